@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds Release (build/bench) and runs every benchmark in bench/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+generator=()
+command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
+cmake -S . -B build/bench "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DTHORNET_TESTS=OFF -DTHORNET_BENCH=ON
+cmake --build build/bench -j "$(nproc)"
+shopt -s nullglob
+for b in build/bench/benchmarks/*; do
+  [ -x "$b" ] || continue
+  echo "== $(basename "$b")"
+  case "$(basename "$b")" in
+    *_display) tests/support/with-xvfb.sh "$b" ;;
+    *) "$b" ;;
+  esac
+done

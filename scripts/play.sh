@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Sets up, builds (build/release) and starts the game.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+generator=()
+command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
+cmake -S . -B build/release "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DTHORNET_TESTS=OFF
+cmake --build build/release -j "$(nproc)"
+exe=build/release/bin/thornet
+if [ ! -x "$exe" ]; then
+  echo "Thornet cannot start yet: the engine libraries build, but the game executable does not exist so far."
+  exit 1
+fi
+cd build/release/bin
+if [ -z "${DISPLAY:-}" ]; then
+  echo "No display is set: starting Thornet under Xvfb."
+  exec ../../../tests/support/with-xvfb.sh ./thornet
+fi
+exec ./thornet

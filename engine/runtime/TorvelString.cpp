@@ -235,24 +235,28 @@ void CTorvelString::AssignUnits(const char16_t* units, int length) {
     Take(data, length + 1);
 }
 
-void CTorvelString::AssignWide(const wchar_t* text) {
-    const int length = TorvelStrLen32(text);
+namespace {
+// Units of a zero-terminated text of any width, each cut to 16 bits; null when empty.
+template <class Unit>
+char16_t* CopyUnits(const Unit* text, int length) {
     char16_t* data = length ? new (std::nothrow) char16_t[length + 1] : nullptr;
     if (data) {
-        for (int k = 0; k < length; ++k) data[k] = static_cast<char16_t>(static_cast<uint32_t>(text[k]));
+        for (int k = 0; k < length; ++k)
+            data[k] = static_cast<char16_t>(static_cast<std::make_unsigned_t<Unit>>(text[k]));
         data[length] = 0;
     }
-    Take(data, length + 1);
+    return data;
+}
+} // namespace
+
+void CTorvelString::AssignWide(const wchar_t* text) {
+    const int length = TorvelStrLen32(text);
+    Take(CopyUnits(text, length), length + 1);
 }
 
 void CTorvelString::AssignChars(const char* text) {
     const int length = TorvelStrLen(text);
-    char16_t* data = length ? new (std::nothrow) char16_t[length + 1] : nullptr;
-    if (data) {
-        for (int k = 0; k < length; ++k) data[k] = static_cast<unsigned char>(text[k]);
-        data[length] = 0;
-    }
-    Take(data, length + 1);
+    Take(CopyUnits(text, length), length + 1);
 }
 
 void CTorvelString::AssignUtf16(const char16_t* text) {

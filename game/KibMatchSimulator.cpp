@@ -186,6 +186,8 @@ int CKibMatchSimulator::Advance(uint32_t t)
     int i = m_SnapshotValid ? m_SavedIndex : 0;
     const int count = KibCount(m_Commands);
     const int64_t end = m_MatchTime;
+    // Begin of the last full step behind the board; a snapshot ends one.
+    int64_t last = m_SnapshotValid ? h - 100 : -1;
     int first = 1;
     while (h < end) {
         while (i < count && KibAt<CKibCommand>(m_Commands, i)->m_Time <= h)
@@ -193,25 +195,26 @@ int CKibMatchSimulator::Advance(uint32_t t)
         // Steps up to the new snapshot depend only on commands both sides have confirmed.
         RunStep(uint32_t(h), 100, m_SnapshotPending, first);
         first = 0;
+        last = h;
         const int64_t e = h + 100;
         if (m_SnapshotPending && e >= m_TargetTime) {
             TakeSnapshot(uint32_t(e));
             m_SavedIndex = i;
             m_SnapshotPending = 0;
         }
-        if (e < end) {
-            h = e;
-            continue;
-        }
-        const int64_t r = end - h - 1;
-        if (r > 0) {
-            h = end - 1;
-            while (i < count && KibAt<CKibCommand>(m_Commands, i)->m_Time <= h)
-                ApplyCommand(*KibAt<CKibCommand>(m_Commands, i++));
-            // Only the shown board: the next advance computes it again from the snapshot.
-            RunStep(uint32_t(h), int(r), 0, 0);
-        }
-        break;
+        if (e >= end)
+            break;
+        h = e;
+    }
+    // The short step runs whether the last full step was simulated now or lies inside a
+    // snapshot that reaches the match time, so the board depends on the match time alone.
+    const int64_t r = last >= 0 ? end - last - 1 : 0;
+    if (r > 0) {
+        h = end - 1;
+        while (i < count && KibAt<CKibCommand>(m_Commands, i)->m_Time <= h)
+            ApplyCommand(*KibAt<CKibCommand>(m_Commands, i++));
+        // Only the shown board: the next advance computes it again from the snapshot.
+        RunStep(uint32_t(h), int(r), 0, first);
     }
     UpdateTowerStates();
     return 1;

@@ -1,0 +1,41 @@
+#pragma once
+// Maps board units to screen pixels: board origin at the screen centre, one board unit is
+// half the screen height, y grows upwards. Pans and zooms with easing.
+#include "engine/runtime/Rect.h"
+
+class CKibCamera {
+public:
+    CKibCamera();
+
+    void SetScreenSize(float width, float height);
+    void Reset();
+    void Update();
+
+    CTorvelVector2 BoardToScreen(const CTorvelVector2& point) const;
+    CTorvelVector2 ScreenToBoard(const CTorvelVector2& point) const;
+    CRect ProjectToRect(const CTorvelVector2& centre, const CTorvelVector2& half) const;
+    CRectF ProjectToRectF(const CTorvelVector2& centre, const CTorvelVector2& half) const;
+    CRect Project(const CTorvelVector2& centre, float half) const;
+    CRectF Project2(const CTorvelVector2& centre, float half) const;
+
+    void SetTarget(const CTorvelVector2& point);
+    void ClearTarget();
+    void ZoomBy(float amount);
+    void PanBy(const CTorvelVector2& delta);
+
+    int m_Following = 0;
+    CTorvelVector2 m_Pan;
+    CTorvelVector2 m_Target;
+    CTorvelVector2 m_ScreenSize;
+    CTorvelVector2 m_ScreenCentre;
+    CTorvelVector2 m_PanMin;
+    CTorvelVector2 m_PanMax;
+    float m_ZoomMin = 0.1f;
+    float m_ZoomMax = 4.0f;
+    float m_Zoom = 1.0f;
+    float m_ZoomTarget = 1.0f;
+
+private:
+    // Screen points of a centre and of centre + half size, spread symmetrically.
+    void Spread(const CTorvelVector2& centre, const CTorvelVector2& half, float out[4]) const;
+};

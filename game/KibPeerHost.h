@@ -1,0 +1,29 @@
+#pragma once
+// What the peer link needs of the platform and of the play screen. The game object
+// implements it; tests fill it in.
+#include <cstddef>
+#include <cstdint>
+
+class CKibMatchSimulator;
+
+class IKibPeerHost {
+public:
+    virtual ~IKibPeerHost() = default;
+
+    // The platform's view of the match's room.
+    virtual int GetOwnPlayerId() = 0;
+    virtual int GetPlayerCount() = 0;
+    // TE_OK with the id of player record index, else an error code.
+    virtual int GetPlayerId(int index, int* id) = 0;
+    // Hands bytes to the platform for the opponent.
+    virtual void SendGameData(const uint8_t* bytes, size_t size) = 0;
+    // Millisecond reading of the game's timer.
+    virtual uint32_t GetTimeMs() = 0;
+
+    // The play screen's simulator; null while there is no play screen.
+    virtual CKibMatchSimulator* GetPlaySimulator() = 0;
+    // The play screen's match clock, read anew.
+    virtual uint32_t UpdatePlayClock() = 0;
+    // Whether the board the player sees shows the match as over.
+    virtual int IsDisplayOver() = 0;
+};

@@ -1,0 +1,13 @@
+#pragma once
+// Sees the simulated board after every step of the lockstep simulator.
+#include <cstdint>
+
+class CKibBoard;
+
+class IKibStepObserver {
+public:
+    virtual ~IKibStepObserver() = default;
+    // begin: the step that ended at end, of length ms; first: the first step after the board
+    // was reset or restored from the snapshot.
+    virtual void OnStep(const CKibBoard& board, uint32_t begin, int length, int first) = 0;
+};

@@ -1,0 +1,99 @@
+#pragma once
+// Messages put together octet by octet with the raw Ber primitives. Every writer follows
+// the field rule (room 0 measures; a room smaller than the message writes nothing and
+// gives 0; else the size written). Every reader takes the whole message and its size and
+// returns 1, 4 for another tag or a message that does not fit its size, or what its
+// comment says; it never reads past the message.
+#include <cstdint>
+
+#include "engine/runtime/TorvelArray.h"
+#include "engine/runtime/TorvelString.h"
+#include "platform/application/lobby/QuorLobbyPlayerItem.h"
+
+// Strings of this layer: a definite length, then the UTF-8 of the units (characters up to
+// U+00FF give the same octets as the one- and two-octet forms the peers use).
+int BerWriteWideString(char* out, const CTorvelString& text);
+// Octets used (length octets + content), or 0 when the string does not fit in avail.
+int BerReadWideString(const char* in, int avail, CTorvelString* text);
+// "%d.%d.%d %d:%d:%d" (day, month, year, hour, minute, second) into {year, month, day,
+// hour, minute, second}; returns the numbers found.
+int ParseDateText(const CTorvelString& text, int* six);
+// A string element parsed as a date text; the octets used or 0.
+int BerReadDateText(const char* in, int avail, int* six);
+
+struct CQuorMatchResult {
+    int values[4] = {};
+    CTorvelString text;
+    int date[6] = {};
+};
+using CQuorMatchResultArray = CTorvelArray<CQuorMatchResult>;
+
+// The Connect message's elements in order; [16] is written only when above 0.
+struct CBerConnectFields {
+    int version = 1;
+    int screenWidth = 0;
+    int screenHeight = 0;
+    CTorvelString model;
+    CTorvelString osVersion;
+    int value5 = 1;
+    int value6 = 1;
+    CTorvelString address7;
+    CTorvelString address8;
+    int value9 = 25;
+    CTorvelString clientInfo;
+    CTorvelString storeName;
+    CTorvelString deviceId;
+    int value13 = 1;
+    CTorvelString osName;
+    int value15 = 0;
+    int value16 = 3;
+};
+
+int BerWriteConnect(char* out, int room, const CBerConnectFields& f);                           // 0
+int BerWriteLogin(char* out, int room, const CTorvelString& user, const CTorvelString& password, int value2,
+                  const CTorvelString& text3);                                                     // 5
+int BerWriteChallenge(char* out, int room, int value0, int value1, int value2);                   // 7
+int BerWriteCancelChallenge(char* out, int room, int value0);                                     // 9
+int BerWriteRelayData(char* out, int room, const char* data, int size);                           // 13
+int BerWriteMatchResult(char* out, int room, int64_t roomId, int value1, int value2, const CTorvelArray<int>& players,
+                        const CTorvelArray<int>& values, int flag);                                  // 15
+int BerWritePlayerListRequest(char* out, int room, int value0, int value1, int value2, const CTorvelString& search,
+                              int value4, int value5);                                             // 19
+int BerWriteFollow(char* out, int room, int tag, int value0, int value1, int value2, int value3,
+                   const CTorvelString& text4);                                                    // 21, 22
+int BerWriteChallengeRequest(char* out, int room, int value0, const CTorvelArray<int>& players,
+                             const CTorvelString& text2);                                          // 38
+int BerWriteChallengeAnswer(char* out, int room, int value0, int value1, int value2, int value3,
+                            const CTorvelString& text4, const CTorvelString& text5);               // 40
+int BerWriteKeepAlive(char* out, int room, int value);                                            // 44
+int BerWriteNameLogin(char* out, int room, const CTorvelString& name);                            // 57
+int BerWritePlayerQuery(char* out, int room, int value0, int value1, int value2);                 // 74
+int BerWriteImageRequest(char* out, int room, int value0, int value1);                            // 84
+
+// Tag 6, by number; value4 starts at 0.
+int BerReadLoginReply(const char* msg, int avail, int* playerId, CTorvelString* token, CTorvelString* text2,
+                      CTorvelString* text3, int* value4, CTorvelString* text5);
+// Tag 8, by number; the three ints start at -1.
+int BerReadLobbyPlayers(const char* msg, int avail, CQuorLobbyPlayerItemArray* players, int* value1, int* value2,
+                        int* value3);
+// Tag 12, positional; both flags are stored as 0 or 1.
+int BerReadRoom(const char* msg, int avail, int64_t* roomId, CQuorLobbyPlayerItemArray* players, int* serverFlag,
+                int* flag3, CTorvelString* address, int* value5);
+// Tag 13: the game's bytes copied into buffer; 4 as well when they are more than capacity.
+int BerReadRelayData(const char* msg, int avail, char* buffer, int capacity, int* length);
+// Tags 21 and 22, in order with checks: 0 at the first element out of order.
+int BerReadFollow(const char* msg, int avail, int* value0, int* value1, int* value2, int* value3,
+                  CTorvelString* text4, CTorvelString* text5);
+// Tag 40, positional.
+int BerReadChallengeAnswer(const char* msg, int avail, int* value0, int* value1, int* value2, int* value3,
+                           CTorvelString* text4, CTorvelString* text5);
+// Tag 58, positional.
+int BerReadLoginChallenge(const char* msg, int avail, CTorvelString* text0, CTorvelString* text1);
+// Tag 72, positional.
+int BerReadPlayerLeft(const char* msg, int avail, int64_t* roomId, int* playerId);
+// Tag 75.
+int BerReadMatchResults(const char* msg, int avail, CQuorMatchResultArray* results);
+// Tag 85: the image in a new block of its exact size (delete[] by the caller).
+int BerReadImage(const char* msg, int avail, int* playerId, int* value1, char** image, int* length);
+// A player list (length, then items) appended to players; the octets used or 0.
+int BerReadPlayerList(const char* in, int avail, CQuorLobbyPlayerItemArray* players);

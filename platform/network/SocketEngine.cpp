@@ -1,0 +1,528 @@
+#include "platform/network/SocketEngine.h"
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <new>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "engine/runtime/TorvelTimer.h"
+
+namespace {
+
+// A word in the wake-up pipe that tells the receiver to end while the engine closes.
+const int kStopWord = -1;
+const int kSendAttempts = 5;
+const int kDrainPasses = 151;
+
+// CTorvelMutex as the lockable a condition variable waits with.
+struct CMutexLock {
+    CTorvelMutex& mutex;
+    void lock() { mutex.Lock(); }
+    void unlock() { mutex.Unlock(); }
+};
+
+timespec FromMs(int ms)
+{
+    timespec t;
+    t.tv_sec = ms / 1000;
+    t.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
+    return t;
+}
+
+} // namespace
+
+// The sender sleeps on this with the send mutex, so a message queued between its finding
+// the queue empty and its waiting still wakes it.
+struct CSocketEngine::SendWake {
+    std::condition_variable_any cv;
+};
+
+CSocketEngine::CSocketEngine() : m_sendWake(new SendWake)
+{
+    FD_ZERO(&m_readSet);
+    FD_ZERO(&m_writeSet);
+}
+
+CSocketEngine::~CSocketEngine()
+{
+    FreeQueue(m_sendQueue);
+    FreeQueue(m_receiveQueues[0]);
+    FreeQueue(m_receiveQueues[1]);
+    delete m_sendWake;
+}
+
+void CSocketEngine::FreeQueue(CSocketPacketArray& queue)
+{
+    for (int i = 0; i < queue.Count(); ++i)
+        delete[] queue.At(i).data;
+    queue.SetSize(0);
+}
+
+int CSocketEngine::Init(IQuorRunnableHost* host, ISocketEngineObserver* observer)
+{
+    if (!host)
+        return 0;
+    m_application = host;
+    m_observer.store(observer);
+    host->AddRunnable(this);
+    m_idleTime = 0;
+    m_receiveWait = {30, 0};
+    m_sendWait = {1, 0};
+    for (int& fd : m_pipe) {
+        if (fd >= 0)
+            close(fd);
+        fd = -1;
+    }
+    if (pipe2(m_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+        m_pipe[0] = m_pipe[1] = -1;
+        PostStatus(0, 8);
+        return 0;
+    }
+    m_socket = -1;
+    return 1;
+}
+
+void CSocketEngine::SetWaits(int receiveMs, int sendMs)
+{
+    m_receiveWait = FromMs(receiveMs);
+    m_sendWait = FromMs(sendMs);
+}
+
+int CSocketEngine::Connect(const CTorvelString& host, int port)
+{
+    if (m_socket != -1)
+        Disconnect(false);
+    m_port = port;
+    m_idleTime = 0;
+    m_host = host;
+
+    int length = host.Length() + 1;
+    char* name = new (std::nothrow) char[length];
+    if (!name) {
+        PostStatus(2, 2);
+        return 0;
+    }
+    host.ToNarrow(name, length);
+    name[length - 1] = 0;
+    addrinfo hints;
+    std::memset(&hints, 0, sizeof hints);
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    int lookup = getaddrinfo(name, nullptr, &hints, &found);
+    delete[] name;
+    if (lookup != 0 || !found) {
+        PostStatus(2, 2);
+        return 0;
+    }
+    sockaddr_in address;
+    std::memcpy(&address, found->ai_addr, sizeof address);
+    freeaddrinfo(found);
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port & 0xFFFF));
+
+    m_socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (m_socket < 0 || m_socket >= FD_SETSIZE || m_pipe[0] >= FD_SETSIZE) {
+        CloseSocket();
+        PostStatus(0, 1);
+        return 0;
+    }
+    if (connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        CloseSocket();
+        PostStatus(2, 2);
+        return 0;
+    }
+    FD_ZERO(&m_readSet);
+    FD_SET(m_socket, &m_readSet);
+    if (m_pipe[0] >= 0)
+        FD_SET(m_pipe[0], &m_readSet);
+    FD_ZERO(&m_writeSet);
+    FD_SET(m_socket, &m_writeSet);
+    m_receiveMutex.Lock();
+    m_fillIndex = 0;
+    m_receiveMutex.Unlock();
+
+    m_receiveThread = new (std::nothrow) ReceiveThread;
+    if (!m_receiveThread || !m_receiveThread->Start(this)) {
+        delete m_receiveThread;
+        m_receiveThread = nullptr;
+        CloseSocket();
+        PostStatus(0, 4);
+        return 0;
+    }
+    m_sendThread = new (std::nothrow) SendThread;
+    if (!m_sendThread || !m_sendThread->Start(this)) {
+        delete m_sendThread;
+        m_sendThread = nullptr;
+        WakeReceiver(kStopWord);
+        m_closing.store(1);
+        m_receiveThread->Stop();
+        delete m_receiveThread;
+        m_receiveThread = nullptr;
+        m_closing.store(0);
+        CloseSocket();
+        PostStatus(0, 4);
+        return 0;
+    }
+    if (ISocketEngineObserver* observer = m_observer.load())
+        observer->OnStatus(1, 0);
+    return 1;
+}
+
+void CSocketEngine::Send(const void* data, int size)
+{
+    if (size < 1 || !data)
+        return;
+    if (!IsConnected(false)) {
+        if (ISocketEngineObserver* observer = m_observer.load())
+            observer->OnStatus(2, 10);
+        return;
+    }
+    char* copy = new (std::nothrow) char[size];
+    if (!copy)
+        return;
+    std::memcpy(copy, data, static_cast<size_t>(size));
+    CSocketPacket packet;
+    packet.data = copy;
+    packet.size = size;
+    m_sendMutex.Lock();
+    m_sendQueue.SetAt(m_sendQueue.Count(), packet);
+    m_sendWake->cv.notify_one();
+    m_sendMutex.Unlock();
+}
+
+bool CSocketEngine::IsConnected(bool report)
+{
+    if (!Closing() && m_socket != -1 && m_receiveThread && m_sendThread)
+        return true;
+    if (report)
+        if (ISocketEngineObserver* observer = m_observer.load())
+            observer->OnStatus(4, 0);
+    return false;
+}
+
+bool CSocketEngine::CheckIdle()
+{
+    if (m_idleTime < 30.0f)
+        return false;
+    m_idleTime = 0;
+    return true;
+}
+
+void CSocketEngine::PostStatus(int state, int code)
+{
+    CSocketPacket packet;
+    packet.state = state;
+    packet.code = code;
+    m_receiveMutex.Lock();
+    CSocketPacketArray& queue = m_receiveQueues[m_fillIndex];
+    queue.SetAt(queue.Count(), packet);
+    m_receiveMutex.Unlock();
+}
+
+void CSocketEngine::ClearSendQueue()
+{
+    m_sendMutex.Lock();
+    FreeQueue(m_sendQueue);
+    m_sendMutex.Unlock();
+}
+
+void CSocketEngine::Run(float seconds)
+{
+    if (IsConnected(false))
+        m_idleTime += seconds;
+    CSocketPacketArray delivery;
+    m_receiveMutex.Lock();
+    int noted = m_fillIndex;
+    m_fillIndex = 1 - m_fillIndex;
+    delivery.Assign(m_receiveQueues[noted]);
+    m_receiveQueues[noted].SetSize(0);
+    m_receiveMutex.Unlock();
+    if (delivery.Count() == 0)
+        return;
+
+    // Data first, then the pairs of the same delivery, whatever their order in the queue.
+    CSocketPacketArray statuses;
+    for (int i = 0; i < delivery.Count(); ++i) {
+        CSocketPacket& packet = delivery.At(i);
+        ISocketEngineObserver* observer = m_observer.load();
+        if (packet.data) {
+            if (observer) {
+                m_idleTime = 0;
+                observer->OnData(packet.data, packet.size);
+            }
+        } else if (observer) {
+            statuses.SetAt(statuses.Count(), packet);
+        }
+        delete[] packet.data;
+        packet.data = nullptr;
+    }
+    for (int i = 0; i < statuses.Count(); ++i)
+        if (ISocketEngineObserver* observer = m_observer.load())
+            observer->OnStatus(statuses.At(i).state, statuses.At(i).code);
+}
+
+void CSocketEngine::Disconnect(bool clearObserver)
+{
+    if (Closing() || !IsConnected(false))
+        return;
+    for (int pass = 0; pass < kDrainPasses; ++pass) {
+        m_sendMutex.Lock();
+        int pending = m_sendQueue.Count() + m_sending.load();
+        m_sendMutex.Unlock();
+        if (pending == 0 || !m_sendThread->KeepRunning())
+            break;
+        m_sendMutex.Lock();
+        m_sendWake->cv.notify_one();
+        m_sendMutex.Unlock();
+        TorvelSleep(100);
+    }
+    Run(0);
+    Run(0);
+    m_closing.store(1);
+    StopThreads();
+    CloseSocket();
+    m_port = 0;
+    if (clearObserver)
+        m_observer.store(nullptr);
+    m_host.Clear();
+    m_closing.store(0);
+}
+
+void CSocketEngine::WakeReceiver(int word)
+{
+    if (m_pipe[1] >= 0) {
+        ssize_t written = write(m_pipe[1], &word, sizeof word);
+        (void)written; // a full pipe already wakes the receiver
+    }
+}
+
+// Both threads end before the socket closes, so neither waits on a descriptor that may
+// already belong to something else.
+void CSocketEngine::StopThreads()
+{
+    if (m_receiveThread) {
+        if (m_receiveThread->IsAlive())
+            WakeReceiver(kStopWord);
+        m_receiveThread->Stop();
+        delete m_receiveThread;
+        m_receiveThread = nullptr;
+    }
+    if (m_sendThread) {
+        m_sendThread->Stop();
+        delete m_sendThread;
+        m_sendThread = nullptr;
+    }
+}
+
+void CSocketEngine::CloseSocket()
+{
+    if (m_socket >= 0)
+        close(m_socket);
+    m_socket = -1;
+}
+
+void CSocketEngine::Shutdown()
+{
+    FreeQueue(m_sendQueue);
+    m_receiveMutex.Lock();
+    FreeQueue(m_receiveQueues[0]);
+    FreeQueue(m_receiveQueues[1]);
+    m_receiveMutex.Unlock();
+    if (m_application)
+        m_application->RemoveRunnable(this);
+    m_closing.store(1);
+    StopThreads();
+    CloseSocket();
+    m_closing.store(0);
+    for (int& fd : m_pipe) {
+        if (fd >= 0)
+            close(fd);
+        fd = -1;
+    }
+    m_port = 0;
+    m_application = nullptr;
+}
+
+CSocketEngine::SendThread::~SendThread()
+{
+    Stop();
+    delete[] m_buffer;
+}
+
+int CSocketEngine::SendThread::Start(CSocketEngine* engine)
+{
+    m_engine = engine;
+    return ITorvelThread::Start(TE_THREAD_PRIORITY_DEFAULT);
+}
+
+int CSocketEngine::SendThread::Stop()
+{
+    if (m_engine) {
+        // Clear the flag under the send mutex, so a sender about to wait sees it.
+        m_engine->m_sendMutex.Lock();
+        m_keepRunning.store(0);
+        m_engine->m_sendWake->cv.notify_all();
+        m_engine->m_sendMutex.Unlock();
+    }
+    int result = ITorvelThread::Stop();
+    m_engine = nullptr;
+    return result;
+}
+
+bool CSocketEngine::SendThread::WriteAll(const char* data, int size)
+{
+    CSocketEngine* e = m_engine;
+    int failures = 0;
+    int done = 0;
+    while (done < size) {
+        if (e->Closing())
+            return false;
+        fd_set writable = e->m_writeSet;
+        int ready = pselect(e->m_socket + 1, nullptr, &writable, nullptr, &e->m_sendWait, nullptr);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            e->PostStatus(0, 5);
+            return false;
+        }
+        if (ready == 0) {
+            e->PostStatus(3, 9);
+            return false;
+        }
+        ssize_t sent = send(e->m_socket, data + done, static_cast<size_t>(size - done), MSG_NOSIGNAL);
+        if (sent > 0) {
+            done += static_cast<int>(sent);
+            failures = 0;
+        } else if (++failures >= kSendAttempts) {
+            e->PostStatus(2, 10);
+            return false;
+        }
+    }
+    return true;
+}
+
+void CSocketEngine::SendThread::Run()
+{
+    CSocketEngine* e = m_engine;
+    while (KeepRunning()) {
+        if (e->Closing())
+            return;
+        e->m_sendMutex.Lock();
+        CMutexLock lock{e->m_sendMutex};
+        while (e->m_sendQueue.Count() == 0 && KeepRunning() && !e->Closing())
+            e->m_sendWake->cv.wait(lock);
+        if (e->m_sendQueue.Count() == 0) {
+            e->m_sendMutex.Unlock();
+            continue;
+        }
+        CSocketPacket packet = e->m_sendQueue.At(0);
+        e->m_sendQueue.RemoveAt(0);
+        e->m_sending.store(1);
+        e->m_sendMutex.Unlock();
+        if (packet.size > m_capacity) {
+            char* grown = new (std::nothrow) char[packet.size];
+            if (!grown) {
+                delete[] packet.data;
+                e->m_sending.store(0);
+                e->PostStatus(2, 10);
+                e->ClearSendQueue();
+                return;
+            }
+            delete[] m_buffer;
+            m_buffer = grown;
+            m_capacity = packet.size;
+        }
+        std::memcpy(m_buffer, packet.data, static_cast<size_t>(packet.size));
+        delete[] packet.data;
+        bool written = WriteAll(m_buffer, packet.size);
+        e->m_sending.store(0);
+        if (!written) {
+            e->ClearSendQueue();
+            return;
+        }
+        TorvelSleep(1);
+    }
+}
+
+int CSocketEngine::ReceiveThread::Start(CSocketEngine* engine)
+{
+    m_engine = engine;
+    return ITorvelThread::Start(TE_THREAD_PRIORITY_DEFAULT);
+}
+
+int CSocketEngine::ReceiveThread::Stop()
+{
+    int result = ITorvelThread::Stop();
+    m_engine = nullptr;
+    return result;
+}
+
+void CSocketEngine::ReceiveThread::Run()
+{
+    CSocketEngine* e = m_engine;
+    int timeouts = 0;
+    while (true) {
+        if (!e || !KeepRunning() || e->Closing())
+            return;
+        fd_set readable = e->m_readSet;
+        int highest = e->m_socket > e->m_pipe[0] ? e->m_socket : e->m_pipe[0];
+        int ready = pselect(highest + 1, &readable, nullptr, nullptr, &e->m_receiveWait, nullptr);
+        if (ready > 0 && e->m_pipe[0] >= 0 && FD_ISSET(e->m_pipe[0], &readable)) {
+            int word = 0;
+            while (read(e->m_pipe[0], &word, sizeof word) == static_cast<ssize_t>(sizeof word))
+                if (word == kStopWord && e->Closing())
+                    return;
+        }
+        if (!e->m_observer.load() || e->Closing() || !KeepRunning())
+            return;
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            e->PostStatus(0, 5);
+            return;
+        }
+        if (ready == 0) {
+            if (++timeouts <= 3)
+                continue;
+            e->PostStatus(3, 6);
+            return;
+        }
+        if (!FD_ISSET(e->m_socket, &readable)) {
+            e->PostStatus(0, 7);
+            return;
+        }
+        ssize_t got = recv(e->m_socket, m_buffer, sizeof m_buffer, 0);
+        if (e->Closing())
+            return;
+        if (got == 0) {
+            e->PostStatus(4, 0);
+            return;
+        }
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            e->PostStatus(0, 7);
+            return;
+        }
+        char* block = new (std::nothrow) char[got];
+        if (!block) {
+            e->PostStatus(0, 7);
+            return;
+        }
+        std::memcpy(block, m_buffer, static_cast<size_t>(got));
+        CSocketPacket packet;
+        packet.data = block;
+        packet.size = static_cast<int>(got);
+        e->m_receiveMutex.Lock();
+        CSocketPacketArray& queue = e->m_receiveQueues[e->m_fillIndex];
+        queue.SetAt(queue.Count(), packet);
+        e->m_receiveMutex.Unlock();
+        timeouts = 0;
+    }
+}

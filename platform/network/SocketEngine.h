@@ -1,0 +1,129 @@
+#pragma once
+// The TCP client of one server connection. A sender thread writes the queued messages, a
+// receiver thread queues what arrives; every frame Run hands the received chunks and then
+// the status pairs to the observer on the main thread.
+#include <atomic>
+#include <sys/select.h>
+#include <time.h>
+
+#include "engine/runtime/TorvelArray.h"
+#include "engine/runtime/TorvelMutex.h"
+#include "engine/runtime/TorvelRunnable.h"
+#include "engine/runtime/TorvelString.h"
+#include "engine/runtime/TorvelThread.h"
+#include "platform/network/RunnableHost.h"
+
+class ISocketEngineObserver {
+public:
+    // One status pair (state, code).
+    virtual void OnStatus(int state, int code) = 0;
+    // One received chunk as one receive call returned it; the bytes are the engine's and
+    // are freed when the call returns.
+    virtual void OnData(const char* data, int size) = 0;
+
+protected:
+    ~ISocketEngineObserver() = default;
+};
+
+// A queue entry: data (owned by the queue, delete[]) with size, or a status pair with
+// null data, size 0 and state and code.
+struct CSocketPacket {
+    char* data = nullptr;
+    int size = 0;
+    int state = -1;
+    int code = 0;
+};
+using CSocketPacketArray = CTorvelArray<CSocketPacket>;
+
+class CSocketEngine : public ITorvelRunnable {
+public:
+    static const int kReceiveBufferSize = 65536;
+
+    class SendThread : public ITorvelThread {
+    public:
+        ~SendThread() override;
+        void Run() override;
+        virtual int Start(CSocketEngine* engine);
+        virtual int Stop();
+
+    private:
+        bool WriteAll(const char* data, int size);
+
+        CSocketEngine* m_engine = nullptr;
+        char* m_buffer = nullptr;
+        int m_capacity = 0;
+    };
+
+    class ReceiveThread : public ITorvelThread {
+    public:
+        void Run() override;
+        virtual int Start(CSocketEngine* engine);
+        virtual int Stop();
+
+    private:
+        char m_buffer[kReceiveBufferSize];
+        CSocketEngine* m_engine = nullptr;
+    };
+
+    CSocketEngine();
+    CSocketEngine(const CSocketEngine&) = delete;
+    CSocketEngine& operator=(const CSocketEngine&) = delete;
+    // Frees the queues; the owner calls Disconnect and Shutdown first.
+    ~CSocketEngine() override;
+
+    // 0 when the host is null or the wake-up pipe cannot be made (then (0, 8) is posted).
+    int Init(IQuorRunnableHost* host, ISocketEngineObserver* observer);
+    // Blocks for the look-up and the connect. 1 when connected ((1, 0) already reported
+    // inside the call), 0 on failure with its pair queued for the next Run.
+    int Connect(const CTorvelString& host, int port);
+    // Queues a copy for the sender; (2, 10) inside the call when not connected.
+    void Send(const void* data, int size);
+    bool IsConnected(bool report);
+    // True once 30 s passed without data while connected; the idle time restarts then.
+    bool CheckIdle();
+    // Queues a status pair for the next Run; any thread.
+    void PostStatus(int state, int code);
+    void ClearSendQueue();
+    void Run(float seconds) override;
+    // Sends what is queued (about 15 s at most), delivers what was received and closes.
+    void Disconnect(bool clearObserver);
+    void Shutdown();
+
+    int GetPort() const { return m_port; }
+    const CTorvelString& GetHost() const { return m_host; }
+    // Shorter waits than the 30 s receive and 1 s send waits, for tests.
+    void SetWaits(int receiveMs, int sendMs);
+
+private:
+    friend class SendThread;
+    friend class ReceiveThread;
+
+    bool Closing() const { return m_closing.load() != 0; }
+    void WakeReceiver(int word);
+    void CloseSocket();
+    void StopThreads();
+    static void FreeQueue(CSocketPacketArray& queue);
+
+    IQuorRunnableHost* m_application = nullptr;
+    std::atomic<ISocketEngineObserver*> m_observer{nullptr};
+    std::atomic<int> m_closing{0};
+    CSocketPacketArray m_sendQueue;
+    std::atomic<int> m_sending{0}; // a message taken from the queue is being written
+    int m_fillIndex = 0;
+    CSocketPacketArray m_receiveQueues[2];
+    ReceiveThread* m_receiveThread = nullptr;
+    SendThread* m_sendThread = nullptr;
+    CTorvelMutex m_receiveMutex;
+    CTorvelMutex m_sendMutex;
+    struct SendWake;
+    SendWake* m_sendWake;
+    int m_socket = -1;
+    int m_pipe[2] = {-1, -1};
+    timespec m_receiveWait = {30, 0};
+    timespec m_sendWait = {1, 0};
+    fd_set m_readSet;
+    fd_set m_writeSet;
+    float m_idleTime = 0; // main thread only
+    int m_port = 0;
+    CTorvelString m_host;
+};

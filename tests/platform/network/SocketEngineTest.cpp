@@ -1,0 +1,354 @@
+// The socket engine against a listener on 127.0.0.1 in the test: connect, send, receive in
+// pieces, the server closing, a refused connection, idle behaviour, and every observer call
+// on the main thread in the order the engine promises.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/network/SocketEngine.h"
+
+namespace {
+
+class FakeHost : public IQuorRunnableHost {
+public:
+    int AddRunnable(ITorvelRunnable* runnable) override
+    {
+        runnable->SetActive(1);
+        runnables.push_back(runnable);
+        return static_cast<int>(runnables.size());
+    }
+    void RemoveRunnable(ITorvelRunnable* runnable) override
+    {
+        for (size_t i = 0; i < runnables.size(); ++i)
+            if (runnables[i] == runnable) {
+                runnable->SetActive(0);
+                runnables.erase(runnables.begin() + static_cast<long>(i));
+                return;
+            }
+    }
+    std::vector<ITorvelRunnable*> runnables;
+};
+
+struct Event {
+    bool data;
+    int state;
+    int code;
+    std::string bytes;
+};
+
+class Recorder : public ISocketEngineObserver {
+public:
+    void OnStatus(int state, int code) override
+    {
+        EXPECT_EQ(std::this_thread::get_id(), main);
+        events.push_back({false, state, code, {}});
+    }
+    void OnData(const char* data, int size) override
+    {
+        EXPECT_EQ(std::this_thread::get_id(), main);
+        EXPECT_GE(size, 1);
+        EXPECT_LE(size, 65536);
+        events.push_back({true, -1, 0, std::string(data, static_cast<size_t>(size))});
+        received += std::string(data, static_cast<size_t>(size));
+    }
+    int Count(int state, int code) const
+    {
+        int n = 0;
+        for (const Event& e : events)
+            n += !e.data && e.state == state && e.code == code;
+        return n;
+    }
+    std::thread::id main = std::this_thread::get_id();
+    std::vector<Event> events;
+    std::string received;
+};
+
+// A listener on an ephemeral port of 127.0.0.1.
+class Listener {
+public:
+    Listener()
+    {
+        fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = 0;
+        EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(listen(fd, 4), 0);
+        socklen_t length = sizeof address;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+    }
+    ~Listener()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    int Accept() { return accept(fd, nullptr, nullptr); }
+    void Close()
+    {
+        close(fd);
+        fd = -1;
+    }
+    int fd;
+    int port;
+};
+
+std::string ReadExactly(int fd, size_t n)
+{
+    std::string out;
+    char buffer[65536];
+    while (out.size() < n) {
+        ssize_t got = recv(fd, buffer, std::min(sizeof buffer, n - out.size()), 0);
+        if (got <= 0)
+            break;
+        out.append(buffer, static_cast<size_t>(got));
+    }
+    return out;
+}
+
+void WriteAll(int fd, const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t sent = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (sent <= 0)
+            return;
+        done += static_cast<size_t>(sent);
+    }
+}
+
+// Runs frames until the condition holds or the time is up.
+template <class Condition>
+bool Pump(CSocketEngine& engine, Condition done, int ms = 5000)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        engine.Run(0.01f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+class SocketEngineTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(engine.Init(&host, &observer), 1); }
+    void TearDown() override
+    {
+        engine.Disconnect(true);
+        engine.Shutdown();
+        EXPECT_TRUE(host.runnables.empty());
+        if (server >= 0)
+            close(server);
+    }
+    void Connect()
+    {
+        ASSERT_EQ(engine.Connect(CTorvelString(u"127.0.0.1"), listener.port), 1);
+        // Connected is reported inside the call.
+        ASSERT_EQ(observer.events.size(), 1u);
+        EXPECT_EQ(observer.events[0].state, 1);
+        EXPECT_EQ(observer.events[0].code, 0);
+        server = listener.Accept();
+        ASSERT_GE(server, 0);
+        EXPECT_TRUE(engine.IsConnected(false));
+        EXPECT_EQ(engine.GetPort(), listener.port);
+    }
+
+    FakeHost host;
+    Recorder observer;
+    CSocketEngine engine;
+    Listener listener;
+    int server = -1;
+};
+
+TEST_F(SocketEngineTest, SendsEveryByteOfEveryMessage)
+{
+    Connect();
+    std::string big(3 * 1024 * 1024 + 17, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 7 + i / 251);
+    std::string expected = "hello" + big + "!";
+    std::string got;
+    std::thread reader([&] { got = ReadExactly(server, expected.size()); });
+    engine.Send("hello", 5);
+    engine.Send(big.data(), static_cast<int>(big.size()));
+    engine.Send("!", 1);
+    engine.Send("ignored", 0);
+    reader.join();
+    EXPECT_TRUE(got == expected);
+    engine.Run(0);
+    EXPECT_EQ(observer.events.size(), 1u); // nothing but the connect
+}
+
+TEST_F(SocketEngineTest, ReceivesPiecesOfEverySize)
+{
+    Connect();
+    std::string expected;
+    std::vector<size_t> sizes = {1, 2, 3, 127, 128, 4096, 65535, 65536, 65537, 300000};
+    for (size_t size : sizes)
+        for (size_t i = 0; i < size; ++i)
+            expected.push_back(static_cast<char>('a' + (expected.size() % 26)));
+    std::thread writer([&] {
+        size_t at = 0;
+        for (size_t size : sizes) {
+            WriteAll(server, expected.substr(at, size));
+            at += size;
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+    });
+    EXPECT_TRUE(Pump(engine, [&] { return observer.received.size() >= expected.size(); }, 20000));
+    writer.join();
+    EXPECT_TRUE(observer.received == expected);
+    EXPECT_EQ(engine.CheckIdle(), false);
+}
+
+TEST_F(SocketEngineTest, ServerClosingIsReportedOnceAfterItsData)
+{
+    Connect();
+    engine.PostStatus(7, 7); // queued before the data: delivered after it
+    WriteAll(server, "last words");
+    close(server);
+    server = -1;
+    // Let both arrive before the frame that delivers them.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    engine.Run(0);
+    ASSERT_GE(observer.events.size(), 3u);
+    size_t first = 1;
+    EXPECT_TRUE(observer.events[first].data);
+    EXPECT_EQ(observer.received, "last words");
+    EXPECT_FALSE(observer.events.back().data);
+    EXPECT_EQ(observer.events[observer.events.size() - 2].state, 7);
+    EXPECT_EQ(observer.events.back().state, 4);
+    EXPECT_EQ(observer.events.back().code, 0);
+    Pump(engine, [] { return false; }, 200);
+    EXPECT_EQ(observer.Count(4, 0), 1);
+    // The engine stays connected until its owner disconnects.
+    EXPECT_TRUE(engine.IsConnected(false));
+    engine.Disconnect(false);
+    EXPECT_FALSE(engine.IsConnected(false));
+}
+
+TEST_F(SocketEngineTest, RefusedConnection)
+{
+    int port = listener.port;
+    listener.Close();
+    EXPECT_EQ(engine.Connect(CTorvelString(u"127.0.0.1"), port), 0);
+    EXPECT_TRUE(observer.events.empty()); // reported with the next frame
+    EXPECT_FALSE(engine.IsConnected(false));
+    engine.Run(0);
+    ASSERT_EQ(observer.events.size(), 1u);
+    EXPECT_EQ(observer.events[0].state, 2);
+    EXPECT_EQ(observer.events[0].code, 2);
+}
+
+TEST_F(SocketEngineTest, CallsOnADisconnectedEngine)
+{
+    engine.Send("x", 0);
+    EXPECT_TRUE(observer.events.empty());
+    engine.Send("x", 1);
+    ASSERT_EQ(observer.events.size(), 1u);
+    EXPECT_EQ(observer.events[0].state, 2);
+    EXPECT_EQ(observer.events[0].code, 10);
+    EXPECT_FALSE(engine.IsConnected(false));
+    EXPECT_EQ(observer.events.size(), 1u);
+    EXPECT_FALSE(engine.IsConnected(true));
+    ASSERT_EQ(observer.events.size(), 2u);
+    EXPECT_EQ(observer.events[1].state, 4);
+    engine.Disconnect(false);
+    engine.Run(0);
+    EXPECT_EQ(observer.events.size(), 2u);
+}
+
+TEST_F(SocketEngineTest, IdleTimeAndReceiveTimeouts)
+{
+    engine.SetWaits(40, 1000);
+    Connect();
+    engine.Run(29.0f);
+    EXPECT_FALSE(engine.CheckIdle());
+    engine.Run(1.5f);
+    EXPECT_TRUE(engine.CheckIdle());
+    EXPECT_FALSE(engine.CheckIdle());
+    // Four empty waits in a row end the receiver with (3, 6), once.
+    EXPECT_TRUE(Pump(engine, [&] { return observer.Count(3, 6) > 0; }, 3000));
+    Pump(engine, [] { return false; }, 200);
+    EXPECT_EQ(observer.Count(3, 6), 1);
+}
+
+TEST_F(SocketEngineTest, DataBetweenTimeoutsRestartsTheirCount)
+{
+    engine.SetWaits(100, 1000);
+    Connect();
+    // Data every 250 ms (fewer than four waits apart) keeps the receiver alive.
+    for (int i = 0; i < 4; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        WriteAll(server, "k");
+        engine.Run(0);
+    }
+    EXPECT_TRUE(Pump(engine, [&] { return observer.received.size() == 4; }));
+    EXPECT_EQ(observer.Count(3, 6), 0);
+}
+
+TEST_F(SocketEngineTest, DisconnectSendsWhatIsQueuedAndConnectsAgain)
+{
+    Connect();
+    std::string got;
+    std::thread reader([&] { got = ReadExactly(server, 1 << 22); });
+    std::string block(1 << 20, 'q');
+    engine.Send("one", 3);
+    engine.Send(block.data(), static_cast<int>(block.size()));
+    engine.Send("three", 5);
+    engine.Disconnect(false);
+    reader.join();
+    EXPECT_EQ(got.size(), 3 + block.size() + 5);
+    EXPECT_EQ(got.substr(got.size() - 5), "three");
+    EXPECT_FALSE(engine.IsConnected(false));
+    EXPECT_EQ(engine.GetPort(), 0);
+    EXPECT_EQ(engine.GetHost().Length(), 0);
+    close(server);
+    server = -1;
+
+    // The same engine connects again without another Init.
+    observer.events.clear();
+    Connect();
+    engine.Send("again", 5);
+    EXPECT_EQ(ReadExactly(server, 5), "again");
+}
+
+TEST_F(SocketEngineTest, ShutdownAndInitAgain)
+{
+    Connect();
+    engine.Disconnect(true);
+    engine.Shutdown();
+    EXPECT_TRUE(host.runnables.empty());
+    close(server);
+    server = -1;
+    Recorder second;
+    ASSERT_EQ(engine.Init(&host, &second), 1);
+    ASSERT_EQ(engine.Connect(CTorvelString(u"127.0.0.1"), listener.port), 1);
+    EXPECT_EQ(second.Count(1, 0), 1);
+    EXPECT_EQ(observer.Count(1, 0), 1);
+    server = listener.Accept();
+    WriteAll(server, "xyz");
+    EXPECT_TRUE(Pump(engine, [&] { return second.received == "xyz"; }));
+    engine.Disconnect(true);
+}
+
+TEST(SocketEngine, InitNeedsAHost)
+{
+    CSocketEngine engine;
+    Recorder observer;
+    EXPECT_EQ(engine.Init(nullptr, &observer), 0);
+    engine.Shutdown();
+}
+
+} // namespace

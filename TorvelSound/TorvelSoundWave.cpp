@@ -4,6 +4,10 @@
 #include <new>
 #include <vector>
 
+#include "engine/runtime/TorvelDataScrambler.h"
+#include "engine/runtime/TorvelFile.h"
+#include "engine/runtime/TorvelMediaPack.h"
+#include "engine/runtime/TorvelString.h"
 #include "engine/runtime/TorvelTypes.h"
 #include "TorvelSound/TorvelSoundEngine.h"
 #include "TorvelSound/TorvelWaveReader.h"
@@ -293,6 +297,75 @@ int CTorvelSoundWave::LoadFromMemory(CTorvelSoundEngine* engine, const void* byt
     }
     const int result = LoadBytes(engine, static_cast<const uint8_t*>(bytes), static_cast<size_t>(size), flags);
     return result == TE_OK ? AddVoices(extraVoices) : result;
+}
+
+int CTorvelSoundWave::Load(CTorvelSoundEngine* engine, CTorvelFile* stream, int size, int flags)
+{
+    if (!stream || size < 4)
+        return TE_ERR_ARGUMENT;
+    // The sound is taken whole, never more than its size, so no reader can run into the bytes
+    // that follow it in a pack.
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.resize(static_cast<size_t>(size));
+    } catch (...) {
+        return TE_ERR_MEMORY;
+    }
+    const int read = stream->Read(bytes.data(), size);
+    if (read < 4) {
+        Release();
+        return TE_ERR_ARGUMENT;
+    }
+    return LoadBytes(engine, bytes.data(), static_cast<size_t>(read), flags);
+}
+
+int CTorvelSoundWave::LoadFromFile(CTorvelSoundEngine* engine, const CTorvelString& path, int flags,
+                                   int extraVoices)
+{
+    CTorvelFile file;
+    if (file.Open(path, 1) != TE_OK) {
+        Release();
+        return TE_ERR_OPEN;
+    }
+    const int result = Load(engine, &file, file.GetSize(), flags);
+    file.Close();
+    return result == TE_OK ? AddVoices(extraVoices) : result;
+}
+
+int CTorvelSoundWave::LoadFromMediaPack(CTorvelSoundEngine* engine, CTorvelMediaPack* pack,
+                                        const CTorvelString& name, unsigned index, int flags, int extraVoices)
+{
+    if (!pack) {
+        Release();
+        return TE_ERR_ARGUMENT;
+    }
+    const uint32_t size = pack->Locate(name, index);
+    if (size == 0) {
+        Release();
+        return TE_ERR_NOT_FOUND;
+    }
+    if (size > static_cast<uint32_t>(INT32_MAX)) {
+        Release();
+        return TE_ERR_DEVICE;
+    }
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.resize(size);
+    } catch (...) {
+        Release();
+        return TE_ERR_MEMORY;
+    }
+    const int read = pack->GetFile()->Read(bytes.data(), static_cast<int>(size));
+    if (pack->GetKey() && read > 0) {
+        CTorvelDataScrambler scrambler;
+        scrambler.Scramble(*pack->GetKey(), bytes.data(), read);
+    }
+    const int result = read >= 4 ? LoadBytes(engine, bytes.data(), static_cast<size_t>(read), flags) : TE_ERR_ARGUMENT;
+    if (result != TE_OK) {
+        Release();
+        return result;
+    }
+    return AddVoices(extraVoices);
 }
 
 int CTorvelSoundWave::AddVoices(int count)

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/runtime/TorvelCriticalSection.h"
 #include "engine/runtime/TorvelMatrix4.h"
 #include "engine/runtime/TorvelTypes.h"
 #include "TorvelSound/TorvelSoundEngine.h"
@@ -119,16 +120,18 @@ int CTorvelSoundBuffer::Create(CTorvelSoundEngine* engine, const TorvelSoundForm
     m_rate.store(m_format.rate);
     if (flags & TE_SOUND_3D)
         Reset3D();
+    // Everything the mixer may read is in place before the voice is listed.
+    m_length = bytes;
+    m_flags = flags;
+    m_lastPlaying = 0;
     const int added = engine->AddVoice(this);
     if (added != TE_OK) {
         Unregister();
         delete[] m_data;
         m_data = nullptr;
+        m_length = 0;
         return added;
     }
-    m_length = bytes;
-    m_flags = flags;
-    m_lastPlaying = 0;
     if (flags & TE_SOUND_NOTIFY)
         engine->AddNotifyVoice(this);
     return TE_OK;
@@ -241,8 +244,8 @@ int CTorvelSoundBuffer::SetPan(int pan)
 
 int CTorvelSoundBuffer::SetFrequency(int rate)
 {
+    // The format keeps the sound's own rate; the mixer reads only this field.
     m_rate.store(rate);
-    m_format.rate = rate;
     return TE_OK;
 }
 
@@ -253,6 +256,9 @@ int CTorvelSoundBuffer::Set3D(const CTorvelVector3* sourceVelocity, const CTorve
         return TE_ERR_ARGUMENT;
     const float* s = sourceTransform->m;
     const float* l = listenerTransform->m;
+    // The mixer reads the placement inside the process-wide section for its whole pass.
+    CTorvelCriticalSection lock;
+    lock.Enter();
     m_3d.position.x = s[12] - l[12];
     m_3d.position.y = s[13] - l[13];
     m_3d.position.z = s[14] - l[14];
@@ -262,12 +268,13 @@ int CTorvelSoundBuffer::Set3D(const CTorvelVector3* sourceVelocity, const CTorve
     m_3d.velocity.x = vx * l[0] + vy * l[1] + vz * l[2];
     m_3d.velocity.y = vx * l[4] + vy * l[5] + vz * l[6];
     m_3d.velocity.z = vx * l[8] + vy * l[9] + vz * l[10];
+    lock.Leave();
     return TE_OK;
 }
 
 int CTorvelSoundBuffer::Reset3D()
 {
-    m_3d = TorvelSound3DParams{};
+    Store3D(TorvelSound3DParams{});
     return TE_OK;
 }
 
@@ -280,7 +287,15 @@ void CTorvelSoundBuffer::Get3DParams(TorvelSound3DParams* out) const
 void CTorvelSoundBuffer::Set3DParams(const TorvelSound3DParams* in)
 {
     if (in)
-        m_3d = *in;
+        Store3D(*in);
+}
+
+void CTorvelSoundBuffer::Store3D(const TorvelSound3DParams& params)
+{
+    CTorvelCriticalSection lock;
+    lock.Enter();
+    m_3d = params;
+    lock.Leave();
 }
 
 int CTorvelSoundBuffer::FillSilence()

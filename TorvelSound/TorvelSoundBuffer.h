@@ -118,6 +118,7 @@ public:
 
 private:
     void Unregister();
+    void Store3D(const TorvelSound3DParams& params);
 
     uint8_t* m_data = nullptr;
     TorvelSoundFormat m_format{};

@@ -6,6 +6,8 @@
 
 #include "SoundTestDevice.h"
 #include "SoundTestVoices.h"
+#include "engine/runtime/TorvelMatrix4.h"
+#include "engine/runtime/TorvelVector.h"
 #include "TorvelSound/TorvelSoundEngine.h"
 
 namespace {
@@ -253,5 +255,48 @@ TEST_F(SoundEngineTest, MarksReportStartPositionStopAndWrap)
     for (const Recorded& r : handler.calls)
         fired += r.id == reached;
     EXPECT_GE(fired, 2);
+    DropVoice(voice);
+}
+
+// A 3-D voice: its side from its position, its level from its distance, its pitch from its
+// velocity along the line to the listener.
+TEST_F(SoundEngineTest, PlacedVoicesPanAttenuateAndShift)
+{
+    Start();
+    CTorvelSoundBuffer* voice = MakeVoice16(&engine, std::vector<int16_t>(20000, 16000), 1, 44100, TE_SOUND_3D);
+    CTorvelMatrix4 listener;
+    listener.SetIdentity();
+    CTorvelMatrix4 placed;
+    const CTorvelVector3 still{0, 0, 0};
+    struct Case {
+        float x, y, z;
+        CTorvelVector3 velocity;
+        bool leftSilent;
+        bool rightSilent;
+        int leftLevel; // -1 when not checked
+        int advancedFrames;
+    } cases[] = {
+        {10, 0, 0, still, true, false, -1, 2096},
+        {-10, 0, 0, still, false, true, -1, 2096},
+        {0, 0, -20, still, false, false, 15998, 2096},
+        {0, 0, -40, still, false, false, 7998, 2096},
+        {0, 0, -40, {0, 0, 34}, false, false, -1, 2305},
+    };
+    for (const Case& c : cases) {
+        placed.SetIdentity();
+        placed.m[12] = c.x;
+        placed.m[13] = c.y;
+        placed.m[14] = c.z;
+        ASSERT_EQ(voice->Set3D(&c.velocity, &placed, &still, &listener), 1);
+        voice->SetPosition(0);
+        voice->Play(1);
+        const std::vector<int16_t> out = NextPeriod();
+        EXPECT_EQ(out[0] == 0, c.leftSilent) << c.x << " " << c.z;
+        EXPECT_EQ(out[1] == 0, c.rightSilent) << c.x << " " << c.z;
+        if (c.leftLevel >= 0) {
+            EXPECT_NEAR(out[0], c.leftLevel, 2) << c.z;
+        }
+        EXPECT_EQ(voice->GetPosition(), c.advancedFrames * 2) << c.x << " " << c.z;
+    }
     DropVoice(voice);
 }

@@ -557,7 +557,8 @@ void CTorvelString::FormatArgs(const char16_t* format, const TorvelFormatArg* ar
     auto take = [&]() -> const TorvelFormatArg& { return next < argCount ? args[next++] : kMissing; };
 
     const char16_t* p = format;
-    while (*p && !out.Failed()) {
+    // Output past the longest string would be cut anyway.
+    while (*p && !out.Failed() && out.Length() < TE_STRING_MAX_LENGTH) {
         if (*p != '%') {
             out.Put(*p++);
             continue;
@@ -614,7 +615,7 @@ void CTorvelString::FormatArgs(const char16_t* format, const TorvelFormatArg* ar
                 break; // no number to write
             }
             const int length = digits.Length() + (negative ? 1 : 0);
-            const int pad = width > length ? width - length : 0;
+            const int pad = width > length ? std::min(width - length, TE_STRING_MAX_LENGTH - out.Length()) : 0;
             if (fill == '0') {
                 if (negative) out.Put('-');
                 out.PutRepeated('0', pad);
@@ -638,7 +639,8 @@ void CTorvelString::FormatArgs(const char16_t* format, const TorvelFormatArg* ar
         case 'S': {
             const TorvelFormatArg& arg = take();
             if (arg.kind == TorvelFormatArg::KIND_TEXT && arg.s)
-                for (const char16_t* t = arg.s; *t && !out.Failed(); ++t) out.Put(*t);
+                for (const char16_t* t = arg.s; *t && !out.Failed() && out.Length() < TE_STRING_MAX_LENGTH; ++t)
+                    out.Put(*t);
             break;
         }
         case '%':

@@ -287,8 +287,8 @@ void CTorvelString::AssignUtf8(const char* text, int byteLimit) {
         Free();
         return;
     }
-    int limit = byteLimit;
-    if (limit == -1) limit = static_cast<int>(strnlen(text, 0x7FFFFFFF));
+    // Decoding ends at a zero byte, so nothing past it is read or needs room.
+    const int limit = static_cast<int>(strnlen(text, byteLimit == -1 ? 0x7FFFFFFF : static_cast<size_t>(byteLimit)));
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     char16_t* units = new (std::nothrow) char16_t[static_cast<size_t>(limit) + 1];
     if (!units) {

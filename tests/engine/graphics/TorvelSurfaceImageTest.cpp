@@ -135,6 +135,17 @@ TEST_F(ImageTest, MemoryErrors) {
     EXPECT_EQ(CTorvelSurface::LoadFromMemory(&surface, &host, junk, 0, nullptr), TE_ERR_ARGUMENT);
     EXPECT_EQ(CTorvelSurface::LoadFromMemory(&surface, &host, junk, sizeof junk, nullptr), TE_ERR_MEMORY);
     EXPECT_EQ(surface.GetPixels(), nullptr);
+    // A header claiming 100000 x 1000 pixels is refused before anything that size is made.
+    uint8_t bmp[54] = {'B', 'M'};
+    auto put32 = [&bmp](int at, uint32_t v) { for (int k = 0; k < 4; ++k) bmp[at + k] = uint8_t(v >> (8 * k)); };
+    put32(2, 54 + 300000);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 100000);
+    put32(22, 1000);
+    bmp[26] = 1;
+    bmp[28] = 24;
+    EXPECT_EQ(CTorvelSurface::LoadFromMemory(&surface, &host, bmp, sizeof bmp, nullptr), TE_ERR_MEMORY);
     std::vector<uint8_t> png = AlphaPng();
     png.resize(png.size() / 2);
     EXPECT_NE(CTorvelSurface::LoadFromMemory(&surface, &host, png.data(), png.size(), nullptr), TE_OK);

@@ -382,3 +382,18 @@ TEST(Blit, AlphaBlendOfEverySixteenBitFormat) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Blit, OntoItself) {
+    FakeGraphicsHost host;
+    TestSurface s(&host, 4, 1, 6);
+    for (int x = 0; x < 4; ++x) s.PutPixelRaw(x, 0, 0xFF000000u | uint32_t(x));
+    EXPECT_EQ(s.Blit(0, 0, &s, nullptr, 0), TE_OK);
+    const CRect left = MakeRect(0, 0, 3, 1);
+    EXPECT_EQ(s.Blit(1, 0, &s, &left, 0), TE_OK);
+    EXPECT_EQ(Raw(s, 1, 0), 0xFF000000u);
+    EXPECT_EQ(Raw(s, 3, 0), 0xFF000002u);
+}
+
+} // namespace

@@ -43,7 +43,7 @@ std::vector<uint8_t> Encode(GdkPixbuf* p, const char* type) {
 
 std::string Scratch(const std::string& name) {
     const char* dir = std::getenv("THORNET_SCRATCH");
-    return std::string(dir ? dir : ".") + "/" + name;
+    return (dir ? std::string(dir) : testing::TempDir()) + "/" + name;
 }
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {

@@ -68,18 +68,18 @@ inline int SourceCol(const CRect& r, int i, int flags) {
 }
 
 // s + (d x (255 - a) >> 8) per byte: the source is premultiplied; a straight source could
-// pass 255, so each channel is clamped.
+// pass 255, so each channel is clamped. Red and blue are worked side by side in one word.
 inline uint32_t BlendPremultiplied32(uint32_t s, uint32_t d) {
     const uint32_t a = s >> 24;
     if (a == 255) return (d & 0xFF000000u) | (s & 0xFFFFFF);
     const uint32_t ia = 255 - a;
-    uint32_t out = d & 0xFF000000u;
-    for (int shift = 0; shift < 24; shift += 8) {
-        uint32_t c = ((s >> shift) & 0xFF) + ((((d >> shift) & 0xFF) * ia) >> 8);
-        if (c > 255) c = 255;
-        out |= c << shift;
-    }
-    return out;
+    auto saturate = [](uint32_t sum) {
+        const uint32_t over = sum & 0x01000100u;
+        return (sum | (over - (over >> 8))) & 0x00FF00FFu;
+    };
+    const uint32_t rb = saturate((s & 0x00FF00FFu) + ((((d & 0x00FF00FFu) * ia) >> 8) & 0x00FF00FFu));
+    const uint32_t g = saturate(((s >> 8) & 0xFFu) + ((((d >> 8) & 0xFFu) * ia) >> 8));
+    return (d & 0xFF000000u) | rb | (g << 8);
 }
 
 } // namespace
@@ -195,6 +195,14 @@ int CTorvelSurface::BlitAlpha(int x, int y, CTorvelSurface* src, const CRect& r,
         for (int n = 0; n < h; ++n) {
             const uint8_t* s = src->Row(SourceRow(r, n, flags));
             uint8_t* d = PixelAt(x, y + n);
+            if (!keyed && !(flags & TE_BLT_MIRROR_X)) {
+                const uint8_t* sp = s + r.left * 4;
+                for (int i = 0; i < w; ++i, d += 4, sp += 4) {
+                    const uint32_t sv = Get32(sp);
+                    if ((sv >> 24) != 0) Put32(d, BlendPremultiplied32(sv, Get32(d)));
+                }
+                continue;
+            }
             for (int i = 0; i < w; ++i, d += 4) {
                 const uint32_t sv = Get32(s + SourceCol(r, i, flags) * 4);
                 if (keyed && (sv & 0xFFFFFF) == key) continue;

@@ -165,6 +165,12 @@ int CTorvelSurface::StretchNearest(const CRect* destRect, CTorvelSurface* src, c
         const uint8_t* splane = src->m_alphaPlane ? src->m_alphaPlane + static_cast<ptrdiff_t>(sy) * src->m_width : nullptr;
         uint8_t* drow = PixelAt(d.left, dy);
         uint8_t* dplane = m_alphaPlane ? m_alphaPlane + static_cast<ptrdiff_t>(dy) * m_width + d.left : nullptr;
+        if (routine == kCopy && bpp == 4 && !(flags & TE_BLT_MIRROR_X)) {
+            const uint8_t* sp = srow + s.left * 4;
+            long long acc = 0;
+            for (int i = 0; i < dw; ++i, acc += colStep) std::memcpy(drow + i * 4, sp + (acc >> 16) * 4, 4);
+            continue;
+        }
         for (int i = 0; i < dw; ++i) {
             const int off = int((i * colStep) >> 16);
             const int sx = (flags & TE_BLT_MIRROR_X) ? s.right - 1 - off : s.left + off;

@@ -5,6 +5,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <cstring>
+#include <dlfcn.h>
 
 CXTestDriver::CXTestDriver()
 {
@@ -151,3 +152,20 @@ void PumpEvents(CTestApplication& app, int ms)
         TorvelSleep(5);
     }
 }
+
+namespace {
+// Mesa unloads its driver when the last EGL display ends, leaving the leak checker with
+// frames of an unknown module for the driver's own lasting allocations. Keeping the driver
+// loaded lets the suppressions of tests/support name it.
+struct KeepGlDriverLoaded {
+    KeepGlDriverLoaded()
+    {
+        for (const char* path : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+                                 "/usr/lib/dri/swrast_dri.so"}) {
+            if (dlopen(path, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE) != nullptr) {
+                break;
+            }
+        }
+    }
+} g_keepGlDriverLoaded;
+} // namespace

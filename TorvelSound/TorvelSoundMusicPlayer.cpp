@@ -126,12 +126,14 @@ int CTorvelSoundMusicPlayer::SetPipelineState(int state)
 
 int CTorvelSoundMusicPlayer::Open(ITorvelSoundMusicHost* application, const CTorvelString& path)
 {
+    if (m_pipeline)
+        return TE_ERR_MALFORMED; // open already: the owner closes first
     m_application = application;
     m_endOfStream = 0;
     m_loop = 0;
     if (application)
         application->AddRunnable(this);
-    if (!g_gstReady.load() || m_pipeline)
+    if (!g_gstReady.load())
         return TE_ERR_MALFORMED;
 
     GstElement* pipeline = gst_pipeline_new(nullptr);

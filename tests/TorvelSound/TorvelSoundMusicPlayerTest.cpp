@@ -183,6 +183,14 @@ TEST_F(MusicPlayerTest, FailuresAreReported)
     EXPECT_EQ(player.Open(&host, notMp3), 4);
     player.Close();
     EXPECT_TRUE(host.runnables.empty());
+
+    // A second open of an open player changes nothing.
+    ASSERT_EQ(player.Open(&host, kMusic), 1);
+    EXPECT_EQ(player.Open(&host, kMusic), 4);
+    EXPECT_EQ(host.runnables.size(), 1u);
+    EXPECT_EQ(player.GetState(), CTorvelSoundMusicPlayer::STATE_STOPPED);
+    player.Close();
+    EXPECT_TRUE(host.runnables.empty());
 }
 
 // Whatever output this machine has (a sound server, a card or neither), music plays.

@@ -450,16 +450,16 @@ int CTorvelString::ReplaceFirst(const CTorvelString& find, const CTorvelString& 
 }
 
 int CTorvelString::ReplaceAll(const CTorvelString& find, const CTorvelString& replacement) {
-    if (find.Compare(replacement) == 0) return 0;
+    if (find.Compare(replacement) == 0 || find.Length() == 0) return 0;
     int replaced = 0;
-    if (replacement.Find(find, 0) < 0) {
-        // Every pass searches from the start, so text made by a replacement can match again.
-        while (ReplaceFirst(find, replacement) >= 0) ++replaced;
+    if (replacement.Length() <= find.Length() && replacement.Find(find, 0) < 0) {
+        // Every pass searches from the start, so text made by a replacement can match
+        // again. The text never grows here; the bound stops a cycle of equal lengths.
+        while (replaced < (1 << 20) && ReplaceFirst(find, replacement) >= 0) ++replaced;
         return replaced;
     }
-    // A replacement that holds the searched text would match forever when searched from
-    // the start: search on after each inserted replacement instead.
-    if (find.Length() == 0) return 0;
+    // A longer replacement searched again from the start can match forever or grow without
+    // end ("a" to "aa", "ab" to "bbaa"): search on after each inserted replacement.
     int from = 0;
     for (int i = Find(find, from); i >= 0; i = Find(find, from)) {
         CTorvelString result(*this, 0, i);

@@ -130,12 +130,20 @@ TEST(TorvelString, ReplaceAllSearchesAgainFromTheStart) {
         // A replacement holding the searched text ends after one pass.
         {L"a.b.c", L".", L"..", 2, L"a..b..c"},
         {L"xx", L"x", L"yxy", 2, L"yxyyxy"},
+        {L"a<b<", L"<", L"&lt;", 2, L"a&lt;b&lt;"},
+        {L"abab", L"ab", L"ba", 3, L"bbaa"},
     };
     for (const Case& c : cases) {
         CTorvelString s(c.text);
         EXPECT_EQ(s.ReplaceAll(CTorvelString(c.find), CTorvelString(c.with)), c.count) << Utf8(CTorvelString(c.text));
         EXPECT_EQ(s, CTorvelString(c.result));
     }
+    // A longer replacement is not searched again, so rewriting that would make new
+    // matches without end stops after one pass.
+    CTorvelString growing(L"aaab");
+    EXPECT_EQ(growing.ReplaceAll(CTorvelString(L"ab"), CTorvelString(L"bbaa")), 1);
+    EXPECT_EQ(growing, CTorvelString(L"aabbaa"));
+
     CTorvelString s(L"one two");
     EXPECT_EQ(s.ReplaceFirst(CTorvelString(L"two"), CTorvelString(L"2")), 4);
     EXPECT_EQ(s, CTorvelString(L"one 2"));

@@ -228,22 +228,13 @@ int CTorvelSoundEngine::Initialize(void* window, int rate, int bits, int channel
             Start(kMixerPriority);
         return TE_OK;
     }
-    Stop();
-    m_lock.Enter();
-    m_notifyVoices.Clear();
-    m_lock.Leave();
-    CloseOutput();
-    EmptyLists();
-    m_window = nullptr;
+    Shutdown();
     return result;
 }
 
 void CTorvelSoundEngine::Shutdown()
 {
     Stop();
-    m_lock.Enter();
-    m_notifyVoices.Clear();
-    m_lock.Leave();
     CloseOutput();
     EmptyLists();
     m_window = nullptr;

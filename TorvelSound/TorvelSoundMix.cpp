@@ -12,17 +12,24 @@ int TorvelSoundVolumeGain(int volume)
     return static_cast<int>(volume / 100.0 * 32767.0);
 }
 
+namespace {
+
+// The side away from the pan keeps full, the other falls with the pan to nothing at 100.
+void Pan(int gain, int full, int pan, int* left, int* right)
+{
+    *left = full;
+    *right = full;
+    if (pan > 0)
+        *left = pan >= 100 ? 0 : (gain * static_cast<int>((100 - pan) / 100.0 * 32767.0)) >> 15;
+    else if (pan < 0)
+        *right = pan <= -100 ? 0 : (gain * static_cast<int>((pan + 100) / 100.0 * 32767.0)) >> 15;
+}
+
+} // namespace
+
 void TorvelSoundPanGains(int gain, int pan, int* left, int* right)
 {
-    const int full = (gain * 32767) >> 15;
-    int l = full;
-    int r = full;
-    if (pan > 0)
-        l = pan >= 100 ? 0 : (gain * static_cast<int>((100 - pan) / 100.0 * 32767.0)) >> 15;
-    else if (pan < 0)
-        r = pan <= -100 ? 0 : (gain * static_cast<int>((pan + 100) / 100.0 * 32767.0)) >> 15;
-    *left = l;
-    *right = r;
+    Pan(gain, (gain * 32767) >> 15, pan, left, right);
 }
 
 void TorvelSoundMasterGains(int volume, int pan, int* left, int* right)
@@ -39,14 +46,7 @@ void TorvelSoundMasterGains(int volume, int pan, int* left, int* right)
         g = static_cast<int>(volume / 100.0 * 32767.0);
         base = (g * 32767) >> 15;
     }
-    int l = base;
-    int r = base;
-    if (pan > 0)
-        l = pan >= 100 ? 0 : (g * static_cast<int>((100 - pan) / 100.0 * 32767.0)) >> 15;
-    else if (pan < 0)
-        r = pan <= -100 ? 0 : (g * static_cast<int>((pan + 100) / 100.0 * 32767.0)) >> 15;
-    *left = l;
-    *right = r;
+    Pan(g, base, pan, left, right);
 }
 
 int TorvelSoundClampRate(int rate)

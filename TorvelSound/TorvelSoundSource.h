@@ -1,6 +1,7 @@
 #pragma once
 // A loaded sound held in one or more voices: voice 0 owns the decoded data and every further
 // voice shares it, so one effect can sound several times at once.
+#include "engine/runtime/TorvelID.h"
 #include "engine/runtime/TorvelPtrArray.h"
 #include "TorvelSound/TorvelSoundBuffer.h"
 #include "TorvelSound/TorvelSoundFormat.h"
@@ -13,10 +14,10 @@ enum : int {
     TE_SOUND_FREE_VOICE = 8,
 };
 
-class ITorvelSoundSource {
+class ITorvelSoundSource : public CTorvelID {
 public:
     ITorvelSoundSource();
-    virtual ~ITorvelSoundSource();
+    ~ITorvelSoundSource() override;
 
     virtual void Release();
     virtual int Play(int loop, int voice, int flags);

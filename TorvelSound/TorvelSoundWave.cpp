@@ -301,14 +301,17 @@ int CTorvelSoundWave::LoadFromMemory(CTorvelSoundEngine* engine, const void* byt
 
 int CTorvelSoundWave::Load(CTorvelSoundEngine* engine, CTorvelFile* stream, int size, int flags)
 {
-    if (!stream || size < 4)
+    if (!stream || size < 4) {
+        Release();
         return TE_ERR_ARGUMENT;
+    }
     // The sound is taken whole, never more than its size, so no reader can run into the bytes
     // that follow it in a pack.
     std::vector<uint8_t> bytes;
     try {
         bytes.resize(static_cast<size_t>(size));
     } catch (...) {
+        Release();
         return TE_ERR_MEMORY;
     }
     const int read = stream->Read(bytes.data(), size);

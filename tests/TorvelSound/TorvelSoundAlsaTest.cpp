@@ -37,6 +37,9 @@ TEST(SoundAlsa, FileDeviceReceivesTheMixedSamples)
 
     CTorvelSoundEngine engine;
     ASSERT_EQ(engine.Initialize(nullptr, 44100, 16, 2, 0, 0, 0), 1);
+    // Six periods of 2096 frames.
+    EXPECT_EQ(engine.GetDevice()->GetPeriodFrames(), 2096);
+    EXPECT_EQ(engine.GetDevice()->GetBufferFrames(), 12576);
     const int frames = 3000;
     std::vector<int16_t> samples(frames);
     for (int i = 0; i < frames; ++i)

@@ -71,6 +71,22 @@ TEST(SoundEngineFormat, ChoosesTheClosestSupportedFormat)
     }
 }
 
+TEST(SoundEngineFormat, TwelveFormatsFromTheRichest)
+{
+    CTorvelPtrArray formats;
+    CTorvelSoundEngine::GetSupportedFormats(&formats);
+    ASSERT_EQ(formats.count, 12);
+    const int rates[] = {44100, 22050, 11025};
+    for (int i = 0; i < 12; ++i) {
+        auto* f = static_cast<TorvelSoundFormat*>(formats.items[i]);
+        EXPECT_EQ(f->rate, rates[i % 3]) << i;
+        EXPECT_EQ(f->bits, (i / 3) % 2 ? 8 : 16) << i;
+        EXPECT_EQ(f->channels, i < 6 ? 2 : 1) << i;
+        EXPECT_EQ(f->blockAlign, f->bits / 8 * f->channels) << i;
+        delete f;
+    }
+}
+
 TEST(SoundEngineFormat, FailedDeviceLeavesTheEngineShutDown)
 {
     CRecordingSoundDevice device;

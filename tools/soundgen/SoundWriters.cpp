@@ -267,6 +267,12 @@ std::vector<uint8_t> EncodeMp3(const SoundDescription& d, const std::vector<int1
         if (n >= 0)
             out.insert(out.end(), buffer.begin(), buffer.begin() + n);
     }
+    // The first frame was kept free for the tag that tells players the exact length.
+    if (n >= 0) {
+        const size_t tag = lame_get_lametag_frame(lame, buffer.data(), buffer.size());
+        if (tag > 0 && tag <= out.size())
+            std::memcpy(out.data(), buffer.data(), tag);
+    }
     lame_close(lame);
     if (n < 0) {
         out.clear();

@@ -1,0 +1,17 @@
+// Any bytes through the Ogg Vorbis path, whatever they begin with.
+#include <cstddef>
+#include <cstdint>
+
+#include "SoundFuzzEngine.h"
+#include "TorvelSound/TorvelSoundWave.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    CTorvelSoundWave wave;
+    if (data && size > 0 && wave.LoadOggVorbis(FuzzEngine(), data, size, 0) == 1) {
+        wave.Play(0, 0, 0);
+        FuzzEngine()->Mix(0);
+    }
+    wave.Release();
+    return 0;
+}

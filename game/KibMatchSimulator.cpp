@@ -4,6 +4,7 @@
 #include "game/KibCommand.h"
 #include "game/KibGameContext.h"
 #include "game/KibLane.h"
+#include "game/KibNamedEntry.h"
 #include "game/KibPtrList.h"
 #include "game/KibStepObserver.h"
 #include "game/KibTower.h"
@@ -16,6 +17,9 @@ CKibMatchSimulator::~CKibMatchSimulator()
 {
     DeleteCommands(m_Commands);
     DeleteCommands(m_Incoming);
+    for (int i = 0; i < KibCount(m_PlayerNames); i++)
+        delete KibAt<CKibNamedEntry>(m_PlayerNames, i);
+    m_PlayerNames.Clear();
     delete m_Board;
     delete m_Snapshot;
 }
@@ -139,6 +143,35 @@ void CKibMatchSimulator::SetPeerConfirmedTime(uint32_t t)
 {
     if (t > m_PeerConfirmedTime)
         m_PeerConfirmedTime = t;
+}
+
+int CKibMatchSimulator::AddPlayerName(int id, const CTorvelString& name)
+{
+    if (!FindPlayerById(id) && !FindPlayerByName(name)) {
+        CKibNamedEntry* e = new CKibNamedEntry();
+        e->m_Name = name;
+        e->m_Flags = id;
+        m_PlayerNames.Add(e);
+    }
+    return KibCount(m_PlayerNames);
+}
+
+CKibNamedEntry* CKibMatchSimulator::FindPlayerById(int id) const
+{
+    for (int i = 0; i < KibCount(m_PlayerNames); i++) {
+        if (KibAt<CKibNamedEntry>(m_PlayerNames, i)->m_Flags == id)
+            return KibAt<CKibNamedEntry>(m_PlayerNames, i);
+    }
+    return nullptr;
+}
+
+CKibNamedEntry* CKibMatchSimulator::FindPlayerByName(const CTorvelString& name) const
+{
+    for (int i = 0; i < KibCount(m_PlayerNames); i++) {
+        if (KibAt<CKibNamedEntry>(m_PlayerNames, i)->m_Name.CompareNoCase(name) == 0)
+            return KibAt<CKibNamedEntry>(m_PlayerNames, i);
+    }
+    return nullptr;
 }
 
 int CKibMatchSimulator::GetCommandCount() const { return KibCount(m_Commands); }

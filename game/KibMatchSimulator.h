@@ -8,6 +8,8 @@
 
 class CKibBoard;
 class CKibCommand;
+class CKibNamedEntry;
+class CTorvelString;
 class IKibGameContext;
 class IKibStepObserver;
 
@@ -40,6 +42,11 @@ public:
     void UpdateTowerStates();
     void ResolveDeaths();
 
+    // Adds {name, id} unless the id or the name (ignoring case) is there; the entry count.
+    int AddPlayerName(int id, const CTorvelString& name);
+    CKibNamedEntry* FindPlayerById(int id) const;
+    CKibNamedEntry* FindPlayerByName(const CTorvelString& name) const;
+
     CKibBoard* GetBoard() const { return m_Board; }
     CKibBoard* GetSnapshotBoard() const { return m_Snapshot; }
     int GetCommandCount() const;
@@ -60,6 +67,7 @@ public:
     uint32_t m_TargetTime = 0;
     int m_SnapshotPending = 0;
     int m_SnapshotValid = 0;
+    CTorvelPtrArray m_PlayerNames;
     CTorvelPtrArray m_Commands;
     CTorvelPtrArray m_Incoming;
 

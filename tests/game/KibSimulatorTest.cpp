@@ -2,6 +2,7 @@
 #include "game/KibCommand.h"
 #include "game/KibLane.h"
 #include "game/KibMatchSimulator.h"
+#include "game/KibNamedEntry.h"
 #include "game/KibStepObserver.h"
 #include "game/KibTower.h"
 #include "game/KibUnit.h"
@@ -246,4 +247,16 @@ TEST_F(Simulator, ResetForgetsCommandsAndTimes)
     sim.SetClock(0);
     sim.Advance(300);
     EXPECT_EQ(sim.GetBoard()->m_Energy[0], 900);
+}
+
+TEST_F(Simulator, PlayerNamesAreUniqueByIdAndByNameIgnoringCase)
+{
+    EXPECT_EQ(sim.AddPlayerName(100, CTorvelString("Ada")), 1);
+    EXPECT_EQ(sim.AddPlayerName(100, CTorvelString("Bob")), 1);
+    EXPECT_EQ(sim.AddPlayerName(200, CTorvelString("aDA")), 1);
+    EXPECT_EQ(sim.AddPlayerName(200, CTorvelString("Bob")), 2);
+    ASSERT_NE(sim.FindPlayerById(200), nullptr);
+    EXPECT_EQ(sim.FindPlayerById(200)->m_Name, CTorvelString("Bob"));
+    EXPECT_EQ(sim.FindPlayerByName(CTorvelString("BOB")), sim.FindPlayerById(200));
+    EXPECT_EQ(sim.FindPlayerById(300), nullptr);
 }

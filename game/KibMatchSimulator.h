@@ -73,6 +73,8 @@ public:
 
 private:
     uint32_t ReadTimer();
+    // Applies the commands from index on that are due by h; the index of the first left.
+    int ApplyDue(int index, uint32_t h);
     void RunStep(uint32_t begin, int length, int confirmed, int first);
     static void CopyState(const CKibBoard& from, CKibBoard& to);
     static void DeleteCommands(CTorvelPtrArray& list);

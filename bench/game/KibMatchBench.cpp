@@ -68,15 +68,21 @@ const KibMatchScript& Script()
     return script;
 }
 
+// A simulator holding every command of the scripted match.
+void LoadScript(CKibTestContext& ctx, CKibMatchSimulator& sim)
+{
+    sim.Init(&ctx);
+    sim.SetClock(0);
+    for (const KibScriptOrder& o : Script().orders)
+        KibQueueOrder(sim, o);
+}
+
 void BM_AdvanceAgainstLag(benchmark::State& state)
 {
     const uint32_t now = 120000, lag = uint32_t(state.range(0));
     CKibTestContext ctx;
     CKibMatchSimulator sim;
-    sim.Init(&ctx);
-    sim.SetClock(0);
-    for (const KibScriptOrder& o : Script().orders)
-        KibQueueOrder(sim, o);
+    LoadScript(ctx, sim);
     sim.SetLocalConfirmedTime(now - lag);
     sim.SetPeerConfirmedTime(now - lag);
     sim.Advance(now); // the snapshot now stays lag behind
@@ -91,10 +97,7 @@ void BM_SnapshotTakeAndRestore(benchmark::State& state)
 {
     CKibTestContext ctx;
     CKibMatchSimulator sim;
-    sim.Init(&ctx);
-    sim.SetClock(0);
-    for (const KibScriptOrder& o : Script().orders)
-        KibQueueOrder(sim, o);
+    LoadScript(ctx, sim);
     sim.Advance(120000);
     for (auto _ : state) {
         sim.TakeSnapshot(120000);

@@ -4,6 +4,7 @@
 #include "game/KibCommand.h"
 #include "game/KibGameContext.h"
 #include "game/KibLane.h"
+#include "game/KibNamedEntry.h"
 #include "game/KibPtrList.h"
 #include "game/KibStepObserver.h"
 #include "game/KibTower.h"
@@ -16,6 +17,9 @@ CKibMatchSimulator::~CKibMatchSimulator()
 {
     DeleteCommands(m_Commands);
     DeleteCommands(m_Incoming);
+    for (int i = 0; i < KibCount(m_PlayerNames); i++)
+        delete KibAt<CKibNamedEntry>(m_PlayerNames, i);
+    m_PlayerNames.Clear();
     delete m_Board;
     delete m_Snapshot;
 }
@@ -70,11 +74,10 @@ void CKibMatchSimulator::Reset()
         m_Snapshot->Reset();
 }
 
-CKibCommand* CKibMatchSimulator::QueueCommand(int type, int side, int lane, uint32_t time, int argument)
+namespace {
+// Lane and side are kept in bytes; a value that does not fit names no lane end.
+CKibCommand* NewCommand(int type, int side, int lane, uint32_t time, int argument)
 {
-    if (!m_Board || m_Board->m_GameOver)
-        return nullptr;
-    // Lane and side are kept in bytes; a value that does not fit names no lane end.
     if (unsigned(side) > 1 || unsigned(lane) > 4)
         return nullptr;
     CKibCommand* c = new CKibCommand();
@@ -83,20 +86,25 @@ CKibCommand* CKibMatchSimulator::QueueCommand(int type, int side, int lane, uint
     c->m_Lane = uint8_t(lane);
     c->m_Time = time;
     c->m_Argument = argument;
-    m_Incoming.Add(c);
+    return c;
+}
+} // namespace
+
+CKibCommand* CKibMatchSimulator::QueueCommand(int type, int side, int lane, uint32_t time, int argument)
+{
+    if (!m_Board || m_Board->m_GameOver)
+        return nullptr;
+    CKibCommand* c = NewCommand(type, side, lane, time, argument);
+    if (c)
+        m_Incoming.Add(c);
     return c;
 }
 
 CKibCommand* CKibMatchSimulator::AddCommand(int type, int side, int lane, uint32_t time)
 {
-    if (unsigned(side) > 1 || unsigned(lane) > 4)
-        return nullptr;
-    CKibCommand* c = new CKibCommand();
-    c->m_Type = type;
-    c->m_Side = uint8_t(side);
-    c->m_Lane = uint8_t(lane);
-    c->m_Time = time;
-    InsertSorted(c);
+    CKibCommand* c = NewCommand(type, side, lane, time, 0);
+    if (c)
+        InsertSorted(c);
     return c;
 }
 
@@ -139,6 +147,35 @@ void CKibMatchSimulator::SetPeerConfirmedTime(uint32_t t)
 {
     if (t > m_PeerConfirmedTime)
         m_PeerConfirmedTime = t;
+}
+
+int CKibMatchSimulator::AddPlayerName(int id, const CTorvelString& name)
+{
+    if (!FindPlayerById(id) && !FindPlayerByName(name)) {
+        CKibNamedEntry* e = new CKibNamedEntry();
+        e->m_Name = name;
+        e->m_Flags = id;
+        m_PlayerNames.Add(e);
+    }
+    return KibCount(m_PlayerNames);
+}
+
+CKibNamedEntry* CKibMatchSimulator::FindPlayerById(int id) const
+{
+    for (int i = 0; i < KibCount(m_PlayerNames); i++) {
+        if (KibAt<CKibNamedEntry>(m_PlayerNames, i)->m_Flags == id)
+            return KibAt<CKibNamedEntry>(m_PlayerNames, i);
+    }
+    return nullptr;
+}
+
+CKibNamedEntry* CKibMatchSimulator::FindPlayerByName(const CTorvelString& name) const
+{
+    for (int i = 0; i < KibCount(m_PlayerNames); i++) {
+        if (KibAt<CKibNamedEntry>(m_PlayerNames, i)->m_Name.CompareNoCase(name) == 0)
+            return KibAt<CKibNamedEntry>(m_PlayerNames, i);
+    }
+    return nullptr;
 }
 
 int CKibMatchSimulator::GetCommandCount() const { return KibCount(m_Commands); }
@@ -184,14 +221,12 @@ int CKibMatchSimulator::Advance(uint32_t t)
         h = 0;
     }
     int i = m_SnapshotValid ? m_SavedIndex : 0;
-    const int count = KibCount(m_Commands);
     const int64_t end = m_MatchTime;
     // Begin of the last full step behind the board; a snapshot ends one.
     int64_t last = m_SnapshotValid ? h - 100 : -1;
     int first = 1;
     while (h < end) {
-        while (i < count && KibAt<CKibCommand>(m_Commands, i)->m_Time <= h)
-            ApplyCommand(*KibAt<CKibCommand>(m_Commands, i++));
+        i = ApplyDue(i, uint32_t(h));
         // Steps up to the new snapshot depend only on commands both sides have confirmed.
         RunStep(uint32_t(h), 100, m_SnapshotPending, first);
         first = 0;
@@ -211,13 +246,19 @@ int CKibMatchSimulator::Advance(uint32_t t)
     const int64_t r = last >= 0 ? end - last - 1 : 0;
     if (r > 0) {
         h = end - 1;
-        while (i < count && KibAt<CKibCommand>(m_Commands, i)->m_Time <= h)
-            ApplyCommand(*KibAt<CKibCommand>(m_Commands, i++));
+        i = ApplyDue(i, uint32_t(h));
         // Only the shown board: the next advance computes it again from the snapshot.
         RunStep(uint32_t(h), int(r), 0, first);
     }
     UpdateTowerStates();
     return 1;
+}
+
+int CKibMatchSimulator::ApplyDue(int index, uint32_t h)
+{
+    while (index < KibCount(m_Commands) && KibAt<CKibCommand>(m_Commands, index)->m_Time <= h)
+        ApplyCommand(*KibAt<CKibCommand>(m_Commands, index++));
+    return index;
 }
 
 void CKibMatchSimulator::CopyState(const CKibBoard& from, CKibBoard& to)

@@ -8,6 +8,8 @@
 
 class CKibBoard;
 class CKibCommand;
+class CKibNamedEntry;
+class CTorvelString;
 class IKibGameContext;
 class IKibStepObserver;
 
@@ -40,6 +42,11 @@ public:
     void UpdateTowerStates();
     void ResolveDeaths();
 
+    // Adds {name, id} unless the id or the name (ignoring case) is there; the entry count.
+    int AddPlayerName(int id, const CTorvelString& name);
+    CKibNamedEntry* FindPlayerById(int id) const;
+    CKibNamedEntry* FindPlayerByName(const CTorvelString& name) const;
+
     CKibBoard* GetBoard() const { return m_Board; }
     CKibBoard* GetSnapshotBoard() const { return m_Snapshot; }
     int GetCommandCount() const;
@@ -60,11 +67,14 @@ public:
     uint32_t m_TargetTime = 0;
     int m_SnapshotPending = 0;
     int m_SnapshotValid = 0;
+    CTorvelPtrArray m_PlayerNames;
     CTorvelPtrArray m_Commands;
     CTorvelPtrArray m_Incoming;
 
 private:
     uint32_t ReadTimer();
+    // Applies the commands from index on that are due by h; the index of the first left.
+    int ApplyDue(int index, uint32_t h);
     void RunStep(uint32_t begin, int length, int confirmed, int first);
     static void CopyState(const CKibBoard& from, CKibBoard& to);
     static void DeleteCommands(CTorvelPtrArray& list);

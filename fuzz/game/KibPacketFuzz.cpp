@@ -1,0 +1,72 @@
+// Peer packets are outside bytes: decode them, hand them to a match in progress, simulate.
+// Input: one byte choosing the local side, then packets each led by a length byte.
+#include "engine/runtime/TorvelTypes.h"
+#include "game/KibBoard.h"
+#include "game/KibMatchSimulator.h"
+#include "game/KibPacket.h"
+#include "game/KibPeerHost.h"
+#include "game/KibPeerLink.h"
+#include "tests/game/KibTestContext.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+class FuzzHost : public IKibPeerHost {
+public:
+    int GetOwnPlayerId() override { return own; }
+    int GetPlayerCount() override { return 2; }
+    int GetPlayerId(int index, int* id) override
+    {
+        *id = index == 0 ? 100 : 200;
+        return TE_OK;
+    }
+    void SendGameData(const uint8_t*, size_t) override {}
+    uint32_t GetTimeMs() override { return ctx.m_Clock; }
+    CKibMatchSimulator* GetPlaySimulator() override { return &sim; }
+    uint32_t UpdatePlayClock() override { return ctx.m_Clock; }
+    int IsDisplayOver() override { return sim.GetBoard()->m_GameOver; }
+
+    int own = 100;
+    CKibTestContext ctx;
+    CKibMatchSimulator sim;
+};
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    CKibOrderPacket order;
+    CKibPacket::DecodeOrder(data, size, &order);
+    int kind = 0;
+    uint32_t time = 0;
+    CKibPacket::DecodeClock(data, size, &kind, &time);
+    if (size == 0)
+        return 0;
+
+    FuzzHost host;
+    host.own = data[0] & 1 ? 200 : 100;
+    host.ctx.m_PlayScreen = 1;
+    host.ctx.m_Clock = 3000;
+    host.sim.Init(&host.ctx);
+    CKibPeerLink link(&host);
+    link.GameStart();
+    if (link.m_LocalSide == 1)
+        host.sim.GetBoard()->MirrorForSecondSide();
+    size_t at = 1;
+    int packets = 0;
+    while (at < size && packets++ < 64) {
+        const size_t n = data[at++];
+        const size_t take = n < size - at ? n : size - at;
+        link.GameDataReceived(data + at, take);
+        at += take;
+        host.ctx.m_Clock += 700;
+        // Keep the re-simulation short: both sides confirm a little behind the clock.
+        host.sim.SetLocalConfirmedTime(host.ctx.m_Clock);
+        host.sim.SetPeerConfirmedTime(host.ctx.m_Clock - 2100);
+        host.sim.Advance(host.ctx.m_Clock);
+    }
+    host.ctx.m_Clock += 5000;
+    host.sim.SetLocalConfirmedTime(host.ctx.m_Clock);
+    host.sim.Advance(host.ctx.m_Clock);
+    return 0;
+}

@@ -1,0 +1,9 @@
+#pragma once
+// A player name the simulator keeps with its id.
+#include "engine/runtime/TorvelString.h"
+
+class CKibNamedEntry {
+public:
+    CTorvelString m_Name;
+    int m_Flags = 0; // the player's id
+};

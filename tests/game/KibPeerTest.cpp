@@ -1,0 +1,276 @@
+#include "engine/runtime/TorvelTypes.h"
+#include "game/KibBoard.h"
+#include "game/KibCommand.h"
+#include "game/KibMatchSimulator.h"
+#include "game/KibPacket.h"
+#include "game/KibPeerHost.h"
+#include "game/KibPeerLink.h"
+#include "tests/game/KibTestContext.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+class TestHost : public IKibPeerHost {
+public:
+    int GetOwnPlayerId() override { return own; }
+    int GetPlayerCount() override { return int(players.size()); }
+    int GetPlayerId(int index, int* id) override
+    {
+        if (index < 0 || index >= int(players.size()))
+            return TE_ERR_ARGUMENT;
+        *id = players[size_t(index)];
+        return TE_OK;
+    }
+    void SendGameData(const uint8_t* bytes, size_t size) override { sent.emplace_back(bytes, bytes + size); }
+    uint32_t GetTimeMs() override { return timer; }
+    CKibMatchSimulator* GetPlaySimulator() override { return playing ? &sim : nullptr; }
+    uint32_t UpdatePlayClock() override { return matchTime; }
+    int IsDisplayOver() override { return displayOver; }
+
+    int own = 200;
+    std::vector<int> players{100, 200};
+    std::vector<std::vector<uint8_t>> sent;
+    uint32_t timer = 0;
+    uint32_t matchTime = 0;
+    int displayOver = 0;
+    bool playing = true;
+    CKibTestContext ctx;
+    CKibMatchSimulator sim;
+};
+
+struct Peer : ::testing::Test {
+    void SetUp() override
+    {
+        host.sim.Init(&host.ctx);
+        ASSERT_EQ(link.GameStart(), TE_OK);
+    }
+    int Receive(const std::vector<uint8_t>& bytes) { return link.GameDataReceived(bytes.data(), bytes.size()); }
+    std::vector<uint8_t> Order(const CKibOrderPacket& o)
+    {
+        std::vector<uint8_t> bytes(KIB_ORDER_PACKET_SIZE);
+        CKibPacket::EncodeOrder(o, bytes.data());
+        return bytes;
+    }
+
+    TestHost host;
+    CKibPeerLink link{&host};
+};
+
+CKibOrderPacket MediumUnit(uint32_t time)
+{
+    CKibOrderPacket o;
+    o.kind = 2;
+    o.lane = 3;
+    o.side = 1;
+    o.time = time;
+    o.delay = 5000;
+    o.argument = -5;
+    return o;
+}
+} // namespace
+
+TEST(KibPacket, OrderAndClockLayouts)
+{
+    uint8_t bytes[KIB_ORDER_PACKET_SIZE];
+    CKibPacket::EncodeOrder(MediumUnit(0x01020304), bytes);
+    const uint8_t expected[KIB_ORDER_PACKET_SIZE] = {0x10, 2, 3, 1, 4, 3, 2, 1, 0x88, 0x13, 0, 0,
+                                                     0xFB, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 20), std::vector<uint8_t>(expected, expected + 20));
+    CKibOrderPacket back;
+    ASSERT_EQ(CKibPacket::DecodeOrder(bytes, sizeof bytes, &back), TE_OK);
+    EXPECT_EQ(back.kind, 2);
+    EXPECT_EQ(back.lane, 3);
+    EXPECT_EQ(back.side, 1);
+    EXPECT_EQ(back.time, 0x01020304u);
+    EXPECT_EQ(back.delay, 5000u);
+    EXPECT_EQ(back.argument, -5);
+    EXPECT_EQ(CKibPacket::DecodeOrder(bytes, 19, &back), TE_ERR_MALFORMED);
+    EXPECT_EQ(CKibPacket::DecodeOrder(bytes, 21, &back), TE_ERR_MALFORMED);
+
+    uint8_t clock[KIB_CLOCK_PACKET_SIZE];
+    CKibPacket::EncodeClock(KIB_PACKET_CLOCK_REQUEST, 70000, clock);
+    const uint8_t request[8] = {0x20, 0, 0, 0, 0x70, 0x11, 0x01, 0};
+    EXPECT_EQ(std::vector<uint8_t>(clock, clock + 8), std::vector<uint8_t>(request, request + 8));
+    int kind = 0;
+    uint32_t time = 0;
+    ASSERT_EQ(CKibPacket::DecodeClock(clock, 8, &kind, &time), TE_OK);
+    EXPECT_EQ(kind, KIB_PACKET_CLOCK_REQUEST);
+    EXPECT_EQ(time, 70000u);
+    clock[1] = 1; // bytes 1..3 belong to the kind
+    EXPECT_EQ(CKibPacket::DecodeClock(clock, 8, &kind, &time), TE_ERR_MALFORMED);
+    EXPECT_EQ(CKibPacket::DecodeClock(clock, 7, &kind, &time), TE_ERR_MALFORMED);
+}
+
+TEST(KibPeerLink, SidesComeFromTheRoomsPlayers)
+{
+    struct Case {
+        int own;
+        std::vector<int> players;
+        int status, side, ownId, opponentId, firstId;
+    } cases[] = {
+        {100, {100, 200}, TE_OK, 0, 100, 200, 2},
+        {200, {100, 200}, TE_OK, 1, 200, 100, -2},
+        {300, {100, 200}, TE_ERR_ARGUMENT, 0, 0, 0, 2}, // names neither: no match
+        {100, {100}, TE_ERR_ARGUMENT, 0, 0, 0, 2},      // one player only
+        {100, {}, TE_ERR_ARGUMENT, 0, 0, 0, 2},
+        {100, {100, 100}, TE_ERR_ARGUMENT, 0, 0, 0, 2}, // both devices would pick one side
+    };
+    for (const Case& c : cases) {
+        TestHost host;
+        host.own = c.own;
+        host.players = c.players;
+        CKibPeerLink link(&host);
+        EXPECT_EQ(link.GameStart(), c.status) << c.own;
+        EXPECT_EQ(link.m_LocalSide, c.side) << c.own;
+        EXPECT_EQ(link.m_OtherSide, 1 - c.side) << c.own;
+        EXPECT_EQ(link.m_OwnPlayerId, c.ownId) << c.own;
+        EXPECT_EQ(link.m_OpponentPlayerId, c.opponentId) << c.own;
+        EXPECT_EQ(link.NextObjectId(0), c.firstId) << c.own;
+    }
+}
+
+TEST(KibPeerLink, ObjectIdsCountAwayFromZero)
+{
+    TestHost host;
+    CKibPeerLink link(&host);
+    link.ResetPlayers();
+    link.ResetObjectIds();
+    EXPECT_EQ(link.NextObjectId(0), 2);
+    EXPECT_EQ(link.NextObjectId(1), -3); // the computer's unit
+    EXPECT_EQ(link.NextObjectId(0), 4);
+    link.m_ObjectIdCounter = 0;
+    EXPECT_EQ(link.NextObjectId(1), 1);
+    link.m_LocalSide = 1;
+    link.ResetObjectIds();
+    EXPECT_EQ(link.NextObjectId(0), -2);
+    EXPECT_EQ(link.NextObjectId(0), -3);
+    link.m_ObjectIdCounter = 0;
+    EXPECT_EQ(link.NextObjectId(0), -1);
+}
+
+TEST_F(Peer, AnOrderPacketQueuesThePaymentAndTheUnit)
+{
+    host.own = 100; // side 0: the packet comes from side 1
+    link.GameStart();
+    ASSERT_EQ(Receive(Order(MediumUnit(9000))), TE_OK);
+    host.sim.MergeIncoming();
+    ASSERT_EQ(host.sim.GetCommandCount(), 2);
+    const CKibCommand* pay = host.sim.GetCommand(0);
+    const CKibCommand* unit = host.sim.GetCommand(1);
+    EXPECT_EQ(pay->m_Type, KIB_CMD_PAY_UNIT);
+    EXPECT_EQ(pay->m_Lane, 3);
+    EXPECT_EQ(pay->m_Side, 1);
+    EXPECT_EQ(pay->m_Time, 4000u);
+    EXPECT_EQ(pay->m_Argument, 2);
+    EXPECT_EQ(unit->m_Type, 2);
+    EXPECT_EQ(unit->m_Time, 9000u);
+    EXPECT_EQ(unit->m_Argument, -5);
+    EXPECT_EQ(host.sim.m_PeerConfirmedTime, 4000u);
+
+    CKibOrderPacket booster;
+    booster.kind = 6;
+    booster.lane = 0;
+    booster.side = 1;
+    booster.time = 4500;
+    booster.argument = 6;
+    ASSERT_EQ(Receive(Order(booster)), TE_OK);
+    host.sim.MergeIncoming();
+    ASSERT_EQ(host.sim.GetCommandCount(), 4);
+    EXPECT_EQ(host.sim.GetCommand(1)->m_Type, 6);
+    EXPECT_EQ(host.sim.GetCommand(1)->m_Time, 4500u);
+    EXPECT_EQ(host.sim.GetCommand(2)->m_Type, KIB_CMD_PAY_BOOSTER);
+    EXPECT_EQ(host.sim.GetCommand(2)->m_Argument, 6);
+    EXPECT_EQ(host.sim.m_PeerConfirmedTime, 4500u);
+}
+
+TEST_F(Peer, MalformedOrHostileOrdersAreDropped)
+{
+    host.own = 100;
+    link.GameStart();
+    host.sim.SetPeerConfirmedTime(3000);
+    struct Case {
+        const char* what;
+        int kind, lane, side;
+        uint32_t time, delay;
+        int argument;
+        size_t size;
+    } cases[] = {
+        {"short", 2, 3, 1, 9000, 5000, -5, 19},
+        {"long", 2, 3, 1, 9000, 5000, -5, 21},
+        {"lane 5", 2, 5, 1, 9000, 5000, -5, 20},
+        {"lane -1", 2, -1, 1, 9000, 5000, -5, 20},
+        {"own side", 2, 3, 0, 9000, 5000, 5, 20},
+        {"side 2", 2, 3, 2, 9000, 5000, -5, 20},
+        {"kind 0", 0, 3, 1, 9000, 0, 0, 20},
+        {"kind 7", 7, 3, 1, 9000, 0, 7, 20},
+        {"kind 12", 12, 3, 1, 9000, 0, 12, 20},
+        {"kind -1", -1, 3, 1, 9000, 0, 0, 20},
+        {"unit without delay", 2, 3, 1, 9000, 0, -5, 20},
+        {"booster with delay", 4, 3, 1, 9000, 5000, 4, 20},
+        {"time before delay", 2, 3, 1, 4999, 5000, -5, 20},
+        {"id 0", 2, 3, 1, 9000, 5000, 0, 20},
+        {"before the confirmed time", 2, 3, 1, 7999, 5000, -5, 20},
+    };
+    for (const Case& c : cases) {
+        CKibOrderPacket o{c.kind, c.lane, c.side, c.time, c.delay, c.argument};
+        std::vector<uint8_t> bytes = Order(o);
+        bytes.resize(c.size, 0);
+        EXPECT_EQ(Receive(bytes), TE_ERR_MALFORMED) << c.what;
+    }
+    host.sim.MergeIncoming();
+    EXPECT_EQ(host.sim.GetCommandCount(), 0);
+    EXPECT_EQ(host.sim.m_PeerConfirmedTime, 3000u);
+    EXPECT_EQ(Receive({0x99, 1, 2}), TE_ERR_NOTHING);
+    EXPECT_EQ(link.GameDataReceived(nullptr, 0), TE_ERR_NOTHING);
+}
+
+TEST_F(Peer, AClockRequestIsAnsweredUntilTheMatchEnds)
+{
+    host.matchTime = 5000;
+    ASSERT_EQ(Receive({0x20, 0, 0, 0, 0x10, 0x27, 0, 0}), TE_OK); // peer at 10000
+    ASSERT_EQ(host.sent.size(), 1u);
+    EXPECT_EQ(host.sent[0], (std::vector<uint8_t>{0x40, 0, 0, 0, 0x88, 0x13, 0, 0}));
+    EXPECT_EQ(host.sim.m_PeerConfirmedTime, 10000u);
+    EXPECT_EQ(host.sim.m_LocalConfirmedTime, 5000u);
+    host.displayOver = 1;
+    host.matchTime = 6000;
+    ASSERT_EQ(Receive({0x20, 0, 0, 0, 0xF8, 0x2A, 0, 0}), TE_OK); // 11000
+    EXPECT_EQ(host.sent.size(), 1u);
+    EXPECT_EQ(host.sim.m_PeerConfirmedTime, 11000u);
+    EXPECT_EQ(host.sim.m_LocalConfirmedTime, 6000u);
+}
+
+TEST_F(Peer, OneClockRequestIsOutstandingAtATime)
+{
+    host.matchTime = 2100;
+    host.timer = 50;
+    link.RequestClockSync();
+    link.RequestClockSync();
+    ASSERT_EQ(host.sent.size(), 1u);
+    EXPECT_EQ(host.sent[0], (std::vector<uint8_t>{0x20, 0, 0, 0, 0x34, 0x08, 0, 0}));
+    EXPECT_EQ(host.sim.m_LocalConfirmedTime, 2100u);
+    host.timer = 230;
+    ASSERT_EQ(Receive({0x40, 0, 0, 0, 0xD0, 0x07, 0, 0}), TE_OK);
+    EXPECT_EQ(host.sim.m_PeerConfirmedTime, 2000u);
+    EXPECT_EQ(link.GetClockOffset(), 180);
+    EXPECT_EQ(link.m_RequestPending, 0);
+    link.RequestClockSync();
+    EXPECT_EQ(host.sent.size(), 2u);
+}
+
+TEST_F(Peer, WithoutAPlayScreenPacketsChangeNothing)
+{
+    host.playing = false;
+    EXPECT_EQ(Receive(Order(MediumUnit(9000))), TE_ERR_NOTHING);
+    EXPECT_EQ(Receive({0x20, 0, 0, 0, 1, 0, 0, 0}), TE_ERR_NOTHING);
+    EXPECT_TRUE(host.sent.empty());
+    link.RequestClockSync();
+    EXPECT_TRUE(host.sent.empty());
+    EXPECT_EQ(link.m_RequestPending, 1);
+    EXPECT_EQ(Receive({0x40, 0, 0, 0, 1, 0, 0, 0}), TE_OK); // still ends the wait
+    EXPECT_EQ(link.m_RequestPending, 0);
+    host.sim.MergeIncoming();
+    EXPECT_EQ(host.sim.GetCommandCount(), 0);
+}

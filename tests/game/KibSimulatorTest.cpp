@@ -1,0 +1,262 @@
+#include "game/KibBoard.h"
+#include "game/KibCommand.h"
+#include "game/KibLane.h"
+#include "game/KibMatchSimulator.h"
+#include "game/KibNamedEntry.h"
+#include "game/KibStepObserver.h"
+#include "game/KibTower.h"
+#include "game/KibUnit.h"
+#include "tests/game/KibBoardDump.h"
+#include "tests/game/KibTestContext.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+struct StepLog : IKibStepObserver {
+    struct Entry {
+        uint32_t begin;
+        int length, first, plasma;
+    };
+    void OnStep(const CKibBoard& b, uint32_t begin, int length, int first) override
+    {
+        steps.push_back({begin, length, first, b.m_Plasma[0]});
+    }
+    std::vector<Entry> steps;
+};
+
+struct Simulator : ::testing::Test {
+    void SetUp() override
+    {
+        sim.Init(&ctx);
+        sim.SetClock(0);
+        sim.SetStepObserver(&log);
+    }
+    void Confirm(uint32_t t)
+    {
+        sim.SetLocalConfirmedTime(t);
+        sim.SetPeerConfirmedTime(t);
+    }
+    CKibTestContext ctx;
+    CKibMatchSimulator sim;
+    StepLog log;
+};
+} // namespace
+
+TEST_F(Simulator, AdvanceStepsWholeStepsThenAShortOne)
+{
+    sim.QueueCommand(KIB_CMD_PLASMA_FILL, 0, 0, 249, 9);
+    sim.QueueCommand(KIB_CMD_PAY_BOOSTER, 0, 0, 250, 4); // due after the match time
+    ASSERT_EQ(sim.Advance(250), 1);
+    ASSERT_EQ(log.steps.size(), 4u);
+    const uint32_t begins[] = {0, 100, 200, 249};
+    const int lengths[] = {100, 100, 100, 49};
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(log.steps[size_t(i)].begin, begins[i]);
+        EXPECT_EQ(log.steps[size_t(i)].length, lengths[i]);
+    }
+    EXPECT_EQ(log.steps[2].plasma, 0);
+    EXPECT_EQ(log.steps[3].plasma, 900);
+    EXPECT_EQ(sim.GetBoard()->m_Plasma[0], 900);
+    EXPECT_EQ(sim.m_SnapshotValid, 0);
+}
+
+TEST_F(Simulator, CommandsOfOneMillisecondRunInOneOrderWhateverTheMergeOrder)
+{
+    struct Cmd {
+        int type, side, lane, arg;
+    } cmds[] = {{2, 0, 2, 5}, {1, 1, 2, -6}, {KIB_CMD_PLASMA_FILL, 1, 0, 9}, {KIB_CMD_PAY_BOOSTER, 1, 0, 6}, {5, 0, 2, 0}};
+    const int n = int(sizeof cmds / sizeof cmds[0]);
+    auto run = [&](bool reversed) {
+        CKibTestContext c;
+        CKibMatchSimulator s;
+        s.Init(&c);
+        s.SetClock(0);
+        s.QueueCommand(KIB_CMD_PLASMA_FILL, 0, 0, 0, 9);
+        for (int i = 0; i < n; i++) {
+            const Cmd& k = cmds[reversed ? n - 1 - i : i];
+            s.QueueCommand(k.type, k.side, k.lane, 3000, k.arg);
+        }
+        s.Advance(6000);
+        std::string order;
+        for (int i = 0; i < s.GetCommandCount(); i++)
+            order += std::to_string(s.GetCommand(i)->m_Type) + "/" + std::to_string(s.GetCommand(i)->m_Side) + " ";
+        return order + KibDumpBoard(*s.GetBoard());
+    };
+    const std::string forward = run(false);
+    EXPECT_EQ(forward, run(true));
+    EXPECT_NE(forward.find("unit"), std::string::npos);
+}
+
+TEST_F(Simulator, APlayScreenSimulatesAtMostOncePer100Ms)
+{
+    ctx.m_PlayScreen = 1;
+    ctx.m_Clock = 1000;
+    EXPECT_EQ(sim.Advance(1000), 1);
+    const size_t steps = log.steps.size();
+    sim.QueueCommand(KIB_CMD_PLASMA_FILL, 0, 0, 100, 9);
+    ctx.m_Clock = 1099;
+    EXPECT_EQ(sim.Advance(1099), 0);
+    EXPECT_EQ(log.steps.size(), steps);
+    EXPECT_EQ(sim.GetCommandCount(), 1); // merged all the same
+    EXPECT_EQ(sim.GetBoard()->m_Plasma[0], 0);
+    ctx.m_Clock = 1100;
+    EXPECT_EQ(sim.Advance(1100), 1);
+    EXPECT_EQ(sim.GetBoard()->m_Plasma[0], 900);
+}
+
+TEST_F(Simulator, TheSnapshotFollowsTheEarlierConfirmedTime)
+{
+    sim.QueueCommand(KIB_CMD_PAY_UNIT, 0, 1, 900, 1);
+    sim.QueueCommand(KIB_CMD_PAY_UNIT, 0, 2, 1000, 1);
+    sim.QueueCommand(KIB_CMD_PAY_UNIT, 0, 3, 1001, 1);
+    sim.SetLocalConfirmedTime(1050);
+    sim.Advance(2000);
+    EXPECT_EQ(sim.m_SnapshotValid, 0); // the peer has confirmed nothing yet
+    sim.SetPeerConfirmedTime(1050);
+    sim.Advance(2000);
+    EXPECT_EQ(sim.m_SnapshotValid, 1);
+    EXPECT_EQ(sim.m_SnapshotTime, 1100u);
+    EXPECT_EQ(sim.m_SavedIndex, 2); // the command at 1001 is still to come
+    log.steps.clear();
+    sim.Advance(2500);
+    ASSERT_FALSE(log.steps.empty());
+    EXPECT_EQ(log.steps[0].begin, 1100u);
+    EXPECT_EQ(log.steps[0].first, 1);
+    // The same board as one simulation from the start.
+    CKibTestContext c;
+    CKibMatchSimulator straight;
+    straight.Init(&c);
+    straight.SetClock(0);
+    for (int i = 0; i < sim.GetCommandCount(); i++) {
+        const CKibCommand* k = sim.GetCommand(i);
+        straight.QueueCommand(k->m_Type, k->m_Side, k->m_Lane, k->m_Time, k->m_Argument);
+    }
+    straight.Advance(2500);
+    EXPECT_EQ(KibDumpBoard(*sim.GetBoard()), KibDumpBoard(*straight.GetBoard()));
+    EXPECT_EQ(sim.GetBoard()->m_Energy[0], 685);
+}
+
+TEST_F(Simulator, ALocalConfirmationCountsForBothSidesOnlyInASinglePlayerMatch)
+{
+    ctx.m_PlayScreen = 1;
+    sim.SetLocalConfirmedTime(400);
+    EXPECT_EQ(sim.m_PeerConfirmedTime, 0u);
+    ctx.m_SinglePlayer = 1;
+    sim.SetLocalConfirmedTime(700);
+    EXPECT_EQ(sim.m_PeerConfirmedTime, 700u);
+    sim.SetPeerConfirmedTime(500); // never falls
+    EXPECT_EQ(sim.m_PeerConfirmedTime, 700u);
+}
+
+TEST_F(Simulator, CommandsPayCreateAndBoost)
+{
+    CKibBoard& b = *sim.GetBoard();
+    sim.QueueCommand(KIB_CMD_PAY_UNIT, 1, 4, 0, 3);
+    sim.QueueCommand(KIB_CMD_PAY_UNIT, 1, 4, 0, 3);
+    sim.QueueCommand(KIB_CMD_PAY_UNIT, 1, 4, 0, 3);
+    sim.QueueCommand(KIB_CMD_PAY_UNIT, 1, 4, 0, 3); // more than is left
+    sim.QueueCommand(4, 0, 1, 0, 0);
+    sim.QueueCommand(5, 0, 1, 0, 0); // replaces the speed booster
+    sim.QueueCommand(KIB_CMD_PAY_BOOSTER, 0, 1, 0, 5);
+    sim.QueueCommand(KIB_CMD_PLASMA_FILL, 0, 1, 0, 9); // sorts after the payment
+    sim.QueueCommand(1, 0, 1, 100, 2);
+    sim.QueueCommand(1, 0, 1, 100, 3);
+    sim.Advance(101);
+    EXPECT_EQ(b.GetLane(4)->GetTower(1)->m_BuildTimer, 5100 - 200);
+    EXPECT_EQ(b.GetLane(4)->GetTower(1)->m_BuildingType, 3);
+    EXPECT_EQ(b.m_Energy[1], 0 + 5 + 5);
+    EXPECT_EQ(b.m_Plasma[0], 900);
+    const CKibUnit* boosted = b.FindUnitById(2);
+    ASSERT_NE(boosted, nullptr);
+    EXPECT_EQ(boosted->m_Booster, 2);
+    EXPECT_EQ(boosted->m_Health, 200);
+    EXPECT_EQ(boosted->m_MaxHealth, 200);
+    EXPECT_EQ(boosted->m_Charge, 100);
+    EXPECT_EQ(b.FindUnitById(3)->m_Booster, 0);
+    EXPECT_EQ(b.GetLane(1)->GetTower(0)->m_PendingBooster, 0);
+}
+
+TEST_F(Simulator, UnitCommandsWithoutAFreshIdOrAPlaceMakeNoUnit)
+{
+    EXPECT_EQ(sim.QueueCommand(1, 2, 0, 0, 5), nullptr);
+    EXPECT_EQ(sim.QueueCommand(1, 0, 5, 0, 5), nullptr);
+    EXPECT_EQ(sim.QueueCommand(KIB_CMD_PLASMA_FILL, 256, 0, 0, 9), nullptr);
+    EXPECT_EQ(sim.QueueCommand(1, 0, -1, 0, 5), nullptr);
+    sim.QueueCommand(1, 0, 0, 0, 0);  // id 0 means "no contact"
+    sim.QueueCommand(1, 0, 1, 0, 7);
+    sim.QueueCommand(2, 1, 2, 0, 7); // the id is taken
+    sim.Advance(1);
+    int units = 0;
+    for (int l = 0; l < 5; l++)
+        units += sim.GetBoard()->GetLane(l)->GetUnitCount();
+    EXPECT_EQ(units, 1);
+    EXPECT_EQ(sim.GetBoard()->FindUnitById(7)->m_Lane, 1);
+}
+
+TEST_F(Simulator, ACommandDatedBeforeTheSnapshotRunsNoCommandTwice)
+{
+    sim.QueueCommand(KIB_CMD_PAY_UNIT, 0, 1, 500, 2);
+    Confirm(1050);
+    sim.Advance(1500);
+    ASSERT_EQ(sim.m_SnapshotTime, 1100u);
+    ASSERT_EQ(sim.m_SavedIndex, 1);
+    const int energy = sim.GetBoard()->m_Energy[0];
+    // Only a broken peer sends this; it must not replay the payment at 500.
+    sim.QueueCommand(KIB_CMD_PAY_BOOSTER, 1, 1, 300, 4);
+    sim.Advance(1500);
+    EXPECT_EQ(sim.m_SavedIndex, 2);
+    EXPECT_EQ(sim.GetBoard()->m_Energy[0], energy);
+    sim.Advance(2500);
+    EXPECT_EQ(sim.GetBoard()->m_Energy[0], energy + 50);
+}
+
+TEST_F(Simulator, OnlyConfirmedStepsEndTheMatch)
+{
+    CKibBoard& b = *sim.GetBoard();
+    b.m_BaseHealth[1] = 0;
+    sim.TakeSnapshot(1000);
+    sim.m_TargetTime = 1000;
+    sim.Advance(6000);
+    // Side 1's base has been down 5 s, but only as far as nobody confirmed.
+    EXPECT_EQ(b.m_GameOver, 0);
+    EXPECT_NE(sim.QueueCommand(KIB_CMD_PAY_UNIT, 1, 0, 4000, 1), nullptr);
+    Confirm(3900);
+    sim.Advance(6100);
+    EXPECT_EQ(b.m_GameOver, 0); // confirmed to 3900: down for 2900 ms
+    Confirm(3950);
+    sim.Advance(6200);
+    EXPECT_EQ(b.m_GameOver, 1);
+    EXPECT_EQ(b.m_Result, 1);
+    EXPECT_EQ(sim.QueueCommand(KIB_CMD_PAY_UNIT, 1, 0, 6100, 1), nullptr);
+    // The command that arrived before the end takes no effect after it.
+    EXPECT_EQ(b.m_Energy[1], 900);
+}
+
+TEST_F(Simulator, ResetForgetsCommandsAndTimes)
+{
+    sim.QueueCommand(KIB_CMD_PAY_UNIT, 0, 1, 500, 2);
+    Confirm(1050);
+    sim.Advance(1500);
+    sim.Reset();
+    EXPECT_EQ(sim.GetCommandCount(), 0);
+    EXPECT_EQ(sim.m_SnapshotValid, 0);
+    EXPECT_EQ(sim.m_LocalConfirmedTime, 0u);
+    EXPECT_EQ(sim.m_TargetTime, 0u);
+    sim.SetClock(0);
+    sim.Advance(300);
+    EXPECT_EQ(sim.GetBoard()->m_Energy[0], 900);
+}
+
+TEST_F(Simulator, PlayerNamesAreUniqueByIdAndByNameIgnoringCase)
+{
+    EXPECT_EQ(sim.AddPlayerName(100, CTorvelString("Ada")), 1);
+    EXPECT_EQ(sim.AddPlayerName(100, CTorvelString("Bob")), 1);
+    EXPECT_EQ(sim.AddPlayerName(200, CTorvelString("aDA")), 1);
+    EXPECT_EQ(sim.AddPlayerName(200, CTorvelString("Bob")), 2);
+    ASSERT_NE(sim.FindPlayerById(200), nullptr);
+    EXPECT_EQ(sim.FindPlayerById(200)->m_Name, CTorvelString("Bob"));
+    EXPECT_EQ(sim.FindPlayerByName(CTorvelString("BOB")), sim.FindPlayerById(200));
+    EXPECT_EQ(sim.FindPlayerById(300), nullptr);
+}

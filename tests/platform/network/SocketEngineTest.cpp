@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -188,6 +189,26 @@ TEST_F(SocketEngineTest, SendsEveryByteOfEveryMessage)
     EXPECT_TRUE(got == expected);
     engine.Run(0);
     EXPECT_EQ(observer.events.size(), 1u); // nothing but the connect
+}
+
+TEST_F(SocketEngineTest, MessagesQueuedWhileTheSenderFallsAsleepStillGo)
+{
+    Connect();
+    // A lost wake-up would leave the reader waiting: give up after a few seconds.
+    timeval limit{5, 0};
+    setsockopt(server, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    const int kMessages = 400;
+    std::string got;
+    std::thread reader([&] { got = ReadExactly(server, kMessages); });
+    for (int i = 0; i < kMessages; ++i) {
+        char c = static_cast<char>('A' + i % 26);
+        engine.Send(&c, 1);
+        if (i % 7 == 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(300 + (i % 5) * 200));
+    }
+    reader.join();
+    ASSERT_EQ(got.size(), static_cast<size_t>(kMessages));
+    EXPECT_EQ(got[kMessages - 1], static_cast<char>('A' + (kMessages - 1) % 26));
 }
 
 TEST_F(SocketEngineTest, ReceivesPiecesOfEverySize)

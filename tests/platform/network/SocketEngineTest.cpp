@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -125,6 +126,16 @@ void WriteAll(int fd, const std::string& bytes)
             return;
         done += static_cast<size_t>(sent);
     }
+}
+
+int OpenDescriptors()
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++count;
+    }
+    return count;
 }
 
 // Runs frames until the condition holds or the time is up.
@@ -263,13 +274,31 @@ TEST_F(SocketEngineTest, RefusedConnection)
 {
     int port = listener.port;
     listener.Close();
+    int before = OpenDescriptors();
     EXPECT_EQ(engine.Connect(CTorvelString(u"127.0.0.1"), port), 0);
+    EXPECT_EQ(OpenDescriptors(), before); // no socket left open
     EXPECT_TRUE(observer.events.empty()); // reported with the next frame
     EXPECT_FALSE(engine.IsConnected(false));
     engine.Run(0);
     ASSERT_EQ(observer.events.size(), 1u);
     EXPECT_EQ(observer.events[0].state, 2);
     EXPECT_EQ(observer.events[0].code, 2);
+}
+
+TEST_F(SocketEngineTest, StalledPeerEndsTheSenderWithATimeout)
+{
+    engine.SetWaits(30000, 50);
+    Connect();
+    // The server never reads: once the socket buffers are full, writing waits in vain.
+    std::string block(4 << 20, 's');
+    for (int i = 0; i < 16; ++i)
+        engine.Send(block.data(), static_cast<int>(block.size()));
+    EXPECT_TRUE(Pump(engine, [&] { return observer.Count(3, 9) > 0; }, 10000));
+    // The queue was dropped: disconnecting does not wait for it.
+    auto start = std::chrono::steady_clock::now();
+    engine.Disconnect(false);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(observer.Count(3, 9), 1);
 }
 
 TEST_F(SocketEngineTest, CallsOnADisconnectedEngine)

@@ -39,6 +39,18 @@ int CASN1_Field::DecodeLength(const char* in, int inLength, int* length)
     return used < 0 ? 0 : used;
 }
 
+int CASN1_Field::DecodeContent(const char* in, int inLength, int* length)
+{
+    if (!in || inLength <= 0)
+        return 0;
+    int n = 0;
+    int used = DecodeLength(in, inLength, &n);
+    if (used == 0 || n > inLength - used)
+        return 0;
+    *length = n;
+    return used;
+}
+
 int CASN1_IntField::Encode(char* out, int room)
 {
     return Emit(out, room, BerWriteInt(nullptr, *m_value), [&](char* o) { BerWriteInt(o, *m_value); });
@@ -78,8 +90,8 @@ int CASN1_StringField::Encode(char* out, int room)
 int CASN1_StringField::Decode(const char* in, int inLength)
 {
     int n = 0;
-    int l = DecodeLength(in, inLength, &n);
-    if (l == 0 || n > inLength - l)
+    int l = DecodeContent(in, inLength, &n);
+    if (l == 0)
         return 0;
     char16_t stackUnits[kStackUnits * 3 + 1];
     char16_t* units = n <= kStackUnits * 3 ? stackUnits : new (std::nothrow) char16_t[n + 1];

@@ -18,6 +18,8 @@ public:
     // Returns the number of length octets and stores the length, or 0 when they do not
     // fit in inLength or cannot form a length.
     static int DecodeLength(const char* in, int inLength, int* length);
+    // As DecodeLength, and 0 as well when the content of that length does not fit.
+    static int DecodeContent(const char* in, int inLength, int* length);
 };
 
 class CASN1_IntField : public CASN1_Field {

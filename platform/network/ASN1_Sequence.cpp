@@ -67,11 +67,9 @@ int CASN1_Sequence::Encode(char* out, int room)
 
 int CASN1_Sequence::Decode(const char* in, int inLength)
 {
-    if (inLength <= 0 || !in)
-        return 0;
     int n = 0;
-    int l = DecodeLength(in, inLength, &n);
-    if (l == 0 || n > inLength - l)
+    int l = DecodeContent(in, inLength, &n);
+    if (l == 0)
         return 0;
     int end = l + n;
     int pos = l;

@@ -37,11 +37,9 @@ public:
     int Decode(const char* in, int inLength) override
     {
         m_items->SetSize(0);
-        if (inLength <= 0 || !in)
-            return 0;
         int n = 0;
-        int l = DecodeLength(in, inLength, &n);
-        if (l == 0 || n > inLength - l)
+        int l = DecodeContent(in, inLength, &n);
+        if (l == 0)
             return 0;
         int end = l + n;
         int pos = l;
@@ -53,8 +51,8 @@ public:
             ItemField field(&item);
             if (ItemTag == 0x30) {
                 int length = 0;
-                int il = DecodeLength(in + pos, end - pos, &length);
-                if (il == 0 || length > end - pos - il)
+                int il = DecodeContent(in + pos, end - pos, &length);
+                if (il == 0)
                     return 0;
                 field.Decode(in + pos + il, length);
                 pos += il + length;

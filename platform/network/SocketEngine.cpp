@@ -395,10 +395,14 @@ bool CSocketEngine::SendThread::WriteAll(const char* data, int size)
             e->PostStatus(3, 9);
             return false;
         }
-        ssize_t sent = send(e->m_socket, data + done, static_cast<size_t>(size - done), MSG_NOSIGNAL);
+        // Never a blocking write: a peer that stops reading must not hold the sender (and a
+        // Disconnect waiting for it) forever; what does not fit waits for the next pselect.
+        ssize_t sent = send(e->m_socket, data + done, static_cast<size_t>(size - done), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent > 0) {
             done += static_cast<int>(sent);
             failures = 0;
+        } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+            continue;
         } else if (++failures >= kSendAttempts) {
             e->PostStatus(2, 10);
             return false;

@@ -6,9 +6,11 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -126,6 +128,16 @@ void WriteAll(int fd, const std::string& bytes)
     }
 }
 
+int OpenDescriptors()
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
 // Runs frames until the condition holds or the time is up.
 template <class Condition>
 bool Pump(CSocketEngine& engine, Condition done, int ms = 5000)
@@ -190,6 +202,26 @@ TEST_F(SocketEngineTest, SendsEveryByteOfEveryMessage)
     EXPECT_EQ(observer.events.size(), 1u); // nothing but the connect
 }
 
+TEST_F(SocketEngineTest, MessagesQueuedWhileTheSenderFallsAsleepStillGo)
+{
+    Connect();
+    // A lost wake-up would leave the reader waiting: give up after a few seconds.
+    timeval limit{5, 0};
+    setsockopt(server, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    const int kMessages = 400;
+    std::string got;
+    std::thread reader([&] { got = ReadExactly(server, kMessages); });
+    for (int i = 0; i < kMessages; ++i) {
+        char c = static_cast<char>('A' + i % 26);
+        engine.Send(&c, 1);
+        if (i % 7 == 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(300 + (i % 5) * 200));
+    }
+    reader.join();
+    ASSERT_EQ(got.size(), static_cast<size_t>(kMessages));
+    EXPECT_EQ(got[kMessages - 1], static_cast<char>('A' + (kMessages - 1) % 26));
+}
+
 TEST_F(SocketEngineTest, ReceivesPiecesOfEverySize)
 {
     Connect();
@@ -242,13 +274,31 @@ TEST_F(SocketEngineTest, RefusedConnection)
 {
     int port = listener.port;
     listener.Close();
+    int before = OpenDescriptors();
     EXPECT_EQ(engine.Connect(CTorvelString(u"127.0.0.1"), port), 0);
+    EXPECT_EQ(OpenDescriptors(), before); // no socket left open
     EXPECT_TRUE(observer.events.empty()); // reported with the next frame
     EXPECT_FALSE(engine.IsConnected(false));
     engine.Run(0);
     ASSERT_EQ(observer.events.size(), 1u);
     EXPECT_EQ(observer.events[0].state, 2);
     EXPECT_EQ(observer.events[0].code, 2);
+}
+
+TEST_F(SocketEngineTest, StalledPeerEndsTheSenderWithATimeout)
+{
+    engine.SetWaits(30000, 50);
+    Connect();
+    // The server never reads: once the socket buffers are full, writing waits in vain.
+    std::string block(4 << 20, 's');
+    for (int i = 0; i < 16; ++i)
+        engine.Send(block.data(), static_cast<int>(block.size()));
+    EXPECT_TRUE(Pump(engine, [&] { return observer.Count(3, 9) > 0; }, 10000));
+    // The queue was dropped: disconnecting does not wait for it.
+    auto start = std::chrono::steady_clock::now();
+    engine.Disconnect(false);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(observer.Count(3, 9), 1);
 }
 
 TEST_F(SocketEngineTest, CallsOnADisconnectedEngine)

@@ -8,12 +8,13 @@
 #include <new>
 #include <vector>
 
+#include "engine/runtime/TorvelID.h"
 #include "engine/runtime/TorvelMatrix4.h"
 #include "engine/runtime/TorvelString.h"
 
 namespace {
 
-// The path as 8-bit text, zero-terminated.
+// The text (a path, a name) as 8-bit text, zero-terminated.
 std::vector<char> NarrowPath(const CTorvelString& path)
 {
     std::vector<char> out(static_cast<size_t>(path.Length()) + 1, '\0');
@@ -209,6 +210,25 @@ CTorvelString* CTorvelFile::ReadString(CTorvelString* out)
     text[length] = '\0';
     if (out) out->AssignChars(text);
     return out;
+}
+
+int CTorvelFile::WriteObjectName(const CTorvelID* object)
+{
+    if (!object) return Write("", 1);
+    std::vector<char> name = NarrowPath(object->GetName());
+    return Write(name.data(), static_cast<int>(name.size()));
+}
+
+const CTorvelString& TorvelNameOf(const CTorvelID& object)
+{
+    return object.GetName();
+}
+
+void TorvelSetDefaultName(CTorvelID& object)
+{
+    CTorvelString name;
+    name.Format(L"0x%08x", static_cast<const void*>(&object));
+    object.SetName(name);
 }
 
 int CTorvelString::FileExists() const

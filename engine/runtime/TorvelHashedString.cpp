@@ -31,6 +31,7 @@ uint32_t TorvelHashBytes(const void* bytes, unsigned length) {
 
 uint32_t CTorvelString::Hash() const {
     const int length = Length();
+    if (length == 0) return TorvelHashBytes(nullptr, 0);
     // The units' bytes in little-endian order, whatever the machine.
     unsigned char local[256];
     unsigned char* bytes = length * 2 <= static_cast<int>(sizeof local) ? local : new unsigned char[length * 2];

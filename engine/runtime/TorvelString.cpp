@@ -1,6 +1,7 @@
 #include "engine/runtime/TorvelString.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -145,6 +146,13 @@ bool PutFloat(UnitBuilder& out, float value, int decimals) {
     return true;
 }
 
+// Beyond the single-precision range a double becomes an infinity rather than undefined.
+float ToSingle(double d) {
+    if (d > 3.4028234663852886e38) return HUGE_VALF;
+    if (d < -3.4028234663852886e38) return -HUGE_VALF;
+    return static_cast<float>(d);
+}
+
 uint64_t ArgMagnitudeBits(const TorvelFormatArg& arg) {
     uint64_t v = static_cast<uint64_t>(arg.i);
     if (arg.bytes < 8) v &= (uint64_t(1) << (arg.bytes * 8)) - 1;
@@ -227,24 +235,28 @@ void CTorvelString::AssignUnits(const char16_t* units, int length) {
     Take(data, length + 1);
 }
 
-void CTorvelString::AssignWide(const wchar_t* text) {
-    const int length = TorvelStrLen32(text);
+namespace {
+// Units of a zero-terminated text of any width, each cut to 16 bits; null when empty.
+template <class Unit>
+char16_t* CopyUnits(const Unit* text, int length) {
     char16_t* data = length ? new (std::nothrow) char16_t[length + 1] : nullptr;
     if (data) {
-        for (int k = 0; k < length; ++k) data[k] = static_cast<char16_t>(static_cast<uint32_t>(text[k]));
+        for (int k = 0; k < length; ++k)
+            data[k] = static_cast<char16_t>(static_cast<std::make_unsigned_t<Unit>>(text[k]));
         data[length] = 0;
     }
-    Take(data, length + 1);
+    return data;
+}
+} // namespace
+
+void CTorvelString::AssignWide(const wchar_t* text) {
+    const int length = TorvelStrLen32(text);
+    Take(CopyUnits(text, length), length + 1);
 }
 
 void CTorvelString::AssignChars(const char* text) {
     const int length = TorvelStrLen(text);
-    char16_t* data = length ? new (std::nothrow) char16_t[length + 1] : nullptr;
-    if (data) {
-        for (int k = 0; k < length; ++k) data[k] = static_cast<unsigned char>(text[k]);
-        data[length] = 0;
-    }
-    Take(data, length + 1);
+    Take(CopyUnits(text, length), length + 1);
 }
 
 void CTorvelString::AssignUtf16(const char16_t* text) {
@@ -577,15 +589,16 @@ void CTorvelString::FormatArgs(const char16_t* format, const TorvelFormatArg* ar
         case 'u':
         case 'x':
         case 'X': {
-            const TorvelFormatArg& arg = take();
+            TorvelFormatArg arg = take();
+            if (arg.kind == TorvelFormatArg::KIND_FLOAT) {
+                // Truncated to a signed 64-bit number; NaN and values beyond it give 0.
+                const double d = arg.f;
+                const bool fits = d > -9.2e18 && d < 9.2e18;
+                arg = TorvelFormatArg(fits ? static_cast<int64_t>(d) : int64_t(0));
+            }
             UnitBuilder digits;
             bool negative = false;
-            if (arg.kind == TorvelFormatArg::KIND_FLOAT) {
-                const double d = arg.f;
-                negative = d < 0 && conversion != 'x' && conversion != 'X';
-                const double mag = negative ? -d : d;
-                PutDigits(digits, mag < 1.8e19 ? static_cast<uint64_t>(mag) : uint64_t(0), 10, false);
-            } else if (arg.kind == TorvelFormatArg::KIND_INT) {
+            if (arg.kind == TorvelFormatArg::KIND_INT) {
                 if (conversion == 'x' || conversion == 'X') {
                     PutDigits(digits, ArgMagnitudeBits(arg), 16, conversion == 'X');
                 } else if (arg.isSigned) {
@@ -613,7 +626,7 @@ void CTorvelString::FormatArgs(const char16_t* format, const TorvelFormatArg* ar
         case 'f': {
             const TorvelFormatArg& arg = take();
             if (arg.kind == TorvelFormatArg::KIND_FLOAT)
-                PutFloat(out, static_cast<float>(arg.f), precision);
+                PutFloat(out, ToSingle(arg.f), precision);
             else if (arg.kind == TorvelFormatArg::KIND_INT)
                 PutFloat(out, arg.isSigned ? static_cast<float>(arg.i) : static_cast<float>(ArgMagnitudeBits(arg)),
                          precision);

@@ -11,7 +11,9 @@ constexpr int TE_THREAD_PRIORITY_DEFAULT = 251;
 class ITorvelThread {
 public:
     ITorvelThread();
-    // Stops the thread first, so deleting a running thread object waits for its Run.
+    // Stops the thread first, so deleting a running thread object waits for its Run. By
+    // then a subclass's own members are gone: a subclass whose Run uses them calls Stop in
+    // its own destructor.
     virtual ~ITorvelThread();
 
     virtual void Run() = 0;

@@ -203,6 +203,7 @@ TEST(TorvelString, Formatter) {
         {L"ab", fmt(L"a%sb", nullptr)},
         {L"1.5", fmt(L"%.1f", 1.5)},
         {L"%", fmt(L"%%%")},
+        {L"fffffffffffffffd|-3|0|inf|-inf", fmt(L"%x|%d|%d|%.1f|%f", -3.25, -3.9, 1e300, 1e300, -1e300)},
     };
     for (const Case& c : cases) EXPECT_EQ(c.text, CTorvelString(c.expected));
 }

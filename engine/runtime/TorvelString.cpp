@@ -310,6 +310,8 @@ void CTorvelString::AssignUtf8(const char* text, int byteLimit) {
             unit = b0 * 64 + bytes[pos + 1] - 0x3080;
         else
             unit = b0 & 0x7F;
+        // A group that decodes to 0 ends the text as a zero byte does.
+        if ((unit & 0xFFFF) == 0) break;
         units[n++] = static_cast<char16_t>(unit & 0xFFFF);
         pos += size;
     }

@@ -313,14 +313,17 @@ TEST(TorvelString, Utf8In) {
         {"a\xE2\x82\xAC", 2, u"a"},   // a group cut by the limit is dropped
         {"a\xE2\x82", -1, u"a"},      // and so is one cut by the terminator
         {"a\xC3", -1, u"a"},
-        {"\xF0\x9F\x98\x80", -1, std::u16string(1, char16_t((0xF0 * 4096 + 0x9F * 64 + 0x98 - 0x2080) & 0xFFFF)) + u"\u0000"},
+        // A four-byte lead is read as a three-byte group; the stray 0x80 after it would
+        // decode to 0 and so ends the text.
+        {"\xF0\x9F\x98\x80z", -1, std::u16string(1, char16_t((0xF0 * 4096 + 0x9F * 64 + 0x98 - 0x2080) & 0xFFFF))},
+        {"\xB1", -1, u"1"},          // continuation bytes are not validated
+        {"a\xE0\x80\x80z", -1, u"a"},
     };
     for (const Case& c : cases) {
         CTorvelString s(L"old");
         s.AssignUtf8(c.bytes, c.limit);
-        std::u16string expected(c.expected.c_str());
-        std::u16string got = s.Data() ? std::u16string(s.Data()) : std::u16string();
-        EXPECT_EQ(got, expected) << c.bytes;
+        const std::u16string got = s.Data() ? std::u16string(s.Data(), static_cast<size_t>(s.Length())) : std::u16string();
+        EXPECT_EQ(got, c.expected) << c.bytes;
     }
     CTorvelString round;
     round.AssignUtf8(Utf8(CTorvelString(L"\xE9t\x20AC")).c_str());

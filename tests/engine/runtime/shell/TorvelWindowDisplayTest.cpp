@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 // after gtest: Xlib defines None and Bool as macros
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -56,6 +57,9 @@ TEST(WindowDisplay, TheWindowCarriesItsTitleClassAndFullScreenState)
     EXPECT_EQ(gc->GetHeight(), 480);
     EXPECT_EQ(o.app.GetScreenFormat(), 7);
     EXPECT_EQ(o.app.GetMode().flags & TE_MODE_SHELL_WINDOW, TE_MODE_SHELL_WINDOW);
+    // held keys report no release between repeats, so they never repeat their key-down
+    Bool supported = False;
+    EXPECT_TRUE(XkbGetDetectableAutoRepeat(o.app.GetDisplay(), &supported));
 }
 
 TEST(WindowDisplay, AnEmptyTitleAndAWindowedModeAndAFailedCreation)

@@ -47,9 +47,20 @@ void CFakeResourceManager::AddSurface(const std::string& name, CTorvelSurface* s
 
 CTorvelSurface* CFakeResourceManager::GetSurface(const std::string& name) {
     auto it = m_surfaceNames.find(name);
-    if (it == m_surfaceNames.end() || !m_counts.count(it->second)) return nullptr;
-    ++m_counts[it->second];
-    return it->second;
+    if (it != m_surfaceNames.end() && m_counts.count(it->second)) {
+        ++m_counts[it->second];
+        return it->second;
+    }
+    const std::vector<uint8_t>* file = GetFile(name);
+    if (!file) return nullptr;
+    CTorvelSurface* surface = new CTorvelSurface;
+    if (CTorvelSurface::LoadFromMemory(surface, &m_host, file->data(), file->size(), nullptr) != 1) {
+        surface->Destroy();
+        delete surface;
+        return nullptr;
+    }
+    AddSurface(name, surface);
+    return surface;
 }
 
 int CFakeResourceManager::References(const CTorvelSurface* surface) const {
@@ -84,6 +95,8 @@ int CFakeResourceManager::ReleaseSurface(CTorvelSurface** surface) {
     if (it == m_counts.end()) return 0;
     if (--it->second == 0) {
         m_counts.erase(it);
+        for (auto n = m_surfaceNames.begin(); n != m_surfaceNames.end();)
+            n = n->second == *surface ? m_surfaceNames.erase(n) : std::next(n);
         (*surface)->Destroy();
         delete *surface;
         ++surfacesDestroyed;

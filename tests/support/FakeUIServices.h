@@ -78,7 +78,9 @@ public:
 
     // Takes a surface into the manager with one reference (the manager's own).
     void AddSurface(const std::string& name, CTorvelSurface* surface);
-    // The named surface with one more reference, or null.
+    // The named surface with one more reference; a surface not yet held is decoded from
+    // the in-memory file of that name (then held with this reference only). Null when
+    // neither exists or the file does not decode.
     CTorvelSurface* GetSurface(const std::string& name);
     int References(const CTorvelSurface* surface) const;
     void AddFont(IUIFont* font);
@@ -95,6 +97,7 @@ public:
     int surfacesDestroyed = 0;
 
 private:
+    CFakeGraphicsHost m_host;
     std::map<std::string, std::vector<uint8_t>> m_files;
     std::map<std::string, CTorvelSurface*> m_surfaceNames;
     std::map<const void*, int> m_counts;
@@ -109,6 +112,7 @@ public:
     CTorvelString GetLanguageString(int number) override;
     int GetLanguageTextFlags() override { return textFlags; }
     void Vibrate(int value) override { vibrations.push_back(value); }
+    CQuorTheme* GetTheme() override { return nullptr; }
     IUIResourceManager* GetResourceManager() override { return m_resources; }
     ITorvelApplication* GetShell() override { return nullptr; }
 

@@ -1,4 +1,5 @@
 #include "platform/ui/Button.h"
+#include "platform/ui/ToggleButton.h"
 #include "tests/platform/ui/ProbeWidget.h"
 #include "tests/platform/ui/UISurfaces.h"
 

@@ -185,3 +185,34 @@ TEST_F(Images, ManagedImagesAreCountedAndOwnImagesDeletedOnce) {
     delete image;
     EXPECT_EQ(resources.References(managed), 1);
 }
+
+namespace {
+// A 2 x 1 24-bit BMP: a red pixel, then a green one.
+std::vector<uint8_t> TwoPixelBmp() {
+    std::vector<uint8_t> b = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,
+                              40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0,
+                              0, 0, 0, 0, 8, 0, 0, 0, 0x13, 0x0b, 0, 0, 0x13, 0x0b, 0, 0,
+                              0, 0, 0, 0, 0, 0, 0, 0};
+    const uint8_t pixels[] = {0, 0, 255, 0, 255, 0, 0, 0};
+    b.insert(b.end(), pixels, pixels + sizeof pixels);
+    return b;
+}
+} // namespace
+
+TEST_F(Images, ResourceManagerDecodesImagesFromInMemoryFiles) {
+    resources.AddFile("dot.bmp", TwoPixelBmp());
+    resources.AddFile("junk.png", {1, 2, 3});
+    EXPECT_EQ(resources.GetSurface("junk.png"), nullptr);
+    EXPECT_EQ(resources.GetSurface("absent.png"), nullptr);
+    CTorvelSurface* dot = resources.GetSurface("dot.bmp");
+    ASSERT_NE(dot, nullptr);
+    EXPECT_EQ(dot->GetWidth(), 2);
+    EXPECT_EQ(dot->GetPixel(0, 0) & 0xffffffu, 0xff0000u);
+    EXPECT_EQ(dot->GetPixel(1, 0) & 0xffffffu, 0x00ff00u);
+    image->SetImage(dot);
+    EXPECT_EQ(resources.References(dot), 2);
+    CTorvelSurface* again = dot;
+    resources.ReleaseSurface(&again); // the reference GetSurface handed out
+    image->SetImage(nullptr);
+    EXPECT_EQ(resources.surfacesDestroyed, 1);
+}

@@ -1,4 +1,7 @@
-#include "platform/ui/Layout.h"
+#include "platform/ui/Alignment.h"
+#include "platform/ui/AspectLayout.h"
+#include "platform/ui/Divider.h"
+#include "platform/ui/RatioDivider.h"
 #include "tests/platform/ui/ProbeWidget.h"
 
 #include <gtest/gtest.h>

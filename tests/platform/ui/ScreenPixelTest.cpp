@@ -1,7 +1,8 @@
 // A small screen built in code and drawn onto a software surface.
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageWidget.h"
-#include "platform/ui/Layout.h"
+#include "platform/ui/Alignment.h"
+#include "platform/ui/RatioDivider.h"
 #include "tests/platform/ui/ProbeWidget.h"
 #include "tests/platform/ui/UISurfaces.h"
 

@@ -64,7 +64,9 @@ public:
     uint32_t GetFlags() const { return m_flags; }
 
 private:
-    bool SeekFileToPosition();
+    // How many of count bytes the next read or write may move at the position; a file
+    // stream is sought there first.
+    int Reachable(int count);
 
     uint8_t* m_memory = nullptr;
     int32_t m_size = 0;

@@ -25,7 +25,8 @@ public:
     // Returns the join result (0 when joined or when there was no thread). Called from the
     // thread itself it only clears the flag and returns EDEADLK; the thread stays joinable.
     int Stop();
-    // Called by the thread itself: waits until Resume or Stop.
+    // Called by the thread itself: waits until Resume or Stop; returns at once once Stop
+    // has begun.
     void Suspend();
     void Resume();
     void SetPriority(int priority);

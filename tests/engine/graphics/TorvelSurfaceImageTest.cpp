@@ -1,6 +1,7 @@
 // Image loading from memory, files and packs, the "_alpha" companion, requested sizes and
 // saving. Every image is made here with gdk-pixbuf.
 #include "tests/engine/graphics/FakeGraphicsHost.h"
+#include "engine/runtime/TorvelDataScrambler.h"
 #include "engine/runtime/TorvelMediaPack.h"
 #include "engine/runtime/TorvelString.h"
 
@@ -42,7 +43,7 @@ std::vector<uint8_t> Encode(GdkPixbuf* p, const char* type) {
 
 std::string Scratch(const std::string& name) {
     const char* dir = std::getenv("THORNET_SCRATCH");
-    return std::string(dir ? dir : ".") + "/" + name;
+    return (dir ? std::string(dir) : testing::TempDir()) + "/" + name;
 }
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -244,6 +245,36 @@ TEST_F(ImageTest, PackEntriesWithCompanionAndRequestedSize) {
     EXPECT_EQ(CTorvelSurface::LoadFromPack(&surface, &host, &pack, CTorvelString("units/none.jpg"), 0, &options),
               TE_ERR_NOT_FOUND);
     EXPECT_EQ(CTorvelSurface::LoadFromPack(&surface, &host, nullptr, CTorvelString("x.jpg"), 0, &options), TE_ERR_NOT_FOUND);
+    pack.Close();
+}
+
+// A keyed pack: the tool's pack with one entry's data scrambled in place.
+TEST_F(ImageTest, KeyedPackEntriesAreDescrambled) {
+    const std::string path = MakePack("keyed.tvp", {{"logo.png", AlphaPng()}});
+    const CTorvelString key("k3y-of-test");
+    {
+        CTorvelMediaPack plain;
+        ASSERT_EQ(plain.Open(CTorvelString(path.c_str()), CTorvelString()), TE_OK);
+        const uint32_t size = plain.Locate(CTorvelString("units/logo.png"), 0);
+        ASSERT_GT(size, 0u);
+        const long at = plain.GetFile()->Tell();
+        plain.Close();
+        FILE* f = std::fopen(path.c_str(), "r+b");
+        ASSERT_NE(f, nullptr);
+        std::vector<uint8_t> data(size);
+        std::fseek(f, at, SEEK_SET);
+        ASSERT_EQ(std::fread(data.data(), 1, size, f), size);
+        CTorvelDataScrambler scrambler;
+        ASSERT_EQ(scrambler.Scramble(key, data.data(), int(size)), TE_OK);
+        std::fseek(f, at, SEEK_SET);
+        std::fwrite(data.data(), 1, size, f);
+        std::fclose(f);
+    }
+    CTorvelMediaPack pack;
+    ASSERT_EQ(pack.Open(CTorvelString(path.c_str()), key), TE_OK);
+    const TorvelImageLoadOptions options = {0, 0, 0, 6, 0};
+    ASSERT_EQ(CTorvelSurface::LoadFromPack(&surface, &host, &pack, CTorvelString("units/logo.png"), 0, &options), TE_OK);
+    EXPECT_EQ(surface.GetPixel(1, 0), 0x80808080u);
     pack.Close();
 }
 

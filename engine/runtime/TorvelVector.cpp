@@ -4,21 +4,27 @@
 
 namespace {
 bool NearZero(float length) { return length > -0.0001f && length < 0.0001f; }
+
+template <class V>
+float NormaliseVector(V& v) {
+    const float length = v.Length();
+    if (!NearZero(length)) v.Divide(length);
+    return length;
+}
+
+template <class V>
+float SetVectorLength(V& v, float l) {
+    const float length = v.Length();
+    if (!NearZero(length)) v.Scale(l / length);
+    return length;
+}
 } // namespace
 
 float CTorvelVector2::Length() const { return std::sqrt(LengthSquared()); }
 
-float CTorvelVector2::Normalise() {
-    const float length = Length();
-    if (!NearZero(length)) Divide(length);
-    return length;
-}
+float CTorvelVector2::Normalise() { return NormaliseVector(*this); }
 
-float CTorvelVector2::SetLength(float l) {
-    const float length = Length();
-    if (!NearZero(length)) Scale(l / length);
-    return length;
-}
+float CTorvelVector2::SetLength(float l) { return SetVectorLength(*this, l); }
 
 int CTorvelVector2::NearlyEqual(const CTorvelVector2& o, float eps) const {
     return std::fabs(x - o.x) < eps && std::fabs(y - o.y) < eps ? 1 : 0;
@@ -41,17 +47,9 @@ int CTorvelVector2::IsMostlyVertical() const { return std::fabs(x) <= std::fabs(
 
 float CTorvelVector3::Length() const { return std::sqrt(LengthSquared()); }
 
-float CTorvelVector3::Normalise() {
-    const float length = Length();
-    if (!NearZero(length)) Divide(length);
-    return length;
-}
+float CTorvelVector3::Normalise() { return NormaliseVector(*this); }
 
-float CTorvelVector3::SetLength(float l) {
-    const float length = Length();
-    if (!NearZero(length)) Scale(l / length);
-    return length;
-}
+float CTorvelVector3::SetLength(float l) { return SetVectorLength(*this, l); }
 
 int CTorvelVector3::NearlyEqual(const CTorvelVector3& o, float eps) const {
     return std::fabs(x - o.x) < eps && std::fabs(y - o.y) < eps && std::fabs(z - o.z) < eps ? 1 : 0;

@@ -14,8 +14,6 @@ public:
     // The graphics context's size in pixels.
     virtual int GetScreenWidth() = 0;
     virtual int GetScreenHeight() = 0;
-    // Millisecond reading of a running monotonic timer.
-    virtual uint32_t GetTimeMs() = 0;
     // Whether a play screen exists; only then do the next two mean anything.
     virtual int HasPlayScreen() = 0;
     // The play screen's match clock: reads it anew and returns the match time.

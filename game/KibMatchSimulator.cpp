@@ -1,5 +1,7 @@
 #include "game/KibMatchSimulator.h"
 
+#include "engine/runtime/TorvelTimer.h"
+
 #include "game/KibBoard.h"
 #include "game/KibCommand.h"
 #include "game/KibGameContext.h"
@@ -22,6 +24,9 @@ CKibMatchSimulator::~CKibMatchSimulator()
     m_PlayerNames.Clear();
     delete m_Board;
     delete m_Snapshot;
+    if (m_Timer)
+        m_Timer->Stop();
+    delete m_Timer;
 }
 
 void CKibMatchSimulator::DeleteCommands(CTorvelPtrArray& list)
@@ -31,11 +36,15 @@ void CKibMatchSimulator::DeleteCommands(CTorvelPtrArray& list)
     list.Clear();
 }
 
-uint32_t CKibMatchSimulator::ReadTimer() { return m_Game ? m_Game->GetTimeMs() : 0; }
+uint32_t CKibMatchSimulator::ReadTimer() { return m_Timer ? m_Timer->GetTimeMs() : 0; }
 
 void CKibMatchSimulator::Init(IKibGameContext* game)
 {
     m_Game = game;
+    if (!m_Timer) {
+        m_Timer = new CTorvelTimer();
+        m_Timer->Init();
+    }
     delete m_Board;
     delete m_Snapshot;
     m_Board = new CKibBoard();

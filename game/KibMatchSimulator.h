@@ -10,6 +10,7 @@ class CKibBoard;
 class CKibCommand;
 class CKibNamedEntry;
 class CTorvelString;
+class CTorvelTimer;
 class IKibGameContext;
 class IKibStepObserver;
 
@@ -54,6 +55,7 @@ public:
     void SetStepObserver(IKibStepObserver* observer) { m_StepObserver = observer; }
 
     IKibGameContext* m_Game = nullptr;
+    CTorvelTimer* m_Timer = nullptr;
     uint32_t m_ClockOrigin = 0;
     uint32_t m_RequestedTime = 0;
     uint32_t m_MatchTime = 0;

@@ -260,3 +260,18 @@ TEST_F(Simulator, PlayerNamesAreUniqueByIdAndByNameIgnoringCase)
     EXPECT_EQ(sim.FindPlayerByName(CTorvelString("BOB")), sim.FindPlayerById(200));
     EXPECT_EQ(sim.FindPlayerById(300), nullptr);
 }
+
+TEST_F(Simulator, AMatchEndedFromOutsideStaysEnded)
+{
+    // As when the opponent leaves: the local side wins, and no re-simulation undoes it.
+    sim.QueueCommand(KIB_CMD_PAY_UNIT, 0, 1, 500, 2);
+    sim.Advance(1000);
+    sim.GetBoard()->m_GameOver = 1;
+    sim.GetBoard()->m_Result = KIB_RESULT_SIDE0;
+    Confirm(1500);
+    sim.Advance(2000);
+    sim.Advance(3000);
+    EXPECT_EQ(sim.GetBoard()->m_GameOver, 1);
+    EXPECT_EQ(sim.GetBoard()->m_Result, KIB_RESULT_SIDE0);
+    EXPECT_EQ(sim.QueueCommand(KIB_CMD_PAY_UNIT, 0, 1, 3000, 2), nullptr);
+}

@@ -8,7 +8,6 @@ public:
     CKibCamera* GetCamera() override { return &m_Camera; }
     int GetScreenWidth() override { return m_Width; }
     int GetScreenHeight() override { return m_Height; }
-    uint32_t GetTimeMs() override { return m_Clock; }
     int HasPlayScreen() override { return m_PlayScreen; }
     uint32_t UpdatePlayClock() override { return m_Clock; }
     int IsSinglePlayer() override { return m_SinglePlayer; }

@@ -5,10 +5,10 @@
 #include "engine/runtime/TorvelID.h"
 #include "engine/runtime/TorvelTypes.h"
 
-class CRect;
-class CRectF;
-class CTorvelVector2;
-class CTorvelMatrix4;
+struct CRect;
+struct CRectF;
+struct CTorvelVector2;
+struct CTorvelMatrix4;
 
 // What GetRenderer answers.
 enum TorvelRendererKind : int {

@@ -1,6 +1,7 @@
 #include "engine/runtime/TorvelString.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -145,6 +146,13 @@ bool PutFloat(UnitBuilder& out, float value, int decimals) {
     return true;
 }
 
+// Beyond the single-precision range a double becomes an infinity rather than undefined.
+float ToSingle(double d) {
+    if (d > 3.4028234663852886e38) return HUGE_VALF;
+    if (d < -3.4028234663852886e38) return -HUGE_VALF;
+    return static_cast<float>(d);
+}
+
 uint64_t ArgMagnitudeBits(const TorvelFormatArg& arg) {
     uint64_t v = static_cast<uint64_t>(arg.i);
     if (arg.bytes < 8) v &= (uint64_t(1) << (arg.bytes * 8)) - 1;
@@ -227,24 +235,28 @@ void CTorvelString::AssignUnits(const char16_t* units, int length) {
     Take(data, length + 1);
 }
 
-void CTorvelString::AssignWide(const wchar_t* text) {
-    const int length = TorvelStrLen32(text);
+namespace {
+// Units of a zero-terminated text of any width, each cut to 16 bits; null when empty.
+template <class Unit>
+char16_t* CopyUnits(const Unit* text, int length) {
     char16_t* data = length ? new (std::nothrow) char16_t[length + 1] : nullptr;
     if (data) {
-        for (int k = 0; k < length; ++k) data[k] = static_cast<char16_t>(static_cast<uint32_t>(text[k]));
+        for (int k = 0; k < length; ++k)
+            data[k] = static_cast<char16_t>(static_cast<std::make_unsigned_t<Unit>>(text[k]));
         data[length] = 0;
     }
-    Take(data, length + 1);
+    return data;
+}
+} // namespace
+
+void CTorvelString::AssignWide(const wchar_t* text) {
+    const int length = TorvelStrLen32(text);
+    Take(CopyUnits(text, length), length + 1);
 }
 
 void CTorvelString::AssignChars(const char* text) {
     const int length = TorvelStrLen(text);
-    char16_t* data = length ? new (std::nothrow) char16_t[length + 1] : nullptr;
-    if (data) {
-        for (int k = 0; k < length; ++k) data[k] = static_cast<unsigned char>(text[k]);
-        data[length] = 0;
-    }
-    Take(data, length + 1);
+    Take(CopyUnits(text, length), length + 1);
 }
 
 void CTorvelString::AssignUtf16(const char16_t* text) {
@@ -275,8 +287,8 @@ void CTorvelString::AssignUtf8(const char* text, int byteLimit) {
         Free();
         return;
     }
-    int limit = byteLimit;
-    if (limit == -1) limit = static_cast<int>(strnlen(text, 0x7FFFFFFF));
+    // Decoding ends at a zero byte, so nothing past it is read or needs room.
+    const int limit = static_cast<int>(strnlen(text, byteLimit == -1 ? 0x7FFFFFFF : static_cast<size_t>(byteLimit)));
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     char16_t* units = new (std::nothrow) char16_t[static_cast<size_t>(limit) + 1];
     if (!units) {
@@ -298,6 +310,8 @@ void CTorvelString::AssignUtf8(const char* text, int byteLimit) {
             unit = b0 * 64 + bytes[pos + 1] - 0x3080;
         else
             unit = b0 & 0x7F;
+        // A group that decodes to 0 ends the text as a zero byte does.
+        if ((unit & 0xFFFF) == 0) break;
         units[n++] = static_cast<char16_t>(unit & 0xFFFF);
         pos += size;
     }
@@ -436,16 +450,16 @@ int CTorvelString::ReplaceFirst(const CTorvelString& find, const CTorvelString& 
 }
 
 int CTorvelString::ReplaceAll(const CTorvelString& find, const CTorvelString& replacement) {
-    if (find.Compare(replacement) == 0) return 0;
+    if (find.Compare(replacement) == 0 || find.Length() == 0) return 0;
     int replaced = 0;
-    if (replacement.Find(find, 0) < 0) {
-        // Every pass searches from the start, so text made by a replacement can match again.
-        while (ReplaceFirst(find, replacement) >= 0) ++replaced;
+    if (replacement.Length() <= find.Length() && replacement.Find(find, 0) < 0) {
+        // Every pass searches from the start, so text made by a replacement can match
+        // again. The text never grows here; the bound stops a cycle of equal lengths.
+        while (replaced < (1 << 20) && ReplaceFirst(find, replacement) >= 0) ++replaced;
         return replaced;
     }
-    // A replacement that holds the searched text would match forever when searched from
-    // the start: search on after each inserted replacement instead.
-    if (find.Length() == 0) return 0;
+    // A longer replacement searched again from the start can match forever or grow without
+    // end ("a" to "aa", "ab" to "bbaa"): search on after each inserted replacement.
     int from = 0;
     for (int i = Find(find, from); i >= 0; i = Find(find, from)) {
         CTorvelString result(*this, 0, i);
@@ -543,7 +557,8 @@ void CTorvelString::FormatArgs(const char16_t* format, const TorvelFormatArg* ar
     auto take = [&]() -> const TorvelFormatArg& { return next < argCount ? args[next++] : kMissing; };
 
     const char16_t* p = format;
-    while (*p && !out.Failed()) {
+    // Output past the longest string would be cut anyway.
+    while (*p && !out.Failed() && out.Length() < TE_STRING_MAX_LENGTH) {
         if (*p != '%') {
             out.Put(*p++);
             continue;
@@ -577,15 +592,16 @@ void CTorvelString::FormatArgs(const char16_t* format, const TorvelFormatArg* ar
         case 'u':
         case 'x':
         case 'X': {
-            const TorvelFormatArg& arg = take();
+            TorvelFormatArg arg = take();
+            if (arg.kind == TorvelFormatArg::KIND_FLOAT) {
+                // Truncated to a signed 64-bit number; NaN and values beyond it give 0.
+                const double d = arg.f;
+                const bool fits = d > -9.2e18 && d < 9.2e18;
+                arg = TorvelFormatArg(fits ? static_cast<int64_t>(d) : int64_t(0));
+            }
             UnitBuilder digits;
             bool negative = false;
-            if (arg.kind == TorvelFormatArg::KIND_FLOAT) {
-                const double d = arg.f;
-                negative = d < 0 && conversion != 'x' && conversion != 'X';
-                const double mag = negative ? -d : d;
-                PutDigits(digits, mag < 1.8e19 ? static_cast<uint64_t>(mag) : uint64_t(0), 10, false);
-            } else if (arg.kind == TorvelFormatArg::KIND_INT) {
+            if (arg.kind == TorvelFormatArg::KIND_INT) {
                 if (conversion == 'x' || conversion == 'X') {
                     PutDigits(digits, ArgMagnitudeBits(arg), 16, conversion == 'X');
                 } else if (arg.isSigned) {
@@ -599,7 +615,7 @@ void CTorvelString::FormatArgs(const char16_t* format, const TorvelFormatArg* ar
                 break; // no number to write
             }
             const int length = digits.Length() + (negative ? 1 : 0);
-            const int pad = width > length ? width - length : 0;
+            const int pad = width > length ? std::min(width - length, TE_STRING_MAX_LENGTH - out.Length()) : 0;
             if (fill == '0') {
                 if (negative) out.Put('-');
                 out.PutRepeated('0', pad);
@@ -613,7 +629,7 @@ void CTorvelString::FormatArgs(const char16_t* format, const TorvelFormatArg* ar
         case 'f': {
             const TorvelFormatArg& arg = take();
             if (arg.kind == TorvelFormatArg::KIND_FLOAT)
-                PutFloat(out, static_cast<float>(arg.f), precision);
+                PutFloat(out, ToSingle(arg.f), precision);
             else if (arg.kind == TorvelFormatArg::KIND_INT)
                 PutFloat(out, arg.isSigned ? static_cast<float>(arg.i) : static_cast<float>(ArgMagnitudeBits(arg)),
                          precision);
@@ -623,7 +639,8 @@ void CTorvelString::FormatArgs(const char16_t* format, const TorvelFormatArg* ar
         case 'S': {
             const TorvelFormatArg& arg = take();
             if (arg.kind == TorvelFormatArg::KIND_TEXT && arg.s)
-                for (const char16_t* t = arg.s; *t && !out.Failed(); ++t) out.Put(*t);
+                for (const char16_t* t = arg.s; *t && !out.Failed() && out.Length() < TE_STRING_MAX_LENGTH; ++t)
+                    out.Put(*t);
             break;
         }
         case '%':

@@ -1,7 +1,6 @@
 // The file form of a string: a little-endian 32-bit character count, then the units.
 #include "engine/runtime/TorvelString.h"
 
-#if __has_include("engine/runtime/TorvelFile.h")
 #include "engine/runtime/TorvelFile.h"
 
 #include <new>
@@ -52,4 +51,3 @@ int CTorvelString::ReadFromFile(CTorvelFile& file) {
     delete[] bytes;
     return got;
 }
-#endif

@@ -1,0 +1,903 @@
+#include "engine/graphics/TorvelGraphicsExt_GLES2.h"
+
+#include "engine/graphics/Torvel3DProgram.h"
+#include "engine/graphics/TorvelGraphicsHost.h"
+#include "engine/graphics/TorvelSurface.h"
+#include "engine/runtime/Rect.h"
+#include "engine/runtime/TorvelMatrix4.h"
+#include "engine/runtime/TorvelVector.h"
+
+#include <EGL/egl.h>
+#include <GLES2/gl2.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+struct Rgba {
+    float r, g, b, a;
+};
+
+Rgba Channels(uint32_t argb)
+{
+    return Rgba{(float)((argb >> 16) & 0xFF) / 255.0f, (float)((argb >> 8) & 0xFF) / 255.0f,
+                (float)(argb & 0xFF) / 255.0f, (float)(argb >> 24) / 255.0f};
+}
+
+const int kTexturedStride = 20;
+const int kColouredStride = 28;
+const int kModulatedStride = 32;
+
+// Quad corners in fan order: top-left, bottom-left, bottom-right, top-right.
+struct Quad {
+    float x[4];
+    float y[4];
+};
+
+Quad QuadFrom(float left, float top, float w, float h)
+{
+    return Quad{{left, left, left + w, left + w}, {top, top - h, top - h, top}};
+}
+
+// Clip-space corner and size of a normalised rectangle (null: the whole target).
+void ClipOf(const CRectF* r, float* left, float* top, float* w, float* h)
+{
+    if (r == nullptr) {
+        *left = -1.0f;
+        *top = 1.0f;
+        *w = 2.0f;
+        *h = 2.0f;
+        return;
+    }
+    *left = r->left * 2.0f - 1.0f;
+    *top = 1.0f - r->top * 2.0f;
+    *w = (r->right * 2.0f - 1.0f) - *left;
+    *h = *top - (1.0f - r->bottom * 2.0f);
+}
+
+void Centre(int flags, float w, float h, float* left, float* top)
+{
+    if (flags & TE_BLT_CENTER_X) {
+        *left = -w * 0.5f;
+    }
+    if (flags & TE_BLT_CENTER_Y) {
+        *top = h * 0.5f;
+    }
+}
+
+// Texture coordinates {left, top, right, bottom} of a source rectangle, mirrored by flags.
+void TexCoords(const CRectF* r, int flags, bool mirror, float uv[4])
+{
+    uv[0] = r != nullptr ? r->left : 0.0f;
+    uv[1] = r != nullptr ? r->top : 0.0f;
+    uv[2] = r != nullptr ? r->right : 1.0f;
+    uv[3] = r != nullptr ? r->bottom : 1.0f;
+    if (mirror && (flags & TE_BLT_MIRROR_X)) {
+        float t = uv[0];
+        uv[0] = uv[2];
+        uv[2] = t;
+    }
+    if (mirror && (flags & TE_BLT_MIRROR_Y)) {
+        float t = uv[1];
+        uv[1] = uv[3];
+        uv[3] = t;
+    }
+}
+
+// u and v of fan corner i.
+float U(const float uv[4], int i)
+{
+    return i < 2 ? uv[0] : uv[2];
+}
+
+float V(const float uv[4], int i)
+{
+    return (i == 0 || i == 3) ? uv[1] : uv[3];
+}
+
+CRectF SourceFraction(ITorvelGraphicsContext* source, const CRect* r)
+{
+    return CRectF{source->ToNormalizedX(r->left), source->ToNormalizedY(r->top),
+                  source->ToNormalizedX(r->right), source->ToNormalizedY(r->bottom)};
+}
+} // namespace
+
+CTorvelGraphicsExt_GLES2::CTorvelGraphicsExt_GLES2()
+{
+    SetName(CTorvelString("TorvelEngine OpenGL ES 2.0 Extension"));
+}
+
+CTorvelGraphicsExt_GLES2::~CTorvelGraphicsExt_GLES2() = default;
+
+// ---- state -----------------------------------------------------------------------------
+
+CTorvelSurface* CTorvelGraphicsExt_GLES2::TexturedSource(ITorvelGraphicsContext* source) const
+{
+    if (source == nullptr || source->GetRenderer() != 0) {
+        return nullptr;
+    }
+    CTorvelSurface* surface = static_cast<CTorvelSurface*>(source);
+    return surface->GetTexture() != 0 ? surface : nullptr;
+}
+
+void CTorvelGraphicsExt_GLES2::UseTexture(CTorvelSurface* source)
+{
+    BindTexture(0, source->GetTexture());
+}
+
+void CTorvelGraphicsExt_GLES2::UseNoTexture()
+{
+    BindTexture(0, 0);
+}
+
+int CTorvelGraphicsExt_GLES2::BindTexture(int unit, unsigned texture)
+{
+    glActiveTexture((GLenum)(GL_TEXTURE0 + unit));
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    if ((unsigned)bound == texture) {
+        return 0;
+    }
+    glBindTexture(GL_TEXTURE_2D, texture);
+    m_currentTexture = texture;
+    return 1;
+}
+
+void CTorvelGraphicsExt_GLES2::SetBlend(bool on, unsigned src, unsigned dst)
+{
+    if (!on) {
+        glDisable(GL_BLEND);
+        return;
+    }
+    glEnable(GL_BLEND);
+    glBlendFunc(src, dst);
+}
+
+void CTorvelGraphicsExt_GLES2::BlendForBlit(int flags)
+{
+    if (flags & TE_BLT_HALF) {
+        SetBlend(true, GL_DST_COLOR, GL_ZERO);
+    } else if (flags & TE_BLT_ALPHA) {
+        SetBlend(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        SetBlend(false, 0, 0);
+    }
+}
+
+int CTorvelGraphicsExt_GLES2::BindProgram(CTorvel3DProgram* program, const void* vertices)
+{
+    if (program == nullptr) {
+        return 0;
+    }
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    unsigned id = (unsigned)program->GetProgramId();
+    bool programChanged = (unsigned)current != id;
+    bool verticesChanged = vertices != nullptr && vertices != m_currentVertices;
+    if (!programChanged && !verticesChanged) {
+        return 0;
+    }
+    if (programChanged) {
+        if (m_modulated != nullptr && m_currentProgram == (unsigned)m_modulated->GetProgramId()) {
+            glDisableVertexAttribArray((GLuint)m_modulated->GetAttributeLocation("color"));
+        } else if (m_tinted != nullptr &&
+                   m_currentProgram == (unsigned)m_tinted->GetProgramId()) {
+            glDisableVertexAttribArray((GLuint)m_tinted->GetAttributeLocation("color"));
+        }
+        m_currentProgram = id;
+        glUseProgram(id);
+        if (program == m_textured || program == m_coloured || program == m_modulated ||
+            program == m_tinted) {
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_CULL_FACE);
+            glDepthMask(GL_FALSE);
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+        }
+    }
+    m_currentVertices = vertices;
+    const char* base = (const char*)vertices;
+    auto aim = [&](CTorvel3DProgram* p, const char* name, int size, int stride, int offset) {
+        int location = p->GetAttributeLocation(name);
+        if (location < 0) {
+            return;
+        }
+        glEnableVertexAttribArray((GLuint)location);
+        glVertexAttribPointer((GLuint)location, size, GL_FLOAT, GL_FALSE, stride, base + offset);
+    };
+    if (program == m_textured) {
+        aim(program, "position", 3, kTexturedStride, 0);
+        aim(program, "uv", 2, kTexturedStride, 12);
+    } else if (program == m_coloured) {
+        aim(program, "position", 3, kColouredStride, 0);
+        aim(program, "color", 4, kColouredStride, 12);
+    } else if (program == m_modulated || program == m_tinted) {
+        // The tinted program shares the modulated one's vertex shader and locations.
+        aim(m_modulated, "position", 2, kModulatedStride, 0);
+        aim(m_modulated, "uv", 2, kModulatedStride, 8);
+        aim(m_modulated, "color", 4, kModulatedStride, 16);
+    }
+    return 1;
+}
+
+void CTorvelGraphicsExt_GLES2::ApplyScissor()
+{
+    if (m_scissorOn) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(m_clipLeft, m_height - m_clipBottom, m_clipRight - m_clipLeft,
+                  m_clipBottom - m_clipTop);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+}
+
+void CTorvelGraphicsExt_GLES2::SetClipRect(const CRect* rect)
+{
+    if (rect == nullptr) {
+        m_clipLeft = 0;
+        m_clipTop = 0;
+        m_clipRight = m_width;
+        m_clipBottom = m_height;
+        m_scissorOn = 0;
+        ApplyScissor();
+        return;
+    }
+    auto clamp = [](int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); };
+    m_clipLeft = clamp(rect->left, 0, m_width);
+    m_clipTop = clamp(rect->top, 0, m_height);
+    m_clipRight = clamp(rect->right, m_clipLeft, m_width);
+    m_clipBottom = clamp(rect->bottom, m_clipTop, m_height);
+    m_scissorOn = 1;
+    ApplyScissor();
+}
+
+// ---- fills -----------------------------------------------------------------------------
+
+int CTorvelGraphicsExt_GLES2::Fill(uint32_t argb, const CRect* rect)
+{
+    Rgba c = Channels(argb);
+    glClearColor(c.r, c.g, c.b, c.a);
+    if (rect == nullptr) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return 1;
+    }
+    int w = rect->right - rect->left;
+    int h = rect->bottom - rect->top;
+    if (w <= 0 || h <= 0) {
+        return 1;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(rect->left, m_height - rect->bottom, w, h);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The fill is a scissored clear; the clip must hold again for what is drawn next.
+    ApplyScissor();
+    return 1;
+}
+
+int CTorvelGraphicsExt_GLES2::FillNormalized(uint32_t argb, const CRectF* rect)
+{
+    if (rect == nullptr) {
+        return Fill(argb, nullptr);
+    }
+    CRect r{(int)((float)m_width * rect->left), (int)((float)m_height * rect->top),
+            (int)((float)m_width * rect->right), (int)((float)m_height * rect->bottom)};
+    return Fill(argb, &r);
+}
+
+int CTorvelGraphicsExt_GLES2::DrawColouredQuad(const CRectF* rect, const uint32_t colours[4])
+{
+    float left, top, w, h;
+    ClipOf(rect, &left, &top, &w, &h);
+    Quad q = QuadFrom(left, top, w, h);
+    for (int i = 0; i < 4; ++i) {
+        float* v = m_vertices + i * 7;
+        Rgba c = Channels(colours[i]);
+        v[0] = q.x[i];
+        v[1] = q.y[i];
+        v[2] = 0.0f;
+        v[3] = c.r;
+        v[4] = c.g;
+        v[5] = c.b;
+        v[6] = c.a;
+    }
+    UseNoTexture();
+    BindProgram(m_coloured, m_vertices);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    return 1;
+}
+
+int CTorvelGraphicsExt_GLES2::FillGradient(uint32_t topLeft, uint32_t topRight,
+                                           uint32_t bottomRight, uint32_t bottomLeft,
+                                           const CRect* rect)
+{
+    if (rect == nullptr) {
+        return FillGradientNormalized(topLeft, topRight, bottomRight, bottomLeft, nullptr);
+    }
+    CRectF r{ToNormalizedX(rect->left), ToNormalizedY(rect->top), ToNormalizedX(rect->right),
+             ToNormalizedY(rect->bottom)};
+    return FillGradientNormalized(topLeft, topRight, bottomRight, bottomLeft, &r);
+}
+
+int CTorvelGraphicsExt_GLES2::FillGradientNormalized(uint32_t topLeft, uint32_t topRight,
+                                                     uint32_t bottomRight, uint32_t bottomLeft,
+                                                     const CRectF* rect)
+{
+    SetBlend(false, 0, 0);
+    const uint32_t colours[4] = {topLeft, bottomLeft, bottomRight, topRight};
+    return DrawColouredQuad(rect, colours);
+}
+
+int CTorvelGraphicsExt_GLES2::FillBlended(uint32_t argb, const CRect* rect)
+{
+    if (rect == nullptr) {
+        return FillBlendedNormalized(argb, nullptr);
+    }
+    CRectF r{ToNormalizedX(rect->left), ToNormalizedY(rect->top), ToNormalizedX(rect->right),
+             ToNormalizedY(rect->bottom)};
+    return FillBlendedNormalized(argb, &r);
+}
+
+int CTorvelGraphicsExt_GLES2::FillBlendedNormalized(uint32_t argb, const CRectF* rect)
+{
+    if ((argb >> 24) == 0) {
+        return 1;
+    }
+    SetBlend(true, GL_SRC_ALPHA, GL_ONE);
+    const uint32_t colours[4] = {argb, argb, argb, argb};
+    return DrawColouredQuad(rect, colours);
+}
+
+int CTorvelGraphicsExt_GLES2::ScaleColors(const CRect* rect, float factor)
+{
+    if (rect == nullptr) {
+        return ScaleColorsNormalized(nullptr, factor);
+    }
+    CRectF r{ToNormalizedX(rect->left), ToNormalizedY(rect->top), ToNormalizedX(rect->right),
+             ToNormalizedY(rect->bottom)};
+    return ScaleColorsNormalized(&r, factor);
+}
+
+int CTorvelGraphicsExt_GLES2::ScaleColorsNormalized(const CRectF* rect, float factor)
+{
+    SetBlend(true, GL_ZERO, GL_SRC_ALPHA);
+    float f = factor < 0.0f ? 0.0f : (factor > 1.0f ? 1.0f : factor);
+    uint32_t c = ((uint32_t)(f * 255.0f + 0.5f) << 24) | 0xFFFFFFu;
+    const uint32_t colours[4] = {c, c, c, c};
+    return DrawColouredQuad(rect, colours);
+}
+
+// ---- textured quads --------------------------------------------------------------------
+
+int CTorvelGraphicsExt_GLES2::DrawTexturedQuad(CTorvelSurface* source, const float* corner,
+                                               float w, float h, const CRectF* sourceRect,
+                                               int flags, bool mirror)
+{
+    float left = corner[0];
+    float top = corner[1];
+    Centre(flags, w, h, &left, &top);
+    Quad q = QuadFrom(left, top, w, h);
+    float uv[4];
+    TexCoords(sourceRect, flags, mirror, uv);
+    for (int i = 0; i < 4; ++i) {
+        float* v = m_vertices + i * 5;
+        v[0] = q.x[i];
+        v[1] = q.y[i];
+        v[2] = 0.0f;
+        v[3] = U(uv, i);
+        v[4] = V(uv, i);
+    }
+    UseTexture(source);
+    BindProgram(m_textured, m_vertices);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    return 1;
+}
+
+int CTorvelGraphicsExt_GLES2::Blit(int x, int y, ITorvelGraphicsContext* source,
+                                   const CRect* sourceRect, int flags)
+{
+    if (source == nullptr) {
+        return 2;
+    }
+    CTorvelVector2 p{ToNormalizedX(x), ToNormalizedY(y)};
+    if (sourceRect == nullptr) {
+        return BlitNormalized(&p, source, nullptr, flags);
+    }
+    CRectF s = SourceFraction(source, sourceRect);
+    return BlitNormalized(&p, source, &s, flags);
+}
+
+int CTorvelGraphicsExt_GLES2::BlitNormalized(const CTorvelVector2* point,
+                                             ITorvelGraphicsContext* source,
+                                             const CRectF* sourceRect, int flags)
+{
+    CTorvelSurface* surface = TexturedSource(source);
+    if (surface == nullptr || point == nullptr) {
+        return 2;
+    }
+    float fw = sourceRect != nullptr ? sourceRect->right - sourceRect->left : 1.0f;
+    float fh = sourceRect != nullptr ? sourceRect->bottom - sourceRect->top : 1.0f;
+    float w = 2.0f * ToNormalizedX(surface->GetWidth()) * fw;
+    float h = 2.0f * ToNormalizedY(surface->GetHeight()) * fh;
+    float corner[2] = {point->x * 2.0f - 1.0f, 1.0f - point->y * 2.0f};
+    BlendForBlit(flags);
+    return DrawTexturedQuad(surface, corner, w, h, sourceRect, flags, true);
+}
+
+int CTorvelGraphicsExt_GLES2::StretchBlit(const CRect* destRect, ITorvelGraphicsContext* source,
+                                          const CRect* sourceRect, int flags)
+{
+    if (source == nullptr) {
+        return 2;
+    }
+    CRectF d{};
+    CRectF s{};
+    if (destRect != nullptr) {
+        d = CRectF{ToNormalizedX(destRect->left), ToNormalizedY(destRect->top),
+                   ToNormalizedX(destRect->right), ToNormalizedY(destRect->bottom)};
+    }
+    if (sourceRect != nullptr) {
+        s = SourceFraction(source, sourceRect);
+    }
+    return StretchBlitNormalized(destRect != nullptr ? &d : nullptr, source,
+                                 sourceRect != nullptr ? &s : nullptr, flags);
+}
+
+int CTorvelGraphicsExt_GLES2::StretchBlitNormalized(const CRectF* destRect,
+                                                    ITorvelGraphicsContext* source,
+                                                    const CRectF* sourceRect, int flags)
+{
+    CTorvelSurface* surface = TexturedSource(source);
+    if (surface == nullptr) {
+        return 2;
+    }
+    float corner[2];
+    float w, h;
+    ClipOf(destRect, &corner[0], &corner[1], &w, &h);
+    BlendForBlit(flags);
+    return DrawTexturedQuad(surface, corner, w, h, sourceRect, flags, true);
+}
+
+int CTorvelGraphicsExt_GLES2::StretchBlitTransformed(const CRectF* destRect,
+                                                     const CTorvelMatrix4* matrix,
+                                                     ITorvelGraphicsContext* source,
+                                                     const CRectF* sourceRect, int flags)
+{
+    CRectF d = destRect != nullptr ? *destRect : CRectF{0.0f, 0.0f, 1.0f, 1.0f};
+    if (matrix != nullptr) {
+        d.left += matrix->m[3];
+        d.right += matrix->m[3];
+        d.top += matrix->m[7];
+        d.bottom += matrix->m[7];
+    }
+    return StretchBlitNormalized(&d, source, sourceRect, flags);
+}
+
+// ---- transformed quads (rotated and matrix blits) --------------------------------------
+
+int CTorvelGraphicsExt_GLES2::DrawTransformed(CTorvelSurface* source, CTorvel3DProgram* program,
+                                              float px, float py, float hx, float hy,
+                                              float angle, const float uv[4], uint32_t argb,
+                                              int flags, bool modulated)
+{
+    // M = T x S x R: turn in pixel units about the image's centre, scale to clip space,
+    // then move the centre to P plus the half extent.
+    float sx = m_width > 0 ? 1.0f / (float)m_width : 0.0f;
+    float sy = m_height > 0 ? 1.0f / (float)m_height : 0.0f;
+    float qx = hx * sx;
+    float qy = hy * sy;
+    if (flags & TE_BLT_CENTER_X) {
+        px -= qx;
+    }
+    if (flags & TE_BLT_CENTER_Y) {
+        py += qy;
+    }
+    float tx = px + qx;
+    float ty = py - qy;
+    float c = cosf(angle);
+    float s = sinf(angle);
+    const float cornerX[4] = {-hx, -hx, hx, hx};
+    const float cornerY[4] = {hy, -hy, -hy, hy};
+    Rgba col = Channels(argb);
+    for (int i = 0; i < 4; ++i) {
+        float x = (c * cornerX[i] - s * cornerY[i]) * sx + tx;
+        float y = (s * cornerX[i] + c * cornerY[i]) * sy + ty;
+        if (modulated) {
+            float* v = m_vertices + i * 8;
+            v[0] = x;
+            v[1] = y;
+            v[2] = U(uv, i);
+            v[3] = V(uv, i);
+            v[4] = col.r;
+            v[5] = col.g;
+            v[6] = col.b;
+            v[7] = col.a;
+        } else {
+            float* v = m_vertices + i * 5;
+            v[0] = x;
+            v[1] = y;
+            v[2] = 0.0f;
+            v[3] = U(uv, i);
+            v[4] = V(uv, i);
+        }
+    }
+    UseTexture(source);
+    BindProgram(program, m_vertices);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    return 1;
+}
+
+int CTorvelGraphicsExt_GLES2::BlitRotated(int x, int y, ITorvelGraphicsContext* source,
+                                          float angle, int size, int flags)
+{
+    CTorvelSurface* surface = TexturedSource(source);
+    if (surface == nullptr) {
+        return 2;
+    }
+    int w = surface->GetWidth();
+    int h = surface->GetHeight();
+    if (w <= 0 || h <= 0) {
+        return 1;
+    }
+    float byWidth = (float)size / (float)w;
+    float byHeight = (float)size / (float)h;
+    float scale = byWidth < byHeight ? byWidth : byHeight;
+    CTorvelVector2 p{ToNormalizedX(x), ToNormalizedY(y)};
+    return BlitRotatedNormalized(&p, source, angle, scale, flags);
+}
+
+int CTorvelGraphicsExt_GLES2::BlitRotatedNormalized(const CTorvelVector2* point,
+                                                    ITorvelGraphicsContext* source, float angle,
+                                                    float scale, int flags)
+{
+    CTorvelSurface* surface = TexturedSource(source);
+    if (surface == nullptr || point == nullptr) {
+        return 2;
+    }
+    float px = (flags & TE_BLT_CENTER_X) ? 0.0f : point->x * 2.0f - 1.0f;
+    float py = (flags & TE_BLT_CENTER_Y) ? 0.0f : 1.0f - point->y * 2.0f;
+    float hx = (float)surface->GetWidth() * scale;
+    float hy = (float)surface->GetHeight() * scale;
+    float uv[4];
+    TexCoords(nullptr, flags, true, uv);
+    BlendForBlit((flags & TE_BLT_COLORKEY) ? (flags | TE_BLT_ALPHA) : flags);
+    return DrawTransformed(surface, m_textured, px, py, hx, hy, angle, uv, 0, flags, false);
+}
+
+int CTorvelGraphicsExt_GLES2::BlitMatrix(const CRect* destRect, ITorvelGraphicsContext* source,
+                                         const CRect* sourceRect, float angle, uint32_t argb,
+                                         int flags)
+{
+    if (source == nullptr) {
+        return 2;
+    }
+    CRectF d{0.0f, 0.0f, 1.0f, 1.0f};
+    CRectF s{0.0f, 0.0f, 1.0f, 1.0f};
+    if (destRect != nullptr) {
+        d = CRectF{ToNormalizedX(destRect->left), ToNormalizedY(destRect->top),
+                   ToNormalizedX(destRect->right), ToNormalizedY(destRect->bottom)};
+    }
+    if (sourceRect != nullptr) {
+        s = SourceFraction(source, sourceRect);
+    }
+    return BlitMatrixNormalized(&d, source, &s, angle, argb, flags);
+}
+
+int CTorvelGraphicsExt_GLES2::BlitMatrixNormalized(const CRectF* destRect,
+                                                   ITorvelGraphicsContext* source,
+                                                   const CRectF* sourceRect, float angle,
+                                                   uint32_t argb, int flags)
+{
+    CTorvelSurface* surface = TexturedSource(source);
+    if (surface == nullptr) {
+        return 2;
+    }
+    CRectF d = destRect != nullptr ? *destRect : CRectF{0.0f, 0.0f, 1.0f, 1.0f};
+    float px = (flags & TE_BLT_CENTER_X) ? 0.0f : d.left * 2.0f - 1.0f;
+    float py = (flags & TE_BLT_CENTER_Y) ? 0.0f : 1.0f - d.top * 2.0f;
+    float hx = (d.right - d.left) * (float)m_width;
+    float hy = (d.bottom - d.top) * (float)m_height;
+    float uv[4];
+    TexCoords(sourceRect, 0, false, uv);
+    SetBlend(true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    return DrawTransformed(surface, m_modulated, px, py, hx, hy, angle, uv, argb, flags, true);
+}
+
+// ---- tinted blits ----------------------------------------------------------------------
+
+int CTorvelGraphicsExt_GLES2::BlitTinted(int x, int y, ITorvelGraphicsContext* source,
+                                         const CRect* sourceRect, uint32_t argb, int flags)
+{
+    if (source == nullptr) {
+        return 2;
+    }
+    CTorvelVector2 p{ToNormalizedX(x), ToNormalizedY(y)};
+    if (sourceRect == nullptr) {
+        return BlitTintedNormalized(&p, source, nullptr, argb, flags);
+    }
+    CRectF s = SourceFraction(source, sourceRect);
+    return BlitTintedNormalized(&p, source, &s, argb, flags);
+}
+
+int CTorvelGraphicsExt_GLES2::BlitTintedNormalized(const CTorvelVector2* point,
+                                                   ITorvelGraphicsContext* source,
+                                                   const CRectF* sourceRect, uint32_t argb,
+                                                   int flags)
+{
+    if (source == nullptr) {
+        return 2;
+    }
+    if ((argb >> 24) == 0) {
+        return 1;
+    }
+    CTorvelSurface* surface = TexturedSource(source);
+    if (surface == nullptr || point == nullptr) {
+        return 2;
+    }
+    float fw = sourceRect != nullptr ? sourceRect->right - sourceRect->left : 1.0f;
+    float fh = sourceRect != nullptr ? sourceRect->bottom - sourceRect->top : 1.0f;
+    float w = 2.0f * ToNormalizedX(surface->GetWidth()) * fw;
+    float h = 2.0f * ToNormalizedY(surface->GetHeight()) * fh;
+    float left = point->x * 2.0f - 1.0f;
+    float top = 1.0f - point->y * 2.0f;
+    Centre(flags, w, h, &left, &top);
+    float uv[4];
+    TexCoords(sourceRect, flags, true, uv);
+    SetBlend(true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    Quad q = QuadFrom(left, top, w, h);
+    Rgba c = Channels(argb);
+    for (int i = 0; i < 4; ++i) {
+        float* v = m_vertices + i * 8;
+        v[0] = q.x[i];
+        v[1] = q.y[i];
+        v[2] = U(uv, i);
+        v[3] = V(uv, i);
+        v[4] = c.r;
+        v[5] = c.g;
+        v[6] = c.b;
+        v[7] = c.a;
+    }
+    UseTexture(surface);
+    BindProgram((flags & TE_BLT_ALPHA_ONLY) ? m_tinted : m_modulated, m_vertices);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    return 1;
+}
+
+int CTorvelGraphicsExt_GLES2::StretchBlitTinted(const CRect* destRect,
+                                                ITorvelGraphicsContext* source,
+                                                const CRect* sourceRect, uint32_t argb,
+                                                int flags)
+{
+    if (source == nullptr) {
+        return 2;
+    }
+    CRectF d{};
+    CRectF s{};
+    if (destRect != nullptr) {
+        d = CRectF{ToNormalizedX(destRect->left), ToNormalizedY(destRect->top),
+                   ToNormalizedX(destRect->right), ToNormalizedY(destRect->bottom)};
+    }
+    if (sourceRect != nullptr) {
+        s = SourceFraction(source, sourceRect);
+    }
+    return StretchBlitTintedNormalized(destRect != nullptr ? &d : nullptr, source,
+                                       sourceRect != nullptr ? &s : nullptr, argb, flags);
+}
+
+int CTorvelGraphicsExt_GLES2::StretchBlitTintedNormalized(const CRectF* destRect,
+                                                          ITorvelGraphicsContext* source,
+                                                          const CRectF* sourceRect,
+                                                          uint32_t argb, int flags)
+{
+    if (source == nullptr) {
+        return 2;
+    }
+    if ((argb >> 24) == 0) {
+        return 1;
+    }
+    CTorvelSurface* surface = TexturedSource(source);
+    if (surface == nullptr) {
+        return 2;
+    }
+    float left, top, w, h;
+    ClipOf(destRect, &left, &top, &w, &h);
+    Centre(flags, w, h, &left, &top);
+    float uv[4];
+    TexCoords(sourceRect, flags, false, uv);
+    SetBlend(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    Quad q = QuadFrom(left, top, w, h);
+    Rgba c = Channels(argb);
+    if (!(flags & TE_BLT_ALPHA_ONLY)) {
+        c.r *= c.a;
+        c.g *= c.a;
+        c.b *= c.a;
+    }
+    for (int i = 0; i < 4; ++i) {
+        float* v = m_vertices + i * 8;
+        v[0] = q.x[i];
+        v[1] = q.y[i];
+        v[2] = U(uv, i);
+        v[3] = V(uv, i);
+        v[4] = c.r;
+        v[5] = c.g;
+        v[6] = c.b;
+        v[7] = c.a;
+    }
+    UseTexture(surface);
+    BindProgram((flags & TE_BLT_ALPHA_ONLY) ? m_tinted : m_modulated, m_vertices);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    return 1;
+}
+
+// ---- lines -----------------------------------------------------------------------------
+
+int CTorvelGraphicsExt_GLES2::DrawLine(int x1, int y1, int x2, int y2, uint32_t argb1,
+                                       uint32_t argb2)
+{
+    // Pixel centres, so that a line lands on the pixels it names.
+    CTorvelVector2 a{((float)x1 + 0.5f) / (float)(m_width > 0 ? m_width : 1),
+                     ((float)y1 + 0.5f) / (float)(m_height > 0 ? m_height : 1)};
+    CTorvelVector2 b{((float)x2 + 0.5f) / (float)(m_width > 0 ? m_width : 1),
+                     ((float)y2 + 0.5f) / (float)(m_height > 0 ? m_height : 1)};
+    return DrawLineNormalized(&a, &b, argb1, argb2);
+}
+
+int CTorvelGraphicsExt_GLES2::DrawLineNormalized(const CTorvelVector2* p1,
+                                                 const CTorvelVector2* p2, uint32_t argb1,
+                                                 uint32_t argb2)
+{
+    if (p1 == nullptr || p2 == nullptr) {
+        return 2;
+    }
+    const CTorvelVector2* ends[2] = {p1, p2};
+    const uint32_t colours[2] = {argb1, argb2};
+    for (int i = 0; i < 2; ++i) {
+        float* v = m_vertices + i * 7;
+        Rgba c = Channels(colours[i]);
+        v[0] = ends[i]->x * 2.0f - 1.0f;
+        v[1] = 1.0f - ends[i]->y * 2.0f;
+        v[2] = 0.0f;
+        v[3] = c.r;
+        v[4] = c.g;
+        v[5] = c.b;
+        v[6] = c.a;
+    }
+    // A line writes its colours as the software line does; it must not inherit the
+    // blending of whatever was drawn before it.
+    SetBlend(false, 0, 0);
+    BindProgram(m_coloured, m_vertices);
+    glDrawArrays(GL_LINES, 0, 2);
+    return 1;
+}
+
+// ---- lifecycle -------------------------------------------------------------------------
+
+int CTorvelGraphicsExt_GLES2::Initialize(ITorvelGraphicsHost* application)
+{
+    m_application = application;
+    EGLNativeWindowType window = application != nullptr
+                                     ? (EGLNativeWindowType)application->GetWindow()
+                                     : (EGLNativeWindowType)0;
+    EGLDisplay display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+    m_eglDisplay = display;
+    if (display == EGL_NO_DISPLAY) {
+        return 9;
+    }
+    EGLint major = 0, minor = 0;
+    if (!eglInitialize(display, &major, &minor)) {
+        return 9;
+    }
+    m_eglMajor = major;
+    m_eglMinor = minor;
+    if (!eglBindAPI(EGL_OPENGL_ES_API)) {
+        return 9;
+    }
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE,
+                                       EGL_OPENGL_ES2_BIT, EGL_DEPTH_SIZE, 16, EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint configs = 0;
+    if (!eglChooseConfig(display, configAttributes, &config, 1, &configs) || configs == 0) {
+        return 9;
+    }
+    m_eglConfig = config;
+    const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
+    if (context == EGL_NO_CONTEXT) {
+        return 9;
+    }
+    m_eglContext = context;
+    EGLSurface surface = eglCreateWindowSurface(display, config, window, nullptr);
+    if (surface == EGL_NO_SURFACE) {
+        return 9;
+    }
+    m_eglSurface = surface;
+    if (!eglMakeCurrent(display, surface, surface, context)) {
+        return 9;
+    }
+    m_currentProgram = 0;
+    m_currentTexture = 0;
+    m_currentVertices = nullptr;
+    int result = CreatePrograms();
+    if (result != 1) {
+        return result;
+    }
+    glGetIntegerv(GL_RED_BITS, &m_colorBits[0]);
+    glGetIntegerv(GL_GREEN_BITS, &m_colorBits[1]);
+    glGetIntegerv(GL_BLUE_BITS, &m_colorBits[2]);
+    glGetIntegerv(GL_ALPHA_BITS, &m_colorBits[3]);
+    glFrontFace(GL_CCW);
+    glCullFace(GL_BACK);
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_STENCIL_TEST);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    memset(m_vertices, 0, sizeof m_vertices);
+    const char* extensions = (const char*)glGetString(GL_EXTENSIONS);
+    m_hasTextureMaxLevel =
+        extensions != nullptr && strstr(extensions, "GL_APPLE_texture_max_level") != nullptr;
+    glDepthFunc(GL_LEQUAL);
+    glClearDepthf(1.0f);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    SetClipRect(nullptr);
+    return 1;
+}
+
+int CTorvelGraphicsExt_GLES2::Present()
+{
+    if (m_eglDisplay == nullptr || m_eglSurface == nullptr) {
+        return 0;
+    }
+    return eglSwapBuffers((EGLDisplay)m_eglDisplay, (EGLSurface)m_eglSurface);
+}
+
+int CTorvelGraphicsExt_GLES2::Resize(int width, int height)
+{
+    m_width = width;
+    m_height = height;
+    glViewport(0, 0, width, height);
+    SetClipRect(nullptr);
+    return 1;
+}
+
+int CTorvelGraphicsExt_GLES2::Release()
+{
+    for (CTorvel3DProgram* program : m_programs) {
+        program->Release();
+        delete program;
+    }
+    m_programs.clear();
+    m_sprite = m_textured = m_tinted = m_coloured = m_modulated = m_font1 = m_font2 = nullptr;
+    m_currentProgram = 0;
+    m_currentTexture = 0;
+    m_currentVertices = nullptr;
+    if (m_eglDisplay == nullptr) {
+        return 0;
+    }
+    EGLDisplay display = (EGLDisplay)m_eglDisplay;
+    if (m_eglSurface != nullptr) {
+        eglSwapBuffers(display, (EGLSurface)m_eglSurface);
+    }
+    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (m_eglContext != nullptr) {
+        eglDestroyContext(display, (EGLContext)m_eglContext);
+    }
+    if (m_eglSurface != nullptr) {
+        eglDestroySurface(display, (EGLSurface)m_eglSurface);
+    }
+    m_eglContext = nullptr;
+    m_eglSurface = nullptr;
+    int result = eglTerminate(display);
+    m_eglDisplay = nullptr;
+    return result;
+}
+
+int CTorvelGraphicsExt_GLES2::Shutdown()
+{
+    m_width = 0;
+    m_height = 0;
+    return Release();
+}
+
+int CTorvelGraphicsExt_GLES2::Restore()
+{
+    return Initialize(m_application);
+}

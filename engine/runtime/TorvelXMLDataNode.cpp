@@ -1,0 +1,627 @@
+#include "engine/runtime/TorvelXMLDataNode.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace {
+
+char* CopyText(const char* text, size_t length)
+{
+    char* copy = new (std::nothrow) char[length + 1];
+    if (!copy) return nullptr;
+    if (length) std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    return copy;
+}
+
+bool IsTagBlank(char c)
+{
+    return c == ' ' || c == '\r' || c == '\n';
+}
+
+// Deletes a sibling chain without recursing along it.
+void DeleteChain(CTorvelXMLDataNode* node)
+{
+    while (node) {
+        CTorvelXMLDataNode* next = node->GetNext();
+        delete node;
+        node = next;
+    }
+}
+
+bool IsItemSeparator(char c)
+{
+    return c == ',' || c == ' ';
+}
+
+int ScanInt(const char* text, int value)
+{
+    CTorvelString(text).Scan(L"%d", &value);
+    return value;
+}
+
+float ScanFloat(const char* text, float value)
+{
+    CTorvelString(text).Scan(L"%f", &value);
+    return value;
+}
+
+bool WriteText(CTorvelFile* stream, const char* text)
+{
+    const int length = static_cast<int>(std::strlen(text));
+    return stream->Write(text, length) == length;
+}
+
+void WriteTabs(CTorvelFile* stream, int depth)
+{
+    for (int i = 0; i < depth; ++i) stream->Write("\t", 1);
+}
+
+} // namespace
+
+struct ParseState {
+    const char* text;
+    size_t size;
+    size_t pos;
+    int depth;
+    bool stop;
+};
+
+// The parser builds nodes directly: names and values go straight into their own buffers
+// and children are linked through a tail pointer, so nothing is copied twice and long
+// child lists do not cost a walk per child.
+struct TorvelXMLParser {
+    static const char* FindByte(const ParseState& s, size_t from, size_t to, char c)
+    {
+        if (from >= to) return nullptr;
+        return static_cast<const char*>(std::memchr(s.text + from, c, to - from));
+    }
+
+    static void Link(CTorvelXMLDataNode* parent, CTorvelXMLDataNode**& tail, CTorvelXMLDataNode* child)
+    {
+        if (parent->IsValueNode()) {
+            delete child;
+            return;
+        }
+        *tail = child;
+        tail = &child->m_next;
+    }
+
+    static CTorvelXMLDataNode* NewNode(const char* prefix, const char* name, size_t length)
+    {
+        auto* node = new (std::nothrow) CTorvelXMLDataNode;
+        if (!node) return nullptr;
+        const size_t prefixLength = prefix ? 1 : 0;
+        node->m_name = new (std::nothrow) char[prefixLength + length + 1];
+        if (!node->m_name) {
+            delete node;
+            return nullptr;
+        }
+        if (prefix) node->m_name[0] = *prefix;
+        std::memcpy(node->m_name + prefixLength, name, length);
+        node->m_name[prefixLength + length] = '\0';
+        return node;
+    }
+
+    // One attribute in [at, end) of the start tag; advances at past it.
+    static bool ParseAttribute(const ParseState& s, size_t& at, size_t end, CTorvelXMLDataNode* element,
+                               CTorvelXMLDataNode**& tail)
+    {
+        const char* t = s.text;
+        const size_t nameStart = at;
+        while (at < end && !IsTagBlank(t[at]) && t[at] != '=') ++at;
+        const size_t nameEnd = at;
+        while (at < end && (IsTagBlank(t[at]) || t[at] == '=')) ++at;
+
+        size_t valueStart = at, valueEnd = at;
+        if (at < end && t[at] == '"') {
+            valueStart = at + 1;
+            const char* close = FindByte(s, valueStart, end, '"');
+            valueEnd = close ? static_cast<size_t>(close - t) : end;
+            at = close ? valueEnd + 1 : end;
+        } else {
+            // An unquoted value ends with its word, never past its own tag.
+            while (at < end && !IsTagBlank(t[at])) ++at;
+            valueEnd = at;
+        }
+        CTorvelXMLDataNode* child = NewNode("$", t + nameStart, nameEnd - nameStart);
+        if (!child) return false;
+        if (valueEnd > valueStart) {
+            const int length = static_cast<int>(valueEnd - valueStart);
+            child->m_value = new (std::nothrow) char[static_cast<size_t>(length) + 1];
+            if (child->m_value) {
+                const int decoded = TorvelXMLDecodeEntities(t + valueStart, length, child->m_value);
+                child->m_value[decoded] = '\0';
+                if (decoded == 0) {
+                    delete[] child->m_value;
+                    child->m_value = nullptr;
+                }
+            }
+        }
+        Link(element, tail, child);
+        return true;
+    }
+
+    // One element and its subtree from s.pos; null at a closing tag, at the end of the
+    // text or when the parse must stop.
+    static CTorvelXMLDataNode* ParseElement(ParseState& s)
+    {
+        const char* t = s.text;
+        for (;;) {
+            if (s.stop) return nullptr;
+            const char* open = FindByte(s, s.pos, s.size, '<');
+            if (!open) {
+                s.pos = s.size;
+                return nullptr;
+            }
+            const size_t lt = static_cast<size_t>(open - t);
+            const char* close = FindByte(s, lt + 1, s.size, '>');
+            if (!close) {
+                s.pos = s.size;
+                return nullptr;
+            }
+            const size_t gt = static_cast<size_t>(close - t);
+            size_t at = lt + 1;
+            while (at < gt && IsTagBlank(t[at])) ++at;
+            if (at < gt && (t[at] == '!' || t[at] == '?')) {
+                s.pos = gt + 1;
+                continue;
+            }
+            if (at < gt && t[at] == '/') {
+                s.pos = gt + 1;
+                return nullptr;
+            }
+            if (s.depth >= TE_XML_MAX_DEPTH) {
+                s.stop = true;
+                return nullptr;
+            }
+
+            const size_t nameStart = at;
+            while (at < gt && !IsTagBlank(t[at]) && t[at] != '/') ++at;
+            CTorvelXMLDataNode* node = NewNode(nullptr, t + nameStart, at - nameStart);
+            if (!node) {
+                s.stop = true;
+                return nullptr;
+            }
+            CTorvelXMLDataNode** tail = &node->m_firstChild;
+            const bool selfClosing = gt > lt + 1 && t[gt - 1] == '/';
+            const size_t attributesEnd = selfClosing ? gt - 1 : gt;
+            bool hasAttributes = false;
+            for (;;) {
+                while (at < attributesEnd && IsTagBlank(t[at])) ++at;
+                if (at >= attributesEnd || t[at] == '/') break;
+                if (!ParseAttribute(s, at, attributesEnd, node, tail)) {
+                    s.stop = true;
+                    return node;
+                }
+                hasAttributes = true;
+            }
+            s.pos = gt + 1;
+            if (selfClosing) return node;
+
+            const size_t bodyStart = s.pos;
+            bool hadChild = false;
+            ++s.depth;
+            while (CTorvelXMLDataNode* child = ParseElement(s)) {
+                hadChild = true;
+                Link(node, tail, child);
+            }
+            --s.depth;
+            if (!hadChild && hasAttributes) {
+                const char* next = FindByte(s, bodyStart, s.size, '<');
+                const size_t bodyEnd = next ? static_cast<size_t>(next - t) : s.size;
+                if (bodyEnd > bodyStart) {
+                    static const char kText[] = "ORIG_DATA";
+                    CTorvelXMLDataNode* text = NewNode("$", kText, sizeof(kText) - 1);
+                    if (text) {
+                        text->m_value = CopyText(t + bodyStart, bodyEnd - bodyStart);
+                        Link(node, tail, text);
+                    }
+                }
+            }
+            return node;
+        }
+    }
+};
+
+void TorvelXMLBlankComments(char* text, unsigned size)
+{
+    if (!text) return;
+    int depth = 0;
+    for (unsigned i = 0; i < size;) {
+        if (depth == 0) {
+            // Outside comments only an opener or a closer matters, and both hold a '-':
+            // nothing before two bytes ahead of the next '-' can start one.
+            const void* dash = std::memchr(text + i, '-', size - i);
+            if (!dash) return;
+            const unsigned j = static_cast<unsigned>(static_cast<const char*>(dash) - text);
+            if (j >= i + 2) i = j - 2;
+        }
+        if (i + 4 < size && std::memcmp(text + i, "<!--", 4) == 0) {
+            std::memset(text + i, ' ', 4);
+            ++depth;
+            i += 4;
+        } else if (i + 3 < size && std::memcmp(text + i, "-->", 3) == 0) {
+            std::memset(text + i, ' ', 3);
+            if (depth > 0) --depth;
+            i += 3;
+        } else {
+            if (depth > 0) text[i] = ' ';
+            ++i;
+        }
+    }
+}
+
+int TorvelXMLDecodeEntities(const char* in, int length, char* out)
+{
+    static const struct {
+        const char* name;
+        int length;
+        char value;
+    } kEntities[] = {{"&amp;", 5, '&'}, {"&apos;", 6, '\''}, {"&gt;", 4, '>'}, {"&lt;", 4, '<'}, {"&quot;", 6, '"'}};
+    int n = 0;
+    for (int i = 0; i < length;) {
+        if (in[i] != '&') {
+            out[n++] = in[i++];
+            continue;
+        }
+        bool decoded = false;
+        for (const auto& e : kEntities) {
+            if (length - i >= e.length && std::memcmp(in + i, e.name, static_cast<size_t>(e.length)) == 0) {
+                out[n++] = e.value;
+                i += e.length;
+                decoded = true;
+                break;
+            }
+        }
+        if (!decoded) ++i; // an unknown '&' is dropped, the rest stays
+    }
+    return n;
+}
+
+CTorvelXMLDataNode::CTorvelXMLDataNode(const char* name)
+{
+    SetName(name);
+}
+
+CTorvelXMLDataNode::CTorvelXMLDataNode(const char* name, CTorvelFile* stream)
+{
+    SetName(name);
+    ParseFile(stream, 0);
+}
+
+CTorvelXMLDataNode::~CTorvelXMLDataNode()
+{
+    DeleteChildren();
+    delete[] m_name;
+}
+
+void CTorvelXMLDataNode::SetName(const char* text, int length)
+{
+    char* name = nullptr;
+    if (text) {
+        const size_t whole = std::strlen(text);
+        name = CopyText(text, length < 1 || size_t(length) > whole ? whole : size_t(length));
+    }
+    delete[] m_name;
+    m_name = name;
+}
+
+void CTorvelXMLDataNode::SetValue(const char* text, int length)
+{
+    if (!IsValueNode()) return;
+    delete[] m_value;
+    m_value = nullptr;
+    if (!text) return;
+    const size_t whole = std::strlen(text);
+    m_value = CopyText(text, length < 1 || size_t(length) > whole ? whole : size_t(length));
+}
+
+CTorvelXMLDataNode* CTorvelXMLDataNode::AddChild(const char* name, const char* value)
+{
+    if (IsValueNode()) return nullptr;
+    auto* child = new (std::nothrow) CTorvelXMLDataNode(name);
+    if (!child) return nullptr;
+    if (child->IsValueNode()) child->SetValue(value);
+    AppendChild(child);
+    return child;
+}
+
+void CTorvelXMLDataNode::DeleteChildren()
+{
+    delete[] m_value;
+    m_value = nullptr;
+    DeleteChain(m_firstChild);
+    m_firstChild = nullptr;
+}
+
+int CTorvelXMLDataNode::ChildCount() const
+{
+    int count = 0;
+    for (CTorvelXMLDataNode* c = GetFirstChild(); c; c = c->m_next) ++count;
+    return count;
+}
+
+CTorvelXMLDataNode* CTorvelXMLDataNode::Clone() const
+{
+    auto* copy = new (std::nothrow) CTorvelXMLDataNode(m_name);
+    if (!copy) return nullptr;
+    if (IsValueNode()) {
+        copy->SetValue(m_value);
+        return copy;
+    }
+    for (CTorvelXMLDataNode* c = m_firstChild; c; c = c->m_next)
+        copy->AppendChild(c->Clone());
+    return copy;
+}
+
+void CTorvelXMLDataNode::AppendChild(CTorvelXMLDataNode* node)
+{
+    if (!node || IsValueNode()) return;
+    CTorvelXMLDataNode** link = &m_firstChild;
+    while (*link) link = &(*link)->m_next;
+    *link = node;
+}
+
+void CTorvelXMLDataNode::PushFrontChild(CTorvelXMLDataNode* node)
+{
+    if (!node || IsValueNode()) return;
+    node->m_next = m_firstChild;
+    m_firstChild = node;
+}
+
+int CTorvelXMLDataNode::RemoveChild(CTorvelXMLDataNode* node)
+{
+    if (!node || IsValueNode()) return 0;
+    for (CTorvelXMLDataNode** link = &m_firstChild; *link; link = &(*link)->m_next) {
+        if (*link == node) {
+            *link = node->m_next;
+            node->m_next = nullptr;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+CTorvelXMLDataNode* CTorvelXMLDataNode::PopFirstChild()
+{
+    if (IsValueNode() || !m_firstChild) return nullptr;
+    CTorvelXMLDataNode* first = m_firstChild;
+    m_firstChild = first->m_next;
+    first->m_next = nullptr;
+    return first;
+}
+
+void CTorvelXMLDataNode::MoveChildrenFrom(CTorvelXMLDataNode* other)
+{
+    if (!other || other == this || IsValueNode() || other->IsValueNode()) return;
+    CTorvelXMLDataNode* chain = other->m_firstChild;
+    other->m_firstChild = nullptr;
+    AppendChild(chain);
+}
+
+int CTorvelXMLDataNode::ParseBuffer(char* text, unsigned size)
+{
+    if (!text || size == 0) return TE_OK;
+    TorvelXMLBlankComments(text, size);
+    ParseState s{text, size, 0, 0, false};
+    CTorvelXMLDataNode** tail = &m_firstChild;
+    while (*tail) tail = &(*tail)->m_next;
+    while (CTorvelXMLDataNode* element = TorvelXMLParser::ParseElement(s)) TorvelXMLParser::Link(this, tail, element);
+    return TE_OK;
+}
+
+int CTorvelXMLDataNode::ParseFile(CTorvelFile* stream, unsigned size)
+{
+    if (!stream) return TE_ERR_NOTHING;
+    const unsigned available = stream->GetSize() > 0 ? static_cast<unsigned>(stream->GetSize()) : 0;
+    if (size == 0 || size > available) size = available;
+    if (size == 0) return TE_ERR_NOTHING;
+    char* buffer = new (std::nothrow) char[size];
+    if (!buffer) return TE_ERR_MEMORY;
+    const int got = stream->Read(buffer, static_cast<int>(size));
+    int result = got > 0 ? ParseBuffer(buffer, static_cast<unsigned>(got)) : TE_ERR_NOTHING;
+    delete[] buffer;
+    return result;
+}
+
+int CTorvelXMLDataNode::LoadFile(const CTorvelString& path)
+{
+    CTorvelFile file;
+    const int result = file.Open(path, TE_FILE_READ);
+    if (result != TE_OK) return result;
+    return ParseFile(&file, 0);
+}
+
+CTorvelXMLDataNode* CTorvelXMLDataNode::FindChild(const char* name, int deep) const
+{
+    if (!name || !*name || IsValueNode()) return nullptr;
+    for (CTorvelXMLDataNode* c = m_firstChild; c; c = c->m_next) {
+        if (c->m_name && std::strcmp(c->m_name, name) == 0) return c;
+        if (deep) {
+            if (CTorvelXMLDataNode* found = c->FindChild(name, deep)) return found;
+        }
+    }
+    return nullptr;
+}
+
+CTorvelXMLDataNode* CTorvelXMLDataNode::FindPath(const char* path, int create)
+{
+    if (!path) return this;
+    CTorvelXMLDataNode* node = this;
+    const char* segment = path;
+    for (;;) {
+        if (node->IsValueNode()) return nullptr;
+        const char* slash = std::strchr(segment, '/');
+        const size_t length = slash ? static_cast<size_t>(slash - segment) : std::strlen(segment);
+        CTorvelXMLDataNode* match = nullptr;
+        for (CTorvelXMLDataNode* c = node->m_firstChild; c && !match; c = c->m_next) {
+            if (!c->m_name) continue;
+            // Inner segments match the beginning of a name; the last one the whole name.
+            if (std::strncmp(c->m_name, segment, length) == 0 && (slash || c->m_name[length] == '\0'))
+                match = c;
+        }
+        if (!match) {
+            if (!create) return nullptr;
+            std::string name(segment, length);
+            match = node->AddChild(name.c_str(), nullptr);
+            if (!match) return nullptr;
+        }
+        if (!slash) return match;
+        node = match;
+        segment = slash + 1;
+    }
+}
+
+int CTorvelXMLDataNode::GetIntValue(const char* path, int defaultValue)
+{
+    CTorvelXMLDataNode* node = FindPath(path, 0);
+    if (!node) return defaultValue;
+    const char* value = node->GetValue();
+    return value ? ScanInt(value, defaultValue) : 0;
+}
+
+float CTorvelXMLDataNode::GetFloatValue(const char* path, float defaultValue)
+{
+    CTorvelXMLDataNode* node = FindPath(path, 0);
+    if (!node) return defaultValue;
+    const char* value = node->GetValue();
+    return value ? ScanFloat(value, 0.0f) : 0.0f;
+}
+
+const char* CTorvelXMLDataNode::GetStringValue(const char* path, const char* defaultValue)
+{
+    CTorvelXMLDataNode* node = FindPath(path, 0);
+    return node ? node->GetValue() : defaultValue;
+}
+
+void CTorvelXMLDataNode::SetIntValue(const char* path, int value)
+{
+    CTorvelString text;
+    text.SetInt(value);
+    std::string narrow(static_cast<size_t>(text.Length()) + 1, '\0');
+    text.ToNarrow(narrow.data(), static_cast<int>(narrow.size()));
+    SetStringValue(path, narrow.c_str());
+}
+
+void CTorvelXMLDataNode::SetStringValue(const char* path, const char* text)
+{
+    CTorvelXMLDataNode* node = FindPath(path, 1);
+    if (node) node->SetValue(text);
+}
+
+int CTorvelXMLDataNode::GetIntList(const char* path, int* values, int n, const int* defaults)
+{
+    if (!values || n <= 0) return 0;
+    for (int i = 0; i < n; ++i) values[i] = defaults ? defaults[i] : 0;
+    CTorvelXMLDataNode* node = FindPath(path, 0);
+    const char* text = node ? node->GetValue() : nullptr;
+    if (!text) return 0;
+    for (int i = 0; i < n; ++i) {
+        if (!*text) return 0;
+        const char* comma = std::strchr(text, ',');
+        std::string item(text, comma ? static_cast<size_t>(comma - text) : std::strlen(text));
+        values[i] = ScanInt(item.c_str(), values[i]);
+        text = comma ? comma + 1 : text + item.size();
+    }
+    return 1;
+}
+
+const char* CTorvelXMLDataNode::ItemAt(const char* path, int index)
+{
+    CTorvelXMLDataNode* node = FindPath(path, 0);
+    const char* text = node ? node->GetValue() : nullptr;
+    if (!text) return nullptr;
+    for (int skipped = 0; skipped < index; ++skipped) {
+        while (*text && !IsItemSeparator(*text)) ++text;
+        if (!*text) return nullptr;
+        ++text;
+    }
+    return *text ? text : nullptr;
+}
+
+std::string CTorvelXMLDataNode::ItemTextAt(const char* path, int index, bool* found)
+{
+    const char* item = ItemAt(path, index);
+    *found = item != nullptr;
+    if (!item) return std::string();
+    const char* end = item;
+    while (*end && !IsItemSeparator(*end)) ++end;
+    return std::string(item, static_cast<size_t>(end - item));
+}
+
+int CTorvelXMLDataNode::GetIntAt(const char* path, int index, int defaultValue)
+{
+    bool found = false;
+    const std::string item = ItemTextAt(path, index, &found);
+    return found ? ScanInt(item.c_str(), defaultValue) : defaultValue;
+}
+
+float CTorvelXMLDataNode::GetFloatAt(const char* path, int index, float defaultValue)
+{
+    bool found = false;
+    const std::string item = ItemTextAt(path, index, &found);
+    return found ? ScanFloat(item.c_str(), defaultValue) : defaultValue;
+}
+
+int CTorvelXMLDataNode::Write(CTorvelFile* stream, int header, int depth)
+{
+    if (!stream) return TE_ERR_ARGUMENT;
+    if (header == 1) WriteText(stream, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n");
+    if (!m_name) return TE_ERR_NOTHING;
+    WriteTabs(stream, depth);
+    if (IsValueNode()) {
+        const char* bare = m_name + 1;
+        WriteText(stream, "<");
+        WriteText(stream, bare);
+        WriteText(stream, ">");
+        if (m_value) WriteText(stream, m_value);
+        WriteText(stream, "</");
+        WriteText(stream, bare);
+        WriteText(stream, ">\r\n");
+        return TE_OK;
+    }
+    WriteText(stream, "<");
+    WriteText(stream, m_name);
+    WriteText(stream, ">\r\n");
+    for (CTorvelXMLDataNode* c = m_firstChild; c; c = c->m_next) c->Write(stream, 0, depth + 1);
+    WriteTabs(stream, depth);
+    WriteText(stream, "</");
+    WriteText(stream, m_name);
+    WriteText(stream, ">\r\n");
+    return TE_OK;
+}
+
+int CTorvelXMLDataNode::ReadBraceToken(CTorvelFile* stream, char* buffer, int length)
+{
+    if (!stream || !buffer || length <= 0) return 0;
+    auto isSeparator = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '"' || c == '=' || c == '{';
+    };
+    char c = 0;
+    for (;;) {
+        if (stream->Read(&c, 1) != 1) return 0;
+        if (c == ';') {
+            while (stream->Read(&c, 1) == 1 && c != '\n') {}
+            continue;
+        }
+        if (c == '}') return 0;
+        if (!isSeparator(c)) break;
+    }
+    int n = 0;
+    bool more = true;
+    while (more) {
+        if (n < length - 1) buffer[n++] = c;
+        more = stream->Read(&c, 1) == 1 && !isSeparator(c) && c != ';' && c != '}';
+    }
+    buffer[n] = '\0';
+    // Step over what introduces the token's value or block.
+    if (buffer[0] == '$') {
+        while (c != '=' && stream->Read(&c, 1) == 1) {}
+        while (c != '"' && stream->Read(&c, 1) == 1) {}
+    } else {
+        while (c != '{' && stream->Read(&c, 1) == 1) {}
+    }
+    return n;
+}

@@ -1,0 +1,177 @@
+#pragma once
+// The application shell: the X11 window and its graphics context, the run loop, the
+// per-frame tick with engine timers, runnables, rendering, presenting and frame pacing,
+// input translation and the shell's services. The platform application derives from it
+// and supplies Render. Everything here runs on the main thread.
+#include "engine/graphics/TorvelGraphicsHost.h"
+#include "engine/graphics/TorvelSurface.h"
+#include "engine/runtime/Rect.h"
+#include "engine/runtime/TorvelVector.h"
+#include "engine/runtime/TorvelNotify.h"
+#include "engine/runtime/TorvelPtrArray.h"
+#include "engine/runtime/TorvelRunnable.h"
+#include "engine/runtime/TorvelString.h"
+#include "engine/runtime/TorvelTimer.h"
+#include "engine/runtime/shell/TorvelDisplayMode.h"
+#include "engine/runtime/shell/TorvelEvent.h"
+
+#include <cstdint>
+
+class ITorvelGraphicsExt;
+struct _XDisplay;
+struct _XImage;
+struct _XGC;
+
+// The pointer record: the last pointer position in window pixels and normalised, and the
+// sum of all wheel deltas.
+struct TorvelPointer {
+    int x;
+    int y;
+    CTorvelVector2 normalized;
+    int wheelTotal;
+};
+
+class ITorvelApplication : public ITorvelNotify, public ITorvelGraphicsHost {
+public:
+    ITorvelApplication();
+    ~ITorvelApplication() override;
+    ITorvelApplication(const ITorvelApplication&) = delete;
+    ITorvelApplication& operator=(const ITorvelApplication&) = delete;
+
+    // Overridable behaviour, in the shell's order.
+    void Notify(int code) override;
+    virtual void Tick();
+    virtual void OnEvent(CTorvelEvent* event);
+    virtual void OnResize(int width, int height);
+    virtual void OnMouseDown(int button, int x, int y);
+    virtual void OnPointerDown(int button, CTorvelVector2* position);
+    virtual void OnMouseMove(int button, int x, int y);
+    virtual void OnPointerMove(int button, CTorvelVector2* position);
+    virtual void OnMouseUp(int button, int x, int y);
+    virtual void OnPointerUp(int button, CTorvelVector2* position);
+    virtual void OnMouseWheel(int delta, int x, int y);
+    virtual void OnPointerWheel(int delta, CTorvelVector2* position);
+    virtual void SetActive(int active);
+    virtual int RecreateGraphics();
+    virtual void Render() = 0;
+    virtual void UpdateFrameTime();
+    virtual int OnCreate();
+    virtual void OnClose();
+    virtual void OnKeyDown(int keyCode);
+    virtual void OnChar(int character);
+    virtual void OnTimer(int timerId);
+    virtual int SetDisplayMode(int pixelFormat);
+
+    // Window, open, run and close.
+    void GetDefaultMode(TorvelDisplayMode& mode);
+    int CreateWindow(int passOn, TorvelDisplayMode* mode);
+    int Open(int passOn, TorvelDisplayMode* mode, unsigned long window);
+    int Run();
+    void Close();
+    void Shutdown();
+    int DispatchXEvent(union _XEvent* event);
+
+    // Frame pacing: 0 none, 1 a fixed frame time of ms, 2 power saving after ms idle.
+    void SetFrameLimit(int mode, int ms);
+    void ResetIdleTimer();
+
+    int AddTimer(int id, int intervalMs);
+    void RemoveTimer(int id);
+    int AddRunnable(ITorvelRunnable* runnable);
+    void RemoveRunnable(ITorvelRunnable* runnable);
+    void AddEventFilter(ITorvelEventFilter* filter);
+    void RemoveEventFilter(ITorvelEventFilter* filter);
+
+    // What the graphics ask of the shell.
+    ITorvelGraphicsContext* GetGraphicsContext() override;
+    int GetScreenFormat() override;
+    const uint32_t* GetPalette() override { return m_palette; }
+    const uint8_t* GetColourLookup() override;
+    unsigned long GetWindow() override { return m_window; }
+
+    struct _XDisplay* GetDisplay() const { return m_display; }
+    int IsActive() const { return m_active; }
+    int IsOpen() const { return m_open; }
+    int IsWindowed() const { return m_mode.windowed; }
+    const uint8_t* GetKeyStates() const { return m_keyDown; }
+    TorvelPointer* GetPointer() { return &m_pointer; }
+    int GetWheelTotal() const { return m_pointer.wheelTotal; }
+    int IsButtonDown(int i) const { return i >= 0 && i <= 7 ? m_buttonDown[i] : 0; }
+    void SetPaused(int paused) { m_paused = paused; }
+    float GetFrameDelta() const { return m_frameDelta; }
+    const TorvelDisplayMode& GetMode() const { return m_mode; }
+    const CTorvelString& GetTitle() const { return m_title; }
+    const CRect& GetClientRect() const { return m_clientRect; }
+    static int GetEngineFlags();
+    // An engine timer is due once its interval has passed since its last firing; measured
+    // as elapsed time so that it holds across the wrap of the 32-bit millisecond clock.
+    static bool TimerDue(uint32_t now, uint32_t last, uint32_t interval)
+    {
+        return (uint32_t)(now - last) >= interval;
+    }
+    static void SetEngineFlags(int flags);
+
+    void UpdatePointer(CTorvelEvent* event);
+    void UseSoftwarePresent();
+    void UpdateWindowRects();
+    void SetModeFlag(int on);
+
+    // Services.
+    void GetSettingsPath(CTorvelString& result, const CTorvelString& fileName);
+    static int GetExecutableFolder(CTorvelString& result);
+    static void MakeExePath(CTorvelString& result, const CTorvelString& name);
+    void SetTitle(const CTorvelString& title);
+    int BuildPalette(const uint32_t* source);
+    static int NearestPaletteIndex(const uint32_t* palette, uint32_t colour);
+    float RandomFloat(float a, float b);
+    double RandomDouble(double a, double b);
+    int RandomInt(int min, int max);
+    void SeedRandom(int seed);
+    static void MessageBox(const CTorvelString& title, const CTorvelString& text);
+    int GetDisplayModes(CTorvelPtrArray& modes);
+
+protected:
+    struct EngineTimer;
+
+    int CreateGraphicsFullScreen();
+    int CreateGraphicsWindowed();
+    void Deactivate();
+    void ClearInputTables();
+    void PresentSoftware();
+    void ReleaseSoftwareScreen();
+    void ApplyTitleToWindow();
+
+    CTorvelTimer m_frameTimer;
+    float m_frameDelta = 0.00001f;
+    CRect m_clientRect;
+    CRect m_windowRect;
+    unsigned long m_window = 0;
+    CTorvelSurface m_screenSurface;
+    void (ITorvelApplication::*m_presentCallback)() = nullptr;
+    CTorvelPtrArray m_timers; // of EngineTimer, owned
+    TorvelDisplayMode m_mode{};
+    int m_active = 0;
+    int m_open = 0;
+    int m_runCreate = 1;
+    int m_limitMode = 0;
+    int m_limitValue = 10;
+    uint32_t m_lastInputMs = 0;
+    int m_idle = 0;
+    CTorvelString m_title;
+    uint32_t* m_palette = nullptr;
+    uint8_t* m_colourLookup = nullptr;
+    CTorvelPtrArray m_runnables;   // not owned
+    CTorvelPtrArray m_eventFilters; // not owned
+    uint8_t m_keyDown[256] = {};
+    uint8_t m_buttonDown[8] = {};
+    TorvelPointer m_pointer{};
+    int m_running = 0;
+    struct _XDisplay* m_display = nullptr;
+    int m_screenNumber = 0;
+    struct _XImage* m_screenImage = nullptr;
+    struct _XGC* m_gc = nullptr;
+    unsigned long m_deleteAtom = 0;
+    void* m_shmInfo = nullptr; // the shared-memory segment of the software screen
+    ITorvelGraphicsExt* m_graphicsExt = nullptr;
+    int m_paused = 0;
+};

@@ -1,0 +1,42 @@
+// Any bytes as an XML document: parse, then walk, search, read values, copy and write.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "engine/runtime/TorvelXMLDataNode.h"
+
+namespace {
+
+void Walk(CTorvelXMLDataNode* node, int depth)
+{
+    for (CTorvelXMLDataNode* c = node->GetFirstChild(); c; c = c->GetNext()) {
+        if (!c->GetName()) continue;
+        node->FindPath(c->GetName(), 0);
+        node->GetIntValue(c->GetName(), 1);
+        node->GetFloatValue(c->GetName(), 1.0f);
+        node->GetIntAt(c->GetName(), 2, 0);
+        int values[3];
+        node->GetIntList(c->GetName(), values, 3, nullptr);
+        if (c->GetValue()) (void)std::strlen(c->GetValue());
+        if (depth < 4) Walk(c, depth + 1);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::vector<char> text(data, data + size);
+    CTorvelXMLDataNode root("root");
+    root.ParseBuffer(text.data(), static_cast<unsigned>(text.size()));
+    Walk(&root, 0);
+    root.FindChild("page", 1);
+    root.FindPath("font/pages/page/$file", 0);
+    root.FindPath("/$id", 0);
+    CTorvelXMLDataNode* copy = root.Clone();
+    std::vector<char> out(4096);
+    CTorvelFile stream;
+    if (stream.OpenMemory(out.data(), static_cast<int>(out.size()), TE_FILE_WRITE) == TE_OK) copy->Write(&stream, 1, 0);
+    delete copy;
+    return 0;
+}

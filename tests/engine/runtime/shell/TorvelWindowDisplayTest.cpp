@@ -1,0 +1,201 @@
+// The window, its input and its close message on a real X server.
+#include "tests/engine/runtime/shell/support/XTestDriver.h"
+
+#include <gtest/gtest.h>
+// after gtest: Xlib defines None and Bool as macros
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+
+namespace {
+using Log = std::vector<std::string>;
+
+struct Opened {
+    CTestApplication app;
+    CXTestDriver driver;
+    int result = 0;
+    Opened(int windowed = 0)
+    {
+        app.SetTitle(CTorvelString("Shell Test"));
+        TorvelDisplayMode mode;
+        app.GetDefaultMode(mode);
+        mode.windowed = windowed;
+        result = app.CreateWindow(0, &mode);
+        if (result == 1) {
+            driver.Focus(app.GetWindow());
+            PumpEvents(app, 50);
+            app.log.clear();
+        }
+    }
+};
+} // namespace
+
+TEST(WindowDisplay, TheWindowCarriesItsTitleClassAndFullScreenState)
+{
+    Opened o;
+    ASSERT_EQ(o.result, 1);
+    ASSERT_TRUE(o.driver.Ok());
+    unsigned long win = o.app.GetWindow();
+    ASSERT_NE(win, 0u);
+    EXPECT_EQ(o.app.IsOpen(), 1);
+    EXPECT_EQ(o.app.IsActive(), 1);
+    EXPECT_EQ(o.driver.StringProperty(win, "WM_CLASS"), std::string("TorvelEngineApp", 15));
+    EXPECT_EQ(o.driver.StringProperty(win, "WM_NAME"), "Shell Test");
+    EXPECT_EQ(o.driver.Property32(win, "_NET_WM_STATE"),
+              (std::vector<unsigned long>{o.driver.Atom("_NET_WM_STATE_FULLSCREEN")}));
+    EXPECT_EQ(o.driver.Property32(win, "_HILDON_NON_COMPOSITED_WINDOW"),
+              (std::vector<unsigned long>{1}));
+    EXPECT_EQ(o.driver.Property32(win, "WM_PROTOCOLS"),
+              (std::vector<unsigned long>{o.driver.Atom("WM_DELETE_WINDOW")}));
+    EXPECT_EQ(o.app.GetClientRect().right, 800);
+    EXPECT_EQ(o.app.GetClientRect().bottom, 480);
+    ITorvelGraphicsContext* gc = o.app.GetGraphicsContext();
+    EXPECT_EQ(gc->GetRenderer(), 1);
+    EXPECT_EQ(gc->GetWidth(), 800);
+    EXPECT_EQ(gc->GetHeight(), 480);
+    EXPECT_EQ(o.app.GetScreenFormat(), 7);
+    EXPECT_EQ(o.app.GetMode().flags & TE_MODE_SHELL_WINDOW, TE_MODE_SHELL_WINDOW);
+}
+
+TEST(WindowDisplay, AnEmptyTitleAndAWindowedModeAndAFailedCreation)
+{
+    {
+        CTestApplication app;
+        TorvelDisplayMode mode{320, 200, 7, 0, 1, 0};
+        ASSERT_EQ(app.CreateWindow(0, &mode), 1);
+        CXTestDriver driver;
+        EXPECT_EQ(driver.StringProperty(app.GetWindow(), "WM_NAME"), "TorvelApplication");
+        EXPECT_EQ(driver.StringProperty(app.GetWindow(), "WM_ICON_NAME"), "TorvelApplication");
+        EXPECT_TRUE(driver.Property32(app.GetWindow(), "_NET_WM_STATE").empty());
+        EXPECT_EQ(app.IsWindowed(), 1);
+        app.SetTitle(CTorvelString("Renamed"));
+        EXPECT_EQ(driver.StringProperty(app.GetWindow(), "WM_NAME"), "Renamed");
+    }
+    CTestApplication failing;
+    failing.createResult = 4;
+    TorvelDisplayMode mode;
+    failing.GetDefaultMode(mode);
+    EXPECT_EQ(failing.CreateWindow(0, &mode), 4);
+    EXPECT_EQ(failing.log, (Log{"OnCreate", "OnClose"}));
+    EXPECT_EQ(failing.IsOpen(), 0);
+    EXPECT_EQ(failing.GetWindow(), 0u);
+}
+
+TEST(WindowDisplay, InjectedKeysReachTheHandlersByTheTables)
+{
+    Opened o;
+    ASSERT_EQ(o.result, 1);
+    o.driver.Tap(XK_a);
+    o.driver.Key(XK_Shift_L, true);
+    o.driver.Tap(XK_a);
+    o.driver.Key(XK_Shift_L, false);
+    o.driver.Tap(XK_KP_Enter);
+    o.driver.Tap(XK_Escape);
+    o.driver.Tap(XK_F1);
+    PumpEvents(o.app, 100);
+    Log keys;
+    for (const std::string& s : o.app.log) {
+        if (s.rfind("OnKeyDown", 0) == 0 || s.rfind("OnChar", 0) == 0) {
+            keys.push_back(s);
+        }
+    }
+    EXPECT_EQ(keys, (Log{"OnKeyDown 15", "OnChar 97", "OnKeyDown 80", "OnKeyDown 15",
+                         "OnChar 65", "OnKeyDown 14", "OnChar 13", "OnKeyDown 75", "OnChar 27",
+                         "OnKeyDown 51"}));
+    for (int code : {15, 80, 14, 75, 51}) {
+        EXPECT_EQ(o.app.GetKeyStates()[code], 0) << code;
+    }
+}
+
+TEST(WindowDisplay, InjectedPointerEventsReachTheHandlers)
+{
+    Opened o;
+    ASSERT_EQ(o.result, 1);
+    o.driver.MoveTo(100, 50);
+    PumpEvents(o.app, 30);
+    o.app.log.clear();
+    o.driver.Button(1, true);
+    o.driver.MoveTo(120, 60);
+    o.driver.Button(1, false);
+    o.driver.MoveTo(130, 70); // no button held: nothing
+    o.driver.Button(4, true);
+    o.driver.Button(4, false);
+    o.driver.Button(5, true);
+    o.driver.Button(5, false);
+    o.driver.Button(3, true);
+    o.driver.Button(3, false);
+    PumpEvents(o.app, 100);
+    EXPECT_EQ(o.app.log,
+              (Log{"OnMouseDown 0 100 50", "OnPointerDown 0", "OnMouseMove 0 120 60",
+                   "OnPointerMove 0", "OnMouseUp 0 120 60", "OnPointerUp 0",
+                   "OnMouseWheel 120 130 70", "OnPointerWheel 120", "OnMouseWheel -120 130 70",
+                   "OnPointerWheel -120", "OnMouseDown 2 130 70", "OnPointerDown 2",
+                   "OnMouseUp 2 130 70", "OnPointerUp 2"}));
+    EXPECT_EQ(o.app.GetWheelTotal(), 0);
+    EXPECT_FLOAT_EQ(o.app.GetPointer()->normalized.x, 130.0f / 800.0f);
+}
+
+TEST(WindowDisplay, FocusChangesToggleActivityAndForgetHeldKeys)
+{
+    Opened o;
+    ASSERT_EQ(o.result, 1);
+    o.driver.Key(XK_b, true);
+    PumpEvents(o.app, 50);
+    EXPECT_EQ(o.app.GetKeyStates()[16], 1);
+    o.driver.Focus(o.driver.OtherWindow());
+    PumpEvents(o.app, 50);
+    EXPECT_EQ(o.app.IsActive(), 0);
+    EXPECT_EQ(o.app.GetKeyStates()[16], 0);
+    o.driver.Key(XK_b, false);
+    o.driver.Focus(o.app.GetWindow());
+    PumpEvents(o.app, 50);
+    EXPECT_EQ(o.app.IsActive(), 1);
+    o.app.log.clear();
+    o.driver.Key(XK_b, true);
+    o.driver.Key(XK_b, false);
+    PumpEvents(o.app, 50);
+    EXPECT_EQ(o.app.Only("OnKeyDown"), (Log{"OnKeyDown 16"}));
+    Log active = o.app.Only("SetActive");
+    EXPECT_TRUE(active.empty());
+}
+
+TEST(WindowDisplay, TheCloseMessageEndsTheRunLoopAndShutsDownInOrder)
+{
+    Opened o;
+    ASSERT_EQ(o.result, 1);
+    unsigned long win = o.app.GetWindow();
+    int frames = 0;
+    o.app.SetFrameLimit(1, 5);
+    o.app.onRender = [&](CTestApplication& app) {
+        ++frames;
+        if (frames == 3) {
+            o.driver.SendDelete(win);
+        }
+        if (frames > 400) {
+            app.Close(); // never reached when the message works
+        }
+    };
+    EXPECT_EQ(o.app.Run(), 0);
+    EXPECT_LT(frames, 400);
+    ASSERT_FALSE(o.app.log.empty());
+    EXPECT_EQ(o.app.log.back(), "OnClose");
+    EXPECT_EQ(o.app.IsOpen(), 0);
+    EXPECT_EQ(o.app.IsActive(), 0);
+    EXPECT_EQ(o.app.GetWindow(), 0u);
+    EXPECT_EQ(o.app.GetGraphicsContext()->GetRenderer(), 0) << "the renderer is gone";
+}
+
+TEST(WindowDisplay, CloseFromTheApplicationEndsTheRunLoop)
+{
+    Opened o;
+    ASSERT_EQ(o.result, 1);
+    o.app.onRender = [](CTestApplication& app) {
+        if (app.renders == 2) {
+            app.Close();
+        }
+    };
+    EXPECT_EQ(o.app.Run(), 0);
+    EXPECT_EQ(o.app.renders, 2);
+    EXPECT_EQ(o.app.Only("OnClose").size(), 1u);
+}

@@ -61,7 +61,7 @@ TEST(Asn1Messages, OctetsThePeersExpect)
     EXPECT_EQ(ToHex(Encode(ready)),
               "BF 2E 18 80 01 01 81 01 05 82 01 02 83 01 00 84 01 07 85 01 03 86 04 " + ToHex("2.05"));
 
-    CTorvelArray<int> ids;
+    CTorvelIntArray ids;
     ids.SetAt(0, 4);
     ids.SetAt(1, 9);
     int mode = 2, scoreFlag = 1;

@@ -30,7 +30,7 @@ CASN1AchievementList::CASN1AchievementList(int* value0, int* value1, int* value2
     AddField(new CASN1_IntField(value4));
 }
 
-CASN1GetTournamentScores::CASN1GetTournamentScores(CTorvelArray<int>* playerIds, int* mode, int* flag)
+CASN1GetTournamentScores::CASN1GetTournamentScores(CTorvelIntArray* playerIds, int* mode, int* flag)
     : CASN1_Message(14)
 {
     AddField(new CASN1_IntSequenceOf(playerIds));
@@ -38,7 +38,7 @@ CASN1GetTournamentScores::CASN1GetTournamentScores(CTorvelArray<int>* playerIds,
     AddField(new CASN1_IntField(flag));
 }
 
-CASN1TournamentScores::CASN1TournamentScores(CTorvelArray<CTorvelString>* names, CQuorTournamentScoresArray* scores, int* mode)
+CASN1TournamentScores::CASN1TournamentScores(CTorvelStringArray* names, CQuorTournamentScoresArray* scores, int* mode)
     : CASN1_Message(16)
 {
     AddField(new CASN1_StringSequenceOf(names));
@@ -169,7 +169,7 @@ CASN1BlockUser::CASN1BlockUser(int* playerId, int* block)
     AddField(new CASN1_IntField(block));
 }
 
-CASN1AdvertisementInfo::CASN1AdvertisementInfo(CTorvelString* title, CTorvelString* link, char** image, int* imageLength, int* time1, int* time2, CTorvelArray<int>* frameTimes, CTorvelString* text6, int* flags, CTorvelString* text8, CTorvelString* text9)
+CASN1AdvertisementInfo::CASN1AdvertisementInfo(CTorvelString* title, CTorvelString* link, char** image, int* imageLength, int* time1, int* time2, CTorvelIntArray* frameTimes, CTorvelString* text6, int* flags, CTorvelString* text8, CTorvelString* text9)
     : CASN1_Message(80)
 {
     *flags = 0;
@@ -185,14 +185,14 @@ CASN1AdvertisementInfo::CASN1AdvertisementInfo(CTorvelString* title, CTorvelStri
     AddField(new CASN1_StringField(text9));
 }
 
-CASN1GetShopItemImage::CASN1GetShopItemImage(CTorvelArray<int>* itemIds, int* kind)
+CASN1GetShopItemImage::CASN1GetShopItemImage(CTorvelIntArray* itemIds, int* kind)
     : CASN1_Message(99)
 {
     AddField(new CASN1_IntSequenceOf(itemIds));
     AddField(new CASN1_IntField(kind));
 }
 
-CASN1ConfirmBuyItem::CASN1ConfirmBuyItem(int* itemId, int* value, CTorvelArray<int>* values)
+CASN1ConfirmBuyItem::CASN1ConfirmBuyItem(int* itemId, int* value, CTorvelIntArray* values)
     : CASN1_Message(104)
 {
     AddField(new CASN1_IntField(itemId));
@@ -266,7 +266,7 @@ CASN1PlayerGiftItems::CASN1PlayerGiftItems(int* value, CTorvelString* error, CQu
     AddField(new CASN1_ShopItemDataList(items));
 }
 
-CASN1ConfirmBuyPlayerItems::CASN1ConfirmBuyPlayerItems(int* itemId, int* value, CTorvelArray<int>* receivers)
+CASN1ConfirmBuyPlayerItems::CASN1ConfirmBuyPlayerItems(int* itemId, int* value, CTorvelIntArray* receivers)
     : CASN1_Message(115)
 {
     AddField(new CASN1_IntField(itemId));

@@ -27,13 +27,13 @@ public:
 // Tag 14.
 class CASN1GetTournamentScores : public CASN1_Message {
 public:
-    CASN1GetTournamentScores(CTorvelArray<int>* playerIds, int* mode, int* flag);
+    CASN1GetTournamentScores(CTorvelIntArray* playerIds, int* mode, int* flag);
 };
 
 // Tag 16.
 class CASN1TournamentScores : public CASN1_Message {
 public:
-    CASN1TournamentScores(CTorvelArray<CTorvelString>* names, CQuorTournamentScoresArray* scores, int* mode);
+    CASN1TournamentScores(CTorvelStringArray* names, CQuorTournamentScoresArray* scores, int* mode);
 };
 
 // Tag 17.
@@ -129,19 +129,19 @@ public:
 // Tag 80.
 class CASN1AdvertisementInfo : public CASN1_Message {
 public:
-    CASN1AdvertisementInfo(CTorvelString* title, CTorvelString* link, char** image, int* imageLength, int* time1, int* time2, CTorvelArray<int>* frameTimes, CTorvelString* text6, int* flags, CTorvelString* text8, CTorvelString* text9);
+    CASN1AdvertisementInfo(CTorvelString* title, CTorvelString* link, char** image, int* imageLength, int* time1, int* time2, CTorvelIntArray* frameTimes, CTorvelString* text6, int* flags, CTorvelString* text8, CTorvelString* text9);
 };
 
 // Tag 99.
 class CASN1GetShopItemImage : public CASN1_Message {
 public:
-    CASN1GetShopItemImage(CTorvelArray<int>* itemIds, int* kind);
+    CASN1GetShopItemImage(CTorvelIntArray* itemIds, int* kind);
 };
 
 // Tag 104.
 class CASN1ConfirmBuyItem : public CASN1_Message {
 public:
-    CASN1ConfirmBuyItem(int* itemId, int* value, CTorvelArray<int>* values);
+    CASN1ConfirmBuyItem(int* itemId, int* value, CTorvelIntArray* values);
 };
 
 // Tag 105.
@@ -195,7 +195,7 @@ public:
 // Tag 115.
 class CASN1ConfirmBuyPlayerItems : public CASN1_Message {
 public:
-    CASN1ConfirmBuyPlayerItems(int* itemId, int* value, CTorvelArray<int>* receivers);
+    CASN1ConfirmBuyPlayerItems(int* itemId, int* value, CTorvelIntArray* receivers);
 };
 
 // Tag 116.

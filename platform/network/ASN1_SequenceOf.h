@@ -2,7 +2,7 @@
 // A list of items of one kind behind universal item tags: 02 integers, 0C strings, 30
 // records. Decoding empties the caller's array first and appends a copy of every item;
 // each item is read from a fresh record and bounded by its own length.
-#include "engine/runtime/TorvelArray.h"
+#include "engine/runtime/TorvelArrays.h"
 #include "platform/network/ASN1_Field.h"
 
 template <class ItemField, class Item, int ItemTag>

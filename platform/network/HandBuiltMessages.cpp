@@ -49,7 +49,7 @@ public:
         m_pos += size > 0 ? size : 0;
     }
     // A constructed element of INTEGER items.
-    void IntList(int number, const CTorvelArray<int>& values)
+    void IntList(int number, const CTorvelIntArray& values)
     {
         Octet(0xA0 | number);
         int content = 0;
@@ -334,8 +334,8 @@ int BerWriteRelayData(char* out, int room, const char* data, int size)
     return WriteMessage(13, out, room, [&](CBerOut& w) { w.Bytes(0, data, data ? size : 0); });
 }
 
-int BerWriteMatchResult(char* out, int room, int64_t roomId, int value1, int value2, const CTorvelArray<int>& players,
-                        const CTorvelArray<int>& values, int flag)
+int BerWriteMatchResult(char* out, int room, int64_t roomId, int value1, int value2, const CTorvelIntArray& players,
+                        const CTorvelIntArray& values, int flag)
 {
     return WriteMessage(15, out, room, [&](CBerOut& w) {
         w.Int64(0, roomId);
@@ -374,7 +374,7 @@ int BerWriteFollow(char* out, int room, int tag, int value0, int value1, int val
     });
 }
 
-int BerWriteChallengeRequest(char* out, int room, int value0, const CTorvelArray<int>& players,
+int BerWriteChallengeRequest(char* out, int room, int value0, const CTorvelIntArray& players,
                              const CTorvelString& text2)
 {
     return WriteMessage(38, out, room, [&](CBerOut& w) {

@@ -6,7 +6,7 @@
 // comment says; it never reads past the message.
 #include <cstdint>
 
-#include "engine/runtime/TorvelArray.h"
+#include "engine/runtime/TorvelArrays.h"
 #include "engine/runtime/TorvelString.h"
 #include "platform/application/lobby/QuorLobbyPlayerItem.h"
 
@@ -55,13 +55,13 @@ int BerWriteLogin(char* out, int room, const CTorvelString& user, const CTorvelS
 int BerWriteChallenge(char* out, int room, int value0, int value1, int value2);                   // 7
 int BerWriteCancelChallenge(char* out, int room, int value0);                                     // 9
 int BerWriteRelayData(char* out, int room, const char* data, int size);                           // 13
-int BerWriteMatchResult(char* out, int room, int64_t roomId, int value1, int value2, const CTorvelArray<int>& players,
-                        const CTorvelArray<int>& values, int flag);                                  // 15
+int BerWriteMatchResult(char* out, int room, int64_t roomId, int value1, int value2, const CTorvelIntArray& players,
+                        const CTorvelIntArray& values, int flag);                                  // 15
 int BerWritePlayerListRequest(char* out, int room, int value0, int value1, int value2, const CTorvelString& search,
                               int value4, int value5);                                             // 19
 int BerWriteFollow(char* out, int room, int tag, int value0, int value1, int value2, int value3,
                    const CTorvelString& text4);                                                    // 21, 22
-int BerWriteChallengeRequest(char* out, int room, int value0, const CTorvelArray<int>& players,
+int BerWriteChallengeRequest(char* out, int room, int value0, const CTorvelIntArray& players,
                              const CTorvelString& text2);                                          // 38
 int BerWriteChallengeAnswer(char* out, int room, int value0, int value1, int value2, int value3,
                             const CTorvelString& text4, const CTorvelString& text5);               // 40

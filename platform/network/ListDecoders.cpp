@@ -141,7 +141,7 @@ int CASN1UserTournamentScores::Decode(const char* in, int inLength)
 {
     CASN1_FixedReader r(in, inLength);
     ReadInt(r, &m_record->playerId);
-    CTorvelArray<int>* scores = new (std::nothrow) CTorvelArray<int>;
+    CTorvelIntArray* scores = new (std::nothrow) CTorvelIntArray;
     if (!scores)
         return r.Position();
     // A record read twice into the same place must not lose its first array.

@@ -2,7 +2,7 @@
 // Records of the server's lists, one per list item, and the arrays that collect them.
 #include <cstdint>
 
-#include "engine/runtime/TorvelArray.h"
+#include "engine/runtime/TorvelArrays.h"
 #include "engine/runtime/TorvelString.h"
 
 struct CQuorPlayerListItem {
@@ -81,7 +81,7 @@ struct CQuorAchievementInfo {
 // empties or frees the array.
 struct CQuorUserTournamentScores {
     int playerId = 0;
-    CTorvelArray<int>* scores = nullptr;
+    CTorvelIntArray* scores = nullptr;
 };
 
 using CQuorPlayerListItemArray = CTorvelArray<CQuorPlayerListItem>;

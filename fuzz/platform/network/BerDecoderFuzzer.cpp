@@ -67,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CTorvelString s2;
     char* b3 = nullptr;
     int b3Length = 0;
-    CTorvelArray<int> ints;
-    CTorvelArray<CTorvelString> strings;
+    CTorvelIntArray ints;
+    CTorvelStringArray strings;
     message.AddField(new CASN1_IntField(&i0));
     message.AddField(new CASN1_LongIntField(&l1));
     message.AddField(new CASN1_StringField(&s2));
@@ -78,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     message.Decode(in, n);
     delete[] b3;
 
-    DecodeList<CASN1_IntSequenceOf, CTorvelArray<int>>(in, n);
-    DecodeList<CASN1_StringSequenceOf, CTorvelArray<CTorvelString>>(in, n);
+    DecodeList<CASN1_IntSequenceOf, CTorvelIntArray>(in, n);
+    DecodeList<CASN1_StringSequenceOf, CTorvelStringArray>(in, n);
     DecodeList<CASN1_PlayerListItemList, CQuorPlayerListItemArray>(in, n);
     DecodeList<CASN1_GroupListItemList, CQuorGroupListItemArray>(in, n);
     DecodeList<CASN1_ShopItemDataList, CQuorShopItemDataArray>(in, n);

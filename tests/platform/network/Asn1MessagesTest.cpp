@@ -61,12 +61,32 @@ TEST(Asn1Messages, OctetsThePeersExpect)
     EXPECT_EQ(ToHex(Encode(ready)),
               "BF 2E 18 80 01 01 81 01 05 82 01 02 83 01 00 84 01 07 85 01 03 86 04 " + ToHex("2.05"));
 
-    CTorvelArray<int> ids;
+    CTorvelIntArray ids;
     ids.SetAt(0, 4);
     ids.SetAt(1, 9);
     int mode = 2, scoreFlag = 1;
     CASN1GetTournamentScores scores(&ids, &mode, &scoreFlag);
     EXPECT_EQ(ToHex(Encode(scores)), "AE 0E 80 06 02 01 04 02 01 09 81 01 02 82 01 01");
+
+    // And back.
+    std::string wire = Encode(ready);
+    int r[5] = {};
+    int64_t readRoom = 0;
+    CTorvelString readVersion;
+    CASN1GameReady readReady(&r[0], &readRoom, &r[1], &r[2], &r[3], &r[4], &readVersion);
+    EXPECT_EQ(readReady.Decode(wire.data(), static_cast<int>(wire.size())), static_cast<int>(wire.size()));
+    EXPECT_EQ(readRoom, 5);
+    EXPECT_EQ(r[3], 7);
+    EXPECT_EQ(r[4], 3);
+    EXPECT_EQ(readVersion.Compare(version), 0);
+    wire = Encode(scores);
+    CTorvelIntArray readIds;
+    int readMode = 0, readFlag = 0;
+    CASN1GetTournamentScores readScores(&readIds, &readMode, &readFlag);
+    EXPECT_EQ(readScores.Decode(wire.data(), static_cast<int>(wire.size())), static_cast<int>(wire.size()));
+    ASSERT_EQ(readIds.Count(), 2);
+    EXPECT_EQ(readIds.At(1), 9);
+    EXPECT_EQ(readFlag, 1);
 }
 
 TEST(Asn1Messages, ConnectAckLeavesAbsentElementsAtTheirPresets)

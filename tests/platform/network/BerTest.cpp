@@ -264,7 +264,7 @@ TEST(Ber, SequenceStopsAtABadElement)
 
 TEST(Ber, IntegerLists)
 {
-    CTorvelArray<int> values;
+    CTorvelIntArray values;
     values.SetAt(0, 1);
     values.SetAt(1, 300);
     CASN1_IntSequenceOf list(&values);
@@ -279,7 +279,7 @@ TEST(Ber, IntegerLists)
     };
     for (const Case& c : cases) {
         std::string octets = Hex(c.hex);
-        CTorvelArray<int> read;
+        CTorvelIntArray read;
         read.SetAt(0, 77);
         CASN1_IntSequenceOf reader(&read);
         EXPECT_EQ(reader.Decode(octets.data(), static_cast<int>(octets.size())), c.result) << c.hex;

@@ -12,8 +12,8 @@ struct CatalogueVars {
     CTorvelString s[8];
     char* bytes = nullptr;
     int bytesLength = 0;
-    CTorvelArray<int> ints;
-    CTorvelArray<CTorvelString> strings;
+    CTorvelIntArray ints;
+    CTorvelStringArray strings;
     CQuorTournamentScoresArray scores;
     CQuorAchievementInfoArray achievements;
     CQuorPlayerListItemArray players;

@@ -27,9 +27,9 @@ std::string Wrap(const char* identifier, const std::string& content)
            content;
 }
 
-CTorvelArray<int> Ints(std::initializer_list<int> values)
+CTorvelIntArray Ints(std::initializer_list<int> values)
 {
-    CTorvelArray<int> out;
+    CTorvelIntArray out;
     for (int v : values)
         out.SetAt(out.Count(), v);
     return out;
@@ -38,8 +38,8 @@ CTorvelArray<int> Ints(std::initializer_list<int> values)
 TEST(HandBuilt, WritersPutTheOctetsTogether)
 {
     const CTorvelString a(u"a"), empty;
-    const CTorvelArray<int> players = Ints({4, 300});
-    const CTorvelArray<int> none;
+    const CTorvelIntArray players = Ints({4, 300});
+    const CTorvelIntArray none;
     struct Case { Writer write; const char* hex; };
     const Case cases[] = {
         {[&](char* o, int r) { return BerWriteLogin(o, r, a, a, 1, empty); }, "A5 0B 80 01 61 81 01 61 82 01 01 83 00"},

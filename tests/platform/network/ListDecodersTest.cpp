@@ -113,7 +113,7 @@ TEST(ListDecoders, EveryScoreRecordOwnsItsArray)
     std::string first = Item(Hex("80 01 01 81 06 02 01 0A 02 01 14"));
     std::string second = Item(Hex("80 01 02 81 05 02 01 1E"));
     std::string message = Hex("B0") + List(Hex("80 00") + "\x81" + List(first + second) + Hex("82 01 02"));
-    CTorvelArray<CTorvelString> names;
+    CTorvelStringArray names;
     CQuorTournamentScoresArray scores;
     int mode = 0;
     CASN1TournamentScores reader(&names, &scores, &mode);

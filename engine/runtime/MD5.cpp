@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/runtime/MD5File.h"
 #include "engine/runtime/TorvelString.h"
 
 namespace {
@@ -162,6 +163,8 @@ void CMD5::DigestBuffer(const void* bytes, unsigned length) {
     Update(bytes, length);
     Final();
 }
+
+int CMD5::DigestFile(CTorvelFile& file) { return TorvelMD5DigestFile(*this, file); }
 
 void CMD5::DigestString(const CTorvelString& text) {
     Init();

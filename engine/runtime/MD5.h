@@ -2,6 +2,7 @@
 // The MD5 message digest: Init, Update any number of times, Final, then Digest.
 #include <cstdint>
 
+class CTorvelFile;
 class CTorvelString;
 
 class CMD5 {
@@ -16,6 +17,8 @@ public:
     const uint8_t* Digest() const { return reinterpret_cast<const uint8_t*>(m_state); }
 
     void DigestBuffer(const void* bytes, unsigned length);
+    // The whole stream from its first byte; returns the bytes digested.
+    int DigestFile(CTorvelFile& file);
     // The units' bytes in memory order, two per character, terminator excluded.
     void DigestString(const CTorvelString& text);
 

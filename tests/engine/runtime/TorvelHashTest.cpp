@@ -1,4 +1,5 @@
 #include "engine/runtime/MD5.h"
+#include "engine/runtime/TorvelFile.h"
 #include "engine/runtime/TorvelHashedString.h"
 #include "engine/runtime/TorvelSortedMap.h"
 #include "engine/runtime/TorvelString.h"
@@ -137,4 +138,17 @@ TEST(CMD5, StringForms) {
     CMD5::AppendHexByte(0xA7, bytes);
     CMD5::AppendHexByte(0x05, bytes);
     EXPECT_EQ(Narrow(bytes), "xa705");
+}
+
+TEST(CMD5, FileDigestEqualsTheBufferDigest) {
+    std::string message;
+    for (int k = 0; k < 1000; ++k) message.push_back(static_cast<char>(k * 13));
+    CTorvelFile file;
+    ASSERT_EQ(file.OpenMemory(message.data(), static_cast<int>(message.size()), 1), TE_OK);
+    file.Seek(10, 0); // the digest starts from the first byte wherever the stream stands
+    CMD5 md5;
+    EXPECT_EQ(md5.DigestFile(file), 1000);
+    CTorvelString hex;
+    CMD5::DigestToHex(md5.Digest(), hex);
+    EXPECT_EQ(Narrow(hex), Md5Hex(message));
 }

@@ -8,12 +8,13 @@
 #include <new>
 #include <vector>
 
+#include "engine/runtime/TorvelID.h"
 #include "engine/runtime/TorvelMatrix4.h"
 #include "engine/runtime/TorvelString.h"
 
 namespace {
 
-// The path as 8-bit text, zero-terminated.
+// The text (a path, a name) as 8-bit text, zero-terminated.
 std::vector<char> NarrowPath(const CTorvelString& path)
 {
     std::vector<char> out(static_cast<size_t>(path.Length()) + 1, '\0');
@@ -122,23 +123,28 @@ void CTorvelFile::Close()
     m_ownsFile = 0;
 }
 
-bool CTorvelFile::SeekFileToPosition()
+int CTorvelFile::Reachable(int count)
 {
-    return m_position >= 0 && std::fseek(m_file, m_position, SEEK_SET) == 0;
+    if (m_memory) {
+        // Only bytes inside the block: a memory stream never grows.
+        if (m_position < 0 || m_position >= m_size) return 0;
+        return count > m_size - m_position ? m_size - m_position : count;
+    }
+    // A failed seek must not read or write at whatever place the file stood.
+    if (!m_file || m_position < 0 || std::fseek(m_file, m_position, SEEK_SET) != 0) return 0;
+    return count > INT_MAX - m_position ? INT_MAX - m_position : count;
 }
 
 int CTorvelFile::Read(void* destination, int count)
 {
     if (!destination || count <= 0) return 0;
+    count = Reachable(count);
+    if (count <= 0) return 0;
     if (m_memory) {
-        if (m_position < 0 || m_position >= m_size) return 0;
-        if (count > m_size - m_position) count = m_size - m_position;
         std::memcpy(destination, m_memory + m_position, static_cast<size_t>(count));
         m_position += count;
         return count;
     }
-    if (!m_file || !SeekFileToPosition()) return 0;
-    if (count > INT_MAX - m_position) count = INT_MAX - m_position;
     size_t got = std::fread(destination, 1, static_cast<size_t>(count), m_file);
     m_position += static_cast<int32_t>(got);
     return static_cast<int>(got);
@@ -147,16 +153,13 @@ int CTorvelFile::Read(void* destination, int count)
 int CTorvelFile::Write(const void* source, int count)
 {
     if (!m_writable || !source || count <= 0) return 0;
+    count = Reachable(count);
+    if (count <= 0) return 0;
     if (m_memory) {
-        // A memory stream never grows.
-        if (m_position < 0 || m_position >= m_size) return 0;
-        if (count > m_size - m_position) count = m_size - m_position;
         std::memcpy(m_memory + m_position, source, static_cast<size_t>(count));
         m_position += count;
         return count;
     }
-    if (!m_file || !SeekFileToPosition()) return 0;
-    if (count > INT_MAX - m_position) count = INT_MAX - m_position;
     size_t put = std::fwrite(source, 1, static_cast<size_t>(count), m_file);
     m_position += static_cast<int32_t>(put);
     if (m_position > m_size) m_size = m_position;
@@ -209,6 +212,25 @@ CTorvelString* CTorvelFile::ReadString(CTorvelString* out)
     text[length] = '\0';
     if (out) out->AssignChars(text);
     return out;
+}
+
+int CTorvelFile::WriteObjectName(const CTorvelID* object)
+{
+    if (!object) return Write("", 1);
+    std::vector<char> name = NarrowPath(object->GetName());
+    return Write(name.data(), static_cast<int>(name.size()));
+}
+
+const CTorvelString& TorvelNameOf(const CTorvelID& object)
+{
+    return object.GetName();
+}
+
+void TorvelSetDefaultName(CTorvelID& object)
+{
+    CTorvelString name;
+    name.Format(L"0x%08x", static_cast<const void*>(&object));
+    object.SetName(name);
 }
 
 int CTorvelString::FileExists() const

@@ -7,6 +7,7 @@
 
 #include "engine/runtime/TorvelTypes.h"
 
+class CTorvelID;
 class CTorvelString;
 struct CTorvelMatrix4;
 
@@ -55,12 +56,17 @@ public:
     // Reads up to and including a zero byte, at most TE_FILE_STRING_MAX bytes.
     CTorvelString* ReadString(CTorvelString* out);
 
+    // The object's name as 8-bit text and its zero byte; a null object writes the zero only.
+    int WriteObjectName(const CTorvelID* object);
+
     bool IsOpen() const { return m_memory != nullptr || m_file != nullptr; }
     bool IsWritable() const { return m_writable != 0; }
     uint32_t GetFlags() const { return m_flags; }
 
 private:
-    bool SeekFileToPosition();
+    // How many of count bytes the next read or write may move at the position; a file
+    // stream is sought there first.
+    int Reachable(int count);
 
     uint8_t* m_memory = nullptr;
     int32_t m_size = 0;
@@ -70,3 +76,7 @@ private:
     FILE* m_file = nullptr;
     int32_t m_writable = 0;
 };
+
+// The name of a named engine object, and the reset of it to the object's address.
+const CTorvelString& TorvelNameOf(const CTorvelID& object);
+void TorvelSetDefaultName(CTorvelID& object);

@@ -287,8 +287,8 @@ void CTorvelString::AssignUtf8(const char* text, int byteLimit) {
         Free();
         return;
     }
-    int limit = byteLimit;
-    if (limit == -1) limit = static_cast<int>(strnlen(text, 0x7FFFFFFF));
+    // Decoding ends at a zero byte, so nothing past it is read or needs room.
+    const int limit = static_cast<int>(strnlen(text, byteLimit == -1 ? 0x7FFFFFFF : static_cast<size_t>(byteLimit)));
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     char16_t* units = new (std::nothrow) char16_t[static_cast<size_t>(limit) + 1];
     if (!units) {
@@ -310,6 +310,8 @@ void CTorvelString::AssignUtf8(const char* text, int byteLimit) {
             unit = b0 * 64 + bytes[pos + 1] - 0x3080;
         else
             unit = b0 & 0x7F;
+        // A group that decodes to 0 ends the text as a zero byte does.
+        if ((unit & 0xFFFF) == 0) break;
         units[n++] = static_cast<char16_t>(unit & 0xFFFF);
         pos += size;
     }
@@ -448,16 +450,16 @@ int CTorvelString::ReplaceFirst(const CTorvelString& find, const CTorvelString& 
 }
 
 int CTorvelString::ReplaceAll(const CTorvelString& find, const CTorvelString& replacement) {
-    if (find.Compare(replacement) == 0) return 0;
+    if (find.Compare(replacement) == 0 || find.Length() == 0) return 0;
     int replaced = 0;
-    if (replacement.Find(find, 0) < 0) {
-        // Every pass searches from the start, so text made by a replacement can match again.
-        while (ReplaceFirst(find, replacement) >= 0) ++replaced;
+    if (replacement.Length() <= find.Length() && replacement.Find(find, 0) < 0) {
+        // Every pass searches from the start, so text made by a replacement can match
+        // again. The text never grows here; the bound stops a cycle of equal lengths.
+        while (replaced < (1 << 20) && ReplaceFirst(find, replacement) >= 0) ++replaced;
         return replaced;
     }
-    // A replacement that holds the searched text would match forever when searched from
-    // the start: search on after each inserted replacement instead.
-    if (find.Length() == 0) return 0;
+    // A longer replacement searched again from the start can match forever or grow without
+    // end ("a" to "aa", "ab" to "bbaa"): search on after each inserted replacement.
     int from = 0;
     for (int i = Find(find, from); i >= 0; i = Find(find, from)) {
         CTorvelString result(*this, 0, i);
@@ -555,7 +557,8 @@ void CTorvelString::FormatArgs(const char16_t* format, const TorvelFormatArg* ar
     auto take = [&]() -> const TorvelFormatArg& { return next < argCount ? args[next++] : kMissing; };
 
     const char16_t* p = format;
-    while (*p && !out.Failed()) {
+    // Output past the longest string would be cut anyway.
+    while (*p && !out.Failed() && out.Length() < TE_STRING_MAX_LENGTH) {
         if (*p != '%') {
             out.Put(*p++);
             continue;
@@ -612,7 +615,7 @@ void CTorvelString::FormatArgs(const char16_t* format, const TorvelFormatArg* ar
                 break; // no number to write
             }
             const int length = digits.Length() + (negative ? 1 : 0);
-            const int pad = width > length ? width - length : 0;
+            const int pad = width > length ? std::min(width - length, TE_STRING_MAX_LENGTH - out.Length()) : 0;
             if (fill == '0') {
                 if (negative) out.Put('-');
                 out.PutRepeated('0', pad);
@@ -636,7 +639,8 @@ void CTorvelString::FormatArgs(const char16_t* format, const TorvelFormatArg* ar
         case 'S': {
             const TorvelFormatArg& arg = take();
             if (arg.kind == TorvelFormatArg::KIND_TEXT && arg.s)
-                for (const char16_t* t = arg.s; *t && !out.Failed(); ++t) out.Put(*t);
+                for (const char16_t* t = arg.s; *t && !out.Failed() && out.Length() < TE_STRING_MAX_LENGTH; ++t)
+                    out.Put(*t);
             break;
         }
         case '%':

@@ -42,6 +42,8 @@ struct TorvelFormatArg {
     TorvelFormatArg(char16_t* text) : kind(KIND_TEXT), s(text) {}
     TorvelFormatArg(std::nullptr_t) : kind(KIND_TEXT) {}
     TorvelFormatArg(const CTorvelString& text);
+    TorvelFormatArg(const CTorvelString* text);
+    TorvelFormatArg(CTorvelString* text);
     template <class T>
     TorvelFormatArg(T* p) : kind(KIND_INT), bytes(sizeof(void*)), i(static_cast<int64_t>(reinterpret_cast<uintptr_t>(p))) {
         static_assert(!std::is_same_v<std::remove_cv_t<T>, char> && !std::is_same_v<std::remove_cv_t<T>, wchar_t>,
@@ -207,6 +209,8 @@ private:
 };
 
 inline TorvelFormatArg::TorvelFormatArg(const CTorvelString& text) : kind(KIND_TEXT), s(text.Data()) {}
+inline TorvelFormatArg::TorvelFormatArg(const CTorvelString* text) : kind(KIND_TEXT), s(text ? text->Data() : nullptr) {}
+inline TorvelFormatArg::TorvelFormatArg(CTorvelString* text) : kind(KIND_TEXT), s(text ? text->Data() : nullptr) {}
 
 // Formats its arguments and discards the text; it writes nothing anywhere.
 template <class A1, class A2, class A3, class... A>

@@ -114,9 +114,13 @@ void ITorvelThread::Suspend()
     if (!m_hasThread.load())
         return;
     pthread_mutex_lock(&m_mutex);
-    m_suspended = 1;
-    while (m_suspended)
-        pthread_cond_wait(&m_cond, &m_mutex);
+    // Stop clears keepRunning before it takes the mutex: a thread asked to end before it
+    // got here must not wait for a wake-up that has already passed, or the join would hang.
+    if (m_keepRunning.load() != 0) {
+        m_suspended = 1;
+        while (m_suspended && m_keepRunning.load() != 0)
+            pthread_cond_wait(&m_cond, &m_mutex);
+    }
     pthread_mutex_unlock(&m_mutex);
 }
 

@@ -11,7 +11,9 @@ constexpr int TE_THREAD_PRIORITY_DEFAULT = 251;
 class ITorvelThread {
 public:
     ITorvelThread();
-    // Stops the thread first, so deleting a running thread object waits for its Run.
+    // Stops the thread first, so deleting a running thread object waits for its Run. By
+    // then a subclass's own members are gone: a subclass whose Run uses them calls Stop in
+    // its own destructor.
     virtual ~ITorvelThread();
 
     virtual void Run() = 0;
@@ -23,7 +25,8 @@ public:
     // Returns the join result (0 when joined or when there was no thread). Called from the
     // thread itself it only clears the flag and returns EDEADLK; the thread stays joinable.
     int Stop();
-    // Called by the thread itself: waits until Resume or Stop.
+    // Called by the thread itself: waits until Resume or Stop; returns at once once Stop
+    // has begun.
     void Suspend();
     void Resume();
     void SetPriority(int priority);

@@ -30,126 +30,6 @@ void DeleteChain(CTorvelXMLDataNode* node)
     }
 }
 
-struct ParseState {
-    const char* text;
-    size_t size;
-    size_t pos;
-    int depth;
-    bool stop;
-};
-
-const char* FindByte(const ParseState& s, size_t from, size_t to, char c)
-{
-    if (from >= to) return nullptr;
-    return static_cast<const char*>(std::memchr(s.text + from, c, to - from));
-}
-
-// One attribute in [at, end) of the start tag; advances at past it.
-void ParseAttribute(const ParseState& s, size_t& at, size_t end, CTorvelXMLDataNode* element)
-{
-    const char* t = s.text;
-    const size_t nameStart = at;
-    while (at < end && !IsTagBlank(t[at]) && t[at] != '=') ++at;
-    std::string name = "$";
-    name.append(t + nameStart, at - nameStart);
-    while (at < end && (IsTagBlank(t[at]) || t[at] == '=')) ++at;
-
-    size_t valueStart = at, valueEnd = at;
-    if (at < end && t[at] == '"') {
-        valueStart = at + 1;
-        const char* close = FindByte(s, valueStart, end, '"');
-        valueEnd = close ? static_cast<size_t>(close - t) : end;
-        at = close ? valueEnd + 1 : end;
-    } else {
-        // An unquoted value ends with its word, never past its own tag.
-        while (at < end && !IsTagBlank(t[at])) ++at;
-        valueEnd = at;
-    }
-    CTorvelXMLDataNode* child = element->AddChild(name.c_str(), nullptr);
-    if (!child || valueEnd <= valueStart) return;
-    std::string decoded(valueEnd - valueStart, '\0');
-    const int length = TorvelXMLDecodeEntities(t + valueStart, static_cast<int>(valueEnd - valueStart), decoded.data());
-    child->SetValue(decoded.c_str(), length);
-    if (length == 0) child->SetValue(nullptr);
-}
-
-// One element and its subtree from s.pos; null at a closing tag, at the end of the text or
-// when the parse must stop.
-CTorvelXMLDataNode* ParseElement(ParseState& s)
-{
-    const char* t = s.text;
-    for (;;) {
-        if (s.stop) return nullptr;
-        const char* open = FindByte(s, s.pos, s.size, '<');
-        if (!open) {
-            s.pos = s.size;
-            return nullptr;
-        }
-        const size_t lt = static_cast<size_t>(open - t);
-        const char* close = FindByte(s, lt + 1, s.size, '>');
-        if (!close) {
-            s.pos = s.size;
-            return nullptr;
-        }
-        const size_t gt = static_cast<size_t>(close - t);
-        size_t at = lt + 1;
-        while (at < gt && IsTagBlank(t[at])) ++at;
-        if (at < gt && (t[at] == '!' || t[at] == '?')) {
-            s.pos = gt + 1;
-            continue;
-        }
-        if (at < gt && t[at] == '/') {
-            s.pos = gt + 1;
-            return nullptr;
-        }
-        if (s.depth >= TE_XML_MAX_DEPTH) {
-            s.stop = true;
-            return nullptr;
-        }
-
-        const size_t nameStart = at;
-        while (at < gt && !IsTagBlank(t[at]) && t[at] != '/') ++at;
-        std::string name(t + nameStart, at - nameStart);
-        auto* node = new (std::nothrow) CTorvelXMLDataNode(name.c_str());
-        if (!node) {
-            s.stop = true;
-            return nullptr;
-        }
-        const bool selfClosing = gt > lt + 1 && t[gt - 1] == '/';
-        const size_t attributesEnd = selfClosing ? gt - 1 : gt;
-        bool hasAttributes = false;
-        for (;;) {
-            while (at < attributesEnd && IsTagBlank(t[at])) ++at;
-            if (at >= attributesEnd || t[at] == '/') break;
-            ParseAttribute(s, at, attributesEnd, node);
-            hasAttributes = true;
-        }
-        s.pos = gt + 1;
-        if (selfClosing) return node;
-
-        const size_t bodyStart = s.pos;
-        bool hadChild = false;
-        ++s.depth;
-        while (CTorvelXMLDataNode* child = ParseElement(s)) {
-            hadChild = true;
-            if (node->IsValueNode())
-                delete child;
-            else
-                node->AppendChild(child);
-        }
-        --s.depth;
-        if (!hadChild && hasAttributes) {
-            const char* next = FindByte(s, bodyStart, s.size, '<');
-            const size_t bodyEnd = next ? static_cast<size_t>(next - t) : s.size;
-            if (bodyEnd > bodyStart) {
-                std::string body(t + bodyStart, bodyEnd - bodyStart);
-                node->AddChild("$ORIG_DATA", body.c_str());
-            }
-        }
-        return node;
-    }
-}
-
 bool IsItemSeparator(char c)
 {
     return c == ',' || c == ' ';
@@ -180,11 +60,184 @@ void WriteTabs(CTorvelFile* stream, int depth)
 
 } // namespace
 
+struct ParseState {
+    const char* text;
+    size_t size;
+    size_t pos;
+    int depth;
+    bool stop;
+};
+
+// The parser builds nodes directly: names and values go straight into their own buffers
+// and children are linked through a tail pointer, so nothing is copied twice and long
+// child lists do not cost a walk per child.
+struct TorvelXMLParser {
+    static const char* FindByte(const ParseState& s, size_t from, size_t to, char c)
+    {
+        if (from >= to) return nullptr;
+        return static_cast<const char*>(std::memchr(s.text + from, c, to - from));
+    }
+
+    static void Link(CTorvelXMLDataNode* parent, CTorvelXMLDataNode**& tail, CTorvelXMLDataNode* child)
+    {
+        if (parent->IsValueNode()) {
+            delete child;
+            return;
+        }
+        *tail = child;
+        tail = &child->m_next;
+    }
+
+    static CTorvelXMLDataNode* NewNode(const char* prefix, const char* name, size_t length)
+    {
+        auto* node = new (std::nothrow) CTorvelXMLDataNode;
+        if (!node) return nullptr;
+        const size_t prefixLength = prefix ? 1 : 0;
+        node->m_name = new (std::nothrow) char[prefixLength + length + 1];
+        if (!node->m_name) {
+            delete node;
+            return nullptr;
+        }
+        if (prefix) node->m_name[0] = *prefix;
+        std::memcpy(node->m_name + prefixLength, name, length);
+        node->m_name[prefixLength + length] = '\0';
+        return node;
+    }
+
+    // One attribute in [at, end) of the start tag; advances at past it.
+    static bool ParseAttribute(const ParseState& s, size_t& at, size_t end, CTorvelXMLDataNode* element,
+                               CTorvelXMLDataNode**& tail)
+    {
+        const char* t = s.text;
+        const size_t nameStart = at;
+        while (at < end && !IsTagBlank(t[at]) && t[at] != '=') ++at;
+        const size_t nameEnd = at;
+        while (at < end && (IsTagBlank(t[at]) || t[at] == '=')) ++at;
+
+        size_t valueStart = at, valueEnd = at;
+        if (at < end && t[at] == '"') {
+            valueStart = at + 1;
+            const char* close = FindByte(s, valueStart, end, '"');
+            valueEnd = close ? static_cast<size_t>(close - t) : end;
+            at = close ? valueEnd + 1 : end;
+        } else {
+            // An unquoted value ends with its word, never past its own tag.
+            while (at < end && !IsTagBlank(t[at])) ++at;
+            valueEnd = at;
+        }
+        CTorvelXMLDataNode* child = NewNode("$", t + nameStart, nameEnd - nameStart);
+        if (!child) return false;
+        if (valueEnd > valueStart) {
+            const int length = static_cast<int>(valueEnd - valueStart);
+            child->m_value = new (std::nothrow) char[static_cast<size_t>(length) + 1];
+            if (child->m_value) {
+                const int decoded = TorvelXMLDecodeEntities(t + valueStart, length, child->m_value);
+                child->m_value[decoded] = '\0';
+                if (decoded == 0) {
+                    delete[] child->m_value;
+                    child->m_value = nullptr;
+                }
+            }
+        }
+        Link(element, tail, child);
+        return true;
+    }
+
+    // One element and its subtree from s.pos; null at a closing tag, at the end of the
+    // text or when the parse must stop.
+    static CTorvelXMLDataNode* ParseElement(ParseState& s)
+    {
+        const char* t = s.text;
+        for (;;) {
+            if (s.stop) return nullptr;
+            const char* open = FindByte(s, s.pos, s.size, '<');
+            if (!open) {
+                s.pos = s.size;
+                return nullptr;
+            }
+            const size_t lt = static_cast<size_t>(open - t);
+            const char* close = FindByte(s, lt + 1, s.size, '>');
+            if (!close) {
+                s.pos = s.size;
+                return nullptr;
+            }
+            const size_t gt = static_cast<size_t>(close - t);
+            size_t at = lt + 1;
+            while (at < gt && IsTagBlank(t[at])) ++at;
+            if (at < gt && (t[at] == '!' || t[at] == '?')) {
+                s.pos = gt + 1;
+                continue;
+            }
+            if (at < gt && t[at] == '/') {
+                s.pos = gt + 1;
+                return nullptr;
+            }
+            if (s.depth >= TE_XML_MAX_DEPTH) {
+                s.stop = true;
+                return nullptr;
+            }
+
+            const size_t nameStart = at;
+            while (at < gt && !IsTagBlank(t[at]) && t[at] != '/') ++at;
+            CTorvelXMLDataNode* node = NewNode(nullptr, t + nameStart, at - nameStart);
+            if (!node) {
+                s.stop = true;
+                return nullptr;
+            }
+            CTorvelXMLDataNode** tail = &node->m_firstChild;
+            const bool selfClosing = gt > lt + 1 && t[gt - 1] == '/';
+            const size_t attributesEnd = selfClosing ? gt - 1 : gt;
+            bool hasAttributes = false;
+            for (;;) {
+                while (at < attributesEnd && IsTagBlank(t[at])) ++at;
+                if (at >= attributesEnd || t[at] == '/') break;
+                if (!ParseAttribute(s, at, attributesEnd, node, tail)) {
+                    s.stop = true;
+                    return node;
+                }
+                hasAttributes = true;
+            }
+            s.pos = gt + 1;
+            if (selfClosing) return node;
+
+            const size_t bodyStart = s.pos;
+            bool hadChild = false;
+            ++s.depth;
+            while (CTorvelXMLDataNode* child = ParseElement(s)) {
+                hadChild = true;
+                Link(node, tail, child);
+            }
+            --s.depth;
+            if (!hadChild && hasAttributes) {
+                const char* next = FindByte(s, bodyStart, s.size, '<');
+                const size_t bodyEnd = next ? static_cast<size_t>(next - t) : s.size;
+                if (bodyEnd > bodyStart) {
+                    static const char kText[] = "ORIG_DATA";
+                    CTorvelXMLDataNode* text = NewNode("$", kText, sizeof(kText) - 1);
+                    if (text) {
+                        text->m_value = CopyText(t + bodyStart, bodyEnd - bodyStart);
+                        Link(node, tail, text);
+                    }
+                }
+            }
+            return node;
+        }
+    }
+};
+
 void TorvelXMLBlankComments(char* text, unsigned size)
 {
     if (!text) return;
     int depth = 0;
     for (unsigned i = 0; i < size;) {
+        if (depth == 0) {
+            // Outside comments only an opener or a closer matters, and both hold a '-':
+            // nothing before two bytes ahead of the next '-' can start one.
+            const void* dash = std::memchr(text + i, '-', size - i);
+            if (!dash) return;
+            const unsigned j = static_cast<unsigned>(static_cast<const char*>(dash) - text);
+            if (j >= i + 2) i = j - 2;
+        }
         if (i + 4 < size && std::memcmp(text + i, "<!--", 4) == 0) {
             std::memset(text + i, ' ', 4);
             ++depth;
@@ -353,12 +406,9 @@ int CTorvelXMLDataNode::ParseBuffer(char* text, unsigned size)
     if (!text || size == 0) return TE_OK;
     TorvelXMLBlankComments(text, size);
     ParseState s{text, size, 0, 0, false};
-    while (CTorvelXMLDataNode* element = ParseElement(s)) {
-        if (IsValueNode())
-            delete element;
-        else
-            AppendChild(element);
-    }
+    CTorvelXMLDataNode** tail = &m_firstChild;
+    while (*tail) tail = &(*tail)->m_next;
+    while (CTorvelXMLDataNode* element = TorvelXMLParser::ParseElement(s)) TorvelXMLParser::Link(this, tail, element);
     return TE_OK;
 }
 

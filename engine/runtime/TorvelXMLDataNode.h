@@ -70,6 +70,8 @@ public:
     static int ReadBraceToken(CTorvelFile* stream, char* buffer, int length);
 
 private:
+    friend struct TorvelXMLParser;
+
     // The value text after skipping index items; null when the path does not resolve or
     // the text ends first.
     const char* ItemAt(const char* path, int index);

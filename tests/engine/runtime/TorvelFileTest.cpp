@@ -314,3 +314,36 @@ TEST(TorvelFile, ClearFileTakesNamesLiterally)
 }
 
 } // namespace
+
+#include "engine/runtime/TorvelID.h"
+
+namespace {
+
+TEST(TorvelFile, ObjectNamesAreWrittenZeroTerminated)
+{
+    CTorvelID named;
+    named.SetName(CTorvelString("font"));
+    char out[16];
+    std::memset(out, 'x', sizeof(out));
+    CTorvelFile f;
+    ASSERT_EQ(f.OpenMemory(out, sizeof(out), TE_FILE_WRITE), TE_OK);
+    EXPECT_EQ(f.WriteObjectName(&named), 5);
+    EXPECT_EQ(f.WriteObjectName(nullptr), 1);
+    EXPECT_EQ(std::memcmp(out, "font\0\0x", 7), 0);
+
+    CTorvelFile readOnly;
+    ASSERT_EQ(readOnly.OpenMemory(out, sizeof(out), TE_FILE_READ), TE_OK);
+    EXPECT_EQ(readOnly.WriteObjectName(&named), 0);
+}
+
+TEST(TorvelFile, DefaultNameIsTheWholeAddress)
+{
+    CTorvelID object;
+    object.SetName(CTorvelString("renamed"));
+    TorvelSetDefaultName(object);
+    char expect[32];
+    std::snprintf(expect, sizeof(expect), "0x%08lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(&object)));
+    EXPECT_EQ(TorvelNameOf(object).Compare(CTorvelString(expect)), 0);
+}
+
+} // namespace

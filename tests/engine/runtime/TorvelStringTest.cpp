@@ -130,12 +130,20 @@ TEST(TorvelString, ReplaceAllSearchesAgainFromTheStart) {
         // A replacement holding the searched text ends after one pass.
         {L"a.b.c", L".", L"..", 2, L"a..b..c"},
         {L"xx", L"x", L"yxy", 2, L"yxyyxy"},
+        {L"a<b<", L"<", L"&lt;", 2, L"a&lt;b&lt;"},
+        {L"abab", L"ab", L"ba", 3, L"bbaa"},
     };
     for (const Case& c : cases) {
         CTorvelString s(c.text);
         EXPECT_EQ(s.ReplaceAll(CTorvelString(c.find), CTorvelString(c.with)), c.count) << Utf8(CTorvelString(c.text));
         EXPECT_EQ(s, CTorvelString(c.result));
     }
+    // A longer replacement is not searched again, so rewriting that would make new
+    // matches without end stops after one pass.
+    CTorvelString growing(L"aaab");
+    EXPECT_EQ(growing.ReplaceAll(CTorvelString(L"ab"), CTorvelString(L"bbaa")), 1);
+    EXPECT_EQ(growing, CTorvelString(L"aabbaa"));
+
     CTorvelString s(L"one two");
     EXPECT_EQ(s.ReplaceFirst(CTorvelString(L"two"), CTorvelString(L"2")), 4);
     EXPECT_EQ(s, CTorvelString(L"one 2"));
@@ -194,6 +202,7 @@ TEST(TorvelString, Formatter) {
         {L"3", fmt(L"%q%d", 3)},
         {L"pack_480.tvp", fmt(L"%s_%d.tvp", name.Data(), 480)},
         {L"pack!", fmt(L"%s!", name)},
+        {L"pack?", fmt(L"%s?", &name)},
         {L"aspect(1.500000000,0.250000000)", fmt(L"aspect(%f,%f)", 1.5, 0.25f)},
         {L"2011-01-05, 09:05:03", fmt(L"%04d-%02d-%02d, %02d:%02d:%02d", 2011, 1, 5, 9, 5, 3)},
         {L"ffffffff", fmt(L"%x", -1)},
@@ -218,6 +227,14 @@ TEST(TorvelString, FormatKeepsTextForAnEmptyFormatAndMayReadItself) {
     EXPECT_EQ(s, CTorvelString(L"[keep]"));
     s.FormatUtf16(u"%d apples", 3);
     EXPECT_EQ(s, CTorvelString(L"3 apples"));
+}
+
+TEST(TorvelString, FormatterOutputStopsAtTheLongestString) {
+    CTorvelString s;
+    s.Format(L"%511990d%511990d%s", 1, 2, u"tail");
+    EXPECT_EQ(s.Length(), TE_STRING_MAX_LENGTH);
+    EXPECT_EQ(s.Data()[511989], u'1');
+    EXPECT_EQ(s.Data()[TE_STRING_MAX_LENGTH - 1], u' '); // cut inside the second field
 }
 
 TEST(TorvelString, FormatterAddressPrintsWholePointer) {
@@ -313,14 +330,17 @@ TEST(TorvelString, Utf8In) {
         {"a\xE2\x82\xAC", 2, u"a"},   // a group cut by the limit is dropped
         {"a\xE2\x82", -1, u"a"},      // and so is one cut by the terminator
         {"a\xC3", -1, u"a"},
-        {"\xF0\x9F\x98\x80", -1, std::u16string(1, char16_t((0xF0 * 4096 + 0x9F * 64 + 0x98 - 0x2080) & 0xFFFF)) + u"\u0000"},
+        // A four-byte lead is read as a three-byte group; the stray 0x80 after it would
+        // decode to 0 and so ends the text.
+        {"\xF0\x9F\x98\x80z", -1, std::u16string(1, char16_t((0xF0 * 4096 + 0x9F * 64 + 0x98 - 0x2080) & 0xFFFF))},
+        {"\xB1", -1, u"1"},          // continuation bytes are not validated
+        {"a\xE0\x80\x80z", -1, u"a"},
     };
     for (const Case& c : cases) {
         CTorvelString s(L"old");
         s.AssignUtf8(c.bytes, c.limit);
-        std::u16string expected(c.expected.c_str());
-        std::u16string got = s.Data() ? std::u16string(s.Data()) : std::u16string();
-        EXPECT_EQ(got, expected) << c.bytes;
+        const std::u16string got = s.Data() ? std::u16string(s.Data(), static_cast<size_t>(s.Length())) : std::u16string();
+        EXPECT_EQ(got, c.expected) << c.bytes;
     }
     CTorvelString round;
     round.AssignUtf8(Utf8(CTorvelString(L"\xE9t\x20AC")).c_str());

@@ -133,6 +133,27 @@ TEST(TorvelThread, ResumeLetsASuspendedThreadGoOn)
     EXPECT_EQ(t.KeepRunning(), 1);
 }
 
+// Suspends only after it has been asked to stop, as a worker may between two checks.
+class LateSuspendThread : public ITorvelThread {
+public:
+    std::atomic<bool> returned{false};
+    ~LateSuspendThread() override { Stop(); }
+    void Run() override
+    {
+        while (KeepRunning()) std::this_thread::sleep_for(1ms);
+        Suspend();
+        returned.store(true);
+    }
+};
+
+TEST(TorvelThread, SuspendAfterStopDoesNotHangTheJoin)
+{
+    LateSuspendThread t;
+    ASSERT_EQ(t.Start(TE_THREAD_PRIORITY_DEFAULT), 1);
+    EXPECT_EQ(t.Stop(), 0);
+    EXPECT_TRUE(t.returned.load());
+}
+
 TEST(TorvelThread, StopWithoutThreadOnlyResetsFlags)
 {
     LoopThread t;

@@ -1,0 +1,167 @@
+// 500 textured 32 x 32 quads on an 800 x 480 window, each frame presented: the renderer's
+// Blit beside a hand-written GL loop drawing the same quads with its state set once.
+#include "engine/graphics/Torvel3DProgram.h"
+#include "engine/graphics/TorvelGraphicsExt_GLES2.h"
+#include "engine/graphics/TorvelSurface.h"
+#include "engine/runtime/shell/TorvelApplication.h"
+
+#include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+long g_glCalls = 0;
+} // namespace
+
+// Counting wrappers: the linker sends every call of these functions here first.
+#define TE_WRAP(ret, name, params, args)                                                    \
+    extern "C" ret __real_##name params;                                                   \
+    extern "C" ret __wrap_##name params                                                    \
+    {                                                                                      \
+        ++g_glCalls;                                                                       \
+        return __real_##name args;                                                         \
+    }
+TE_WRAP(void, glActiveTexture, (GLenum a), (a))
+TE_WRAP(void, glBindBuffer, (GLenum a, GLuint b), (a, b))
+TE_WRAP(void, glBindTexture, (GLenum a, GLuint b), (a, b))
+TE_WRAP(void, glBlendFunc, (GLenum a, GLenum b), (a, b))
+TE_WRAP(void, glClear, (GLbitfield a), (a))
+TE_WRAP(void, glClearColor, (GLfloat a, GLfloat b, GLfloat c, GLfloat d), (a, b, c, d))
+TE_WRAP(void, glDepthMask, (GLboolean a), (a))
+TE_WRAP(void, glDisable, (GLenum a), (a))
+TE_WRAP(void, glDisableVertexAttribArray, (GLuint a), (a))
+TE_WRAP(void, glDrawArrays, (GLenum a, GLint b, GLsizei c), (a, b, c))
+TE_WRAP(void, glEnable, (GLenum a), (a))
+TE_WRAP(void, glEnableVertexAttribArray, (GLuint a), (a))
+TE_WRAP(void, glGetIntegerv, (GLenum a, GLint* b), (a, b))
+TE_WRAP(void, glScissor, (GLint a, GLint b, GLsizei c, GLsizei d), (a, b, c, d))
+TE_WRAP(void, glTexParameteri, (GLenum a, GLenum b, GLint c), (a, b, c))
+TE_WRAP(void, glTexSubImage2D,
+        (GLenum a, GLint b, GLint c, GLint d, GLsizei e, GLsizei f, GLenum g, GLenum h,
+         const void* i),
+        (a, b, c, d, e, f, g, h, i))
+TE_WRAP(void, glUseProgram, (GLuint a), (a))
+TE_WRAP(void, glVertexAttribPointer,
+        (GLuint a, GLint b, GLenum c, GLboolean d, GLsizei e, const void* f), (a, b, c, d, e, f))
+TE_WRAP(void, glViewport, (GLint a, GLint b, GLsizei c, GLsizei d), (a, b, c, d))
+TE_WRAP(GLint, glGetAttribLocation, (GLuint a, const GLchar* b), (a, b))
+TE_WRAP(GLint, glGetUniformLocation, (GLuint a, const GLchar* b), (a, b))
+
+namespace {
+const int kQuads = 500;
+
+class CBenchApplication : public ITorvelApplication {
+public:
+    void Render() override {}
+};
+
+struct Scene {
+    CBenchApplication app;
+    CTorvelGraphicsExt_GLES2* gl = nullptr;
+    CTorvelSurface sprite;
+    bool ok = false;
+
+    Scene()
+    {
+        TorvelDisplayMode mode;
+        app.GetDefaultMode(mode);
+        if (app.CreateWindow(0, &mode) != 1) {
+            return;
+        }
+        gl = static_cast<CTorvelGraphicsExt_GLES2*>(app.GetGraphicsContext());
+        TorvelSurfaceDesc d{32, 32, 0, 0, TE_SURFACE_TEXTURE, 0};
+        if (sprite.Create(&app, &d) != 1) {
+            return;
+        }
+        sprite.Fill(0xFF3080C0, nullptr);
+        ok = gl->GetRenderer() == 1 && sprite.GetTexture() != 0;
+    }
+    ~Scene() { sprite.Destroy(); }
+
+    static int X(int i) { return (i * 37) % (800 - 32); }
+    static int Y(int i) { return (i * 53) % (480 - 32); }
+};
+
+Scene& TheScene()
+{
+    static Scene scene;
+    return scene;
+}
+
+void Report(benchmark::State& state, long calls, long frames)
+{
+    state.counters["gl_calls_per_frame"] = frames > 0 ? (double)calls / (double)frames : 0.0;
+    state.counters["quads_per_frame"] = kQuads;
+}
+
+void BM_RendererQuads(benchmark::State& state)
+{
+    Scene& s = TheScene();
+    if (!s.ok) {
+        state.SkipWithError("no OpenGL ES window (run under Xvfb)");
+        return;
+    }
+    long calls = 0;
+    long frames = 0;
+    for (auto _ : state) {
+        long before = g_glCalls;
+        s.gl->Fill(0xFF000000, nullptr);
+        for (int i = 0; i < kQuads; ++i) {
+            s.gl->Blit(Scene::X(i), Scene::Y(i), &s.sprite, nullptr, TE_BLT_ALPHA);
+        }
+        calls += g_glCalls - before;
+        ++frames;
+        s.gl->Present();
+    }
+    Report(state, calls, frames);
+}
+BENCHMARK(BM_RendererQuads)->Unit(benchmark::kMillisecond);
+
+// The same quads with plain GL: one program and one attribute set-up per frame, then a
+// vertex write and a draw per quad.
+void BM_PlainGLQuads(benchmark::State& state)
+{
+    Scene& s = TheScene();
+    if (!s.ok) {
+        state.SkipWithError("no OpenGL ES window (run under Xvfb)");
+        return;
+    }
+    CTorvel3DProgram* p = s.gl->GetTexturedProgram();
+    float v[20];
+    long calls = 0;
+    long frames = 0;
+    for (auto _ : state) {
+        long before = g_glCalls;
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glUseProgram((GLuint)p->GetProgramId());
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, s.sprite.GetTexture());
+        glEnableVertexAttribArray(CTorvel3DProgram::TE_ATTRIB_POSITION);
+        glEnableVertexAttribArray(CTorvel3DProgram::TE_ATTRIB_UV);
+        glVertexAttribPointer(CTorvel3DProgram::TE_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 20, v);
+        glVertexAttribPointer(CTorvel3DProgram::TE_ATTRIB_UV, 2, GL_FLOAT, GL_FALSE, 20, v + 3);
+        for (int i = 0; i < kQuads; ++i) {
+            float l = (float)Scene::X(i) / 400.0f - 1.0f;
+            float t = 1.0f - (float)Scene::Y(i) / 240.0f;
+            float r = l + 32.0f / 400.0f;
+            float b = t - 32.0f / 240.0f;
+            const float quad[20] = {l, t, 0, 0, 0, l, b, 0, 0, 1, r, b, 0, 1, 1, r, t, 0, 1, 0};
+            for (int k = 0; k < 20; ++k) {
+                v[k] = quad[k];
+            }
+            glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+        }
+        calls += g_glCalls - before;
+        ++frames;
+        s.gl->Present();
+        glUseProgram(0); // the renderer's cache must not trust this loop's state
+    }
+    Report(state, calls, frames);
+}
+BENCHMARK(BM_PlainGLQuads)->Unit(benchmark::kMillisecond);
+} // namespace

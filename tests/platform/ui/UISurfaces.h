@@ -1,0 +1,13 @@
+#pragma once
+// Software surfaces for the widget tests, in ARGB8888.
+#include "engine/graphics/TorvelSurface.h"
+#include "tests/support/FakeUIServices.h"
+
+inline CTorvelSurface* NewSurface(int w, int h, uint32_t fill = 0xff000000u) {
+    static CFakeGraphicsHost host;
+    CTorvelSurface* s = new CTorvelSurface;
+    TorvelSurfaceDesc desc = {w, h, 0, 6, 0, 0};
+    s->Create(&host, &desc);
+    s->Fill(fill, nullptr);
+    return s;
+}

@@ -12,7 +12,9 @@ ITorvelSoundSource::~ITorvelSoundSource()
 
 void ITorvelSoundSource::Release()
 {
-    for (int i = 0; i < m_voices.count; ++i) {
+    // The first voice owns the samples that the later ones share: release those first, so
+    // the mixer never reads a shared voice whose data has gone.
+    for (int i = m_voices.count - 1; i >= 0; --i) {
         auto* voice = static_cast<CTorvelSoundBuffer*>(m_voices.items[i]);
         voice->Release();
         delete voice;

@@ -232,7 +232,7 @@ int CKibMatchSimulator::Advance(uint32_t t)
     int i = m_SnapshotValid ? m_SavedIndex : 0;
     const int64_t end = m_MatchTime;
     // Begin of the last full step behind the board; a snapshot ends one.
-    int64_t last = m_SnapshotValid ? h - 100 : -1;
+    int64_t last = m_SnapshotValid && h >= 100 ? h - 100 : -1;
     int first = 1;
     while (h < end) {
         i = ApplyDue(i, uint32_t(h));

@@ -1,5 +1,6 @@
 // Peer packets are outside bytes: decode them, hand them to a match in progress, simulate.
-// Input: one byte choosing the local side, then packets each led by a length byte.
+// Input: one byte choosing the local side (bit 0) and whether the chunks go straight into the
+// simulator as commands (bit 1), then chunks each led by a length byte.
 #include "engine/runtime/TorvelTypes.h"
 #include "game/KibBoard.h"
 #include "game/KibMatchSimulator.h"
@@ -57,7 +58,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     while (at < size && packets++ < 64) {
         const size_t n = data[at++];
         const size_t take = n < size - at ? n : size - at;
-        link.GameDataReceived(data + at, take);
+        if (data[0] & 2) {
+            // The simulator itself must survive any command, not only validated ones.
+            uint8_t c[13] = {};
+            for (size_t k = 0; k < take && k < sizeof c; k++)
+                c[k] = data[at + k];
+            const uint32_t time = uint32_t(c[3]) | uint32_t(c[4]) << 8 | uint32_t(c[5]) << 16;
+            const int argument = int(int8_t(c[6])) * 65536 + c[7];
+            host.sim.QueueCommand(int8_t(c[0]), int8_t(c[1]), int8_t(c[2]), time, argument);
+        } else {
+            link.GameDataReceived(data + at, take);
+        }
         at += take;
         host.ctx.m_Clock += 700;
         // Keep the re-simulation short: both sides confirm a little behind the clock.

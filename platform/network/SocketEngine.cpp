@@ -50,6 +50,16 @@ CSocketEngine::CSocketEngine() : m_sendWake(new SendWake)
 
 CSocketEngine::~CSocketEngine()
 {
+    // An owner that skipped Disconnect and Shutdown must not leave threads running on a
+    // deleted engine, nor the application running it.
+    if (m_application)
+        m_application->RemoveRunnable(this);
+    m_closing.store(1);
+    StopThreads();
+    CloseSocket();
+    for (int fd : m_pipe)
+        if (fd >= 0)
+            close(fd);
     FreeQueue(m_sendQueue);
     FreeQueue(m_receiveQueues[0]);
     FreeQueue(m_receiveQueues[1]);

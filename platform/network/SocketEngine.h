@@ -68,7 +68,8 @@ public:
     CSocketEngine();
     CSocketEngine(const CSocketEngine&) = delete;
     CSocketEngine& operator=(const CSocketEngine&) = delete;
-    // Frees the queues; the owner calls Disconnect and Shutdown first.
+    // Frees the queues; the owner calls Disconnect and Shutdown first (threads and
+    // descriptors still held are ended here all the same).
     ~CSocketEngine() override;
 
     // 0 when the host is null or the wake-up pipe cannot be made (then (0, 8) is posted).

@@ -393,6 +393,21 @@ TEST_F(SocketEngineTest, ShutdownAndInitAgain)
     engine.Disconnect(true);
 }
 
+TEST(SocketEngine, DeletingAConnectedEngineEndsItsThreads)
+{
+    FakeHost host;
+    Recorder observer;
+    Listener listener;
+    CSocketEngine* engine = new CSocketEngine;
+    ASSERT_EQ(engine->Init(&host, &observer), 1);
+    int before = OpenDescriptors();
+    ASSERT_EQ(engine->Connect(CTorvelString(u"127.0.0.1"), listener.port), 1);
+    engine->Send("x", 1);
+    delete engine;
+    EXPECT_LE(OpenDescriptors(), before);
+    EXPECT_TRUE(host.runnables.empty());
+}
+
 TEST(SocketEngine, InitNeedsAHost)
 {
     CSocketEngine engine;

@@ -50,15 +50,15 @@ int CTorvel3DProgram::Create(ITorvelGraphicsContext* owner, const CTorvelString&
     m_owner = owner;
     m_vertexSource = vertexSource;
     m_fragmentSource = fragmentSource;
-    m_uniforms.clear();
-    m_attributes.clear();
+    m_uniforms.Clear();
+    m_attributes.Clear();
     return CompileAndLink();
 }
 
 int CTorvel3DProgram::Rebuild()
 {
-    m_uniforms.clear();
-    m_attributes.clear();
+    m_uniforms.Clear();
+    m_attributes.Clear();
     return CompileAndLink();
 }
 
@@ -74,8 +74,8 @@ void CTorvel3DProgram::Release()
         glDeleteProgram(m_program);
     }
     m_vertexShader = m_fragmentShader = m_program = 0;
-    m_uniforms.clear();
-    m_attributes.clear();
+    m_uniforms.Clear();
+    m_attributes.Clear();
     m_owner = nullptr;
 }
 
@@ -130,25 +130,18 @@ int CTorvel3DProgram::CompileAndLink()
 
 int CTorvel3DProgram::Lookup(Cache& cache, const CTorvelString& name, bool attribute)
 {
-    int low = 0;
-    int high = (int)cache.size() - 1;
-    while (low <= high) {
-        int middle = (low + high) / 2;
-        int c = cache[(size_t)middle].name.Compare(name);
-        if (c == 0) {
-            return cache[(size_t)middle].location;
-        }
-        if (c < 0) {
-            low = middle + 1;
-        } else {
-            high = middle - 1;
-        }
+    Location probe;
+    probe.name = name;
+    int index = cache.Find(probe);
+    if (index >= 0) {
+        return cache.At(index).location;
     }
     std::string text = Narrow(name);
     int location = attribute ? glGetAttribLocation(m_program, text.c_str())
                              : glGetUniformLocation(m_program, text.c_str());
     if (location >= 0) {
-        cache.insert(cache.begin() + low, Location{name, location});
+        probe.location = location;
+        cache.Insert(probe);
     }
     return location;
 }

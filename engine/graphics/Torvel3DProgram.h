@@ -3,9 +3,8 @@
 // the object keeps (so it can be rebuilt after a lost context), linked, with attribute and
 // uniform locations looked up once and cached by name.
 #include "engine/runtime/TorvelID.h"
+#include "engine/runtime/TorvelSortedArray.h"
 #include "engine/runtime/TorvelString.h"
-
-#include <vector>
 
 class ITorvelGraphicsContext;
 
@@ -31,8 +30,8 @@ public:
     int GetUniformLocation(const CTorvelString& name);
     int GetAttributeLocation(const char* name) { return GetAttributeLocation(CTorvelString(name)); }
     int GetUniformLocation(const char* name) { return GetUniformLocation(CTorvelString(name)); }
-    int CachedAttributeCount() const { return (int)m_attributes.size(); }
-    int CachedUniformCount() const { return (int)m_uniforms.size(); }
+    int CachedAttributeCount() const { return m_attributes.Count(); }
+    int CachedUniformCount() const { return m_uniforms.Count(); }
 
     // The three info logs under their headings; answers 0.
     int GetLog(CTorvelString& out);
@@ -44,9 +43,12 @@ public:
 private:
     struct Location {
         CTorvelString name;
-        int location;
+        int location = -1;
     };
-    using Cache = std::vector<Location>;
+    struct ByName {
+        static bool Less(const Location& a, const Location& b) { return a.name.Compare(b.name) < 0; }
+    };
+    using Cache = CTorvelSortedArray<Location, ByName>;
 
     int CompileAndLink();
     int Compile(unsigned kind, const CTorvelString& source, unsigned* id);

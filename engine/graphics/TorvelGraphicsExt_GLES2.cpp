@@ -860,11 +860,11 @@ int CTorvelGraphicsExt_GLES2::Resize(int width, int height)
 
 int CTorvelGraphicsExt_GLES2::Release()
 {
-    for (CTorvel3DProgram* program : m_programs) {
-        program->Release();
-        delete program;
+    for (int i = 0; i < m_programs.Count(); ++i) {
+        m_programs.At(i)->Release();
+        delete m_programs.At(i);
     }
-    m_programs.clear();
+    m_programs.SetSize(0);
     m_sprite = m_textured = m_tinted = m_coloured = m_modulated = m_font1 = m_font2 = nullptr;
     m_currentProgram = 0;
     m_currentTexture = 0;

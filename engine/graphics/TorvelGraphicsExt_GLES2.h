@@ -4,8 +4,7 @@
 // All quads and lines go through one client-side vertex buffer; the program, the texture
 // and the vertex pointer last set are cached so that repeated draws need no state calls.
 #include "engine/graphics/TorvelGraphicsExt.h"
-
-#include <vector>
+#include "engine/runtime/TorvelArray.h"
 
 class CTorvel3DProgram;
 class CTorvelSurface;
@@ -107,7 +106,7 @@ private:
     int m_eglMajor = 0;
     int m_eglMinor = 0;
     int m_hasTextureMaxLevel = 0;
-    std::vector<CTorvel3DProgram*> m_programs;
+    CTorvelArray<CTorvel3DProgram*> m_programs; // every built-in program, owned
     CTorvel3DProgram* m_sprite = nullptr;
     CTorvel3DProgram* m_textured = nullptr;
     CTorvel3DProgram* m_tinted = nullptr;

@@ -123,7 +123,7 @@ int CTorvelGraphicsExt_GLES2::CreatePrograms()
     for (const Built& b : built) {
         CTorvel3DProgram* program = new CTorvel3DProgram;
         *b.slot = program;
-        m_programs.push_back(program);
+        m_programs.SetAt(m_programs.Count(), program);
         result = program->Create(this, CTorvelString(b.vertex), CTorvelString(b.fragment));
         if (result != 1) {
             break;

@@ -99,7 +99,7 @@ int CTorvelSurface::Blit(int x, int y, ITorvelGraphicsContext* sourceCtx, const 
 
     if (x == 0 && y == 0 && !sourceRect && src->m_width == m_width && src->m_height == m_height &&
         flags == 0 && src->m_pitch == m_pitch && src->m_bufferSize == m_bufferSize) {
-        std::memcpy(m_pixels, src->m_pixels, m_bufferSize);
+        std::memmove(m_pixels, src->m_pixels, m_bufferSize);
         return TE_OK;
     }
 
@@ -150,7 +150,7 @@ int CTorvelSurface::BlitOpaque(int x, int y, CTorvelSurface* src, const CRect& r
                     Put32(d, half ? Half(sv, Get32(d), mask) : sv);
                 }
             } else {
-                std::memcpy(d, s + r.left * 4, static_cast<size_t>(w) * 4);
+                std::memmove(d, s + r.left * 4, static_cast<size_t>(w) * 4);
             }
         }
         return TE_OK;
@@ -169,7 +169,7 @@ int CTorvelSurface::BlitOpaque(int x, int y, CTorvelSurface* src, const CRect& r
         const uint8_t* s = src->Row(SourceRow(r, n, flags));
         uint8_t* d = PixelAt(x, y + n);
         if (!keyed && !half && !mirrorX) {
-            std::memcpy(d, s + r.left * bpp, static_cast<size_t>(w) * bpp);
+            std::memmove(d, s + r.left * bpp, static_cast<size_t>(w) * bpp);
             continue;
         }
         // The palette's 50 % is a checkerboard: row n starts at column n & 1.

@@ -137,8 +137,7 @@ int CTorvelSurface::FillGradient(uint32_t tl, uint32_t tr, uint32_t br, uint32_t
 
 // Moves the pixel at p toward colour c by strength a (0..255), keeping a 32-bit pixel's
 // alpha byte: a blended fill changes colour, not coverage.
-static void BlendToward(CTorvelSurface* s, int format, uint8_t* p, uint32_t c, int a,
-                        const uint32_t* pal, const uint8_t* lut) {
+static void BlendToward(int format, uint8_t* p, uint32_t c, int a, const uint32_t* pal, const uint8_t* lut) {
     const int cr = int((c >> 16) & 0xFF), cg = int((c >> 8) & 0xFF), cb = int(c & 0xFF);
     switch (format) {
     case TE_PIXEL_PALETTE: {
@@ -175,7 +174,6 @@ static void BlendToward(CTorvelSurface* s, int format, uint8_t* p, uint32_t c, i
     }
     default: break;
     }
-    (void)s;
 }
 
 int CTorvelSurface::FillBlended(uint32_t argb, const CRect* rect) {
@@ -191,7 +189,7 @@ int CTorvelSurface::FillBlended(uint32_t argb, const CRect* rect) {
     const uint8_t* lut = m_format == TE_PIXEL_PALETTE ? Lookup() : nullptr;
     for (int y = r.top; y < r.bottom; ++y) {
         uint8_t* p = PixelAt(r.left, y);
-        for (int x = r.left; x < r.right; ++x, p += m_bytesPerPixel) BlendToward(this, m_format, p, argb, a, pal, lut);
+        for (int x = r.left; x < r.right; ++x, p += m_bytesPerPixel) BlendToward(m_format, p, argb, a, pal, lut);
     }
     return TE_OK;
 }
@@ -331,7 +329,7 @@ int CTorvelSurface::FillRadialGradient(uint32_t outer, uint32_t inner, float fac
             const float d2 = dx * dx + dy * dy;
             if (!(d2 < radius * radius)) continue;
             const int v = int((1.0f - std::sqrt(d2) / radius) * 255.0f);
-            BlendToward(this, m_format, PixelAt(int(x), int(y)), inner, v, pal, lut);
+            BlendToward(m_format, PixelAt(int(x), int(y)), inner, v, pal, lut);
         }
     }
     return TE_OK;

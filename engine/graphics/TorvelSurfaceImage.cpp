@@ -30,6 +30,51 @@ std::string Narrow(const CTorvelString& s) {
     return out;
 }
 
+// Largest image decoded, in pixels, before or after scaling: a header may claim any size,
+// and the decoder would try to allocate it.
+constexpr long long kMaxImagePixels = 1LL << 24;
+
+struct SizeRequest {
+    int width, height; // 0 keeps the image's own
+};
+
+// Scales to the requested size without keeping the aspect (a zero keeps that side), and
+// stops the decoder before it allocates an image beyond the limit.
+void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer data) {
+    const auto* want = static_cast<const SizeRequest*>(data);
+    const int w = want->width > 0 ? want->width : width;
+    const int h = want->height > 0 ? want->height : height;
+    if (static_cast<long long>(width) * height > kMaxImagePixels || static_cast<long long>(w) * h > kMaxImagePixels) {
+        gdk_pixbuf_loader_set_size(loader, 0, 0);
+        return;
+    }
+    if (w != width || h != height) gdk_pixbuf_loader_set_size(loader, w, h);
+}
+
+// Decodes the whole stream; null when it is no image or too large.
+GdkPixbuf* DecodeStream(GInputStream* input, int width, int height) {
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    if (!loader) return nullptr;
+    SizeRequest want = {width, height};
+    g_signal_connect(loader, "size-prepared", G_CALLBACK(OnSizePrepared), &want);
+    bool ok = true;
+    guchar chunk[16384];
+    for (;;) {
+        const gssize n = g_input_stream_read(input, chunk, sizeof chunk, nullptr, nullptr);
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        if (!gdk_pixbuf_loader_write(loader, chunk, static_cast<gsize>(n), nullptr)) {
+            ok = false;
+            break;
+        }
+    }
+    if (!gdk_pixbuf_loader_close(loader, nullptr)) ok = false;
+    GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    if (pixbuf) g_object_ref(pixbuf);
+    g_object_unref(loader);
+    return pixbuf;
+}
+
 bool WantsCompanion(const TorvelImageLoadOptions* o) {
     return o && (o->flags & TE_LOAD_ALPHA_IMAGE) && !(o->flags & TE_LOAD_NO_ALPHA_IMAGE);
 }
@@ -119,11 +164,7 @@ int TorvelDecodeImage(ITorvelGraphicsHost* application, const TorvelImageLoadOpt
         std::free(buffer);
         return TE_ERR_MEMORY;
     }
-    GdkPixbuf* pixbuf;
-    if (options->width != 0 || options->height != 0)
-        pixbuf = gdk_pixbuf_new_from_stream_at_scale(input, options->width, options->height, FALSE, nullptr, nullptr);
-    else
-        pixbuf = gdk_pixbuf_new_from_stream(input, nullptr, nullptr);
+    GdkPixbuf* pixbuf = DecodeStream(input, options->width, options->height);
     g_input_stream_close(input, nullptr, nullptr);
     g_object_unref(input);
     std::free(buffer);

@@ -118,10 +118,14 @@ int CTorvelSurface::StretchBlitTinted(const CRect* destRect, ITorvelGraphicsCont
 int CTorvelSurface::StretchNearest(const CRect* destRect, CTorvelSurface* src, const CRect* sourceRect,
                                    uint32_t tint, int flags) {
     if (m_format < TE_PIXEL_PALETTE || m_format > TE_PIXEL_RGBA8888 || !m_pixels) return TE_ERR_UNSUPPORTED;
+    if (!src || !src->m_pixels || !destRect || !sourceRect) return TE_ERR_ARGUMENT;
     if (src->m_bytesPerPixel != m_bytesPerPixel) return TE_ERR_UNSUPPORTED;
-    LockScope lockDst(this), lockSrc(src);
     const CRect& d = *destRect;
     const CRect& s = *sourceRect;
+    // Callers pass clipped rects; anything else would be read or written outside.
+    if (Empty(d) || Empty(s) || !Inside(d, m_width, m_height) || !Inside(s, src->m_width, src->m_height))
+        return TE_OK;
+    LockScope lockDst(this), lockSrc(src);
     const int dw = d.right - d.left, dh = d.bottom - d.top;
     const int sw = s.right - s.left;
     const int bpp = m_bytesPerPixel;
@@ -197,6 +201,7 @@ int CTorvelSurface::StretchNearest(const CRect* destRect, CTorvelSurface* src, c
 }
 
 int CTorvelSurface::StretchSmooth(const CRect* destRect, CTorvelSurface* src, const CRect* sourceRect) {
+    if (!src || !destRect || !sourceRect) return TE_ERR_ARGUMENT;
     const CRect& d = *destRect;
     const CRect& s = *sourceRect;
     const int dw = d.right - d.left, dh = d.bottom - d.top;

@@ -274,12 +274,8 @@ void CTorvelString::InitSubstring(const CTorvelString& source, int start, int co
     if (start < 0) start = 0;
     if (start > length) start = length;
     if (count < 0 || count > length - start) count = length - start;
-    if (&source == this) {
-        CTorvelString copy(source);
-        AssignUnits(copy.m_data ? copy.m_data + start : nullptr, count);
-    } else {
-        AssignUnits(source.m_data ? source.m_data + start : nullptr, count);
-    }
+    // AssignUnits copies before it frees, so the source may be this string.
+    AssignUnits(source.m_data ? source.m_data + start : nullptr, count);
 }
 
 void CTorvelString::AssignUtf8(const char* text, int byteLimit) {

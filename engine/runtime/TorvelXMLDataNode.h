@@ -86,5 +86,6 @@ private:
 
 // Turns every comment of the text into spaces, in place. Comments may nest.
 void TorvelXMLBlankComments(char* text, unsigned size);
-// Decodes the five entities; any other '&' is dropped.
+// Decodes the five entities; any other '&' is dropped. out holds at least length bytes; the
+// decoded length is returned and nothing is terminated.
 int TorvelXMLDecodeEntities(const char* in, int length, char* out);

@@ -1,13 +1,30 @@
 #!/usr/bin/env bash
-# Runs a command under an Xvfb of its own on a free display number, then stops the server.
+# Runs a command under an Xvfb of its own on a free display number, then stops the server,
+# also when the command is interrupted or killed by a test time-out.
 set -u
 if ! command -v Xvfb >/dev/null 2>&1; then
   echo "with-xvfb: Xvfb is not installed (scripts/deps.sh installs it)" >&2
   exit 1
 fi
 fifo_dir=$(mktemp -d)
-trap 'rm -rf "$fifo_dir"' EXIT
+xvfb_pid=""
+child=""
+cleanup() {
+  if [ -n "$child" ]; then
+    kill "$child" 2>/dev/null
+  fi
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
+  rm -rf "$fifo_dir"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 mkfifo "$fifo_dir/display"
+# -displayfd lets the server pick a free display number and tell it, so that parallel
+# tests never collide.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fifo_dir/display" \
   >"$fifo_dir/xvfb.log" 2>&1 &
 xvfb_pid=$!
@@ -16,13 +33,15 @@ read -r -t 20 display <"$fifo_dir/display" || true
 if [ -z "$display" ]; then
   echo "with-xvfb: Xvfb did not start" >&2
   cat "$fifo_dir/xvfb.log" >&2
-  kill "$xvfb_pid" 2>/dev/null
   exit 1
 fi
 export DISPLAY=":$display"
+# Mesa's software rasteriser: the same pixels on every machine, no GPU needed.
 export LIBGL_ALWAYS_SOFTWARE=1
-"$@"
+# A bare server has no window manager: tests set the focus themselves.
+"$@" &
+child=$!
+wait "$child"
 status=$?
-kill "$xvfb_pid" 2>/dev/null
-wait "$xvfb_pid" 2>/dev/null
+child=""
 exit $status

@@ -20,11 +20,8 @@ int NamesLiveProcess(int fd)
     if (got <= 0) {
         return 0;
     }
-    text[got] = 0;
-    char* end = nullptr;
-    errno = 0;
-    long pid = strtol(text, &end, 10);
-    if (end == text || errno != 0 || pid <= 0 || pid > 0x7fffffffL || pid == (long)getpid()) {
+    long pid = TorvelParseLockPid(text, (size_t)got);
+    if (pid == 0 || pid == (long)getpid()) {
         return 0;
     }
     char proc[32];
@@ -87,4 +84,22 @@ int TorvelCheckSingleInstanceAt(const char* path)
     }
     close(fd);
     return 0;
+}
+
+long TorvelParseLockPid(const char* text, size_t length)
+{
+    char copy[256];
+    size_t n = length < sizeof copy - 1 ? length : sizeof copy - 1;
+    if (text == nullptr || n == 0) {
+        return 0;
+    }
+    memcpy(copy, text, n);
+    copy[n] = 0;
+    char* end = nullptr;
+    errno = 0;
+    long pid = strtol(copy, &end, 10);
+    if (end == copy || errno != 0 || pid <= 0 || pid > 0x7fffffffL) {
+        return 0;
+    }
+    return pid;
 }

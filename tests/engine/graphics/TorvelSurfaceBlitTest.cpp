@@ -344,3 +344,56 @@ TEST(Blit, NormalizedTakesAFractionOfTheSource) {
 }
 
 } // namespace
+
+namespace {
+
+struct Alpha16Case {
+    int format;
+    uint32_t source, dest;
+    int alpha;
+    uint32_t expected;
+};
+
+// 16-bit alpha blends widen each field to 8 bits, blend premultiplied and narrow again.
+TEST(Blit, AlphaBlendOfEverySixteenBitFormat) {
+    FakeGraphicsHost host;
+    const Alpha16Case cases[] = {
+        // RGB444: source 8 (128) per field, destination 15 (240): 128 + (240 x 127 >> 8) = 247 -> 15.
+        {2, 0x0888, 0x0FFF, 128, 0x0FFF},
+        // over black the premultiplied source stays.
+        {2, 0x0888, 0x0000, 128, 0x0888},
+        // RGB555: source 16 (128), destination 0.
+        {3, (16 << 10) | (16 << 5) | 16, 0, 128, (16 << 10) | (16 << 5) | 16},
+        // RGB555 red 31 (248) over red 31 at alpha 64: 248 + (248 x 191 >> 8) clamps to 255 -> 31.
+        {3, 31 << 10, 31 << 10, 64, 31 << 10},
+        // RGB565: alpha 255 copies, whatever the destination.
+        {4, 0x1234, 0xFFFF, 255, 0x1234},
+    };
+    for (const Alpha16Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << " alpha " << c.alpha);
+        TestSurface src(&host, 1, 1, c.format), dst(&host, 1, 1, c.format);
+        ASSERT_EQ(src.CreateAlphaPlane(), TE_OK);
+        src.PutPixelRaw(0, 0, c.source);
+        src.GetAlphaPlane()[0] = uint8_t(c.alpha);
+        dst.PutPixelRaw(0, 0, c.dest);
+        EXPECT_EQ(dst.Blit(0, 0, &src, nullptr, TE_BLT_ALPHA), TE_OK);
+        EXPECT_EQ(Raw(dst, 0, 0), c.expected);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(Blit, OntoItself) {
+    FakeGraphicsHost host;
+    TestSurface s(&host, 4, 1, 6);
+    for (int x = 0; x < 4; ++x) s.PutPixelRaw(x, 0, 0xFF000000u | uint32_t(x));
+    EXPECT_EQ(s.Blit(0, 0, &s, nullptr, 0), TE_OK);
+    const CRect left = MakeRect(0, 0, 3, 1);
+    EXPECT_EQ(s.Blit(1, 0, &s, &left, 0), TE_OK);
+    EXPECT_EQ(Raw(s, 1, 0), 0xFF000000u);
+    EXPECT_EQ(Raw(s, 3, 0), 0xFF000002u);
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 // Image loading from memory, files and packs, the "_alpha" companion, requested sizes and
 // saving. Every image is made here with gdk-pixbuf.
 #include "tests/engine/graphics/FakeGraphicsHost.h"
+#include "engine/runtime/TorvelDataScrambler.h"
 #include "engine/runtime/TorvelMediaPack.h"
 #include "engine/runtime/TorvelString.h"
 
@@ -42,7 +43,7 @@ std::vector<uint8_t> Encode(GdkPixbuf* p, const char* type) {
 
 std::string Scratch(const std::string& name) {
     const char* dir = std::getenv("THORNET_SCRATCH");
-    return std::string(dir ? dir : ".") + "/" + name;
+    return (dir ? std::string(dir) : testing::TempDir()) + "/" + name;
 }
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -135,6 +136,17 @@ TEST_F(ImageTest, MemoryErrors) {
     EXPECT_EQ(CTorvelSurface::LoadFromMemory(&surface, &host, junk, 0, nullptr), TE_ERR_ARGUMENT);
     EXPECT_EQ(CTorvelSurface::LoadFromMemory(&surface, &host, junk, sizeof junk, nullptr), TE_ERR_MEMORY);
     EXPECT_EQ(surface.GetPixels(), nullptr);
+    // A header claiming 100000 x 1000 pixels is refused before anything that size is made.
+    uint8_t bmp[54] = {'B', 'M'};
+    auto put32 = [&bmp](int at, uint32_t v) { for (int k = 0; k < 4; ++k) bmp[at + k] = uint8_t(v >> (8 * k)); };
+    put32(2, 54 + 300000);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 100000);
+    put32(22, 1000);
+    bmp[26] = 1;
+    bmp[28] = 24;
+    EXPECT_EQ(CTorvelSurface::LoadFromMemory(&surface, &host, bmp, sizeof bmp, nullptr), TE_ERR_MEMORY);
     std::vector<uint8_t> png = AlphaPng();
     png.resize(png.size() / 2);
     EXPECT_NE(CTorvelSurface::LoadFromMemory(&surface, &host, png.data(), png.size(), nullptr), TE_OK);
@@ -197,36 +209,24 @@ TEST_F(ImageTest, SetAlphaPlaneAnswers) {
     EXPECT_EQ(p.SetAlphaFromSurface(&small), TE_ERR_ARGUMENT);
 }
 
-// Writes a media pack: "TVP2", count, (u16 name length, name, u32 offset) per entry, then
-// per entry u32 0, u32 size and the data.
-void WritePack(const std::string& path, const std::vector<std::pair<std::string, std::vector<uint8_t>>>& entries) {
-    std::vector<uint8_t> out = {'T', 'V', 'P', '2'};
-    auto u32 = [&out](uint32_t v) { for (int k = 0; k < 4; ++k) out.push_back(uint8_t(v >> (8 * k))); };
-    u32(uint32_t(entries.size()));
-    size_t table = out.size();
-    for (const auto& e : entries) table += 2 + e.first.size() + 4;
-    size_t offset = table;
-    for (const auto& e : entries) {
-        out.push_back(uint8_t(e.first.size()));
-        out.push_back(uint8_t(e.first.size() >> 8));
-        out.insert(out.end(), e.first.begin(), e.first.end());
-        u32(uint32_t(offset));
-        offset += 8 + e.second.size();
-    }
-    for (const auto& e : entries) {
-        u32(0);
-        u32(uint32_t(e.second.size()));
-        out.insert(out.end(), e.second.begin(), e.second.end());
-    }
-    WriteFile(path, out);
+// Packs the files of a fresh scratch folder with the project's pack tool.
+std::string MakePack(const std::string& name, const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files) {
+    const std::string dir = Scratch(name + ".d");
+    const std::string pack = Scratch(name);
+    const std::string clear = "rm -rf '" + dir + "' '" + pack + "' && mkdir -p '" + dir + "'";
+    EXPECT_EQ(std::system(clear.c_str()), 0);
+    for (const auto& f : files) WriteFile(dir + "/" + f.first, f.second);
+    const std::string tvp = std::string(THORNET_BINARY_DIR) + "/bin/tvp";
+    const std::string command = "'" + tvp + "' create '" + pack + "' '" + dir + "' units > /dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return pack;
 }
 
 TEST_F(ImageTest, PackEntriesWithCompanionAndRequestedSize) {
-    const std::string path = Scratch("images.tvp");
-    WritePack(path, {{"units/tank.jpg", Uniform(6, 4, 255, "jpeg")},
-                     {"units/tank_alpha.jpg", Uniform(6, 4, 128, "jpeg")},
-                     {"units/glow.png", AlphaPng()},
-                     {"units/glow_alpha.png", Uniform(4, 2, 0, "png")}});
+    const std::string path = MakePack("images.tvp", {{"tank.jpg", Uniform(6, 4, 255, "jpeg")},
+                                                     {"tank_alpha.jpg", Uniform(6, 4, 128, "jpeg")},
+                                                     {"glow.png", AlphaPng()},
+                                                     {"glow_alpha.png", Uniform(4, 2, 0, "png")}});
     CTorvelMediaPack pack;
     ASSERT_EQ(pack.Open(CTorvelString(path.c_str()), CTorvelString()), TE_OK);
     const TorvelImageLoadOptions options = {0, 0, 0, 7, TE_LOAD_ALPHA_IMAGE};
@@ -245,6 +245,36 @@ TEST_F(ImageTest, PackEntriesWithCompanionAndRequestedSize) {
     EXPECT_EQ(CTorvelSurface::LoadFromPack(&surface, &host, &pack, CTorvelString("units/none.jpg"), 0, &options),
               TE_ERR_NOT_FOUND);
     EXPECT_EQ(CTorvelSurface::LoadFromPack(&surface, &host, nullptr, CTorvelString("x.jpg"), 0, &options), TE_ERR_NOT_FOUND);
+    pack.Close();
+}
+
+// A keyed pack: the tool's pack with one entry's data scrambled in place.
+TEST_F(ImageTest, KeyedPackEntriesAreDescrambled) {
+    const std::string path = MakePack("keyed.tvp", {{"logo.png", AlphaPng()}});
+    const CTorvelString key("k3y-of-test");
+    {
+        CTorvelMediaPack plain;
+        ASSERT_EQ(plain.Open(CTorvelString(path.c_str()), CTorvelString()), TE_OK);
+        const uint32_t size = plain.Locate(CTorvelString("units/logo.png"), 0);
+        ASSERT_GT(size, 0u);
+        const long at = plain.GetFile()->Tell();
+        plain.Close();
+        FILE* f = std::fopen(path.c_str(), "r+b");
+        ASSERT_NE(f, nullptr);
+        std::vector<uint8_t> data(size);
+        std::fseek(f, at, SEEK_SET);
+        ASSERT_EQ(std::fread(data.data(), 1, size, f), size);
+        CTorvelDataScrambler scrambler;
+        ASSERT_EQ(scrambler.Scramble(key, data.data(), int(size)), TE_OK);
+        std::fseek(f, at, SEEK_SET);
+        std::fwrite(data.data(), 1, size, f);
+        std::fclose(f);
+    }
+    CTorvelMediaPack pack;
+    ASSERT_EQ(pack.Open(CTorvelString(path.c_str()), key), TE_OK);
+    const TorvelImageLoadOptions options = {0, 0, 0, 6, 0};
+    ASSERT_EQ(CTorvelSurface::LoadFromPack(&surface, &host, &pack, CTorvelString("units/logo.png"), 0, &options), TE_OK);
+    EXPECT_EQ(surface.GetPixel(1, 0), 0x80808080u);
     pack.Close();
 }
 

@@ -55,6 +55,11 @@ TEST(StretchBlit, ClipCutsTheSourceInProportion) {
     EXPECT_EQ(ColumnOf(dst, 5, 0), 2);
     EXPECT_EQ(ColumnOf(dst, 19, 0), 9);
     EXPECT_EQ(Raw(dst, 20, 0), 0u);
+    // Mirrored, the cut on the destination's left takes the source's right columns.
+    dst.Fill(0, nullptr);
+    dst.StretchBlit(&d, &src, nullptr, TE_BLT_MIRROR_X);
+    EXPECT_EQ(ColumnOf(dst, 5, 0), 7);
+    EXPECT_EQ(ColumnOf(dst, 19, 0), 0);
 }
 
 TEST(StretchBlit, PerFormatRoutines) {
@@ -310,6 +315,64 @@ TEST(MakeScaledCopy, HalvesWithoutTheTextureFlag) {
         EXPECT_EQ(level.GetFlags() & TE_SURFACE_TEXTURE, 0);
         EXPECT_EQ(level.GetPixel(1, 0) & 0xFFFFFF, src.GetPixel(0, 0) & 0xFFFFFF);
         level.Destroy();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Keyed nearest stretch on every format that has a row routine.
+TEST(StretchBlit, KeyedOnEveryFormat) {
+    FakeGraphicsHost host;
+    for (int format : {1, 2, 3, 4, 6, 7}) {
+        SCOPED_TRACE(format);
+        TestSurface s(&host, 2, 1, format), d(&host, 4, 2, format);
+        const uint32_t keep = format >= 6 ? 0xFF010203u : 0x21u, key = format >= 6 ? 0x80445566u : 0x42u;
+        s.PutPixelRaw(0, 0, keep);
+        s.PutPixelRaw(1, 0, key);
+        s.SetColorKeyFromPixel(1, 0);
+        d.Fill(0, nullptr);
+        const uint32_t blank = Raw(d, 0, 0);
+        EXPECT_EQ(d.StretchBlit(nullptr, &s, nullptr, TE_BLT_COLORKEY), TE_OK);
+        EXPECT_EQ(Raw(d, 1, 1), keep);
+        EXPECT_EQ(Raw(d, 2, 1), blank);
+        EXPECT_EQ(Raw(d, 3, 0), blank);
+    }
+}
+
+// Tinting through the palette: the channels are tinted, then looked up again.
+TEST(BlitTinted, PaletteAndRgb444) {
+    FakeGraphicsHost host;
+    TestSurface s(&host, 1, 1, 1), d(&host, 1, 1, 1);
+    s.PutPixelRaw(0, 0, 0xFF);   // white
+    d.PutPixelRaw(0, 0, 0x00);
+    d.BlitTinted(0, 0, &s, nullptr, 0xFFFF0000, 0);
+    EXPECT_EQ(Raw(d, 0, 0), 0xE0u) << "white tinted red is the palette's red";
+    TestSurface a(&host, 1, 1, 2), b(&host, 1, 1, 2);
+    EXPECT_EQ(b.BlitTinted(0, 0, &a, nullptr, 0xFFFFFFFF, 0), TE_ERR_UNSUPPORTED);
+    // Stretching with a tint onto RGB444 has no row routine: nothing is drawn.
+    a.PutPixelRaw(0, 0, 0x0FFF);
+    b.PutPixelRaw(0, 0, 0x0123);
+    EXPECT_EQ(b.StretchBlitTinted(nullptr, &a, nullptr, 0x80FFFFFF, 0), TE_OK);
+    EXPECT_EQ(Raw(b, 0, 0), 0x0123u);
+}
+
+// An unrotated blit copies the stored pixel on every format.
+TEST(BlitRotated, CopiesOnEveryFormat) {
+    FakeGraphicsHost host;
+    for (int format : {1, 2, 3, 4, 5, 6, 7}) {
+        SCOPED_TRACE(format);
+        TestSurface s(&host, 10, 10, format), d(&host, 20, 20, format);
+        const uint32_t v = format >= 6 ? 0xFF123456u : (format == 5 ? 0x123456u : 0x0123u & (format == 1 ? 0xFF : 0xFFFF));
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x) s.PutPixelRaw(x, y, v);
+        d.Fill(0, nullptr);
+        const uint32_t blank = Raw(d, 0, 0);
+        EXPECT_EQ(d.BlitRotated(10, 10, &s, 0.0f, 7, 0), TE_OK);
+        EXPECT_EQ(Raw(d, 10, 10), v);
+        EXPECT_EQ(Raw(d, 5, 10), v) << "D = 10: columns x - 5 to x + 5";
+        EXPECT_EQ(Raw(d, 4, 10), blank);
     }
 }
 

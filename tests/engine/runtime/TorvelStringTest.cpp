@@ -118,6 +118,9 @@ TEST(TorvelString, SubstringIsClampedToTheSource) {
                           {-2, 2, L"he"}, {9, 1, L""},     {5, -1, L""}};
     for (const Case& c : cases)
         EXPECT_EQ(CTorvelString(s, c.start, c.count), CTorvelString(c.expected)) << c.start << "," << c.count;
+    CTorvelString self(L"hello");
+    self.InitSubstring(self, 1, 3);
+    EXPECT_EQ(self, CTorvelString(L"ell"));
 }
 
 TEST(TorvelString, ReplaceAllSearchesAgainFromTheStart) {

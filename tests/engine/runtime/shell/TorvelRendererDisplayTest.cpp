@@ -11,6 +11,9 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+// after gtest: Xlib defines None and Bool as macros
+#include <X11/Xlib.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -338,4 +341,19 @@ TEST_F(Renderer, MipLevelsAreMadeOnlyForPowerOfTwoSizes)
     EXPECT_EQ(odd.CreateTextureAuto(1), 11) << "16-bit with an alpha plane";
     EXPECT_EQ(odd.GetTexture(), 0u);
     odd.Destroy();
+}
+
+TEST_F(Renderer, DeactivationClearsTheScreenAndAWindowResizeResizesTheRenderer)
+{
+    gl->Fill(0xFFFFFFFF, nullptr);
+    app.SetActive(0);
+    std::vector<uint32_t> got = ReadBack();
+    EXPECT_EQ(got[(size_t)100 * W + 100] & 0xFFFFFF, 0u) << "filled with colour 0";
+    app.SetActive(1);
+    XResizeWindow(app.GetDisplay(), app.GetWindow(), 640, 400);
+    PumpEvents(app, 100);
+    EXPECT_EQ(gl->GetWidth(), 640);
+    EXPECT_EQ(gl->GetHeight(), 400);
+    EXPECT_EQ(gl->GetClipRight(), 640);
+    EXPECT_EQ(app.GetClientRect().right, 640);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <signal.h>
 #include <string>
@@ -113,4 +114,21 @@ TEST(TorvelSingleInstance, ASecondStartWhileTheFirstLivesIsKeptOut)
     EXPECT_EQ(ReadText(path), std::to_string(getpid()));
     close(ready[0]);
     close(ready[1]);
+}
+
+TEST(TorvelSingleInstance, LockTextParsesToAProcessIdOrNothing)
+{
+    struct Case {
+        const char* text;
+        long pid;
+    } cases[] = {
+        {"1234", 1234}, {"  77\n", 77}, {"+5", 5}, {"42abc", 42}, {"", 0}, {"abc", 0},
+        {"-3", 0}, {"0", 0}, {"2147483648", 0}, {"99999999999999999999", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TorvelParseLockPid(c.text, strlen(c.text)), c.pid) << c.text;
+    }
+    EXPECT_EQ(TorvelParseLockPid(nullptr, 3), 0);
+    std::string longText(1000, '7'); // read as at most 255 bytes: far out of range
+    EXPECT_EQ(TorvelParseLockPid(longText.data(), longText.size()), 0);
 }

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 // after gtest: Xlib defines None and Bool as macros
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace {
 using Log = std::vector<std::string>;
@@ -56,6 +58,9 @@ TEST(WindowDisplay, TheWindowCarriesItsTitleClassAndFullScreenState)
     EXPECT_EQ(gc->GetHeight(), 480);
     EXPECT_EQ(o.app.GetScreenFormat(), 7);
     EXPECT_EQ(o.app.GetMode().flags & TE_MODE_SHELL_WINDOW, TE_MODE_SHELL_WINDOW);
+    // held keys report no release between repeats, so they never repeat their key-down
+    Bool supported = False;
+    EXPECT_TRUE(XkbGetDetectableAutoRepeat(o.app.GetDisplay(), &supported));
 }
 
 TEST(WindowDisplay, AnEmptyTitleAndAWindowedModeAndAFailedCreation)
@@ -198,4 +203,36 @@ TEST(WindowDisplay, CloseFromTheApplicationEndsTheRunLoop)
     EXPECT_EQ(o.app.Run(), 0);
     EXPECT_EQ(o.app.renders, 2);
     EXPECT_EQ(o.app.Only("OnClose").size(), 1u);
+}
+
+TEST(WindowDisplay, WhileInactiveTheLoopOnlyPresentsAndSleeps)
+{
+    Opened o;
+    ASSERT_EQ(o.result, 1);
+    o.driver.Focus(o.driver.OtherWindow());
+    PumpEvents(o.app, 50);
+    ASSERT_EQ(o.app.IsActive(), 0);
+    int runs = 0;
+    struct Counter : ITorvelRunnable {
+        int* runs;
+        void Run(float) override { ++*runs; }
+    } counter;
+    counter.runs = &runs;
+    o.app.AddRunnable(&counter);
+    o.app.onRender = [](CTestApplication& app) { app.Close(); };
+    // the focus comes back while the loop sleeps its inactive pass
+    std::thread giver([&] {
+        TorvelSleep(300);
+        CXTestDriver other;
+        other.Focus(o.app.GetWindow());
+    });
+    CTorvelTimer t;
+    t.Init();
+    t.Start();
+    EXPECT_EQ(o.app.Run(), 0);
+    t.Update();
+    giver.join();
+    EXPECT_GE(t.GetMilliseconds(), 1900) << "one inactive pass sleeps two seconds";
+    EXPECT_EQ(runs, 1) << "nothing ran before the focus came back";
+    EXPECT_EQ(o.app.renders, 1);
 }

@@ -19,6 +19,8 @@ const int kStopWord = -1;
 const int kSendAttempts = 5;
 const int kDrainPasses = 151;
 
+std::atomic<int> g_failThreadStart{0};
+
 // CTorvelMutex as the lockable a condition variable waits with.
 struct CMutexLock {
     CTorvelMutex& mutex;
@@ -97,6 +99,11 @@ int CSocketEngine::Init(IQuorRunnableHost* host, ISocketEngineObserver* observer
     return 1;
 }
 
+void CSocketEngine::FailThreadStartForTest(int which)
+{
+    g_failThreadStart.store(which);
+}
+
 void CSocketEngine::SetWaits(int receiveMs, int sendMs)
 {
     m_receiveWait = FromMs(receiveMs);
@@ -157,7 +164,8 @@ int CSocketEngine::Connect(const CTorvelString& host, int port)
     m_fillIndex = 0;
     m_receiveMutex.Unlock();
 
-    m_receiveThread = new (std::nothrow) ReceiveThread;
+    int failing = g_failThreadStart.exchange(0);
+    m_receiveThread = failing == 1 ? nullptr : new (std::nothrow) ReceiveThread;
     if (!m_receiveThread || !m_receiveThread->Start(this)) {
         delete m_receiveThread;
         m_receiveThread = nullptr;
@@ -165,7 +173,7 @@ int CSocketEngine::Connect(const CTorvelString& host, int port)
         PostStatus(0, 4);
         return 0;
     }
-    m_sendThread = new (std::nothrow) SendThread;
+    m_sendThread = failing == 2 ? nullptr : new (std::nothrow) SendThread;
     if (!m_sendThread || !m_sendThread->Start(this)) {
         delete m_sendThread;
         m_sendThread = nullptr;

@@ -94,6 +94,9 @@ public:
     const CTorvelString& GetHost() const { return m_host; }
     // Shorter waits than the 30 s receive and 1 s send waits, for tests.
     void SetWaits(int receiveMs, int sendMs);
+    // For tests: the next Connect acts as if its receive (1) or send (2) thread could not
+    // be started; 0 turns it off.
+    static void FailThreadStartForTest(int which);
 
 private:
     friend class SendThread;

@@ -285,6 +285,28 @@ TEST_F(SocketEngineTest, RefusedConnection)
     EXPECT_EQ(observer.events[0].code, 2);
 }
 
+TEST_F(SocketEngineTest, ThreadThatCannotStartLeavesNoSocketOpen)
+{
+    for (int which : {1, 2}) {
+        observer.events.clear();
+        int before = OpenDescriptors();
+        CSocketEngine::FailThreadStartForTest(which);
+        EXPECT_EQ(engine.Connect(CTorvelString(u"127.0.0.1"), listener.port), 0);
+        EXPECT_EQ(OpenDescriptors(), before) << which;
+        EXPECT_FALSE(engine.IsConnected(false));
+        engine.Run(0);
+        ASSERT_EQ(observer.events.size(), 1u);
+        EXPECT_EQ(observer.events[0].state, 0);
+        EXPECT_EQ(observer.events[0].code, 4);
+        int refused = listener.Accept();
+        if (refused >= 0)
+            close(refused);
+    }
+    // The engine connects afterwards as if nothing had happened.
+    observer.events.clear();
+    Connect();
+}
+
 TEST_F(SocketEngineTest, StalledPeerEndsTheSenderWithATimeout)
 {
     engine.SetWaits(30000, 50);

@@ -177,11 +177,9 @@ int CSocketEngine::Connect(const CTorvelString& host, int port)
     if (!m_sendThread || !m_sendThread->Start(this)) {
         delete m_sendThread;
         m_sendThread = nullptr;
-        WakeReceiver(kStopWord);
+        // Closing first: a receiver woken before it would report the wake as an error.
         m_closing.store(1);
-        m_receiveThread->Stop();
-        delete m_receiveThread;
-        m_receiveThread = nullptr;
+        StopThreads();
         m_closing.store(0);
         CloseSocket();
         PostStatus(0, 4);

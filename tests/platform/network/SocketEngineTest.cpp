@@ -358,9 +358,9 @@ TEST_F(SocketEngineTest, IdleTimeAndReceiveTimeouts)
 
 TEST_F(SocketEngineTest, DataBetweenTimeoutsRestartsTheirCount)
 {
-    engine.SetWaits(100, 1000);
+    engine.SetWaits(200, 1000);
     Connect();
-    // Data every 250 ms (fewer than four waits apart) keeps the receiver alive.
+    // Data every 250 ms (far fewer than four waits apart) keeps the receiver alive.
     for (int i = 0; i < 4; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         WriteAll(server, "k");

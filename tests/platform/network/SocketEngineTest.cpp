@@ -356,18 +356,20 @@ TEST_F(SocketEngineTest, IdleTimeAndReceiveTimeouts)
     EXPECT_EQ(observer.Count(3, 6), 1);
 }
 
-TEST_F(SocketEngineTest, DataBetweenTimeoutsRestartsTheirCount)
+TEST_F(SocketEngineTest, DataAfterThreeTimeoutsRestartsTheirCount)
 {
-    engine.SetWaits(200, 1000);
+    engine.SetWaits(300, 1000);
     Connect();
-    // Data every 250 ms (far fewer than four waits apart) keeps the receiver alive.
-    for (int i = 0; i < 4; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    // Data after three and a half waits, twice: seven empty waits in all, never four in a row.
+    for (int i = 0; i < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1050));
         WriteAll(server, "k");
         engine.Run(0);
     }
-    EXPECT_TRUE(Pump(engine, [&] { return observer.received.size() == 4; }));
+    EXPECT_TRUE(Pump(engine, [&] { return observer.received.size() == 2; }));
     EXPECT_EQ(observer.Count(3, 6), 0);
+    // Then silence: the fourth empty wait ends the receiver.
+    EXPECT_TRUE(Pump(engine, [&] { return observer.Count(3, 6) == 1; }, 3000));
 }
 
 TEST_F(SocketEngineTest, DisconnectSendsWhatIsQueuedAndConnectsAgain)

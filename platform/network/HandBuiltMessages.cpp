@@ -219,30 +219,8 @@ int BerReadWideString(const char* in, int avail, CTorvelString* text)
 
 int ParseDateText(const CTorvelString& text, int* six)
 {
-    // Day, month, year, hour, minute, second in the text; year first in the record.
-    static const int kSlot[6] = {2, 1, 0, 3, 4, 5};
-    const char16_t* u = Units(text);
-    int length = text.Length();
-    int pos = 0;
-    int found = 0;
-    for (int k = 0; k < 6; ++k) {
-        bool negative = false;
-        while (pos < length && (u[pos] < '0' || u[pos] > '9')) {
-            negative = u[pos] == '-';
-            ++pos;
-        }
-        if (pos >= length)
-            break;
-        int value = 0;
-        while (pos < length && u[pos] >= '0' && u[pos] <= '9') {
-            if (value < 100000000)
-                value = value * 10 + (u[pos] - '0');
-            ++pos;
-        }
-        six[kSlot[k]] = negative ? -value : value;
-        ++found;
-    }
-    return found;
+    // Day, month and year in the text; year, month and day in the record.
+    return text.Scan(L"%d.%d.%d %d:%d:%d", &six[2], &six[1], &six[0], &six[3], &six[4], &six[5]);
 }
 
 int BerReadDateText(const char* in, int avail, int* six)

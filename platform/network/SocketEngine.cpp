@@ -19,6 +19,8 @@ const int kStopWord = -1;
 const int kSendAttempts = 5;
 const int kDrainPasses = 151;
 
+std::atomic<int> g_failThreadStart{0};
+
 // CTorvelMutex as the lockable a condition variable waits with.
 struct CMutexLock {
     CTorvelMutex& mutex;
@@ -50,6 +52,16 @@ CSocketEngine::CSocketEngine() : m_sendWake(new SendWake)
 
 CSocketEngine::~CSocketEngine()
 {
+    // An owner that skipped Disconnect and Shutdown must not leave threads running on a
+    // deleted engine, nor the application running it.
+    if (m_application)
+        m_application->RemoveRunnable(this);
+    m_closing.store(1);
+    StopThreads();
+    CloseSocket();
+    for (int fd : m_pipe)
+        if (fd >= 0)
+            close(fd);
     FreeQueue(m_sendQueue);
     FreeQueue(m_receiveQueues[0]);
     FreeQueue(m_receiveQueues[1]);
@@ -85,6 +97,11 @@ int CSocketEngine::Init(IQuorRunnableHost* host, ISocketEngineObserver* observer
     }
     m_socket = -1;
     return 1;
+}
+
+void CSocketEngine::FailThreadStartForTest(int which)
+{
+    g_failThreadStart.store(which);
 }
 
 void CSocketEngine::SetWaits(int receiveMs, int sendMs)
@@ -147,7 +164,8 @@ int CSocketEngine::Connect(const CTorvelString& host, int port)
     m_fillIndex = 0;
     m_receiveMutex.Unlock();
 
-    m_receiveThread = new (std::nothrow) ReceiveThread;
+    int failing = g_failThreadStart.exchange(0);
+    m_receiveThread = failing == 1 ? nullptr : new (std::nothrow) ReceiveThread;
     if (!m_receiveThread || !m_receiveThread->Start(this)) {
         delete m_receiveThread;
         m_receiveThread = nullptr;
@@ -155,15 +173,13 @@ int CSocketEngine::Connect(const CTorvelString& host, int port)
         PostStatus(0, 4);
         return 0;
     }
-    m_sendThread = new (std::nothrow) SendThread;
+    m_sendThread = failing == 2 ? nullptr : new (std::nothrow) SendThread;
     if (!m_sendThread || !m_sendThread->Start(this)) {
         delete m_sendThread;
         m_sendThread = nullptr;
-        WakeReceiver(kStopWord);
+        // Closing first: a receiver woken before it would report the wake as an error.
         m_closing.store(1);
-        m_receiveThread->Stop();
-        delete m_receiveThread;
-        m_receiveThread = nullptr;
+        StopThreads();
         m_closing.store(0);
         CloseSocket();
         PostStatus(0, 4);

@@ -68,7 +68,8 @@ public:
     CSocketEngine();
     CSocketEngine(const CSocketEngine&) = delete;
     CSocketEngine& operator=(const CSocketEngine&) = delete;
-    // Frees the queues; the owner calls Disconnect and Shutdown first.
+    // Frees the queues; the owner calls Disconnect and Shutdown first (threads and
+    // descriptors still held are ended here all the same).
     ~CSocketEngine() override;
 
     // 0 when the host is null or the wake-up pipe cannot be made (then (0, 8) is posted).
@@ -93,6 +94,9 @@ public:
     const CTorvelString& GetHost() const { return m_host; }
     // Shorter waits than the 30 s receive and 1 s send waits, for tests.
     void SetWaits(int receiveMs, int sendMs);
+    // For tests: the next Connect acts as if its receive (1) or send (2) thread could not
+    // be started; 0 turns it off.
+    static void FailThreadStartForTest(int which);
 
 private:
     friend class SendThread;

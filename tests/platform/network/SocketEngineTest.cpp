@@ -285,6 +285,28 @@ TEST_F(SocketEngineTest, RefusedConnection)
     EXPECT_EQ(observer.events[0].code, 2);
 }
 
+TEST_F(SocketEngineTest, ThreadThatCannotStartLeavesNoSocketOpen)
+{
+    for (int which : {1, 2}) {
+        observer.events.clear();
+        int before = OpenDescriptors();
+        CSocketEngine::FailThreadStartForTest(which);
+        EXPECT_EQ(engine.Connect(CTorvelString(u"127.0.0.1"), listener.port), 0);
+        EXPECT_EQ(OpenDescriptors(), before) << which;
+        EXPECT_FALSE(engine.IsConnected(false));
+        engine.Run(0);
+        ASSERT_EQ(observer.events.size(), 1u);
+        EXPECT_EQ(observer.events[0].state, 0);
+        EXPECT_EQ(observer.events[0].code, 4);
+        int refused = listener.Accept();
+        if (refused >= 0)
+            close(refused);
+    }
+    // The engine connects afterwards as if nothing had happened.
+    observer.events.clear();
+    Connect();
+}
+
 TEST_F(SocketEngineTest, StalledPeerEndsTheSenderWithATimeout)
 {
     engine.SetWaits(30000, 50);
@@ -334,18 +356,20 @@ TEST_F(SocketEngineTest, IdleTimeAndReceiveTimeouts)
     EXPECT_EQ(observer.Count(3, 6), 1);
 }
 
-TEST_F(SocketEngineTest, DataBetweenTimeoutsRestartsTheirCount)
+TEST_F(SocketEngineTest, DataAfterThreeTimeoutsRestartsTheirCount)
 {
-    engine.SetWaits(100, 1000);
+    engine.SetWaits(300, 1000);
     Connect();
-    // Data every 250 ms (fewer than four waits apart) keeps the receiver alive.
-    for (int i = 0; i < 4; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    // Data after three and a half waits, twice: seven empty waits in all, never four in a row.
+    for (int i = 0; i < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1050));
         WriteAll(server, "k");
         engine.Run(0);
     }
-    EXPECT_TRUE(Pump(engine, [&] { return observer.received.size() == 4; }));
+    EXPECT_TRUE(Pump(engine, [&] { return observer.received.size() == 2; }));
     EXPECT_EQ(observer.Count(3, 6), 0);
+    // Then silence: the fourth empty wait ends the receiver.
+    EXPECT_TRUE(Pump(engine, [&] { return observer.Count(3, 6) == 1; }, 3000));
 }
 
 TEST_F(SocketEngineTest, DisconnectSendsWhatIsQueuedAndConnectsAgain)
@@ -391,6 +415,21 @@ TEST_F(SocketEngineTest, ShutdownAndInitAgain)
     WriteAll(server, "xyz");
     EXPECT_TRUE(Pump(engine, [&] { return second.received == "xyz"; }));
     engine.Disconnect(true);
+}
+
+TEST(SocketEngine, DeletingAConnectedEngineEndsItsThreads)
+{
+    FakeHost host;
+    Recorder observer;
+    Listener listener;
+    CSocketEngine* engine = new CSocketEngine;
+    ASSERT_EQ(engine->Init(&host, &observer), 1);
+    int before = OpenDescriptors();
+    ASSERT_EQ(engine->Connect(CTorvelString(u"127.0.0.1"), listener.port), 1);
+    engine->Send("x", 1);
+    delete engine;
+    EXPECT_LE(OpenDescriptors(), before);
+    EXPECT_TRUE(host.runnables.empty());
 }
 
 TEST(SocketEngine, InitNeedsAHost)

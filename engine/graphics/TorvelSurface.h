@@ -153,6 +153,11 @@ public:
     void SetFrameSize(int cellWidth, int cellHeight);
     void GetFrameRect(int index, CRect* out) const;
     void GetFrameRectNormalized(int index, CRectF* out);
+    // The grid SetFrameSize made (one cell of the whole surface after Create or Attach).
+    int GetFrameColumns() const { return m_columns; }
+    int GetFrameRows() const { return m_rows; }
+    int GetFrameCellWidth() const { return m_cellWidth; }
+    int GetFrameCellHeight() const { return m_cellHeight; }
     int GetPitch() const { return m_pitch; }
     int GetBytesPerPixel() const { return m_bytesPerPixel; }
     int GetFlags() const { return m_flags; }

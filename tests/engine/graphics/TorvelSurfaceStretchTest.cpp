@@ -200,6 +200,36 @@ TEST(BlitTinted, ZeroAlphaKeyMirrorAndFormats) {
     EXPECT_EQ(Raw(d, 1, 0), 0u);
 }
 
+// A source rect reaching past the source draws only its part inside, placed where that
+// part would fall (a cut on the mirrored side moves nothing).
+TEST(BlitTinted, SourceRectIsKeptInsideTheSource) {
+    FakeGraphicsHost host;
+    struct Case {
+        CRect rect;
+        int x, y, flags;
+        CRect inside;
+        int ix, iy;
+    } const cases[] = {
+        {MakeRect(-2, 0, 3, 2), 2, 0, 0, MakeRect(0, 0, 3, 2), 4, 0},
+        {MakeRect(-2, 0, 3, 2), 2, 0, TE_BLT_MIRROR_X, MakeRect(0, 0, 3, 2), 2, 0},
+        {MakeRect(1, 0, 7, 2), 0, 0, 0, MakeRect(1, 0, 4, 2), 0, 0},
+        {MakeRect(1, 0, 7, 2), 0, 0, TE_BLT_MIRROR_X, MakeRect(1, 0, 4, 2), 3, 0},
+        {MakeRect(0, -1, 4, 5), 1, 0, 0, MakeRect(0, 0, 4, 2), 1, 1},
+        {MakeRect(0, -1, 4, 5), 1, 0, TE_BLT_MIRROR_Y, MakeRect(0, 0, 4, 2), 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rect.left << "," << c.rect.top << " flags " << c.flags);
+        TestSurface s(&host, 4, 2, 6), got(&host, 8, 6, 6), want(&host, 8, 6, 6);
+        Columns(s);
+        got.Fill(0, nullptr);
+        want.Fill(0, nullptr);
+        EXPECT_EQ(got.BlitTinted(c.x, c.y, &s, &c.rect, 0xFFFFFFFF, c.flags), TE_OK);
+        want.BlitTinted(c.ix, c.iy, &s, &c.inside, 0xFFFFFFFF, c.flags);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x) EXPECT_EQ(Raw(got, x, y), Raw(want, x, y)) << x << "," << y;
+    }
+}
+
 TEST(StretchBlitTinted, OpaqueWhiteIsAnAlphaStretch) {
     FakeGraphicsHost host;
     TestSurface s(&host, 1, 1, 6), a(&host, 2, 2, 6), b(&host, 2, 2, 6);

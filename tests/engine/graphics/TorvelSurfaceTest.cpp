@@ -133,7 +133,14 @@ TEST(Surface, SpriteGrid) {
     s.GetFrameRect(0, &r);
     EXPECT_EQ(r.right, 100);
     EXPECT_EQ(r.bottom, 64);
+    EXPECT_EQ(s.GetFrameColumns(), 1);
+    EXPECT_EQ(s.GetFrameRows(), 1);
+    EXPECT_EQ(s.GetFrameCellWidth(), 100);
+    EXPECT_EQ(s.GetFrameCellHeight(), 64);
     s.SetFrameSize(32, 32);
+    EXPECT_EQ(s.GetFrameColumns(), 3);
+    EXPECT_EQ(s.GetFrameRows(), 2);
+    EXPECT_EQ(s.GetFrameCellWidth(), 32);
     s.GetFrameRect(4, &r);
     EXPECT_EQ(r.left, 32);
     EXPECT_EQ(r.top, 32);
@@ -145,6 +152,8 @@ TEST(Surface, SpriteGrid) {
     EXPECT_EQ(r.left, 0);
     EXPECT_EQ(r.right, 100);
     s.SetFrameSize(0, 10); // ignored
+    EXPECT_EQ(s.GetFrameColumns(), 3);
+    EXPECT_EQ(s.GetFrameCellHeight(), 32);
     s.GetFrameRect(1, &r);
     EXPECT_EQ(r.left, 32);
     TestSurface t(&host, 40, 40, 7);

@@ -343,6 +343,30 @@ TEST_F(Renderer, MipLevelsAreMadeOnlyForPowerOfTwoSizes)
     odd.Destroy();
 }
 
+// A palette surface scales its mip levels without drawing from itself, so the upload that
+// builds them cannot start another upload of the same surface.
+TEST_F(Renderer, APaletteSurfaceBuildsItsMipLevelsWithoutUploadingItself)
+{
+    const uint8_t* lookup = app.GetColourLookup();
+    ASSERT_NE(lookup, nullptr);
+    const uint32_t green = app.GetPalette()[lookup[TorvelColourKey12(0, 255, 0)]] & 0xFFFFFF;
+    CTorvelSurface pal;
+    TorvelSurfaceDesc d{16, 16, 0, TE_PIXEL_PALETTE, 0, 0};
+    ASSERT_EQ(pal.Create(&app, &d), 1);
+    pal.Fill(0xFF00FF00, nullptr);
+    ASSERT_EQ(pal.CreateTexture(TE_GL_RGBA, TE_GL_UNSIGNED_BYTE, 1), 1);
+    ASSERT_NE(pal.GetTexture(), 0u);
+    CRect half{0, 0, 8, 16};
+    EXPECT_EQ(pal.Fill(0xFF00FF00, &half), 1) << "drawing re-uploads every level";
+    gl->Fill(0xFF000000, nullptr);
+    CRect tiny{10, 10, 11, 11}; // 1 x 1: sampled from the smallest level
+    gl->StretchBlit(&tiny, &pal, nullptr, 0);
+    std::vector<uint32_t> got = ReadBack();
+    EXPECT_LE(Diff(got[(size_t)10 * W + 10], green), 2);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    pal.Destroy();
+}
+
 TEST_F(Renderer, DeactivationClearsTheScreenAndAWindowResizeResizesTheRenderer)
 {
     gl->Fill(0xFFFFFFFF, nullptr);

@@ -133,8 +133,9 @@ TEST(SoundThreads, MarksChangeWhileTheMixerDispatchesThem)
             if (i % 2)
                 voice->RemoveMark(ids[static_cast<size_t>(i / 2)]);
         }
+        // Two more periods: the check after the first of them saw the voice play with its marks.
         const int periods = device.Periods();
-        WaitForPeriods(device, periods + 1);
+        WaitForPeriods(device, periods + 2);
         if (round % 3 == 0)
             voice->Stop();
         DropVoice(voice);

@@ -33,20 +33,29 @@ int ITorvelSoundNotifyHandler::AddMark(CTorvelSoundEngine* engine, ITorvelSoundN
     mark->handler = handler;
     mark->position = position;
     mark->userValue = userValue;
+    // The mixer's thread walks the marks inside the process-wide section after every period.
+    CTorvelCriticalSection lock;
+    lock.Enter();
     m_marks.Add(mark);
+    lock.Leave();
     return static_cast<int>(mark->id);
 }
 
 void ITorvelSoundNotifyHandler::RemoveMark(int id)
 {
+    TorvelSoundMark* found = nullptr;
+    CTorvelCriticalSection lock;
+    lock.Enter();
     for (int i = 0; i < m_marks.count; ++i) {
         auto* mark = static_cast<TorvelSoundMark*>(m_marks.items[i]);
         if (mark->id == static_cast<uint32_t>(id)) {
             m_marks.RemoveAt(i);
-            delete mark;
-            return;
+            found = mark;
+            break;
         }
     }
+    lock.Leave();
+    delete found;
 }
 
 int ITorvelSoundNotifyHandler::DispatchMarks(int kind, unsigned value)
@@ -88,11 +97,13 @@ CTorvelSoundBuffer* CTorvelSoundBuffer::NewVoice()
 
 void CTorvelSoundBuffer::Unregister()
 {
-    DeleteMarks();
+    // Off the engine's lists first: once they no longer hold the voice, the mixer's thread is
+    // not dispatching its marks and never will again, so they can go.
     if (m_engine) {
         m_engine->RemoveNotifyVoice(this);
         m_engine->RemoveVoice(this);
     }
+    DeleteMarks();
 }
 
 int CTorvelSoundBuffer::Create(CTorvelSoundEngine* engine, const TorvelSoundFormat* format, int bytes, int flags)
@@ -171,7 +182,7 @@ int CTorvelSoundBuffer::Duplicate(CTorvelSoundBuffer* source)
 void CTorvelSoundBuffer::Release()
 {
     Unregister();
-    m_playing.store(0);
+    SetPlaying(false);
     if (!m_shared)
         delete[] m_data;
     m_data = nullptr;
@@ -201,16 +212,23 @@ void CTorvelSoundBuffer::Unlock()
     m_locked.store(0, std::memory_order_release);
 }
 
+void CTorvelSoundBuffer::SetPlaying(bool playing)
+{
+    uint32_t was = m_play.load();
+    while (!m_play.compare_exchange_weak(was, ((was & ~1u) + 2u) | (playing ? 1u : 0u))) {
+    }
+}
+
 int CTorvelSoundBuffer::Play(int loop)
 {
     m_loop.store(loop);
-    m_playing.store(1);
+    SetPlaying(true);
     return TE_OK;
 }
 
 int CTorvelSoundBuffer::Stop()
 {
-    m_playing.store(0);
+    SetPlaying(false);
     return TE_OK;
 }
 
@@ -222,12 +240,24 @@ int CTorvelSoundBuffer::SetPosition(int bytes)
     return TE_OK;
 }
 
-void CTorvelSoundBuffer::Advance(int position, uint32_t fraction, bool playing)
+CTorvelSoundBuffer::MixState CTorvelSoundBuffer::TakeMixState() const
 {
-    m_position.store(position);
-    m_fraction.store(fraction);
-    if (!playing)
-        m_playing.store(0);
+    MixState state;
+    state.play = m_play.load();
+    state.position = m_position.load();
+    state.fraction = m_fraction.load();
+    return state;
+}
+
+void CTorvelSoundBuffer::Advance(const MixState& from, int position, uint32_t fraction, bool playing)
+{
+    int expected = from.position;
+    if (m_position.compare_exchange_strong(expected, position))
+        m_fraction.store(fraction);
+    if (!playing) {
+        uint32_t play = from.play;
+        m_play.compare_exchange_strong(play, play & ~1u);
+    }
 }
 
 int CTorvelSoundBuffer::SetVolume(int volume)

@@ -52,7 +52,8 @@ class ITorvelSoundNotifyHandler {
 public:
     virtual ~ITorvelSoundNotifyHandler();
     // For a voice: the per-period notification check (the arguments are not looked at). For a
-    // handler named in a mark: the callback.
+    // handler named in a mark: the callback, on the mixer's thread inside the process-wide
+    // section, so it may play, stop or move voices but not add or remove marks or release one.
     virtual int Notify(CTorvelSoundBuffer* voice, int kind, int markId, unsigned value, int userValue) = 0;
 
     // Returns the new mark's id, -1 when memory runs out.
@@ -86,7 +87,7 @@ public:
     int SetPosition(int bytes);
     int GetPosition() const { return m_position.load(std::memory_order_relaxed); }
     int GetLength() const { return m_length; }
-    int IsPlaying() const { return m_playing.load(std::memory_order_relaxed); }
+    int IsPlaying() const { return static_cast<int>(m_play.load(std::memory_order_relaxed) & 1u); }
     int GetLoop() const { return m_loop.load(std::memory_order_relaxed); }
     const TorvelSoundFormat* GetFormat() const { return &m_format; }
     int GetFlags() const { return m_flags; }
@@ -108,16 +109,24 @@ public:
     int CheckNotifications();
     int Notify(CTorvelSoundBuffer* voice, int kind, int markId, unsigned value, int userValue) override;
 
-    // The mixer's view: a lock-free snapshot of the fields it reads and the write-back of the
-    // ones it advances.
+    // The mixer's view: a lock-free snapshot of the fields it advances, and their write-back,
+    // which leaves alone whatever Play, Stop or SetPosition changed since the snapshot, so a
+    // restart made while a period is mixed is not undone by it.
+    struct MixState {
+        int position = 0;
+        uint32_t fraction = 0;
+        uint32_t play = 0; // the playing flag in bit 0, a count of plays and stops above it
+        bool Playing() const { return (play & 1u) != 0; }
+    };
+    MixState TakeMixState() const;
+    void Advance(const MixState& from, int position, uint32_t fraction, bool playing);
     const uint8_t* Data() const { return m_data; }
-    uint32_t GetFraction() const { return m_fraction.load(std::memory_order_relaxed); }
-    void Advance(int position, uint32_t fraction, bool playing);
     const TorvelSound3DParams& Params3D() const { return m_3d; }
     int IsShared() const { return m_shared; }
 
 private:
     void Unregister();
+    void SetPlaying(bool playing);
     void Store3D(const TorvelSound3DParams& params);
 
     uint8_t* m_data = nullptr;
@@ -128,7 +137,7 @@ private:
     TorvelSound3DParams m_3d{};
     std::atomic<int> m_volume{100};
     std::atomic<int> m_pan{0};
-    std::atomic<int> m_playing{0};
+    std::atomic<uint32_t> m_play{0};
     std::atomic<int> m_position{0};
     std::atomic<uint32_t> m_fraction{0};
     std::atomic<int> m_loop{0};

@@ -278,7 +278,8 @@ void CTorvelSoundEngine::Update()
 
 void CTorvelSoundEngine::MixVoice(CTorvelSoundBuffer* voice, bool* mixed)
 {
-    if (!voice->IsPlaying())
+    const CTorvelSoundBuffer::MixState state = voice->TakeMixState();
+    if (!state.Playing())
         return;
     const TorvelSoundFormat& format = *voice->GetFormat();
     if (!TorvelSoundFormatIsMixable(format))
@@ -305,10 +306,10 @@ void CTorvelSoundEngine::MixVoice(CTorvelSoundBuffer* voice, bool* mixed)
     v.rightGain = right;
     v.loop = voice->GetLoop() != 0;
     v.playing = true;
-    v.position = voice->GetPosition();
-    v.fraction = voice->GetFraction();
+    v.position = state.position;
+    v.fraction = state.fraction;
     TorvelSoundMixVoiceInto(m_acc, m_accEntries / 2, m_format.rate, v);
-    voice->Advance(v.position, v.fraction, v.playing);
+    voice->Advance(state, v.position, v.fraction, v.playing);
     voice->Unlock();
     *mixed = true;
 }

@@ -316,3 +316,50 @@ TEST_F(SoundEngineTest, PlacedVoicesPanAttenuateAndShift)
     }
     DropVoice(voice);
 }
+
+// What the main thread does to a voice while the mixer's thread is inside a period wins over
+// the mixer's write-back at the period's end; with no such change the write-back lands.
+TEST_F(SoundEngineTest, ChangesMadeDuringAPeriodSurviveItsWriteBack)
+{
+    Start();
+    CTorvelSoundBuffer* voice = MakeVoice16(&engine, std::vector<int16_t>(8000, 100), 1, 44100);
+    ASSERT_NE(voice, nullptr);
+    enum Change { NONE, REWIND, PLAY, RESTART, STOP };
+    struct Case {
+        Change change;
+        bool mixerEnds; // the mixer ran the voice to its end in this period
+        int position;
+        bool playing;
+    } cases[] = {
+        {NONE, false, 6000, true}, {NONE, true, 0, false},   {REWIND, false, 0, true},
+        {PLAY, true, 0, true},     {RESTART, false, 0, true}, {RESTART, true, 0, true},
+        {STOP, false, 6000, false},
+    };
+    for (const Case& c : cases) {
+        voice->SetPosition(2000);
+        voice->Play(0);
+        const CTorvelSoundBuffer::MixState from = voice->TakeMixState();
+        switch (c.change) {
+        case REWIND:
+            voice->SetPosition(0);
+            break;
+        case PLAY:
+            voice->Play(0);
+            break;
+        case RESTART:
+            voice->Stop();
+            voice->SetPosition(0);
+            voice->Play(0);
+            break;
+        case STOP:
+            voice->Stop();
+            break;
+        case NONE:
+            break;
+        }
+        voice->Advance(from, c.mixerEnds ? 0 : 6000, 0, !c.mixerEnds);
+        EXPECT_EQ(voice->GetPosition(), c.position) << c.change << " " << c.mixerEnds;
+        EXPECT_EQ(voice->IsPlaying() != 0, c.playing) << c.change << " " << c.mixerEnds;
+    }
+    DropVoice(voice);
+}

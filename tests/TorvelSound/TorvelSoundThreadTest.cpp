@@ -102,3 +102,75 @@ TEST(SoundThreads, PauseStopsTheThreadAndResumeStartsIt)
     EXPECT_GE(device.Periods(), paused + 2);
     engine.Shutdown();
 }
+
+// Marks are added, removed and dropped with their voice while the mixer's thread dispatches
+// them; their handler is called on that thread.
+TEST(SoundThreads, MarksChangeWhileTheMixerDispatchesThem)
+{
+    CRecordingSoundDevice device;
+    CTorvelSoundEngine engine;
+    engine.SetDevice(&device);
+    ASSERT_EQ(engine.Initialize(nullptr, 22050, 16, 2, 0, 0, 0), 1);
+
+    struct CountingHandler : ITorvelSoundNotifyHandler {
+        int Notify(CTorvelSoundBuffer*, int, int, unsigned, int) override
+        {
+            calls.fetch_add(1);
+            return 1;
+        }
+        std::atomic<int> calls{0};
+    } handler;
+
+    for (int round = 0; round < 60; ++round) {
+        // Short and looping, so position, start and stop marks all come up within a few periods.
+        CTorvelSoundBuffer* voice =
+            MakeVoice16(&engine, std::vector<int16_t>(600, 1000), 1, 22050, TE_SOUND_NOTIFY);
+        ASSERT_NE(voice, nullptr);
+        voice->Play(1);
+        std::vector<int> ids;
+        for (int i = 0; i < 8; ++i) {
+            ids.push_back(voice->AddMark(&engine, &handler, i % 3, static_cast<unsigned>(i * 100), i));
+            if (i % 2)
+                voice->RemoveMark(ids[static_cast<size_t>(i / 2)]);
+        }
+        // Two more periods: the check after the first of them saw the voice play with its marks.
+        const int periods = device.Periods();
+        WaitForPeriods(device, periods + 2);
+        if (round % 3 == 0)
+            voice->Stop();
+        DropVoice(voice);
+    }
+    engine.Shutdown();
+    EXPECT_GT(handler.calls.load(), 0);
+}
+
+// A source whose voices share one sample block is restarted, moved and stopped voice by voice
+// and released while the mixer reads all of them.
+TEST(SoundThreads, SharedVoicesChangeAndGoWhileMixed)
+{
+    CRecordingSoundDevice device;
+    CTorvelSoundEngine engine;
+    engine.SetDevice(&device);
+    ASSERT_EQ(engine.Initialize(nullptr, 44100, 16, 2, 0, 0, 0), 1);
+    const std::vector<uint8_t> wave = TinyWave(5000);
+    for (int round = 0; round < 40; ++round) {
+        CTorvelSoundWave source;
+        ASSERT_EQ(source.LoadFromMemory(&engine, wave.data(), static_cast<int>(wave.size()), 0, 4), 1);
+        for (int v = 0; v < source.GetVoiceCount(); ++v)
+            source.Play(v & 1, v, 0);
+        WaitForPeriods(device, device.Periods() + 1);
+        for (int v = 0; v < source.GetVoiceCount(); ++v) {
+            source.Restart(1, v, 0);
+            source.SetPosition(round * 37 + v, v);
+            source.SetFrequency(8000 + 1000 * v, v);
+            if (v == round % 5)
+                source.StopAndRewind(v);
+        }
+        if (round & 1)
+            WaitForPeriods(device, device.Periods() + 1);
+        source.Release();
+        EXPECT_EQ(source.GetVoiceCount(), 0);
+    }
+    engine.Shutdown();
+    EXPECT_EQ(engine.GetVoiceCount(), 0);
+}

@@ -3,7 +3,7 @@
 // that no resource manager holds. The bitmap font implements it.
 #include <cstdint>
 
-class CRect;
+struct CRect;
 class CTorvelString;
 class ITorvelGraphicsContext;
 

@@ -2,6 +2,7 @@
 // A widget that logs what the tree does to it, for the tree, routing and layout tests.
 #include "platform/ui/Widget.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,11 @@ private:
 };
 
 inline CRect R(int l, int t, int r, int b) { return CRect{l, t, r, b}; }
+
+// Readable rectangles in test failures.
+inline void PrintTo(const CRect& r, std::ostream* os) {
+    *os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+}
 
 // Makes, initialises, names and attaches a widget.
 template <class W = CProbeWidget, class... A>

@@ -70,6 +70,14 @@ void CSlideArea::ScrollTo(int x, int y, float seconds) {
         ScrollBy(x - m_baseX, y - m_baseY);
         return;
     }
+    if (m_glideLeft > 0.0f) {
+        // A new target during a glide starts from where the glide has got to, so the view
+        // neither jumps back nor overshoots the new target.
+        ScrollBy(Nearest(m_offset.x), Nearest(m_offset.y));
+        m_offset.Set(0.0f, 0.0f);
+        m_glideDistance.Set(0.0f, 0.0f);
+        m_glideLeft = 0.0f;
+    }
     m_glideDistance.x += static_cast<float>(x - m_baseX);
     m_glideDistance.y += static_cast<float>(y - m_baseY);
     m_glideDuration = seconds;

@@ -304,3 +304,13 @@ TEST(UIXMLLoader, RootWithoutGivenRootTakesTheContextSize) {
     loader.Finish();
     EXPECT_EQ(loader.GetRoot(), nullptr);
 }
+
+TEST(UIXMLLoader, AnOldTreeHoldingTheNewRootIsLeftAlone) {
+    Built b;
+    CWidget* child = Make<CWidget>(b.root, "child", R(0, 0, 10, 10));
+    child->SetUniqueName(CTorvelString(L"child"));
+    b.loader.Load(&b.app, nullptr, nullptr, child, nullptr, b.root);
+    EXPECT_EQ(b.loader.GetReuseTable(), nullptr);
+    b.loader.Finish();
+    EXPECT_EQ(b.root->FindChild(CTorvelString(L"child"), 0), child);
+}

@@ -323,6 +323,10 @@ void CUIXMLLoader::ReadImport(CTorvelXMLDataNode* import, CWidget* parent) {
         return;
     // A file that imports itself, directly or round a cycle, would nest without end.
     if (m_depth >= kMaxImportDepth) return;
+    CUIXMLLoader* outermost = this;
+    while (outermost->m_outer) outermost = outermost->m_outer;
+    if (outermost->m_importsLeft <= 0) return;
+    --outermost->m_importsLeft;
 
     CWidget* attach = nullptr;
     if (XMLFindAttribute(import, "$use_parent")) {

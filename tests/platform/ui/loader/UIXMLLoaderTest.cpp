@@ -314,3 +314,18 @@ TEST(UIXMLLoader, AnOldTreeHoldingTheNewRootIsLeftAlone) {
     b.loader.Finish();
     EXPECT_EQ(b.root->FindChild(CTorvelString(L"child"), 0), child);
 }
+
+TEST(UIXMLLoader, ImportsThatMultiplyStopAtTheirBudget) {
+    Built b;
+    // Each level imports the next four times: nine levels would be 4^9 file reads.
+    for (int level = 0; level < 10; ++level) {
+        std::string text = "<part><element name=\"level" + std::to_string(level) + "\"/>";
+        for (int i = 0; level < 9 && i < 4; ++i) text += "<import path=\"fan" + std::to_string(level + 1) + ".xml\"/>";
+        b.app.AddFile("fan" + std::to_string(level) + ".xml", text + "</part>");
+    }
+    ASSERT_EQ(b.Load("fan0.xml"), 1);
+    int reads = 0;
+    for (const auto& [name, count] : b.app.reads) reads += count;
+    EXPECT_LE(reads, CUIXMLLoader::kMaxImports + 1);
+    EXPECT_NE(b.Find(L"level8"), nullptr);
+}

@@ -329,3 +329,33 @@ TEST(UIXMLLoader, ImportsThatMultiplyStopAtTheirBudget) {
     EXPECT_LE(reads, CUIXMLLoader::kMaxImports + 1);
     EXPECT_NE(b.Find(L"level8"), nullptr);
 }
+
+TEST(UIXMLLoader, TextTakesItsFontAndLanguageText) {
+    Built b;
+    CFakeFont* title = new CFakeFont;
+    CFakeFont* fallback = new CFakeFont;
+    b.app.resources.AddFont(title);
+    b.app.resources.AddFont(fallback);
+    b.app.fonts["title.fnt"] = title;
+    b.app.fonts["default"] = fallback;
+    b.app.language = {u"zero", u"one", u"two"};
+    b.app.AddFile("texts.xml",
+                  "<l><element name=\"a\" type=\"text\"><text font=\"title\" local=\"2\" value=\"unused\"/></element>"
+                  "<element name=\"b\" type=\"text\"><text font=\"nosuch\" local=\"x\" value=\"word\"/></element>"
+                  "<element name=\"c\" type=\"text\"><text type=\"input\" title=\"1\"/></element></l>");
+    ASSERT_EQ(b.Load("texts.xml"), 1);
+    CTextWidget* a = CTextWidget::Cast(b.Find(L"a"));
+    CTextWidget* w = CTextWidget::Cast(b.Find(L"b"));
+    CTextWidget* c = CTextWidget::Cast(b.Find(L"c"));
+    ASSERT_TRUE(a && w && c);
+    EXPECT_EQ(a->GetFont(), title);
+    EXPECT_EQ(Narrow(a->GetText()), "two");
+    EXPECT_EQ(w->GetFont(), fallback);
+    EXPECT_EQ(Narrow(w->GetText()), "word");
+    EXPECT_TRUE(c->IsEditable());
+    EXPECT_EQ(c->GetMaxLength(), 255);
+    EXPECT_EQ(c->GetTitleId(), 1);
+    // The loader let go of its own references: the widgets' and the manager's remain.
+    EXPECT_EQ(b.app.resources.References(title), 2);
+    EXPECT_EQ(b.app.resources.References(fallback), 3);
+}

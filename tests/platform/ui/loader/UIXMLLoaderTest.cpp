@@ -349,9 +349,10 @@ TEST(UIXMLLoader, TextTakesItsFontAndLanguageText) {
     CTextWidget* c = CTextWidget::Cast(b.Find(L"c"));
     ASSERT_TRUE(a && w && c);
     EXPECT_EQ(a->GetFont(), title);
-    EXPECT_EQ(Narrow(a->GetText()), "two");
+    EXPECT_EQ(Narrow(a->GetDisplayText()), "two");
+    EXPECT_TRUE(a->GetText().IsEmpty()); // the literal only stands in for a missing text
     EXPECT_EQ(w->GetFont(), fallback);
-    EXPECT_EQ(Narrow(w->GetText()), "word");
+    EXPECT_EQ(Narrow(w->GetDisplayText()), "word");
     EXPECT_TRUE(c->IsEditable());
     EXPECT_EQ(c->GetMaxLength(), 255);
     EXPECT_EQ(c->GetTitleId(), 1);

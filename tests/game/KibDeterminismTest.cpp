@@ -124,8 +124,9 @@ TEST(KibDeterminism, TwoDevicesThroughARelayEndAlike)
         o.maxDelayAB = o.minDelayAB + random.Range(0, 3000);
         o.minDelayBA = random.Range(0, 300);
         o.maxDelayBA = o.minDelayBA + random.Range(0, 3000);
-        // Whole 100 ms frames and offsets make orders of both sides meet in one millisecond.
-        o.frameMs = seed % 2 ? 100 : 50;
+        // Whole 100 ms frames and offsets make orders of both sides meet in one millisecond;
+        // 17 ms frames put orders and confirmed times anywhere within a step.
+        o.frameMs = seed % 2 ? 100 : (seed % 4 ? 17 : 50);
         if (seed % 2)
             o.clockOffset -= o.clockOffset % 100;
         o.observer = &watch;
@@ -135,6 +136,9 @@ TEST(KibDeterminism, TwoDevicesThroughARelayEndAlike)
         EXPECT_EQ(r.boardA, r.boardB) << seed;
         EXPECT_EQ(r.resultA, r.resultB) << seed;
         EXPECT_EQ(r.overA, r.overB) << seed;
+        // Mid-match too, where the two boards still hold units: every confirmed board alike.
+        EXPECT_GT(r.snapshotsCompared, 20) << seed;
+        EXPECT_EQ(r.firstSnapshotMismatch, 0u) << seed;
         EXPECT_EQ(watch.failures, 0) << seed;
         decided += r.resultA != 0;
     }

@@ -275,3 +275,26 @@ TEST_F(Simulator, AMatchEndedFromOutsideStaysEnded)
     EXPECT_EQ(sim.GetBoard()->m_Result, KIB_RESULT_SIDE0);
     EXPECT_EQ(sim.QueueCommand(KIB_CMD_PAY_UNIT, 0, 1, 3000, 2), nullptr);
 }
+
+TEST_F(Simulator, ACommandAfterTheEndLeavesTheLaneEndsAsTheyAre)
+{
+    // Only the device that queued it before it learnt of the end holds such a command; it
+    // must not refresh anything the other device's board lacks.
+    CKibBoard& b = *sim.GetBoard();
+    CKibTower* end = b.GetLane(2)->GetTower(1);
+    end->m_State = KIB_TOWER_FREE | KIB_TOWER_BUILDING;
+    end->m_BuildingType = 3; // its build timer has run out: a refresh would clear both
+    b.m_GameOver = 1;
+    CKibCommand fill;
+    fill.m_Type = KIB_CMD_PLASMA_FILL;
+    fill.m_Side = 1;
+    fill.m_Lane = 2;
+    sim.ApplyCommand(fill);
+    EXPECT_EQ(end->m_State, uint32_t(KIB_TOWER_FREE | KIB_TOWER_BUILDING));
+    EXPECT_EQ(end->m_BuildingType, 3);
+    EXPECT_EQ(b.m_Plasma[1], 0);
+    b.m_GameOver = 0;
+    sim.ApplyCommand(fill);
+    EXPECT_EQ(end->m_BuildingType, 0);
+    EXPECT_EQ(b.m_Plasma[1], 900);
+}

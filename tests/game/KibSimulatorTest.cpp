@@ -298,3 +298,24 @@ TEST_F(Simulator, ACommandAfterTheEndLeavesTheLaneEndsAsTheyAre)
     EXPECT_EQ(end->m_BuildingType, 0);
     EXPECT_EQ(b.m_Plasma[1], 900);
 }
+
+TEST_F(Simulator, TheSnapshotEndsTheFirstStepAtOrAfterTheEarlierConfirmedTime)
+{
+    struct Case {
+        uint32_t local, peer, snapshot;
+    } cases[] = {
+        {1050, 3000, 1100}, {3000, 1050, 1100}, {1100, 1100, 1100},
+        {1000, 4000, 1000}, {1001, 1001, 1100}, {4000, 99, 100},
+    };
+    for (const Case& c : cases) {
+        CKibTestContext x;
+        CKibMatchSimulator s;
+        s.Init(&x);
+        s.SetClock(0);
+        s.SetLocalConfirmedTime(c.local);
+        s.SetPeerConfirmedTime(c.peer);
+        s.Advance(5000);
+        EXPECT_EQ(s.m_SnapshotValid, 1) << c.local << "," << c.peer;
+        EXPECT_EQ(s.m_SnapshotTime, c.snapshot) << c.local << "," << c.peer;
+    }
+}

@@ -327,11 +327,12 @@ uint32_t CKibMatchSimulator::RestoreSnapshot()
 
 void CKibMatchSimulator::ApplyCommand(const CKibCommand& c)
 {
-    UpdateTowerStates();
     // A match decided in a confirmed step takes no further orders on either device, whatever
-    // order the two learnt of them.
+    // order the two learnt of them. Such a command may be in one device's list only, so it
+    // must not even refresh the lane ends' bits.
     if (m_Board->m_GameOver)
         return;
+    UpdateTowerStates();
     CKibLane* lane = m_Board->GetLane(c.m_Lane);
     CKibTower* tower = lane ? lane->GetTower(c.m_Side) : nullptr;
     if (!tower)

@@ -60,6 +60,9 @@ int CTorvelFile::Open(const CTorvelString& path, int flags)
     else
         file = std::fopen(name.data(), "rb");
     if (!file) return TE_ERR_OPEN;
+    // Writes go straight to the file, so the count a Write answers is what the file took;
+    // a buffered write would fail only at Close (a full disk) and nobody would hear of it.
+    if (bits & (TE_FILE_WRITE | TE_FILE_APPEND)) std::setvbuf(file, nullptr, _IONBF, 0);
 
     long length = -1;
     if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);

@@ -46,6 +46,11 @@ public:
         return Base::At(index).value;
     }
 
+    // The names the front end's widget and shop maps also use for Count and At.
+    int Size() const { return Base::Count(); }
+    Entry& GetAt(int index) { return Base::At(index); }
+    const Entry& GetAt(int index) const { return Base::At(index); }
+
     int Remove(const K& key) {
         const int index = Find(key);
         if (index < 0) return 0;

@@ -11,6 +11,8 @@
 #include "tests/game/KibTestContext.h"
 
 #include <deque>
+#include <functional>
+#include <map>
 #include <memory>
 
 uint32_t CKibTestRandom::Next()
@@ -251,8 +253,11 @@ public:
         m_StartTime = globalNow;
         m_Link.GameStart();
         m_Sim.Init(this);
-        if (m_Link.m_LocalSide == 1)
+        if (m_Link.m_LocalSide == 1) {
             m_Sim.GetBoard()->MirrorForSecondSide();
+            // The snapshot's lane ends are never read; mirrored only so its dump compares.
+            m_Sim.GetSnapshotBoard()->MirrorForSecondSide();
+        }
         m_Player.m_Side = m_Link.m_LocalSide;
     }
 
@@ -293,6 +298,7 @@ public:
     {
         m_Clock = globalNow - m_StartTime;
         m_Sim.Advance(m_Clock);
+        RecordSnapshot();
         const CKibBoard& board = *m_Sim.GetBoard();
         int kind = 0, lane = 0;
         if (!board.m_GameOver && m_Player.Decide(board, m_Clock, &kind, &lane)) {
@@ -312,8 +318,18 @@ public:
         }
     }
 
+    // Each snapshot is a board both devices confirmed: the two must agree on every one.
+    void RecordSnapshot()
+    {
+        if (!m_Sim.m_SnapshotValid || m_Snapshots.count(m_Sim.m_SnapshotTime))
+            return;
+        m_Snapshots[m_Sim.m_SnapshotTime] =
+            std::hash<std::string>()(KibDumpBoard(*m_Sim.GetSnapshotBoard(), m_Link.m_LocalSide == 1));
+    }
+
     CKibCamera m_Camera;
     CKibMatchSimulator m_Sim;
+    std::map<uint32_t, size_t> m_Snapshots;
     CKibPeerLink m_Link{this};
     CKibDriverPlayer m_Player;
     CKibTestRandom m_Random;
@@ -386,5 +402,13 @@ KibRelayMatch KibRunRelayMatch(uint64_t seed, const KibRelayOptions& options)
     match.overA = a.m_Sim.GetBoard()->m_GameOver;
     match.overB = b.m_Sim.GetBoard()->m_GameOver;
     match.dropped = a.m_Dropped + b.m_Dropped;
+    for (const auto& [time, hash] : a.m_Snapshots) {
+        const auto other = b.m_Snapshots.find(time);
+        if (other == b.m_Snapshots.end())
+            continue;
+        match.snapshotsCompared++;
+        if (other->second != hash && !match.firstSnapshotMismatch)
+            match.firstSnapshotMismatch = time;
+    }
     return match;
 }

@@ -102,6 +102,8 @@ struct KibRelayMatch {
     int orders = 0;
     uint32_t endTime = 0;
     int dropped = 0; // packets a device refused
+    int snapshotsCompared = 0;       // snapshot times both devices reached
+    uint32_t firstSnapshotMismatch = 0; // earliest of them with different boards, 0 when none
 };
 
 // Two devices, side 0 and side 1, each with its own simulator and peer link, exchanging

@@ -232,3 +232,95 @@ TEST_F(Rules, TowerStateBitsFollowTheBoard)
     EXPECT_EQ(lane->GetTower(0)->m_State, uint32_t(KIB_TOWER_FREE));
     EXPECT_EQ(lane->GetTower(0)->m_BuildingType, 0);
 }
+
+TEST_F(Rules, AUnitStopsAtTheShieldBreaksItAndDrainsTheBaseUntilItsChargeIsSpent)
+{
+    CKibMatchSimulator sim;
+    sim.Init(&ctx);
+    CKibBoard& b = *sim.GetBoard();
+    CKibUnit* u = b.CreateUnit(1, 0, 2, 0);
+    u->m_ObjectId = 2;
+    b.GetLane(2)->AddUnit(u);
+    const CKibTower* shield = b.GetLane(2)->GetTower(1);
+    auto step = [&] {
+        b.Step(100);
+        b.StepRules(100);
+        sim.ResolveDeaths();
+        b.RemoveDeadUnits();
+    };
+    int steps = 0;
+    while (u->m_State == KIB_STATE_WALKING && steps++ < 1000)
+        step();
+    // It stops short of the end's circle, and its first due attack falls in that same step.
+    ASSERT_EQ(u->m_State, KIB_STATE_AT_SHIELD);
+    EXPECT_LT(u->m_Position.y, shield->m_Position.y - shield->m_Radius);
+    EXPECT_EQ(shield->m_Shield, 490);
+    const float stoppedAt = u->m_Position.y, progress = u->m_Progress;
+    for (int i = 0; i < 49; i++)
+        step();
+    EXPECT_EQ(shield->m_Shield, 0);
+    EXPECT_EQ(u->m_State, KIB_STATE_AT_SHIELD);
+    EXPECT_EQ(u->m_Position.y, stoppedAt);
+    EXPECT_EQ(u->m_Progress, progress);
+    step(); // the 51st due attack finds the shield down
+    EXPECT_EQ(u->m_InField, 0);
+    EXPECT_EQ(u->m_State, KIB_STATE_WALKING);
+    step();
+    EXPECT_GT(u->m_Position.y, stoppedAt); // walks on through the end
+    steps = 0;
+    while (u->m_State != KIB_STATE_AT_BASE && steps++ < 1000)
+        step();
+    ASSERT_EQ(u->m_State, KIB_STATE_AT_BASE);
+    EXPECT_EQ(u->m_Progress, 1.0f);
+    EXPECT_EQ(b.m_BaseHealth[1], 990); // the arriving step already hits
+    for (int i = 0; i < 9; i++)
+        step();
+    EXPECT_EQ(b.m_BaseHealth[1], 900);
+    EXPECT_EQ(u->m_Charge, 0);
+    ASSERT_EQ(b.GetLane(2)->GetUnitCount(), 1);
+    step(); // spent: it dies outside the field, leaving no drop
+    EXPECT_EQ(b.GetLane(2)->GetUnitCount(), 0);
+    EXPECT_EQ(b.m_BaseHealth[1], 900);
+    EXPECT_EQ(b.m_BaseDownTime[1], 0);
+}
+
+TEST_F(Rules, BaseDownTimesCountFromTheStepAfterTheBaseFellAndTiesWaitForBoth)
+{
+    // A base drained within a step's rules starts its down time only with the next step.
+    CKibUnit* u = Add(1, 0, 0, 2);
+    u->m_State = KIB_STATE_AT_BASE;
+    u->m_Progress = 1.0f;
+    board.m_BaseHealth[1] = 10;
+    FullStep(100);
+    EXPECT_EQ(board.m_BaseHealth[1], 0);
+    EXPECT_EQ(board.m_BaseDownTime[1], 0);
+    FullStep(100);
+    EXPECT_EQ(board.m_BaseDownTime[1], 100);
+
+    struct Case {
+        int fall0, fall1; // the step before which each base is at 0, 0 for never
+        int endStep, result;
+    } cases[] = {
+        {1, 0, 30, KIB_RESULT_SIDE1},
+        {0, 1, 30, KIB_RESULT_SIDE0},
+        {1, 1, 30, KIB_RESULT_TIE},
+        {1, 11, 40, KIB_RESULT_TIE}, // side 0's 3000 ms come first, but side 1 is down too
+        {30, 1, 59, KIB_RESULT_TIE}, // side 0 falls in the very step side 1 reaches 3000
+        {31, 1, 30, KIB_RESULT_SIDE0},
+    };
+    for (const Case& c : cases) {
+        CKibBoard b;
+        b.Init(&ctx);
+        int end = 0;
+        for (int s = 1; s <= 100 && !b.m_GameOver; s++) {
+            if (s == c.fall0)
+                b.m_BaseHealth[0] = 0;
+            if (s == c.fall1)
+                b.m_BaseHealth[1] = 0;
+            b.Step(100);
+            end = s;
+        }
+        EXPECT_EQ(end, c.endStep) << c.fall0 << "," << c.fall1;
+        EXPECT_EQ(b.m_Result, c.result) << c.fall0 << "," << c.fall1;
+    }
+}

@@ -275,3 +275,47 @@ TEST_F(Simulator, AMatchEndedFromOutsideStaysEnded)
     EXPECT_EQ(sim.GetBoard()->m_Result, KIB_RESULT_SIDE0);
     EXPECT_EQ(sim.QueueCommand(KIB_CMD_PAY_UNIT, 0, 1, 3000, 2), nullptr);
 }
+
+TEST_F(Simulator, ACommandAfterTheEndLeavesTheLaneEndsAsTheyAre)
+{
+    // Only the device that queued it before it learnt of the end holds such a command; it
+    // must not refresh anything the other device's board lacks.
+    CKibBoard& b = *sim.GetBoard();
+    CKibTower* end = b.GetLane(2)->GetTower(1);
+    end->m_State = KIB_TOWER_FREE | KIB_TOWER_BUILDING;
+    end->m_BuildingType = 3; // its build timer has run out: a refresh would clear both
+    b.m_GameOver = 1;
+    CKibCommand fill;
+    fill.m_Type = KIB_CMD_PLASMA_FILL;
+    fill.m_Side = 1;
+    fill.m_Lane = 2;
+    sim.ApplyCommand(fill);
+    EXPECT_EQ(end->m_State, uint32_t(KIB_TOWER_FREE | KIB_TOWER_BUILDING));
+    EXPECT_EQ(end->m_BuildingType, 3);
+    EXPECT_EQ(b.m_Plasma[1], 0);
+    b.m_GameOver = 0;
+    sim.ApplyCommand(fill);
+    EXPECT_EQ(end->m_BuildingType, 0);
+    EXPECT_EQ(b.m_Plasma[1], 900);
+}
+
+TEST_F(Simulator, TheSnapshotEndsTheFirstStepAtOrAfterTheEarlierConfirmedTime)
+{
+    struct Case {
+        uint32_t local, peer, snapshot;
+    } cases[] = {
+        {1050, 3000, 1100}, {3000, 1050, 1100}, {1100, 1100, 1100},
+        {1000, 4000, 1000}, {1001, 1001, 1100}, {4000, 99, 100},
+    };
+    for (const Case& c : cases) {
+        CKibTestContext x;
+        CKibMatchSimulator s;
+        s.Init(&x);
+        s.SetClock(0);
+        s.SetLocalConfirmedTime(c.local);
+        s.SetPeerConfirmedTime(c.peer);
+        s.Advance(5000);
+        EXPECT_EQ(s.m_SnapshotValid, 1) << c.local << "," << c.peer;
+        EXPECT_EQ(s.m_SnapshotTime, c.snapshot) << c.local << "," << c.peer;
+    }
+}

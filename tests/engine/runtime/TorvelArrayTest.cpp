@@ -198,6 +198,8 @@ TEST(TorvelSortedMap, GetAddsOneDefaultEntry) {
     widgets.Get(5) = &widgets;
     EXPECT_EQ(widgets.Get(5), &widgets);
     EXPECT_EQ(widgets.Count(), 1);
+    EXPECT_EQ(widgets.Size(), 1);
+    EXPECT_EQ(widgets.GetAt(0).value, &widgets);
     EXPECT_TRUE(widgets.Contains(5));
     EXPECT_FALSE(widgets.Contains(6));
 }

@@ -176,6 +176,21 @@ TEST(TorvelFile, WriteTruncatesAndSizeFollowsThePosition)
     EXPECT_EQ(ReadAll("w.bin"), std::string("hello\0\0\0!", 9));
 }
 
+TEST(TorvelFile, WritesThatTheDiskRefusesCountNothing)
+{
+    // A device that is always full: every write fails, and the stream must say so at once
+    // rather than report bytes that never reach the file.
+    if (!Exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    for (int flags : {TE_FILE_WRITE, TE_FILE_APPEND}) {
+        SCOPED_TRACE(flags);
+        CTorvelFile f;
+        ASSERT_EQ(f.Open(CTorvelString("/dev/full"), flags), TE_OK);
+        EXPECT_EQ(f.Write("hello", 5), 0);
+        EXPECT_EQ(f.Tell(), 0);
+        EXPECT_EQ(f.GetSize(), 0);
+    }
+}
+
 TEST(TorvelFile, AppendStartsAtTheEndAndHonoursSeeks)
 {
     WriteAll("a.bin", "0123");

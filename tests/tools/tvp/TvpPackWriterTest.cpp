@@ -173,6 +173,24 @@ TEST(TvpTool, CreateListExtractAndRefuse)
     EXPECT_EQ(RunTool(kTool + " frobnicate", &out), 2);
 }
 
+TEST(TvpTool, PackCutShortOnDiskIsAFailure)
+{
+    // A file size limit of 1 KiB makes the last, buffered bytes fail when the pack is
+    // closed; the tool must say so and leave no pack behind.
+    fs::remove_all("limited");
+    fs::remove("limited.tvp");
+    WriteAll("limited/big.txt", std::string(1500, 'a'));
+    std::string out;
+    const std::string limited = "bash -c 'trap \"\" XFSZ; ulimit -f 1; exec " + kTool + " create limited.tvp limited p'";
+    EXPECT_EQ(RunTool(limited, &out), 1) << out;
+    EXPECT_NE(out.find("cannot write"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists("limited.tvp"));
+    EXPECT_FALSE(fs::exists("limited.tvp.part"));
+    // Without the limit the same folder packs.
+    EXPECT_EQ(RunTool(kTool + " create limited.tvp limited p", &out), 0) << out;
+    EXPECT_EQ(fs::file_size("limited.tvp"), 8u + 2 + std::string("p/big.txt").size() + 4 + 8 + 1500);
+}
+
 } // namespace
 
 namespace {

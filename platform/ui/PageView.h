@@ -21,6 +21,7 @@ public:
     const CWidgetType* GetType() const override { return StaticType(); }
 
     using CLayout::Init;
+    using CTransitionable::Init;
     using CLayout::Update;
     void ParentToLocal(int& x, int& y) const override;
     void LocalToParent(int& x, int& y) const override;

@@ -94,7 +94,9 @@ TEST(Transition, EveryDirectionEndsAfterItsDuration) {
         EXPECT_FALSE(t->IsActive());
         EXPECT_TRUE(p.to->IsVisible());
         EXPECT_FALSE(p.from->IsVisible());
-        if (c.duration == 0.0f) EXPECT_EQ(p.to->GetRect().left, 0);
+        if (c.duration == 0.0f) {
+            EXPECT_EQ(p.to->GetRect().left, 0);
+        }
         Destroy(t);
     }
 }

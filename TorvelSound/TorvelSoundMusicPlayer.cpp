@@ -124,7 +124,7 @@ int CTorvelSoundMusicPlayer::SetPipelineState(int state)
     return r == GST_STATE_CHANGE_FAILURE ? TE_ERR_MALFORMED : TE_OK;
 }
 
-int CTorvelSoundMusicPlayer::Open(ITorvelSoundMusicHost* application, const CTorvelString& path)
+int CTorvelSoundMusicPlayer::Open(ITorvelRunnableHost* application, const CTorvelString& path)
 {
     if (m_pipeline)
         return TE_ERR_MALFORMED; // open already: the owner closes first

@@ -4,7 +4,7 @@
 // from the main thread; GStreamer decodes and plays on threads of its own.
 #include "engine/runtime/TorvelRunnable.h"
 #include "engine/runtime/TorvelString.h"
-#include "TorvelSound/TorvelSoundMusicHost.h"
+#include "engine/runtime/TorvelRunnableHost.h"
 
 typedef struct _GstElement GstElement;
 
@@ -19,7 +19,7 @@ public:
     void Run(float seconds) override;
 
     // 1; 4 when the pipeline cannot be made, linked or made ready for the file.
-    int Open(ITorvelSoundMusicHost* application, const CTorvelString& path);
+    int Open(ITorvelRunnableHost* application, const CTorvelString& path);
     // 1; 3 when closed; 4 when the pipeline refuses to play.
     int Play(int loop);
     int Pause();
@@ -57,7 +57,7 @@ private:
 
     GstElement* m_pipeline = nullptr;
     GstElement* m_sink = nullptr;
-    ITorvelSoundMusicHost* m_application = nullptr;
+    ITorvelRunnableHost* m_application = nullptr;
     int m_state = STATE_CLOSED;
     int m_volume = 100;
     int m_volumeAtOpen = 100;

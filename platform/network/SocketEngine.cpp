@@ -75,7 +75,7 @@ void CSocketEngine::FreeQueue(CSocketPacketArray& queue)
     queue.SetSize(0);
 }
 
-int CSocketEngine::Init(IQuorRunnableHost* host, ISocketEngineObserver* observer)
+int CSocketEngine::Init(ITorvelRunnableHost* host, ISocketEngineObserver* observer)
 {
     if (!host)
         return 0;

@@ -11,7 +11,7 @@
 #include "engine/runtime/TorvelRunnable.h"
 #include "engine/runtime/TorvelString.h"
 #include "engine/runtime/TorvelThread.h"
-#include "platform/network/RunnableHost.h"
+#include "engine/runtime/TorvelRunnableHost.h"
 
 class ISocketEngineObserver {
 public:
@@ -73,7 +73,7 @@ public:
     ~CSocketEngine() override;
 
     // 0 when the host is null or the wake-up pipe cannot be made (then (0, 8) is posted).
-    int Init(IQuorRunnableHost* host, ISocketEngineObserver* observer);
+    int Init(ITorvelRunnableHost* host, ISocketEngineObserver* observer);
     // Blocks for the look-up and the connect. 1 when connected ((1, 0) already reported
     // inside the call), 0 on failure with its pair queued for the next Run.
     int Connect(const CTorvelString& host, int port);
@@ -108,7 +108,7 @@ private:
     void StopThreads();
     static void FreeQueue(CSocketPacketArray& queue);
 
-    IQuorRunnableHost* m_application = nullptr;
+    ITorvelRunnableHost* m_application = nullptr;
     std::atomic<ISocketEngineObserver*> m_observer{nullptr};
     std::atomic<int> m_closing{0};
     CSocketPacketArray m_sendQueue;

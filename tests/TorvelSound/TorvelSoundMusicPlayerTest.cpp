@@ -13,7 +13,7 @@
 
 namespace {
 
-class RecordingHost : public ITorvelSoundMusicHost {
+class RecordingHost : public ITorvelRunnableHost {
 public:
     int AddRunnable(ITorvelRunnable* r) override
     {

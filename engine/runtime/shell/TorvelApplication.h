@@ -10,6 +10,7 @@
 #include "engine/runtime/TorvelNotify.h"
 #include "engine/runtime/TorvelPtrArray.h"
 #include "engine/runtime/TorvelRunnable.h"
+#include "engine/runtime/TorvelRunnableHost.h"
 #include "engine/runtime/TorvelString.h"
 #include "engine/runtime/TorvelTimer.h"
 #include "engine/runtime/shell/TorvelDisplayMode.h"
@@ -31,7 +32,7 @@ struct TorvelPointer {
     int wheelTotal;
 };
 
-class ITorvelApplication : public ITorvelNotify, public ITorvelGraphicsHost {
+class ITorvelApplication : public ITorvelNotify, public ITorvelGraphicsHost, public ITorvelRunnableHost {
 public:
     ITorvelApplication();
     ~ITorvelApplication() override;
@@ -77,8 +78,8 @@ public:
 
     int AddTimer(int id, int intervalMs);
     void RemoveTimer(int id);
-    int AddRunnable(ITorvelRunnable* runnable);
-    void RemoveRunnable(ITorvelRunnable* runnable);
+    int AddRunnable(ITorvelRunnable* runnable) override;
+    void RemoveRunnable(ITorvelRunnable* runnable) override;
     void AddEventFilter(ITorvelEventFilter* filter);
     void RemoveEventFilter(ITorvelEventFilter* filter);
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-class FakeHost : public IQuorRunnableHost {
+class FakeHost : public ITorvelRunnableHost {
 public:
     int AddRunnable(ITorvelRunnable* runnable) override
     {

@@ -1,9 +1,9 @@
 #pragma once
-// What the socket engine needs of the application that runs it every frame: the
-// application's per-frame list of runnables. The platform application implements it.
+// The application's per-frame list of runnables, as the libraries below the shell see it:
+// the music player and the socket engines register here without knowing the shell.
 #include "engine/runtime/TorvelRunnable.h"
 
-class IQuorRunnableHost {
+class ITorvelRunnableHost {
 public:
     // Sets the runnable's active flag and appends it; returns the new count.
     virtual int AddRunnable(ITorvelRunnable* runnable) = 0;
@@ -11,5 +11,5 @@ public:
     virtual void RemoveRunnable(ITorvelRunnable* runnable) = 0;
 
 protected:
-    ~IQuorRunnableHost() = default;
+    ~ITorvelRunnableHost() = default;
 };

@@ -275,13 +275,13 @@ void CTorvelBitmapFont::RenderSystemText(const TorvelTextCacheEntry& entry, cons
     TorvelSurfaceDesc desc{};
     cache->Lock(&desc, 0);
     if (image != nullptr) {
-        // The cache keeps white with the glyphs' coverage as alpha, so that the tinted blit
-        // gives the call's colour once.
+        // The cache keeps white coverage, premultiplied like every image of the engine, so
+        // that the tinted blit gives the call's colour once.
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
                 const uint32_t pixel = gdk_image_get_pixel(image, x, y);
                 const uint32_t i = depth <= 23 ? (pixel & 0x1F) << 3 : pixel & 0xFF;
-                cache->PutPixelRaw(entry.left + x, entry.top + y, cache->MakePixel(255, 255, 255, i));
+                cache->PutPixelRaw(entry.left + x, entry.top + y, cache->MakePixel(i, i, i, i));
             }
         }
         g_object_unref(image);

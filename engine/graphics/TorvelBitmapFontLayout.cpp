@@ -31,6 +31,16 @@ int HexDigit(char16_t c)
     return -1;
 }
 
+// A colour in one of the 16-bit formats: each channel's top bits.
+uint16_t Pixel16(int format, uint32_t r, uint32_t g, uint32_t b)
+{
+    switch (format) {
+    case TE_PIXEL_RGB444: return (uint16_t)((r >> 4) << 8 | (g >> 4) << 4 | (b >> 4));
+    case TE_PIXEL_RGB555: return (uint16_t)((r >> 3) << 10 | (g >> 3) << 5 | (b >> 3));
+    default: return (uint16_t)((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
+    }
+}
+
 // The 0xAARRGGBB colour as the 32-bit word of a surface of the format.
 uint32_t SurfaceWord(uint32_t argb, int format)
 {
@@ -598,7 +608,7 @@ void CTorvelBitmapFont::RenderSoftware(CTorvelSurface* surface, TorvelTextLayout
                     if (format == TE_PIXEL_ARGB8888 || format == TE_PIXEL_RGBA8888) {
                         std::memcpy(dst, &word, 4);
                     } else {
-                        const uint16_t v = (uint16_t)surface->ColourToPixel(argb | 0xFF000000u);
+                        const uint16_t v = Pixel16(format, cr, cg, cb);
                         std::memcpy(dst, &v, 2);
                     }
                     continue;

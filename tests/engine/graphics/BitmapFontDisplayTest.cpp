@@ -178,7 +178,7 @@ TEST_F(FontDisplay, TheBuiltInAndGeneratedFontsDrawLegibly)
     CRect r{10, 10, 790, 470};
     const CTorvelString text("The quick brown fox jumps over the lazy dog 0123456789 \xe9\xe8\xfc\xdf~");
     builtIn.DrawText(&r, gl, text, 0xFFFFFFFF, TE_TEXT_MULTILINE, nullptr);
-    builtIn.DrawText(&r, &screen, text, 0xFFFFFFFF, TE_TEXT_MULTILINE | TE_BLT_ALPHA, nullptr);
+    builtIn.DrawText(&r, &screen, text, 0xFFFFFFFF, (int)TE_TEXT_MULTILINE | (int)TE_BLT_ALPHA, nullptr);
     int lit = 0;
     EXPECT_LE(Compare(&lit), 2);
     EXPECT_GT(lit, 200);

@@ -3,13 +3,16 @@
 // built-in font.
 #include "engine/graphics/TorvelBitmapFont.h"
 #include "engine/runtime/Rect.h"
+#include "engine/runtime/TorvelMediaPack.h"
 #include "engine/runtime/TorvelXMLDataNode.h"
 #include "tests/engine/graphics/FakeGraphicsHost.h"
 #include "tests/engine/graphics/FontFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -281,6 +284,18 @@ TEST_F(Font, BlendingByCoverageAndColourAlpha)
     font.DrawText(&r, &rgb565, Text("A"), 0xFFFFFFFF, kBlend, nullptr);
     EXPECT_EQ(rgb565.GetPixelRaw(0, 1), 0xFFFF);
     EXPECT_EQ(rgb565.GetPixelRaw(3, 1), 0);
+    // Plain writes take each channel's top bits.
+    const struct {
+        int format;
+        int pixel;
+    } plain[] = {{2, 0xF80}, {3, 0x7C00 | 0x0200}, {4, 0xF800 | 0x0400}};
+    for (const auto& c : plain) {
+        SCOPED_TRACE(c.format);
+        TestSurface s16(&host, 8, 8, c.format);
+        s16.Fill(kBlack, nullptr);
+        font.DrawText(&r, &s16, Text("A"), 0xFFFF8000, 0, nullptr);
+        EXPECT_EQ(s16.GetPixelRaw(0, 1), c.pixel);
+    }
 }
 
 TEST(FontDescription, LoadFailures)
@@ -353,6 +368,38 @@ TEST(FontDescription, BadGlyphRecordsDrawNothingAndKeepTheirAdvance)
         EXPECT_EQ(red, 8); // B alone
         EXPECT_EQ(s.GetPixel(5, 1), kRed);
     }
+}
+
+TEST(FontPack, LoadsTheDescriptionAndPagesFromAPack)
+{
+    FakeGraphicsHost host;
+    const std::string dir = FontFixturePath("fontpack");
+    mkdir(dir.c_str(), 0755);
+    const std::string xml = WriteFontFixture();
+    ASSERT_EQ(std::rename(xml.c_str(), (dir + "/tiny.xml").c_str()), 0);
+    ASSERT_EQ(std::rename(FontFixturePath("tiny_0.png").c_str(), (dir + "/tiny_0.png").c_str()), 0);
+    const std::string pack = FontFixturePath("fonts.tvp");
+    const std::string command = "'" + std::string(THORNET_BINARY_DIR) + "/bin/tvp' create '" + pack + "' '" + dir +
+                                "' fonts > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    CTorvelMediaPack p;
+    ASSERT_EQ(p.Open(CTorvelString(pack.c_str()), CTorvelString()), TE_OK);
+
+    CTorvelBitmapFont font;
+    EXPECT_EQ(font.LoadFromPack(nullptr, &p, Text("fonts/tiny.xml"), 0), 2);
+    EXPECT_EQ(font.LoadFromPack(&host, nullptr, Text("fonts/tiny.xml"), 0), 2);
+    EXPECT_EQ(font.LoadFromPack(&host, &p, Text("fonts/none.xml"), 0), 2);
+    ASSERT_EQ(font.LoadFromPack(&host, &p, Text("fonts/tiny.xml"), 0), 1);
+    EXPECT_EQ(font.GetName().Compare(Text("fonts/tiny.xml")), 0);
+    EXPECT_EQ(font.GetGlyphCount(), (int)FontFixtureGlyphs().size());
+    TestSurface s(&host, 16, 8, 7);
+    s.Fill(kBlack, nullptr);
+    CRect r{0, 0, 16, 8};
+    font.DrawText(&r, &s, Text("AB"), kRed, kBlend, nullptr);
+    EXPECT_EQ(s.GetPixel(0, 1), kRed);
+    EXPECT_EQ(s.GetPixel(5, 4), kRed);
+    EXPECT_EQ(s.GetPixel(3, 1), kBlack);
+    p.Close();
 }
 
 TEST(DefaultFont, GlyphSetPageAndLineHeight)

@@ -41,7 +41,7 @@ function(thornet_font)
   endif()
   add_custom_command(OUTPUT ${outputs}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${ARG_OUTDIR}
-    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:fontgen> ${args}
+    COMMAND $<TARGET_FILE:fontgen> ${args}
     DEPENDS fontgen ${ARG_FONT}
     COMMENT "Making font ${ARG_NAME}"
     VERBATIM)

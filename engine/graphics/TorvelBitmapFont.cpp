@@ -11,6 +11,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +32,11 @@ int TorvelTrue()
 }
 
 // --- description -------------------------------------------------------------------------
+
+static int ClampMetric(int v)
+{
+    return std::clamp(v, -TE_FONT_METRIC_LIMIT, TE_FONT_METRIC_LIMIT);
+}
 
 int CTorvelBitmapFont::ReadDescription(CTorvelXMLDataNode* root)
 {
@@ -53,7 +59,7 @@ int CTorvelBitmapFont::ReadDescription(CTorvelXMLDataNode* root)
         return TE_ERR_MALFORMED;
     }
     m_bold = root->GetIntValue("font/info/$bold", 0);
-    m_lineHeight = (unsigned)lineHeight;
+    m_lineHeight = (unsigned)std::min(lineHeight, TE_FONT_METRIC_LIMIT);
 
     for (CTorvelXMLDataNode* p = pages->GetFirstChild(); p; p = p->GetNext()) {
         if (p->IsValueNode()) {
@@ -95,9 +101,11 @@ int CTorvelBitmapFont::ReadDescription(CTorvelXMLDataNode* root)
         g.y = c->GetIntValue("$y", -1);
         g.width = c->GetIntValue("$width", -1);
         g.height = c->GetIntValue("$height", -1);
-        g.xoffset = c->GetIntValue("$xoffset", 0);
-        g.yoffset = c->GetIntValue("$yoffset", 0);
-        g.xadvance = c->GetIntValue("$xadvance", 0);
+        // Offsets and advances stay within reach of any real font, so that pen positions and
+        // line widths of the longest texts cannot overflow.
+        g.xoffset = ClampMetric(c->GetIntValue("$xoffset", 0));
+        g.yoffset = ClampMetric(c->GetIntValue("$yoffset", 0));
+        g.xadvance = ClampMetric(c->GetIntValue("$xadvance", 0));
         g.page = c->GetIntValue("$page", 0);
         g.reserved = 0;
         g.index = n;

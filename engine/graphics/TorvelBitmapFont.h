@@ -22,6 +22,10 @@ struct CRect;
 // Option bit 0 of the loaders: keep the pages' own colours (full-colour page textures).
 enum : int { TE_FONT_KEEP_COLOR = 0x1 };
 
+// Largest offset, advance and line height a description may give (pixels); larger values
+// are taken as this.
+constexpr int TE_FONT_METRIC_LIMIT = 2048;
+
 // Glyphs a GL batch holds at most.
 constexpr int TE_FONT_BATCH_GLYPHS = 64;
 

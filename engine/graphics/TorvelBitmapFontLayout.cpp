@@ -31,6 +31,13 @@ int HexDigit(char16_t c)
     return -1;
 }
 
+// A pixel count from a scaled width: what (unsigned) gives, with negative widths as 0.
+unsigned PixelsOf(float v)
+{
+    if (!(v > 0.0f)) return 0;
+    return v < 4294967040.0f ? (unsigned)v : 0xFFFFFFFFu;
+}
+
 // A colour in one of the 16-bit formats: each channel's top bits.
 uint16_t Pixel16(int format, uint32_t r, uint32_t g, uint32_t b)
 {
@@ -129,7 +136,7 @@ CTorvelString CTorvelBitmapFont::WrapText(const CTorvelString& text, int left, i
             continue;
         }
         // Signed, so that a rectangle that starts left of the target still wraps correctly.
-        const long long end = (long long)left + (long long)(unsigned)((float)(w + g->xadvance) * m_scale);
+        const long long end = (long long)left + (long long)PixelsOf((float)(w + g->xadvance) * m_scale);
         if (end <= right) {
             w += g->xadvance;
         } else if (lastBlank >= 0 && multiline) {
@@ -174,7 +181,7 @@ unsigned CTorvelBitmapFont::MeasureWidth(const CTorvelString& text, int flags)
             return 0;
         }
         CRect r{0, 0, context->GetWidth(), context->GetHeight()};
-        DrawSystemText(context, &r, "Arial", (int)(unsigned)((float)m_lineHeight * m_scale), text,
+        DrawSystemText(context, &r, "Arial", (int)PixelsOf((float)m_lineHeight * m_scale), text,
                        0xFFFFFFFF, flags | TE_TEXT_MEASURE_ONLY);
         return (unsigned)std::max(0, r.right - r.left);
     }
@@ -209,7 +216,7 @@ void CTorvelBitmapFont::MeasureText(CRect* rect, const CTorvelString& text)
     if (rect == nullptr) {
         return;
     }
-    const unsigned lineStep = (unsigned)((float)m_lineHeight * m_scale);
+    const unsigned lineStep = PixelsOf((float)m_lineHeight * m_scale);
     if (NeedsSystemFont(text)) {
         ITorvelGraphicsContext* context = m_application ? m_application->GetGraphicsContext() : nullptr;
         CRect m{0, 0, rect->right - rect->left, rect->bottom - rect->top};
@@ -297,7 +304,7 @@ static void WalkText(CTorvelBitmapFont& font, const CTorvelString& wrapped, cons
     const char16_t* d = wrapped.Data();
     const int n = wrapped.Length();
     const float scale = font.GetScale();
-    const unsigned lineStep = (unsigned)((float)font.GetLineHeight() * scale);
+    const unsigned lineStep = PixelsOf((float)font.GetLineHeight() * scale);
     const bool codes = !(flags & TE_TEXT_NO_COLOR_CODES);
     const bool multiline = (flags & TE_TEXT_MULTILINE) != 0;
 
@@ -344,7 +351,7 @@ void CTorvelBitmapFont::PlaceLines(const CRect& rect, const CTorvelString& text,
                                    TorvelTextLayout* layout)
 {
     const CTorvelString wrapped = WrapText(text, rect.left, rect.right, flags);
-    int textHeight = (int)(unsigned)((float)m_lineHeight * m_scale);
+    int textHeight = (int)PixelsOf((float)m_lineHeight * m_scale);
     if ((flags & TE_BLT_CENTER_Y) && (flags & TE_TEXT_MULTILINE)) {
         CRect m{rect.left, rect.top, rect.right, 0};
         MeasureText(&m, wrapped);
@@ -502,7 +509,7 @@ void CTorvelBitmapFont::DrawText(const CRect* rect, ITorvelGraphicsContext* cont
     }
     if (NeedsSystemFont(text)) {
         CRect r = *rect;
-        DrawSystemText(context, &r, "Arial", (int)(unsigned)((float)m_lineHeight * m_scale), text,
+        DrawSystemText(context, &r, "Arial", (int)PixelsOf((float)m_lineHeight * m_scale), text,
                        argb, flags);
         return;
     }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/wait.h>
 #include <string>
 
 namespace {
@@ -56,6 +57,35 @@ TEST(FontGenOutput, LoadsAndDrawsTheGlyphImagesItWrote)
     // The whole line is as wide as the generator's advances say.
     EXPECT_EQ((int)font.MeasureWidth(CTorvelString(text), 0), pen - 10 + 1);
     g_object_unref(page);
+}
+
+TEST(FontGenOutput, RefusesWhatItCannotMake)
+{
+    const std::string tool = std::string(THORNET_BINARY_DIR) + "/bin/fontgen";
+    const std::string out = std::getenv("THORNET_SCRATCH") ? std::getenv("THORNET_SCRATCH") : "/tmp";
+    const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    struct Case {
+        std::string args;
+        int status;
+    } cases[] = {
+        {"", 2},
+        {"--font " + font + " --size 0 --out " + out + " --name x", 2},
+        {"--font " + font + " --size 12 --out " + out + " --name x --charset ebcdic", 2},
+        {"--font /nonexistent.ttf --size 12 --out " + out + " --name x", 1},
+        {"--font " + font + " --size 12 --out " + out + " --name x --codes 9-5", 1},
+        {"--font " + font + " --size 60 --out " + out + " --name x --page-size 32 --embed " + out + "/x.cpp --symbol s", 1},
+        {"--font " + font + " --size 12 --out " + out + " --name ok --codes 65-70", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const int status = std::system(("'" + tool + "' " + c.args + " 2>/dev/null").c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+    }
+    FakeGraphicsHost host;
+    CTorvelBitmapFont font6;
+    ASSERT_EQ(font6.LoadFromFile(&host, CTorvelString((out + "/ok.xml").c_str()), 0), 1);
+    EXPECT_EQ(font6.GetGlyphCount(), 6);
 }
 
 } // namespace

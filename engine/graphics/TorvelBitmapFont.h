@@ -147,6 +147,8 @@ public:
     int RecreateTextCache(int width, int height);
     int DrawCachedText(ITorvelGraphicsContext* context, CRect* rect, const CTorvelString& text,
                        uint32_t argb, int flags);
+    // A copy with each Arabic letter in the presentation form its neighbours call for.
+    static CTorvelString ShapeArabic(const CTorvelString& text);
     int GetTextCacheCount() const { return (int)m_cache.size(); }
     const TorvelTextCacheEntry* GetTextCacheEntry(int i) const { return m_cache[(size_t)i]; }
     CTorvelSurface* GetTextCacheSurface() const { return m_cacheSurface; }
@@ -208,3 +210,8 @@ private:
 
 // The engine can draw characters beyond the bitmap fonts.
 int TorvelTrue();
+int TorvelIsArabicDualJoining(unsigned c);
+int TorvelIsArabicRightJoining(unsigned c);
+// On a locked 32-bit surface (format 6 or 7): each pixel of the rectangle (kept inside the
+// surface) takes its red byte as its alpha byte.
+void TorvelCopyRedToAlpha(CTorvelSurface* surface, const CRect* rect);

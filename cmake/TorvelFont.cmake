@@ -1,7 +1,7 @@
 # thornet_font(OUTDIR dir NAME name FONT file.ttf SIZE px [TARGET t] [CODES list]
 #              [LINE_HEIGHT n] [PAGE_SIZE n] [CHARSET latin1|cp1252] [BOLD]
 #              [EMBED file.cpp SYMBOL name])
-# Makes a bitmap font with tools/fontgen as a build step: OUTDIR/NAME.xml and the page
+# Makes a bitmap font with tools/fontgen as a build step: OUTDIR/NAME.fnt (the XML description) and the page
 # images OUTDIR/NAME_<page>.png (white glyphs, coverage in alpha), ready to be packed. FONT
 # may name a file of the Debian font packages by its base name (looked for in
 # THORNET_FONT_DIR). EMBED also writes a C++ source holding the first page and the glyph
@@ -33,7 +33,7 @@ function(thornet_font)
   if(ARG_BOLD)
     list(APPEND args --bold)
   endif()
-  set(outputs ${ARG_OUTDIR}/${ARG_NAME}.xml ${ARG_OUTDIR}/${ARG_NAME}_0.png)
+  set(outputs ${ARG_OUTDIR}/${ARG_NAME}.fnt ${ARG_OUTDIR}/${ARG_NAME}_0.png)
   if(ARG_EMBED)
     cmake_path(ABSOLUTE_PATH ARG_EMBED BASE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} NORMALIZE)
     list(APPEND args --embed ${ARG_EMBED} --symbol ${ARG_SYMBOL})

@@ -1,7 +1,7 @@
 // fontgen: renders a TrueType font at a pixel size into page images (white glyphs, coverage
-// in alpha) and writes the bitmap font description the engine reads. With --embed it also
-// writes a C++ source holding the page image and the glyph table, for a font built into
-// the engine.
+// in alpha) and writes the bitmap font description the engine reads (XML, as DIR/NAME.fnt
+// beside DIR/NAME_<page>.png). With --embed it also writes a C++ source holding the page
+// image and the glyph table, for a font built into the engine.
 //
 //   fontgen --font FILE.ttf --size PX --out DIR --name NAME [--codes LIST]
 //           [--page-size N] [--line-height N] [--bold] [--charset latin1|cp1252]
@@ -238,7 +238,7 @@ int main(int argc, char** argv)
     }
     xml << "  </chars>\n</font>\n";
     {
-        std::ofstream f(o.out + "/" + o.name + ".xml", std::ios::binary);
+        std::ofstream f(o.out + "/" + o.name + ".fnt", std::ios::binary);
         f << xml.str();
         if (!f) return Fail("cannot write the description");
     }

@@ -18,7 +18,7 @@ TEST(FontGenOutput, LoadsAndDrawsTheGlyphImagesItWrote)
     const std::string dir = THORNET_TEST_FONT_DIR;
     FakeGraphicsHost host;
     CTorvelBitmapFont font;
-    ASSERT_EQ(font.LoadFromFile(&host, CTorvelString((dir + "/sans16.xml").c_str()), 0), 1);
+    ASSERT_EQ(font.LoadFromFile(&host, CTorvelString((dir + "/sans16.fnt").c_str()), 0), 1);
     EXPECT_EQ(font.GetGlyphCount(), 95);
     EXPECT_GE(font.GetLineHeight(), 16u);
     ASSERT_GE(font.GetPageCount(), 1);
@@ -84,7 +84,7 @@ TEST(FontGenOutput, RefusesWhatItCannotMake)
     }
     FakeGraphicsHost host;
     CTorvelBitmapFont font6;
-    ASSERT_EQ(font6.LoadFromFile(&host, CTorvelString((out + "/ok.xml").c_str()), 0), 1);
+    ASSERT_EQ(font6.LoadFromFile(&host, CTorvelString((out + "/ok.fnt").c_str()), 0), 1);
     EXPECT_EQ(font6.GetGlyphCount(), 6);
 }
 

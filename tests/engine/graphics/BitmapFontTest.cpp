@@ -188,6 +188,16 @@ TEST_F(Font, BlanksAndCodesDrawNothingButMeasureTheBlanks)
     EXPECT_EQ(font.MeasureWidth(Text("  $COLOR=0xFF00FF00 "), TE_TEXT_NO_COLOR_CODES), 7u + 17u);
 }
 
+TEST_F(Font, TextBeyond255WithoutADisplayDrawsNothing)
+{
+    // Such text goes to the system font, which needs GDK; without a display it is skipped.
+    CRect r{0, 0, W, H};
+    font.DrawText(&r, &target, CTorvelString(u"AB\u0416"), kRed, kBlend, nullptr);
+    ExpectImage();
+    EXPECT_EQ(font.GetTextCacheCount(), 0);
+    EXPECT_EQ(font.MeasureWidth(CTorvelString(u"\u0416"), 0), 0u);
+}
+
 TEST_F(Font, MeasureWidth)
 {
     EXPECT_EQ(font.MeasureWidth(Text(""), 0), 0u);

@@ -145,10 +145,19 @@ int main(int argc, char** argv)
     std::vector<int> codes;
     if (!ParseCodes(o.codes, &codes)) return Fail("bad code list: " + o.codes);
 
-    FT_Library ft;
-    FT_Face face;
-    if (FT_Init_FreeType(&ft)) return Fail("freetype does not start");
-    if (FT_New_Face(ft, o.font.c_str(), 0, &face)) return Fail("cannot open font " + o.font);
+    // Released on every way out, failures included.
+    struct FreeType {
+        FT_Library library = nullptr;
+        FT_Face face = nullptr;
+        ~FreeType()
+        {
+            if (face) FT_Done_Face(face);
+            if (library) FT_Done_FreeType(library);
+        }
+    } ft;
+    if (FT_Init_FreeType(&ft.library)) return Fail("freetype does not start");
+    if (FT_New_Face(ft.library, o.font.c_str(), 0, &ft.face)) return Fail("cannot open font " + o.font);
+    const FT_Face face = ft.face;
     FT_Set_Pixel_Sizes(face, 0, (FT_UInt)o.size);
     const int ascender = (int)((face->size->metrics.ascender + 63) >> 6);
     const int descender = (int)((-face->size->metrics.descender + 63) >> 6);
@@ -181,8 +190,6 @@ int main(int argc, char** argv)
         }
         glyphs.push_back(std::move(g));
     }
-    FT_Done_Face(face);
-    FT_Done_FreeType(ft);
     if (glyphs.empty()) return Fail("no glyph of the list is in the font");
 
     // Shelf packing, one pixel apart, in code order; a full page starts the next.

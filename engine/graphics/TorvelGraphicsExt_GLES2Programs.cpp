@@ -76,30 +76,39 @@ const char kTintedFragment[] =
     "  gl_FragColor = vec4(mix(v_color.rgb * s.a, s.rgb, v_color.a), s.a);\n"
     "}\n";
 
+// Glyph positions and page coordinates need more than medium precision: at 16 bits a glyph
+// lands up to a fifth of a pixel off on an 800-pixel target and samples its neighbours.
 const char kFontVertex[] =
-    "attribute mediump vec2 position;\n"
-    "attribute mediump vec2 uv;\n"
-    "attribute mediump vec2 offset;\n"
-    "uniform mediump vec2 scale;\n"
-    "varying mediump vec2 v_uv;\n"
+    "attribute highp vec2 position;\n"
+    "attribute highp vec2 uv;\n"
+    "attribute highp vec2 offset;\n"
+    "uniform highp vec2 scale;\n"
+    "varying highp vec2 v_uv;\n"
     "void main() {\n"
     "  v_uv = uv;\n"
     "  gl_Position = vec4(position.x * scale.x + offset.x, position.y * scale.y + offset.y,"
     " 0.0, 1.0);\n"
     "}\n";
+// Fragment shaders have high precision only where the GPU offers it.
+#define kFontFragmentPrecision \
+    "#ifdef GL_FRAGMENT_PRECISION_HIGH\n" \
+    "precision highp float;\n" \
+    "#else\n" \
+    "precision mediump float;\n" \
+    "#endif\n"
 // Alpha-only pages: the colour in the shape of the glyph.
 const char kFontAlphaFragment[] =
-    "precision mediump float;\n"
+    kFontFragmentPrecision
     "uniform sampler2D texture01;\n"
     "uniform mediump vec4 color;\n"
-    "varying mediump vec2 v_uv;\n"
+    "varying vec2 v_uv;\n"
     "void main() { gl_FragColor = color * texture2D(texture01, v_uv).a; }\n";
 // Full-colour pages keep their colours, modulated by the text colour.
 const char kFontColourFragment[] =
-    "precision mediump float;\n"
+    kFontFragmentPrecision
     "uniform sampler2D texture01;\n"
     "uniform mediump vec4 color;\n"
-    "varying mediump vec2 v_uv;\n"
+    "varying vec2 v_uv;\n"
     "void main() { gl_FragColor = color * texture2D(texture01, v_uv); }\n";
 } // namespace
 

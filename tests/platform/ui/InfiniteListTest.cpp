@@ -135,6 +135,23 @@ TEST_F(ListTest, LoadsFivePagesThenRecyclesOnePageWhileScrolledDown) {
     EXPECT_EQ(log.wrongParent + log.wrongName, 0);
 }
 
+TEST_F(ListTest, RecyclingKeepsTheViewOnTheSameEntriesWithSpacing) {
+    MakeList();
+    Template("item_template", 40);
+    list->SetVerticalSpacing(10);
+    list->SetItemCount(100);
+    root->Update(0.016f);
+    ScrollTo(1700); // entry 40 starts at 2000, within the view's 2100
+    ASSERT_EQ(list->GetFirstLoaded(), 10);
+    const CRect visible = list->GetVisibleRect();
+    EXPECT_EQ(visible.top, 1200) << "ten entries of 40 and their gaps of 10 left above";
+    root->Update(0.016f);
+    // Entry 44 shows where it showed before the recycling.
+    const CWidget* entry = list->FindChild(CTorvelString("44"), 1);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->GetRect().top - list->GetVisibleRect().top, 44 * 50 - 1700);
+}
+
 TEST_F(ListTest, FewerItemsThanTheWindowLoadOnce) {
     MakeList();
     Template("item_template", 40);

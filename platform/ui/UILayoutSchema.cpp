@@ -230,7 +230,7 @@ CWidget* CreateText(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidge
         const bool numeric = s && ((s[0] >= u'0' && s[0] <= u'9') || (s[0] == u'-' && s[1] >= u'0' && s[1] <= u'9'));
         if (numeric && local.Scan(L"%d", &id) == 1) text->SetTextId(id);
     }
-    if (text->GetText().IsEmpty() && XMLFindAttribute(t, "$value")) text->SetText(XMLGetStringAttribute(t, "$value"));
+    if (text->GetDisplayText().IsEmpty() && XMLFindAttribute(t, "$value")) text->SetText(XMLGetStringAttribute(t, "$value"));
     IUILoaderServices* services = UILoaderServicesOf(loader->GetApplication());
     IUIFont* font = nullptr;
     if (services) {

@@ -77,11 +77,15 @@ int CUIXMLLoader::Load(IUIApplication* application, UIActionRegistry* registry, 
     if (extraCreators)
         for (int i = 0; i < extraCreators->Count(); ++i)
             m_creators.Add(extraCreators->At(i).key, extraCreators->At(i).value);
-    if (oldTree) {
+    // An old tree that holds the new root cannot be taken apart.
+    if (oldTree && !m_root->IsSelfOrAncestor(oldTree) && !m_attachParent->IsSelfOrAncestor(oldTree)) {
         ReleaseReuseTable();
         m_reuse = new UIReuseTable;
         m_ownsReuse = 1;
-        IndexOldTree(oldTree);
+        // The old root itself is never reused: it is deleted below.
+        CTorvelArray<CWidget*>& top = oldTree->GetChildren();
+        for (int i = top.Count() - 1; i >= 0; --i)
+            if (i < top.Count() && top.At(i)) IndexOldTree(top.At(i));
         for (int i = 0; i < m_reuse->Count(); ++i) {
             CWidget* kept = m_reuse->At(i).value;
             CTorvelArray<CWidget*>& children = kept->GetChildren();
@@ -98,9 +102,9 @@ int CUIXMLLoader::Load(IUIApplication* application, UIActionRegistry* registry, 
 
 void CUIXMLLoader::IndexOldTree(CWidget* widget) {
     const CTorvelHashedString* unique = widget->GetUniqueName();
-    if (unique && !m_reuse->Contains(*unique) && widget->GetParent()) {
+    if (unique && !m_reuse->Contains(*unique)) {
         m_reuse->Add(*unique, widget);
-        widget->GetParent()->RemoveChild(widget);
+        if (widget->GetParent()) widget->GetParent()->RemoveChild(widget);
         widget->SaveState();
     }
     CTorvelArray<CWidget*>& children = widget->GetChildren();
@@ -319,6 +323,10 @@ void CUIXMLLoader::ReadImport(CTorvelXMLDataNode* import, CWidget* parent) {
         return;
     // A file that imports itself, directly or round a cycle, would nest without end.
     if (m_depth >= kMaxImportDepth) return;
+    CUIXMLLoader* outermost = this;
+    while (outermost->m_outer) outermost = outermost->m_outer;
+    if (outermost->m_importsLeft <= 0) return;
+    --outermost->m_importsLeft;
 
     CWidget* attach = nullptr;
     if (XMLFindAttribute(import, "$use_parent")) {

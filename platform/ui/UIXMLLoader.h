@@ -72,8 +72,11 @@ public:
     // At least one hexadecimal digit from the start; the value of the digits read.
     static bool ScanHex(const CTorvelString& text, uint32_t* value);
 
-    // How deep imports may nest; deeper ones are skipped.
+    // How deep imports may nest, and how many one top-level load may follow in all
+    // (files importing each other several times would otherwise multiply); the rest are
+    // skipped.
     static constexpr int kMaxImportDepth = 16;
+    static constexpr int kMaxImports = 256;
 
 private:
     void ParseRoot(CTorvelXMLDataNode* element);
@@ -100,7 +103,8 @@ private:
     CEasingCurveFactory* m_curves = nullptr;
     int m_ownsReuse = 0;
     UIReuseTable* m_reuse = nullptr;
-    const CUIXMLLoader* m_outer = nullptr;
+    CUIXMLLoader* m_outer = nullptr;
     int m_depth = 0;
+    int m_importsLeft = kMaxImports;
     CTorvelString m_reading;
 };

@@ -2,6 +2,8 @@
 
 #include "platform/ui/UIClipScope.h"
 
+#include <cmath>
+
 namespace {
 void CopySizes(CTorvelIntArray& to, const CTorvelIntArray& from) {
     to.Free();
@@ -81,7 +83,7 @@ void CExpandable::SetStateImmediate(int index) {
 
 void CExpandable::SetState(int index) {
     // Without a transition time the animation would never run: the change is immediate.
-    if (!(m_transitionTime > 0.0f)) {
+    if (!(m_transitionTime > 0.0f) || !std::isfinite(m_transitionTime)) {
         SetStateImmediate(index);
         return;
     }
@@ -102,7 +104,7 @@ int CExpandable::UpdateSelf(float seconds) {
     if (status != 1) return ReportError(status);
     if (m_timeLeft > 0.0f) {
         m_timeLeft -= seconds;
-        if (m_timeLeft > 0.0f && m_transitionTime > 0.0f) {
+        if (m_timeLeft > 0.0f && m_transitionTime > 0.0f && std::isfinite(m_timeLeft)) {
             const float c = 1.0f - m_timeLeft / m_transitionTime;
             const int w = static_cast<int>(static_cast<float>(m_startWidth) + c * c * m_widthChange);
             const int h = static_cast<int>(static_cast<float>(m_startHeight) + c * c * m_heightChange);

@@ -89,7 +89,7 @@ void CInfiniteList::TakeTemplates() {
     }
     if (m_pageSize == -1 && h > 0) {
         const int k = GetHeight() / h + 1;
-        m_pageSize = k <= 2 ? 3 : k;
+        m_pageSize = k <= 2 ? 3 : (k < kMaxPageSize ? k : kMaxPageSize);
     }
     // Entries of no height give no page size of their own: the list keeps its default, so
     // that the window is never computed from a negative page.
@@ -100,7 +100,7 @@ void CInfiniteList::TakeTemplates() {
 
 void CInfiniteList::SetPageSize(int count) {
     if (count >= 1)
-        m_pageSize = count > 3 ? count : 3;
+        m_pageSize = count > 3 ? (count < kMaxPageSize ? count : kMaxPageSize) : 3;
     else if (m_templatesPending)
         m_pageSize = -1;
 }

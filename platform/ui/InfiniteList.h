@@ -32,6 +32,8 @@ public:
     void GetLoadedBatch(int* count, int* first) const;
     void SetPageSize(int count);
     int GetPageSize() const { return m_pageSize; }
+    // Five pages are loaded at once; a page is held to a size whose window fits an int.
+    static constexpr int kMaxPageSize = 100000;
     int GetFirstLoaded() const { return m_firstLoaded; }
     int GetSeparatorCount() const { return m_separatorCount; }
     const CTorvelIntArray& GetGroupStarts() const { return m_groupStarts; }

@@ -40,7 +40,10 @@ void CSlider::SetValue(float value) {
     float c = value;
     if (c < m_minimum) c = m_minimum;
     if (c > m_maximum) c = m_maximum;
-    MoveTo(m_maximum == m_minimum ? 0.0f : (c - m_minimum) / (m_maximum - m_minimum));
+    float p = m_maximum == m_minimum ? 0.0f : (c - m_minimum) / (m_maximum - m_minimum);
+    // A value or range that is not a number leaves the knob at the start, never nowhere.
+    if (!(p >= 0.0f && p <= 1.0f)) p = 0.0f;
+    MoveTo(p);
 }
 
 void CSlider::SetMin(float minimum) {

@@ -19,6 +19,14 @@
 using namespace UILayoutReaders;
 
 namespace {
+// A layout fraction of the reference length in whole pixels, held to a billion either way
+// so that sizes added to positions stay in the int range.
+int Pixels(float value, int reference) {
+    const double v = std::floor(0.5 + static_cast<double>(value) * static_cast<double>(reference));
+    if (!(v > -1e9)) return v != v ? 0 : -1000000000;
+    return v < 1e9 ? static_cast<int>(v) : 1000000000;
+}
+
 // Hands a surface to a setter that takes its own reference, then lets go of the loader's.
 template <class T>
 void GiveSurface(CUIXMLLoader* loader, T* widget, void (T::*set)(CTorvelSurface*), CTorvelSurface* surface) {
@@ -41,7 +49,7 @@ CWidget* CreateGradient(CUIXMLLoader* loader, Node* element, CWidget* parent, CW
     }
     if (Node* radius = XMLFindChild(element, "radius")) {
         const float r = XMLGetFloatAttribute(radius, "$value", 0.0f);
-        if (r != 0.0f) gradient->SetRadius(r);
+        if (r != 0.0f && std::isfinite(r)) gradient->SetRadius(r);
     }
     if (Node* colours = XMLFindChild(element, "colors")) {
         uint32_t argb = gradient->GetColor1();
@@ -66,9 +74,8 @@ CWidget* CreateExpandable(CUIXMLLoader* loader, Node* element, CWidget* parent, 
         const bool width = std::strcmp(name, "width") == 0;
         if (!width && std::strcmp(name, "height") != 0) continue;
         const float value = XMLGetFloatAttribute(child, "$value", 0.0f);
-        const float reference = static_cast<float>(width ? RefW(loader) : RefH(loader));
         CTorvelIntArray& list = width ? widths : heights;
-        list.SetAt(list.Count(), static_cast<int>(std::floor(0.5f + value * reference)));
+        list.SetAt(list.Count(), Pixels(value, width ? RefW(loader) : RefH(loader)));
         any = true;
     }
     if (any || fresh) expandable->SetSizes(widths, heights);

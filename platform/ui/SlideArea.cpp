@@ -377,8 +377,18 @@ void CSlideArea::UpdateDecorations() {
             for (CImageWidget* bar : {m_barH, m_barV}) {
                 CTorvelSurface* surface = bar ? bar->GetImage() : nullptr;
                 if (!surface) continue;
-                surface->Fill(colour, nullptr);
-                surface->CreateTexture(0x1907 /* GL_RGB */, 0x1401 /* GL_UNSIGNED_BYTE */, 0);
+                // The bar's image may be a cached surface that other widgets show: the
+                // theme's colour goes on a surface of the bar's own.
+                CTorvelSurface* own = new CTorvelSurface;
+                TorvelSurfaceDesc desc = {surface->GetWidth(), surface->GetHeight(), 0, surface->GetPixelFormat(), 0, 0};
+                if (own->Create(surface->GetApplication(), &desc) != 1) {
+                    own->Destroy();
+                    delete own;
+                    continue;
+                }
+                own->Fill(colour, nullptr);
+                if (surface->GetTexture()) own->CreateTexture(0x1907 /* GL_RGB */, 0x1401 /* GL_UNSIGNED_BYTE */, 0);
+                bar->SetImage(own);
             }
         }
         m_decorationsPending = 0;

@@ -19,6 +19,8 @@ class CWidgetTestApp : public CFakeUIApplication, public IUILoaderServices, publ
 public:
     CWidgetTestApp() : CFakeUIApplication(&resources) {}
 
+    CQuorTheme* GetTheme() override { return theme; }
+
     // --- loader services ---
     uint8_t* ReadFile(const CTorvelString& name, int* length) override {
         auto it = files.find(Narrow(name));
@@ -54,6 +56,7 @@ public:
     }
 
     CFakeResourceManager resources;
+    CQuorTheme* theme = nullptr;
     std::map<std::string, std::vector<uint8_t>> files;
     int gameId = 42;
     int release = 7;

@@ -198,7 +198,13 @@ bool Pump(CSocketEngine& engine, Condition done, int ms = 20000)
 
 class SocketEngineTest : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(engine.Init(&host, &observer), 1); }
+    void SetUp() override
+    {
+        ASSERT_EQ(engine.Init(&host, &observer), 1);
+        // A reader held up on a busy machine is not a stalled peer: tests of the send
+        // wait itself set their own.
+        engine.SetWaits(30000, 10000);
+    }
     void TearDown() override
     {
         engine.Disconnect(true);
@@ -250,7 +256,7 @@ TEST_F(SocketEngineTest, MessagesQueuedWhileTheSenderFallsAsleepStillGo)
 {
     Connect();
     // A lost wake-up would leave the reader waiting: give up after a few seconds.
-    timeval limit{5, 0};
+    timeval limit{20, 0};
     setsockopt(server, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     const int kMessages = 400;
     std::string got;

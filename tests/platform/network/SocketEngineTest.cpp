@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <netinet/in.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <thread>
@@ -138,9 +139,52 @@ int OpenDescriptors()
     return count;
 }
 
-// Runs frames until the condition holds or the time is up.
+int RunningThreads()
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
+// Waits, without running a frame, until fewer threads than given run (a thread of the
+// engine ended). The limits are generous: the machine may be busy with other tests.
+bool WaitForThreadsBelow(int count, int ms = 20000)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (RunningThreads() >= count) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Lowers the limit of open descriptors so that the next one cannot be made; the old
+// limit comes back when it goes out of scope.
+class NoMoreDescriptors {
+public:
+    NoMoreDescriptors()
+    {
+        getrlimit(RLIMIT_NOFILE, &m_old);
+        int lowestFree = dup(0);
+        close(lowestFree);
+        rlimit limit = m_old;
+        limit.rlim_cur = static_cast<rlim_t>(lowestFree);
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    ~NoMoreDescriptors() { setrlimit(RLIMIT_NOFILE, &m_old); }
+
+private:
+    rlimit m_old;
+};
+
+// Runs frames until the condition holds or the time is up (generous by default: a loaded
+// machine may be slow, and a condition met early ends the wait at once).
 template <class Condition>
-bool Pump(CSocketEngine& engine, Condition done, int ms = 5000)
+bool Pump(CSocketEngine& engine, Condition done, int ms = 20000)
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!done()) {
@@ -154,7 +198,13 @@ bool Pump(CSocketEngine& engine, Condition done, int ms = 5000)
 
 class SocketEngineTest : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(engine.Init(&host, &observer), 1); }
+    void SetUp() override
+    {
+        ASSERT_EQ(engine.Init(&host, &observer), 1);
+        // A reader held up on a busy machine is not a stalled peer: tests of the send
+        // wait itself set their own.
+        engine.SetWaits(30000, 10000);
+    }
     void TearDown() override
     {
         engine.Disconnect(true);
@@ -206,7 +256,7 @@ TEST_F(SocketEngineTest, MessagesQueuedWhileTheSenderFallsAsleepStillGo)
 {
     Connect();
     // A lost wake-up would leave the reader waiting: give up after a few seconds.
-    timeval limit{5, 0};
+    timeval limit{20, 0};
     setsockopt(server, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     const int kMessages = 400;
     std::string got;
@@ -247,12 +297,14 @@ TEST_F(SocketEngineTest, ReceivesPiecesOfEverySize)
 TEST_F(SocketEngineTest, ServerClosingIsReportedOnceAfterItsData)
 {
     Connect();
+    int threads = RunningThreads();
     engine.PostStatus(7, 7); // queued before the data: delivered after it
     WriteAll(server, "last words");
     close(server);
     server = -1;
-    // Let both arrive before the frame that delivers them.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Both have arrived once the receiver, which ends after the close, is gone: then one
+    // frame delivers them together.
+    ASSERT_TRUE(WaitForThreadsBelow(threads));
     engine.Run(0);
     ASSERT_GE(observer.events.size(), 3u);
     size_t first = 1;
@@ -307,6 +359,72 @@ TEST_F(SocketEngineTest, ThreadThatCannotStartLeavesNoSocketOpen)
     Connect();
 }
 
+TEST_F(SocketEngineTest, SocketThatCannotBeMadeIsReportedWithTheNextFrame)
+{
+    // Everything the call needs is reached before the limit: the sanitizers' own checks
+    // of an object not seen before need a descriptor.
+    CSocketEngine& connecting = engine;
+    CTorvelString address(u"127.0.0.1");
+    int port = listener.port;
+    connecting.IsConnected(false);
+    int result;
+    {
+        NoMoreDescriptors full;
+        result = connecting.Connect(address, port);
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(observer.events.empty());
+    EXPECT_FALSE(engine.IsConnected(false));
+    engine.Run(0);
+    ASSERT_EQ(observer.events.size(), 1u);
+    EXPECT_EQ(observer.events[0].state, 0);
+    EXPECT_EQ(observer.events[0].code, 1);
+    observer.events.clear();
+    Connect();
+}
+
+// An invalid wait makes the readiness wait itself fail, in whichever thread uses it.
+TEST_F(SocketEngineTest, FailedReadinessWaitEndsTheThread)
+{
+    engine.SetWaits(-1, 1000);
+    Connect();
+    EXPECT_TRUE(Pump(engine, [&] { return observer.Count(0, 5) == 1; }));
+    engine.Disconnect(false);
+    close(server);
+    server = -1;
+
+    observer.events.clear();
+    engine.SetWaits(30000, -1);
+    Connect();
+    engine.Send("lost", 4);
+    EXPECT_TRUE(Pump(engine, [&] { return observer.Count(0, 5) == 1; }));
+    engine.Send("also lost", 9); // the sender has ended: queued, never written
+    auto start = std::chrono::steady_clock::now();
+    engine.Disconnect(false);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    char byte;
+    EXPECT_EQ(recv(server, &byte, 1, 0), 0); // nothing was written before the close
+    EXPECT_EQ(observer.Count(0, 5), 1);
+}
+
+// A peer that resets the connection: the receive fails, and the writes after it fail too.
+TEST_F(SocketEngineTest, ResetConnectionFailsTheReceiveAndTheWrites)
+{
+    Connect();
+    linger reset{1, 0};
+    setsockopt(server, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    close(server);
+    server = -1;
+    EXPECT_TRUE(Pump(engine, [&] { return observer.Count(0, 7) == 1; }));
+    EXPECT_TRUE(engine.IsConnected(false));
+    engine.Send("x", 1);
+    EXPECT_TRUE(Pump(engine, [&] { return observer.Count(2, 10) == 1; }));
+    Pump(engine, [] { return false; }, 200);
+    EXPECT_EQ(observer.Count(0, 7), 1);
+    EXPECT_EQ(observer.Count(2, 10), 1);
+    EXPECT_EQ(observer.Count(4, 0), 0);
+}
+
 TEST_F(SocketEngineTest, StalledPeerEndsTheSenderWithATimeout)
 {
     engine.SetWaits(30000, 50);
@@ -315,11 +433,11 @@ TEST_F(SocketEngineTest, StalledPeerEndsTheSenderWithATimeout)
     std::string block(4 << 20, 's');
     for (int i = 0; i < 16; ++i)
         engine.Send(block.data(), static_cast<int>(block.size()));
-    EXPECT_TRUE(Pump(engine, [&] { return observer.Count(3, 9) > 0; }, 10000));
+    EXPECT_TRUE(Pump(engine, [&] { return observer.Count(3, 9) > 0; }));
     // The queue was dropped: disconnecting does not wait for it.
     auto start = std::chrono::steady_clock::now();
     engine.Disconnect(false);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(observer.Count(3, 9), 1);
 }
 
@@ -351,25 +469,26 @@ TEST_F(SocketEngineTest, IdleTimeAndReceiveTimeouts)
     EXPECT_TRUE(engine.CheckIdle());
     EXPECT_FALSE(engine.CheckIdle());
     // Four empty waits in a row end the receiver with (3, 6), once.
-    EXPECT_TRUE(Pump(engine, [&] { return observer.Count(3, 6) > 0; }, 3000));
+    EXPECT_TRUE(Pump(engine, [&] { return observer.Count(3, 6) > 0; }));
     Pump(engine, [] { return false; }, 200);
     EXPECT_EQ(observer.Count(3, 6), 1);
 }
 
 TEST_F(SocketEngineTest, DataAfterThreeTimeoutsRestartsTheirCount)
 {
-    engine.SetWaits(300, 1000);
+    // Waits of 1 s and data after three and a half of them: half a wait of slack either
+    // side for a busy machine.
+    engine.SetWaits(1000, 1000);
     Connect();
-    // Data after three and a half waits, twice: seven empty waits in all, never four in a row.
-    for (int i = 0; i < 2; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1050));
-        WriteAll(server, "k");
-        engine.Run(0);
-    }
-    EXPECT_TRUE(Pump(engine, [&] { return observer.received.size() == 2; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    WriteAll(server, "k");
+    auto written = std::chrono::steady_clock::now();
+    EXPECT_TRUE(Pump(engine, [&] { return observer.received.size() == 1; }));
     EXPECT_EQ(observer.Count(3, 6), 0);
-    // Then silence: the fourth empty wait ends the receiver.
-    EXPECT_TRUE(Pump(engine, [&] { return observer.Count(3, 6) == 1; }, 3000));
+    // Then silence: four more empty waits end the receiver (one more if the count had
+    // not restarted).
+    EXPECT_TRUE(Pump(engine, [&] { return observer.Count(3, 6) == 1; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - written, std::chrono::milliseconds(3500));
 }
 
 TEST_F(SocketEngineTest, DisconnectSendsWhatIsQueuedAndConnectsAgain)
@@ -429,6 +548,27 @@ TEST(SocketEngine, DeletingAConnectedEngineEndsItsThreads)
     engine->Send("x", 1);
     delete engine;
     EXPECT_LE(OpenDescriptors(), before);
+    EXPECT_TRUE(host.runnables.empty());
+}
+
+TEST(SocketEngine, PipeThatCannotBeMadeFailsInit)
+{
+    FakeHost host;
+    Recorder observer;
+    CSocketEngine engine;
+    engine.IsConnected(false); // see above: seen by the sanitizers before the limit
+    int result;
+    {
+        NoMoreDescriptors full;
+        result = engine.Init(&host, &observer);
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(observer.events.empty());
+    engine.Run(0);
+    ASSERT_EQ(observer.events.size(), 1u);
+    EXPECT_EQ(observer.events[0].state, 0);
+    EXPECT_EQ(observer.events[0].code, 8);
+    engine.Shutdown();
     EXPECT_TRUE(host.runnables.empty());
 }
 

@@ -183,9 +183,8 @@ TEST(UIXMLLoader, KindAttributes) {
     EXPECT_EQ(anchor->GetMargin(0), 80);
     EXPECT_EQ(anchor->GetMargin(1), 0);
     EXPECT_EQ(anchor->GetMargin(2), 80);
-    CTorvelString aspectName;
-    aspectName.Format(L"aspect(%f,%f)", 1.5f, 0.5f);
-    EXPECT_NE(b.root->FindChild(aspectName, -1), nullptr);
+    // An unnamed aspect layout is named after its values, with nine decimals each.
+    EXPECT_NE(b.root->FindChild(CTorvelString(L"aspect(1.500000000,0.500000000)"), -1), nullptr);
     CDivider* divider = static_cast<CDivider*>(b.Find(L"divider"));
     EXPECT_EQ(divider->GetMode(), 3);
     EXPECT_EQ(divider->GetMaxItemWidth(), 200);

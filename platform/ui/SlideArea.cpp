@@ -6,6 +6,7 @@
 #include "platform/ui/ImageWidget.h"
 #include "platform/ui/QuorTheme.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UIResourceManager.h"
 
 #include <cmath>
 
@@ -377,8 +378,28 @@ void CSlideArea::UpdateDecorations() {
             for (CImageWidget* bar : {m_barH, m_barV}) {
                 CTorvelSurface* surface = bar ? bar->GetImage() : nullptr;
                 if (!surface) continue;
-                surface->Fill(colour, nullptr);
-                surface->CreateTexture(0x1907 /* GL_RGB */, 0x1401 /* GL_UNSIGNED_BYTE */, 0);
+                // The bar's image may be a cached surface that other widgets show: the
+                // theme's colour goes on a surface of its own, shared by name with the bars
+                // of that colour and size and restored with the other cached surfaces.
+                IUIResourceManager* resources = GetResourceManager();
+                CTorvelString name;
+                name.Format(L"scrollbar_%08x_%dx%d", colour, surface->GetWidth(), surface->GetHeight());
+                CTorvelSurface* own = resources ? resources->GetSurfaceByName(name) : nullptr;
+                if (!own) {
+                    own = new CTorvelSurface;
+                    TorvelSurfaceDesc desc = {surface->GetWidth(), surface->GetHeight(), 0, surface->GetPixelFormat(), 0, 0};
+                    if (own->Create(surface->GetApplication(), &desc) != 1) {
+                        own->Destroy();
+                        delete own;
+                        continue;
+                    }
+                    own->Fill(colour, nullptr);
+                    if (surface->GetTexture()) own->CreateTexture(0x1907 /* GL_RGB */, 0x1401 /* GL_UNSIGNED_BYTE */, 0);
+                    if (resources) resources->AddNamedSurface(name, own);
+                }
+                bar->SetImage(own);
+                // The lookup's reference; a surface the manager did not take is the bar's.
+                if (resources) resources->ReleaseSurface(&own);
             }
         }
         m_decorationsPending = 0;

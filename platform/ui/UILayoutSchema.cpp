@@ -1,4 +1,10 @@
 #include "platform/ui/UILayoutSchema.h"
+#include "platform/ui/UILayoutReaders.h"
+#include "platform/ui/UIWidgetKinds.h"
+#include "platform/ui/Expandable.h"
+#include "platform/ui/InfiniteList.h"
+#include "platform/ui/RotatingImageWidget.h"
+#include "platform/ui/Slider.h"
 
 #include "engine/graphics/TorvelSurface.h"
 #include "engine/runtime/TorvelXMLDataNode.h"
@@ -23,31 +29,10 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
-using Node = CTorvelXMLDataNode;
-
+namespace UILayoutReaders {
 IUIResourceManager* Resources(CUIXMLLoader* loader) {
     IUIApplication* app = loader->GetApplication();
     return app ? app->GetResourceManager() : nullptr;
-}
-
-// The candidate when it is exactly of class T; a candidate of another class is not
-// touched (the loader drops it). Otherwise a new T initialised in the parent's client rect.
-template <class T>
-T* Prepare(CUIXMLLoader* loader, CWidget* parent, CWidget* candidate, bool* fresh) {
-    if (candidate && CWidgetType::AreEqual(candidate->GetType(), T::StaticType())) {
-        *fresh = false;
-        return static_cast<T*>(candidate);
-    }
-    *fresh = true;
-    T* widget = new T;
-    CRect rect;
-    if (parent)
-        rect = parent->GetClientRect();
-    else
-        rect.Set(0, 0, 0, 0);
-    widget->Init(loader->GetApplication(), Resources(loader), rect);
-    return widget;
 }
 
 bool Is(const CTorvelString& text, const wchar_t* word) { return text.Compare(CTorvelString(word)) == 0; }
@@ -160,6 +145,11 @@ void ReadButton(CUIXMLLoader* loader, Node* element, CButton* button) {
     if (Node* c = XMLFindChild(element, "clickdelay"))
         button->SetClickDelay(XMLGetFloatAttribute(c, "$value", button->GetClickDelay()));
 }
+
+} // namespace UILayoutReaders
+
+namespace {
+using namespace UILayoutReaders;
 
 template <class T>
 CWidget* CreateButtonKind(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate) {
@@ -453,21 +443,18 @@ bool BindTo(CWidget* widget, const UICallback& callback) {
     return true;
 }
 
-// Events whose widget class has not been built bind nothing yet.
-bool BindNothing(CWidget*, const UICallback&) { return false; }
-
 const struct {
     const char* name;
     Binder bind;
 } kEvents[] = {
-    {"onvaluechanged", BindNothing},
+    {"onvaluechanged", BindTo<CSlider, &CSlider::SetOnValueChanged>},
     {"onclick", BindTo<CButton, &CButton::SetOnClick>},
-    {"onloaditem", BindNothing},
-    {"onforgetitem", BindNothing},
-    {"onloaditembatch", BindNothing},
-    {"onloadgroup", BindNothing},
-    {"onbeginexpand", BindNothing},
-    {"onendexpand", BindNothing},
+    {"onloaditem", BindTo<CInfiniteList, &CInfiniteList::SetOnLoadItem>},
+    {"onforgetitem", BindTo<CInfiniteList, &CInfiniteList::SetOnForgetItem>},
+    {"onloaditembatch", BindTo<CInfiniteList, &CInfiniteList::SetOnLoadItemBatch>},
+    {"onloadgroup", BindTo<CInfiniteList, &CInfiniteList::SetOnLoadGroup>},
+    {"onbeginexpand", BindTo<CExpandable, &CExpandable::SetOnBeginExpand>},
+    {"onendexpand", BindTo<CExpandable, &CExpandable::SetOnEndExpand>},
     {"onbeginscroll", BindTo<CSlideArea, &CSlideArea::SetOnBeginScroll>},
     {"onendscroll", BindTo<CSlideArea, &CSlideArea::SetOnEndScroll>},
     {"onshow", BindTo<CWidget, &CWidget::SetOnShow>},
@@ -483,12 +470,10 @@ const struct {
 
 namespace UILayoutSchema {
 void RegisterKinds(CUIXMLLoader* loader) {
-    // Kinds whose class comes later are added here in their place when it lands:
-    // gradient, expand_layout, frame, infinite_list, web_button, slider, progressbar, pie,
-    // rotating_image and bubble.
     loader->AddCreator(L"button", CreateButtonKind<CButton>);
     loader->AddCreator(L"toggle_button", CreateButtonKind<CToggleButton>);
     loader->AddCreator(L"image", CreateImage);
+    loader->AddCreator(L"gradient", UIWidgetKinds::CreateGradient);
     loader->AddCreator(L"text", CreateText);
     loader->AddCreator(L"page_layout", CreatePageLayout);
     loader->AddCreator(L"page_button", CreatePageButton);
@@ -498,8 +483,17 @@ void RegisterKinds(CUIXMLLoader* loader) {
     loader->AddCreator(L"ratio_layout", CreateRatio);
     loader->AddCreator(L"aspect_layout", CreateAspect);
     loader->AddCreator(L"anchor_layout", CreateAnchor);
+    loader->AddCreator(L"expand_layout", UIWidgetKinds::CreateExpandable);
+    loader->AddCreator(L"frame", UIWidgetKinds::CreateFrame);
+    loader->AddCreator(L"infinite_list", UIWidgetKinds::CreateInfiniteList);
     loader->AddCreator(L"running_list", CreateRunningList);
+    loader->AddCreator(L"web_button", UIWidgetKinds::CreateWebButton);
+    loader->AddCreator(L"slider", UIWidgetKinds::CreateSlider);
+    loader->AddCreator(L"progressbar", UIWidgetKinds::CreateProgressBar);
     loader->AddCreator(L"web_view", CUIXMLLoader::CreateWebView);
+    loader->AddCreator(L"pie", UIWidgetKinds::CreatePie);
+    loader->AddCreator(L"rotating_image", CRotatingImageWidget::CreateFromXML);
+    loader->AddCreator(L"bubble", UIWidgetKinds::CreateBubble);
 }
 
 int BindEvent(const char* eventName, CWidget* widget, const UICallback& callback) {

@@ -7,7 +7,7 @@ class CUIXMLLoader;
 class CWidget;
 
 namespace UILayoutSchema {
-// Registers every kind whose widget class exists, in the schema's order.
+// Registers the element kinds of the layout schema, in its order.
 void RegisterKinds(CUIXMLLoader* loader);
 // Sets the widget's callback for that event when the widget is of the event's class;
 // 0 when the name is no event.

@@ -464,6 +464,37 @@ IEasingCurve* CUIXMLLoader::ReadCurve(const CTorvelXMLDataNode* element, const c
     return CreateCurve(XMLGetStringAttribute(child, "$curve"), init, count, params);
 }
 
+namespace {
+// A cached surface is shown by every layout that names it, so the frames asked for here never
+// change it: a sheet cut into other cells than the surface has is a copy of its own, shared by
+// name with the layouts that cut it alike. Answers the caller's counted reference.
+CTorvelSurface* FramedSurface(IUIResourceManager* resources, const CTorvelString& path, CTorvelSurface* surface,
+                              int cellWidth, int cellHeight) {
+    CRect cell;
+    surface->GetFrameRect(0, &cell);
+    if (cell.right - cell.left == cellWidth && cell.bottom - cell.top == cellHeight) return surface;
+    CTorvelString name;
+    name.Format(L"%s#frames_%dx%d", path, cellWidth, cellHeight);
+    CTorvelSurface* copy = resources ? resources->GetSurfaceByName(name) : nullptr;
+    if (!copy) {
+        copy = new CTorvelSurface;
+        TorvelSurfaceDesc desc = {surface->GetWidth(), surface->GetHeight(), 0, surface->GetPixelFormat(),
+                                  surface->GetTexture() ? TE_SURFACE_TEXTURE : 0, 0};
+        if (copy->Create(surface->GetApplication(), &desc) != 1) {
+            copy->Destroy();
+            delete copy;
+            return surface;
+        }
+        copy->Blit(0, 0, surface, nullptr, 0);
+        if (surface->GetAlphaPlane()) copy->SetAlphaFromSurface(surface);
+        copy->SetFrameSize(cellWidth, cellHeight);
+        if (resources) resources->AddNamedSurface(name, copy);
+    }
+    if (resources) resources->ReleaseSurface(&surface);
+    return copy;
+}
+} // namespace
+
 CTorvelSurface* CUIXMLLoader::LoadImage(const CTorvelXMLDataNode* element, const char* childName, float* frameTime,
                                         int* frame) {
     CTorvelXMLDataNode* child = XMLFindChild(element, childName);
@@ -475,7 +506,10 @@ CTorvelSurface* CUIXMLLoader::LoadImage(const CTorvelXMLDataNode* element, const
     int rows = XMLGetIntAttribute(child, "$frames_y", 1);
     if (columns < 2) columns = 1;
     if (rows < 2) rows = 1;
-    if (columns > 1 || rows > 1) surface->SetFrameSize(surface->GetWidth() / columns, surface->GetHeight() / rows);
+    if (columns > 1 || rows > 1)
+        surface = FramedSurface(m_application ? m_application->GetResourceManager() : nullptr,
+                                XMLGetStringAttribute(child, "$path"), surface, surface->GetWidth() / columns,
+                                surface->GetHeight() / rows);
     if (frameTime) {
         const float duration = XMLGetFloatAttribute(child, "$animation_duration", 0.0f);
         *frameTime = duration != 0.0f ? duration / static_cast<float>(columns * rows) : 1.0f;

@@ -1,5 +1,6 @@
 #include "tests/support/FakeUIServices.h"
 
+#include "engine/graphics/Torvel3DProgram.h"
 #include "engine/graphics/TorvelSurface.h"
 
 namespace {
@@ -33,6 +34,10 @@ CFakeResourceManager::~CFakeResourceManager() {
         if (m_counts.count(sound)) delete sound;
     for (IUIFont* font : m_fonts)
         if (m_counts.count(font)) delete font;
+    for (auto& [name, program] : m_programs) {
+        program->Release();
+        delete program;
+    }
 }
 
 const std::vector<uint8_t>* CFakeResourceManager::GetFile(const std::string& name) const {
@@ -154,4 +159,60 @@ CTorvelString CFakeUIApplication::GetLanguageString(int number) {
     const std::u16string& s =
         number >= 0 && number < static_cast<int>(language.size()) ? language[number] : fallback;
     return CTorvelString(s.c_str());
+}
+
+CTorvelSurface* CFakeResourceManager::GetSurfaceByName(const CTorvelString& name) {
+    if (!sharesByName) return nullptr;
+    auto it = m_surfaceNames.find(Narrow(name));
+    if (it == m_surfaceNames.end() || !m_counts.count(it->second)) return nullptr;
+    ++m_counts[it->second];
+    return it->second;
+}
+
+int CFakeResourceManager::AddNamedSurface(const CTorvelString& name, CTorvelSurface* surface) {
+    if (!sharesByName || !surface) return 0;
+    AddSurface(Narrow(name), surface);
+    return 1;
+}
+
+CTorvel3DProgram* CFakeResourceManager::GetProgram(const CTorvelString& name) {
+    auto it = m_programs.find(Narrow(name));
+    if (!sharesByName || it == m_programs.end()) return nullptr;
+    ++m_counts[it->second];
+    return it->second;
+}
+
+int CFakeResourceManager::AddProgram(const CTorvelString& name, CTorvel3DProgram* program) {
+    if (!sharesByName || !program) return 0;
+    auto it = m_programs.find(Narrow(name));
+    if (it != m_programs.end()) {
+        m_counts.erase(it->second);
+        it->second->Release();
+        delete it->second;
+        ++programsDeleted;
+    }
+    m_programs[Narrow(name)] = program;
+    m_counts[program] = 1;
+    return 1;
+}
+
+int CFakeResourceManager::ReleaseProgram(CTorvel3DProgram** program) {
+    if (!program || !*program) return 1;
+    auto it = m_counts.find(*program);
+    if (it == m_counts.end()) return 0;
+    if (--it->second == 0) {
+        m_counts.erase(it);
+        for (auto n = m_programs.begin(); n != m_programs.end();)
+            n = n->second == *program ? m_programs.erase(n) : std::next(n);
+        (*program)->Release();
+        delete *program;
+        ++programsDeleted;
+        *program = nullptr;
+    }
+    return 1;
+}
+
+int CFakeResourceManager::References(const CTorvel3DProgram* program) const {
+    auto it = m_counts.find(program);
+    return it == m_counts.end() ? 0 : it->second;
 }

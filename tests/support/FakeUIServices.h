@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class CTorvel3DProgram;
 class CTorvelSurface;
 
 // A screen in ARGB8888 (format 6) and no renderer, for software surfaces.
@@ -93,8 +94,17 @@ public:
     int ReleaseFont(IUIFont** font) override;
     IUISound* GetSound(const CTorvelString& name, int flags, int voices) override;
     int ReleaseSound(IUISound** sound) override;
+    CTorvelSurface* GetSurfaceByName(const CTorvelString& name) override;
+    int AddNamedSurface(const CTorvelString& name, CTorvelSurface* surface) override;
+    CTorvel3DProgram* GetProgram(const CTorvelString& name) override;
+    int AddProgram(const CTorvelString& name, CTorvel3DProgram* program) override;
+    int ReleaseProgram(CTorvel3DProgram** program) override;
+    int References(const CTorvel3DProgram* program) const;
+    // Off: the manager keeps no named surfaces or programs, as a manager without such caches.
+    bool sharesByName = true;
 
     int surfacesDestroyed = 0;
+    int programsDeleted = 0;
 
 private:
     CFakeGraphicsHost m_host;
@@ -103,6 +113,7 @@ private:
     std::map<const void*, int> m_counts;
     std::map<std::string, CFakeSound*> m_sounds;
     std::vector<IUIFont*> m_fonts;
+    std::map<std::string, CTorvel3DProgram*> m_programs;
 };
 
 class CFakeUIApplication : public IUIApplication {

@@ -1,4 +1,5 @@
 #include "platform/ui/Button.h"
+#include "platform/ui/UIPixels.h"
 
 #include <cmath>
 
@@ -32,8 +33,8 @@ void CButton::ComputeHitRect() {
     const int w = m_hitRect.right - m_hitRect.left;
     const int h = m_hitRect.bottom - m_hitRect.top;
     const float k = (1.0f - m_scale) * -0.5f;
-    const int dx = static_cast<int>(std::floor(static_cast<float>(w) * k + 0.5f));
-    const int dy = static_cast<int>(std::floor(static_cast<float>(h) * k + 0.5f));
+    const int dx = UIPixels(std::floor(static_cast<float>(w) * k + 0.5f));
+    const int dy = UIPixels(std::floor(static_cast<float>(h) * k + 0.5f));
     m_hitRect.Set(-dx, -dy, w + dx, h + dy);
 }
 

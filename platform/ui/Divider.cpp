@@ -1,4 +1,5 @@
 #include "platform/ui/Divider.h"
+#include "platform/ui/UIPixels.h"
 
 #include <cmath>
 
@@ -42,7 +43,7 @@ void CDivider::DoLayout() {
     const int h = GetHeight();
     CRect first, second;
     if (m_mode == 0 || m_mode == 2) {
-        int f = static_cast<int>(std::floor(m_aspect * static_cast<float>(h) + 0.5f));
+        int f = UIPixels(std::floor(m_aspect * static_cast<float>(h) + 0.5f));
         if (f > m_maxItemWidth) f = m_maxItemWidth;
         const int c = h < m_maxItemHeight ? h : m_maxItemHeight;
         if (m_mode == 2) f = w - f;

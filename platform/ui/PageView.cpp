@@ -54,14 +54,18 @@ void CPageView::ShowPage(int index, int animate) {
     m_previous = m_current;
     m_current = index;
     if (m_historySize <= 0) return;
-    if (m_history.Count() >= m_historySize && m_history.Count() > 0) m_history.RemoveAt(0);
-    m_history.SetAt(m_history.Count(), index);
+    PushHistory(index);
     if (!animate || index < 1 || !MenuRootVisible()) return;
     CWidget* from = PageAt(m_previous);
     CWidget* to = PageAt(m_current);
     if (!from || !to) return;
     if (IsRunning()) FinishAll();
     Start(UI_TRANSITION_IN, from, to);
+}
+
+void CPageView::PushHistory(int index) {
+    if (m_history.Count() >= m_historySize && m_history.Count() > 0) m_history.RemoveAt(0);
+    m_history.SetAt(m_history.Count(), index);
 }
 
 CWidget* CPageView::Navigate(const CTorvelString& path) {
@@ -107,7 +111,13 @@ void CPageView::GoBack(int count) {
             m_history.RemoveAt(m_history.Count() - 1);
             continue;
         }
-        ShowPage(0, 1);
+        // Past the start of the history page 0 is the only entry left, so a later back
+        // neither repeats it nor returns to a page the history had dropped.
+        ClearHistory();
+        if (m_current == 0)
+            PushHistory(0);
+        else
+            ShowPage(0, 1);
         return;
     }
     if (m_history.Count() == 0) return;
@@ -212,7 +222,12 @@ void CPageView::RestorePages(CTorvelArray<CTorvelString>* list) {
     for (int i = 0; i < list->Count(); ++i) {
         CWidget* page = FindByPath(list->At(i));
         const int index = page ? IndexOfPage(page) : -1;
-        if (index >= 0) ShowPage(index, 0);
+        if (index < 0) continue;
+        // The page already shown in the new view keeps its place in the history too.
+        if (index == m_current && m_historySize > 0)
+            PushHistory(index);
+        else
+            ShowPage(index, 0);
     }
     delete m_pending;
     m_pending = nullptr;

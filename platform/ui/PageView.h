@@ -61,6 +61,7 @@ public:
     int GetPageButtonCount() const { return m_buttons.Count(); }
 
 private:
+    void PushHistory(int index);
     CWidget* PageAt(int index);
     // The nearest ancestor named "menu_root" exists and is shown.
     bool MenuRootVisible();

@@ -1,4 +1,5 @@
 #include "platform/ui/RatioDivider.h"
+#include "platform/ui/UIPixels.h"
 
 #include <cmath>
 
@@ -43,7 +44,7 @@ void CRatioDivider::DoLayout() {
     const int w = GetWidth();
     const int h = GetHeight();
     const int extent = m_orientation == 0 ? w : h;
-    int s = static_cast<int>(std::floor(m_ratio * static_cast<float>(extent) + 0.5f));
+    int s = UIPixels(std::floor(m_ratio * static_cast<float>(extent) + 0.5f));
     if (s < m_minimum) s = m_minimum;
     if (s >= m_maximum) s = m_maximum;
     CRect first, second;

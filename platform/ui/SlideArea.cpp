@@ -1,4 +1,5 @@
 #include "platform/ui/SlideArea.h"
+#include "platform/ui/UIPixels.h"
 
 #include "engine/graphics/TorvelGraphicsContext.h"
 #include "engine/graphics/TorvelSurface.h"
@@ -11,7 +12,7 @@
 #include <cmath>
 
 namespace {
-int Nearest(float v) { return static_cast<int>(std::floor(v + 0.5f)); }
+int Nearest(float v) { return UIPixels(std::floor(v + 0.5f)); }
 float Clamp01(float t) { return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t); }
 float LengthSquared(const CTorvelVector2& v) { return v.x * v.x + v.y * v.y; }
 

@@ -1,4 +1,5 @@
 #include "platform/ui/Transition.h"
+#include "platform/ui/UIPixels.h"
 
 #include "platform/ui/EasingCurve.h"
 #include "platform/ui/Widget.h"
@@ -6,7 +7,7 @@
 #include <cmath>
 
 namespace {
-int Nearest(float v) { return static_cast<int>(std::floor(v + 0.5f)); }
+int Nearest(float v) { return UIPixels(std::floor(v + 0.5f)); }
 } // namespace
 
 CTransition::CTransition() = default;

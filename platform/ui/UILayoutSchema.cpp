@@ -1,4 +1,5 @@
 #include "platform/ui/UILayoutSchema.h"
+#include "platform/ui/UIPixels.h"
 #include "platform/ui/UILayoutReaders.h"
 #include "platform/ui/UIWidgetKinds.h"
 #include "platform/ui/Expandable.h"
@@ -77,10 +78,10 @@ void ReadScroll(CUIXMLLoader* loader, Node* element, CSlideArea* area) {
 void ReadSpacing(CUIXMLLoader* loader, Node* element, CGridLayout* grid) {
     Node* spacing = XMLFindChild(element, "item-spacing");
     if (!spacing) return;
-    grid->SetHorizontalSpacing(static_cast<int>(static_cast<float>(RefW(loader)) *
-                                                XMLGetFloatAttribute(spacing, "$horizontal", 0.0f)));
-    grid->SetVerticalSpacing(static_cast<int>(static_cast<float>(RefH(loader)) *
-                                              XMLGetFloatAttribute(spacing, "$vertical", 0.0f)));
+    grid->SetHorizontalSpacing(UIPixels(static_cast<float>(RefW(loader)) *
+                                        XMLGetFloatAttribute(spacing, "$horizontal", 0.0f)));
+    grid->SetVerticalSpacing(UIPixels(static_cast<float>(RefH(loader)) *
+                                      XMLGetFloatAttribute(spacing, "$vertical", 0.0f)));
 }
 
 // Left, top, right, bottom in pixels; false without the child.
@@ -90,10 +91,10 @@ bool ReadBorders(CUIXMLLoader* loader, Node* element, int out[4]) {
     const float width = XMLGetFloatAttribute(border, "$width", 0.0f);
     const float height = XMLGetFloatAttribute(border, "$height", 0.0f);
     const float w = static_cast<float>(RefW(loader)), h = static_cast<float>(RefH(loader));
-    out[0] = static_cast<int>(std::lroundf(w * XMLGetFloatAttribute(border, "$left", width)));
-    out[1] = static_cast<int>(std::lroundf(h * XMLGetFloatAttribute(border, "$top", height)));
-    out[2] = static_cast<int>(std::lroundf(w * XMLGetFloatAttribute(border, "$right", width)));
-    out[3] = static_cast<int>(std::lroundf(h * XMLGetFloatAttribute(border, "$bottom", height)));
+    out[0] = UIPixels(std::round(w * XMLGetFloatAttribute(border, "$left", width)));
+    out[1] = UIPixels(std::round(h * XMLGetFloatAttribute(border, "$top", height)));
+    out[2] = UIPixels(std::round(w * XMLGetFloatAttribute(border, "$right", width)));
+    out[3] = UIPixels(std::round(h * XMLGetFloatAttribute(border, "$bottom", height)));
     return true;
 }
 
@@ -369,9 +370,9 @@ CWidget* CreateDivider(CUIXMLLoader* loader, Node* element, CWidget* parent, CWi
     divider->SetAspect(XMLGetFloatAttribute(element, "$aspect", 1.0f));
     const float maxW = XMLGetFloatAttribute(element, "$max_item_width", 0.0f);
     const float maxH = XMLGetFloatAttribute(element, "$max_item_height", 0.0f);
-    if (maxW != 0.0f) divider->SetMaxItemWidth(static_cast<int>(std::lroundf(static_cast<float>(RefW(loader)) * maxW)));
+    if (maxW != 0.0f) divider->SetMaxItemWidth(UIPixels(std::round(static_cast<float>(RefW(loader)) * maxW)));
     if (maxH != 0.0f)
-        divider->SetMaxItemHeight(static_cast<int>(std::lroundf(static_cast<float>(RefH(loader)) * maxH)));
+        divider->SetMaxItemHeight(UIPixels(std::round(static_cast<float>(RefH(loader)) * maxH)));
     return divider;
 }
 
@@ -384,7 +385,7 @@ CWidget* CreateRatio(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidg
     const int axis = orientation == 1 ? RefH(loader) : RefW(loader);
     ratio->SetRatio(XMLGetFloatAttribute(element, "$ratio", 1.0f));
     const float length = static_cast<float>(axis);
-    ratio->SetMinimum(static_cast<int>(std::floor(0.5f + XMLGetFloatAttribute(element, "$min_first_item_size", 0.0f) * length)));
+    ratio->SetMinimum(UIPixels(std::floor(0.5f + XMLGetFloatAttribute(element, "$min_first_item_size", 0.0f) * length)));
     const float maxDefault = axis != 0 ? 1e9f / length : 1e9f;
     const double maxPixels =
         std::floor(0.5 + static_cast<double>(XMLGetFloatAttribute(element, "$max_first_item_size", maxDefault)) *

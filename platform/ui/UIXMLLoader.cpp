@@ -1,4 +1,5 @@
 #include "platform/ui/UIXMLLoader.h"
+#include "platform/ui/UIPixels.h"
 
 #include "engine/graphics/TorvelGraphicsContext.h"
 #include "engine/graphics/TorvelSurface.h"
@@ -239,8 +240,8 @@ void CUIXMLLoader::ReadElement(CTorvelXMLDataNode* element, CWidget* parent, CWi
     if (!reused && uniqueAttr) widget->SetUniqueName(unique);
     widget->SetVisible(XMLGetIntAttribute(element, "$display", widget->IsVisible() ? 1 : 0));
 
-    const int width = static_cast<int>(std::lroundf(static_cast<float>(m_refWidth) * w));
-    const int height = static_cast<int>(std::lroundf(static_cast<float>(m_refHeight) * h));
+    const int width = UIPixels(std::round(static_cast<float>(m_refWidth) * w));
+    const int height = UIPixels(std::round(static_cast<float>(m_refHeight) * h));
     int left = 0, top = 0;
     bool hAligned = true, vAligned = true;
     if (alignH.Compare(CTorvelString(L"left")) == 0)
@@ -259,8 +260,8 @@ void CUIXMLLoader::ReadElement(CTorvelXMLDataNode* element, CWidget* parent, CWi
         top = m_refHeight - height;
     else
         vAligned = false;
-    if (!hAligned) left += static_cast<int>(static_cast<float>(m_refWidth) * x);
-    if (!vAligned && !XMLFindAttribute(align, "$h")) top += static_cast<int>(static_cast<float>(m_refHeight) * y);
+    if (!hAligned) left += UIPixels(static_cast<float>(m_refWidth) * x);
+    if (!vAligned && !XMLFindAttribute(align, "$h")) top += UIPixels(static_cast<float>(m_refHeight) * y);
     CRect rect;
     rect.Set(left, top, left + width, top + height);
     if (parent != reference) rect.Offset(reference->GetRect().left, reference->GetRect().top);

@@ -62,8 +62,9 @@ TEST(PageView, NavigationAndEveryBackForm) {
     } cases[] = {
         {{L"p1", L"p2", L"p3"}, L":back", 2, {0, 1, 2}},
         {{L"p1", L"p2", L"p3"}, L":back#2", 1, {0, 1}},
-        // Two entries removed, then page 0 is shown and pushed again.
-        {{L"p1", L"p2"}, L":back#3", 0, {0, 0}},
+        // Past the start: page 0 is shown and is the only entry left.
+        {{L"p1", L"p2"}, L":back#3", 0, {0}},
+        {{L"p1", L"p2", L"p3"}, L":back#9", 0, {0}},
         {{L"p1", L"p2"}, L":back#0", 2, {0, 1, 2}},
         {{L"p1", L"p2"}, L":back#", 2, {0, 1, 2}},
         {{L"p1", L"p2"}, L":back#x", 2, {0, 1, 2}},
@@ -93,6 +94,12 @@ TEST(PageView, HistoryIsBoundedAndTheCurrentPageIsNotPushedAgain) {
     EXPECT_EQ(p.History(), std::vector<int>({2, 3, 4}));
     EXPECT_EQ(p.view->Navigate(CTorvelString(L"nosuch")), nullptr);
     EXPECT_EQ(p.view->GetCurrentIndex(), 4);
+    // Back past the oldest kept entry reaches page 0, and a further back stays there
+    // instead of returning to a page the history had dropped.
+    for (int expected : {3, 2, 0, 0}) {
+        p.Go(L":back");
+        EXPECT_EQ(p.view->GetCurrentIndex(), expected);
+    }
 }
 
 TEST(PageView, WithoutHistoryBackIsAnOrdinaryPath) {
@@ -154,8 +161,13 @@ TEST(PageView, SavedPagesComeBackInANewTree) {
     Pages fresh(5);
     fresh.view->RestorePages(&names);
     EXPECT_EQ(fresh.view->GetCurrentIndex(), 1);
-    // Page 0 is already shown in the new view, so it is not pushed again.
-    EXPECT_EQ(fresh.History(), std::vector<int>({3, 1}));
+    EXPECT_EQ(fresh.History(), std::vector<int>({0, 3, 1}));
+    // Going back walks the restored history and stays at page 0 at its start.
+    for (int expected : {3, 0, 0}) {
+        fresh.Go(L":back");
+        EXPECT_EQ(fresh.view->GetCurrentIndex(), expected);
+    }
+    EXPECT_EQ(fresh.History(), std::vector<int>({0}));
 
     old.view->SaveState();
     old.Go(L"p4");

@@ -183,9 +183,8 @@ TEST(UIXMLLoader, KindAttributes) {
     EXPECT_EQ(anchor->GetMargin(0), 80);
     EXPECT_EQ(anchor->GetMargin(1), 0);
     EXPECT_EQ(anchor->GetMargin(2), 80);
-    CTorvelString aspectName;
-    aspectName.Format(L"aspect(%f,%f)", 1.5f, 0.5f);
-    EXPECT_NE(b.root->FindChild(aspectName, -1), nullptr);
+    // An unnamed aspect layout is named after its values, with nine decimals each.
+    EXPECT_NE(b.root->FindChild(CTorvelString(L"aspect(1.500000000,0.500000000)"), -1), nullptr);
     CDivider* divider = static_cast<CDivider*>(b.Find(L"divider"));
     EXPECT_EQ(divider->GetMode(), 3);
     EXPECT_EQ(divider->GetMaxItemWidth(), 200);
@@ -359,4 +358,28 @@ TEST(UIXMLLoader, TextTakesItsFontAndLanguageText) {
     // The loader let go of its own references: the widgets' and the manager's remain.
     EXPECT_EQ(b.app.resources.References(title), 2);
     EXPECT_EQ(b.app.resources.References(fallback), 3);
+}
+
+TEST(UIXMLLoader, NumbersBeyondAnyScreenGiveHeldRectsAndLayOut) {
+    Built b;
+    b.app.AddFile("huge.xml",
+                  "<l><element name=\"far\"><position x=\"1e30\" y=\"-1e30\"/><size w=\"1e30\" h=\"nan\"/></element>"
+                  "<element name=\"centred\"><size w=\"-3e9\" h=\"0.5\"/><align v=\"center\" h=\"middle\"/></element>"
+                  "<element name=\"div\" type=\"divider_layout\" aspect=\"1e30\" max_item_width=\"1e30\">"
+                  "<size w=\"1\" h=\"1\"/><element name=\"d1\"/><element name=\"d2\"/></element>"
+                  "<element name=\"ratio\" type=\"ratio_layout\" ratio=\"1e30\" min_first_item_size=\"-1e30\">"
+                  "<size w=\"1\" h=\"1\"/><element name=\"r1\"/><element name=\"r2\"/></element>"
+                  "<element name=\"grid\" type=\"grid_layout\"><item-spacing horizontal=\"1e30\" vertical=\"-1e30\"/>"
+                  "<border-size width=\"1e30\" height=\"-1e30\"/><element name=\"g1\"/></element>"
+                  "<element name=\"press\" type=\"button\"><size w=\"0.5\" h=\"0.5\"/><hitarea size=\"1e30\"/></element>"
+                  "</l>");
+    ASSERT_EQ(b.Load("huge.xml"), 1);
+    const int limit = 1 << 24;
+    EXPECT_EQ(b.Find(L"far")->GetRect(), R(limit, -limit, 2 * limit, -limit));
+    EXPECT_EQ(b.Find(L"centred")->GetRect(), R(400 + limit / 2, 120, 400 - limit / 2, 360));
+    b.root->Update(0.1f);
+    b.root->DispatchPointerDown(1, 100, 100);
+    b.root->DispatchPointerUp(1, 100, 100);
+    EXPECT_LE(b.Find(L"d1")->GetRect().right, limit);
+    EXPECT_LE(b.Find(L"r1")->GetRect().right, limit);
 }

@@ -477,11 +477,15 @@ TEST(DefaultFont, GlyphSetPageAndLineHeight)
     ASSERT_EQ(f.GetPageCount(), 1);
     EXPECT_EQ(f.GetPage(0)->width, 128);
     EXPECT_EQ(f.GetPage(0)->height, 128);
+    EXPECT_EQ(f.GetPage(0)->file.Compare(Text("default_font_image.png")), 0);
+    int previous = -1; // records in ascending order of their codes
     for (unsigned c = 0; c < 256; ++c) {
         const bool missing = c < 32 || c == 127 || c == 129 || c == 141 || c == 143 || c == 144 || c == 157;
         EXPECT_EQ(f.FindGlyph(c) == nullptr, missing) << c;
         if (const TorvelGlyphRecord* g = f.FindGlyph(c)) {
             EXPECT_EQ(g->page, 0) << c;
+            EXPECT_EQ(g->index, previous + 1) << c;
+            previous = g->index;
         }
     }
     // It draws: code 126 leaves pixels, 127 none.

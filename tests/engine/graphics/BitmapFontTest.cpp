@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -344,6 +346,57 @@ TEST(FontDescription, LoadFailures)
     EXPECT_NE(f.LoadFromFile(&host, Text(WriteFontText("nopage.xml", FontFixtureXml("missing.png", 6)).c_str()), 0), 1);
 }
 
+// Page files are opened by their name, then beside the description, then beside the program.
+TEST(FontDescription, PagesAreFoundByNameBesideTheDescriptionOrBesideTheProgram)
+{
+    FakeGraphicsHost host;
+    WriteFontFixture();
+    std::string pixels;
+    {
+        FILE* f = std::fopen(FontFixturePath("tiny_0.png").c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), f)) > 0;) pixels.append(buffer, n);
+        std::fclose(f);
+    }
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+    ASSERT_GT(n, 0);
+    std::string program(exe, (size_t)n);
+    program.erase(program.rfind('/') + 1);
+    const std::string folder = FontFixturePath("elsewhere") + "/";
+    mkdir(folder.c_str(), 0755);
+    // The working folder is the scratch folder.
+    const std::string name = "page-" + std::to_string(getpid()) + ".png";
+    const struct {
+        std::string page; // where the page is put; empty for nowhere
+        int code;
+    } cases[] = {
+        {FontFixturePath(name), 1},
+        {folder + name, 1},
+        {program + name, 1},
+        {"", TE_ERR_OPEN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        if (!c.page.empty()) {
+            FILE* f = std::fopen(c.page.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fwrite(pixels.data(), 1, pixels.size(), f);
+            std::fclose(f);
+        }
+        const std::string description = folder + "font.xml";
+        WriteFontText("elsewhere/font.xml", FontFixtureXml(name, 6));
+        CTorvelBitmapFont f;
+        const int code = f.LoadFromFile(&host, Text(description.c_str()), 0);
+        if (!c.page.empty()) {
+            std::remove(c.page.c_str());
+        }
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(f.GetPageCount(), c.code == 1 ? 1 : 0);
+    }
+}
+
 TEST(FontDescription, BadGlyphRecordsDrawNothingAndKeepTheirAdvance)
 {
     FakeGraphicsHost host;
@@ -424,11 +477,15 @@ TEST(DefaultFont, GlyphSetPageAndLineHeight)
     ASSERT_EQ(f.GetPageCount(), 1);
     EXPECT_EQ(f.GetPage(0)->width, 128);
     EXPECT_EQ(f.GetPage(0)->height, 128);
+    EXPECT_EQ(f.GetPage(0)->file.Compare(Text("default_font_image.png")), 0);
+    int previous = -1; // records in ascending order of their codes
     for (unsigned c = 0; c < 256; ++c) {
         const bool missing = c < 32 || c == 127 || c == 129 || c == 141 || c == 143 || c == 144 || c == 157;
         EXPECT_EQ(f.FindGlyph(c) == nullptr, missing) << c;
         if (const TorvelGlyphRecord* g = f.FindGlyph(c)) {
             EXPECT_EQ(g->page, 0) << c;
+            EXPECT_EQ(g->index, previous + 1) << c;
+            previous = g->index;
         }
     }
     // It draws: code 126 leaves pixels, 127 none.

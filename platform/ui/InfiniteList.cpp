@@ -15,6 +15,10 @@ void Destroy(CWidget*& widget) {
 bool NamedGroup(const CWidget* widget) {
     return widget && widget->GetName().CompareNoCase(CTorvelString(L"group")) == 0;
 }
+
+bool NamedSeparator(const CWidget* widget) {
+    return widget && widget->GetName().CompareNoCase(CTorvelString(L"separator")) == 0;
+}
 } // namespace
 
 CInfiniteList::~CInfiniteList() {
@@ -233,41 +237,73 @@ void CInfiniteList::ReportBatch() {
     if (m_onLoadItemBatch.IsSet()) m_onLoadItemBatch.Call(this);
 }
 
+CWidget* CInfiniteList::MakeSeparator(CTorvelArray<CWidget*>& spares) {
+    CWidget* separator = nullptr;
+    if (spares.Count() > 0) {
+        separator = spares.At(spares.Count() - 1);
+        spares.RemoveAt(spares.Count() - 1);
+    } else {
+        separator = m_separatorTemplate->Clone();
+        separator->SetName(CTorvelString(L"separator"));
+    }
+    separator->Update(0.0f);
+    ++m_separatorCount;
+    return separator;
+}
+
+void CInfiniteList::TakeSeparator(CWidget* separator, CTorvelArray<CWidget*>& spares) {
+    RemoveChild(separator);
+    --m_separatorCount;
+    spares.SetAt(spares.Count(), separator);
+}
+
+void CInfiniteList::DropSpares(CTorvelArray<CWidget*>& spares) {
+    for (int i = 0; i < spares.Count(); ++i) {
+        CWidget* w = spares.At(i);
+        Destroy(w);
+    }
+    spares.Free();
+}
+
 void CInfiniteList::FillInitial(int count) {
     if (count <= 0 || GetChildren().Count() == m_entryCount) return;
     StartBatch();
-    const int present = GetChildren().Count();
+    CTorvelArray<CWidget*> spares;
+    CTorvelArray<CWidget*>& children = GetChildren();
+    const int present = children.Count() - m_separatorCount;
     for (int k = present; k < count; ++k) {
-        if (k >= 1 && m_separatorTemplate) {
-            CTorvelArray<CWidget*>& children = GetChildren();
-            const CWidget* previous = k - 1 < children.Count() ? children.At(k - 1) : nullptr;
-            if (!NamedGroup(previous)) {
-                CWidget* separator = m_separatorTemplate->Clone();
-                separator->SetName(CTorvelString(L"separator"));
-                separator->Update(0.0f);
-                AddChild(separator);
-                ++m_separatorCount;
-            }
-        }
+        // A separator goes between two entries, never right after a group header.
+        const CWidget* previous = children.Count() > 0 ? children.At(children.Count() - 1) : nullptr;
+        if (k >= 1 && m_separatorTemplate && !NamedGroup(previous)) AddChild(MakeSeparator(spares));
         AddChild(MakeEntry(m_firstLoaded + k, nullptr, false));
     }
     m_firstLoaded = 0;
     ReportBatch();
 }
 
+// The window counts entries only: separators between them come and go with the entries, so
+// that recycling never skips an entry.
 void CInfiniteList::LoadNext() {
     CTorvelArray<CWidget*>& children = GetChildren();
-    const int start = children.Count();
+    const int start = children.Count() - m_separatorCount;
     const int n = std::min(m_pageSize, m_entryCount - m_firstLoaded - start);
     if (n <= 0) return;
     StartBatch();
+    CTorvelArray<CWidget*> spares;
     for (int step = 0; step < n; ++step) {
         CWidget* w = children.At(0);
         // The entries below move up by the taken entry and the gap after it.
         SetScrollY(GetScrollY() - (w->GetHeight() + GetVerticalSpacing()));
         ForgetItem(w);
+        if (children.Count() > 0 && NamedSeparator(children.At(0))) {
+            SetScrollY(GetScrollY() - (children.At(0)->GetHeight() + GetVerticalSpacing()));
+            TakeSeparator(children.At(0), spares);
+        }
+        const CWidget* last = children.Count() > 0 ? children.At(children.Count() - 1) : nullptr;
+        if (m_separatorTemplate && last && !NamedGroup(last)) AddChild(MakeSeparator(spares));
         AddChild(MakeEntry(m_firstLoaded + start + step, w, false));
     }
+    DropSpares(spares);
     m_firstLoaded += n;
     ReportBatch();
 }
@@ -277,12 +313,22 @@ void CInfiniteList::LoadPrevious() {
     const int n = std::min(std::max(m_firstLoaded, 0), m_pageSize);
     if (n <= 0) return;
     StartBatch();
+    CTorvelArray<CWidget*> spares;
     for (int i = 0; i < n; ++i) {
         CWidget* w = children.At(children.Count() - 1);
         SetScrollY(GetScrollY() + w->GetHeight() + GetVerticalSpacing());
         ForgetItem(w);
-        InsertChild(MakeEntry(m_firstLoaded - i - 1, w, true), 0);
+        if (children.Count() > 0 && NamedSeparator(children.At(children.Count() - 1)))
+            TakeSeparator(children.At(children.Count() - 1), spares);
+        CWidget* entry = MakeEntry(m_firstLoaded - i - 1, w, true);
+        if (m_separatorTemplate && children.Count() > 0 && !NamedGroup(entry)) {
+            CWidget* separator = MakeSeparator(spares);
+            SetScrollY(GetScrollY() + separator->GetHeight() + GetVerticalSpacing());
+            InsertChild(separator, 0);
+        }
+        InsertChild(entry, 0);
     }
+    DropSpares(spares);
     m_firstLoaded -= n;
     ReportBatch();
 }

@@ -68,6 +68,10 @@ private:
     CWidget* MakeEntry(int v, CWidget* reuse, bool backwards);
     void ForgetItem(CWidget* widget);
     void FillInitial(int count);
+    // A separator for the window, reused from `spares` when one is left there.
+    CWidget* MakeSeparator(CTorvelArray<CWidget*>& spares);
+    void TakeSeparator(CWidget* separator, CTorvelArray<CWidget*>& spares);
+    void DropSpares(CTorvelArray<CWidget*>& spares);
     void LoadNext();
     void LoadPrevious();
     void StartBatch();

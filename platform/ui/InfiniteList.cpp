@@ -316,11 +316,13 @@ void CInfiniteList::LoadPrevious() {
     CTorvelArray<CWidget*> spares;
     for (int i = 0; i < n; ++i) {
         CWidget* w = children.At(children.Count() - 1);
-        SetScrollY(GetScrollY() + w->GetHeight() + GetVerticalSpacing());
         ForgetItem(w);
         if (children.Count() > 0 && NamedSeparator(children.At(children.Count() - 1)))
             TakeSeparator(children.At(children.Count() - 1), spares);
         CWidget* entry = MakeEntry(m_firstLoaded - i - 1, w, true);
+        // The entries below move down by the new entry, which need not be as tall as the
+        // widget it was made from (a header from an item, an opened item reset).
+        SetScrollY(GetScrollY() + entry->GetHeight() + GetVerticalSpacing());
         if (m_separatorTemplate && children.Count() > 0 && !NamedGroup(entry)) {
             CWidget* separator = MakeSeparator(spares);
             SetScrollY(GetScrollY() + separator->GetHeight() + GetVerticalSpacing());

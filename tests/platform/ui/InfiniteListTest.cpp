@@ -368,11 +368,22 @@ TEST_F(ListTest, SeparatorsStayBetweenEntriesWhileGroupedEntriesRecycle) {
 
     Reset();
     frames = 0;
+    recycledInView = 0;
     while (list->GetFirstLoaded() > 0 && frames < 500) {
+        const int before = list->GetFirstLoaded();
+        int offset = 0;
+        const std::string top = topEntry(&offset);
         ScrollTo(list->GetScrollY() - 30);
         ++frames;
         checkWindow();
+        if (list->GetFirstLoaded() != before && !top.empty()) {
+            const CWidget* entry = list->FindChild(CTorvelString(top.c_str()), 1);
+            ASSERT_NE(entry, nullptr);
+            EXPECT_EQ(entry->GetRect().top - list->GetVisibleRect().top, offset + 30) << top;
+            ++recycledInView;
+        }
     }
+    EXPECT_GT(recycledInView, 0);
     ASSERT_EQ(list->GetFirstLoaded(), 0);
     EXPECT_EQ(Names()[0], "group");
     EXPECT_EQ(Names()[1], "0");

@@ -102,6 +102,20 @@ void CInfiniteList::TakeTemplates() {
     m_templatesPending = 0;
 }
 
+int CInfiniteList::WindowPage() const {
+    // A step moves the view back by one page. When the view is taller than two pages the
+    // step brings the other end into view and the window swings back and forth every
+    // frame; so a page is always longer than half the view, counted in the shortest entry.
+    int h = 0;
+    if (CExpandable* expandable = CExpandable::Cast(m_itemTemplate)) h = expandable->GetStateHeight(0);
+    else if (m_itemTemplate) h = m_itemTemplate->GetHeight();
+    if (m_groupTemplate && m_groupTemplate->GetHeight() > 0 && (h <= 0 || m_groupTemplate->GetHeight() < h))
+        h = m_groupTemplate->GetHeight();
+    if (h <= 0 || GetHeight() <= 0) return m_pageSize;
+    const int least = std::min(GetHeight() / h / 2 + 1, kMaxPageSize);
+    return std::max(m_pageSize, least);
+}
+
 void CInfiniteList::SetPageSize(int count) {
     if (count >= 1)
         m_pageSize = count > 3 ? (count < kMaxPageSize ? count : kMaxPageSize) : 3;
@@ -283,10 +297,10 @@ void CInfiniteList::FillInitial(int count) {
 
 // The window counts entries only: separators between them come and go with the entries, so
 // that recycling never skips an entry.
-void CInfiniteList::LoadNext() {
+void CInfiniteList::LoadNext(int page) {
     CTorvelArray<CWidget*>& children = GetChildren();
     const int start = children.Count() - m_separatorCount;
-    const int n = std::min(m_pageSize, m_entryCount - m_firstLoaded - start);
+    const int n = std::min(page, m_entryCount - m_firstLoaded - start);
     if (n <= 0) return;
     StartBatch();
     CTorvelArray<CWidget*> spares;
@@ -308,9 +322,9 @@ void CInfiniteList::LoadNext() {
     ReportBatch();
 }
 
-void CInfiniteList::LoadPrevious() {
+void CInfiniteList::LoadPrevious(int page) {
     CTorvelArray<CWidget*>& children = GetChildren();
-    const int n = std::min(std::max(m_firstLoaded, 0), m_pageSize);
+    const int n = std::min(std::max(m_firstLoaded, 0), page);
     if (n <= 0) return;
     StartBatch();
     CTorvelArray<CWidget*> spares;
@@ -344,15 +358,15 @@ int CInfiniteList::UpdateSelf(float seconds) {
         return 1;
     }
     const CRect visible = GetVisibleRect();
-    const int page = m_pageSize;
+    const int page = WindowPage();
     CTorvelArray<CWidget*>& children = GetChildren();
     const int count = children.Count();
     if (count - m_separatorCount < 5 * page) {
         FillInitial(std::min(5 * page, m_entryCount));
     } else if (children.At(count - page) && children.At(count - page)->GetRect().top < visible.bottom) {
-        LoadNext();
+        LoadNext(page);
     } else if (children.At(page - 1) && children.At(page - 1)->GetRect().bottom > visible.top && m_firstLoaded > 0) {
-        LoadPrevious();
+        LoadPrevious(page);
     }
     const int status = CGridLayout::UpdateSelf(seconds);
     if (status != 1) return ReportError(status);

@@ -72,8 +72,10 @@ private:
     CWidget* MakeSeparator(CTorvelArray<CWidget*>& spares);
     void TakeSeparator(CWidget* separator, CTorvelArray<CWidget*>& spares);
     void DropSpares(CTorvelArray<CWidget*>& spares);
-    void LoadNext();
-    void LoadPrevious();
+    void LoadNext(int page);
+    void LoadPrevious(int page);
+    // The page the window works with: the page size, or more where the view needs it.
+    int WindowPage() const;
     void StartBatch();
     void ReportBatch();
     void DestroyTemplates();

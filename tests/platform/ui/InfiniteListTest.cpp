@@ -391,3 +391,24 @@ TEST_F(ListTest, SeparatorsStayBetweenEntriesWhileGroupedEntriesRecycle) {
     for (size_t i = 1; i < log.loaded.size(); ++i) EXPECT_EQ(log.loaded[i], log.loaded[i - 1] - 1);
     EXPECT_EQ(log.loaded.back(), 0);
 }
+
+TEST_F(ListTest, ASmallPageInATallViewSettlesAfterEachStep) {
+    MakeList();
+    Template("item_template", 40);
+    list->SetPageSize(3); // three entries are less than half the view
+    list->SetItemCount(100);
+    root->Update(0.016f);
+    int frames = 0;
+    while (list->GetFirstLoaded() + list->GetChildren().Count() < 100 && frames < 1000) {
+        ScrollTo(list->GetScrollY() + 20);
+        ++frames;
+        // Without scrolling, the window stays as it is.
+        const size_t batches = log.batches.size();
+        const int first = list->GetFirstLoaded();
+        for (int i = 0; i < 3; ++i) root->Update(0.016f);
+        ASSERT_EQ(log.batches.size(), batches) << "frame " << frames;
+        ASSERT_EQ(list->GetFirstLoaded(), first);
+    }
+    EXPECT_EQ(log.loaded, Range(0, 100)) << "every item once, in order";
+    EXPECT_EQ(list->GetPageSize(), 3);
+}

@@ -130,6 +130,9 @@ void CBubble::CopyFrom(CWidget* other) {
     CBubble* o = Cast(other);
     if (!o || o == this) return;
     m_arrow = o->m_arrow;
+    // A copy of a built bubble has the frame among the children it copies: building it
+    // again would lay a second frame over the first.
+    m_setupPending = o->m_setupPending;
     for (int i = 0; i < 3; ++i) {
         if (!o->m_pieces[i]) continue;
         CWidget* copy = o->m_pieces[i]->Clone();

@@ -15,6 +15,10 @@ void Destroy(CWidget*& widget) {
 bool NamedGroup(const CWidget* widget) {
     return widget && widget->GetName().CompareNoCase(CTorvelString(L"group")) == 0;
 }
+
+bool NamedSeparator(const CWidget* widget) {
+    return widget && widget->GetName().CompareNoCase(CTorvelString(L"separator")) == 0;
+}
 } // namespace
 
 CInfiniteList::~CInfiniteList() {
@@ -96,6 +100,20 @@ void CInfiniteList::TakeTemplates() {
     if (m_pageSize < 1) m_pageSize = 10;
     m_separatorTemplate = DetachByName(CTorvelString(L"item_separator_template"));
     m_templatesPending = 0;
+}
+
+int CInfiniteList::WindowPage() const {
+    // A step moves the view back by one page. When the view is taller than two pages the
+    // step brings the other end into view and the window swings back and forth every
+    // frame; so a page is always longer than half the view, counted in the shortest entry.
+    int h = 0;
+    if (CExpandable* expandable = CExpandable::Cast(m_itemTemplate)) h = expandable->GetStateHeight(0);
+    else if (m_itemTemplate) h = m_itemTemplate->GetHeight();
+    if (m_groupTemplate && m_groupTemplate->GetHeight() > 0 && (h <= 0 || m_groupTemplate->GetHeight() < h))
+        h = m_groupTemplate->GetHeight();
+    if (h <= 0 || GetHeight() <= 0) return m_pageSize;
+    const int least = std::min(GetHeight() / h / 2 + 1, kMaxPageSize);
+    return std::max(m_pageSize, least);
 }
 
 void CInfiniteList::SetPageSize(int count) {
@@ -233,56 +251,100 @@ void CInfiniteList::ReportBatch() {
     if (m_onLoadItemBatch.IsSet()) m_onLoadItemBatch.Call(this);
 }
 
+CWidget* CInfiniteList::MakeSeparator(CTorvelArray<CWidget*>& spares) {
+    CWidget* separator = nullptr;
+    if (spares.Count() > 0) {
+        separator = spares.At(spares.Count() - 1);
+        spares.RemoveAt(spares.Count() - 1);
+    } else {
+        separator = m_separatorTemplate->Clone();
+        separator->SetName(CTorvelString(L"separator"));
+    }
+    separator->Update(0.0f);
+    ++m_separatorCount;
+    return separator;
+}
+
+void CInfiniteList::TakeSeparator(CWidget* separator, CTorvelArray<CWidget*>& spares) {
+    RemoveChild(separator);
+    --m_separatorCount;
+    spares.SetAt(spares.Count(), separator);
+}
+
+void CInfiniteList::DropSpares(CTorvelArray<CWidget*>& spares) {
+    for (int i = 0; i < spares.Count(); ++i) {
+        CWidget* w = spares.At(i);
+        Destroy(w);
+    }
+    spares.Free();
+}
+
 void CInfiniteList::FillInitial(int count) {
     if (count <= 0 || GetChildren().Count() == m_entryCount) return;
     StartBatch();
-    const int present = GetChildren().Count();
+    CTorvelArray<CWidget*> spares;
+    CTorvelArray<CWidget*>& children = GetChildren();
+    const int present = children.Count() - m_separatorCount;
     for (int k = present; k < count; ++k) {
-        if (k >= 1 && m_separatorTemplate) {
-            CTorvelArray<CWidget*>& children = GetChildren();
-            const CWidget* previous = k - 1 < children.Count() ? children.At(k - 1) : nullptr;
-            if (!NamedGroup(previous)) {
-                CWidget* separator = m_separatorTemplate->Clone();
-                separator->SetName(CTorvelString(L"separator"));
-                separator->Update(0.0f);
-                AddChild(separator);
-                ++m_separatorCount;
-            }
-        }
+        // A separator goes between two entries, never right after a group header.
+        const CWidget* previous = children.Count() > 0 ? children.At(children.Count() - 1) : nullptr;
+        if (k >= 1 && m_separatorTemplate && !NamedGroup(previous)) AddChild(MakeSeparator(spares));
         AddChild(MakeEntry(m_firstLoaded + k, nullptr, false));
     }
     m_firstLoaded = 0;
     ReportBatch();
 }
 
-void CInfiniteList::LoadNext() {
+// The window counts entries only: separators between them come and go with the entries, so
+// that recycling never skips an entry.
+void CInfiniteList::LoadNext(int page) {
     CTorvelArray<CWidget*>& children = GetChildren();
-    const int start = children.Count();
-    const int n = std::min(m_pageSize, m_entryCount - m_firstLoaded - start);
+    const int start = children.Count() - m_separatorCount;
+    const int n = std::min(page, m_entryCount - m_firstLoaded - start);
     if (n <= 0) return;
     StartBatch();
+    CTorvelArray<CWidget*> spares;
     for (int step = 0; step < n; ++step) {
         CWidget* w = children.At(0);
         // The entries below move up by the taken entry and the gap after it.
         SetScrollY(GetScrollY() - (w->GetHeight() + GetVerticalSpacing()));
         ForgetItem(w);
+        if (children.Count() > 0 && NamedSeparator(children.At(0))) {
+            SetScrollY(GetScrollY() - (children.At(0)->GetHeight() + GetVerticalSpacing()));
+            TakeSeparator(children.At(0), spares);
+        }
+        const CWidget* last = children.Count() > 0 ? children.At(children.Count() - 1) : nullptr;
+        if (m_separatorTemplate && last && !NamedGroup(last)) AddChild(MakeSeparator(spares));
         AddChild(MakeEntry(m_firstLoaded + start + step, w, false));
     }
+    DropSpares(spares);
     m_firstLoaded += n;
     ReportBatch();
 }
 
-void CInfiniteList::LoadPrevious() {
+void CInfiniteList::LoadPrevious(int page) {
     CTorvelArray<CWidget*>& children = GetChildren();
-    const int n = std::min(std::max(m_firstLoaded, 0), m_pageSize);
+    const int n = std::min(std::max(m_firstLoaded, 0), page);
     if (n <= 0) return;
     StartBatch();
+    CTorvelArray<CWidget*> spares;
     for (int i = 0; i < n; ++i) {
         CWidget* w = children.At(children.Count() - 1);
-        SetScrollY(GetScrollY() + w->GetHeight() + GetVerticalSpacing());
         ForgetItem(w);
-        InsertChild(MakeEntry(m_firstLoaded - i - 1, w, true), 0);
+        if (children.Count() > 0 && NamedSeparator(children.At(children.Count() - 1)))
+            TakeSeparator(children.At(children.Count() - 1), spares);
+        CWidget* entry = MakeEntry(m_firstLoaded - i - 1, w, true);
+        // The entries below move down by the new entry, which need not be as tall as the
+        // widget it was made from (a header from an item, an opened item reset).
+        SetScrollY(GetScrollY() + entry->GetHeight() + GetVerticalSpacing());
+        if (m_separatorTemplate && children.Count() > 0 && !NamedGroup(entry)) {
+            CWidget* separator = MakeSeparator(spares);
+            SetScrollY(GetScrollY() + separator->GetHeight() + GetVerticalSpacing());
+            InsertChild(separator, 0);
+        }
+        InsertChild(entry, 0);
     }
+    DropSpares(spares);
     m_firstLoaded -= n;
     ReportBatch();
 }
@@ -296,15 +358,15 @@ int CInfiniteList::UpdateSelf(float seconds) {
         return 1;
     }
     const CRect visible = GetVisibleRect();
-    const int page = m_pageSize;
+    const int page = WindowPage();
     CTorvelArray<CWidget*>& children = GetChildren();
     const int count = children.Count();
     if (count - m_separatorCount < 5 * page) {
         FillInitial(std::min(5 * page, m_entryCount));
     } else if (children.At(count - page) && children.At(count - page)->GetRect().top < visible.bottom) {
-        LoadNext();
+        LoadNext(page);
     } else if (children.At(page - 1) && children.At(page - 1)->GetRect().bottom > visible.top && m_firstLoaded > 0) {
-        LoadPrevious();
+        LoadPrevious(page);
     }
     const int status = CGridLayout::UpdateSelf(seconds);
     if (status != 1) return ReportError(status);

@@ -68,8 +68,14 @@ private:
     CWidget* MakeEntry(int v, CWidget* reuse, bool backwards);
     void ForgetItem(CWidget* widget);
     void FillInitial(int count);
-    void LoadNext();
-    void LoadPrevious();
+    // A separator for the window, reused from `spares` when one is left there.
+    CWidget* MakeSeparator(CTorvelArray<CWidget*>& spares);
+    void TakeSeparator(CWidget* separator, CTorvelArray<CWidget*>& spares);
+    void DropSpares(CTorvelArray<CWidget*>& spares);
+    void LoadNext(int page);
+    void LoadPrevious(int page);
+    // The page the window works with: the page size, or more where the view needs it.
+    int WindowPage() const;
     void StartBatch();
     void ReportBatch();
     void DestroyTemplates();

@@ -129,6 +129,23 @@ TEST(Bubble, FirstUpdateBuildsTheFrameInFrontOfItsChildren) {
     EXPECT_NE(early->GetPiece(0), bubble->GetPiece(0)) << "the early copy has its own pieces";
 }
 
+TEST(Bubble, CopyOfABuiltBubbleKeepsOneFrame) {
+    CWidget* root = Make<CWidget>(nullptr, "root", R(0, 0, 100, 100));
+    TreeOwner owner{root};
+    CBubble* bubble = MakeBubble(root, UI_BUBBLE_LEFT_UP);
+    root->Update(0.0f);
+    const int built = bubble->GetChildren().Count();
+    CBubble* copy = CBubble::Cast(bubble->Clone());
+    ASSERT_NE(copy, nullptr);
+    root->AddChild(copy);
+    root->Update(0.0f);
+    root->Update(0.0f);
+    EXPECT_EQ(copy->GetChildren().Count(), built);
+    EXPECT_EQ(bubble->GetChildren().Count(), built);
+    ASSERT_NE(copy->GetPiece(1), nullptr);
+    EXPECT_NE(copy->GetPiece(1), bubble->GetPiece(1)) << "the copy has its own pieces";
+}
+
 TEST(Bubble, MissingTemplateBuildsNoFrameAndAClickHides) {
     CWidget* root = Make<CWidget>(nullptr, "root", R(0, 0, 100, 100));
     TreeOwner owner{root};

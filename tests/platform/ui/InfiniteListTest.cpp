@@ -301,3 +301,114 @@ TEST_F(ListTest, ThousandGroupedExpandableEntriesRecycleDownAndUp) {
     EXPECT_EQ(log.loaded.back(), 0);
     EXPECT_EQ(log.wrongParent + log.wrongName, 0);
 }
+
+TEST_F(ListTest, SeparatorsStayBetweenEntriesWhileGroupedEntriesRecycle) {
+    MakeList();
+    Template("group_template", 24);
+    Template("item_template", 40);
+    Template("item_separator_template", 2);
+    list->SetVerticalSpacing(4);
+    CTorvelIntArray sizes;
+    for (int s : {30, 45, 25}) sizes.SetAt(sizes.Count(), s);
+    list->SetGroups(sizes);
+    ASSERT_EQ(list->GetItemCount(), 103);
+    root->Update(0.016f);
+    const int page = list->GetPageSize();
+
+    // Separators lie only between two entries and never right after a header; the
+    // window holds at most five pages of entries.
+    auto checkWindow = [&] {
+        const std::vector<std::string> names = Names();
+        int separators = 0;
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (names[i] != "separator") continue;
+            ++separators;
+            ASSERT_GT(i, 0u);
+            ASSERT_LT(i + 1, names.size());
+            EXPECT_NE(names[i - 1], "separator");
+            EXPECT_NE(names[i - 1], "group");
+            EXPECT_NE(names[i + 1], "separator");
+        }
+        EXPECT_EQ(separators, list->GetSeparatorCount());
+        EXPECT_LE(static_cast<int>(names.size()) - separators, 5 * page);
+    };
+    // The entry that shows at the top of the view keeps its place through a recycling.
+    auto topEntry = [&](int* offset) -> std::string {
+        const CRect visible = list->GetVisibleRect();
+        for (int i = 0; i < list->GetChildren().Count(); ++i) {
+            const CWidget* w = list->GetChildren().At(i);
+            const std::string name = CProbeWidget::NameOf(w);
+            if (w->GetRect().top >= visible.top && name != "group" && name != "separator") {
+                *offset = w->GetRect().top - visible.top;
+                return name;
+            }
+        }
+        return "";
+    };
+    checkWindow();
+
+    int frames = 0, recycledInView = 0;
+    while (list->GetFirstLoaded() + list->GetChildren().Count() - list->GetSeparatorCount() < 103 && frames < 500) {
+        const int before = list->GetFirstLoaded();
+        int offset = 0;
+        const std::string top = topEntry(&offset);
+        ScrollTo(list->GetScrollY() + 30);
+        ++frames;
+        checkWindow();
+        if (list->GetFirstLoaded() != before && !top.empty()) {
+            const CWidget* entry = list->FindChild(CTorvelString(top.c_str()), 1);
+            ASSERT_NE(entry, nullptr);
+            EXPECT_EQ(entry->GetRect().top - list->GetVisibleRect().top, offset - 30) << top;
+            ++recycledInView;
+        }
+    }
+    EXPECT_GT(recycledInView, 0);
+    EXPECT_EQ(log.loaded, Range(0, 100)) << "no item skipped";
+    EXPECT_EQ(log.groups, (std::vector<int>{0, 1, 2}));
+
+    Reset();
+    frames = 0;
+    recycledInView = 0;
+    while (list->GetFirstLoaded() > 0 && frames < 500) {
+        const int before = list->GetFirstLoaded();
+        int offset = 0;
+        const std::string top = topEntry(&offset);
+        ScrollTo(list->GetScrollY() - 30);
+        ++frames;
+        checkWindow();
+        if (list->GetFirstLoaded() != before && !top.empty()) {
+            const CWidget* entry = list->FindChild(CTorvelString(top.c_str()), 1);
+            ASSERT_NE(entry, nullptr);
+            EXPECT_EQ(entry->GetRect().top - list->GetVisibleRect().top, offset + 30) << top;
+            ++recycledInView;
+        }
+    }
+    EXPECT_GT(recycledInView, 0);
+    ASSERT_EQ(list->GetFirstLoaded(), 0);
+    EXPECT_EQ(Names()[0], "group");
+    EXPECT_EQ(Names()[1], "0");
+    EXPECT_EQ(Names()[2], "separator");
+    for (size_t i = 1; i < log.loaded.size(); ++i) EXPECT_EQ(log.loaded[i], log.loaded[i - 1] - 1);
+    EXPECT_EQ(log.loaded.back(), 0);
+}
+
+TEST_F(ListTest, ASmallPageInATallViewSettlesAfterEachStep) {
+    MakeList();
+    Template("item_template", 40);
+    list->SetPageSize(3); // three entries are less than half the view
+    list->SetItemCount(100);
+    root->Update(0.016f);
+    int frames = 0;
+    while (list->GetFirstLoaded() + list->GetChildren().Count() < 100 && frames < 1000) {
+        ScrollTo(list->GetScrollY() + 20);
+        ++frames;
+        // Without scrolling, the window stays as it is.
+        const size_t batches = log.batches.size();
+        const int first = list->GetFirstLoaded();
+        for (int i = 0; i < 3; ++i) root->Update(0.016f);
+        ASSERT_EQ(log.batches.size(), batches) << "frame " << frames;
+        ASSERT_EQ(list->GetFirstLoaded(), first);
+    }
+    EXPECT_EQ(log.loaded, Range(0, 100)) << "every item once, in order";
+    EXPECT_EQ(list->GetPageSize(), 3);
+}

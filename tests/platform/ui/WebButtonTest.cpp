@@ -39,6 +39,11 @@ TEST(WebButton, FillsPlaceholdersAndOpensTheLinkOnClick) {
         {"https://www.quorhallix.test.evil.test/?t=APPLICATION_TOKEN", "https://www.quorhallix.test.evil.test/?t=APPLICATION_TOKEN"},
         {"https://www.quorhallix.test@evil.test/?t=APPLICATION_TOKEN", "https://www.quorhallix.test@evil.test/?t=APPLICATION_TOKEN"},
         {"http://www.quorhallix.test/?t=APPLICATION_TOKEN", "http://www.quorhallix.test/?t=APPLICATION_TOKEN"},
+        // Browsers end the host at a backslash or a fragment, so what follows is no host.
+        {"https://evil.test\\@www.quorhallix.test/?t=APPLICATION_TOKEN",
+         "https://evil.test\\@www.quorhallix.test/?t=APPLICATION_TOKEN"},
+        {"https://evil.test#@www.quorhallix.test/?t=APPLICATION_TOKEN",
+         "https://evil.test#@www.quorhallix.test/?t=APPLICATION_TOKEN"},
         // The host compares without case and without the port.
         {"HTTPS://WWW.QuorHallix.test:443/?t=APPLICATION_TOKEN", "HTTPS://WWW.QuorHallix.test:443/?t=tok%20en%2F1"},
         {"", ""},

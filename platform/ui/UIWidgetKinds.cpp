@@ -10,6 +10,7 @@
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/UILayoutReaders.h"
+#include "platform/ui/UIPixels.h"
 #include "platform/ui/UIResourceManager.h"
 #include "platform/ui/WebButton.h"
 
@@ -19,12 +20,10 @@
 using namespace UILayoutReaders;
 
 namespace {
-// A layout fraction of the reference length in whole pixels, held to a billion either way
-// so that sizes added to positions stay in the int range.
+// A layout fraction of the reference length in whole pixels, rounded, and held like every
+// other layout number.
 int Pixels(float value, int reference) {
-    const double v = std::floor(0.5 + static_cast<double>(value) * static_cast<double>(reference));
-    if (!(v > -1e9)) return v != v ? 0 : -1000000000;
-    return v < 1e9 ? static_cast<int>(v) : 1000000000;
+    return UIPixels(std::floor(0.5 + static_cast<double>(value) * static_cast<double>(reference)));
 }
 
 // Hands a surface to a setter that takes its own reference, then lets go of the loader's.

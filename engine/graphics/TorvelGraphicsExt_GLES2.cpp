@@ -95,6 +95,43 @@ float V(const float uv[4], int i)
     return (i == 0 || i == 3) ? uv[1] : uv[3];
 }
 
+// Vertex i of each layout: textured {x, y, z, u, v}, coloured {x, y, z, r, g, b, a},
+// modulated {x, y, u, v, r, g, b, a}. u and v are those of fan corner i.
+void PutTextured(float* vertices, int i, float x, float y, const float uv[4])
+{
+    float* v = vertices + i * 5;
+    v[0] = x;
+    v[1] = y;
+    v[2] = 0.0f;
+    v[3] = U(uv, i);
+    v[4] = V(uv, i);
+}
+
+void PutColoured(float* vertices, int i, float x, float y, const Rgba& c)
+{
+    float* v = vertices + i * 7;
+    v[0] = x;
+    v[1] = y;
+    v[2] = 0.0f;
+    v[3] = c.r;
+    v[4] = c.g;
+    v[5] = c.b;
+    v[6] = c.a;
+}
+
+void PutModulated(float* vertices, int i, float x, float y, const float uv[4], const Rgba& c)
+{
+    float* v = vertices + i * 8;
+    v[0] = x;
+    v[1] = y;
+    v[2] = U(uv, i);
+    v[3] = V(uv, i);
+    v[4] = c.r;
+    v[5] = c.g;
+    v[6] = c.b;
+    v[7] = c.a;
+}
+
 CRectF SourceFraction(ITorvelGraphicsContext* source, const CRect* r)
 {
     return CRectF{source->ToNormalizedX(r->left), source->ToNormalizedY(r->top),
@@ -128,6 +165,18 @@ void CTorvelGraphicsExt_GLES2::UseTexture(CTorvelSurface* source)
 void CTorvelGraphicsExt_GLES2::UseNoTexture()
 {
     BindTexture(0, 0);
+}
+
+int CTorvelGraphicsExt_GLES2::DrawFan(CTorvel3DProgram* program, CTorvelSurface* source)
+{
+    if (source != nullptr) {
+        UseTexture(source);
+    } else {
+        UseNoTexture();
+    }
+    BindProgram(program, m_vertices);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    return 1;
 }
 
 int CTorvelGraphicsExt_GLES2::BindTexture(int unit, unsigned texture)
@@ -289,20 +338,9 @@ int CTorvelGraphicsExt_GLES2::DrawColouredQuad(const CRectF* rect, const uint32_
     ClipOf(rect, &left, &top, &w, &h);
     Quad q = QuadFrom(left, top, w, h);
     for (int i = 0; i < 4; ++i) {
-        float* v = m_vertices + i * 7;
-        Rgba c = Channels(colours[i]);
-        v[0] = q.x[i];
-        v[1] = q.y[i];
-        v[2] = 0.0f;
-        v[3] = c.r;
-        v[4] = c.g;
-        v[5] = c.b;
-        v[6] = c.a;
+        PutColoured(m_vertices, i, q.x[i], q.y[i], Channels(colours[i]));
     }
-    UseNoTexture();
-    BindProgram(m_coloured, m_vertices);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-    return 1;
+    return DrawFan(m_coloured, nullptr);
 }
 
 int CTorvelGraphicsExt_GLES2::FillGradient(uint32_t topLeft, uint32_t topRight,
@@ -378,17 +416,9 @@ int CTorvelGraphicsExt_GLES2::DrawTexturedQuad(CTorvelSurface* source, const flo
     float uv[4];
     TexCoords(sourceRect, flags, mirror, uv);
     for (int i = 0; i < 4; ++i) {
-        float* v = m_vertices + i * 5;
-        v[0] = q.x[i];
-        v[1] = q.y[i];
-        v[2] = 0.0f;
-        v[3] = U(uv, i);
-        v[4] = V(uv, i);
+        PutTextured(m_vertices, i, q.x[i], q.y[i], uv);
     }
-    UseTexture(source);
-    BindProgram(m_textured, m_vertices);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-    return 1;
+    return DrawFan(m_textured, source);
 }
 
 int CTorvelGraphicsExt_GLES2::Blit(int x, int y, ITorvelGraphicsContext* source,
@@ -501,28 +531,12 @@ int CTorvelGraphicsExt_GLES2::DrawTransformed(CTorvelSurface* source, CTorvel3DP
         float x = (c * cornerX[i] - s * cornerY[i]) * sx + tx;
         float y = (s * cornerX[i] + c * cornerY[i]) * sy + ty;
         if (modulated) {
-            float* v = m_vertices + i * 8;
-            v[0] = x;
-            v[1] = y;
-            v[2] = U(uv, i);
-            v[3] = V(uv, i);
-            v[4] = col.r;
-            v[5] = col.g;
-            v[6] = col.b;
-            v[7] = col.a;
+            PutModulated(m_vertices, i, x, y, uv, col);
         } else {
-            float* v = m_vertices + i * 5;
-            v[0] = x;
-            v[1] = y;
-            v[2] = 0.0f;
-            v[3] = U(uv, i);
-            v[4] = V(uv, i);
+            PutTextured(m_vertices, i, x, y, uv);
         }
     }
-    UseTexture(source);
-    BindProgram(program, m_vertices);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-    return 1;
+    return DrawFan(program, source);
 }
 
 int CTorvelGraphicsExt_GLES2::BlitRotated(int x, int y, ITorvelGraphicsContext* source,
@@ -645,20 +659,9 @@ int CTorvelGraphicsExt_GLES2::BlitTintedNormalized(const CTorvelVector2* point,
     Quad q = QuadFrom(left, top, w, h);
     Rgba c = Channels(argb);
     for (int i = 0; i < 4; ++i) {
-        float* v = m_vertices + i * 8;
-        v[0] = q.x[i];
-        v[1] = q.y[i];
-        v[2] = U(uv, i);
-        v[3] = V(uv, i);
-        v[4] = c.r;
-        v[5] = c.g;
-        v[6] = c.b;
-        v[7] = c.a;
+        PutModulated(m_vertices, i, q.x[i], q.y[i], uv, c);
     }
-    UseTexture(surface);
-    BindProgram((flags & TE_BLT_ALPHA_ONLY) ? m_tinted : m_modulated, m_vertices);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-    return 1;
+    return DrawFan((flags & TE_BLT_ALPHA_ONLY) ? m_tinted : m_modulated, surface);
 }
 
 int CTorvelGraphicsExt_GLES2::StretchBlitTinted(const CRect* destRect,
@@ -711,20 +714,9 @@ int CTorvelGraphicsExt_GLES2::StretchBlitTintedNormalized(const CRectF* destRect
         c.b *= c.a;
     }
     for (int i = 0; i < 4; ++i) {
-        float* v = m_vertices + i * 8;
-        v[0] = q.x[i];
-        v[1] = q.y[i];
-        v[2] = U(uv, i);
-        v[3] = V(uv, i);
-        v[4] = c.r;
-        v[5] = c.g;
-        v[6] = c.b;
-        v[7] = c.a;
+        PutModulated(m_vertices, i, q.x[i], q.y[i], uv, c);
     }
-    UseTexture(surface);
-    BindProgram((flags & TE_BLT_ALPHA_ONLY) ? m_tinted : m_modulated, m_vertices);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-    return 1;
+    return DrawFan((flags & TE_BLT_ALPHA_ONLY) ? m_tinted : m_modulated, surface);
 }
 
 // ---- lines -----------------------------------------------------------------------------
@@ -750,15 +742,8 @@ int CTorvelGraphicsExt_GLES2::DrawLineNormalized(const CTorvelVector2* p1,
     const CTorvelVector2* ends[2] = {p1, p2};
     const uint32_t colours[2] = {argb1, argb2};
     for (int i = 0; i < 2; ++i) {
-        float* v = m_vertices + i * 7;
-        Rgba c = Channels(colours[i]);
-        v[0] = ends[i]->x * 2.0f - 1.0f;
-        v[1] = 1.0f - ends[i]->y * 2.0f;
-        v[2] = 0.0f;
-        v[3] = c.r;
-        v[4] = c.g;
-        v[5] = c.b;
-        v[6] = c.a;
+        PutColoured(m_vertices, i, ends[i]->x * 2.0f - 1.0f, 1.0f - ends[i]->y * 2.0f,
+                    Channels(colours[i]));
     }
     // A line writes its colours as the software line does; it must not inherit the
     // blending of whatever was drawn before it.

@@ -132,10 +132,21 @@ void PutModulated(float* vertices, int i, float x, float y, const float uv[4], c
     v[7] = c.a;
 }
 
-CRectF SourceFraction(ITorvelGraphicsContext* source, const CRect* r)
+// A pixel rectangle of context as fractions of context's size.
+CRectF FractionOf(ITorvelGraphicsContext* context, const CRect* r)
 {
-    return CRectF{source->ToNormalizedX(r->left), source->ToNormalizedY(r->top),
-                  source->ToNormalizedX(r->right), source->ToNormalizedY(r->bottom)};
+    return CRectF{context->ToNormalizedX(r->left), context->ToNormalizedY(r->top),
+                  context->ToNormalizedX(r->right), context->ToNormalizedY(r->bottom)};
+}
+
+// Clip-space size on target of the part sourceRect (null: all) of surface, drawn 1:1.
+void BlitExtent(ITorvelGraphicsContext* target, CTorvelSurface* surface,
+                const CRectF* sourceRect, float* w, float* h)
+{
+    float fw = sourceRect != nullptr ? sourceRect->right - sourceRect->left : 1.0f;
+    float fh = sourceRect != nullptr ? sourceRect->bottom - sourceRect->top : 1.0f;
+    *w = 2.0f * target->ToNormalizedX(surface->GetWidth()) * fw;
+    *h = 2.0f * target->ToNormalizedY(surface->GetHeight()) * fh;
 }
 } // namespace
 
@@ -350,8 +361,7 @@ int CTorvelGraphicsExt_GLES2::FillGradient(uint32_t topLeft, uint32_t topRight,
     if (rect == nullptr) {
         return FillGradientNormalized(topLeft, topRight, bottomRight, bottomLeft, nullptr);
     }
-    CRectF r{ToNormalizedX(rect->left), ToNormalizedY(rect->top), ToNormalizedX(rect->right),
-             ToNormalizedY(rect->bottom)};
+    CRectF r = FractionOf(this, rect);
     return FillGradientNormalized(topLeft, topRight, bottomRight, bottomLeft, &r);
 }
 
@@ -369,8 +379,7 @@ int CTorvelGraphicsExt_GLES2::FillBlended(uint32_t argb, const CRect* rect)
     if (rect == nullptr) {
         return FillBlendedNormalized(argb, nullptr);
     }
-    CRectF r{ToNormalizedX(rect->left), ToNormalizedY(rect->top), ToNormalizedX(rect->right),
-             ToNormalizedY(rect->bottom)};
+    CRectF r = FractionOf(this, rect);
     return FillBlendedNormalized(argb, &r);
 }
 
@@ -389,8 +398,7 @@ int CTorvelGraphicsExt_GLES2::ScaleColors(const CRect* rect, float factor)
     if (rect == nullptr) {
         return ScaleColorsNormalized(nullptr, factor);
     }
-    CRectF r{ToNormalizedX(rect->left), ToNormalizedY(rect->top), ToNormalizedX(rect->right),
-             ToNormalizedY(rect->bottom)};
+    CRectF r = FractionOf(this, rect);
     return ScaleColorsNormalized(&r, factor);
 }
 
@@ -431,7 +439,7 @@ int CTorvelGraphicsExt_GLES2::Blit(int x, int y, ITorvelGraphicsContext* source,
     if (sourceRect == nullptr) {
         return BlitNormalized(&p, source, nullptr, flags);
     }
-    CRectF s = SourceFraction(source, sourceRect);
+    CRectF s = FractionOf(source, sourceRect);
     return BlitNormalized(&p, source, &s, flags);
 }
 
@@ -443,10 +451,8 @@ int CTorvelGraphicsExt_GLES2::BlitNormalized(const CTorvelVector2* point,
     if (surface == nullptr || point == nullptr) {
         return 2;
     }
-    float fw = sourceRect != nullptr ? sourceRect->right - sourceRect->left : 1.0f;
-    float fh = sourceRect != nullptr ? sourceRect->bottom - sourceRect->top : 1.0f;
-    float w = 2.0f * ToNormalizedX(surface->GetWidth()) * fw;
-    float h = 2.0f * ToNormalizedY(surface->GetHeight()) * fh;
+    float w, h;
+    BlitExtent(this, surface, sourceRect, &w, &h);
     float corner[2] = {point->x * 2.0f - 1.0f, 1.0f - point->y * 2.0f};
     BlendForBlit(flags);
     return DrawTexturedQuad(surface, corner, w, h, sourceRect, flags, true);
@@ -461,11 +467,10 @@ int CTorvelGraphicsExt_GLES2::StretchBlit(const CRect* destRect, ITorvelGraphics
     CRectF d{};
     CRectF s{};
     if (destRect != nullptr) {
-        d = CRectF{ToNormalizedX(destRect->left), ToNormalizedY(destRect->top),
-                   ToNormalizedX(destRect->right), ToNormalizedY(destRect->bottom)};
+        d = FractionOf(this, destRect);
     }
     if (sourceRect != nullptr) {
-        s = SourceFraction(source, sourceRect);
+        s = FractionOf(source, sourceRect);
     }
     return StretchBlitNormalized(destRect != nullptr ? &d : nullptr, source,
                                  sourceRect != nullptr ? &s : nullptr, flags);
@@ -586,11 +591,10 @@ int CTorvelGraphicsExt_GLES2::BlitMatrix(const CRect* destRect, ITorvelGraphicsC
     CRectF d{0.0f, 0.0f, 1.0f, 1.0f};
     CRectF s{0.0f, 0.0f, 1.0f, 1.0f};
     if (destRect != nullptr) {
-        d = CRectF{ToNormalizedX(destRect->left), ToNormalizedY(destRect->top),
-                   ToNormalizedX(destRect->right), ToNormalizedY(destRect->bottom)};
+        d = FractionOf(this, destRect);
     }
     if (sourceRect != nullptr) {
-        s = SourceFraction(source, sourceRect);
+        s = FractionOf(source, sourceRect);
     }
     return BlitMatrixNormalized(&d, source, &s, angle, argb, flags);
 }
@@ -627,7 +631,7 @@ int CTorvelGraphicsExt_GLES2::BlitTinted(int x, int y, ITorvelGraphicsContext* s
     if (sourceRect == nullptr) {
         return BlitTintedNormalized(&p, source, nullptr, argb, flags);
     }
-    CRectF s = SourceFraction(source, sourceRect);
+    CRectF s = FractionOf(source, sourceRect);
     return BlitTintedNormalized(&p, source, &s, argb, flags);
 }
 
@@ -646,10 +650,8 @@ int CTorvelGraphicsExt_GLES2::BlitTintedNormalized(const CTorvelVector2* point,
     if (surface == nullptr || point == nullptr) {
         return 2;
     }
-    float fw = sourceRect != nullptr ? sourceRect->right - sourceRect->left : 1.0f;
-    float fh = sourceRect != nullptr ? sourceRect->bottom - sourceRect->top : 1.0f;
-    float w = 2.0f * ToNormalizedX(surface->GetWidth()) * fw;
-    float h = 2.0f * ToNormalizedY(surface->GetHeight()) * fh;
+    float w, h;
+    BlitExtent(this, surface, sourceRect, &w, &h);
     float left = point->x * 2.0f - 1.0f;
     float top = 1.0f - point->y * 2.0f;
     Centre(flags, w, h, &left, &top);
@@ -675,11 +677,10 @@ int CTorvelGraphicsExt_GLES2::StretchBlitTinted(const CRect* destRect,
     CRectF d{};
     CRectF s{};
     if (destRect != nullptr) {
-        d = CRectF{ToNormalizedX(destRect->left), ToNormalizedY(destRect->top),
-                   ToNormalizedX(destRect->right), ToNormalizedY(destRect->bottom)};
+        d = FractionOf(this, destRect);
     }
     if (sourceRect != nullptr) {
-        s = SourceFraction(source, sourceRect);
+        s = FractionOf(source, sourceRect);
     }
     return StretchBlitTintedNormalized(destRect != nullptr ? &d : nullptr, source,
                                        sourceRect != nullptr ? &s : nullptr, argb, flags);

@@ -95,10 +95,58 @@ float V(const float uv[4], int i)
     return (i == 0 || i == 3) ? uv[1] : uv[3];
 }
 
-CRectF SourceFraction(ITorvelGraphicsContext* source, const CRect* r)
+// Vertex i of each layout: textured {x, y, z, u, v}, coloured {x, y, z, r, g, b, a},
+// modulated {x, y, u, v, r, g, b, a}. u and v are those of fan corner i.
+void PutTextured(float* vertices, int i, float x, float y, const float uv[4])
 {
-    return CRectF{source->ToNormalizedX(r->left), source->ToNormalizedY(r->top),
-                  source->ToNormalizedX(r->right), source->ToNormalizedY(r->bottom)};
+    float* v = vertices + i * 5;
+    v[0] = x;
+    v[1] = y;
+    v[2] = 0.0f;
+    v[3] = U(uv, i);
+    v[4] = V(uv, i);
+}
+
+void PutColoured(float* vertices, int i, float x, float y, const Rgba& c)
+{
+    float* v = vertices + i * 7;
+    v[0] = x;
+    v[1] = y;
+    v[2] = 0.0f;
+    v[3] = c.r;
+    v[4] = c.g;
+    v[5] = c.b;
+    v[6] = c.a;
+}
+
+void PutModulated(float* vertices, int i, float x, float y, const float uv[4], const Rgba& c)
+{
+    float* v = vertices + i * 8;
+    v[0] = x;
+    v[1] = y;
+    v[2] = U(uv, i);
+    v[3] = V(uv, i);
+    v[4] = c.r;
+    v[5] = c.g;
+    v[6] = c.b;
+    v[7] = c.a;
+}
+
+// A pixel rectangle of context as fractions of context's size.
+CRectF FractionOf(ITorvelGraphicsContext* context, const CRect* r)
+{
+    return CRectF{context->ToNormalizedX(r->left), context->ToNormalizedY(r->top),
+                  context->ToNormalizedX(r->right), context->ToNormalizedY(r->bottom)};
+}
+
+// Clip-space size on target of the part sourceRect (null: all) of surface, drawn 1:1.
+void BlitExtent(ITorvelGraphicsContext* target, CTorvelSurface* surface,
+                const CRectF* sourceRect, float* w, float* h)
+{
+    float fw = sourceRect != nullptr ? sourceRect->right - sourceRect->left : 1.0f;
+    float fh = sourceRect != nullptr ? sourceRect->bottom - sourceRect->top : 1.0f;
+    *w = 2.0f * target->ToNormalizedX(surface->GetWidth()) * fw;
+    *h = 2.0f * target->ToNormalizedY(surface->GetHeight()) * fh;
 }
 } // namespace
 
@@ -128,6 +176,18 @@ void CTorvelGraphicsExt_GLES2::UseTexture(CTorvelSurface* source)
 void CTorvelGraphicsExt_GLES2::UseNoTexture()
 {
     BindTexture(0, 0);
+}
+
+int CTorvelGraphicsExt_GLES2::DrawFan(CTorvel3DProgram* program, CTorvelSurface* source)
+{
+    if (source != nullptr) {
+        UseTexture(source);
+    } else {
+        UseNoTexture();
+    }
+    BindProgram(program, m_vertices);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    return 1;
 }
 
 int CTorvelGraphicsExt_GLES2::BindTexture(int unit, unsigned texture)
@@ -289,20 +349,9 @@ int CTorvelGraphicsExt_GLES2::DrawColouredQuad(const CRectF* rect, const uint32_
     ClipOf(rect, &left, &top, &w, &h);
     Quad q = QuadFrom(left, top, w, h);
     for (int i = 0; i < 4; ++i) {
-        float* v = m_vertices + i * 7;
-        Rgba c = Channels(colours[i]);
-        v[0] = q.x[i];
-        v[1] = q.y[i];
-        v[2] = 0.0f;
-        v[3] = c.r;
-        v[4] = c.g;
-        v[5] = c.b;
-        v[6] = c.a;
+        PutColoured(m_vertices, i, q.x[i], q.y[i], Channels(colours[i]));
     }
-    UseNoTexture();
-    BindProgram(m_coloured, m_vertices);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-    return 1;
+    return DrawFan(m_coloured, nullptr);
 }
 
 int CTorvelGraphicsExt_GLES2::FillGradient(uint32_t topLeft, uint32_t topRight,
@@ -312,8 +361,7 @@ int CTorvelGraphicsExt_GLES2::FillGradient(uint32_t topLeft, uint32_t topRight,
     if (rect == nullptr) {
         return FillGradientNormalized(topLeft, topRight, bottomRight, bottomLeft, nullptr);
     }
-    CRectF r{ToNormalizedX(rect->left), ToNormalizedY(rect->top), ToNormalizedX(rect->right),
-             ToNormalizedY(rect->bottom)};
+    CRectF r = FractionOf(this, rect);
     return FillGradientNormalized(topLeft, topRight, bottomRight, bottomLeft, &r);
 }
 
@@ -331,8 +379,7 @@ int CTorvelGraphicsExt_GLES2::FillBlended(uint32_t argb, const CRect* rect)
     if (rect == nullptr) {
         return FillBlendedNormalized(argb, nullptr);
     }
-    CRectF r{ToNormalizedX(rect->left), ToNormalizedY(rect->top), ToNormalizedX(rect->right),
-             ToNormalizedY(rect->bottom)};
+    CRectF r = FractionOf(this, rect);
     return FillBlendedNormalized(argb, &r);
 }
 
@@ -351,8 +398,7 @@ int CTorvelGraphicsExt_GLES2::ScaleColors(const CRect* rect, float factor)
     if (rect == nullptr) {
         return ScaleColorsNormalized(nullptr, factor);
     }
-    CRectF r{ToNormalizedX(rect->left), ToNormalizedY(rect->top), ToNormalizedX(rect->right),
-             ToNormalizedY(rect->bottom)};
+    CRectF r = FractionOf(this, rect);
     return ScaleColorsNormalized(&r, factor);
 }
 
@@ -378,17 +424,9 @@ int CTorvelGraphicsExt_GLES2::DrawTexturedQuad(CTorvelSurface* source, const flo
     float uv[4];
     TexCoords(sourceRect, flags, mirror, uv);
     for (int i = 0; i < 4; ++i) {
-        float* v = m_vertices + i * 5;
-        v[0] = q.x[i];
-        v[1] = q.y[i];
-        v[2] = 0.0f;
-        v[3] = U(uv, i);
-        v[4] = V(uv, i);
+        PutTextured(m_vertices, i, q.x[i], q.y[i], uv);
     }
-    UseTexture(source);
-    BindProgram(m_textured, m_vertices);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-    return 1;
+    return DrawFan(m_textured, source);
 }
 
 int CTorvelGraphicsExt_GLES2::Blit(int x, int y, ITorvelGraphicsContext* source,
@@ -401,7 +439,7 @@ int CTorvelGraphicsExt_GLES2::Blit(int x, int y, ITorvelGraphicsContext* source,
     if (sourceRect == nullptr) {
         return BlitNormalized(&p, source, nullptr, flags);
     }
-    CRectF s = SourceFraction(source, sourceRect);
+    CRectF s = FractionOf(source, sourceRect);
     return BlitNormalized(&p, source, &s, flags);
 }
 
@@ -413,10 +451,8 @@ int CTorvelGraphicsExt_GLES2::BlitNormalized(const CTorvelVector2* point,
     if (surface == nullptr || point == nullptr) {
         return 2;
     }
-    float fw = sourceRect != nullptr ? sourceRect->right - sourceRect->left : 1.0f;
-    float fh = sourceRect != nullptr ? sourceRect->bottom - sourceRect->top : 1.0f;
-    float w = 2.0f * ToNormalizedX(surface->GetWidth()) * fw;
-    float h = 2.0f * ToNormalizedY(surface->GetHeight()) * fh;
+    float w, h;
+    BlitExtent(this, surface, sourceRect, &w, &h);
     float corner[2] = {point->x * 2.0f - 1.0f, 1.0f - point->y * 2.0f};
     BlendForBlit(flags);
     return DrawTexturedQuad(surface, corner, w, h, sourceRect, flags, true);
@@ -431,11 +467,10 @@ int CTorvelGraphicsExt_GLES2::StretchBlit(const CRect* destRect, ITorvelGraphics
     CRectF d{};
     CRectF s{};
     if (destRect != nullptr) {
-        d = CRectF{ToNormalizedX(destRect->left), ToNormalizedY(destRect->top),
-                   ToNormalizedX(destRect->right), ToNormalizedY(destRect->bottom)};
+        d = FractionOf(this, destRect);
     }
     if (sourceRect != nullptr) {
-        s = SourceFraction(source, sourceRect);
+        s = FractionOf(source, sourceRect);
     }
     return StretchBlitNormalized(destRect != nullptr ? &d : nullptr, source,
                                  sourceRect != nullptr ? &s : nullptr, flags);
@@ -501,28 +536,12 @@ int CTorvelGraphicsExt_GLES2::DrawTransformed(CTorvelSurface* source, CTorvel3DP
         float x = (c * cornerX[i] - s * cornerY[i]) * sx + tx;
         float y = (s * cornerX[i] + c * cornerY[i]) * sy + ty;
         if (modulated) {
-            float* v = m_vertices + i * 8;
-            v[0] = x;
-            v[1] = y;
-            v[2] = U(uv, i);
-            v[3] = V(uv, i);
-            v[4] = col.r;
-            v[5] = col.g;
-            v[6] = col.b;
-            v[7] = col.a;
+            PutModulated(m_vertices, i, x, y, uv, col);
         } else {
-            float* v = m_vertices + i * 5;
-            v[0] = x;
-            v[1] = y;
-            v[2] = 0.0f;
-            v[3] = U(uv, i);
-            v[4] = V(uv, i);
+            PutTextured(m_vertices, i, x, y, uv);
         }
     }
-    UseTexture(source);
-    BindProgram(program, m_vertices);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-    return 1;
+    return DrawFan(program, source);
 }
 
 int CTorvelGraphicsExt_GLES2::BlitRotated(int x, int y, ITorvelGraphicsContext* source,
@@ -572,11 +591,10 @@ int CTorvelGraphicsExt_GLES2::BlitMatrix(const CRect* destRect, ITorvelGraphicsC
     CRectF d{0.0f, 0.0f, 1.0f, 1.0f};
     CRectF s{0.0f, 0.0f, 1.0f, 1.0f};
     if (destRect != nullptr) {
-        d = CRectF{ToNormalizedX(destRect->left), ToNormalizedY(destRect->top),
-                   ToNormalizedX(destRect->right), ToNormalizedY(destRect->bottom)};
+        d = FractionOf(this, destRect);
     }
     if (sourceRect != nullptr) {
-        s = SourceFraction(source, sourceRect);
+        s = FractionOf(source, sourceRect);
     }
     return BlitMatrixNormalized(&d, source, &s, angle, argb, flags);
 }
@@ -613,7 +631,7 @@ int CTorvelGraphicsExt_GLES2::BlitTinted(int x, int y, ITorvelGraphicsContext* s
     if (sourceRect == nullptr) {
         return BlitTintedNormalized(&p, source, nullptr, argb, flags);
     }
-    CRectF s = SourceFraction(source, sourceRect);
+    CRectF s = FractionOf(source, sourceRect);
     return BlitTintedNormalized(&p, source, &s, argb, flags);
 }
 
@@ -632,10 +650,8 @@ int CTorvelGraphicsExt_GLES2::BlitTintedNormalized(const CTorvelVector2* point,
     if (surface == nullptr || point == nullptr) {
         return 2;
     }
-    float fw = sourceRect != nullptr ? sourceRect->right - sourceRect->left : 1.0f;
-    float fh = sourceRect != nullptr ? sourceRect->bottom - sourceRect->top : 1.0f;
-    float w = 2.0f * ToNormalizedX(surface->GetWidth()) * fw;
-    float h = 2.0f * ToNormalizedY(surface->GetHeight()) * fh;
+    float w, h;
+    BlitExtent(this, surface, sourceRect, &w, &h);
     float left = point->x * 2.0f - 1.0f;
     float top = 1.0f - point->y * 2.0f;
     Centre(flags, w, h, &left, &top);
@@ -645,20 +661,9 @@ int CTorvelGraphicsExt_GLES2::BlitTintedNormalized(const CTorvelVector2* point,
     Quad q = QuadFrom(left, top, w, h);
     Rgba c = Channels(argb);
     for (int i = 0; i < 4; ++i) {
-        float* v = m_vertices + i * 8;
-        v[0] = q.x[i];
-        v[1] = q.y[i];
-        v[2] = U(uv, i);
-        v[3] = V(uv, i);
-        v[4] = c.r;
-        v[5] = c.g;
-        v[6] = c.b;
-        v[7] = c.a;
+        PutModulated(m_vertices, i, q.x[i], q.y[i], uv, c);
     }
-    UseTexture(surface);
-    BindProgram((flags & TE_BLT_ALPHA_ONLY) ? m_tinted : m_modulated, m_vertices);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-    return 1;
+    return DrawFan((flags & TE_BLT_ALPHA_ONLY) ? m_tinted : m_modulated, surface);
 }
 
 int CTorvelGraphicsExt_GLES2::StretchBlitTinted(const CRect* destRect,
@@ -672,11 +677,10 @@ int CTorvelGraphicsExt_GLES2::StretchBlitTinted(const CRect* destRect,
     CRectF d{};
     CRectF s{};
     if (destRect != nullptr) {
-        d = CRectF{ToNormalizedX(destRect->left), ToNormalizedY(destRect->top),
-                   ToNormalizedX(destRect->right), ToNormalizedY(destRect->bottom)};
+        d = FractionOf(this, destRect);
     }
     if (sourceRect != nullptr) {
-        s = SourceFraction(source, sourceRect);
+        s = FractionOf(source, sourceRect);
     }
     return StretchBlitTintedNormalized(destRect != nullptr ? &d : nullptr, source,
                                        sourceRect != nullptr ? &s : nullptr, argb, flags);
@@ -711,20 +715,9 @@ int CTorvelGraphicsExt_GLES2::StretchBlitTintedNormalized(const CRectF* destRect
         c.b *= c.a;
     }
     for (int i = 0; i < 4; ++i) {
-        float* v = m_vertices + i * 8;
-        v[0] = q.x[i];
-        v[1] = q.y[i];
-        v[2] = U(uv, i);
-        v[3] = V(uv, i);
-        v[4] = c.r;
-        v[5] = c.g;
-        v[6] = c.b;
-        v[7] = c.a;
+        PutModulated(m_vertices, i, q.x[i], q.y[i], uv, c);
     }
-    UseTexture(surface);
-    BindProgram((flags & TE_BLT_ALPHA_ONLY) ? m_tinted : m_modulated, m_vertices);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-    return 1;
+    return DrawFan((flags & TE_BLT_ALPHA_ONLY) ? m_tinted : m_modulated, surface);
 }
 
 // ---- lines -----------------------------------------------------------------------------
@@ -750,15 +743,8 @@ int CTorvelGraphicsExt_GLES2::DrawLineNormalized(const CTorvelVector2* p1,
     const CTorvelVector2* ends[2] = {p1, p2};
     const uint32_t colours[2] = {argb1, argb2};
     for (int i = 0; i < 2; ++i) {
-        float* v = m_vertices + i * 7;
-        Rgba c = Channels(colours[i]);
-        v[0] = ends[i]->x * 2.0f - 1.0f;
-        v[1] = 1.0f - ends[i]->y * 2.0f;
-        v[2] = 0.0f;
-        v[3] = c.r;
-        v[4] = c.g;
-        v[5] = c.b;
-        v[6] = c.a;
+        PutColoured(m_vertices, i, ends[i]->x * 2.0f - 1.0f, 1.0f - ends[i]->y * 2.0f,
+                    Channels(colours[i]));
     }
     // A line writes its colours as the software line does; it must not inherit the
     // blending of whatever was drawn before it.

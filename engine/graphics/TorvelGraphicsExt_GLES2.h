@@ -87,6 +87,9 @@ private:
     CTorvelSurface* TexturedSource(ITorvelGraphicsContext* source) const;
     void UseTexture(CTorvelSurface* source);
     void UseNoTexture();
+    // Draws the four vertices in m_vertices as a fan with program, on source's texture
+    // (null: none).
+    int DrawFan(CTorvel3DProgram* program, CTorvelSurface* source);
     void SetBlend(bool on, unsigned src, unsigned dst);
     void BlendForBlit(int flags);
     void ApplyScissor();

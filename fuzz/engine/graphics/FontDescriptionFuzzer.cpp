@@ -2,9 +2,9 @@
 // it, where a small page image waits as "page.png"), and a text made of the input's last
 // bytes is measured, wrapped and drawn onto a software surface with several flag sets.
 #include "engine/graphics/TorvelBitmapFont.h"
-#include "engine/graphics/TorvelGraphicsHost.h"
 #include "engine/graphics/TorvelSurface.h"
 #include "engine/runtime/Rect.h"
+#include "fuzz/engine/graphics/FuzzGraphicsHost.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,28 +12,13 @@
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
-#include <vector>
 
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1:max_allocation_size_mb=1024"; }
 
 namespace {
 
-class Host : public ITorvelGraphicsHost {
-public:
-    Host() : m_palette(256), m_lookup(4096) {}
-    int GetScreenFormat() override { return TE_PIXEL_RGBA8888; }
-    const uint32_t* GetPalette() override { return m_palette.data(); }
-    const uint8_t* GetColourLookup() override { return m_lookup.data(); }
-    ITorvelGraphicsContext* GetGraphicsContext() override { return nullptr; }
-    unsigned long GetWindow() override { return 0; }
-
-private:
-    std::vector<uint32_t> m_palette;
-    std::vector<uint8_t> m_lookup;
-};
-
 // A folder of its own with a 16 x 16 page of white squares.
-std::string Folder(Host* host)
+std::string Folder(ITorvelGraphicsHost* host)
 {
     static std::string folder;
     if (!folder.empty()) return folder;
@@ -57,7 +42,7 @@ std::string Folder(Host* host)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Host host;
+    static FuzzGraphicsHost host;
     const std::string folder = Folder(&host);
     const std::string path = folder + "/font.xml";
     FILE* f = std::fopen(path.c_str(), "wb");

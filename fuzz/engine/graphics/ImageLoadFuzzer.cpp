@@ -1,39 +1,17 @@
 // Image loading from memory. The first byte picks the surface format, a requested size and
 // whether the image lands in a surface that already has a size; the rest is the image.
-#include "engine/graphics/TorvelGraphicsHost.h"
 #include "engine/graphics/TorvelSurface.h"
+#include "fuzz/engine/graphics/FuzzGraphicsHost.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 // Image decoders of the system allocate what a hostile header claims (a BMP header of 4 GB);
 // an allocation refused is an answer, not a finding.
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1:max_allocation_size_mb=1024"; }
 
-namespace {
-
-class Host : public ITorvelGraphicsHost {
-public:
-    Host() : m_palette(256), m_lookup(4096) {
-        for (int i = 0; i < 256; ++i) m_palette[i] = uint32_t(i) * 0x010101u;
-        for (int k = 0; k < 4096; ++k) m_lookup[k] = uint8_t(k >> 4);
-    }
-    int GetScreenFormat() override { return TE_PIXEL_RGBA8888; }
-    const uint32_t* GetPalette() override { return m_palette.data(); }
-    const uint8_t* GetColourLookup() override { return m_lookup.data(); }
-    ITorvelGraphicsContext* GetGraphicsContext() override { return nullptr; }
-    unsigned long GetWindow() override { return 0; }
-
-private:
-    std::vector<uint32_t> m_palette;
-    std::vector<uint8_t> m_lookup;
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Host host;
+    static FuzzGraphicsHost host;
     if (size < 1) {
         CTorvelSurface s;
         CTorvelSurface::LoadFromMemory(&s, &host, data, size, nullptr);

@@ -1,5 +1,6 @@
 // The process entry with a small test game: lock, factory, run loop, deletion.
 #include "engine/runtime/shell/TorvelProgramMain.h"
+#include "tests/engine/runtime/shell/support/ScratchFiles.h"
 #include "tests/engine/runtime/shell/support/XTestDriver.h"
 
 #include <gtest/gtest.h>
@@ -31,24 +32,7 @@ public:
 
 std::string LockPath()
 {
-    const char* dir = getenv("THORNET_SCRATCH");
-    return std::string(dir ? dir : ".") + "/entry.lock";
-}
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-pid_t DeadPid()
-{
-    pid_t child = fork();
-    if (child == 0) {
-        _exit(0);
-    }
-    waitpid(child, nullptr, 0);
-    return child;
+    return ScratchPath("entry.lock");
 }
 } // namespace
 

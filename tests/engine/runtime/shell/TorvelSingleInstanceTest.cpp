@@ -1,4 +1,5 @@
 #include "engine/runtime/shell/TorvelSingleInstance.h"
+#include "tests/engine/runtime/shell/support/ScratchFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,7 @@
 namespace {
 std::string Scratch(const char* name)
 {
-    const char* dir = getenv("THORNET_SCRATCH");
-    std::string path = std::string(dir ? dir : ".") + "/" + name;
+    std::string path = ScratchPath(name);
     unlink(path.c_str());
     return path;
 }
@@ -22,23 +22,6 @@ std::string Scratch(const char* name)
 void WriteText(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// A process id that certainly names no process: a child that has been reaped.
-pid_t DeadPid()
-{
-    pid_t child = fork();
-    if (child == 0) {
-        _exit(0);
-    }
-    waitpid(child, nullptr, 0);
-    return child;
 }
 } // namespace
 

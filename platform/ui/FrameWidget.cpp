@@ -54,33 +54,14 @@ void CellSize(CTorvelSurface* surface, int* w, int* h) {
 int CFrameWidget::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect) {
     int status = CImageWidget::Init(application, resources, rect);
     if (status == 1) {
-        Drop(m_mask);
-        Drop(m_border);
+        DropSurface(m_mask);
+        DropSurface(m_border);
         DropProgram();
         SetTransparent(0);
         if (!application || !resources) status = 0;
     }
     if (status != 1) return ReportError(status);
     return 1;
-}
-
-void CFrameWidget::Drop(CTorvelSurface*& slot) {
-    if (!slot) return;
-    IUIResourceManager* resources = GetResourceManager();
-    if (!(resources && resources->ReleaseSurface(&slot)) && UIOwnedObjects::Drop(slot)) {
-        slot->Destroy();
-        delete slot;
-    }
-    slot = nullptr;
-}
-
-void CFrameWidget::Hold(CTorvelSurface*& slot, CTorvelSurface* surface) {
-    if (surface == slot) return;
-    Drop(slot);
-    if (!surface) return;
-    IUIResourceManager* resources = GetResourceManager();
-    if (!resources || !resources->AddRefSurface(surface)) UIOwnedObjects::Hold(surface);
-    slot = surface;
 }
 
 void CFrameWidget::DropProgram() {
@@ -95,8 +76,8 @@ void CFrameWidget::DropProgram() {
 
 void CFrameWidget::Shutdown() {
     DropProgram();
-    Drop(m_mask);
-    Drop(m_border);
+    DropSurface(m_mask);
+    DropSurface(m_border);
     CImageWidget::Shutdown();
 }
 

@@ -29,9 +29,9 @@ public:
     void SetImage(CTorvelSurface* surface) override;
 
     virtual CTorvelSurface* GetMaskSurface() const { return m_mask; }
-    virtual void SetMaskSurface(CTorvelSurface* surface) { Hold(m_mask, surface); }
+    virtual void SetMaskSurface(CTorvelSurface* surface) { HoldSurface(m_mask, surface); }
     virtual CTorvelSurface* GetBorderSurface() const { return m_border; }
-    virtual void SetBorderSurface(CTorvelSurface* surface) { Hold(m_border, surface); }
+    virtual void SetBorderSurface(CTorvelSurface* surface) { HoldSurface(m_border, surface); }
     // Makes sure the widget has the frame program.
     virtual void Build();
     virtual void NoOperation() {}
@@ -49,8 +49,6 @@ public:
     static constexpr const wchar_t* kProgramName = L"framewidget_shader";
 
 private:
-    void Hold(CTorvelSurface*& slot, CTorvelSurface* surface);
-    void Drop(CTorvelSurface*& slot);
     void DropProgram();
     int DrawFramed(ITorvelGraphicsContext* context, const CRect& rect);
 

@@ -2,20 +2,11 @@
 
 #include "engine/graphics/TorvelSurface.h"
 #include "platform/ui/EasingCurve.h"
-#include "platform/ui/UIOwnedObjects.h"
 #include "platform/ui/UIResourceManager.h"
 
 #include <cmath>
 
 namespace {
-void HoldOwned(CTorvelSurface* surface) { UIOwnedObjects::Hold(surface); }
-
-void DropOwned(CTorvelSurface* surface) {
-    if (!UIOwnedObjects::Drop(surface)) return;
-    surface->Destroy();
-    delete surface;
-}
-
 // The cell size and grid of a surface's frames; the whole image is one frame until a frame
 // size is set.
 void FrameGrid(CTorvelSurface* surface, int* columns, int* rows, int* cellWidth, int* cellHeight) {
@@ -45,22 +36,9 @@ int CImageWidget::Init(IUIApplication* application, IUIResourceManager* resource
     return 1;
 }
 
-void CImageWidget::ReleaseImage() {
-    if (!m_image) return;
-    IUIResourceManager* resources = GetResourceManager();
-    if (resources && resources->ReleaseSurface(&m_image)) m_image = nullptr;
-    if (m_image) DropOwned(m_image);
-    m_image = nullptr;
-}
+void CImageWidget::ReleaseImage() { DropSurface(m_image); }
 
-void CImageWidget::SetImage(CTorvelSurface* surface) {
-    if (surface == m_image) return;
-    ReleaseImage();
-    if (!surface) return;
-    IUIResourceManager* resources = GetResourceManager();
-    if (!resources || !resources->AddRefSurface(surface)) HoldOwned(surface);
-    m_image = surface;
-}
+void CImageWidget::SetImage(CTorvelSurface* surface) { HoldSurface(m_image, surface); }
 
 void CImageWidget::Shutdown() {
     ReleaseImage();

@@ -1,7 +1,6 @@
 #include "platform/ui/ProgressBar.h"
 
 #include "engine/graphics/TorvelSurface.h"
-#include "platform/ui/UIOwnedObjects.h"
 #include "platform/ui/UIResourceManager.h"
 
 #include <cmath>
@@ -10,34 +9,10 @@ namespace {
 int Nearest(float x) { return static_cast<int>(std::floor(x + 0.5f)); }
 } // namespace
 
-void CProgressBar::Drop(CTorvelSurface*& slot) {
-    if (!slot) return;
-    IUIResourceManager* resources = GetResourceManager();
-    if (resources && resources->ReleaseSurface(&slot)) {
-        slot = nullptr;
-        return;
-    }
-    // One the manager does not hold belongs to the bars that show it.
-    if (UIOwnedObjects::Drop(slot)) {
-        slot->Destroy();
-        delete slot;
-    }
-    slot = nullptr;
-}
-
-void CProgressBar::Hold(CTorvelSurface*& slot, CTorvelSurface* surface) {
-    if (surface == slot) return;
-    Drop(slot);
-    if (!surface) return;
-    IUIResourceManager* resources = GetResourceManager();
-    if (!resources || !resources->AddRefSurface(surface)) UIOwnedObjects::Hold(surface);
-    slot = surface;
-}
-
 void CProgressBar::Shutdown() {
     CImageWidget::Shutdown();
-    Drop(m_fill);
-    Drop(m_lowFill);
+    DropSurface(m_fill);
+    DropSurface(m_lowFill);
 }
 
 void CProgressBar::CopyFrom(CWidget* other) {

@@ -24,15 +24,13 @@ public:
     float GetLowLimit() const { return m_lowLimit; }
     void SetMode(int side) { m_side = side < 0 ? 0 : side > 3 ? 3 : side; }
     int GetMode() const { return m_side; }
-    void SetFillSurface(CTorvelSurface* surface) { Hold(m_fill, surface); }
-    void SetLowFillSurface(CTorvelSurface* surface) { Hold(m_lowFill, surface); }
+    void SetFillSurface(CTorvelSurface* surface) { HoldSurface(m_fill, surface); }
+    void SetLowFillSurface(CTorvelSurface* surface) { HoldSurface(m_lowFill, surface); }
     CTorvelSurface* GetFillSurface() const { return m_fill; }
     CTorvelSurface* GetLowFillSurface() const { return m_lowFill; }
 
 private:
     static float Clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
-    void Hold(CTorvelSurface*& slot, CTorvelSurface* surface);
-    void Drop(CTorvelSurface*& slot);
 
     CTorvelSurface* m_fill = nullptr;
     CTorvelSurface* m_lowFill = nullptr;

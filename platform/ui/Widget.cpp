@@ -1,7 +1,10 @@
 #include "platform/ui/Widget.h"
 
 #include "engine/graphics/TorvelGraphicsContext.h"
+#include "engine/graphics/TorvelSurface.h"
 #include "platform/ui/UIActionSequence.h"
+#include "platform/ui/UIOwnedObjects.h"
+#include "platform/ui/UIResourceManager.h"
 
 #include <cstdio>
 
@@ -330,4 +333,23 @@ int CWidget::CopyTreeFrom(CWidget* templateWidget) {
         if (!mine || !theirs || !mine->CopyTreeFrom(theirs)) return 0;
     }
     return 1;
+}
+
+void CWidget::DropSurface(CTorvelSurface*& slot)
+{
+    if (!slot) return;
+    if (!(m_resources && m_resources->ReleaseSurface(&slot)) && UIOwnedObjects::Drop(slot)) {
+        slot->Destroy();
+        delete slot;
+    }
+    slot = nullptr;
+}
+
+void CWidget::HoldSurface(CTorvelSurface*& slot, CTorvelSurface* surface)
+{
+    if (surface == slot) return;
+    DropSurface(slot);
+    if (!surface) return;
+    if (!m_resources || !m_resources->AddRefSurface(surface)) UIOwnedObjects::Hold(surface);
+    slot = surface;
 }

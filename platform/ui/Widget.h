@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+class CTorvelSurface;
 class ITorvelGraphicsContext;
 class IUIApplication;
 class IUIResourceManager;
@@ -157,6 +158,12 @@ public:
 protected:
     // Writes "ERROR: <code>" to the standard error stream; answers the code.
     static int ReportError(int code);
+    // Keeps `surface` in `slot`, letting go of the one there before. The resource manager
+    // counts the surfaces it holds; the widgets that share any other count it among
+    // themselves, so that exactly one of them frees it.
+    void HoldSurface(CTorvelSurface*& slot, CTorvelSurface* surface);
+    // Lets go of the surface in `slot` and empties it.
+    void DropSurface(CTorvelSurface*& slot);
 
 private:
     void SetFlag(uint8_t bit, int on) {

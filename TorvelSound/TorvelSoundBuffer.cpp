@@ -9,25 +9,21 @@
 #include "TorvelSound/TorvelSoundEngine.h"
 #include "TorvelSound/TorvelSoundMix.h"
 
-ITorvelSoundNotifyHandler::~ITorvelSoundNotifyHandler()
-{
-    DeleteMarks();
-}
+ITorvelSoundNotifyHandler::~ITorvelSoundNotifyHandler() { DeleteMarks(); }
 
 void ITorvelSoundNotifyHandler::DeleteMarks()
 {
-    for (int i = 0; i < m_marks.count; ++i)
-        delete static_cast<TorvelSoundMark*>(m_marks.items[i]);
+    for (int i = 0; i < m_marks.count; ++i) delete static_cast<TorvelSoundMark*>(m_marks.items[i]);
     m_marks.Clear();
 }
 
-int ITorvelSoundNotifyHandler::AddMark(CTorvelSoundEngine* engine, ITorvelSoundNotifyHandler* handler, int kind,
+int ITorvelSoundNotifyHandler::AddMark(CTorvelSoundEngine* engine,
+                                       ITorvelSoundNotifyHandler* handler, int kind,
                                        unsigned position, int userValue)
 {
     m_engine = engine;
     auto* mark = new (std::nothrow) TorvelSoundMark;
-    if (!mark)
-        return -1;
+    if (!mark) return -1;
     mark->kind = static_cast<uint32_t>(kind);
     mark->id = engine ? static_cast<uint32_t>(engine->NextMarkId()) : 0;
     mark->handler = handler;
@@ -62,8 +58,7 @@ int ITorvelSoundNotifyHandler::DispatchMarks(int kind, unsigned value)
 {
     for (int i = 0; i < m_marks.count; ++i) {
         auto* mark = static_cast<TorvelSoundMark*>(m_marks.items[i]);
-        if (mark->kind != static_cast<uint32_t>(kind))
-            continue;
+        if (mark->kind != static_cast<uint32_t>(kind)) continue;
         if (mark->handler) {
             bool fire = true;
             if (kind == static_cast<int>(TE_SOUND_MARK_POSITION)) {
@@ -73,8 +68,8 @@ int ITorvelSoundNotifyHandler::DispatchMarks(int kind, unsigned value)
                 fire = (approaching || wrapped) && value >= mark->position;
             }
             if (fire)
-                mark->handler->Notify(static_cast<CTorvelSoundBuffer*>(this), kind, static_cast<int>(mark->id), value,
-                                      mark->userValue);
+                mark->handler->Notify(static_cast<CTorvelSoundBuffer*>(this), kind,
+                                      static_cast<int>(mark->id), value, mark->userValue);
         }
         mark->lastValue = value;
     }
@@ -85,15 +80,11 @@ CTorvelSoundBuffer::CTorvelSoundBuffer() = default;
 
 CTorvelSoundBuffer::~CTorvelSoundBuffer()
 {
-    if (!m_shared)
-        delete[] m_data;
+    if (!m_shared) delete[] m_data;
     m_data = nullptr;
 }
 
-CTorvelSoundBuffer* CTorvelSoundBuffer::NewVoice()
-{
-    return new (std::nothrow) CTorvelSoundBuffer;
-}
+CTorvelSoundBuffer* CTorvelSoundBuffer::NewVoice() { return new (std::nothrow) CTorvelSoundBuffer; }
 
 void CTorvelSoundBuffer::Unregister()
 {
@@ -106,17 +97,15 @@ void CTorvelSoundBuffer::Unregister()
     DeleteMarks();
 }
 
-int CTorvelSoundBuffer::Create(CTorvelSoundEngine* engine, const TorvelSoundFormat* format, int bytes, int flags)
+int CTorvelSoundBuffer::Create(CTorvelSoundEngine* engine, const TorvelSoundFormat* format,
+                               int bytes, int flags)
 {
-    if (!engine)
-        return TE_ERR_ARGUMENT;
+    if (!engine) return TE_ERR_ARGUMENT;
     m_engine = engine;
     const TorvelSoundFormat& from = format ? *format : *engine->GetOutputFormat();
     TorvelSoundSetFormat(from.rate, from.bits, from.channels, &m_format);
-    if (bytes < 0)
-        bytes = 0;
-    if (!m_shared)
-        delete[] m_data;
+    if (bytes < 0) bytes = 0;
+    if (!m_shared) delete[] m_data;
     m_data = new (std::nothrow) uint8_t[bytes > 0 ? bytes : 1];
     if (!m_data) {
         Unregister();
@@ -129,8 +118,7 @@ int CTorvelSoundBuffer::Create(CTorvelSoundEngine* engine, const TorvelSoundForm
     TorvelSoundFillSilence(m_data, bytes, m_format.bits);
     m_locked.store(0);
     m_rate.store(m_format.rate);
-    if (flags & TE_SOUND_3D)
-        Reset3D();
+    if (flags & TE_SOUND_3D) Reset3D();
     // Everything the mixer may read is in place before the voice is listed.
     m_length = bytes;
     m_flags = flags;
@@ -143,17 +131,14 @@ int CTorvelSoundBuffer::Create(CTorvelSoundEngine* engine, const TorvelSoundForm
         m_length = 0;
         return added;
     }
-    if (flags & TE_SOUND_NOTIFY)
-        engine->AddNotifyVoice(this);
+    if (flags & TE_SOUND_NOTIFY) engine->AddNotifyVoice(this);
     return TE_OK;
 }
 
 int CTorvelSoundBuffer::Duplicate(CTorvelSoundBuffer* source)
 {
-    if (!source)
-        return TE_ERR_ARGUMENT;
-    if (!m_shared)
-        delete[] m_data;
+    if (!source) return TE_ERR_ARGUMENT;
+    if (!m_shared) delete[] m_data;
     m_format = source->m_format;
     m_engine = source->m_engine;
     m_length = source->m_length;
@@ -164,18 +149,15 @@ int CTorvelSoundBuffer::Duplicate(CTorvelSoundBuffer* source)
     m_fraction.store(0);
     m_rate.store(source->m_format.rate);
     m_shared = 1;
-    if (m_flags & TE_SOUND_3D)
-        Reset3D();
-    if (!m_engine)
-        return TE_ERR_ARGUMENT;
+    if (m_flags & TE_SOUND_3D) Reset3D();
+    if (!m_engine) return TE_ERR_ARGUMENT;
     const int added = m_engine->AddVoice(this);
     if (added != TE_OK) {
         Unregister();
         return added;
     }
     m_lastPlaying = 0;
-    if (m_flags & TE_SOUND_NOTIFY)
-        m_engine->AddNotifyVoice(this);
+    if (m_flags & TE_SOUND_NOTIFY) m_engine->AddNotifyVoice(this);
     return TE_OK;
 }
 
@@ -183,15 +165,13 @@ void CTorvelSoundBuffer::Release()
 {
     Unregister();
     SetPlaying(false);
-    if (!m_shared)
-        delete[] m_data;
+    if (!m_shared) delete[] m_data;
     m_data = nullptr;
 }
 
 int CTorvelSoundBuffer::Lock(int offset, int bytes, uint8_t** data, int* length, int whole)
 {
-    if (!data || !length)
-        return TE_ERR_ARGUMENT;
+    if (!data || !length) return TE_ERR_ARGUMENT;
     if (m_locked.exchange(1, std::memory_order_acquire)) {
         *data = nullptr;
         *length = 0;
@@ -207,16 +187,12 @@ int CTorvelSoundBuffer::Lock(int offset, int bytes, uint8_t** data, int* length,
     return TE_OK;
 }
 
-void CTorvelSoundBuffer::Unlock()
-{
-    m_locked.store(0, std::memory_order_release);
-}
+void CTorvelSoundBuffer::Unlock() { m_locked.store(0, std::memory_order_release); }
 
 void CTorvelSoundBuffer::SetPlaying(bool playing)
 {
     uint32_t was = m_play.load();
-    while (!m_play.compare_exchange_weak(was, ((was & ~1u) + 2u) | (playing ? 1u : 0u))) {
-    }
+    while (!m_play.compare_exchange_weak(was, ((was & ~1u) + 2u) | (playing ? 1u : 0u))) {}
 }
 
 int CTorvelSoundBuffer::Play(int loop)
@@ -249,11 +225,11 @@ CTorvelSoundBuffer::MixState CTorvelSoundBuffer::TakeMixState() const
     return state;
 }
 
-void CTorvelSoundBuffer::Advance(const MixState& from, int position, uint32_t fraction, bool playing)
+void CTorvelSoundBuffer::Advance(const MixState& from, int position, uint32_t fraction,
+                                 bool playing)
 {
     int expected = from.position;
-    if (m_position.compare_exchange_strong(expected, position))
-        m_fraction.store(fraction);
+    if (m_position.compare_exchange_strong(expected, position)) m_fraction.store(fraction);
     if (!playing) {
         uint32_t play = from.play;
         m_play.compare_exchange_strong(play, play & ~1u);
@@ -279,8 +255,10 @@ int CTorvelSoundBuffer::SetFrequency(int rate)
     return TE_OK;
 }
 
-int CTorvelSoundBuffer::Set3D(const CTorvelVector3* sourceVelocity, const CTorvelMatrix4* sourceTransform,
-                              const CTorvelVector3* listenerVelocity, const CTorvelMatrix4* listenerTransform)
+int CTorvelSoundBuffer::Set3D(const CTorvelVector3* sourceVelocity,
+                              const CTorvelMatrix4* sourceTransform,
+                              const CTorvelVector3* listenerVelocity,
+                              const CTorvelMatrix4* listenerTransform)
 {
     if (!sourceVelocity || !sourceTransform || !listenerVelocity || !listenerTransform)
         return TE_ERR_ARGUMENT;
@@ -310,14 +288,12 @@ int CTorvelSoundBuffer::Reset3D()
 
 void CTorvelSoundBuffer::Get3DParams(TorvelSound3DParams* out) const
 {
-    if (out)
-        *out = m_3d;
+    if (out) *out = m_3d;
 }
 
 void CTorvelSoundBuffer::Set3DParams(const TorvelSound3DParams* in)
 {
-    if (in)
-        Store3D(*in);
+    if (in) Store3D(*in);
 }
 
 void CTorvelSoundBuffer::Store3D(const TorvelSound3DParams& params)
@@ -333,8 +309,7 @@ int CTorvelSoundBuffer::FillSilence()
     uint8_t* data = nullptr;
     int length = 0;
     const int locked = Lock(0, 0, &data, &length, 1);
-    if (locked != TE_OK)
-        return locked;
+    if (locked != TE_OK) return locked;
     TorvelSoundFillSilence(data, length, m_format.bits);
     Unlock();
     return TE_OK;
@@ -342,11 +317,9 @@ int CTorvelSoundBuffer::FillSilence()
 
 int CTorvelSoundBuffer::CheckNotifications()
 {
-    if (!(m_flags & TE_SOUND_NOTIFY))
-        return TE_OK;
+    if (!(m_flags & TE_SOUND_NOTIFY)) return TE_OK;
     const int playing = IsPlaying();
-    if (playing)
-        DispatchMarks(TE_SOUND_MARK_POSITION, static_cast<unsigned>(GetPosition()));
+    if (playing) DispatchMarks(TE_SOUND_MARK_POSITION, static_cast<unsigned>(GetPosition()));
     if (playing != m_lastPlaying)
         DispatchMarks(playing ? TE_SOUND_MARK_STARTED : TE_SOUND_MARK_STOPPED, 0);
     m_lastPlaying = playing;

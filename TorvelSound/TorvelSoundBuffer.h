@@ -54,11 +54,12 @@ public:
     // For a voice: the per-period notification check (the arguments are not looked at). For a
     // handler named in a mark: the callback, on the mixer's thread inside the process-wide
     // section, so it may play, stop or move voices but not add or remove marks or release one.
-    virtual int Notify(CTorvelSoundBuffer* voice, int kind, int markId, unsigned value, int userValue) = 0;
+    virtual int Notify(CTorvelSoundBuffer* voice, int kind, int markId, unsigned value,
+                       int userValue) = 0;
 
     // Returns the new mark's id, -1 when memory runs out.
-    int AddMark(CTorvelSoundEngine* engine, ITorvelSoundNotifyHandler* handler, int kind, unsigned position,
-                int userValue);
+    int AddMark(CTorvelSoundEngine* engine, ITorvelSoundNotifyHandler* handler, int kind,
+                unsigned position, int userValue);
     void RemoveMark(int id);
     int DispatchMarks(int kind, unsigned value);
     void DeleteMarks();
@@ -107,7 +108,8 @@ public:
 
     int FillSilence();
     int CheckNotifications();
-    int Notify(CTorvelSoundBuffer* voice, int kind, int markId, unsigned value, int userValue) override;
+    int Notify(CTorvelSoundBuffer* voice, int kind, int markId, unsigned value,
+               int userValue) override;
 
     // The mixer's view: a lock-free snapshot of the fields it advances, and their write-back,
     // which leaves alone whatever Play, Stop or SetPosition changed since the snapshot, so a

@@ -11,7 +11,8 @@ public:
     virtual int GetEncodedSize(int decodedBytes) const = 0;
     // Decodes the whole blocks of source into output (at most outputBytes bytes). 1, or the
     // failure.
-    virtual int Decode(const uint8_t* source, int sourceBytes, int16_t* output, int outputBytes) = 0;
+    virtual int Decode(const uint8_t* source, int sourceBytes, int16_t* output,
+                       int outputBytes) = 0;
     virtual int GetDecodedSize(int sourceBytes) const = 0;
 
     // Keeps copies of both formats; 2 when either is null.
@@ -48,14 +49,10 @@ inline int TorvelImaDecodeNibble(int code, int* predictor, int* index)
 {
     const int step = kTorvelImaStepTable[*index];
     int diff = step >> 3;
-    if (code & 4)
-        diff += step;
-    if (code & 2)
-        diff += step >> 1;
-    if (code & 1)
-        diff += step >> 2;
-    if (code & 8)
-        diff = -diff;
+    if (code & 4) diff += step;
+    if (code & 2) diff += step >> 1;
+    if (code & 1) diff += step >> 2;
+    if (code & 8) diff = -diff;
     int next = *predictor + diff;
     next = next < -32768 ? -32768 : (next > 32767 ? 32767 : next);
     *predictor = next;

@@ -21,11 +21,9 @@ void Gains3D(const TorvelSound3DParams& p, int gain, int* rate, int* left, int* 
     const float x = p.position.x;
     const float y = p.position.y;
     float z = p.position.z;
-    if (z == 0.0f)
-        z = 0.00001f;
+    if (z == 0.0f) z = 0.00001f;
     double angle = std::atan(x / z);
-    if (z > 0.0f)
-        angle -= M_PI;
+    if (z > 0.0f) angle -= M_PI;
     const double s = std::sin(angle);
     int lf;
     int rf;
@@ -38,12 +36,11 @@ void Gains3D(const TorvelSound3DParams& p, int gain, int* rate, int* left, int* 
     }
     const float minimum = p.minDistance;
     double d = std::sqrt(static_cast<double>(x) * x + static_cast<double>(y) * y +
-                  static_cast<double>(p.position.z) * p.position.z);
-    if (d < minimum)
-        d = minimum;
-    if (d > p.maxDistance)
-        d = p.maxDistance;
-    const int attenuation = minimum > 0 ? static_cast<int>(32767.0 / std::pow(2.0, (d - minimum) / minimum)) : 32767;
+                         static_cast<double>(p.position.z) * p.position.z);
+    if (d < minimum) d = minimum;
+    if (d > p.maxDistance) d = p.maxDistance;
+    const int attenuation =
+        minimum > 0 ? static_cast<int>(32767.0 / std::pow(2.0, (d - minimum) / minimum)) : 32767;
     lf = static_cast<int>(static_cast<unsigned>(lf) * static_cast<unsigned>(attenuation) / 32767u);
     rf = static_cast<int>(static_cast<unsigned>(rf) * static_cast<unsigned>(attenuation) / 32767u);
 
@@ -81,15 +78,11 @@ CTorvelSoundEngine::~CTorvelSoundEngine()
     m_acc = nullptr;
 }
 
-CTorvelSoundEngine* CTorvelSoundEngine::Create()
-{
-    return new (std::nothrow) CTorvelSoundEngine;
-}
+CTorvelSoundEngine* CTorvelSoundEngine::Create() { return new (std::nothrow) CTorvelSoundEngine; }
 
 void CTorvelSoundEngine::SetDevice(ITorvelSoundDevice* device)
 {
-    if (m_device && m_device->IsOpen())
-        return;
+    if (m_device && m_device->IsOpen()) return;
     m_device = device;
 }
 
@@ -110,32 +103,26 @@ void CTorvelSoundEngine::GetSupportedFormats(CTorvelPtrArray* out)
     static const int bits[] = {16, 8, 16, 8};
     static const int rates[] = {44100, 22050, 11025};
     for (int kind = 0; kind < 4; ++kind)
-        for (int rate : rates)
-            AddFormat(out, rate, bits[kind], channels[kind]);
+        for (int rate : rates) AddFormat(out, rate, bits[kind], channels[kind]);
 }
 
 void CTorvelSoundEngine::GetDeviceNames(CTorvelPtrArray* out)
 {
-    if (!out)
-        return;
+    if (!out) return;
     auto* name = new (std::nothrow) CTorvelString("ALSA TorvelSound device for Linux");
-    if (name)
-        out->Add(name);
+    if (name) out->Add(name);
 }
 
 int CTorvelSoundEngine::SetupOutput(TorvelSoundFormat* format, int bytes)
 {
-    if (!format)
-        return TE_ERR_ARGUMENT;
+    if (!format) return TE_ERR_ARGUMENT;
     CTorvelPtrArray formats;
     GetSupportedFormats(&formats);
-    if (formats.count == 0)
-        return TE_ERR_UNSUPPORTED;
+    if (formats.count == 0) return TE_ERR_UNSUPPORTED;
     auto ratio = [](int a, int b) {
         const float fa = static_cast<float>(a);
         const float fb = static_cast<float>(b);
-        if (fa <= 0 || fb <= 0)
-            return 1000.0f;
+        if (fa <= 0 || fb <= 0) return 1000.0f;
         return fa > fb ? fa / fb : fb / fa;
     };
     float best = 10000.0f;
@@ -155,16 +142,13 @@ int CTorvelSoundEngine::SetupOutput(TorvelSoundFormat* format, int bytes)
     TorvelSoundSetFormat(chosen.rate, chosen.bits, chosen.channels, format);
     m_format = *format;
 
-    if (bytes <= 0)
-        bytes = m_format.blockAlign * m_format.rate / 24 + 1024;
+    if (bytes <= 0) bytes = m_format.blockAlign * m_format.rate / 24 + 1024;
     bytes = (bytes + 15) & ~15;
 
     int result = m_primary.Create(this, &m_format, bytes, 0);
-    if (result != TE_OK)
-        return result;
+    if (result != TE_OK) return result;
     result = OpenDevice(&m_format, bytes);
-    if (result != TE_OK)
-        return result;
+    if (result != TE_OK) return result;
     *format = m_format;
     m_periodBytes = bytes;
     m_accEntries = bytes * (3 - m_format.channels) / (m_format.bits / 8);
@@ -182,8 +166,7 @@ int CTorvelSoundEngine::SetupOutput(TorvelSoundFormat* format, int bytes)
 int CTorvelSoundEngine::OpenDevice(TorvelSoundFormat* format, int bytes)
 {
     if (!m_device) {
-        if (!m_alsa)
-            m_alsa = std::make_unique<CTorvelSoundDeviceAlsa>("default");
+        if (!m_alsa) m_alsa = std::make_unique<CTorvelSoundDeviceAlsa>("default");
         m_device = m_alsa.get();
     }
     return m_device->Open(format, bytes) == TE_OK ? TE_OK : TE_ERR_DEVICE;
@@ -191,8 +174,7 @@ int CTorvelSoundEngine::OpenDevice(TorvelSoundFormat* format, int bytes)
 
 void CTorvelSoundEngine::CloseDevice()
 {
-    if (m_device)
-        m_device->Close();
+    if (m_device) m_device->Close();
 }
 
 void CTorvelSoundEngine::CloseOutput()
@@ -214,7 +196,8 @@ void CTorvelSoundEngine::EmptyLists()
     m_lock.Leave();
 }
 
-int CTorvelSoundEngine::Initialize(void* window, int rate, int bits, int channels, int, int flags, int bytes)
+int CTorvelSoundEngine::Initialize(void* window, int rate, int bits, int channels, int, int flags,
+                                   int bytes)
 {
     m_window = window;
     m_flags = flags;
@@ -224,8 +207,7 @@ int CTorvelSoundEngine::Initialize(void* window, int rate, int bits, int channel
         m_lock.Enter();
         m_voices.Clear();
         m_lock.Leave();
-        if (!(flags & TE_SOUND_NO_THREAD))
-            Start(kMixerPriority);
+        if (!(flags & TE_SOUND_NO_THREAD)) Start(kMixerPriority);
         return TE_OK;
     }
     Shutdown();
@@ -244,15 +226,15 @@ void CTorvelSoundEngine::NotifyVoices()
 {
     m_lock.Enter();
     for (int i = 0; i < m_notifyVoices.count; ++i)
-        static_cast<ITorvelSoundNotifyHandler*>(static_cast<CTorvelSoundBuffer*>(m_notifyVoices.items[i]))
+        static_cast<ITorvelSoundNotifyHandler*>(
+            static_cast<CTorvelSoundBuffer*>(m_notifyVoices.items[i]))
             ->Notify(nullptr, 0, 0, 0, 0);
     m_lock.Leave();
 }
 
 void CTorvelSoundEngine::MixAndNotify()
 {
-    if (m_paused.load() || !m_acc)
-        return;
+    if (m_paused.load() || !m_acc) return;
     Mix(0);
     NotifyVoices();
 }
@@ -264,26 +246,22 @@ void CTorvelSoundEngine::Run()
         TorvelSleep(5);
         while (m_paused.load()) {
             TorvelSleep(500);
-            if (!KeepRunning())
-                return;
+            if (!KeepRunning()) return;
         }
     }
 }
 
 void CTorvelSoundEngine::Update()
 {
-    if (m_flags & TE_SOUND_NO_THREAD)
-        MixAndNotify();
+    if (m_flags & TE_SOUND_NO_THREAD) MixAndNotify();
 }
 
 void CTorvelSoundEngine::MixVoice(CTorvelSoundBuffer* voice, bool* mixed)
 {
     const CTorvelSoundBuffer::MixState state = voice->TakeMixState();
-    if (!state.Playing())
-        return;
+    if (!state.Playing()) return;
     const TorvelSoundFormat& format = *voice->GetFormat();
-    if (!TorvelSoundFormatIsMixable(format))
-        return; // nothing the arithmetic below can read
+    if (!TorvelSoundFormatIsMixable(format)) return; // nothing the arithmetic below can read
     const int gain = TorvelSoundVolumeGain(voice->GetVolume());
     int rate = voice->GetFrequency();
     int left;
@@ -295,8 +273,7 @@ void CTorvelSoundEngine::MixVoice(CTorvelSoundBuffer* voice, bool* mixed)
 
     uint8_t* data = nullptr;
     int length = 0;
-    if (voice->Lock(0, 0, &data, &length, 1) != TE_OK)
-        return;
+    if (voice->Lock(0, 0, &data, &length, 1) != TE_OK) return;
     TorvelSoundMixVoice v;
     v.data = data;
     v.length = length;
@@ -316,8 +293,7 @@ void CTorvelSoundEngine::MixVoice(CTorvelSoundBuffer* voice, bool* mixed)
 
 int CTorvelSoundEngine::Mix(int block)
 {
-    if (!m_acc)
-        return TE_ERR_NOTHING;
+    if (!m_acc) return TE_ERR_NOTHING;
     std::memset(m_acc, 0, static_cast<size_t>(m_accBytes));
     bool mixed = false;
     if (!m_paused.load()) {
@@ -328,9 +304,9 @@ int CTorvelSoundEngine::Mix(int block)
     }
     uint8_t* out = nullptr;
     int length = 0;
-    const int locked = m_primary.Lock(block * m_primary.GetLength(), m_primary.GetLength(), &out, &length, 0);
-    if (locked != TE_OK)
-        return locked;
+    const int locked =
+        m_primary.Lock(block * m_primary.GetLength(), m_primary.GetLength(), &out, &length, 0);
+    if (locked != TE_OK) return locked;
     if (!out) {
         m_primary.Unlock();
         return 0;
@@ -344,16 +320,14 @@ int CTorvelSoundEngine::Mix(int block)
     } else {
         TorvelSoundFillSilence(out, length, m_format.bits);
     }
-    if (m_device && m_device->IsOpen())
-        m_device->Write(out, frames);
+    if (m_device && m_device->IsOpen()) m_device->Write(out, frames);
     m_primary.Unlock();
     return TE_OK;
 }
 
 void CTorvelSoundEngine::SetPaused(int paused)
 {
-    if (paused == m_paused.load())
-        return;
+    if (paused == m_paused.load()) return;
     m_paused.store(paused);
     m_lock.Enter();
     for (int i = 0; i < m_voices.count; ++i)
@@ -393,20 +367,11 @@ int CTorvelSoundEngine::GetVolume() const
     return m_muted.load() ? m_keptVolume.load() : m_primary.GetVolume();
 }
 
-void CTorvelSoundEngine::SetMute(int muted)
-{
-    m_muted.store(muted);
-}
+void CTorvelSoundEngine::SetMute(int muted) { m_muted.store(muted); }
 
-void CTorvelSoundEngine::SetPan(int pan)
-{
-    m_primary.SetPan(pan);
-}
+void CTorvelSoundEngine::SetPan(int pan) { m_primary.SetPan(pan); }
 
-int CTorvelSoundEngine::GetPan() const
-{
-    return m_primary.GetPan();
-}
+int CTorvelSoundEngine::GetPan() const { return m_primary.GetPan(); }
 
 int CTorvelSoundEngine::GetBufferBytes() const
 {
@@ -432,8 +397,7 @@ namespace {
 int IndexOf(const CTorvelPtrArray& list, const void* item)
 {
     for (int i = 0; i < list.count; ++i)
-        if (list.items[i] == item)
-            return i;
+        if (list.items[i] == item) return i;
     return -1;
 }
 
@@ -441,8 +405,7 @@ int IndexOf(const CTorvelPtrArray& list, const void* item)
 
 int CTorvelSoundEngine::AddVoice(CTorvelSoundBuffer* voice)
 {
-    if (!voice)
-        return TE_ERR_ARGUMENT;
+    if (!voice) return TE_ERR_ARGUMENT;
     m_lock.Enter();
     int result = 0;
     if (IndexOf(m_voices, voice) < 0) {
@@ -455,12 +418,10 @@ int CTorvelSoundEngine::AddVoice(CTorvelSoundBuffer* voice)
 
 int CTorvelSoundEngine::RemoveVoice(CTorvelSoundBuffer* voice)
 {
-    if (!voice)
-        return TE_ERR_ARGUMENT;
+    if (!voice) return TE_ERR_ARGUMENT;
     m_lock.Enter();
     const int index = IndexOf(m_voices, voice);
-    if (index >= 0)
-        m_voices.RemoveAt(index);
+    if (index >= 0) m_voices.RemoveAt(index);
     m_lock.Leave();
     return index >= 0 ? TE_OK : TE_ERR_NOT_FOUND;
 }
@@ -477,8 +438,7 @@ int CTorvelSoundEngine::RemoveNotifyVoice(CTorvelSoundBuffer* voice)
 {
     m_lock.Enter();
     const int index = IndexOf(m_notifyVoices, voice);
-    if (index >= 0)
-        m_notifyVoices.RemoveAt(index);
+    if (index >= 0) m_notifyVoices.RemoveAt(index);
     m_lock.Leave();
     return index >= 0 ? TE_OK : TE_ERR_NOT_FOUND;
 }

@@ -29,7 +29,8 @@ public:
     void Run() override;
     virtual void Update();
 
-    int Initialize(void* window, int rate, int bits, int channels, int reserved, int flags, int bytes);
+    int Initialize(void* window, int rate, int bits, int channels, int reserved, int flags,
+                   int bytes);
     void Shutdown();
 
     void SetPaused(int paused);

@@ -4,8 +4,7 @@
 
 void TorvelSoundSetFormat(int rate, int bits, int channels, TorvelSoundFormat* out)
 {
-    if (!out)
-        return;
+    if (!out) return;
     out->channels = static_cast<uint16_t>(channels);
     out->bits = static_cast<uint16_t>(bits);
     out->rate = rate;
@@ -19,13 +18,12 @@ int TorvelSoundBytesPerSecond(const TorvelSoundFormat* format)
 
 TorvelSoundFormat* TorvelSoundCopyFormat(const TorvelSoundFormat* format)
 {
-    if (!format)
-        return nullptr;
+    if (!format) return nullptr;
     return new (std::nothrow) TorvelSoundFormat(*format);
 }
 
 bool TorvelSoundFormatIsMixable(const TorvelSoundFormat& format)
 {
-    return (format.channels == 1 || format.channels == 2) && (format.bits == 8 || format.bits == 16) &&
-           format.rate > 0;
+    return (format.channels == 1 || format.channels == 2) &&
+           (format.bits == 8 || format.bits == 16) && format.rate > 0;
 }

@@ -5,10 +5,8 @@
 
 int TorvelSoundVolumeGain(int volume)
 {
-    if (volume >= 100)
-        return 32767;
-    if (volume <= 0)
-        return 0;
+    if (volume >= 100) return 32767;
+    if (volume <= 0) return 0;
     return static_cast<int>(volume / 100.0 * 32767.0);
 }
 
@@ -52,10 +50,8 @@ void TorvelSoundMasterGains(int volume, int pan, int* left, int* right)
 int TorvelSoundClampRate(int rate)
 {
     const uint32_t u = static_cast<uint32_t>(rate);
-    if (u < TE_SOUND_RATE_MIN)
-        return static_cast<int>(TE_SOUND_RATE_MIN);
-    if (u > TE_SOUND_RATE_MAX)
-        return static_cast<int>(TE_SOUND_RATE_MAX);
+    if (u < TE_SOUND_RATE_MIN) return static_cast<int>(TE_SOUND_RATE_MIN);
+    if (u > TE_SOUND_RATE_MAX) return static_cast<int>(TE_SOUND_RATE_MAX);
     return rate;
 }
 
@@ -68,16 +64,13 @@ inline int Sample16(const uint8_t* p)
     return s;
 }
 
-inline int Sample8(const uint8_t* p)
-{
-    return (static_cast<int>(*p) - 128) * 256;
-}
+inline int Sample8(const uint8_t* p) { return (static_cast<int>(*p) - 128) * 256; }
 
 // Mixes count output frames starting at source frame first; the source index follows the exact
 // rational step rate/outRate, so no rounding accumulates between frames or periods.
 template <int Bits, int Channels>
-void MixRun(int32_t* acc, int count, const uint8_t* data, int32_t first, uint32_t fraction, int rate,
-            int outRate, int left, int right)
+void MixRun(int32_t* acc, int count, const uint8_t* data, int32_t first, uint32_t fraction,
+            int rate, int outRate, int left, int right)
 {
     constexpr int frameBytes = Bits / 8 * Channels;
     const int32_t whole = rate / outRate;
@@ -110,23 +103,27 @@ void MixRunAny(int32_t* acc, int count, const TorvelSoundMixVoice& v, int32_t fi
     const int bits = v.format.bits;
     const int channels = v.format.channels;
     if (bits == 16 && channels == 2)
-        MixRun<16, 2>(acc, count, v.data, first, v.fraction, v.rate, outRate, v.leftGain, v.rightGain);
+        MixRun<16, 2>(acc, count, v.data, first, v.fraction, v.rate, outRate, v.leftGain,
+                      v.rightGain);
     else if (bits == 16)
-        MixRun<16, 1>(acc, count, v.data, first, v.fraction, v.rate, outRate, v.leftGain, v.rightGain);
+        MixRun<16, 1>(acc, count, v.data, first, v.fraction, v.rate, outRate, v.leftGain,
+                      v.rightGain);
     else if (channels == 2)
-        MixRun<8, 2>(acc, count, v.data, first, v.fraction, v.rate, outRate, v.leftGain, v.rightGain);
+        MixRun<8, 2>(acc, count, v.data, first, v.fraction, v.rate, outRate, v.leftGain,
+                     v.rightGain);
     else
-        MixRun<8, 1>(acc, count, v.data, first, v.fraction, v.rate, outRate, v.leftGain, v.rightGain);
+        MixRun<8, 1>(acc, count, v.data, first, v.fraction, v.rate, outRate, v.leftGain,
+                     v.rightGain);
 }
 
 } // namespace
 
 int TorvelSoundMixVoiceInto(int32_t* acc, int frames, int outRate, TorvelSoundMixVoice& v)
 {
-    if (!v.playing || frames <= 0 || outRate <= 0)
-        return 0;
+    if (!v.playing || frames <= 0 || outRate <= 0) return 0;
     const int frameBytes = v.format.channels * (v.format.bits / 8);
-    const int32_t total = TorvelSoundFormatIsMixable(v.format) && v.data && v.length > 0 ? v.length / frameBytes : 0;
+    const int32_t total =
+        TorvelSoundFormatIsMixable(v.format) && v.data && v.length > 0 ? v.length / frameBytes : 0;
     if (total <= 0) {
         // Nothing to play: a looping voice would never fill the period, so it ends as a one-shot.
         v.playing = false;
@@ -136,8 +133,7 @@ int TorvelSoundMixVoiceInto(int32_t* acc, int frames, int outRate, TorvelSoundMi
     }
     const int rate = TorvelSoundClampRate(v.rate);
     v.rate = rate;
-    if (v.fraction >= static_cast<uint32_t>(outRate))
-        v.fraction = 0;
+    if (v.fraction >= static_cast<uint32_t>(outRate)) v.fraction = 0;
     int done = 0;
     while (done < frames && v.playing) {
         int32_t current = v.position >= 0 ? v.position / frameBytes : 0;
@@ -145,11 +141,11 @@ int TorvelSoundMixVoiceInto(int32_t* acc, int frames, int outRate, TorvelSoundMi
         // Output frames that still read inside the data: the smallest count whose source index
         // reaches the end.
         const int64_t avail =
-            remain > 0 ? (remain * outRate - static_cast<int64_t>(v.fraction) + rate - 1) / rate : 0;
+            remain > 0 ? (remain * outRate - static_cast<int64_t>(v.fraction) + rate - 1) / rate
+                       : 0;
         const int want = frames - done;
         const int count = static_cast<int>(std::min<int64_t>(want, avail));
-        if (count > 0)
-            MixRunAny(acc + 2 * done, count, v, current, outRate);
+        if (count > 0) MixRunAny(acc + 2 * done, count, v, current, outRate);
         const int64_t step = static_cast<int64_t>(v.fraction) + static_cast<int64_t>(count) * rate;
         const int64_t advanced = step / outRate;
         v.fraction = static_cast<uint32_t>(step % outRate);
@@ -159,8 +155,7 @@ int TorvelSoundMixVoiceInto(int32_t* acc, int frames, int outRate, TorvelSoundMi
             if (v.loop) {
                 const int64_t over = remain > 0 ? advanced - remain : 0;
                 current = static_cast<int32_t>(over % total);
-                if (remain <= 0)
-                    v.fraction = 0;
+                if (remain <= 0) v.fraction = 0;
             } else {
                 v.playing = false;
                 current = 0;
@@ -176,15 +171,16 @@ int TorvelSoundMixVoiceInto(int32_t* acc, int frames, int outRate, TorvelSoundMi
 
 namespace {
 
-template <typename T> inline T Clamp(int64_t v, int64_t lo, int64_t hi)
+template <typename T>
+inline T Clamp(int64_t v, int64_t lo, int64_t hi)
 {
     return static_cast<T>(v < lo ? lo : (v > hi ? hi : v));
 }
 
 } // namespace
 
-void TorvelSoundConvert(const int32_t* acc, int frames, const TorvelSoundFormat& out, int left, int right,
-                        uint8_t* destination)
+void TorvelSoundConvert(const int32_t* acc, int frames, const TorvelSoundFormat& out, int left,
+                        int right, uint8_t* destination)
 {
     if (out.channels == 2) {
         if (out.bits == 16) {

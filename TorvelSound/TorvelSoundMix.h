@@ -40,7 +40,7 @@ int TorvelSoundMixVoiceInto(int32_t* acc, int frames, int outRate, TorvelSoundMi
 
 // Writes frames output frames in format out from the accumulator, scaled by the master factors
 // and clamped.
-void TorvelSoundConvert(const int32_t* acc, int frames, const TorvelSoundFormat& out, int left, int right,
-                        uint8_t* destination);
+void TorvelSoundConvert(const int32_t* acc, int frames, const TorvelSoundFormat& out, int left,
+                        int right, uint8_t* destination);
 // Fills bytes of output in format out with silence.
 void TorvelSoundFillSilence(uint8_t* destination, int bytes, int bits);

@@ -15,10 +15,7 @@ std::atomic<bool> g_gstReady{false};
 // How long a state change may take to finish (preroll of the first buffers).
 constexpr GstClockTime kStateWait = 5 * GST_SECOND;
 
-int Clamp100(int v)
-{
-    return v < 0 ? 0 : (v > 100 ? 100 : v);
-}
+int Clamp100(int v) { return v < 0 ? 0 : (v > 100 ? 100 : v); }
 
 // Makes a named element; null when the element does not exist here.
 GstElement* Make(const char* factory, const char* name = nullptr)
@@ -33,7 +30,8 @@ bool Works(GstElement* element)
     const GstStateChangeReturn r = gst_element_set_state(element, GST_STATE_READY);
     bool ok = r != GST_STATE_CHANGE_FAILURE;
     if (ok && r == GST_STATE_CHANGE_ASYNC)
-        ok = gst_element_get_state(element, nullptr, nullptr, kStateWait) != GST_STATE_CHANGE_FAILURE;
+        ok = gst_element_get_state(element, nullptr, nullptr, kStateWait) !=
+             GST_STATE_CHANGE_FAILURE;
     gst_element_set_state(element, GST_STATE_NULL);
     return ok;
 }
@@ -45,13 +43,11 @@ GstElement* AddChain(GstElement* pipeline, std::vector<GstElement*> chain)
     for (GstElement* e : chain) {
         if (!e) {
             for (GstElement* other : chain)
-                if (other)
-                    gst_object_unref(other);
+                if (other) gst_object_unref(other);
             return nullptr;
         }
     }
-    for (GstElement* e : chain)
-        gst_bin_add(GST_BIN(pipeline), e);
+    for (GstElement* e : chain) gst_bin_add(GST_BIN(pipeline), e);
     for (size_t i = 0; i + 1 < chain.size(); ++i)
         if (!gst_element_link(chain[i], chain[i + 1]))
             return nullptr; // the pipeline owns them now and releases them with itself
@@ -62,8 +58,7 @@ GstElement* AddChain(GstElement* pipeline, std::vector<GstElement*> chain)
 
 CTorvelSoundMusicPlayer::CTorvelSoundMusicPlayer()
 {
-    if (!g_gstReady.load() && gst_init_check(nullptr, nullptr, nullptr))
-        g_gstReady.store(true);
+    if (!g_gstReady.load() && gst_init_check(nullptr, nullptr, nullptr)) g_gstReady.store(true);
 }
 
 CTorvelSoundMusicPlayer::~CTorvelSoundMusicPlayer()
@@ -85,8 +80,7 @@ GstElement* CTorvelSoundMusicPlayer::MakeSilentOutput(GstElement* pipeline, GstE
 {
     GstElement* level = Make("volume");
     GstElement* sink = Make("fakesink");
-    if (sink)
-        g_object_set(sink, "sync", TRUE, nullptr); // play in real time, so positions advance
+    if (sink) g_object_set(sink, "sync", TRUE, nullptr); // play in real time, so positions advance
     GstElement* head = AddChain(pipeline, {level, sink});
     *volume = head ? level : nullptr;
     return head;
@@ -116,8 +110,7 @@ GstElement* CTorvelSoundMusicPlayer::MakeOutput(GstElement* pipeline, GstElement
 
 int CTorvelSoundMusicPlayer::SetPipelineState(int state)
 {
-    if (!m_pipeline)
-        return TE_ERR_NOTHING;
+    if (!m_pipeline) return TE_ERR_NOTHING;
     GstStateChangeReturn r = gst_element_set_state(m_pipeline, static_cast<GstState>(state));
     if (r == GST_STATE_CHANGE_ASYNC)
         r = gst_element_get_state(m_pipeline, nullptr, nullptr, kStateWait);
@@ -126,25 +119,20 @@ int CTorvelSoundMusicPlayer::SetPipelineState(int state)
 
 int CTorvelSoundMusicPlayer::Open(ITorvelRunnableHost* application, const CTorvelString& path)
 {
-    if (m_pipeline)
-        return TE_ERR_MALFORMED; // open already: the owner closes first
+    if (m_pipeline) return TE_ERR_MALFORMED; // open already: the owner closes first
     m_application = application;
     m_endOfStream = 0;
     m_loop = 0;
-    if (application)
-        application->AddRunnable(this);
-    if (!g_gstReady.load())
-        return TE_ERR_MALFORMED;
+    if (application) application->AddRunnable(this);
+    if (!g_gstReady.load()) return TE_ERR_MALFORMED;
 
     GstElement* pipeline = gst_pipeline_new(nullptr);
-    if (!pipeline)
-        return TE_ERR_MALFORMED;
+    if (!pipeline) return TE_ERR_MALFORMED;
     gst_object_ref_sink(pipeline);
     GstElement* source = Make("filesrc", "file-source");
     GstElement* parser = Make("mpegaudioparse");
     GstElement* decoder = Make("mpg123audiodec");
-    if (!decoder)
-        decoder = Make("mad");
+    if (!decoder) decoder = Make("mad");
     GstElement* convert = Make("audioconvert");
     GstElement* resample = Make("audioresample");
     if (source) {
@@ -176,13 +164,10 @@ int CTorvelSoundMusicPlayer::Open(ITorvelRunnableHost* application, const CTorve
 
 int CTorvelSoundMusicPlayer::Play(int loop)
 {
-    if (m_state == STATE_CLOSED)
-        return TE_ERR_NOTHING;
-    if (m_state == STATE_PLAYING)
-        return TE_OK;
+    if (m_state == STATE_CLOSED) return TE_ERR_NOTHING;
+    if (m_state == STATE_PLAYING) return TE_OK;
     m_endOfStream = 0;
-    if (m_application)
-        m_loop = loop;
+    if (m_application) m_loop = loop;
     if (SetPipelineState(GST_STATE_PLAYING) != TE_OK) {
         gst_element_set_state(m_pipeline, GST_STATE_NULL);
         m_state = STATE_STOPPED;
@@ -194,8 +179,7 @@ int CTorvelSoundMusicPlayer::Play(int loop)
 
 int CTorvelSoundMusicPlayer::Pause()
 {
-    if (m_state == STATE_CLOSED)
-        return TE_ERR_NOTHING;
+    if (m_state == STATE_CLOSED) return TE_ERR_NOTHING;
     if (m_state == STATE_PLAYING) {
         gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
         m_state = STATE_PAUSED;
@@ -214,8 +198,7 @@ void CTorvelSoundMusicPlayer::StopPipeline()
 
 int CTorvelSoundMusicPlayer::Stop()
 {
-    if (m_state == STATE_CLOSED)
-        return TE_ERR_NOTHING;
+    if (m_state == STATE_CLOSED) return TE_ERR_NOTHING;
     EndFade();
     StopPipeline();
     return TE_OK;
@@ -248,8 +231,7 @@ void CTorvelSoundMusicPlayer::Close()
 
 void CTorvelSoundMusicPlayer::Seek(float seconds)
 {
-    if (m_state == STATE_CLOSED)
-        return;
+    if (m_state == STATE_CLOSED) return;
     m_endOfStream = 0;
     const gint64 ns = static_cast<gint64>(static_cast<double>(seconds) * 1000000000.0);
     gst_element_seek_simple(m_pipeline, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, ns);
@@ -257,25 +239,17 @@ void CTorvelSoundMusicPlayer::Seek(float seconds)
 
 float CTorvelSoundMusicPlayer::QueryTime(bool duration)
 {
-    if (m_state == STATE_CLOSED)
-        return 0.0f;
+    if (m_state == STATE_CLOSED) return 0.0f;
     gint64 ns = 0;
     const gboolean ok = duration ? gst_element_query_duration(m_pipeline, GST_FORMAT_TIME, &ns)
                                  : gst_element_query_position(m_pipeline, GST_FORMAT_TIME, &ns);
-    if (!ok || ns < 0)
-        return 0.0f;
+    if (!ok || ns < 0) return 0.0f;
     return static_cast<float>(static_cast<double>(ns / 1000000) / 1000.0);
 }
 
-float CTorvelSoundMusicPlayer::GetPosition()
-{
-    return QueryTime(false);
-}
+float CTorvelSoundMusicPlayer::GetPosition() { return QueryTime(false); }
 
-float CTorvelSoundMusicPlayer::GetDuration()
-{
-    return QueryTime(true);
-}
+float CTorvelSoundMusicPlayer::GetDuration() { return QueryTime(true); }
 
 void CTorvelSoundMusicPlayer::ApplyVolume(int volume)
 {
@@ -290,8 +264,7 @@ void CTorvelSoundMusicPlayer::ApplyVolume(int volume)
 
 double CTorvelSoundMusicPlayer::GetOutputVolume() const
 {
-    if (!m_sink || !g_object_class_find_property(G_OBJECT_GET_CLASS(m_sink), "volume"))
-        return -1.0;
+    if (!m_sink || !g_object_class_find_property(G_OBJECT_GET_CLASS(m_sink), "volume")) return -1.0;
     gdouble volume = 0;
     g_object_get(m_sink, "volume", &volume, nullptr);
     return volume;
@@ -299,23 +272,19 @@ double CTorvelSoundMusicPlayer::GetOutputVolume() const
 
 void CTorvelSoundMusicPlayer::SetVolume(int volume)
 {
-    if (m_state != STATE_CLOSED)
-        ApplyVolume(Clamp100(volume));
+    if (m_state != STATE_CLOSED) ApplyVolume(Clamp100(volume));
 }
 
 int CTorvelSoundMusicPlayer::GetVolume() const
 {
-    if (m_state == STATE_CLOSED)
-        return 100;
-    if (m_fadeSpeed != 0.0f)
-        return m_fadeTarget;
+    if (m_state == STATE_CLOSED) return 100;
+    if (m_fadeSpeed != 0.0f) return m_fadeTarget;
     return m_muted ? m_keptVolume : m_volume;
 }
 
 void CTorvelSoundMusicPlayer::SetMute(int muted)
 {
-    if (muted == m_muted || m_state == STATE_CLOSED)
-        return;
+    if (muted == m_muted || m_state == STATE_CLOSED) return;
     if (muted) {
         m_keptVolume = m_fadeSpeed != 0.0f ? m_fadeTarget : m_volume;
         m_volume = 0;
@@ -330,8 +299,7 @@ void CTorvelSoundMusicPlayer::SetMute(int muted)
 
 void CTorvelSoundMusicPlayer::SetLoop(int loop)
 {
-    if (m_application)
-        m_loop = loop;
+    if (m_application) m_loop = loop;
 }
 
 void CTorvelSoundMusicPlayer::EndFade()
@@ -345,8 +313,7 @@ void CTorvelSoundMusicPlayer::EndFade()
 
 void CTorvelSoundMusicPlayer::FadeIn(float seconds)
 {
-    if (!m_application || m_fadeSpeed != 0.0f || GetDuration() == 0.0f || seconds <= 0.0f)
-        return;
+    if (!m_application || m_fadeSpeed != 0.0f || GetDuration() == 0.0f || seconds <= 0.0f) return;
     m_fadeTarget = GetVolume();
     m_fadeLevel = 0.0f;
     if (m_state != STATE_CLOSED) {
@@ -362,8 +329,7 @@ void CTorvelSoundMusicPlayer::FadeIn(float seconds)
 
 void CTorvelSoundMusicPlayer::FadeOut(float seconds)
 {
-    if (!m_application || m_fadeSpeed != 0.0f || GetDuration() == 0.0f || seconds <= 0.0f)
-        return;
+    if (!m_application || m_fadeSpeed != 0.0f || GetDuration() == 0.0f || seconds <= 0.0f) return;
     m_fadeTarget = GetVolume();
     m_fadeLevel = static_cast<float>(m_fadeTarget);
     m_fadeSpeed = (200 - m_fadeTarget) / -seconds;
@@ -387,8 +353,7 @@ void CTorvelSoundMusicPlayer::Run(float seconds)
         } else if (m_fadeLevel > static_cast<float>(m_fadeTarget)) {
             m_fadeSpeed = 0.0f;
             m_fadeLevel = 100.0f;
-            if (open)
-                ApplyVolume(Clamp100(m_fadeTarget));
+            if (open) ApplyVolume(Clamp100(m_fadeTarget));
         } else if (open) {
             ApplyVolume(Clamp100(static_cast<int>(m_fadeLevel)));
         }
@@ -398,20 +363,16 @@ void CTorvelSoundMusicPlayer::Run(float seconds)
         StopPipeline();
         m_endOfStream = 0;
         gst_element_seek_simple(m_pipeline, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, 0);
-        if (m_state != STATE_CLOSED && m_state != STATE_PLAYING)
-            Play(m_loop);
+        if (m_state != STATE_CLOSED && m_state != STATE_PLAYING) Play(m_loop);
     }
 }
 
 int CTorvelSoundMusicPlayer::PollEndOfStream()
 {
-    if (m_state != STATE_PLAYING)
-        return 0;
-    if (m_endOfStream)
-        return 1;
+    if (m_state != STATE_PLAYING) return 0;
+    if (m_endOfStream) return 1;
     GstBus* bus = gst_element_get_bus(m_pipeline);
-    if (!bus)
-        return 0;
+    if (!bus) return 0;
     if (gst_bus_have_pending(bus)) {
         if (GstMessage* message = gst_bus_pop_filtered(bus, GST_MESSAGE_EOS)) {
             m_endOfStream = 1;

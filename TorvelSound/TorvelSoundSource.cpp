@@ -5,10 +5,7 @@
 
 ITorvelSoundSource::ITorvelSoundSource() = default;
 
-ITorvelSoundSource::~ITorvelSoundSource()
-{
-    m_voices.Clear();
-}
+ITorvelSoundSource::~ITorvelSoundSource() { m_voices.Clear(); }
 
 void ITorvelSoundSource::Release()
 {
@@ -25,28 +22,23 @@ void ITorvelSoundSource::Release()
 
 CTorvelSoundBuffer* ITorvelSoundSource::GetVoice(int voice)
 {
-    if (static_cast<unsigned>(voice) >= static_cast<unsigned>(m_voices.count))
-        return nullptr;
+    if (static_cast<unsigned>(voice) >= static_cast<unsigned>(m_voices.count)) return nullptr;
     return static_cast<CTorvelSoundBuffer*>(m_voices.items[voice]);
 }
 
 int ITorvelSoundSource::Play(int loop, int voice, int flags)
 {
-    if (flags & TE_SOUND_FREE_VOICE)
-        voice = GetFreeVoice();
+    if (flags & TE_SOUND_FREE_VOICE) voice = GetFreeVoice();
     CTorvelSoundBuffer* v = GetVoice(voice);
-    if (!v)
-        return TE_ERR_ARGUMENT;
+    if (!v) return TE_ERR_ARGUMENT;
     return v->Play(loop);
 }
 
 int ITorvelSoundSource::Restart(int loop, int voice, int flags)
 {
-    if (flags & TE_SOUND_FREE_VOICE)
-        voice = GetFreeVoice();
+    if (flags & TE_SOUND_FREE_VOICE) voice = GetFreeVoice();
     CTorvelSoundBuffer* v = GetVoice(voice);
-    if (!v)
-        return TE_ERR_ARGUMENT;
+    if (!v) return TE_ERR_ARGUMENT;
     StopAndRewind(voice);
     return v->Play(loop);
 }
@@ -54,8 +46,7 @@ int ITorvelSoundSource::Restart(int loop, int voice, int flags)
 int ITorvelSoundSource::StopAndRewind(int voice)
 {
     CTorvelSoundBuffer* v = GetVoice(voice);
-    if (!v)
-        return TE_ERR_NOTHING;
+    if (!v) return TE_ERR_NOTHING;
     v->Stop();
     return v->SetPosition(0);
 }
@@ -81,8 +72,7 @@ int ITorvelSoundSource::GetPosition(int voice)
 int ITorvelSoundSource::SetPan(int pan, int voice)
 {
     CTorvelSoundBuffer* v = GetVoice(voice);
-    if (!v)
-        return TE_ERR_NOTHING;
+    if (!v) return TE_ERR_NOTHING;
     return v->SetPan(pan < -100 ? -100 : (pan > 100 ? 100 : pan));
 }
 
@@ -95,8 +85,7 @@ int ITorvelSoundSource::GetPan(int voice)
 int ITorvelSoundSource::SetVolume(int volume, int voice)
 {
     CTorvelSoundBuffer* v = GetVoice(voice);
-    if (!v)
-        return TE_ERR_NOTHING;
+    if (!v) return TE_ERR_NOTHING;
     return v->SetVolume(volume < 0 ? 0 : (volume > 100 ? 100 : volume));
 }
 
@@ -124,49 +113,35 @@ int ITorvelSoundSource::IsPlaying(int voice)
     return v ? v->IsPlaying() : 0;
 }
 
-const TorvelSoundFormat* ITorvelSoundSource::GetFormat()
-{
-    return &m_format;
-}
+const TorvelSoundFormat* ITorvelSoundSource::GetFormat() { return &m_format; }
 
-int ITorvelSoundSource::GetLength()
-{
-    return m_length;
-}
+int ITorvelSoundSource::GetLength() { return m_length; }
 
-int ITorvelSoundSource::GetLastVoiceIndex()
-{
-    return m_voices.count > 0 ? m_voices.count - 1 : 0;
-}
+int ITorvelSoundSource::GetLastVoiceIndex() { return m_voices.count > 0 ? m_voices.count - 1 : 0; }
 
 int ITorvelSoundSource::GetFreeVoice()
 {
     for (int i = 0; i < m_voices.count; ++i)
-        if (!static_cast<CTorvelSoundBuffer*>(m_voices.items[i])->IsPlaying())
-            return i;
+        if (!static_cast<CTorvelSoundBuffer*>(m_voices.items[i])->IsPlaying()) return i;
     return 0;
 }
 
-int ITorvelSoundSource::GetSampleRate()
-{
-    return m_format.rate;
-}
+int ITorvelSoundSource::GetSampleRate() { return m_format.rate; }
 
-int ITorvelSoundSource::Set3D(const CTorvelVector3* sourceVelocity, const CTorvelMatrix4* sourceTransform,
-                              const CTorvelVector3* listenerVelocity, const CTorvelMatrix4* listenerTransform,
-                              int voice)
+int ITorvelSoundSource::Set3D(const CTorvelVector3* sourceVelocity,
+                              const CTorvelMatrix4* sourceTransform,
+                              const CTorvelVector3* listenerVelocity,
+                              const CTorvelMatrix4* listenerTransform, int voice)
 {
     CTorvelSoundBuffer* v = GetVoice(voice);
-    if (!v)
-        return TE_ERR_NOTHING;
+    if (!v) return TE_ERR_NOTHING;
     return v->Set3D(sourceVelocity, sourceTransform, listenerVelocity, listenerTransform);
 }
 
 int ITorvelSoundSource::Set3DParams(const TorvelSound3DParams* params, int voice)
 {
     CTorvelSoundBuffer* v = GetVoice(voice);
-    if (!v)
-        return TE_ERR_NOTHING;
+    if (!v) return TE_ERR_NOTHING;
     v->Set3DParams(params);
     return TE_OK;
 }

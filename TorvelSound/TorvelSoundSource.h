@@ -41,7 +41,8 @@ public:
     virtual int GetSampleRate();
     virtual CTorvelSoundBuffer* GetVoice(int voice);
     virtual int Set3D(const CTorvelVector3* sourceVelocity, const CTorvelMatrix4* sourceTransform,
-                      const CTorvelVector3* listenerVelocity, const CTorvelMatrix4* listenerTransform, int voice);
+                      const CTorvelVector3* listenerVelocity,
+                      const CTorvelMatrix4* listenerTransform, int voice);
 
     int Set3DParams(const TorvelSound3DParams* params, int voice);
     int GetVoiceCount() const { return m_voices.count; }

@@ -18,20 +18,14 @@ constexpr int kTagPcm = 1;
 constexpr int kTagImaAdpcm = 17;
 constexpr size_t kMaxLabelText = 1023;
 
-uint16_t U16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
+uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 uint32_t U32(const uint8_t* p)
 {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-bool Is(const char* id, const char* name)
-{
-    return std::memcmp(id, name, 4) == 0;
-}
+bool Is(const char* id, const char* name) { return std::memcmp(id, name, 4) == 0; }
 
 // A zero-terminated text read byte by byte; false past the longest text or the end.
 bool SkipText(TorvelWaveReader* r, size_t* length)
@@ -39,12 +33,9 @@ bool SkipText(TorvelWaveReader* r, size_t* length)
     size_t n = 0;
     for (;;) {
         uint8_t c;
-        if (r->Read(&c, 1) != 1)
-            return false;
-        if (c == 0)
-            break;
-        if (++n > kMaxLabelText)
-            return false;
+        if (r->Read(&c, 1) != 1) return false;
+        if (c == 0) break;
+        if (++n > kMaxLabelText) return false;
     }
     *length = n;
     return true;
@@ -56,17 +47,14 @@ int ScanAssociatedData(TorvelWaveReader* r, uint32_t size)
     uint64_t count = 4;
     while (count < size) {
         char id[4];
-        if (!r->ReadId(id))
-            return TE_OK;
+        if (!r->ReadId(id)) return TE_OK;
         const bool label = Is(id, "labl");
         if (label || Is(id, "note")) {
             uint32_t sub;
             uint32_t cue;
             size_t text = 0;
-            if (!r->ReadU32(&sub) || !r->ReadU32(&cue))
-                return TE_OK;
-            if (!SkipText(r, &text))
-                return TE_ERR_DEVICE;
+            if (!r->ReadU32(&sub) || !r->ReadU32(&cue)) return TE_OK;
+            if (!SkipText(r, &text)) return TE_ERR_DEVICE;
             if (label) {
                 count += text + 13;
             } else {
@@ -84,15 +72,9 @@ int ScanAssociatedData(TorvelWaveReader* r, uint32_t size)
 
 } // namespace
 
-CTorvelSoundWave* CTorvelSoundWave::Create()
-{
-    return new (std::nothrow) CTorvelSoundWave;
-}
+CTorvelSoundWave* CTorvelSoundWave::Create() { return new (std::nothrow) CTorvelSoundWave; }
 
-void CTorvelSoundWave::Release()
-{
-    ITorvelSoundSource::Release();
-}
+void CTorvelSoundWave::Release() { ITorvelSoundSource::Release(); }
 
 int CTorvelSoundWave::ScanChunks(TorvelWaveReader* r)
 {
@@ -103,8 +85,7 @@ int CTorvelSoundWave::ScanChunks(TorvelWaveReader* r)
         if (Is(id, "PrMr")) {
             r->Skip(4);
         } else if (Is(id, "data")) {
-            if (!r->ReadU32(&size))
-                break;
+            if (!r->ReadU32(&size)) break;
             r->dataOffset = r->position;
             // A chunk that claims more than the sound holds keeps what is there.
             r->dataSize = size < r->Remaining() ? size : r->Remaining();
@@ -112,24 +93,20 @@ int CTorvelSoundWave::ScanChunks(TorvelWaveReader* r)
             data = true;
         } else if (Is(id, "LIST")) {
             char type[4];
-            if (!r->ReadU32(&size) || !r->ReadId(type))
-                break;
+            if (!r->ReadU32(&size) || !r->ReadId(type)) break;
             if (Is(type, "adtl")) {
                 const int result = ScanAssociatedData(r, size);
-                if (result != TE_OK)
-                    return result;
+                if (result != TE_OK) return result;
             } else {
                 r->Skip(size >= 4 ? size - 4 : 0);
             }
         } else if (Is(id, "cue ")) {
             uint32_t points = 0;
-            if (!r->ReadU32(&size) || !r->ReadU32(&points))
-                break;
+            if (!r->ReadU32(&size) || !r->ReadU32(&points)) break;
             r->Skip(uint64_t{points} * 24);
         } else {
             // "fact" and every chunk this reader does not know.
-            if (!r->ReadU32(&size))
-                break;
+            if (!r->ReadU32(&size)) break;
             r->Skip(size);
         }
     }
@@ -138,21 +115,18 @@ int CTorvelSoundWave::ScanChunks(TorvelWaveReader* r)
 
 int CTorvelSoundWave::ReadWaveHeader(TorvelWaveReader* r)
 {
-    if (!r)
-        return TE_ERR_ARGUMENT;
+    if (!r) return TE_ERR_ARGUMENT;
     r->Clear();
     const size_t start = r->position;
     uint8_t head[20];
-    if (r->Read(head, sizeof head) != sizeof head)
-        return TE_ERR_ARGUMENT;
+    if (r->Read(head, sizeof head) != sizeof head) return TE_ERR_ARGUMENT;
     if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0 ||
         std::memcmp(head + 12, "fmt ", 4) != 0)
         return TE_ERR_UNSUPPORTED;
     const uint32_t fmtSize = U32(head + 16);
     // The format block is taken as long as it says, and no longer than the sound.
     const size_t body = fmtSize < r->Remaining() ? fmtSize : r->Remaining();
-    if (body < 16)
-        return TE_ERR_DEVICE;
+    if (body < 16) return TE_ERR_DEVICE;
     r->fmt.assign(r->bytes + r->position, r->bytes + r->position + body);
     const uint8_t* f = r->fmt.data();
     r->formatTag = U16(f);
@@ -195,29 +169,25 @@ int CTorvelSoundWave::ReadWaveHeader(TorvelWaveReader* r)
     } else {
         result = TE_ERR_DEVICE;
     }
-    if (result != TE_OK)
-        r->Clear();
+    if (result != TE_OK) r->Clear();
     return result;
 }
 
-int CTorvelSoundWave::MakeVoice(CTorvelSoundEngine* engine, const TorvelSoundFormat& format, const uint8_t* pcm,
-                                int bytes, int flags)
+int CTorvelSoundWave::MakeVoice(CTorvelSoundEngine* engine, const TorvelSoundFormat& format,
+                                const uint8_t* pcm, int bytes, int flags)
 {
     CTorvelSoundBuffer* voice = CTorvelSoundBuffer::NewVoice();
-    if (!voice)
-        return TE_ERR_MEMORY;
+    if (!voice) return TE_ERR_MEMORY;
     int result = voice->Create(engine, &format, bytes, flags);
     uint8_t* data = nullptr;
     int length = 0;
-    if (result == TE_OK)
-        result = voice->Lock(0, 0, &data, &length, 1);
+    if (result == TE_OK) result = voice->Lock(0, 0, &data, &length, 1);
     if (result != TE_OK) {
         voice->Release();
         delete voice;
         return result;
     }
-    if (pcm && bytes > 0)
-        std::memcpy(data, pcm, static_cast<size_t>(bytes));
+    if (pcm && bytes > 0) std::memcpy(data, pcm, static_cast<size_t>(bytes));
     voice->Unlock();
     m_voices.Add(voice);
     return TE_OK;
@@ -226,8 +196,7 @@ int CTorvelSoundWave::MakeVoice(CTorvelSoundEngine* engine, const TorvelSoundFor
 int CTorvelSoundWave::LoadWave(CTorvelSoundEngine* engine, TorvelWaveReader* r, int flags)
 {
     int result = ReadWaveHeader(r);
-    if (result != TE_OK)
-        return result;
+    if (result != TE_OK) return result;
     const TorvelSoundFormat& stored = *r->storedFormat;
     if (stored.blockAlign <= 0) {
         r->Clear();
@@ -239,7 +208,8 @@ int CTorvelSoundWave::LoadWave(CTorvelSoundEngine* engine, TorvelWaveReader* r, 
         r->Clear();
         return TE_ERR_DEVICE;
     }
-    const int decoded = r->codec ? r->codec->GetDecodedSize(static_cast<int>(encoded)) : static_cast<int>(encoded);
+    const int decoded =
+        r->codec ? r->codec->GetDecodedSize(static_cast<int>(encoded)) : static_cast<int>(encoded);
     CTorvelSoundBuffer* voice = CTorvelSoundBuffer::NewVoice();
     if (!voice) {
         r->Clear();
@@ -248,12 +218,12 @@ int CTorvelSoundWave::LoadWave(CTorvelSoundEngine* engine, TorvelWaveReader* r, 
     result = voice->Create(engine, r->outputFormat, decoded, flags);
     uint8_t* data = nullptr;
     int length = 0;
-    if (result == TE_OK)
-        result = voice->Lock(0, 0, &data, &length, 1);
+    if (result == TE_OK) result = voice->Lock(0, 0, &data, &length, 1);
     if (result == TE_OK) {
         const uint8_t* source = r->bytes + r->dataOffset;
         if (r->codec)
-            result = r->codec->Decode(source, static_cast<int>(encoded), reinterpret_cast<int16_t*>(data), length);
+            result = r->codec->Decode(source, static_cast<int>(encoded),
+                                      reinterpret_cast<int16_t*>(data), length);
         else
             std::memcpy(data, source, encoded);
         voice->Unlock();
@@ -268,10 +238,10 @@ int CTorvelSoundWave::LoadWave(CTorvelSoundEngine* engine, TorvelWaveReader* r, 
     return TE_OK;
 }
 
-int CTorvelSoundWave::LoadBytes(CTorvelSoundEngine* engine, const uint8_t* bytes, size_t size, int flags)
+int CTorvelSoundWave::LoadBytes(CTorvelSoundEngine* engine, const uint8_t* bytes, size_t size,
+                                int flags)
 {
-    if (!bytes || size < 4)
-        return TE_ERR_ARGUMENT;
+    if (!bytes || size < 4) return TE_ERR_ARGUMENT;
     int result = TE_ERR_DEVICE;
     if (std::memcmp(bytes, "OggS", 4) == 0) {
         result = LoadOggVorbis(engine, bytes, size, flags);
@@ -288,14 +258,15 @@ int CTorvelSoundWave::LoadBytes(CTorvelSoundEngine* engine, const uint8_t* bytes
     return TE_OK;
 }
 
-int CTorvelSoundWave::LoadFromMemory(CTorvelSoundEngine* engine, const void* bytes, int size, int flags,
-                                     int extraVoices)
+int CTorvelSoundWave::LoadFromMemory(CTorvelSoundEngine* engine, const void* bytes, int size,
+                                     int flags, int extraVoices)
 {
     if (!bytes || size <= 0) {
         Release();
         return TE_ERR_ARGUMENT;
     }
-    const int result = LoadBytes(engine, static_cast<const uint8_t*>(bytes), static_cast<size_t>(size), flags);
+    const int result =
+        LoadBytes(engine, static_cast<const uint8_t*>(bytes), static_cast<size_t>(size), flags);
     return result == TE_OK ? AddVoices(extraVoices) : result;
 }
 
@@ -336,7 +307,8 @@ int CTorvelSoundWave::LoadFromFile(CTorvelSoundEngine* engine, const CTorvelStri
 }
 
 int CTorvelSoundWave::LoadFromMediaPack(CTorvelSoundEngine* engine, CTorvelMediaPack* pack,
-                                        const CTorvelString& name, unsigned index, int flags, int extraVoices)
+                                        const CTorvelString& name, unsigned index, int flags,
+                                        int extraVoices)
 {
     if (!pack) {
         Release();
@@ -363,7 +335,8 @@ int CTorvelSoundWave::LoadFromMediaPack(CTorvelSoundEngine* engine, CTorvelMedia
         CTorvelDataScrambler scrambler;
         scrambler.Scramble(*pack->GetKey(), bytes.data(), read);
     }
-    const int result = read >= 4 ? LoadBytes(engine, bytes.data(), static_cast<size_t>(read), flags) : TE_ERR_ARGUMENT;
+    const int result = read >= 4 ? LoadBytes(engine, bytes.data(), static_cast<size_t>(read), flags)
+                                 : TE_ERR_ARGUMENT;
     if (result != TE_OK) {
         Release();
         return result;
@@ -397,14 +370,13 @@ int CTorvelSoundWave::AddVoices(int count)
     return TE_OK;
 }
 
-int CTorvelSoundWave::CreateSilent(CTorvelSoundEngine* engine, const TorvelSoundFormat* format, int bytes,
-                                   int flags, int extraVoices)
+int CTorvelSoundWave::CreateSilent(CTorvelSoundEngine* engine, const TorvelSoundFormat* format,
+                                   int bytes, int flags, int extraVoices)
 {
-    if (!engine)
-        return TE_ERR_ARGUMENT;
-    const int result = MakeVoice(engine, format ? *format : *engine->GetOutputFormat(), nullptr, bytes, flags);
-    if (result != TE_OK)
-        return result;
+    if (!engine) return TE_ERR_ARGUMENT;
+    const int result =
+        MakeVoice(engine, format ? *format : *engine->GetOutputFormat(), nullptr, bytes, flags);
+    if (result != TE_OK) return result;
     const int length = m_length;
     const TorvelSoundFormat kept = m_format;
     const int added = AddVoices(extraVoices);

@@ -19,10 +19,12 @@ public:
     void Release() override;
     int GetStreamState(int) override { return 0; }
 
-    int LoadFromMediaPack(CTorvelSoundEngine* engine, CTorvelMediaPack* pack, const CTorvelString& name,
-                          unsigned index, int flags, int extraVoices);
-    int LoadFromMemory(CTorvelSoundEngine* engine, const void* bytes, int size, int flags, int extraVoices);
-    int LoadFromFile(CTorvelSoundEngine* engine, const CTorvelString& path, int flags, int extraVoices);
+    int LoadFromMediaPack(CTorvelSoundEngine* engine, CTorvelMediaPack* pack,
+                          const CTorvelString& name, unsigned index, int flags, int extraVoices);
+    int LoadFromMemory(CTorvelSoundEngine* engine, const void* bytes, int size, int flags,
+                       int extraVoices);
+    int LoadFromFile(CTorvelSoundEngine* engine, const CTorvelString& path, int flags,
+                     int extraVoices);
     // Reads size bytes of the stream (never more) and decodes them.
     int Load(CTorvelSoundEngine* engine, CTorvelFile* stream, int size, int flags);
     // Decodes a sound held in memory: the kind comes from its first four bytes.
@@ -30,14 +32,14 @@ public:
     int LoadWave(CTorvelSoundEngine* engine, TorvelWaveReader* reader, int flags);
     int LoadOggVorbis(CTorvelSoundEngine* engine, const uint8_t* bytes, size_t size, int flags);
     int AddVoices(int count);
-    int CreateSilent(CTorvelSoundEngine* engine, const TorvelSoundFormat* format, int bytes, int flags,
-                     int extraVoices);
+    int CreateSilent(CTorvelSoundEngine* engine, const TorvelSoundFormat* format, int bytes,
+                     int flags, int extraVoices);
 
     static int ReadWaveHeader(TorvelWaveReader* reader);
     static int ScanChunks(TorvelWaveReader* reader);
 
 private:
     // Makes voice 0 of the given format and size and copies the PCM into it.
-    int MakeVoice(CTorvelSoundEngine* engine, const TorvelSoundFormat& format, const uint8_t* pcm, int bytes,
-                  int flags);
+    int MakeVoice(CTorvelSoundEngine* engine, const TorvelSoundFormat& format, const uint8_t* pcm,
+                  int bytes, int flags);
 };

@@ -26,18 +26,15 @@ void TorvelWaveReader::Attach(const uint8_t* data, size_t length)
 
 int TorvelWaveReader::GetFrameCount() const
 {
-    if (!storedFormat || storedFormat->blockAlign <= 0)
-        return 0;
+    if (!storedFormat || storedFormat->blockAlign <= 0) return 0;
     return static_cast<int>(dataSize / static_cast<size_t>(storedFormat->blockAlign));
 }
 
 int TorvelWaveReader::ReadFrames(int first, int count, uint8_t* out) const
 {
     const int frames = GetFrameCount();
-    if (!out || first < 0 || count <= 0 || first >= frames)
-        return 0;
-    if (count > frames - first)
-        count = frames - first;
+    if (!out || first < 0 || count <= 0 || first >= frames) return 0;
+    if (count > frames - first) count = frames - first;
     const size_t align = static_cast<size_t>(storedFormat->blockAlign);
     const size_t n = static_cast<size_t>(count) * align;
     std::memcpy(out, bytes + dataOffset + static_cast<size_t>(first) * align, n);
@@ -47,8 +44,7 @@ int TorvelWaveReader::ReadFrames(int first, int count, uint8_t* out) const
 size_t TorvelWaveReader::Read(void* out, size_t n)
 {
     const size_t take = n < Remaining() ? n : Remaining();
-    if (take)
-        std::memcpy(out, bytes + position, take);
+    if (take) std::memcpy(out, bytes + position, take);
     position += take;
     return take;
 }
@@ -56,16 +52,12 @@ size_t TorvelWaveReader::Read(void* out, size_t n)
 bool TorvelWaveReader::ReadU32(uint32_t* out)
 {
     uint8_t b[4];
-    if (Read(b, 4) != 4)
-        return false;
+    if (Read(b, 4) != 4) return false;
     *out = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
     return true;
 }
 
-bool TorvelWaveReader::ReadId(char id[4])
-{
-    return Read(id, 4) == 4;
-}
+bool TorvelWaveReader::ReadId(char id[4]) { return Read(id, 4) == 4; }
 
 void TorvelWaveReader::Skip(uint64_t n)
 {

@@ -29,11 +29,9 @@ CKibBoard::CKibBoard() = default;
 
 CKibBoard::~CKibBoard()
 {
-    for (int i = 0; i < KibCount(m_FightPairs); i++)
-        delete KibAt<CKibUnitPair>(m_FightPairs, i);
+    for (int i = 0; i < KibCount(m_FightPairs); i++) delete KibAt<CKibUnitPair>(m_FightPairs, i);
     m_FightPairs.Clear();
-    for (int i = 0; i < KibCount(m_Lanes); i++)
-        delete KibAt<CKibLane>(m_Lanes, i);
+    for (int i = 0; i < KibCount(m_Lanes); i++) delete KibAt<CKibLane>(m_Lanes, i);
     m_Lanes.Clear();
 }
 
@@ -69,10 +67,8 @@ void CKibBoard::Init(IKibGameContext* game)
 
 void CKibBoard::Reset()
 {
-    for (int i = 0; i < KibCount(m_Lanes); i++)
-        KibAt<CKibLane>(m_Lanes, i)->ResetUnits();
-    for (int i = 0; i < KibCount(m_FightPairs); i++)
-        delete KibAt<CKibUnitPair>(m_FightPairs, i);
+    for (int i = 0; i < KibCount(m_Lanes); i++) KibAt<CKibLane>(m_Lanes, i)->ResetUnits();
+    for (int i = 0; i < KibCount(m_FightPairs); i++) delete KibAt<CKibUnitPair>(m_FightPairs, i);
     m_FightPairs.Clear();
     for (int side = 0; side < 2; side++) {
         m_MaxPlasma[side] = 900;
@@ -105,13 +101,11 @@ CKibLane* CKibBoard::GetLane(int index) const
 CKibUnit* CKibBoard::FindUnitById(int id) const
 {
     // Id 0 is the "no contact" mark of a unit, never the id of one.
-    if (id == 0)
-        return nullptr;
+    if (id == 0) return nullptr;
     for (int i = 0; i < KibCount(m_Lanes); i++) {
         const CKibLane* lane = KibAt<CKibLane>(m_Lanes, i);
         for (int k = 0; k < lane->GetUnitCount(); k++) {
-            if (lane->GetUnit(k)->m_ObjectId == id)
-                return lane->GetUnit(k);
+            if (lane->GetUnit(k)->m_ObjectId == id) return lane->GetUnit(k);
         }
     }
     return nullptr;
@@ -120,13 +114,11 @@ CKibUnit* CKibBoard::FindUnitById(int id) const
 CKibUnit* CKibBoard::FindUnit(int side, int type, int laneIndex) const
 {
     for (int i = 0; i < KibCount(m_Lanes); i++) {
-        if (laneIndex >= 0 && i != laneIndex)
-            continue;
+        if (laneIndex >= 0 && i != laneIndex) continue;
         const CKibLane* lane = KibAt<CKibLane>(m_Lanes, i);
         for (int k = 0; k < lane->GetUnitCount(); k++) {
             CKibUnit* u = lane->GetUnit(k);
-            if (u->m_Side == side && u->m_Type == type)
-                return u;
+            if (u->m_Side == side && u->m_Type == type) return u;
         }
     }
     return nullptr;
@@ -134,11 +126,9 @@ CKibUnit* CKibBoard::FindUnit(int side, int type, int laneIndex) const
 
 CKibUnit* CKibBoard::CreateUnit(int type, int side, int laneIndex, uint32_t birthTime) const
 {
-    if (unsigned(side) > 1 || unsigned(laneIndex) > 4)
-        return nullptr;
+    if (unsigned(side) > 1 || unsigned(laneIndex) > 4) return nullptr;
     const CKibLane* lane = GetLane(laneIndex);
-    if (!lane)
-        return nullptr;
+    if (!lane) return nullptr;
     CKibUnit* u = new CKibUnit();
     if (type >= KIB_UNIT_SMALL && type <= KIB_UNIT_LARGE) {
         const UnitStats& s = kStats[type - 1];
@@ -186,8 +176,7 @@ CKibUnitPair* CKibBoard::AddFightPair(CKibUnit* a, CKibUnit* b)
 {
     for (int i = 0; i < KibCount(m_FightPairs); i++) {
         const CKibUnitPair* p = KibAt<CKibUnitPair>(m_FightPairs, i);
-        if (p->Holds(a) || p->Holds(b))
-            return nullptr;
+        if (p->Holds(a) || p->Holds(b)) return nullptr;
     }
     CKibUnitPair* pair = new CKibUnitPair(a, b);
     m_FightPairs.Add(pair);
@@ -198,12 +187,10 @@ CKibUnitPair* CKibBoard::AddFightPairByIds(int idA, int idB)
 {
     CKibUnit* a = FindUnitById(idA);
     CKibUnit* b = FindUnitById(idB);
-    if (!a || !b || a == b)
-        return nullptr;
+    if (!a || !b || a == b) return nullptr;
     const CKibUnitPair wanted(a, b);
     for (int i = 0; i < KibCount(m_FightPairs); i++) {
-        if (KibAt<CKibUnitPair>(m_FightPairs, i)->Equals(wanted))
-            return nullptr;
+        if (KibAt<CKibUnitPair>(m_FightPairs, i)->Equals(wanted)) return nullptr;
     }
     CKibUnitPair* pair = new CKibUnitPair(a, b);
     m_FightPairs.Add(pair);
@@ -222,7 +209,10 @@ CKibUnitPair* CKibBoard::FindFight(const CKibUnit* unit) const
 
 int CKibBoard::GetFightCount() const { return KibCount(m_FightPairs); }
 
-CKibUnitPair* CKibBoard::GetFight(int index) const { return KibAt<CKibUnitPair>(m_FightPairs, index); }
+CKibUnitPair* CKibBoard::GetFight(int index) const
+{
+    return KibAt<CKibUnitPair>(m_FightPairs, index);
+}
 
 void CKibBoard::RemoveFightsOf(const CKibUnit* unit)
 {
@@ -268,7 +258,6 @@ void CKibBoard::MarkAllUnits()
 {
     for (int i = 0; i < KibCount(m_Lanes); i++) {
         const CKibLane* lane = KibAt<CKibLane>(m_Lanes, i);
-        for (int k = 0; k < lane->GetUnitCount(); k++)
-            lane->GetUnit(k)->m_Removed = 1;
+        for (int k = 0; k < lane->GetUnitCount(); k++) lane->GetUnit(k)->m_Removed = 1;
     }
 }

@@ -9,21 +9,15 @@
 
 void CKibBoard::Step(int dt)
 {
-    for (int i = 0; i < KibCount(m_Lanes); i++)
-        KibAt<CKibLane>(m_Lanes, i)->Update(dt);
+    for (int i = 0; i < KibCount(m_Lanes); i++) KibAt<CKibLane>(m_Lanes, i)->Update(dt);
     for (int side = 0; side < 2; side++) {
         m_Energy[side] += 5;
-        if (m_Energy[side] >= m_MaxEnergy[side])
-            m_Energy[side] = m_MaxEnergy[side];
-        if (m_BaseHealth[side] <= 0)
-            m_BaseDownTime[side] += dt;
+        if (m_Energy[side] >= m_MaxEnergy[side]) m_Energy[side] = m_MaxEnergy[side];
+        if (m_BaseHealth[side] <= 0) m_BaseDownTime[side] += dt;
     }
-    if (m_NoResult)
-        return;
-    if (!m_GameOver && m_ConfirmedStep)
-        CheckResult();
-    if (m_GameOver)
-        MarkAllUnits();
+    if (m_NoResult) return;
+    if (!m_GameOver && m_ConfirmedStep) CheckResult();
+    if (m_GameOver) MarkAllUnits();
 }
 
 void CKibBoard::StepRules(int dt)
@@ -66,8 +60,7 @@ void CKibBoard::ApplyFights(int dt)
             a->m_Health = healthA - b->m_Attack;
             b->m_ActionTimer = 0;
         }
-        if (dueA || dueB)
-            pair->m_Phase = (p + 1) % 8;
+        if (dueA || dueB) pair->m_Phase = (p + 1) % 8;
     }
 }
 
@@ -77,24 +70,19 @@ void CKibBoard::ApplyHealing(int dt)
         const CKibLane* lane = KibAt<CKibLane>(m_Lanes, i);
         for (int k = 0; k < lane->GetUnitCount(); k++) {
             CKibUnit* u = lane->GetUnit(k);
-            if (u->m_State != KIB_STATE_QUEUED || u->m_Type != KIB_UNIT_SMALL)
-                continue;
+            if (u->m_State != KIB_STATE_QUEUED || u->m_Type != KIB_UNIT_SMALL) continue;
             CKibUnit* a = FindUnitById(u->m_ContactId);
-            if (!a || !a->m_InField)
-                continue;
+            if (!a || !a->m_InField) continue;
             u->m_ActionTimer += dt;
-            if (u->m_ActionTimer < 2 * u->m_AttackInterval)
-                continue;
+            if (u->m_ActionTimer < 2 * u->m_AttackInterval) continue;
             u->m_ActionTimer = 0;
-            if (a->m_Health >= a->m_MaxHealth)
-                continue;
+            if (a->m_Health >= a->m_MaxHealth) continue;
             int amount = u->m_Health;
-            if (u->m_Attack < amount)
-                amount = u->m_Attack;
-            if (a->m_MaxHealth - a->m_Health < amount)
-                amount = a->m_MaxHealth - a->m_Health;
+            if (u->m_Attack < amount) amount = u->m_Attack;
+            if (a->m_MaxHealth - a->m_Health < amount) amount = a->m_MaxHealth - a->m_Health;
             u->m_Health = u->m_Health - amount > 0 ? u->m_Health - amount : 0;
-            a->m_Health = a->m_Health + amount < a->m_MaxHealth ? a->m_Health + amount : a->m_MaxHealth;
+            a->m_Health =
+                a->m_Health + amount < a->m_MaxHealth ? a->m_Health + amount : a->m_MaxHealth;
         }
     }
 }
@@ -105,11 +93,9 @@ void CKibBoard::ApplyTowerAttacks(int dt)
         const CKibLane* lane = KibAt<CKibLane>(m_Lanes, i);
         for (int k = 0; k < lane->GetUnitCount(); k++) {
             CKibUnit* u = lane->GetUnit(k);
-            if (u->m_State != KIB_STATE_AT_SHIELD)
-                continue;
+            if (u->m_State != KIB_STATE_AT_SHIELD) continue;
             u->m_ActionTimer += dt;
-            if (u->m_ActionTimer < u->m_AttackInterval)
-                continue;
+            if (u->m_ActionTimer < u->m_AttackInterval) continue;
             u->m_ActionTimer = 0;
             CKibTower* e = lane->GetTower(u->m_Side == 0 ? 1 : 0);
             if (e->m_Shield <= 0) {
@@ -135,8 +121,7 @@ void CKibBoard::ApplyBaseAttacks()
         const CKibLane* lane = KibAt<CKibLane>(m_Lanes, i);
         for (int k = 0; k < lane->GetUnitCount(); k++) {
             CKibUnit* u = lane->GetUnit(k);
-            if (u->m_State != KIB_STATE_AT_BASE)
-                continue;
+            if (u->m_State != KIB_STATE_AT_BASE) continue;
             const int enemy = u->m_Side == 0 ? 1 : 0;
             lane->GetTower(enemy)->m_State |= KIB_TOWER_BASE_ATTACKED;
             if (u->m_Charge <= 0) {
@@ -147,8 +132,7 @@ void CKibBoard::ApplyBaseAttacks()
             m_BaseHealth[enemy] = m_BaseHealth[enemy] - hit > 0 ? m_BaseHealth[enemy] - hit : 0;
             u->m_Charge -= hit;
             const int h = u->m_Charge < u->m_Health ? u->m_Charge : u->m_Health;
-            if (h > 0)
-                u->m_Health = h;
+            if (h > 0) u->m_Health = h;
         }
     }
 }
@@ -157,8 +141,7 @@ void CKibBoard::CheckResult()
 {
     const int t0 = m_BaseDownTime[0];
     const int t1 = m_BaseDownTime[1];
-    if (m_GameOver || (t0 <= 0 && t1 <= 0))
-        return;
+    if (m_GameOver || (t0 <= 0 && t1 <= 0)) return;
     if (t0 >= 3000 && t1 <= 0) {
         m_GameOver = 1;
         m_Result = KIB_RESULT_SIDE1;

@@ -59,7 +59,8 @@ CTorvelVector2 CKibCamera::ScreenToBoard(const CTorvelVector2& s) const
     return p;
 }
 
-void CKibCamera::Spread(const CTorvelVector2& centre, const CTorvelVector2& half, float out[4]) const
+void CKibCamera::Spread(const CTorvelVector2& centre, const CTorvelVector2& half,
+                        float out[4]) const
 {
     CTorvelVector2 corner;
     corner.Set(centre.x + half.x, centre.y + half.y);
@@ -102,7 +103,8 @@ CRectF CKibCamera::Project2(const CTorvelVector2& centre, float half) const
     h.Set(half, half);
     float v[4];
     Spread(centre, h, v);
-    return CRectF{v[0] / m_ScreenSize.x, v[1] / m_ScreenSize.y, v[2] / m_ScreenSize.x, v[3] / m_ScreenSize.y};
+    return CRectF{v[0] / m_ScreenSize.x, v[1] / m_ScreenSize.y, v[2] / m_ScreenSize.x,
+                  v[3] / m_ScreenSize.y};
 }
 
 void CKibCamera::SetTarget(const CTorvelVector2& point)
@@ -113,7 +115,10 @@ void CKibCamera::SetTarget(const CTorvelVector2& point)
 
 void CKibCamera::ClearTarget() { m_Following = 0; }
 
-void CKibCamera::ZoomBy(float amount) { m_ZoomTarget = Clamp(m_ZoomTarget + amount, m_ZoomMin, m_ZoomMax); }
+void CKibCamera::ZoomBy(float amount)
+{
+    m_ZoomTarget = Clamp(m_ZoomTarget + amount, m_ZoomMin, m_ZoomMax);
+}
 
 void CKibCamera::PanBy(const CTorvelVector2& delta)
 {

@@ -16,14 +16,10 @@ public:
     // commands of one millisecond run alike whichever device merged them first.
     bool Precedes(const CKibCommand& o) const
     {
-        if (m_Time != o.m_Time)
-            return m_Time < o.m_Time;
-        if (m_Side != o.m_Side)
-            return m_Side < o.m_Side;
-        if (m_Lane != o.m_Lane)
-            return m_Lane < o.m_Lane;
-        if (m_Type != o.m_Type)
-            return m_Type < o.m_Type;
+        if (m_Time != o.m_Time) return m_Time < o.m_Time;
+        if (m_Side != o.m_Side) return m_Side < o.m_Side;
+        if (m_Lane != o.m_Lane) return m_Lane < o.m_Lane;
+        if (m_Type != o.m_Type) return m_Type < o.m_Type;
         return m_Argument < o.m_Argument;
     }
 

@@ -19,8 +19,7 @@ CKibLane::CKibLane()
 
 CKibLane::~CKibLane()
 {
-    for (int i = 0; i < KibCount(m_Units); i++)
-        delete KibAt<CKibUnit>(m_Units, i);
+    for (int i = 0; i < KibCount(m_Units); i++) delete KibAt<CKibUnit>(m_Units, i);
     m_Units.Clear();
     delete m_Towers[0];
     delete m_Towers[1];
@@ -44,8 +43,7 @@ void CKibLane::ResetTowers()
 
 void CKibLane::ResetUnits()
 {
-    for (int i = 0; i < KibCount(m_Units); i++)
-        delete KibAt<CKibUnit>(m_Units, i);
+    for (int i = 0; i < KibCount(m_Units); i++) delete KibAt<CKibUnit>(m_Units, i);
     m_Units.Clear();
     ResetTowers();
     m_Front[0] = 0.0f;
@@ -57,20 +55,21 @@ CKibTower* CKibLane::GetTower(int side) const
     return side == 0 || side == 1 ? m_Towers[side] : nullptr;
 }
 
-CTorvelVector2 CKibLane::GetTowerPosition(int side) const { return m_EndPosition[side == 1 ? 1 : 0]; }
+CTorvelVector2 CKibLane::GetTowerPosition(int side) const
+{
+    return m_EndPosition[side == 1 ? 1 : 0];
+}
 
 void CKibLane::SetTowerPosition(int side, const CTorvelVector2& position)
 {
-    if (side == 0 || side == 1)
-        m_EndPosition[side] = position;
+    if (side == 0 || side == 1) m_EndPosition[side] = position;
 }
 
 float CKibLane::GetFront(int side) const { return m_Front[side == 1 ? 1 : 0]; }
 
 void CKibLane::SetFront(int side, float value)
 {
-    if (side == 0 || side == 1)
-        m_Front[side] = value;
+    if (side == 0 || side == 1) m_Front[side] = value;
 }
 
 void CKibLane::AddUnit(CKibUnit* unit) { m_Units.Add(unit); }
@@ -96,10 +95,8 @@ CKibUnit* CKibLane::TestPoint(const CTorvelVector2& point, float radius) const
 {
     for (int i = 0; i < KibCount(m_Units); i++) {
         CKibUnit* u = KibAt<CKibUnit>(m_Units, i);
-        if (!u->m_InField || u->m_Type == KIB_UNIT_DROP)
-            continue;
-        if (KibSub(u->m_Position, point).Length() <= radius + u->m_Radius)
-            return u;
+        if (!u->m_InField || u->m_Type == KIB_UNIT_DROP) continue;
+        if (KibSub(u->m_Position, point).Length() <= radius + u->m_Radius) return u;
     }
     return nullptr;
 }
@@ -122,8 +119,7 @@ CKibUnit* CKibLane::FindContact(CKibUnit* unit, int* kind)
     unit->m_ContactId = 0;
     *kind = 0;
     const int count = KibCount(m_Units);
-    if (count == 0 || unit->m_Type == KIB_UNIT_DROP)
-        return nullptr;
+    if (count == 0 || unit->m_Type == KIB_UNIT_DROP) return nullptr;
     auto touches = [unit](const CKibUnit* o) {
         const float reach = unit->m_ContactRadius + o->m_Radius;
         return KibSub(o->m_Position, unit->m_LookAhead).LengthSquared() <= reach * reach;
@@ -131,10 +127,8 @@ CKibUnit* CKibLane::FindContact(CKibUnit* unit, int* kind)
     // Enemies first: a fight, or enemy drops picked up on the way.
     for (int i = 0; i < count; i++) {
         CKibUnit* o = KibAt<CKibUnit>(m_Units, i);
-        if (o == unit || o->m_Side == unit->m_Side || !unit->m_InField || !o->m_InField)
-            continue;
-        if (!touches(o))
-            continue;
+        if (o == unit || o->m_Side == unit->m_Side || !unit->m_InField || !o->m_InField) continue;
+        if (!touches(o)) continue;
         if (o->m_Type != KIB_UNIT_DROP) {
             *kind = KIB_STATE_FIGHTING;
             if (CKibUnitPair* pair = m_Board->AddFightPair(unit, o)) {
@@ -145,19 +139,15 @@ CKibUnit* CKibLane::FindContact(CKibUnit* unit, int* kind)
             unit->m_ContactId = o->m_ObjectId;
             return o;
         }
-        if (!o->m_Removed)
-            Collect(unit, o);
+        if (!o->m_Removed) Collect(unit, o);
     }
     // Then own units: queue behind an older one, collect own drops.
     for (int i = 0; i < count; i++) {
         CKibUnit* o = KibAt<CKibUnit>(m_Units, i);
-        if (o == unit || o->m_Side != unit->m_Side || (!unit->m_InField && !o->m_InField))
-            continue;
-        if (!touches(o))
-            continue;
+        if (o == unit || o->m_Side != unit->m_Side || (!unit->m_InField && !o->m_InField)) continue;
+        if (!touches(o)) continue;
         if (o->m_Type == KIB_UNIT_DROP) {
-            if (!o->m_Removed)
-                Collect(unit, o);
+            if (!o->m_Removed) Collect(unit, o);
         } else if (unit->m_BirthTime > o->m_BirthTime) {
             *kind = KIB_STATE_QUEUED;
             unit->m_ContactId = o->m_ObjectId;
@@ -200,9 +190,11 @@ void CKibLane::Update(int dt)
         const int side = u->m_Side == 1 ? 1 : 0;
         if (u->m_State == KIB_STATE_WALKING) {
             const int arrived = u->Advance();
-            const CTorvelVector2 candidate = KibAdd(m_EndPosition[side], KibScaled(span[side], u->m_Progress));
+            const CTorvelVector2 candidate =
+                KibAdd(m_EndPosition[side], KibScaled(span[side], u->m_Progress));
             const CKibTower* target = m_Towers[1 - side];
-            const bool reached = KibSub(candidate, target->m_Position).Length() < u->m_Radius + target->m_Radius;
+            const bool reached =
+                KibSub(candidate, target->m_Position).Length() < u->m_Radius + target->m_Radius;
             if (reached && u->m_InField && u->m_Type != KIB_UNIT_DROP) {
                 u->m_ActionTimer = 0;
                 u->m_State = KIB_STATE_AT_SHIELD;
@@ -214,15 +206,14 @@ void CKibLane::Update(int dt)
                 u->m_Position = candidate;
             }
             u->m_LookAhead = KibAdd(u->m_Position, KibScaled(u->m_Direction, 0.005f));
-            if (arrived)
-                u->m_State = KIB_STATE_AT_BASE;
-            if (u->m_Type == KIB_UNIT_DROP)
-                u->m_State = KIB_STATE_WALKING;
+            if (arrived) u->m_State = KIB_STATE_AT_BASE;
+            if (u->m_Type == KIB_UNIT_DROP) u->m_State = KIB_STATE_WALKING;
         } else if (u->m_State == KIB_STATE_QUEUED) {
             CKibUnit* ahead = m_Board->FindUnitById(u->m_ContactId);
             if (ahead && ahead != u && ahead->m_InField) {
                 u->m_Position =
-                    KibSub(ahead->m_Position, KibScaled(u->m_Direction, ahead->m_Radius + u->m_Radius + 0.005f));
+                    KibSub(ahead->m_Position,
+                           KibScaled(u->m_Direction, ahead->m_Radius + u->m_Radius + 0.005f));
                 u->m_Progress = ProgressOf(side, u->m_Position);
             }
         }

@@ -24,15 +24,13 @@ CKibMatchSimulator::~CKibMatchSimulator()
     m_PlayerNames.Clear();
     delete m_Board;
     delete m_Snapshot;
-    if (m_Timer)
-        m_Timer->Stop();
+    if (m_Timer) m_Timer->Stop();
     delete m_Timer;
 }
 
 void CKibMatchSimulator::DeleteCommands(CTorvelPtrArray& list)
 {
-    for (int i = 0; i < KibCount(list); i++)
-        delete KibAt<CKibCommand>(list, i);
+    for (int i = 0; i < KibCount(list); i++) delete KibAt<CKibCommand>(list, i);
     list.Clear();
 }
 
@@ -79,16 +77,14 @@ void CKibMatchSimulator::Reset()
     m_PeerConfirmedTime = 0;
     m_LocalConfirmedTime = 0;
     m_TargetTime = 0;
-    if (m_Snapshot)
-        m_Snapshot->Reset();
+    if (m_Snapshot) m_Snapshot->Reset();
 }
 
 namespace {
 // Lane and side are kept in bytes; a value that does not fit names no lane end.
 CKibCommand* NewCommand(int type, int side, int lane, uint32_t time, int argument)
 {
-    if (unsigned(side) > 1 || unsigned(lane) > 4)
-        return nullptr;
+    if (unsigned(side) > 1 || unsigned(lane) > 4) return nullptr;
     CKibCommand* c = new CKibCommand();
     c->m_Type = type;
     c->m_Side = uint8_t(side);
@@ -99,21 +95,19 @@ CKibCommand* NewCommand(int type, int side, int lane, uint32_t time, int argumen
 }
 } // namespace
 
-CKibCommand* CKibMatchSimulator::QueueCommand(int type, int side, int lane, uint32_t time, int argument)
+CKibCommand* CKibMatchSimulator::QueueCommand(int type, int side, int lane, uint32_t time,
+                                              int argument)
 {
-    if (!m_Board || m_Board->m_GameOver)
-        return nullptr;
+    if (!m_Board || m_Board->m_GameOver) return nullptr;
     CKibCommand* c = NewCommand(type, side, lane, time, argument);
-    if (c)
-        m_Incoming.Add(c);
+    if (c) m_Incoming.Add(c);
     return c;
 }
 
 CKibCommand* CKibMatchSimulator::AddCommand(int type, int side, int lane, uint32_t time)
 {
     CKibCommand* c = NewCommand(type, side, lane, time, 0);
-    if (c)
-        InsertSorted(c);
+    if (c) InsertSorted(c);
     return c;
 }
 
@@ -138,8 +132,7 @@ void CKibMatchSimulator::InsertSorted(CKibCommand* command)
 
 void CKibMatchSimulator::MergeIncoming()
 {
-    for (int i = 0; i < KibCount(m_Incoming); i++)
-        InsertSorted(KibAt<CKibCommand>(m_Incoming, i));
+    for (int i = 0; i < KibCount(m_Incoming); i++) InsertSorted(KibAt<CKibCommand>(m_Incoming, i));
     m_Incoming.Clear();
 }
 
@@ -147,15 +140,13 @@ void CKibMatchSimulator::SetLocalConfirmedTime(uint32_t t)
 {
     if (t > m_LocalConfirmedTime) {
         m_LocalConfirmedTime = t;
-        if (m_Game && m_Game->HasPlayScreen() && m_Game->IsSinglePlayer())
-            SetPeerConfirmedTime(t);
+        if (m_Game && m_Game->HasPlayScreen() && m_Game->IsSinglePlayer()) SetPeerConfirmedTime(t);
     }
 }
 
 void CKibMatchSimulator::SetPeerConfirmedTime(uint32_t t)
 {
-    if (t > m_PeerConfirmedTime)
-        m_PeerConfirmedTime = t;
+    if (t > m_PeerConfirmedTime) m_PeerConfirmedTime = t;
 }
 
 int CKibMatchSimulator::AddPlayerName(int id, const CTorvelString& name)
@@ -189,7 +180,10 @@ CKibNamedEntry* CKibMatchSimulator::FindPlayerByName(const CTorvelString& name) 
 
 int CKibMatchSimulator::GetCommandCount() const { return KibCount(m_Commands); }
 
-const CKibCommand* CKibMatchSimulator::GetCommand(int index) const { return KibAt<CKibCommand>(m_Commands, index); }
+const CKibCommand* CKibMatchSimulator::GetCommand(int index) const
+{
+    return KibAt<CKibCommand>(m_Commands, index);
+}
 
 void CKibMatchSimulator::RunStep(uint32_t begin, int length, int confirmed, int first)
 {
@@ -199,28 +193,25 @@ void CKibMatchSimulator::RunStep(uint32_t begin, int length, int confirmed, int 
     ResolveDeaths();
     m_Board->RemoveDeadUnits();
     m_Board->m_ConfirmedStep = 1;
-    if (m_StepObserver)
-        m_StepObserver->OnStep(*m_Board, begin, length, first);
+    if (m_StepObserver) m_StepObserver->OnStep(*m_Board, begin, length, first);
 }
 
 int CKibMatchSimulator::Advance(uint32_t t)
 {
-    if (!m_Board)
-        return 0;
+    if (!m_Board) return 0;
     MergeIncoming();
-    const uint32_t m = m_LocalConfirmedTime < m_PeerConfirmedTime ? m_LocalConfirmedTime : m_PeerConfirmedTime;
+    const uint32_t m =
+        m_LocalConfirmedTime < m_PeerConfirmedTime ? m_LocalConfirmedTime : m_PeerConfirmedTime;
     if (m_TargetTime < m) {
         m_TargetTime = m;
         m_SnapshotPending = 1;
     }
     m_RequestedTime = t;
     const bool play = m_Game && m_Game->HasPlayScreen();
-    if (play && uint32_t(t - m_LastAdvanceTime) <= 99u)
-        return 0;
+    if (play && uint32_t(t - m_LastAdvanceTime) <= 99u) return 0;
     m_LastAdvanceTime = t;
     m_MatchTime = t - m_ClockOrigin;
-    if (play)
-        m_MatchTime = m_Game->UpdatePlayClock();
+    if (play) m_MatchTime = m_Game->UpdatePlayClock();
 
     int64_t h;
     if (m_SnapshotValid) {
@@ -246,8 +237,7 @@ int CKibMatchSimulator::Advance(uint32_t t)
             m_SavedIndex = i;
             m_SnapshotPending = 0;
         }
-        if (e >= end)
-            break;
+        if (e >= end) break;
         h = e;
     }
     // The short step runs whether the last full step was simulated now or lies inside a
@@ -285,8 +275,7 @@ void CKibMatchSimulator::CopyState(const CKibBoard& from, CKibBoard& to)
     for (int l = 0; l < KIB_LANES; l++) {
         const CKibLane* src = from.GetLane(l);
         CKibLane* dst = to.GetLane(l);
-        if (!src || !dst)
-            continue;
+        if (!src || !dst) continue;
         for (int side = 0; side < 2; side++) {
             const CKibTower* a = src->GetTower(side);
             CKibTower* b = dst->GetTower(side);
@@ -330,13 +319,11 @@ void CKibMatchSimulator::ApplyCommand(const CKibCommand& c)
     // A match decided in a confirmed step takes no further orders on either device, whatever
     // order the two learnt of them. Such a command may be in one device's list only, so it
     // must not even refresh the lane ends' bits.
-    if (m_Board->m_GameOver)
-        return;
+    if (m_Board->m_GameOver) return;
     UpdateTowerStates();
     CKibLane* lane = m_Board->GetLane(c.m_Lane);
     CKibTower* tower = lane ? lane->GetTower(c.m_Side) : nullptr;
-    if (!tower)
-        return;
+    if (!tower) return;
     const int side = c.m_Side;
     CKibUnit* unit = nullptr;
     if (c.m_Type >= KIB_UNIT_SMALL && c.m_Type <= KIB_UNIT_LARGE) {
@@ -359,31 +346,26 @@ void CKibMatchSimulator::ApplyCommand(const CKibCommand& c)
             unit->m_Booster = 3;
             unit->m_Attack *= 2;
             break;
-        default:
-            break;
+        default: break;
         }
         tower->m_PendingBooster = 0;
     }
-    const int k = (c.m_Argument >= 1 && c.m_Argument <= 6) || (c.m_Argument >= 9 && c.m_Argument <= 12) ? c.m_Argument : 0;
+    const int k =
+        (c.m_Argument >= 1 && c.m_Argument <= 6) || (c.m_Argument >= 9 && c.m_Argument <= 12)
+            ? c.m_Argument
+            : 0;
     switch (c.m_Type) {
     case 4:
     case 5:
-    case 6:
-        tower->m_PendingBooster = c.m_Type;
-        break;
+    case 6: tower->m_PendingBooster = c.m_Type; break;
     case KIB_CMD_PAY_UNIT:
         SpendEnergy(side, CKibBoard::OrderCost(k));
         tower->m_BuildTimer = 5100;
         tower->m_BuildingType = k;
         break;
-    case KIB_CMD_PAY_BOOSTER:
-        SpendPlasma(side, CKibBoard::OrderCost(k));
-        break;
-    case KIB_CMD_PLASMA_FILL:
-        m_Board->m_Plasma[side] = m_Board->m_MaxPlasma[side];
-        break;
-    default:
-        break;
+    case KIB_CMD_PAY_BOOSTER: SpendPlasma(side, CKibBoard::OrderCost(k)); break;
+    case KIB_CMD_PLASMA_FILL: m_Board->m_Plasma[side] = m_Board->m_MaxPlasma[side]; break;
+    default: break;
     }
     if (unit) {
         unit->m_ObjectId = c.m_Argument;
@@ -393,30 +375,24 @@ void CKibMatchSimulator::ApplyCommand(const CKibCommand& c)
 
 void CKibMatchSimulator::SpendEnergy(int side, int amount)
 {
-    if (!m_Board || unsigned(side) > 1)
-        return;
+    if (!m_Board || unsigned(side) > 1) return;
     m_Board->m_Energy[side] -= amount;
-    if (m_Board->m_Energy[side] < 0)
-        m_Board->m_Energy[side] = 0;
+    if (m_Board->m_Energy[side] < 0) m_Board->m_Energy[side] = 0;
 }
 
 void CKibMatchSimulator::SpendPlasma(int side, int amount)
 {
-    if (!m_Board || unsigned(side) > 1)
-        return;
+    if (!m_Board || unsigned(side) > 1) return;
     m_Board->m_Plasma[side] -= amount;
-    if (m_Board->m_Plasma[side] < 0)
-        m_Board->m_Plasma[side] = 0;
+    if (m_Board->m_Plasma[side] < 0) m_Board->m_Plasma[side] = 0;
 }
 
 void CKibMatchSimulator::UpdateTowerStates()
 {
-    if (!m_Board)
-        return;
+    if (!m_Board) return;
     for (int l = 0; l < KIB_LANES; l++) {
         CKibLane* lane = m_Board->GetLane(l);
-        if (!lane)
-            continue;
+        if (!lane) continue;
         for (int side = 0; side < 2; side++) {
             CKibTower* e = lane->GetTower(side);
             if (lane->TestPoint(e->m_Position, e->m_Radius)) {
@@ -442,12 +418,10 @@ void CKibMatchSimulator::ResolveDeaths()
 {
     for (int l = 0; l < KIB_LANES; l++) {
         CKibLane* lane = m_Board->GetLane(l);
-        if (!lane)
-            continue;
+        if (!lane) continue;
         for (int k = 0; k < lane->GetUnitCount(); k++) {
             CKibUnit* u = lane->GetUnit(k);
-            if (u->m_Health > 0)
-                continue;
+            if (u->m_Health > 0) continue;
             if (u->m_InField) {
                 u->m_Speed = 0.0f;
                 u->m_Type = KIB_UNIT_DROP;

@@ -11,7 +11,10 @@ void Put32(uint8_t* p, uint32_t v)
     p[3] = uint8_t(v >> 24);
 }
 
-uint32_t Get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Get32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 } // namespace
 
 void CKibPacket::EncodeOrder(const CKibOrderPacket& o, uint8_t out[KIB_ORDER_PACKET_SIZE])
@@ -47,11 +50,9 @@ void CKibPacket::EncodeClock(int kind, uint32_t time, uint8_t out[KIB_CLOCK_PACK
 
 int CKibPacket::DecodeClock(const uint8_t* bytes, size_t size, int* kind, uint32_t* time)
 {
-    if (!bytes || !kind || !time || size != KIB_CLOCK_PACKET_SIZE)
-        return TE_ERR_MALFORMED;
+    if (!bytes || !kind || !time || size != KIB_CLOCK_PACKET_SIZE) return TE_ERR_MALFORMED;
     const uint32_t k = Get32(bytes);
-    if (k != KIB_PACKET_CLOCK_REQUEST && k != KIB_PACKET_CLOCK_ANSWER)
-        return TE_ERR_MALFORMED;
+    if (k != KIB_PACKET_CLOCK_REQUEST && k != KIB_PACKET_CLOCK_ANSWER) return TE_ERR_MALFORMED;
     *kind = int(k);
     *time = Get32(bytes + 4);
     return TE_OK;

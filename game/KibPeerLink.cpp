@@ -63,12 +63,10 @@ void CKibPeerLink::ResetGameClock()
 
 void CKibPeerLink::RequestClockSync()
 {
-    if (m_RequestPending)
-        return;
+    if (m_RequestPending) return;
     m_RequestPending = 1;
     CKibMatchSimulator* sim = m_Host->GetPlaySimulator();
-    if (!sim)
-        return;
+    if (!sim) return;
     const uint32_t now = m_Host->UpdatePlayClock();
     uint8_t packet[KIB_CLOCK_PACKET_SIZE];
     CKibPacket::EncodeClock(KIB_PACKET_CLOCK_REQUEST, now, packet);
@@ -86,46 +84,35 @@ void CKibPeerLink::SendOrder(const CKibOrderPacket& order)
 
 int CKibPeerLink::GameDataReceived(const uint8_t* bytes, size_t size)
 {
-    if (!bytes || size == 0)
-        return TE_ERR_NOTHING;
+    if (!bytes || size == 0) return TE_ERR_NOTHING;
     switch (bytes[0]) {
-    case KIB_PACKET_ORDER:
-        return OrderReceived(bytes, size);
+    case KIB_PACKET_ORDER: return OrderReceived(bytes, size);
     case KIB_PACKET_CLOCK_REQUEST:
-    case KIB_PACKET_CLOCK_ANSWER:
-        return ClockReceived(bytes, size);
-    default:
-        return TE_ERR_NOTHING;
+    case KIB_PACKET_CLOCK_ANSWER: return ClockReceived(bytes, size);
+    default: return TE_ERR_NOTHING;
     }
 }
 
 int CKibPeerLink::OrderReceived(const uint8_t* bytes, size_t size)
 {
     CKibMatchSimulator* sim = m_Host->GetPlaySimulator();
-    if (!sim)
-        return TE_ERR_NOTHING;
+    if (!sim) return TE_ERR_NOTHING;
     CKibOrderPacket o;
-    if (CKibPacket::DecodeOrder(bytes, size, &o) != TE_OK)
-        return TE_ERR_MALFORMED;
+    if (CKibPacket::DecodeOrder(bytes, size, &o) != TE_OK) return TE_ERR_MALFORMED;
     const bool unit = o.kind >= 1 && o.kind <= 3;
     const bool booster = o.kind >= 4 && o.kind <= 6;
-    if (!unit && !booster && o.kind != KIB_CMD_PLASMA_FILL)
-        return TE_ERR_MALFORMED;
+    if (!unit && !booster && o.kind != KIB_CMD_PLASMA_FILL) return TE_ERR_MALFORMED;
     // Only the opponent's own lane ends and currencies, on a lane that exists.
-    if (o.side != m_OtherSide || o.lane < 0 || o.lane > 4)
-        return TE_ERR_MALFORMED;
+    if (o.side != m_OtherSide || o.lane < 0 || o.lane > 4) return TE_ERR_MALFORMED;
     // The sender ran its commands at the order time and, for units, 5000 ms later; any other
     // delay would run them at other times here.
-    if (o.delay != (unit ? 5000u : 0u) || o.time < o.delay)
-        return TE_ERR_MALFORMED;
+    if (o.delay != (unit ? 5000u : 0u) || o.time < o.delay) return TE_ERR_MALFORMED;
     // Id 0 means "no contact" on the board.
-    if (unit && o.argument == 0)
-        return TE_ERR_MALFORMED;
+    if (unit && o.argument == 0) return TE_ERR_MALFORMED;
     const uint32_t orderTime = o.time - o.delay;
     // The peer's clock only runs forward; an order dated before what it already confirmed
     // would land behind the snapshot.
-    if (orderTime < sim->m_PeerConfirmedTime)
-        return TE_ERR_MALFORMED;
+    if (orderTime < sim->m_PeerConfirmedTime) return TE_ERR_MALFORMED;
     const int marker = unit ? KIB_CMD_PAY_UNIT : (booster ? KIB_CMD_PAY_BOOSTER : KIB_CMD_NONE);
     sim->QueueCommand(marker, o.side, o.lane, orderTime, o.kind);
     sim->QueueCommand(o.kind, o.side, o.lane, o.time, o.argument);
@@ -137,17 +124,14 @@ int CKibPeerLink::ClockReceived(const uint8_t* bytes, size_t size)
 {
     int kind = 0;
     uint32_t time = 0;
-    if (CKibPacket::DecodeClock(bytes, size, &kind, &time) != TE_OK)
-        return TE_ERR_MALFORMED;
+    if (CKibPacket::DecodeClock(bytes, size, &kind, &time) != TE_OK) return TE_ERR_MALFORMED;
     CKibMatchSimulator* sim = m_Host->GetPlaySimulator();
     if (kind == KIB_PACKET_CLOCK_ANSWER) {
-        if (sim)
-            sim->SetPeerConfirmedTime(time);
+        if (sim) sim->SetPeerConfirmedTime(time);
         ResetGameClock();
         return TE_OK;
     }
-    if (!sim)
-        return TE_ERR_NOTHING;
+    if (!sim) return TE_ERR_NOTHING;
     sim->SetPeerConfirmedTime(time);
     const uint32_t now = m_Host->UpdatePlayClock();
     if (!m_Host->IsDisplayOver()) {

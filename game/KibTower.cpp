@@ -17,7 +17,6 @@ void CKibTower::CountDown(int dt)
 {
     if (m_BuildTimer > 0) {
         m_BuildTimer -= dt;
-        if (m_BuildTimer < 0)
-            m_BuildTimer = 0;
+        if (m_BuildTimer < 0) m_BuildTimer = 0;
     }
 }

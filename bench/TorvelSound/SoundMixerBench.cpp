@@ -64,11 +64,12 @@ void MixPeriod(benchmark::State& state)
         voice->Play(1);
         list.push_back(voice);
     }
-    for (auto _ : state)
-        benchmark::DoNotOptimize(engine.Mix(0));
-    const double period = static_cast<double>(engine.GetPeriodFrames()) / engine.GetOutputFormat()->rate;
-    state.counters["ppm_of_period"] = benchmark::Counter(period / 1e6 * static_cast<double>(state.iterations()),
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    for (auto _ : state) benchmark::DoNotOptimize(engine.Mix(0));
+    const double period =
+        static_cast<double>(engine.GetPeriodFrames()) / engine.GetOutputFormat()->rate;
+    state.counters["ppm_of_period"] =
+        benchmark::Counter(period / 1e6 * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     for (auto* voice : list) {
         voice->Release();
         delete voice;
@@ -81,8 +82,7 @@ void Cases(benchmark::internal::Benchmark* b)
     b->ArgNames({"voices", "channels", "rate"});
     for (int voices : {1, 16, 64})
         for (int channels : {1, 2})
-            for (int rate : {44100, 22050, 48000})
-                b->Args({voices, channels, rate});
+            for (int rate : {44100, 22050, 48000}) b->Args({voices, channels, rate});
 }
 
 } // namespace

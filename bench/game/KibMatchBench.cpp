@@ -14,8 +14,7 @@ namespace {
 int UnitCount(const CKibBoard& b)
 {
     int n = 0;
-    for (int l = 0; l < KIB_LANES; l++)
-        n += b.GetLane(l)->GetUnitCount();
+    for (int l = 0; l < KIB_LANES; l++) n += b.GetLane(l)->GetUnitCount();
     return n;
 }
 
@@ -57,7 +56,8 @@ void BM_Step(benchmark::State& state)
         }
         benchmark::DoNotOptimize(b.m_Energy[0]);
     }
-    state.counters["steps"] = benchmark::Counter(double(state.iterations()) * kSteps, benchmark::Counter::kIsRate);
+    state.counters["steps"] =
+        benchmark::Counter(double(state.iterations()) * kSteps, benchmark::Counter::kIsRate);
     state.counters["units"] = double(units) / double(state.iterations());
 }
 BENCHMARK(BM_Step)->Arg(10)->Arg(40)->Arg(100);
@@ -73,8 +73,7 @@ void LoadScript(CKibTestContext& ctx, CKibMatchSimulator& sim)
 {
     sim.Init(&ctx);
     sim.SetClock(0);
-    for (const KibScriptOrder& o : Script().orders)
-        KibQueueOrder(sim, o);
+    for (const KibScriptOrder& o : Script().orders) KibQueueOrder(sim, o);
 }
 
 void BM_AdvanceAgainstLag(benchmark::State& state)
@@ -86,12 +85,16 @@ void BM_AdvanceAgainstLag(benchmark::State& state)
     sim.SetLocalConfirmedTime(now - lag);
     sim.SetPeerConfirmedTime(now - lag);
     sim.Advance(now); // the snapshot now stays lag behind
-    for (auto _ : state)
-        benchmark::DoNotOptimize(sim.Advance(now));
+    for (auto _ : state) benchmark::DoNotOptimize(sim.Advance(now));
     state.counters["units"] = UnitCount(*sim.GetBoard());
     state.counters["resteps"] = double(now - sim.m_SnapshotTime) / 100.0;
 }
-BENCHMARK(BM_AdvanceAgainstLag)->Arg(100)->Arg(2000)->Arg(10000)->Arg(60000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AdvanceAgainstLag)
+    ->Arg(100)
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Arg(60000)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_SnapshotTakeAndRestore(benchmark::State& state)
 {

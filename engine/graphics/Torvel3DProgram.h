@@ -46,7 +46,10 @@ private:
         int location = -1;
     };
     struct ByName {
-        static bool Less(const Location& a, const Location& b) { return a.name.Compare(b.name) < 0; }
+        static bool Less(const Location& a, const Location& b)
+        {
+            return a.name.Compare(b.name) < 0;
+        }
     };
     using Cache = CTorvelSortedArray<Location, ByName>;
 
@@ -60,6 +63,6 @@ private:
     unsigned m_vertexShader = 0;
     unsigned m_fragmentShader = 0;
     unsigned m_program = 0;
-    Cache m_uniforms;   // sorted by CTorvelString::Compare of the names
+    Cache m_uniforms; // sorted by CTorvelString::Compare of the names
     Cache m_attributes;
 };

@@ -21,22 +21,13 @@
 
 CTorvelBitmapFont::CTorvelBitmapFont() = default;
 
-CTorvelBitmapFont::~CTorvelBitmapFont()
-{
-    Unload();
-}
+CTorvelBitmapFont::~CTorvelBitmapFont() { Unload(); }
 
-int TorvelTrue()
-{
-    return 1;
-}
+int TorvelTrue() { return 1; }
 
 // --- description -------------------------------------------------------------------------
 
-static int ClampMetric(int v)
-{
-    return std::clamp(v, -TE_FONT_METRIC_LIMIT, TE_FONT_METRIC_LIMIT);
-}
+static int ClampMetric(int v) { return std::clamp(v, -TE_FONT_METRIC_LIMIT, TE_FONT_METRIC_LIMIT); }
 
 int CTorvelBitmapFont::ReadDescription(CTorvelXMLDataNode* root)
 {
@@ -85,7 +76,8 @@ int CTorvelBitmapFont::ReadDescription(CTorvelXMLDataNode* root)
         BuildGlyphTable();
         return TE_OK; // a font without glyphs: it draws nothing
     }
-    m_glyphs = static_cast<TorvelGlyphRecord*>(std::calloc((size_t)present, sizeof(TorvelGlyphRecord)));
+    m_glyphs =
+        static_cast<TorvelGlyphRecord*>(std::calloc((size_t)present, sizeof(TorvelGlyphRecord)));
     if (m_glyphs == nullptr) {
         return TE_ERR_MEMORY;
     }
@@ -451,7 +443,8 @@ void CTorvelBitmapFont::Unload()
     for (int i = 0; i < m_pages.count; ++i) {
         TorvelFontPage* page = GetPage(i);
         std::free(page->coverage);
-        if (page->texture != 0 && (page->surface == nullptr || page->texture != page->surface->GetTexture())) {
+        if (page->texture != 0 &&
+            (page->surface == nullptr || page->texture != page->surface->GetTexture())) {
             GLuint name = page->texture;
             glDeleteTextures(1, &name);
         }

@@ -22,7 +22,8 @@ int CTorvelBitmapFont::LoadDefault(ITorvelGraphicsHost* application)
     m_application = application;
     m_options = 0;
     m_lineHeight = (unsigned)g_torvelDefaultFontLineHeight;
-    m_glyphs = static_cast<TorvelGlyphRecord*>(std::calloc((size_t)g_torvelDefaultFontGlyphCount, sizeof(TorvelGlyphRecord)));
+    m_glyphs = static_cast<TorvelGlyphRecord*>(
+        std::calloc((size_t)g_torvelDefaultFontGlyphCount, sizeof(TorvelGlyphRecord)));
     if (m_glyphs == nullptr) {
         return FindOrFail(TE_ERR_MEMORY);
     }

@@ -18,10 +18,7 @@ const char16_t kColorCode[] = u"$COLOR=0x";
 const int kColorCodePrefix = 9;
 const int kColorCodeLength = 17;
 
-bool IsLineBreak(unsigned c)
-{
-    return c == '\n' || c == '\r';
-}
+bool IsLineBreak(unsigned c) { return c == '\n' || c == '\r'; }
 
 int HexDigit(char16_t c)
 {
@@ -136,7 +133,8 @@ CTorvelString CTorvelBitmapFont::WrapText(const CTorvelString& text, int left, i
             continue;
         }
         // Signed, so that a rectangle that starts left of the target still wraps correctly.
-        const long long end = (long long)left + (long long)PixelsOf((float)(w + g->xadvance) * m_scale);
+        const long long end =
+            (long long)left + (long long)PixelsOf((float)(w + g->xadvance) * m_scale);
         if (end <= right) {
             w += g->xadvance;
         } else if (lastBlank >= 0 && multiline) {
@@ -176,7 +174,8 @@ unsigned CTorvelBitmapFont::MeasureWidth(const CTorvelString& text, int flags)
         return 0;
     }
     if (NeedsSystemFont(text)) {
-        ITorvelGraphicsContext* context = m_application ? m_application->GetGraphicsContext() : nullptr;
+        ITorvelGraphicsContext* context =
+            m_application ? m_application->GetGraphicsContext() : nullptr;
         if (context == nullptr) {
             return 0;
         }
@@ -218,7 +217,8 @@ void CTorvelBitmapFont::MeasureText(CRect* rect, const CTorvelString& text)
     }
     const unsigned lineStep = PixelsOf((float)m_lineHeight * m_scale);
     if (NeedsSystemFont(text)) {
-        ITorvelGraphicsContext* context = m_application ? m_application->GetGraphicsContext() : nullptr;
+        ITorvelGraphicsContext* context =
+            m_application ? m_application->GetGraphicsContext() : nullptr;
         CRect m{0, 0, rect->right - rect->left, rect->bottom - rect->top};
         if (context != nullptr) {
             DrawSystemText(context, &m, "Arial", (int)lineStep, text, 0xFFFFFFFF,
@@ -286,7 +286,8 @@ struct PenWalk {
 };
 } // namespace
 
-static int LineStart(CTorvelBitmapFont& font, const CTorvelString& line, const CRect& rect, int flags)
+static int LineStart(CTorvelBitmapFont& font, const CTorvelString& line, const CRect& rect,
+                     int flags)
 {
     if (flags & TE_BLT_CENTER_X) {
         return rect.left + (rect.right - rect.left) / 2 - (int)(font.MeasureWidth(line, 0) / 2);
@@ -366,93 +367,93 @@ void CTorvelBitmapFont::PlaceLines(const CRect& rect, const CTorvelString& text,
         TorvelTextBatch* open = nullptr;
         uint32_t colour = argb;
         auto close = [&]() { open = nullptr; };
-        WalkText(*this, wrapped, rect, flags, true, argb, textHeight,
-                 [&](const PenWalk& w) {
-                     if (w.colourChanged) {
-                         if (open && open->count > 0) {
-                             close();
-                         }
-                         colour = w.colour;
-                         if (open) {
-                             open->colour = colour;
-                         }
-                     }
-                     const TorvelGlyphRecord* g = w.glyph;
-                     if (g->page < 0 || g->width <= 0 || g->height <= 0 || m_quads == nullptr) {
-                         return;
-                     }
-                     const unsigned texture = GetPage(g->page)->texture;
-                     if (texture == 0) {
-                         return;
-                     }
-                     if (open && (open->texture != texture || open->count == TE_FONT_BATCH_GLYPHS)) {
-                         close();
-                     }
-                     if (open == nullptr) {
-                         layout->batches.emplace_back();
-                         open = &layout->batches.back();
-                         open->texture = texture;
-                         open->colour = colour;
-                         open->count = 0;
-                     }
-                     const float ox = 2.0f * (context->ToNormalizedX(w.pen) +
-                                              context->ToNormalizedX(g->xoffset) * scale) - 1.0f;
-                     const float oy = 1.0f - 2.0f * (context->ToNormalizedY(w.top) +
-                                                     context->ToNormalizedY(g->yoffset) * scale);
-                     const int k = open->count;
-                     const float* q = m_quads + (size_t)g->index * 16;
-                     float* v = open->vertices + (size_t)k * 24;
-                     for (int corner = 0; corner < 4; ++corner) {
-                         v[corner * 6 + 0] = q[corner * 4 + 0];
-                         v[corner * 6 + 1] = q[corner * 4 + 1];
-                         v[corner * 6 + 2] = q[corner * 4 + 2];
-                         v[corner * 6 + 3] = q[corner * 4 + 3];
-                         v[corner * 6 + 4] = ox;
-                         v[corner * 6 + 5] = oy;
-                     }
-                     const uint16_t base = (uint16_t)(4 * k);
-                     const uint16_t idx[6] = {base, (uint16_t)(base + 1), (uint16_t)(base + 2), base,
-                                              (uint16_t)(base + 2), (uint16_t)(base + 3)};
-                     std::memcpy(open->indices + (size_t)k * 6, idx, sizeof(idx));
-                     ++open->count;
-                 });
+        WalkText(*this, wrapped, rect, flags, true, argb, textHeight, [&](const PenWalk& w) {
+            if (w.colourChanged) {
+                if (open && open->count > 0) {
+                    close();
+                }
+                colour = w.colour;
+                if (open) {
+                    open->colour = colour;
+                }
+            }
+            const TorvelGlyphRecord* g = w.glyph;
+            if (g->page < 0 || g->width <= 0 || g->height <= 0 || m_quads == nullptr) {
+                return;
+            }
+            const unsigned texture = GetPage(g->page)->texture;
+            if (texture == 0) {
+                return;
+            }
+            if (open && (open->texture != texture || open->count == TE_FONT_BATCH_GLYPHS)) {
+                close();
+            }
+            if (open == nullptr) {
+                layout->batches.emplace_back();
+                open = &layout->batches.back();
+                open->texture = texture;
+                open->colour = colour;
+                open->count = 0;
+            }
+            const float ox = 2.0f * (context->ToNormalizedX(w.pen) +
+                                     context->ToNormalizedX(g->xoffset) * scale) -
+                             1.0f;
+            const float oy = 1.0f - 2.0f * (context->ToNormalizedY(w.top) +
+                                            context->ToNormalizedY(g->yoffset) * scale);
+            const int k = open->count;
+            const float* q = m_quads + (size_t)g->index * 16;
+            float* v = open->vertices + (size_t)k * 24;
+            for (int corner = 0; corner < 4; ++corner) {
+                v[corner * 6 + 0] = q[corner * 4 + 0];
+                v[corner * 6 + 1] = q[corner * 4 + 1];
+                v[corner * 6 + 2] = q[corner * 4 + 2];
+                v[corner * 6 + 3] = q[corner * 4 + 3];
+                v[corner * 6 + 4] = ox;
+                v[corner * 6 + 5] = oy;
+            }
+            const uint16_t base = (uint16_t)(4 * k);
+            const uint16_t idx[6] = {base, (uint16_t)(base + 1), (uint16_t)(base + 2),
+                                     base, (uint16_t)(base + 2), (uint16_t)(base + 3)};
+            std::memcpy(open->indices + (size_t)k * 6, idx, sizeof(idx));
+            ++open->count;
+        });
         return;
     }
 
-    WalkText(*this, wrapped, rect, flags, false, argb, textHeight,
-             [&](const PenWalk& w) {
-                 const TorvelGlyphRecord* g = w.glyph;
-                 if (g->page < 0 || g->width <= 0 || g->height <= 0) {
-                     return;
-                 }
-                 const TorvelFontPage* page = GetPage(g->page);
-                 if (page->coverage == nullptr) {
-                     return;
-                 }
-                 TorvelGlyphPlacement p{g, w.colour, page->coverage + (size_t)g->y * page->width + g->x,
-                                        page->width, w.pen + g->xoffset, w.top + g->yoffset,
-                                        g->width, g->height};
-                 (void)noclip;
-                 // The clip always holds at least the target's bounds (see LayoutSoftware).
-                 p.width = std::min(p.width, clipR - p.x);
-                 p.height = std::min(p.height, clipB - p.y);
-                 if (p.width <= 0 || p.height <= 0 || p.y + p.height <= clipT || p.x + p.width <= clipL) {
-                     return;
-                 }
-                 if (p.y < clipT) {
-                     const int cut = clipT - p.y;
-                     p.coverage += (size_t)cut * p.pitch;
-                     p.height -= cut;
-                     p.y = clipT;
-                 }
-                 if (p.x < clipL) {
-                     const int cut = clipL - p.x;
-                     p.coverage += cut;
-                     p.width -= cut;
-                     p.x = clipL;
-                 }
-                 layout->placements.push_back(p);
-             });
+    WalkText(*this, wrapped, rect, flags, false, argb, textHeight, [&](const PenWalk& w) {
+        const TorvelGlyphRecord* g = w.glyph;
+        if (g->page < 0 || g->width <= 0 || g->height <= 0) {
+            return;
+        }
+        const TorvelFontPage* page = GetPage(g->page);
+        if (page->coverage == nullptr) {
+            return;
+        }
+        TorvelGlyphPlacement p{
+            g,           w.colour,           page->coverage + (size_t)g->y * page->width + g->x,
+            page->width, w.pen + g->xoffset, w.top + g->yoffset,
+            g->width,    g->height};
+        (void)noclip;
+        // The clip always holds at least the target's bounds (see LayoutSoftware).
+        p.width = std::min(p.width, clipR - p.x);
+        p.height = std::min(p.height, clipB - p.y);
+        if (p.width <= 0 || p.height <= 0 || p.y + p.height <= clipT || p.x + p.width <= clipL) {
+            return;
+        }
+        if (p.y < clipT) {
+            const int cut = clipT - p.y;
+            p.coverage += (size_t)cut * p.pitch;
+            p.height -= cut;
+            p.y = clipT;
+        }
+        if (p.x < clipL) {
+            const int cut = clipL - p.x;
+            p.coverage += cut;
+            p.width -= cut;
+            p.x = clipL;
+        }
+        layout->placements.push_back(p);
+    });
 }
 
 void CTorvelBitmapFont::LayoutGL(const CRect& rect, ITorvelGraphicsContext* context,
@@ -596,7 +597,8 @@ void CTorvelBitmapFont::RenderSoftware(CTorvelSurface* surface, TorvelTextLayout
         const uint32_t cr = (argb >> 16) & 0xFF, cg = (argb >> 8) & 0xFF, cb = argb & 0xFF;
         for (int row = 0; row < p.height; ++row) {
             const uint8_t* cov = p.coverage + (size_t)row * p.pitch;
-            uint8_t* dst = pixels + (size_t)(p.y + row) * desc.pitch + (size_t)p.x * desc.bytesPerPixel;
+            uint8_t* dst =
+                pixels + (size_t)(p.y + row) * desc.pitch + (size_t)p.x * desc.bytesPerPixel;
             for (int col = 0; col < p.width; ++col, dst += desc.bytesPerPixel) {
                 const uint32_t c = cov[col];
                 if (c == 0) {
@@ -632,10 +634,9 @@ void CTorvelBitmapFont::RenderSoftware(CTorvelSurface* surface, TorvelTextLayout
                 if (format == TE_PIXEL_ARGB8888 || format == TE_PIXEL_RGBA8888) {
                     uint32_t d;
                     std::memcpy(&d, dst, 4);
-                    const uint32_t out = (d & 0xFF000000u) |
-                                         mix((word >> 16) & 0xFF, (d >> 16) & 0xFF) << 16 |
-                                         mix((word >> 8) & 0xFF, (d >> 8) & 0xFF) << 8 |
-                                         mix(word & 0xFF, d & 0xFF);
+                    const uint32_t out =
+                        (d & 0xFF000000u) | mix((word >> 16) & 0xFF, (d >> 16) & 0xFF) << 16 |
+                        mix((word >> 8) & 0xFF, (d >> 8) & 0xFF) << 8 | mix(word & 0xFF, d & 0xFF);
                     std::memcpy(dst, &out, 4);
                     continue;
                 }
@@ -671,7 +672,8 @@ void CTorvelBitmapFont::RenderSoftware(CTorvelSurface* surface, TorvelTextLayout
 void CTorvelBitmapFont::BeginGLText(ITorvelGraphicsContext* context)
 {
     CTorvelGraphicsExt_GLES2* gl = dynamic_cast<CTorvelGraphicsExt_GLES2*>(context);
-    CTorvel3DProgram* program = gl ? gl->GetFontProgram((m_options & TE_FONT_KEEP_COLOR) ? 1 : 0) : nullptr;
+    CTorvel3DProgram* program =
+        gl ? gl->GetFontProgram((m_options & TE_FONT_KEEP_COLOR) ? 1 : 0) : nullptr;
     if (program == nullptr) {
         return;
     }

@@ -125,7 +125,8 @@ int CTorvelBitmapFont::SetupSystemFont(const char* fontName, int size)
 void CTorvelBitmapFont::MeasureSystemText(CRect* m, const CTorvelString& text, int size, int flags)
 {
     const int width = m->right - m->left;
-    if (text.IsEmpty() || width <= 0 || m->bottom - m->top <= 0 || size <= 2 || m_layout == nullptr) {
+    if (text.IsEmpty() || width <= 0 || m->bottom - m->top <= 0 || size <= 2 ||
+        m_layout == nullptr) {
         return;
     }
     PangoLayout* layout = static_cast<PangoLayout*>(m_layout);
@@ -223,9 +224,8 @@ void CTorvelBitmapFont::DrawSystemText(ITorvelGraphicsContext* context, CRect* r
         ClearTextCache();
         place.Set(0, 0, w, h);
     }
-    TorvelTextCacheEntry* entry = new (std::nothrow) TorvelTextCacheEntry{s, size, rectWidth, keyFlags,
-                                                                          place.left, place.top,
-                                                                          place.right, place.bottom};
+    TorvelTextCacheEntry* entry = new (std::nothrow) TorvelTextCacheEntry{
+        s, size, rectWidth, keyFlags, place.left, place.top, place.right, place.bottom};
     if (entry == nullptr) {
         return;
     }
@@ -234,7 +234,8 @@ void CTorvelBitmapFont::DrawSystemText(ITorvelGraphicsContext* context, CRect* r
     DrawCacheEntry(context, *rect, *entry, argb, flags);
 }
 
-void CTorvelBitmapFont::RenderSystemText(const TorvelTextCacheEntry& entry, const CTorvelString& text)
+void CTorvelBitmapFont::RenderSystemText(const TorvelTextCacheEntry& entry,
+                                         const CTorvelString& text)
 {
     const int w = entry.right - entry.left, h = entry.bottom - entry.top;
     GdkScreen* screen = gdk_screen_get_default();
@@ -255,8 +256,10 @@ void CTorvelBitmapFont::RenderSystemText(const TorvelTextCacheEntry& entry, cons
     PangoRenderer* renderer = gdk_pango_renderer_get_default(screen);
     gdk_pango_renderer_set_drawable(GDK_PANGO_RENDERER(renderer), pixmap);
     gdk_pango_renderer_set_gc(GDK_PANGO_RENDERER(renderer), gc);
-    gdk_pango_renderer_set_override_color(GDK_PANGO_RENDERER(renderer), PANGO_RENDER_PART_FOREGROUND, &white);
-    gdk_pango_renderer_set_override_color(GDK_PANGO_RENDERER(renderer), PANGO_RENDER_PART_BACKGROUND, &black);
+    gdk_pango_renderer_set_override_color(GDK_PANGO_RENDERER(renderer),
+                                          PANGO_RENDER_PART_FOREGROUND, &white);
+    gdk_pango_renderer_set_override_color(GDK_PANGO_RENDERER(renderer),
+                                          PANGO_RENDER_PART_BACKGROUND, &black);
     PangoLayout* layout = static_cast<PangoLayout*>(m_layout);
     const std::vector<char> utf8 = Utf8(text);
     pango_layout_set_width(layout, w * PANGO_SCALE);
@@ -265,8 +268,10 @@ void CTorvelBitmapFont::RenderSystemText(const TorvelTextCacheEntry& entry, cons
     pango_layout_set_text(layout, utf8.data(), -1);
     pango_renderer_draw_layout(renderer, layout, 0, 0);
     // The default renderer is shared: leave it as it was found.
-    gdk_pango_renderer_set_override_color(GDK_PANGO_RENDERER(renderer), PANGO_RENDER_PART_FOREGROUND, nullptr);
-    gdk_pango_renderer_set_override_color(GDK_PANGO_RENDERER(renderer), PANGO_RENDER_PART_BACKGROUND, nullptr);
+    gdk_pango_renderer_set_override_color(GDK_PANGO_RENDERER(renderer),
+                                          PANGO_RENDER_PART_FOREGROUND, nullptr);
+    gdk_pango_renderer_set_override_color(GDK_PANGO_RENDERER(renderer),
+                                          PANGO_RENDER_PART_BACKGROUND, nullptr);
     gdk_pango_renderer_set_drawable(GDK_PANGO_RENDERER(renderer), nullptr);
     gdk_pango_renderer_set_gc(GDK_PANGO_RENDERER(renderer), nullptr);
 

@@ -17,7 +17,8 @@ int ITorvelGraphicsContext::GetPixelFormat() { return 0; }
 
 void ITorvelGraphicsContext::SetClipRect(const CRect*) {}
 
-void ITorvelGraphicsContext::GetClipRect(CRect* out) const {
+void ITorvelGraphicsContext::GetClipRect(CRect* out) const
+{
     if (!out) return;
     out->left = m_clipLeft;
     out->top = m_clipTop;

@@ -83,10 +83,8 @@ public:
                                      const CRectF* sourceRect, uint32_t argb, int flags) = 0;
     virtual int StretchBlitTinted(const CRect* destRect, ITorvelGraphicsContext* source,
                                   const CRect* sourceRect, uint32_t argb, int flags) = 0;
-    virtual int StretchBlitTintedNormalized(const CRectF* destRect,
-                                            ITorvelGraphicsContext* source,
-                                            const CRectF* sourceRect, uint32_t argb,
-                                            int flags) = 0;
+    virtual int StretchBlitTintedNormalized(const CRectF* destRect, ITorvelGraphicsContext* source,
+                                            const CRectF* sourceRect, uint32_t argb, int flags) = 0;
     virtual int DrawLine(int x1, int y1, int x2, int y2, uint32_t argb1, uint32_t argb2) = 0;
     virtual int DrawLineNormalized(const CTorvelVector2* p1, const CTorvelVector2* p2,
                                    uint32_t argb1, uint32_t argb2) = 0;

@@ -7,13 +7,17 @@ ITorvelGraphicsExt::ITorvelGraphicsExt() = default;
 ITorvelGraphicsExt::~ITorvelGraphicsExt() = default;
 
 namespace {
-int Truncate(float v) {
+int Truncate(float v)
+{
     if (!(v == v)) return 0;
     if (v >= 2147483520.0f) return INT_MAX;
     if (v <= -2147483648.0f) return INT_MIN;
     return static_cast<int>(v);
 }
-float Fraction(int px, int size) { return size ? static_cast<float>(px) / static_cast<float>(size) : 0.0f; }
+float Fraction(int px, int size)
+{
+    return size ? static_cast<float>(px) / static_cast<float>(size) : 0.0f;
+}
 } // namespace
 
 int ITorvelGraphicsExt::ToPixelX(float x) { return Truncate(static_cast<float>(m_width) * x); }

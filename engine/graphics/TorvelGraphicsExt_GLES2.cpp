@@ -85,15 +85,9 @@ void TexCoords(const CRectF* r, int flags, bool mirror, float uv[4])
 }
 
 // u and v of fan corner i.
-float U(const float uv[4], int i)
-{
-    return i < 2 ? uv[0] : uv[2];
-}
+float U(const float uv[4], int i) { return i < 2 ? uv[0] : uv[2]; }
 
-float V(const float uv[4], int i)
-{
-    return (i == 0 || i == 3) ? uv[1] : uv[3];
-}
+float V(const float uv[4], int i) { return (i == 0 || i == 3) ? uv[1] : uv[3]; }
 
 // Vertex i of each layout: textured {x, y, z, u, v}, coloured {x, y, z, r, g, b, a},
 // modulated {x, y, u, v, r, g, b, a}. u and v are those of fan corner i.
@@ -140,8 +134,8 @@ CRectF FractionOf(ITorvelGraphicsContext* context, const CRect* r)
 }
 
 // Clip-space size on target of the part sourceRect (null: all) of surface, drawn 1:1.
-void BlitExtent(ITorvelGraphicsContext* target, CTorvelSurface* surface,
-                const CRectF* sourceRect, float* w, float* h)
+void BlitExtent(ITorvelGraphicsContext* target, CTorvelSurface* surface, const CRectF* sourceRect,
+                float* w, float* h)
 {
     float fw = sourceRect != nullptr ? sourceRect->right - sourceRect->left : 1.0f;
     float fh = sourceRect != nullptr ? sourceRect->bottom - sourceRect->top : 1.0f;
@@ -173,10 +167,7 @@ void CTorvelGraphicsExt_GLES2::UseTexture(CTorvelSurface* source)
     BindTexture(0, source->GetTexture());
 }
 
-void CTorvelGraphicsExt_GLES2::UseNoTexture()
-{
-    BindTexture(0, 0);
-}
+void CTorvelGraphicsExt_GLES2::UseNoTexture() { BindTexture(0, 0); }
 
 int CTorvelGraphicsExt_GLES2::DrawFan(CTorvel3DProgram* program, CTorvelSurface* source)
 {
@@ -240,8 +231,7 @@ int CTorvelGraphicsExt_GLES2::BindProgram(CTorvel3DProgram* program, const void*
     if (programChanged) {
         if (m_modulated != nullptr && m_currentProgram == (unsigned)m_modulated->GetProgramId()) {
             glDisableVertexAttribArray((GLuint)m_modulated->GetAttributeLocation("color"));
-        } else if (m_tinted != nullptr &&
-                   m_currentProgram == (unsigned)m_tinted->GetProgramId()) {
+        } else if (m_tinted != nullptr && m_currentProgram == (unsigned)m_tinted->GetProgramId()) {
             glDisableVertexAttribArray((GLuint)m_tinted->GetAttributeLocation("color"));
         }
         m_currentProgram = id;
@@ -413,9 +403,9 @@ int CTorvelGraphicsExt_GLES2::ScaleColorsNormalized(const CRectF* rect, float fa
 
 // ---- textured quads --------------------------------------------------------------------
 
-int CTorvelGraphicsExt_GLES2::DrawTexturedQuad(CTorvelSurface* source, const float* corner,
-                                               float w, float h, const CRectF* sourceRect,
-                                               int flags, bool mirror)
+int CTorvelGraphicsExt_GLES2::DrawTexturedQuad(CTorvelSurface* source, const float* corner, float w,
+                                               float h, const CRectF* sourceRect, int flags,
+                                               bool mirror)
 {
     float left = corner[0];
     float top = corner[1];
@@ -509,9 +499,9 @@ int CTorvelGraphicsExt_GLES2::StretchBlitTransformed(const CRectF* destRect,
 // ---- transformed quads (rotated and matrix blits) --------------------------------------
 
 int CTorvelGraphicsExt_GLES2::DrawTransformed(CTorvelSurface* source, CTorvel3DProgram* program,
-                                              float px, float py, float hx, float hy,
-                                              float angle, const float uv[4], uint32_t argb,
-                                              int flags, bool modulated)
+                                              float px, float py, float hx, float hy, float angle,
+                                              const float uv[4], uint32_t argb, int flags,
+                                              bool modulated)
 {
     // M = T x S x R: turn in pixel units about the image's centre, scale to clip space,
     // then move the centre to P plus the half extent.
@@ -544,8 +534,8 @@ int CTorvelGraphicsExt_GLES2::DrawTransformed(CTorvelSurface* source, CTorvel3DP
     return DrawFan(program, source);
 }
 
-int CTorvelGraphicsExt_GLES2::BlitRotated(int x, int y, ITorvelGraphicsContext* source,
-                                          float angle, int size, int flags)
+int CTorvelGraphicsExt_GLES2::BlitRotated(int x, int y, ITorvelGraphicsContext* source, float angle,
+                                          int size, int flags)
 {
     CTorvelSurface* surface = TexturedSource(source);
     if (surface == nullptr) {
@@ -668,8 +658,7 @@ int CTorvelGraphicsExt_GLES2::BlitTintedNormalized(const CTorvelVector2* point,
 
 int CTorvelGraphicsExt_GLES2::StretchBlitTinted(const CRect* destRect,
                                                 ITorvelGraphicsContext* source,
-                                                const CRect* sourceRect, uint32_t argb,
-                                                int flags)
+                                                const CRect* sourceRect, uint32_t argb, int flags)
 {
     if (source == nullptr) {
         return 2;
@@ -688,8 +677,8 @@ int CTorvelGraphicsExt_GLES2::StretchBlitTinted(const CRect* destRect,
 
 int CTorvelGraphicsExt_GLES2::StretchBlitTintedNormalized(const CRectF* destRect,
                                                           ITorvelGraphicsContext* source,
-                                                          const CRectF* sourceRect,
-                                                          uint32_t argb, int flags)
+                                                          const CRectF* sourceRect, uint32_t argb,
+                                                          int flags)
 {
     if (source == nullptr) {
         return 2;
@@ -733,9 +722,8 @@ int CTorvelGraphicsExt_GLES2::DrawLine(int x1, int y1, int x2, int y2, uint32_t 
     return DrawLineNormalized(&a, &b, argb1, argb2);
 }
 
-int CTorvelGraphicsExt_GLES2::DrawLineNormalized(const CTorvelVector2* p1,
-                                                 const CTorvelVector2* p2, uint32_t argb1,
-                                                 uint32_t argb2)
+int CTorvelGraphicsExt_GLES2::DrawLineNormalized(const CTorvelVector2* p1, const CTorvelVector2* p2,
+                                                 uint32_t argb1, uint32_t argb2)
 {
     if (p1 == nullptr || p2 == nullptr) {
         return 2;
@@ -776,8 +764,13 @@ int CTorvelGraphicsExt_GLES2::Initialize(ITorvelGraphicsHost* application)
     if (!eglBindAPI(EGL_OPENGL_ES_API)) {
         return 9;
     }
-    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE,
-                                       EGL_OPENGL_ES2_BIT, EGL_DEPTH_SIZE, 16, EGL_NONE};
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
+                                       EGL_WINDOW_BIT,
+                                       EGL_RENDERABLE_TYPE,
+                                       EGL_OPENGL_ES2_BIT,
+                                       EGL_DEPTH_SIZE,
+                                       16,
+                                       EGL_NONE};
     EGLConfig config = nullptr;
     EGLint configs = 0;
     if (!eglChooseConfig(display, configAttributes, &config, 1, &configs) || configs == 0) {
@@ -883,7 +876,4 @@ int CTorvelGraphicsExt_GLES2::Shutdown()
     return Release();
 }
 
-int CTorvelGraphicsExt_GLES2::Restore()
-{
-    return Initialize(m_application);
-}
+int CTorvelGraphicsExt_GLES2::Restore() { return Initialize(m_application); }

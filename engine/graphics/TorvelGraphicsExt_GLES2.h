@@ -18,8 +18,8 @@ public:
 
     int Fill(uint32_t argb, const CRect* rect) override;
     int FillNormalized(uint32_t argb, const CRectF* rect) override;
-    int FillGradient(uint32_t topLeft, uint32_t topRight, uint32_t bottomRight,
-                     uint32_t bottomLeft, const CRect* rect) override;
+    int FillGradient(uint32_t topLeft, uint32_t topRight, uint32_t bottomRight, uint32_t bottomLeft,
+                     const CRect* rect) override;
     int FillGradientNormalized(uint32_t topLeft, uint32_t topRight, uint32_t bottomRight,
                                uint32_t bottomLeft, const CRectF* rect) override;
     int FillBlended(uint32_t argb, const CRect* rect) override;

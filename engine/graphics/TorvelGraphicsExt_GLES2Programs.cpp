@@ -31,26 +31,23 @@ const char kSpriteFragment[] =
     "varying mediump vec4 v_color;\n"
     "void main() { gl_FragColor = texture2D(texture01, v_uv) * v_color; }\n";
 
-const char kTexturedVertex[] =
-    "attribute mediump vec3 position;\n"
-    "attribute mediump vec2 uv;\n"
-    "varying mediump vec2 v_uv;\n"
-    "void main() { v_uv = uv; gl_Position = vec4(position, 1.0); }\n";
-const char kTexturedFragment[] =
-    "precision mediump float;\n"
-    "uniform sampler2D texture01;\n"
-    "varying mediump vec2 v_uv;\n"
-    "void main() { gl_FragColor = texture2D(texture01, v_uv); }\n";
+const char kTexturedVertex[] = "attribute mediump vec3 position;\n"
+                               "attribute mediump vec2 uv;\n"
+                               "varying mediump vec2 v_uv;\n"
+                               "void main() { v_uv = uv; gl_Position = vec4(position, 1.0); }\n";
+const char kTexturedFragment[] = "precision mediump float;\n"
+                                 "uniform sampler2D texture01;\n"
+                                 "varying mediump vec2 v_uv;\n"
+                                 "void main() { gl_FragColor = texture2D(texture01, v_uv); }\n";
 
 const char kColouredVertex[] =
     "attribute mediump vec3 position;\n"
     "attribute mediump vec4 color;\n"
     "varying mediump vec4 v_color;\n"
     "void main() { v_color = color; gl_Position = vec4(position, 1.0); }\n";
-const char kColouredFragment[] =
-    "precision mediump float;\n"
-    "varying mediump vec4 v_color;\n"
-    "void main() { gl_FragColor = v_color; }\n";
+const char kColouredFragment[] = "precision mediump float;\n"
+                                 "varying mediump vec4 v_color;\n"
+                                 "void main() { gl_FragColor = v_color; }\n";
 
 const char kModulatedVertex[] =
     "attribute mediump vec2 position;\n"
@@ -90,26 +87,24 @@ const char kFontVertex[] =
     " 0.0, 1.0);\n"
     "}\n";
 // Fragment shaders have high precision only where the GPU offers it.
-#define kFontFragmentPrecision \
-    "#ifdef GL_FRAGMENT_PRECISION_HIGH\n" \
-    "precision highp float;\n" \
-    "#else\n" \
-    "precision mediump float;\n" \
+#define kFontFragmentPrecision                                                                     \
+    "#ifdef GL_FRAGMENT_PRECISION_HIGH\n"                                                          \
+    "precision highp float;\n"                                                                     \
+    "#else\n"                                                                                      \
+    "precision mediump float;\n"                                                                   \
     "#endif\n"
 // Alpha-only pages: the colour in the shape of the glyph.
 const char kFontAlphaFragment[] =
-    kFontFragmentPrecision
-    "uniform sampler2D texture01;\n"
-    "uniform mediump vec4 color;\n"
-    "varying vec2 v_uv;\n"
-    "void main() { gl_FragColor = color * texture2D(texture01, v_uv).a; }\n";
+    kFontFragmentPrecision "uniform sampler2D texture01;\n"
+                           "uniform mediump vec4 color;\n"
+                           "varying vec2 v_uv;\n"
+                           "void main() { gl_FragColor = color * texture2D(texture01, v_uv).a; }\n";
 // Full-colour pages keep their colours, modulated by the text colour.
 const char kFontColourFragment[] =
-    kFontFragmentPrecision
-    "uniform sampler2D texture01;\n"
-    "uniform mediump vec4 color;\n"
-    "varying vec2 v_uv;\n"
-    "void main() { gl_FragColor = color * texture2D(texture01, v_uv); }\n";
+    kFontFragmentPrecision "uniform sampler2D texture01;\n"
+                           "uniform mediump vec4 color;\n"
+                           "varying vec2 v_uv;\n"
+                           "void main() { gl_FragColor = color * texture2D(texture01, v_uv); }\n";
 } // namespace
 
 int CTorvelGraphicsExt_GLES2::CreatePrograms()

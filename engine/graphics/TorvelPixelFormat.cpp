@@ -1,6 +1,7 @@
 #include "engine/graphics/TorvelPixelFormat.h"
 
-int TorvelBytesPerPixel(int format) {
+int TorvelBytesPerPixel(int format)
+{
     switch (format) {
     case TE_PIXEL_PALETTE: return 1;
     case TE_PIXEL_RGB444:

@@ -18,11 +18,13 @@ enum TorvelPixelFormat : int {
 int TorvelBytesPerPixel(int format);
 
 // The 12-bit key of the colour lookup: top nibbles of red, green and blue.
-inline unsigned TorvelColourKey12(unsigned r, unsigned g, unsigned b) {
+inline unsigned TorvelColourKey12(unsigned r, unsigned g, unsigned b)
+{
     return ((r >> 4) << 8) | ((g >> 4) << 4) | (b >> 4);
 }
 
 // Format 7 keeps the bytes R, G, B, A: the word with red and blue exchanged.
-inline uint32_t TorvelSwapRedBlue(uint32_t c) {
+inline uint32_t TorvelSwapRedBlue(uint32_t c)
+{
     return (c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16);
 }

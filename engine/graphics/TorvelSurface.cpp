@@ -13,12 +13,14 @@ CTorvelSurface::~CTorvelSurface() = default;
 
 CTorvelSurface* CTorvelSurface::CreateInstance() { return new CTorvelSurface(); }
 
-int CTorvelSurface::Create(ITorvelGraphicsHost* application, const TorvelSurfaceDesc* desc) {
+int CTorvelSurface::Create(ITorvelGraphicsHost* application, const TorvelSurfaceDesc* desc)
+{
     Destroy();
     m_application = application;
     if (!desc || desc->width <= 0 || desc->height <= 0) return TE_ERR_ARGUMENT;
     int format = desc->format;
-    if (format == TE_PIXEL_SCREEN) format = application ? application->GetScreenFormat() : TE_PIXEL_RGBA8888;
+    if (format == TE_PIXEL_SCREEN)
+        format = application ? application->GetScreenFormat() : TE_PIXEL_RGBA8888;
     const int bpp = TorvelBytesPerPixel(format);
     if (bpp == 0) return TE_ERR_UNSUPPORTED;
     // Sizes whose buffer would not fit the 32-bit fields are refused like a failed allocation.
@@ -41,14 +43,17 @@ int CTorvelSurface::Create(ITorvelGraphicsHost* application, const TorvelSurface
     m_columns = 1;
     m_rows = 1;
     if (m_flags & TE_SURFACE_TEXTURE) {
-        if (m_bytesPerPixel * 8 > 24) CreateTexture(TE_GL_RGBA, TE_GL_UNSIGNED_BYTE, 0);
-        else CreateTexture(TE_GL_RGB, TE_GL_UNSIGNED_SHORT_5_6_5, 0);
+        if (m_bytesPerPixel * 8 > 24)
+            CreateTexture(TE_GL_RGBA, TE_GL_UNSIGNED_BYTE, 0);
+        else
+            CreateTexture(TE_GL_RGB, TE_GL_UNSIGNED_SHORT_5_6_5, 0);
     }
     return TE_OK;
 }
 
 int CTorvelSurface::Attach(ITorvelGraphicsHost* application, const TorvelSurfaceDesc* desc,
-                           void* pixels) {
+                           void* pixels)
+{
     if (!desc || !pixels) return TE_ERR_ARGUMENT;
     m_application = application;
     m_width = desc->width;
@@ -68,7 +73,8 @@ int CTorvelSurface::Attach(ITorvelGraphicsHost* application, const TorvelSurface
     return TE_OK;
 }
 
-void CTorvelSurface::Destroy() {
+void CTorvelSurface::Destroy()
+{
     if (m_texture) DeleteTexture();
     if (m_ownsPixels) std::free(m_pixels);
     std::free(m_alphaPlane);
@@ -83,7 +89,8 @@ void CTorvelSurface::Destroy() {
     m_cellWidth = m_cellHeight = m_columns = m_rows = 0;
 }
 
-void* CTorvelSurface::Lock(TorvelSurfaceDesc* desc, unsigned lockFlags) {
+void* CTorvelSurface::Lock(TorvelSurfaceDesc* desc, unsigned lockFlags)
+{
     m_lockFlags = lockFlags;
     if (desc) {
         desc->width = m_width;
@@ -96,40 +103,48 @@ void* CTorvelSurface::Lock(TorvelSurfaceDesc* desc, unsigned lockFlags) {
     return m_pixels;
 }
 
-void CTorvelSurface::Unlock() {
+void CTorvelSurface::Unlock()
+{
     if (!(m_lockFlags & TE_LOCK_READONLY) && !m_uploading) UpdateTexture();
 }
 
-const uint32_t* CTorvelSurface::Palette() {
+const uint32_t* CTorvelSurface::Palette()
+{
     if (!m_application) return nullptr;
     m_application->GetColourLookup(); // builds the default palette on first use
     return m_application->GetPalette();
 }
 
-const uint8_t* CTorvelSurface::Lookup() {
+const uint8_t* CTorvelSurface::Lookup()
+{
     return m_application ? m_application->GetColourLookup() : nullptr;
 }
 
-uint32_t CTorvelSurface::ColourToPixel(uint32_t argb) {
+uint32_t CTorvelSurface::ColourToPixel(uint32_t argb)
+{
     switch (m_format) {
     case TE_PIXEL_PALETTE: {
         const uint8_t* lut = Lookup();
-        return lut ? lut[TorvelColourKey12((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF)] : 0;
+        return lut ? lut[TorvelColourKey12((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF)]
+                   : 0;
     }
     case TE_PIXEL_RGB565:
-        return (((argb >> 16) & 0xFF) >> 3) << 11 | (((argb >> 8) & 0xFF) >> 2) << 5 | ((argb & 0xFF) >> 3);
+        return (((argb >> 16) & 0xFF) >> 3) << 11 | (((argb >> 8) & 0xFF) >> 2) << 5 |
+               ((argb & 0xFF) >> 3);
     case TE_PIXEL_ARGB8888: return argb;
     case TE_PIXEL_RGBA8888: return TorvelSwapRedBlue(argb);
     default: return 0xFFFFFFFF;
     }
 }
 
-uint32_t CTorvelSurface::MakePixel(unsigned r, unsigned g, unsigned b, unsigned a) {
+uint32_t CTorvelSurface::MakePixel(unsigned r, unsigned g, unsigned b, unsigned a)
+{
     const uint32_t argb = ((a & 0xFF) << 24) | ((r & 0xFF) << 16) | ((g & 0xFF) << 8) | (b & 0xFF);
     return ColourToPixel(argb);
 }
 
-uint32_t CTorvelSurface::PixelToColour(int x, int y) {
+uint32_t CTorvelSurface::PixelToColour(int x, int y)
+{
     if (!m_pixels || x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
     const uint8_t* p = PixelAt(x, y);
     const uint32_t planeAlpha = m_alphaPlane ? m_alphaPlane[y * m_width + x] : 255u;
@@ -141,8 +156,8 @@ uint32_t CTorvelSurface::PixelToColour(int x, int y) {
     }
     case TE_PIXEL_RGB565: {
         const uint32_t v = Get16(p);
-        return (planeAlpha << 24) | ((((v >> 11) & 0x1F) << 3) << 16) | ((((v >> 5) & 0x3F) << 2) << 8) |
-               ((v & 0x1F) << 3);
+        return (planeAlpha << 24) | ((((v >> 11) & 0x1F) << 3) << 16) |
+               ((((v >> 5) & 0x3F) << 2) << 8) | ((v & 0x1F) << 3);
     }
     case TE_PIXEL_ARGB8888: return Get32(p);
     case TE_PIXEL_RGBA8888: return TorvelSwapRedBlue(Get32(p));
@@ -150,14 +165,16 @@ uint32_t CTorvelSurface::PixelToColour(int x, int y) {
     }
 }
 
-uint32_t CTorvelSurface::GetPixel(int x, int y) {
+uint32_t CTorvelSurface::GetPixel(int x, int y)
+{
     Lock(nullptr, TE_LOCK_READONLY);
     const uint32_t c = PixelToColour(x, y);
     Unlock();
     return c;
 }
 
-void CTorvelSurface::SetPixel(int x, int y, uint32_t argb) {
+void CTorvelSurface::SetPixel(int x, int y, uint32_t argb)
+{
     Lock(nullptr, 0);
     if (m_pixels && x >= 0 && y >= 0 && x < m_width && y < m_height) {
         uint8_t* p = PixelAt(x, y);
@@ -166,7 +183,11 @@ void CTorvelSurface::SetPixel(int x, int y, uint32_t argb) {
         case TE_PIXEL_RGB444:
         case TE_PIXEL_RGB555: Put16(p, 0xFFFF); break;
         case TE_PIXEL_RGB565: Put16(p, ColourToPixel(argb)); break;
-        case TE_PIXEL_RGB888: p[0] = uint8_t(argb >> 16); p[1] = uint8_t(argb >> 8); p[2] = uint8_t(argb); break;
+        case TE_PIXEL_RGB888:
+            p[0] = uint8_t(argb >> 16);
+            p[1] = uint8_t(argb >> 8);
+            p[2] = uint8_t(argb);
+            break;
         case TE_PIXEL_ARGB8888:
         case TE_PIXEL_RGBA8888: Put32(p, ColourToPixel(argb)); break;
         default: break;
@@ -175,7 +196,8 @@ void CTorvelSurface::SetPixel(int x, int y, uint32_t argb) {
     Unlock();
 }
 
-int CTorvelSurface::GetPixelRaw(int x, int y) const {
+int CTorvelSurface::GetPixelRaw(int x, int y) const
+{
     if (!m_pixels || x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
     const uint8_t* p = PixelAt(x, y);
     switch (m_format) {
@@ -190,7 +212,8 @@ int CTorvelSurface::GetPixelRaw(int x, int y) const {
     }
 }
 
-int CTorvelSurface::PutPixelRaw(int x, int y, uint32_t value) {
+int CTorvelSurface::PutPixelRaw(int x, int y, uint32_t value)
+{
     if (!m_pixels || x < 0 || y < 0 || x >= m_width || y >= m_height) return TE_ERR_ARGUMENT;
     const int bpp = TorvelBytesPerPixel(m_format);
     if (bpp == 0) return TE_ERR_UNSUPPORTED;
@@ -198,7 +221,8 @@ int CTorvelSurface::PutPixelRaw(int x, int y, uint32_t value) {
     return TE_OK;
 }
 
-int CTorvelSurface::CreateAlphaPlane() {
+int CTorvelSurface::CreateAlphaPlane()
+{
     if (m_format == TE_PIXEL_ARGB8888 || m_format == TE_PIXEL_RGBA8888) return TE_ERR_UNSUPPORTED;
     if (m_width <= 0 || m_height <= 0) return TE_ERR_NOTHING;
     auto* plane = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(m_width) * m_height));
@@ -208,7 +232,8 @@ int CTorvelSurface::CreateAlphaPlane() {
     return TE_OK;
 }
 
-int CTorvelSurface::SetColorKeyFromPixel(int x, int y) {
+int CTorvelSurface::SetColorKeyFromPixel(int x, int y)
+{
     if (!m_pixels) return TE_ERR_NOTHING;
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) {
         m_colorKey = 0;
@@ -219,7 +244,8 @@ int CTorvelSurface::SetColorKeyFromPixel(int x, int y) {
     return TE_OK;
 }
 
-void CTorvelSurface::Invert() {
+void CTorvelSurface::Invert()
+{
     if (!m_pixels || m_format == TE_PIXEL_PALETTE) return;
     const size_t bytes = static_cast<size_t>(m_height) * m_pitch;
     for (size_t i = 0; i + 4 <= bytes; i += 4) Put32(m_pixels + i, ~Get32(m_pixels + i));
@@ -231,7 +257,8 @@ int CTorvelSurface::ToPixelY(float y) { return TruncToInt(static_cast<float>(m_h
 float CTorvelSurface::ToNormalizedX(int x) { return m_width ? float(x) / float(m_width) : 0.0f; }
 float CTorvelSurface::ToNormalizedY(int y) { return m_height ? float(y) / float(m_height) : 0.0f; }
 
-void CTorvelSurface::SetClipRect(const CRect* rect) {
+void CTorvelSurface::SetClipRect(const CRect* rect)
+{
     if (!rect) {
         m_clipLeft = 0;
         m_clipTop = 0;
@@ -248,7 +275,8 @@ void CTorvelSurface::SetClipRect(const CRect* rect) {
 
 void CTorvelSurface::WholeRect(CRect* out) const { *out = MakeRect(0, 0, m_width, m_height); }
 
-void CTorvelSurface::SetFrameSize(int cellWidth, int cellHeight) {
+void CTorvelSurface::SetFrameSize(int cellWidth, int cellHeight)
+{
     if (cellWidth < 1 || cellHeight < 1) return;
     m_cellWidth = cellWidth;
     m_cellHeight = cellHeight;
@@ -256,10 +284,12 @@ void CTorvelSurface::SetFrameSize(int cellWidth, int cellHeight) {
     m_rows = m_height / cellHeight;
 }
 
-void CTorvelSurface::GetFrameRect(int index, CRect* out) const {
+void CTorvelSurface::GetFrameRect(int index, CRect* out) const
+{
     if (!out) return;
     const long long cells = static_cast<long long>(m_columns) * m_rows;
-    if (m_columns == 0 || m_rows == 0 || (m_columns == 1 && m_rows == 1) || index < 0 || index >= cells) {
+    if (m_columns == 0 || m_rows == 0 || (m_columns == 1 && m_rows == 1) || index < 0 ||
+        index >= cells) {
         WholeRect(out);
         return;
     }
@@ -269,7 +299,8 @@ void CTorvelSurface::GetFrameRect(int index, CRect* out) const {
     out->bottom = out->top + m_cellHeight;
 }
 
-void CTorvelSurface::GetFrameRectNormalized(int index, CRectF* out) {
+void CTorvelSurface::GetFrameRectNormalized(int index, CRectF* out)
+{
     if (!out) return;
     CRect r;
     GetFrameRect(index, &r);
@@ -282,43 +313,50 @@ void CTorvelSurface::GetFrameRectNormalized(int index, CRectF* out) {
 // --- normalised forms: convert, then the pixel form ----------------------------------------
 
 namespace {
-CRect ToPixels(ITorvelGraphicsContext* ctx, const CRectF* r) {
+CRect ToPixels(ITorvelGraphicsContext* ctx, const CRectF* r)
+{
     if (!r) return MakeRect(0, 0, ctx->GetWidth(), ctx->GetHeight());
     return MakeRect(ctx->ToPixelX(r->left), ctx->ToPixelY(r->top), ctx->ToPixelX(r->right),
                     ctx->ToPixelY(r->bottom));
 }
 } // namespace
 
-int CTorvelSurface::FillNormalized(uint32_t argb, const CRectF* rect) {
+int CTorvelSurface::FillNormalized(uint32_t argb, const CRectF* rect)
+{
     const CRect r = ToPixels(this, rect);
     return Fill(argb, &r);
 }
 
 int CTorvelSurface::FillGradientNormalized(uint32_t tl, uint32_t tr, uint32_t br, uint32_t bl,
-                                           const CRectF* rect) {
+                                           const CRectF* rect)
+{
     const CRect r = ToPixels(this, rect);
     return FillGradient(tl, tr, br, bl, &r);
 }
 
-int CTorvelSurface::FillBlendedNormalized(uint32_t argb, const CRectF* rect) {
+int CTorvelSurface::FillBlendedNormalized(uint32_t argb, const CRectF* rect)
+{
     if (!rect) return FillBlended(argb, nullptr);
     const CRect r = ToPixels(this, rect);
     return FillBlended(argb, &r);
 }
 
-int CTorvelSurface::ScaleColorsNormalized(const CRectF* rect, float factor) {
+int CTorvelSurface::ScaleColorsNormalized(const CRectF* rect, float factor)
+{
     const CRect r = ToPixels(this, rect);
     return ScaleColors(&r, factor);
 }
 
 int CTorvelSurface::FillRadialGradientNormalized(uint32_t outer, uint32_t inner, float factor,
-                                                 const CRectF* rect) {
+                                                 const CRectF* rect)
+{
     const CRect r = ToPixels(this, rect);
     return FillRadialGradient(outer, inner, factor, &r);
 }
 
 int CTorvelSurface::BlitNormalized(const CTorvelVector2* point, ITorvelGraphicsContext* source,
-                                   const CRectF* sourceRect, int flags) {
+                                   const CRectF* sourceRect, int flags)
+{
     if (!source) return TE_ERR_ARGUMENT;
     const int x = point ? ToPixelX(point->x) : 0;
     const int y = point ? ToPixelY(point->y) : 0;
@@ -327,7 +365,8 @@ int CTorvelSurface::BlitNormalized(const CTorvelVector2* point, ITorvelGraphicsC
 }
 
 int CTorvelSurface::StretchBlitNormalized(const CRectF* destRect, ITorvelGraphicsContext* source,
-                                          const CRectF* sourceRect, int flags) {
+                                          const CRectF* sourceRect, int flags)
+{
     if (!source) return TE_ERR_ARGUMENT;
     const CRect d = ToPixels(this, destRect);
     const CRect s = ToPixels(source, sourceRect);
@@ -336,16 +375,18 @@ int CTorvelSurface::StretchBlitNormalized(const CRectF* destRect, ITorvelGraphic
 
 int CTorvelSurface::StretchBlitTintedNormalized(const CRectF* destRect,
                                                 ITorvelGraphicsContext* source,
-                                                const CRectF* sourceRect, uint32_t argb,
-                                                int flags) {
+                                                const CRectF* sourceRect, uint32_t argb, int flags)
+{
     if (!source) return TE_ERR_ARGUMENT;
     const CRect d = ToPixels(this, destRect);
     const CRect s = ToPixels(source, sourceRect);
     return StretchBlitTinted(&d, source, &s, argb, flags);
 }
 
-int CTorvelSurface::BlitTintedNormalized(const CTorvelVector2* point, ITorvelGraphicsContext* source,
-                                         const CRectF* sourceRect, uint32_t argb, int flags) {
+int CTorvelSurface::BlitTintedNormalized(const CTorvelVector2* point,
+                                         ITorvelGraphicsContext* source, const CRectF* sourceRect,
+                                         uint32_t argb, int flags)
+{
     if (!source) return TE_ERR_ARGUMENT;
     const int x = point ? ToPixelX(point->x) : 0;
     const int y = point ? ToPixelY(point->y) : 0;
@@ -354,25 +395,36 @@ int CTorvelSurface::BlitTintedNormalized(const CTorvelVector2* point, ITorvelGra
     return BlitTinted(x, y, source, &s, argb, flags);
 }
 
-int CTorvelSurface::BlitRotatedNormalized(const CTorvelVector2* point, ITorvelGraphicsContext* source,
-                                          float angle, float size, int flags) {
+int CTorvelSurface::BlitRotatedNormalized(const CTorvelVector2* point,
+                                          ITorvelGraphicsContext* source, float angle, float size,
+                                          int flags)
+{
     const int x = point ? ToPixelX(point->x) : 0;
     const int y = point ? ToPixelY(point->y) : 0;
     return BlitRotated(x, y, source, angle, ToPixelX(size), flags);
 }
 
 int CTorvelSurface::DrawLineNormalized(const CTorvelVector2* p1, const CTorvelVector2* p2,
-                                       uint32_t argb1, uint32_t argb2) {
+                                       uint32_t argb1, uint32_t argb2)
+{
     if (!p1 || !p2) return TE_OK;
-    return DrawLine(ToPixelX(p1->x), ToPixelY(p1->y), ToPixelX(p2->x), ToPixelY(p2->y), argb1, argb2);
+    return DrawLine(ToPixelX(p1->x), ToPixelY(p1->y), ToPixelX(p2->x), ToPixelY(p2->y), argb1,
+                    argb2);
 }
 
 int CTorvelSurface::StretchBlitTransformed(const CRectF* destRect, const CTorvelMatrix4* matrix,
                                            ITorvelGraphicsContext* source, const CRectF* sourceRect,
-                                           int flags) {
+                                           int flags)
+{
     CRectF d;
-    if (destRect) d = *destRect;
-    else { d.left = 0.0f; d.top = 0.0f; d.right = 1.0f; d.bottom = 1.0f; }
+    if (destRect)
+        d = *destRect;
+    else {
+        d.left = 0.0f;
+        d.top = 0.0f;
+        d.right = 1.0f;
+        d.bottom = 1.0f;
+    }
     if (matrix) {
         const float tx = MatrixTranslationX(matrix), ty = MatrixTranslationY(matrix);
         d.left += tx;

@@ -21,7 +21,7 @@ enum : int {
 
 // Flags of image loading.
 enum : int {
-    TE_LOAD_TEXTURE = 0x2,        // make the texture after loading
+    TE_LOAD_TEXTURE = 0x2,         // make the texture after loading
     TE_LOAD_NO_ALPHA_IMAGE = 0x10, // never load an "_alpha" companion
     TE_LOAD_ALPHA_IMAGE = 0x20,    // load the "_alpha" companion of a file or pack entry
 };
@@ -33,7 +33,7 @@ struct TorvelSurfaceDesc {
     int width;
     int height;
     int pitch;
-    int format;        // TorvelPixelFormat, 0 = the screen's
+    int format; // TorvelPixelFormat, 0 = the screen's
     int flags;
     int bytesPerPixel;
 };
@@ -82,8 +82,8 @@ public:
 
     int Fill(uint32_t argb, const CRect* rect) override;
     int FillNormalized(uint32_t argb, const CRectF* rect) override;
-    int FillGradient(uint32_t topLeft, uint32_t topRight, uint32_t bottomRight,
-                     uint32_t bottomLeft, const CRect* rect) override;
+    int FillGradient(uint32_t topLeft, uint32_t topRight, uint32_t bottomRight, uint32_t bottomLeft,
+                     const CRect* rect) override;
     int FillGradientNormalized(uint32_t topLeft, uint32_t topRight, uint32_t bottomRight,
                                uint32_t bottomLeft, const CRectF* rect) override;
     int FillBlended(uint32_t argb, const CRect* rect) override;
@@ -94,8 +94,8 @@ public:
              int flags) override;
     int BlitNormalized(const CTorvelVector2* point, ITorvelGraphicsContext* source,
                        const CRectF* sourceRect, int flags) override;
-    int StretchBlit(const CRect* destRect, ITorvelGraphicsContext* source,
-                    const CRect* sourceRect, int flags) override;
+    int StretchBlit(const CRect* destRect, ITorvelGraphicsContext* source, const CRect* sourceRect,
+                    int flags) override;
     int StretchBlitNormalized(const CRectF* destRect, ITorvelGraphicsContext* source,
                               const CRectF* sourceRect, int flags) override;
     // size is half the side of the square drawn about (x, y).
@@ -110,8 +110,7 @@ public:
     int StretchBlitTinted(const CRect* destRect, ITorvelGraphicsContext* source,
                           const CRect* sourceRect, uint32_t argb, int flags) override;
     int StretchBlitTintedNormalized(const CRectF* destRect, ITorvelGraphicsContext* source,
-                                    const CRectF* sourceRect, uint32_t argb,
-                                    int flags) override;
+                                    const CRectF* sourceRect, uint32_t argb, int flags) override;
     int DrawLine(int x1, int y1, int x2, int y2, uint32_t argb1, uint32_t argb2) override;
     int DrawLineNormalized(const CTorvelVector2* p1, const CTorvelVector2* p2, uint32_t argb1,
                            uint32_t argb2) override;
@@ -194,8 +193,8 @@ public:
                               const void* bytes, size_t size,
                               const TorvelImageLoadOptions* options);
     static int LoadFromPack(CTorvelSurface* surface, ITorvelGraphicsHost* application,
-                            CTorvelMediaPack* pack, const CTorvelString& entryName,
-                            int entryIndex, const TorvelImageLoadOptions* options);
+                            CTorvelMediaPack* pack, const CTorvelString& entryName, int entryIndex,
+                            const TorvelImageLoadOptions* options);
     static int LoadFromFile(CTorvelSurface* surface, ITorvelGraphicsHost* application,
                             const CTorvelString& path, const TorvelImageLoadOptions* options);
     int Decode(CTorvelFile* stream, size_t size, const TorvelImageLoadOptions* options);

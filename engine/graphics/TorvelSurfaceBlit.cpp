@@ -5,7 +5,8 @@
 using namespace torvel_surface;
 
 void CTorvelSurface::ClipBlit(int* x, int* y, const CRect* clip, const CRect* sourceRect,
-                              CRect* out, int flags) {
+                              CRect* out, int flags)
+{
     const CRect c = clip ? *clip : MakeRect(0, 0, m_width, m_height);
     int left = sourceRect->left, top = sourceRect->top;
     int w = sourceRect->right - sourceRect->left;
@@ -39,7 +40,8 @@ namespace {
 
 // Keeps a source rect inside its surface, moving the placement with the columns and rows cut
 // away (a cut on the mirrored side moves nothing).
-void ClampToSource(CRect* r, int* x, int* y, int w, int h, int flags) {
+void ClampToSource(CRect* r, int* x, int* y, int w, int h, int flags)
+{
     if (r->left < 0) {
         if (!(flags & TE_BLT_MIRROR_X)) *x -= r->left;
         r->left = 0;
@@ -60,16 +62,19 @@ void ClampToSource(CRect* r, int* x, int* y, int w, int h, int flags) {
 
 // Source row for destination row n of a blit of rect r, and the first source column with
 // the direction the columns run.
-inline int SourceRow(const CRect& r, int n, int flags) {
+inline int SourceRow(const CRect& r, int n, int flags)
+{
     return (flags & TE_BLT_MIRROR_Y) ? r.bottom - 1 - n : r.top + n;
 }
-inline int SourceCol(const CRect& r, int i, int flags) {
+inline int SourceCol(const CRect& r, int i, int flags)
+{
     return (flags & TE_BLT_MIRROR_X) ? r.right - 1 - i : r.left + i;
 }
 
 // s + (d x (255 - a) >> 8) per byte: the source is premultiplied; a straight source could
 // pass 255, so each channel is clamped. Red and blue are worked side by side in one word.
-inline uint32_t BlendPremultiplied32(uint32_t s, uint32_t d) {
+inline uint32_t BlendPremultiplied32(uint32_t s, uint32_t d)
+{
     const uint32_t a = s >> 24;
     if (a == 255) return (d & 0xFF000000u) | (s & 0xFFFFFF);
     const uint32_t ia = 255 - a;
@@ -77,7 +82,8 @@ inline uint32_t BlendPremultiplied32(uint32_t s, uint32_t d) {
         const uint32_t over = sum & 0x01000100u;
         return (sum | (over - (over >> 8))) & 0x00FF00FFu;
     };
-    const uint32_t rb = saturate((s & 0x00FF00FFu) + ((((d & 0x00FF00FFu) * ia) >> 8) & 0x00FF00FFu));
+    const uint32_t rb =
+        saturate((s & 0x00FF00FFu) + ((((d & 0x00FF00FFu) * ia) >> 8) & 0x00FF00FFu));
     const uint32_t g = saturate(((s >> 8) & 0xFFu) + ((((d >> 8) & 0xFFu) * ia) >> 8));
     return (d & 0xFF000000u) | rb | (g << 8);
 }
@@ -85,10 +91,12 @@ inline uint32_t BlendPremultiplied32(uint32_t s, uint32_t d) {
 } // namespace
 
 int CTorvelSurface::Blit(int x, int y, ITorvelGraphicsContext* sourceCtx, const CRect* sourceRect,
-                         int flags) {
+                         int flags)
+{
     CTorvelSurface* src = SurfaceOf(sourceCtx);
     if (!src) return TE_ERR_ARGUMENT;
-    if (m_format < TE_PIXEL_PALETTE || m_format > TE_PIXEL_RGBA8888 || !m_pixels) return TE_ERR_UNSUPPORTED;
+    if (m_format < TE_PIXEL_PALETTE || m_format > TE_PIXEL_RGBA8888 || !m_pixels)
+        return TE_ERR_UNSUPPORTED;
     // The source is read in the destination's format; one of another pixel size would be
     // read past its end.
     if (src->m_bytesPerPixel != m_bytesPerPixel) return TE_ERR_UNSUPPORTED;
@@ -110,16 +118,19 @@ int CTorvelSurface::Blit(int x, int y, ITorvelGraphicsContext* sourceCtx, const 
     if (Empty(r)) return TE_OK;
 
     // Without clipping the placement must still lie inside the destination.
-    CRect clip = (flags & TE_BLT_NOCLIP) ? MakeRect(0, 0, m_width, m_height)
-                                         : MakeRect(m_clipLeft, m_clipTop, m_clipRight, m_clipBottom);
+    CRect clip = (flags & TE_BLT_NOCLIP)
+                     ? MakeRect(0, 0, m_width, m_height)
+                     : MakeRect(m_clipLeft, m_clipTop, m_clipRight, m_clipBottom);
     CRect work;
     ClipBlit(&x, &y, &clip, &r, &work, flags);
     if (Empty(work)) return TE_OK;
 
-    return (flags & TE_BLT_ALPHA) ? BlitAlpha(x, y, src, work, flags) : BlitOpaque(x, y, src, work, flags);
+    return (flags & TE_BLT_ALPHA) ? BlitAlpha(x, y, src, work, flags)
+                                  : BlitOpaque(x, y, src, work, flags);
 }
 
-int CTorvelSurface::BlitOpaque(int x, int y, CTorvelSurface* src, const CRect& r, int flags) {
+int CTorvelSurface::BlitOpaque(int x, int y, CTorvelSurface* src, const CRect& r, int flags)
+{
     LockScope lockDst(this), lockSrc(src);
     const int w = r.right - r.left, h = r.bottom - r.top;
     const int bpp = m_bytesPerPixel;
@@ -158,7 +169,8 @@ int CTorvelSurface::BlitOpaque(int x, int y, CTorvelSurface* src, const CRect& r
 
     if (m_alphaPlane && src->m_alphaPlane) {
         for (int n = 0; n < h; ++n) {
-            const uint8_t* s = src->m_alphaPlane + static_cast<ptrdiff_t>(SourceRow(r, n, flags)) * src->m_width;
+            const uint8_t* s =
+                src->m_alphaPlane + static_cast<ptrdiff_t>(SourceRow(r, n, flags)) * src->m_width;
             uint8_t* d = m_alphaPlane + static_cast<ptrdiff_t>(y + n) * m_width + x;
             for (int i = 0; i < w; ++i) d[i] = s[SourceCol(r, i, flags)];
         }
@@ -184,7 +196,8 @@ int CTorvelSurface::BlitOpaque(int x, int y, CTorvelSurface* src, const CRect& r
     return TE_OK;
 }
 
-int CTorvelSurface::BlitAlpha(int x, int y, CTorvelSurface* src, const CRect& r, int flags) {
+int CTorvelSurface::BlitAlpha(int x, int y, CTorvelSurface* src, const CRect& r, int flags)
+{
     LockScope lockDst(this), lockSrc(src);
     const int w = r.right - r.left, h = r.bottom - r.top;
     const int bpp = m_bytesPerPixel;

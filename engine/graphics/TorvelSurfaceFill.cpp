@@ -8,7 +8,8 @@ using namespace torvel_surface;
 
 namespace {
 
-bool DrawsColours(int format) {
+bool DrawsColours(int format)
+{
     return format == TE_PIXEL_PALETTE || format == TE_PIXEL_RGB565 || format == TE_PIXEL_ARGB8888 ||
            format == TE_PIXEL_RGBA8888;
 }
@@ -18,12 +19,14 @@ inline int Toward(int c, int target, int a) { return c + ((a * (target - c)) >> 
 
 } // namespace
 
-int CTorvelSurface::Fill(uint32_t argb, const CRect* rect) {
+int CTorvelSurface::Fill(uint32_t argb, const CRect* rect)
+{
     CRect r = MakeRect(0, 0, m_width, m_height);
     if (rect) {
-        if (rect->left > m_width || rect->top > m_height || rect->right < 0 || rect->bottom < 0) return TE_OK;
-        r = MakeRect(std::max(rect->left, 0), std::max(rect->top, 0), std::min(rect->right, m_width),
-                     std::min(rect->bottom, m_height));
+        if (rect->left > m_width || rect->top > m_height || rect->right < 0 || rect->bottom < 0)
+            return TE_OK;
+        r = MakeRect(std::max(rect->left, 0), std::max(rect->top, 0),
+                     std::min(rect->right, m_width), std::min(rect->bottom, m_height));
     }
     Lock(nullptr, 0);
     if (!m_pixels) return TE_ERR_NOTHING;
@@ -33,7 +36,8 @@ int CTorvelSurface::Fill(uint32_t argb, const CRect* rect) {
         return TE_ERR_UNSUPPORTED;
     }
     if (argb == 0 && !rect) {
-        for (int y = 0; y < m_height; ++y) std::memset(Row(y), 0, static_cast<size_t>(m_width) * bpp);
+        for (int y = 0; y < m_height; ++y)
+            std::memset(Row(y), 0, static_cast<size_t>(m_width) * bpp);
         if (m_alphaPlane) std::memset(m_alphaPlane, 0, static_cast<size_t>(m_width) * m_height);
         Unlock();
         return TE_OK;
@@ -51,14 +55,17 @@ int CTorvelSurface::Fill(uint32_t argb, const CRect* rect) {
         }
         if (m_alphaPlane) {
             for (int y = r.top; y < r.bottom; ++y)
-                std::memset(m_alphaPlane + static_cast<ptrdiff_t>(y) * m_width + r.left, int(argb >> 24), size_t(w));
+                std::memset(m_alphaPlane + static_cast<ptrdiff_t>(y) * m_width + r.left,
+                            int(argb >> 24), size_t(w));
         }
     }
     Unlock();
     return TE_OK;
 }
 
-int CTorvelSurface::FillGradient(uint32_t tl, uint32_t tr, uint32_t br, uint32_t bl, const CRect* rect) {
+int CTorvelSurface::FillGradient(uint32_t tl, uint32_t tr, uint32_t br, uint32_t bl,
+                                 const CRect* rect)
+{
     if (m_format == TE_PIXEL_RGBA8888) {
         tl = TorvelSwapRedBlue(tl);
         tr = TorvelSwapRedBlue(tr);
@@ -120,7 +127,9 @@ int CTorvelSurface::FillGradient(uint32_t tl, uint32_t tr, uint32_t br, uint32_t
                     p += 2;
                     break;
                 default:
-                    Put32(p, (Get32(p) & 0xFF000000u) | uint32_t(((v[0] >> 16) << 16) | ((v[1] >> 16) << 8) | (v[2] >> 16)));
+                    Put32(p,
+                          (Get32(p) & 0xFF000000u) |
+                              uint32_t(((v[0] >> 16) << 16) | ((v[1] >> 16) << 8) | (v[2] >> 16)));
                     p += 4;
                     break;
                 }
@@ -137,7 +146,9 @@ int CTorvelSurface::FillGradient(uint32_t tl, uint32_t tr, uint32_t br, uint32_t
 
 // Moves the pixel at p toward colour c by strength a (0..255), keeping a 32-bit pixel's
 // alpha byte: a blended fill changes colour, not coverage.
-static void BlendToward(int format, uint8_t* p, uint32_t c, int a, const uint32_t* pal, const uint8_t* lut) {
+static void BlendToward(int format, uint8_t* p, uint32_t c, int a, const uint32_t* pal,
+                        const uint8_t* lut)
+{
     const int cr = int((c >> 16) & 0xFF), cg = int((c >> 8) & 0xFF), cb = int(c & 0xFF);
     switch (format) {
     case TE_PIXEL_PALETTE: {
@@ -153,7 +164,8 @@ static void BlendToward(int format, uint8_t* p, uint32_t c, int a, const uint32_
         const int r = r5 + ((a * (cr - (r5 << 3))) >> 11);
         const int g = g6 + ((a * (cg - (g6 << 2))) >> 10);
         const int b = ((b5 << 3) + ((a * (cb - (b5 << 3))) >> 8)) >> 3;
-        Put16(p, uint32_t((std::clamp(r, 0, 31) << 11) | (std::clamp(g, 0, 63) << 5) | std::clamp(b, 0, 31)));
+        Put16(p, uint32_t((std::clamp(r, 0, 31) << 11) | (std::clamp(g, 0, 63) << 5) |
+                          std::clamp(b, 0, 31)));
         break;
     }
     case TE_PIXEL_RGB444:
@@ -176,10 +188,11 @@ static void BlendToward(int format, uint8_t* p, uint32_t c, int a, const uint32_
     }
 }
 
-int CTorvelSurface::FillBlended(uint32_t argb, const CRect* rect) {
+int CTorvelSurface::FillBlended(uint32_t argb, const CRect* rect)
+{
     CRect r = rect ? *rect : MakeRect(0, 0, m_width, m_height);
-    r = MakeRect(std::max(r.left, m_clipLeft), std::max(r.top, m_clipTop), std::min(r.right, m_clipRight),
-                 std::min(r.bottom, m_clipBottom));
+    r = MakeRect(std::max(r.left, m_clipLeft), std::max(r.top, m_clipTop),
+                 std::min(r.right, m_clipRight), std::min(r.bottom, m_clipBottom));
     const int a = int(argb >> 24);
     if (Empty(r) || a == 0) return TE_OK;
     LockScope lock(this);
@@ -189,15 +202,17 @@ int CTorvelSurface::FillBlended(uint32_t argb, const CRect* rect) {
     const uint8_t* lut = m_format == TE_PIXEL_PALETTE ? Lookup() : nullptr;
     for (int y = r.top; y < r.bottom; ++y) {
         uint8_t* p = PixelAt(r.left, y);
-        for (int x = r.left; x < r.right; ++x, p += m_bytesPerPixel) BlendToward(m_format, p, argb, a, pal, lut);
+        for (int x = r.left; x < r.right; ++x, p += m_bytesPerPixel)
+            BlendToward(m_format, p, argb, a, pal, lut);
     }
     return TE_OK;
 }
 
-int CTorvelSurface::ScaleColors(const CRect* rect, float factor) {
+int CTorvelSurface::ScaleColors(const CRect* rect, float factor)
+{
     CRect r = rect ? *rect : MakeRect(0, 0, m_width, m_height);
-    r = MakeRect(std::max(r.left, m_clipLeft), std::max(r.top, m_clipTop), std::min(r.right, m_clipRight),
-                 std::min(r.bottom, m_clipBottom));
+    r = MakeRect(std::max(r.left, m_clipLeft), std::max(r.top, m_clipTop),
+                 std::min(r.right, m_clipRight), std::min(r.bottom, m_clipBottom));
     if (Empty(r)) return TE_OK;
     LockScope lock(this);
     if (!m_pixels) return TE_ERR_NOTHING;
@@ -220,14 +235,15 @@ int CTorvelSurface::ScaleColors(const CRect* rect, float factor) {
                 break;
             case TE_PIXEL_RGB565: {
                 const uint32_t v = Get16(p);
-                Put16(p, (((((v >> 11) & 0x1F) * m) >> 8) << 11) | (((((v >> 5) & 0x3F) * m) >> 8) << 5) |
-                             (((v & 0x1F) * m) >> 8));
+                Put16(p, (((((v >> 11) & 0x1F) * m) >> 8) << 11) |
+                             (((((v >> 5) & 0x3F) * m) >> 8) << 5) | (((v & 0x1F) * m) >> 8));
                 break;
             }
             default: {
                 const uint32_t v = Get32(p);
                 uint32_t out = v & 0xFF000000u;
-                for (int shift = 0; shift < 24; shift += 8) out |= ((((v >> shift) & 0xFF) * m) >> 8) << shift;
+                for (int shift = 0; shift < 24; shift += 8)
+                    out |= ((((v >> shift) & 0xFF) * m) >> 8) << shift;
                 Put32(p, out);
                 break;
             }
@@ -237,7 +253,8 @@ int CTorvelSurface::ScaleColors(const CRect* rect, float factor) {
     return TE_OK;
 }
 
-int CTorvelSurface::DrawLine(int x1, int y1, int x2, int y2, uint32_t c1, uint32_t c2) {
+int CTorvelSurface::DrawLine(int x1, int y1, int x2, int y2, uint32_t c1, uint32_t c2)
+{
     if ((x1 < m_clipLeft && x2 < m_clipLeft) || (y1 < m_clipTop && y2 < m_clipTop) ||
         (x1 >= m_clipRight && x2 >= m_clipRight) || (y1 >= m_clipBottom && y2 >= m_clipBottom))
         return TE_OK;
@@ -280,9 +297,7 @@ int CTorvelSurface::DrawLine(int x1, int y1, int x2, int y2, uint32_t c1, uint32
         case TE_PIXEL_ARGB8888:
             Put32(p, (ch8(0) << 24) | (ch8(1) << 16) | (ch8(2) << 8) | ch8(3));
             break;
-        default:
-            Put32(p, (ch8(0) << 24) | (ch8(3) << 16) | (ch8(2) << 8) | ch8(1));
-            break;
+        default: Put32(p, (ch8(0) << 24) | (ch8(3) << 16) | (ch8(2) << 8) | ch8(1)); break;
         }
     };
     long long y = y1;
@@ -296,7 +311,8 @@ int CTorvelSurface::DrawLine(int x1, int y1, int x2, int y2, uint32_t c1, uint32
             pixStep[j] = rowStep[j] / span;
         }
         if (y >= INT_MIN && y <= INT_MAX) {
-            const long long start = std::max<long long>(from, m_clipLeft), end = std::min<long long>(to, m_clipRight);
+            const long long start = std::max<long long>(from, m_clipLeft),
+                            end = std::min<long long>(to, m_clipRight);
             for (int j = 0; j < 4; ++j) c[j] += pixStep[j] * std::max<long long>(start - from, 0);
             for (long long px = start; px < end; ++px) {
                 put(int(px), int(y), c);
@@ -309,11 +325,14 @@ int CTorvelSurface::DrawLine(int x1, int y1, int x2, int y2, uint32_t c1, uint32
     return TE_OK;
 }
 
-int CTorvelSurface::FillRadialGradient(uint32_t outer, uint32_t inner, float factor, const CRect* rect) {
+int CTorvelSurface::FillRadialGradient(uint32_t outer, uint32_t inner, float factor,
+                                       const CRect* rect)
+{
     const int filled = Fill(outer, rect);
     if (filled != TE_OK) return filled;
     const CRect r = rect ? *rect : MakeRect(0, 0, m_width, m_height);
-    const long long w = static_cast<long long>(r.right) - r.left, h = static_cast<long long>(r.bottom) - r.top;
+    const long long w = static_cast<long long>(r.right) - r.left,
+                    h = static_cast<long long>(r.bottom) - r.top;
     if (w <= 0 || h <= 0 || m_format == TE_PIXEL_RGB888) return TE_OK;
     const float radius = float(std::min(w, h)) * factor * 0.5f;
     if (!(radius > 0.0f)) return TE_OK;
@@ -321,7 +340,8 @@ int CTorvelSurface::FillRadialGradient(uint32_t outer, uint32_t inner, float fac
     const uint32_t* pal = m_format == TE_PIXEL_PALETTE ? Palette() : nullptr;
     const uint8_t* lut = m_format == TE_PIXEL_PALETTE ? Lookup() : nullptr;
     const long long cx = w / 2, cy = h / 2;
-    const long long y0 = std::max<long long>(r.top, 0), y1 = std::min<long long>(r.bottom, m_height);
+    const long long y0 = std::max<long long>(r.top, 0),
+                    y1 = std::min<long long>(r.bottom, m_height);
     const long long x0 = std::max<long long>(r.left, 0), x1 = std::min<long long>(r.right, m_width);
     for (long long y = y0; y < y1; ++y) {
         for (long long x = x0; x < x1; ++x) {
@@ -335,13 +355,15 @@ int CTorvelSurface::FillRadialGradient(uint32_t outer, uint32_t inner, float fac
     return TE_OK;
 }
 
-int CTorvelSurface::PlotThickPixel(int x, int y, uint32_t argb, unsigned mask) {
+int CTorvelSurface::PlotThickPixel(int x, int y, uint32_t argb, unsigned mask)
+{
     LockScope lock(this);
     if (!m_pixels) return TE_ERR_NOTHING;
     const int bpp = TorvelBytesPerPixel(m_format);
     if (bpp == 0) return TE_ERR_UNSUPPORTED;
     const uint32_t v = ColourToPixel(argb);
-    static const int offsets[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+    static const int offsets[8][2] = {{1, 0},  {1, 1},   {0, 1},  {-1, 1},
+                                      {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
     auto put = [&](int px, int py) {
         if (px >= 0 && py >= 0 && px < m_width && py < m_height) PutStored(PixelAt(px, py), bpp, v);
     };

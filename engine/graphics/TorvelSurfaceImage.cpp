@@ -21,7 +21,8 @@ namespace {
 
 const TorvelImageLoadOptions kNoOptions = {0, 0, 0, 0, 0};
 
-std::string Narrow(const CTorvelString& s) {
+std::string Narrow(const CTorvelString& s)
+{
     const int n = s.ToNarrow(nullptr, 0);
     if (n <= 0) return std::string();
     std::string out(static_cast<size_t>(n), '\0');
@@ -40,11 +41,13 @@ struct SizeRequest {
 
 // Scales to the requested size without keeping the aspect (a zero keeps that side), and
 // stops the decoder before it allocates an image beyond the limit.
-void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer data) {
+void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer data)
+{
     const auto* want = static_cast<const SizeRequest*>(data);
     const int w = want->width > 0 ? want->width : width;
     const int h = want->height > 0 ? want->height : height;
-    if (static_cast<long long>(width) * height > kMaxImagePixels || static_cast<long long>(w) * h > kMaxImagePixels) {
+    if (static_cast<long long>(width) * height > kMaxImagePixels ||
+        static_cast<long long>(w) * h > kMaxImagePixels) {
         gdk_pixbuf_loader_set_size(loader, 0, 0);
         return;
     }
@@ -52,7 +55,8 @@ void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer dat
 }
 
 // Decodes the whole stream; null when it is no image or too large.
-GdkPixbuf* DecodeStream(GInputStream* input, int width, int height) {
+GdkPixbuf* DecodeStream(GInputStream* input, int width, int height)
+{
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
     if (!loader) return nullptr;
     SizeRequest want = {width, height};
@@ -75,32 +79,38 @@ GdkPixbuf* DecodeStream(GInputStream* input, int width, int height) {
     return pixbuf;
 }
 
-bool WantsCompanion(const TorvelImageLoadOptions* o) {
+bool WantsCompanion(const TorvelImageLoadOptions* o)
+{
     return o && (o->flags & TE_LOAD_ALPHA_IMAGE) && !(o->flags & TE_LOAD_NO_ALPHA_IMAGE);
 }
 
 } // namespace
 
-int CTorvelSurface::LoadFromMemory(CTorvelSurface* surface, ITorvelGraphicsHost* application, const void* bytes,
-                                   size_t size, const TorvelImageLoadOptions* options) {
+int CTorvelSurface::LoadFromMemory(CTorvelSurface* surface, ITorvelGraphicsHost* application,
+                                   const void* bytes, size_t size,
+                                   const TorvelImageLoadOptions* options)
+{
     if (!surface) return TE_ERR_ARGUMENT;
     surface->m_application = application;
     if (!bytes || size == 0 || size > static_cast<size_t>(INT_MAX)) return TE_ERR_ARGUMENT;
     CTorvelFile stream;
-    const int opened = stream.OpenMemory(const_cast<void*>(bytes), static_cast<int>(size), TE_FILE_READ);
+    const int opened =
+        stream.OpenMemory(const_cast<void*>(bytes), static_cast<int>(size), TE_FILE_READ);
     if (opened != TE_OK) return opened;
     const int result = surface->Decode(&stream, size, options);
     stream.Close();
     return result;
 }
 
-int CTorvelSurface::LoadFromPack(CTorvelSurface* surface, ITorvelGraphicsHost* application, CTorvelMediaPack* pack,
-                                 const CTorvelString& entryName, int entryIndex,
-                                 const TorvelImageLoadOptions* options) {
+int CTorvelSurface::LoadFromPack(CTorvelSurface* surface, ITorvelGraphicsHost* application,
+                                 CTorvelMediaPack* pack, const CTorvelString& entryName,
+                                 int entryIndex, const TorvelImageLoadOptions* options)
+{
     if (!surface) return TE_ERR_ARGUMENT;
     surface->m_application = application;
     if (!pack || !pack->IsOpen()) return TE_ERR_NOT_FOUND;
-    const uint32_t size = pack->Locate(entryName, entryIndex < 0 ? 0u : static_cast<unsigned>(entryIndex));
+    const uint32_t size =
+        pack->Locate(entryName, entryIndex < 0 ? 0u : static_cast<unsigned>(entryIndex));
     if (size == 0 || size > static_cast<uint32_t>(INT_MAX)) return TE_ERR_NOT_FOUND;
 
     int result;
@@ -111,7 +121,8 @@ int CTorvelSurface::LoadFromPack(CTorvelSurface* surface, ITorvelGraphicsHost* a
         const int got = pack->GetFile()->Read(buffer, static_cast<int>(size));
         CTorvelDataScrambler scrambler;
         CTorvelFile stream;
-        if (got != static_cast<int>(size)) result = TE_ERR_MALFORMED;
+        if (got != static_cast<int>(size))
+            result = TE_ERR_MALFORMED;
         else if ((result = scrambler.Scramble(*key, buffer, got)) == TE_OK &&
                  (result = stream.OpenMemory(buffer, got, TE_FILE_READ)) == TE_OK)
             result = surface->Decode(&stream, size, options);
@@ -128,8 +139,9 @@ int CTorvelSurface::LoadFromPack(CTorvelSurface* surface, ITorvelGraphicsHost* a
     return result;
 }
 
-int CTorvelSurface::LoadFromFile(CTorvelSurface* surface, ITorvelGraphicsHost* application, const CTorvelString& path,
-                                 const TorvelImageLoadOptions* options) {
+int CTorvelSurface::LoadFromFile(CTorvelSurface* surface, ITorvelGraphicsHost* application,
+                                 const CTorvelString& path, const TorvelImageLoadOptions* options)
+{
     if (!surface) return TE_ERR_ARGUMENT;
     surface->m_application = application;
     CTorvelFile stream;
@@ -141,17 +153,21 @@ int CTorvelSurface::LoadFromFile(CTorvelSurface* surface, ITorvelGraphicsHost* a
     return result;
 }
 
-int CTorvelSurface::Decode(CTorvelFile* stream, size_t size, const TorvelImageLoadOptions* options) {
+int CTorvelSurface::Decode(CTorvelFile* stream, size_t size, const TorvelImageLoadOptions* options)
+{
     if (!stream || size == 0) return TE_ERR_UNSUPPORTED;
     const int result = TorvelDecodeImage(m_application, options, this, stream, size);
-    if (result == TE_OK && options && (options->flags & TE_LOAD_TEXTURE)) return CreateTextureAuto(0);
+    if (result == TE_OK && options && (options->flags & TE_LOAD_TEXTURE))
+        return CreateTextureAuto(0);
     return result;
 }
 
 int TorvelDecodeImage(ITorvelGraphicsHost* application, const TorvelImageLoadOptions* options,
-                      CTorvelSurface* surface, CTorvelFile* stream, size_t size) {
+                      CTorvelSurface* surface, CTorvelFile* stream, size_t size)
+{
     if (!options) options = &kNoOptions;
-    if (!surface || !stream || size == 0 || size > static_cast<size_t>(INT_MAX)) return TE_ERR_UNSUPPORTED;
+    if (!surface || !stream || size == 0 || size > static_cast<size_t>(INT_MAX))
+        return TE_ERR_UNSUPPORTED;
     auto* buffer = static_cast<uint8_t*>(std::malloc(size));
     if (!buffer) return TE_ERR_MEMORY;
     const int got = stream->Read(buffer, static_cast<int>(size));
@@ -174,18 +190,22 @@ int TorvelDecodeImage(ITorvelGraphicsHost* application, const TorvelImageLoadOpt
     int result = TE_ERR_UNSUPPORTED;
     if (gdk_pixbuf_get_bits_per_sample(pixbuf) == 8 && (channels == 3 || channels == 4)) {
         TorvelDecodedImage image = {gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf),
-                                    gdk_pixbuf_get_rowstride(pixbuf), TE_PIXEL_RGBA8888, channels == 4};
-        result = TorvelConvertImage(application, gdk_pixbuf_read_pixels(pixbuf), &image, image.hasAlpha, 1,
-                                    surface, options);
+                                    gdk_pixbuf_get_rowstride(pixbuf), TE_PIXEL_RGBA8888,
+                                    channels == 4};
+        result = TorvelConvertImage(application, gdk_pixbuf_read_pixels(pixbuf), &image,
+                                    image.hasAlpha, 1, surface, options);
     }
     g_object_unref(pixbuf);
     return result;
 }
 
-int TorvelConvertImage(ITorvelGraphicsHost* application, const uint8_t* pixels, const TorvelDecodedImage* image,
-                       int hasAlpha, int premultiply, CTorvelSurface* surface, const TorvelImageLoadOptions* options) {
+int TorvelConvertImage(ITorvelGraphicsHost* application, const uint8_t* pixels,
+                       const TorvelDecodedImage* image, int hasAlpha, int premultiply,
+                       CTorvelSurface* surface, const TorvelImageLoadOptions* options)
+{
     if (!options) options = &kNoOptions;
-    if (!pixels || !image || !surface || image->width <= 0 || image->height <= 0) return TE_ERR_ARGUMENT;
+    if (!pixels || !image || !surface || image->width <= 0 || image->height <= 0)
+        return TE_ERR_ARGUMENT;
     int srcBpp;
     switch (image->format) {
     case TE_PIXEL_RGBA8888:
@@ -197,7 +217,8 @@ int TorvelConvertImage(ITorvelGraphicsHost* application, const uint8_t* pixels, 
     }
     if (image->stride < image->width * srcBpp) return TE_ERR_ARGUMENT;
     if (surface->m_width != image->width || surface->m_height != image->height) {
-        TorvelSurfaceDesc desc = {image->width, image->height, 0, options->format, options->flags, 0};
+        TorvelSurfaceDesc desc = {image->width,    image->height,  0,
+                                  options->format, options->flags, 0};
         const int created = surface->Create(application, &desc);
         if (created != TE_OK) return created;
     }
@@ -213,7 +234,9 @@ int TorvelConvertImage(ITorvelGraphicsHost* application, const uint8_t* pixels, 
     for (int y = 0; y < image->height; ++y) {
         const uint8_t* s = pixels + static_cast<ptrdiff_t>(y) * image->stride;
         uint8_t* d = surface->Row(y);
-        uint8_t* plane = surface->m_alphaPlane ? surface->m_alphaPlane + static_cast<ptrdiff_t>(y) * surface->m_width : nullptr;
+        uint8_t* plane = surface->m_alphaPlane
+                             ? surface->m_alphaPlane + static_cast<ptrdiff_t>(y) * surface->m_width
+                             : nullptr;
         for (int x = 0; x < image->width; ++x, s += srcBpp) {
             uint32_t r, g, b, a = 255;
             if (srcBpp == 2) {
@@ -234,14 +257,28 @@ int TorvelConvertImage(ITorvelGraphicsHost* application, const uint8_t* pixels, 
             switch (surface->m_format) {
             case TE_PIXEL_PALETTE: d[x] = lut ? lut[TorvelColourKey12(r, g, b)] : 0; break;
             case TE_PIXEL_RGB444: Put16(d + x * 2, ((r >> 4) << 8) | (g & 0xF0) | (b >> 4)); break;
-            case TE_PIXEL_RGB555: Put16(d + x * 2, ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3)); break;
-            case TE_PIXEL_RGB565: Put16(d + x * 2, ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); break;
-            case TE_PIXEL_RGB888: d[x * 3] = uint8_t(r); d[x * 3 + 1] = uint8_t(g); d[x * 3 + 2] = uint8_t(b); break;
+            case TE_PIXEL_RGB555:
+                Put16(d + x * 2, ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
+                break;
+            case TE_PIXEL_RGB565:
+                Put16(d + x * 2, ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+                break;
+            case TE_PIXEL_RGB888:
+                d[x * 3] = uint8_t(r);
+                d[x * 3 + 1] = uint8_t(g);
+                d[x * 3 + 2] = uint8_t(b);
+                break;
             case TE_PIXEL_ARGB8888:
-                d[x * 4] = uint8_t(b); d[x * 4 + 1] = uint8_t(g); d[x * 4 + 2] = uint8_t(r); d[x * 4 + 3] = uint8_t(a);
+                d[x * 4] = uint8_t(b);
+                d[x * 4 + 1] = uint8_t(g);
+                d[x * 4 + 2] = uint8_t(r);
+                d[x * 4 + 3] = uint8_t(a);
                 break;
             default:
-                d[x * 4] = uint8_t(r); d[x * 4 + 1] = uint8_t(g); d[x * 4 + 2] = uint8_t(b); d[x * 4 + 3] = uint8_t(a);
+                d[x * 4] = uint8_t(r);
+                d[x * 4 + 1] = uint8_t(g);
+                d[x * 4 + 2] = uint8_t(b);
+                d[x * 4 + 3] = uint8_t(a);
                 break;
             }
             if (plane && surface->m_bytesPerPixel <= 2) plane[x] = uint8_t(a);
@@ -251,7 +288,8 @@ int TorvelConvertImage(ITorvelGraphicsHost* application, const uint8_t* pixels, 
     return TE_OK;
 }
 
-int CTorvelSurface::LoadAlphaCompanion(const CTorvelString& imageName, CTorvelMediaPack* pack) {
+int CTorvelSurface::LoadAlphaCompanion(const CTorvelString& imageName, CTorvelMediaPack* pack)
+{
     const int dot = imageName.FindCharReverse(u'.');
     if (dot < 0) return TE_ERR_NOT_FOUND;
     if (CTorvelString(imageName, dot, 4) == CTorvelString(".png")) return TE_ERR_UNSUPPORTED;
@@ -271,13 +309,15 @@ int CTorvelSurface::LoadAlphaCompanion(const CTorvelString& imageName, CTorvelMe
     std::vector<uint8_t> bytes;
     bytes.resize(static_cast<size_t>(w) * h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) bytes[static_cast<size_t>(y) * w + x] = uint8_t(alpha.GetPixel(x, y) & 0xFF);
+        for (int x = 0; x < w; ++x)
+            bytes[static_cast<size_t>(y) * w + x] = uint8_t(alpha.GetPixel(x, y) & 0xFF);
     alpha.Destroy();
     const TorvelSurfaceDesc desc = {w, h, w, TE_PIXEL_PALETTE, 0, 0};
     return SetAlphaPlane(&desc, bytes.data());
 }
 
-int CTorvelSurface::SetAlphaPlane(const TorvelSurfaceDesc* desc, const uint8_t* alpha) {
+int CTorvelSurface::SetAlphaPlane(const TorvelSurfaceDesc* desc, const uint8_t* alpha)
+{
     if (!desc || !alpha) return TE_ERR_ARGUMENT;
     if (desc->format != TE_PIXEL_PALETTE) return TE_ERR_UNSUPPORTED;
     if (desc->width != m_width || desc->height != m_height) return TE_ERR_MALFORMED;
@@ -313,23 +353,27 @@ int CTorvelSurface::SetAlphaPlane(const TorvelSurfaceDesc* desc, const uint8_t* 
             const uint32_t b = a[x];
             if (b == 255) continue;
             const uint32_t v = Get16(p);
-            Put16(p, (((b * ((v >> 11) & 0x1F)) >> 8) << 11) | (((b * ((v >> 5) & 0x3F)) >> 8) << 5) |
-                         ((b * (v & 0x1F)) >> 8));
+            Put16(p, (((b * ((v >> 11) & 0x1F)) >> 8) << 11) |
+                         (((b * ((v >> 5) & 0x3F)) >> 8) << 5) | ((b * (v & 0x1F)) >> 8));
         }
     }
     return TE_OK;
 }
 
-int CTorvelSurface::SetAlphaFromSurface(CTorvelSurface* other) {
-    if (!other || other->GetWidth() != m_width || other->GetHeight() != m_height) return TE_ERR_ARGUMENT;
+int CTorvelSurface::SetAlphaFromSurface(CTorvelSurface* other)
+{
+    if (!other || other->GetWidth() != m_width || other->GetHeight() != m_height)
+        return TE_ERR_ARGUMENT;
     std::vector<uint8_t> bytes(static_cast<size_t>(m_width) * m_height);
     for (int y = 0; y < m_height; ++y)
-        for (int x = 0; x < m_width; ++x) bytes[static_cast<size_t>(y) * m_width + x] = uint8_t(other->GetPixel(x, y) & 0xFF);
+        for (int x = 0; x < m_width; ++x)
+            bytes[static_cast<size_t>(y) * m_width + x] = uint8_t(other->GetPixel(x, y) & 0xFF);
     const TorvelSurfaceDesc desc = {m_width, m_height, m_width, TE_PIXEL_PALETTE, 0, 0};
     return SetAlphaPlane(&desc, bytes.data());
 }
 
-int CTorvelSurface::SaveImage(const CTorvelString& path) {
+int CTorvelSurface::SaveImage(const CTorvelString& path)
+{
     if (!m_application || !m_pixels) return TE_ERR_NOTHING;
     std::string name = Narrow(path);
     if (name.empty() || name.size() > 1023) return 0;
@@ -363,6 +407,7 @@ int CTorvelSurface::SaveImage(const CTorvelString& path) {
     return saved ? 1 : 0;
 }
 
-int TorvelSaveSurface(CTorvelSurface* surface, const CTorvelString& path) {
+int TorvelSaveSurface(CTorvelSurface* surface, const CTorvelString& path)
+{
     return surface ? surface->SaveImage(path) : 0;
 }

@@ -11,7 +11,8 @@ const uint32_t kNoTint = 0xFFFFFFFFu;
 
 // The tinted composition of one pixel: channels of source s and destination d as 8-bit
 // values, tint (tA, t), source alpha a (255 without an alpha source).
-inline int TintChannel(int s, int d, int t, int a, bool alphaSource, int tA) {
+inline int TintChannel(int s, int d, int t, int a, bool alphaSource, int tA)
+{
     const int contribution = alphaSource ? ((d * (255 - a)) >> 8) : 0;
     int c = contribution + (t * s) / 256;
     if (c > 255) c = 255;
@@ -26,7 +27,8 @@ struct Tint {
 // Writes the tinted source pixel sv (stored form) over the destination pixel at dp; a is the
 // source alpha, alphaSource whether it comes from the source.
 inline void TintPixel(int format, uint8_t* dp, uint32_t sv, int a, bool alphaSource, const Tint& t,
-                      const uint32_t* pal, const uint8_t* lut) {
+                      const uint32_t* pal, const uint8_t* lut)
+{
     if (t.a == 0 || (alphaSource && a == 0)) return;
     switch (format) {
     case TE_PIXEL_PALETTE: {
@@ -47,11 +49,12 @@ inline void TintPixel(int format, uint8_t* dp, uint32_t sv, int a, bool alphaSou
     default: {
         // Byte k of the pixel takes byte k of the tint in the pixel's own order.
         const uint32_t d = Get32(dp);
-        const int tb[3] = {format == TE_PIXEL_RGBA8888 ? t.r : t.b, t.g, format == TE_PIXEL_RGBA8888 ? t.b : t.r};
+        const int tb[3] = {format == TE_PIXEL_RGBA8888 ? t.r : t.b, t.g,
+                           format == TE_PIXEL_RGBA8888 ? t.b : t.r};
         uint32_t out = uint32_t(alphaSource ? a : 255) << 24;
         for (int k = 0; k < 3; ++k)
-            out |= uint32_t(TintChannel(int((sv >> (8 * k)) & 0xFF), int((d >> (8 * k)) & 0xFF), tb[k], a,
-                                        alphaSource, t.a))
+            out |= uint32_t(TintChannel(int((sv >> (8 * k)) & 0xFF), int((d >> (8 * k)) & 0xFF),
+                                        tb[k], a, alphaSource, t.a))
                    << (8 * k);
         Put32(dp, out);
         break;
@@ -59,12 +62,17 @@ inline void TintPixel(int format, uint8_t* dp, uint32_t sv, int a, bool alphaSou
     }
 }
 
-Tint TintOf(uint32_t c) { return {int(c >> 24), int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)}; }
+Tint TintOf(uint32_t c)
+{
+    return {int(c >> 24), int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)};
+}
 
 } // namespace
 
-static int StretchCommon(CTorvelSurface* dst, const CRect* destRect, ITorvelGraphicsContext* sourceCtx,
-                         const CRect* sourceRect, uint32_t tint, int flags, bool tinted) {
+static int StretchCommon(CTorvelSurface* dst, const CRect* destRect,
+                         ITorvelGraphicsContext* sourceCtx, const CRect* sourceRect, uint32_t tint,
+                         int flags, bool tinted)
+{
     CTorvelSurface* src = SurfaceOf(sourceCtx);
     if (!src) return TE_ERR_ARGUMENT;
     CRect s = sourceRect ? *sourceRect : MakeRect(0, 0, src->GetWidth(), src->GetHeight());
@@ -75,55 +83,75 @@ static int StretchCommon(CTorvelSurface* dst, const CRect* destRect, ITorvelGrap
 
     const CRect clip = (flags & TE_BLT_NOCLIP)
                            ? MakeRect(0, 0, dst->GetWidth(), dst->GetHeight())
-                           : MakeRect(dst->GetClipLeft(), dst->GetClipTop(), dst->GetClipRight(), dst->GetClipBottom());
+                           : MakeRect(dst->GetClipLeft(), dst->GetClipTop(), dst->GetClipRight(),
+                                      dst->GetClipBottom());
     const float rx = float(s.right - s.left) / float(d.right - d.left);
     const float ry = float(s.bottom - s.top) / float(d.bottom - d.top);
     if (d.left < clip.left) {
         const int cut = TruncToInt(float(static_cast<long long>(clip.left) - d.left) * rx);
         d.left = clip.left;
-        if (flags & TE_BLT_MIRROR_X) s.right -= cut; else s.left += cut;
+        if (flags & TE_BLT_MIRROR_X)
+            s.right -= cut;
+        else
+            s.left += cut;
     }
     if (d.top < clip.top) {
         const int cut = TruncToInt(float(static_cast<long long>(clip.top) - d.top) * ry);
         d.top = clip.top;
-        if (flags & TE_BLT_MIRROR_Y) s.bottom -= cut; else s.top += cut;
+        if (flags & TE_BLT_MIRROR_Y)
+            s.bottom -= cut;
+        else
+            s.top += cut;
     }
     if (d.right > clip.right) {
         const int cut = TruncToInt(float(static_cast<long long>(d.right) - clip.right) * rx);
         d.right = clip.right;
-        if (flags & TE_BLT_MIRROR_X) s.left += cut; else s.right -= cut;
+        if (flags & TE_BLT_MIRROR_X)
+            s.left += cut;
+        else
+            s.right -= cut;
     }
     if (d.bottom > clip.bottom) {
         const int cut = TruncToInt(float(static_cast<long long>(d.bottom) - clip.bottom) * ry);
         d.bottom = clip.bottom;
-        if (flags & TE_BLT_MIRROR_Y) s.top += cut; else s.bottom -= cut;
+        if (flags & TE_BLT_MIRROR_Y)
+            s.top += cut;
+        else
+            s.bottom -= cut;
     }
     if (Empty(d) || Empty(s)) return TE_OK;
 
-    if ((flags & TE_BLT_SMOOTH) && dst->GetPixelFormat() != TE_PIXEL_PALETTE) return dst->StretchSmooth(&d, src, &s);
-    return dst->StretchNearest(&d, src, &s, tinted ? tint : kNoTint, tinted ? (flags | TE_BLT_ALPHA) : flags);
+    if ((flags & TE_BLT_SMOOTH) && dst->GetPixelFormat() != TE_PIXEL_PALETTE)
+        return dst->StretchSmooth(&d, src, &s);
+    return dst->StretchNearest(&d, src, &s, tinted ? tint : kNoTint,
+                               tinted ? (flags | TE_BLT_ALPHA) : flags);
 }
 
-int CTorvelSurface::StretchBlit(const CRect* destRect, ITorvelGraphicsContext* source, const CRect* sourceRect,
-                                int flags) {
+int CTorvelSurface::StretchBlit(const CRect* destRect, ITorvelGraphicsContext* source,
+                                const CRect* sourceRect, int flags)
+{
     return StretchCommon(this, destRect, source, sourceRect, kNoTint, flags, false);
 }
 
 int CTorvelSurface::StretchBlitTinted(const CRect* destRect, ITorvelGraphicsContext* source,
-                                      const CRect* sourceRect, uint32_t argb, int flags) {
+                                      const CRect* sourceRect, uint32_t argb, int flags)
+{
     if ((argb >> 24) == 0) return TE_OK;
     return StretchCommon(this, destRect, source, sourceRect, argb, flags, true);
 }
 
-int CTorvelSurface::StretchNearest(const CRect* destRect, CTorvelSurface* src, const CRect* sourceRect,
-                                   uint32_t tint, int flags) {
-    if (m_format < TE_PIXEL_PALETTE || m_format > TE_PIXEL_RGBA8888 || !m_pixels) return TE_ERR_UNSUPPORTED;
+int CTorvelSurface::StretchNearest(const CRect* destRect, CTorvelSurface* src,
+                                   const CRect* sourceRect, uint32_t tint, int flags)
+{
+    if (m_format < TE_PIXEL_PALETTE || m_format > TE_PIXEL_RGBA8888 || !m_pixels)
+        return TE_ERR_UNSUPPORTED;
     if (!src || !src->m_pixels || !destRect || !sourceRect) return TE_ERR_ARGUMENT;
     if (src->m_bytesPerPixel != m_bytesPerPixel) return TE_ERR_UNSUPPORTED;
     const CRect& d = *destRect;
     const CRect& s = *sourceRect;
     // Callers pass clipped rects; anything else would be read or written outside.
-    if (Empty(d) || Empty(s) || !Inside(d, m_width, m_height) || !Inside(s, src->m_width, src->m_height))
+    if (Empty(d) || Empty(s) || !Inside(d, m_width, m_height) ||
+        !Inside(s, src->m_width, src->m_height))
         return TE_OK;
     LockScope lockDst(this), lockSrc(src);
     const int dw = d.right - d.left, dh = d.bottom - d.top;
@@ -141,8 +169,10 @@ int CTorvelSurface::StretchNearest(const CRect* destRect, CTorvelSurface* src, c
         if (hasTint || alpha) {
             routine = kTinted;
             alphaSource = alpha;
-        } else if (flags & TE_BLT_COLORKEY) routine = kKeyed;
-        else if (flags & TE_BLT_ALPHA_ONLY) routine = kAlphaOnly;
+        } else if (flags & TE_BLT_COLORKEY)
+            routine = kKeyed;
+        else if (flags & TE_BLT_ALPHA_ONLY)
+            routine = kAlphaOnly;
         break;
     case TE_PIXEL_RGB888: routine = kNone; break;
     default:
@@ -150,8 +180,10 @@ int CTorvelSurface::StretchNearest(const CRect* destRect, CTorvelSurface* src, c
             const bool drawable = m_format == TE_PIXEL_PALETTE || m_format == TE_PIXEL_RGB565;
             routine = drawable ? kTinted : kNone;
             alphaSource = alpha && src->m_alphaPlane;
-        } else if (flags & TE_BLT_COLORKEY) routine = kKeyed;
-        else if (flags & TE_BLT_ALPHA_ONLY) routine = (m_alphaPlane && src->m_alphaPlane) ? kPlaneOnly : kCopy;
+        } else if (flags & TE_BLT_COLORKEY)
+            routine = kKeyed;
+        else if (flags & TE_BLT_ALPHA_ONLY)
+            routine = (m_alphaPlane && src->m_alphaPlane) ? kPlaneOnly : kCopy;
         break;
     }
     if (routine == kNone) return TE_OK;
@@ -166,13 +198,17 @@ int CTorvelSurface::StretchNearest(const CRect* destRect, CTorvelSurface* src, c
         const int sy = int(pos >> 16);
         const int dy = (flags & TE_BLT_MIRROR_Y) ? d.bottom - 1 - n : d.top + n;
         const uint8_t* srow = src->Row(sy);
-        const uint8_t* splane = src->m_alphaPlane ? src->m_alphaPlane + static_cast<ptrdiff_t>(sy) * src->m_width : nullptr;
+        const uint8_t* splane = src->m_alphaPlane
+                                    ? src->m_alphaPlane + static_cast<ptrdiff_t>(sy) * src->m_width
+                                    : nullptr;
         uint8_t* drow = PixelAt(d.left, dy);
-        uint8_t* dplane = m_alphaPlane ? m_alphaPlane + static_cast<ptrdiff_t>(dy) * m_width + d.left : nullptr;
+        uint8_t* dplane =
+            m_alphaPlane ? m_alphaPlane + static_cast<ptrdiff_t>(dy) * m_width + d.left : nullptr;
         if (routine == kCopy && bpp == 4 && !(flags & TE_BLT_MIRROR_X)) {
             const uint8_t* sp = srow + s.left * 4;
             long long acc = 0;
-            for (int i = 0; i < dw; ++i, acc += colStep) std::memcpy(drow + i * 4, sp + (acc >> 16) * 4, 4);
+            for (int i = 0; i < dw; ++i, acc += colStep)
+                std::memcpy(drow + i * 4, sp + (acc >> 16) * 4, 4);
             continue;
         }
         for (int i = 0; i < dw; ++i) {
@@ -200,7 +236,9 @@ int CTorvelSurface::StretchNearest(const CRect* destRect, CTorvelSurface* src, c
     return TE_OK;
 }
 
-int CTorvelSurface::StretchSmooth(const CRect* destRect, CTorvelSurface* src, const CRect* sourceRect) {
+int CTorvelSurface::StretchSmooth(const CRect* destRect, CTorvelSurface* src,
+                                  const CRect* sourceRect)
+{
     if (!src || !destRect || !sourceRect) return TE_ERR_ARGUMENT;
     const CRect& d = *destRect;
     const CRect& s = *sourceRect;
@@ -235,7 +273,8 @@ int CTorvelSurface::StretchSmooth(const CRect* destRect, CTorvelSurface* src, co
     return TE_OK;
 }
 
-int CTorvelSurface::MakeScaledCopy(CTorvelSurface* out, int width, int height) {
+int CTorvelSurface::MakeScaledCopy(CTorvelSurface* out, int width, int height)
+{
     if (!out || !m_pixels) return TE_ERR_ARGUMENT;
     TorvelSurfaceDesc desc = {width, height, 0, m_format, m_flags & ~TE_SURFACE_TEXTURE, 0};
     const int created = out->Create(m_application, &desc);
@@ -246,8 +285,9 @@ int CTorvelSurface::MakeScaledCopy(CTorvelSurface* out, int width, int height) {
     return out->StretchSmooth(&whole, this, &from);
 }
 
-int CTorvelSurface::BlitTinted(int x, int y, ITorvelGraphicsContext* sourceCtx, const CRect* sourceRect,
-                               uint32_t argb, int flags) {
+int CTorvelSurface::BlitTinted(int x, int y, ITorvelGraphicsContext* sourceCtx,
+                               const CRect* sourceRect, uint32_t argb, int flags)
+{
     if ((argb >> 24) == 0) return TE_OK;
     CTorvelSurface* src = SurfaceOf(sourceCtx);
     if (!src) return TE_ERR_ARGUMENT;
@@ -256,20 +296,33 @@ int CTorvelSurface::BlitTinted(int x, int y, ITorvelGraphicsContext* sourceCtx, 
     if (flags & TE_BLT_CENTER_Y) y = (m_height >> 1) - ((r.bottom - r.top) >> 1);
     // Same placement rules as Blit: the rect is kept inside the source, and the placement
     // inside the destination even without clipping.
-    if (r.left < 0) { if (!(flags & TE_BLT_MIRROR_X)) x -= r.left; r.left = 0; }
-    if (r.right > src->m_width) { if (flags & TE_BLT_MIRROR_X) x += r.right - src->m_width; r.right = src->m_width; }
-    if (r.top < 0) { if (!(flags & TE_BLT_MIRROR_Y)) y -= r.top; r.top = 0; }
-    if (r.bottom > src->m_height) { if (flags & TE_BLT_MIRROR_Y) y += r.bottom - src->m_height; r.bottom = src->m_height; }
+    if (r.left < 0) {
+        if (!(flags & TE_BLT_MIRROR_X)) x -= r.left;
+        r.left = 0;
+    }
+    if (r.right > src->m_width) {
+        if (flags & TE_BLT_MIRROR_X) x += r.right - src->m_width;
+        r.right = src->m_width;
+    }
+    if (r.top < 0) {
+        if (!(flags & TE_BLT_MIRROR_Y)) y -= r.top;
+        r.top = 0;
+    }
+    if (r.bottom > src->m_height) {
+        if (flags & TE_BLT_MIRROR_Y) y += r.bottom - src->m_height;
+        r.bottom = src->m_height;
+    }
     if (Empty(r)) return TE_OK;
-    CRect clip = (flags & TE_BLT_NOCLIP) ? MakeRect(0, 0, m_width, m_height)
-                                         : MakeRect(m_clipLeft, m_clipTop, m_clipRight, m_clipBottom);
+    CRect clip = (flags & TE_BLT_NOCLIP)
+                     ? MakeRect(0, 0, m_width, m_height)
+                     : MakeRect(m_clipLeft, m_clipTop, m_clipRight, m_clipBottom);
     CRect work;
     ClipBlit(&x, &y, &clip, &r, &work, flags);
     if (Empty(work)) return TE_OK;
     LockScope lockDst(this), lockSrc(src);
     if (!m_pixels) return TE_ERR_NOTHING;
-    if (m_format != TE_PIXEL_PALETTE && m_format != TE_PIXEL_RGB565 && m_format != TE_PIXEL_ARGB8888 &&
-        m_format != TE_PIXEL_RGBA8888)
+    if (m_format != TE_PIXEL_PALETTE && m_format != TE_PIXEL_RGB565 &&
+        m_format != TE_PIXEL_ARGB8888 && m_format != TE_PIXEL_RGBA8888)
         return TE_ERR_UNSUPPORTED;
     if (src->m_bytesPerPixel != m_bytesPerPixel) return TE_ERR_UNSUPPORTED;
 
@@ -281,7 +334,9 @@ int CTorvelSurface::BlitTinted(int x, int y, ITorvelGraphicsContext* sourceCtx, 
     for (int n = 0; n < h; ++n) {
         const int sy = (flags & TE_BLT_MIRROR_Y) ? work.bottom - 1 - n : work.top + n;
         const uint8_t* srow = src->Row(sy);
-        const uint8_t* splane = src->m_alphaPlane ? src->m_alphaPlane + static_cast<ptrdiff_t>(sy) * src->m_width : nullptr;
+        const uint8_t* splane = src->m_alphaPlane
+                                    ? src->m_alphaPlane + static_cast<ptrdiff_t>(sy) * src->m_width
+                                    : nullptr;
         uint8_t* drow = PixelAt(x, y + n);
         for (int i = 0; i < w; ++i) {
             const int sx = work.left + i;
@@ -296,16 +351,20 @@ int CTorvelSurface::BlitTinted(int x, int y, ITorvelGraphicsContext* sourceCtx, 
     return TE_OK;
 }
 
-int CTorvelSurface::BlitRotated(int x, int y, ITorvelGraphicsContext* sourceCtx, float angle, int size, int flags) {
+int CTorvelSurface::BlitRotated(int x, int y, ITorvelGraphicsContext* sourceCtx, float angle,
+                                int size, int flags)
+{
     CTorvelSurface* src = SurfaceOf(sourceCtx);
     if (!src) return TE_ERR_ARGUMENT;
     if (flags & TE_BLT_CENTER_X) x = m_width >> 1;
     if (flags & TE_BLT_CENTER_Y) y = m_height >> 1;
-    if (static_cast<long long>(x) < -static_cast<long long>(size) || static_cast<long long>(y) < -static_cast<long long>(size) ||
+    if (static_cast<long long>(x) < -static_cast<long long>(size) ||
+        static_cast<long long>(y) < -static_cast<long long>(size) ||
         static_cast<long long>(x) > static_cast<long long>(m_width) + size ||
         static_cast<long long>(y) > static_cast<long long>(m_height) + size)
         return TE_OK;
-    if (m_format < TE_PIXEL_PALETTE || m_format > TE_PIXEL_RGBA8888 || !m_pixels) return TE_ERR_UNSUPPORTED;
+    if (m_format < TE_PIXEL_PALETTE || m_format > TE_PIXEL_RGBA8888 || !m_pixels)
+        return TE_ERR_UNSUPPORTED;
     if (src->m_bytesPerPixel != m_bytesPerPixel) return TE_ERR_UNSUPPORTED;
     // A size below 1 draws a square of no pixels; its scale would divide by zero.
     const long long dsize = (static_cast<long long>(size) * 10) / 7;

@@ -12,10 +12,7 @@
 #include <vector>
 
 namespace {
-bool IsPowerOfTwo(int v)
-{
-    return v > 0 && (v & (v - 1)) == 0;
-}
+bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
 // Bytes per pixel of the upload for a format and type pair; 0 for a pair GL refuses.
 int UploadBytes(unsigned format, unsigned type)
@@ -29,7 +26,8 @@ int UploadBytes(unsigned format, unsigned type)
     if (format == GL_RGBA && type == GL_UNSIGNED_BYTE) {
         return 4;
     }
-    if (format == GL_RGBA && (type == GL_UNSIGNED_SHORT_4_4_4_4 || type == GL_UNSIGNED_SHORT_5_5_5_1)) {
+    if (format == GL_RGBA &&
+        (type == GL_UNSIGNED_SHORT_4_4_4_4 || type == GL_UNSIGNED_SHORT_5_5_5_1)) {
         return 2;
     }
     return 0;
@@ -83,7 +81,8 @@ static const void* UploadPixels(CTorvelSurface* surface, unsigned format, unsign
             if (type == GL_UNSIGNED_SHORT_4_4_4_4) {
                 v = (uint16_t)(((r >> 4) << 12) | ((g >> 4) << 8) | ((b >> 4) << 4) | (a >> 4));
             } else if (type == GL_UNSIGNED_SHORT_5_5_5_1) {
-                v = (uint16_t)(((r >> 3) << 11) | ((g >> 3) << 6) | ((b >> 3) << 1) | (a > 0 ? 1 : 0));
+                v = (uint16_t)(((r >> 3) << 11) | ((g >> 3) << 6) | ((b >> 3) << 1) |
+                               (a > 0 ? 1 : 0));
             } else {
                 v = (uint16_t)(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
             }
@@ -103,9 +102,10 @@ int CTorvelSurface::CreateTexture(unsigned glFormat, unsigned glType, int mipmap
     if (m_texture != 0) {
         DeleteTexture();
     }
-    bool accepted = (glFormat == GL_RGB && (glType == GL_UNSIGNED_BYTE || glType == GL_UNSIGNED_SHORT_5_6_5)) ||
-                    (glFormat == GL_RGBA && glType != GL_UNSIGNED_SHORT_5_6_5 &&
-                     UploadBytes(glFormat, glType) != 0);
+    bool accepted =
+        (glFormat == GL_RGB && (glType == GL_UNSIGNED_BYTE || glType == GL_UNSIGNED_SHORT_5_6_5)) ||
+        (glFormat == GL_RGBA && glType != GL_UNSIGNED_SHORT_5_6_5 &&
+         UploadBytes(glFormat, glType) != 0);
     if (!accepted) {
         return 11;
     }
@@ -182,7 +182,8 @@ int CTorvelSurface::UpdateTexture()
     if (m_uploading) {
         return 1;
     }
-    if (UploadBytes(m_glFormat, m_glType) == 0 || (m_glFormat == GL_RGBA && m_glType == GL_UNSIGNED_SHORT_5_6_5)) {
+    if (UploadBytes(m_glFormat, m_glType) == 0 ||
+        (m_glFormat == GL_RGBA && m_glType == GL_UNSIGNED_SHORT_5_6_5)) {
         return 11;
     }
     m_uploading = 1;
@@ -219,8 +220,7 @@ int CTorvelSurface::UpdateTexture()
             }
             ++levels;
             glBindTexture(GL_TEXTURE_2D, m_texture);
-            glTexSubImage2D(GL_TEXTURE_2D, levels, 0, 0, w, h, m_glFormat, m_glType,
-                            levelPixels);
+            glTexSubImage2D(GL_TEXTURE_2D, levels, 0, 0, w, h, m_glFormat, m_glType, levelPixels);
             if (previous != this) {
                 previous->Destroy();
             }

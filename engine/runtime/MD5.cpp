@@ -25,16 +25,21 @@ inline uint32_t H(uint32_t x, uint32_t y, uint32_t z) { return x ^ y ^ z; }
 inline uint32_t I(uint32_t x, uint32_t y, uint32_t z) { return y ^ (x | ~z); }
 
 template <uint32_t (*Round)(uint32_t, uint32_t, uint32_t)>
-inline void Step(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t x, uint32_t t, int s) {
+inline void Step(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t x, uint32_t t, int s)
+{
     a += Round(b, c, d) + x + t;
     a = b + ((a << s) | (a >> (32 - s)));
 }
 
-inline uint32_t Le32(const uint8_t* p) { return p[0] | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+inline uint32_t Le32(const uint8_t* p)
+{
+    return p[0] | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 } // namespace
 
-void CMD5::Init() {
+void CMD5::Init()
+{
     m_state[0] = 0x67452301;
     m_state[1] = 0xEFCDAB89;
     m_state[2] = 0x98BADCFE;
@@ -42,7 +47,8 @@ void CMD5::Init() {
     m_bitCount[0] = m_bitCount[1] = 0;
 }
 
-void CMD5::Transform(const uint8_t* block) {
+void CMD5::Transform(const uint8_t* block)
+{
     uint32_t x[16];
     for (int k = 0; k < 16; ++k) x[k] = Le32(block + 4 * k);
     uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3];
@@ -116,7 +122,8 @@ void CMD5::Transform(const uint8_t* block) {
     m_state[3] += d;
 }
 
-void CMD5::Update(const void* bytes, unsigned length) {
+void CMD5::Update(const void* bytes, unsigned length)
+{
     if (!bytes || length == 0) return;
     const auto* in = static_cast<const uint8_t*>(bytes);
     unsigned have = (m_bitCount[0] >> 3) & 63;
@@ -138,7 +145,8 @@ void CMD5::Update(const void* bytes, unsigned length) {
     if (length) std::memcpy(m_block, in, length);
 }
 
-void CMD5::Final() {
+void CMD5::Final()
+{
     uint8_t tail[72] = {0x80};
     const unsigned have = (m_bitCount[0] >> 3) & 63;
     const unsigned pad = have < 56 ? 56 - have : 120 - have;
@@ -158,7 +166,8 @@ void CMD5::Final() {
     std::memcpy(m_state, digest, sizeof digest);
 }
 
-void CMD5::DigestBuffer(const void* bytes, unsigned length) {
+void CMD5::DigestBuffer(const void* bytes, unsigned length)
+{
     Init();
     Update(bytes, length);
     Final();
@@ -166,19 +175,22 @@ void CMD5::DigestBuffer(const void* bytes, unsigned length) {
 
 int CMD5::DigestFile(CTorvelFile& file) { return TorvelMD5DigestFile(*this, file); }
 
-void CMD5::DigestString(const CTorvelString& text) {
+void CMD5::DigestString(const CTorvelString& text)
+{
     Init();
     Update(text.Data(), static_cast<unsigned>(text.Length()) * 2);
     Final();
 }
 
-void CMD5::AppendHexByte(uint8_t byte, CTorvelString& text) {
+void CMD5::AppendHexByte(uint8_t byte, CTorvelString& text)
+{
     static const char kDigits[] = "0123456789abcdef";
     text.AppendChar(static_cast<char16_t>(kDigits[byte >> 4]));
     text.AppendChar(static_cast<char16_t>(kDigits[byte & 15]));
 }
 
-void CMD5::DigestToHex(const uint8_t* digest, CTorvelString& result) {
+void CMD5::DigestToHex(const uint8_t* digest, CTorvelString& result)
+{
     static const char kDigits[] = "0123456789abcdef";
     char text[33];
     for (int k = 0; k < 16; ++k) {
@@ -189,7 +201,8 @@ void CMD5::DigestToHex(const uint8_t* digest, CTorvelString& result) {
     result.AssignChars(text);
 }
 
-void CTorvelString::HashMD5() {
+void CTorvelString::HashMD5()
+{
     const int length = Length();
     unsigned char* bytes = length ? new (std::nothrow) unsigned char[length] : nullptr;
     if (length && !bytes) {

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-int CRect::FitAspect(float aspect, float align) {
+int CRect::FitAspect(float aspect, float align)
+{
     const int width = Width();
     const int height = GetHeight();
     if (width <= 0 || height <= 0 || aspect <= 0.0f) return 0;

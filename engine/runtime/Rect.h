@@ -7,7 +7,8 @@
 struct CRect {
     int left, top, right, bottom;
 
-    CRect& Set(int l, int t, int r, int b) {
+    CRect& Set(int l, int t, int r, int b)
+    {
         left = l;
         top = t;
         right = r;
@@ -19,23 +20,32 @@ struct CRect {
     int GetHeight() const { return bottom - top; }
     int CenterX() const { return left + (right - left) / 2; }
     int CenterY() const { return top + (bottom - top) / 2; }
-    void GetCenter(int& x, int& y) const {
+    void GetCenter(int& x, int& y) const
+    {
         x = CenterX();
         y = CenterY();
     }
-    void Offset(int dx, int dy) {
+    void Offset(int dx, int dy)
+    {
         left += dx;
         right += dx;
         top += dy;
         bottom += dy;
     }
     void SetHeight(int h) { bottom = top + h; }
-    void SetSize(int w, int h) {
+    void SetSize(int w, int h)
+    {
         right = left + w;
         bottom = top + h;
     }
-    int Contains(int x, int y) const { return left <= x && x <= right && top <= y && y <= bottom ? 1 : 0; }
-    int ContainsPoint(const CTorvelVector2& p) const { return Contains(static_cast<int>(p.x), static_cast<int>(p.y)); }
+    int Contains(int x, int y) const
+    {
+        return left <= x && x <= right && top <= y && y <= bottom ? 1 : 0;
+    }
+    int ContainsPoint(const CTorvelVector2& p) const
+    {
+        return Contains(static_cast<int>(p.x), static_cast<int>(p.y));
+    }
     // Shrinks to the width-to-height ratio inside the old extent; align 0 keeps the top or
     // left, 0.5 centres, 1 keeps the bottom or right. 0 when nothing could be fitted.
     int FitAspect(float aspect, float align);

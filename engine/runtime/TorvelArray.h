@@ -9,7 +9,8 @@ class CTorvelArray {
 public:
     CTorvelArray() = default;
     CTorvelArray(const CTorvelArray& other) { Assign(other); }
-    CTorvelArray& operator=(const CTorvelArray& other) {
+    CTorvelArray& operator=(const CTorvelArray& other)
+    {
         Assign(other);
         return *this;
     }
@@ -19,7 +20,8 @@ public:
     T& At(int index) { return m_block[index]; }
     const T& At(int index) const { return m_block[index]; }
 
-    void SetSize(int n, int step = -1) {
+    void SetSize(int n, int step = -1)
+    {
         if (step != -1) m_step = step;
         if (n <= 0) {
             delete[] m_block;
@@ -53,7 +55,8 @@ public:
     }
 
     // Appends with SetAt(Count(), element).
-    void SetAt(int index, const T& element) {
+    void SetAt(int index, const T& element)
+    {
         if (index >= m_count) {
             T copy(element); // the element may live in this array's block
             SetSize(index + 1);
@@ -63,7 +66,8 @@ public:
         m_block[index] = element;
     }
 
-    void InsertAt(int index, const T& element) {
+    void InsertAt(int index, const T& element)
+    {
         if (index < 0) return;
         T copy(element);
         if (index < m_count) {
@@ -76,23 +80,27 @@ public:
     }
 
     // The block is not shrunk; the vacated top slots keep copies of the old last element.
-    void RemoveRange(int first, int n) {
+    void RemoveRange(int first, int n)
+    {
         if (n <= 0) return;
         const int oldCount = m_count;
         for (int k = first; k + n < oldCount; ++k) m_block[k] = m_block[k + n];
         m_count = oldCount - n;
-        for (int k = m_count > first ? m_count : first; k < oldCount - 1; ++k) m_block[k] = m_block[oldCount - 1];
+        for (int k = m_count > first ? m_count : first; k < oldCount - 1; ++k)
+            m_block[k] = m_block[oldCount - 1];
     }
     void RemoveAt(int index) { RemoveRange(index, 1); }
 
-    void Assign(const CTorvelArray& other) {
+    void Assign(const CTorvelArray& other)
+    {
         if (&other == this) return;
         SetSize(other.m_count);
         for (int k = 0; k < other.m_count; ++k) m_block[k] = other.m_block[k];
     }
 
     // Releases the block; the grow step stays.
-    void Free() {
+    void Free()
+    {
         delete[] m_block;
         m_block = nullptr;
         m_count = 0;

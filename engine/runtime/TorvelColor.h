@@ -7,14 +7,16 @@ struct CTorvelColor {
     float r, g, b, a;
 
     static CTorvelColor* Create() { return new CTorvelColor; }
-    void Set(float cr, float cg, float cb, float ca) {
+    void Set(float cr, float cg, float cb, float ca)
+    {
         r = cr;
         g = cg;
         b = cb;
         a = ca;
     }
     void Assign(const CTorvelColor& o) { *this = o; }
-    void InitFromPointer(const CTorvelColor* o) {
+    void InitFromPointer(const CTorvelColor* o)
+    {
         if (o)
             *this = *o;
         else

@@ -7,12 +7,6 @@ namespace {
 pthread_mutex_t g_processMutex = PTHREAD_MUTEX_INITIALIZER;
 } // namespace
 
-void CTorvelCriticalSection::Enter()
-{
-    pthread_mutex_lock(&g_processMutex);
-}
+void CTorvelCriticalSection::Enter() { pthread_mutex_lock(&g_processMutex); }
 
-void CTorvelCriticalSection::Leave()
-{
-    pthread_mutex_unlock(&g_processMutex);
-}
+void CTorvelCriticalSection::Leave() { pthread_mutex_unlock(&g_processMutex); }

@@ -15,18 +15,21 @@ bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 int FloorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
 } // namespace
 
-int CTorvelDateTime::DaysInMonth() const {
+int CTorvelDateTime::DaysInMonth() const
+{
     const int m = ((month % 12) + 12) % 12;
     return m == 1 && IsLeap(year) ? 29 : kMonthDays[m];
 }
 
-void CTorvelDateTime::SetMonth(int value) {
+void CTorvelDateTime::SetMonth(int value)
+{
     const int carry = FloorDiv(value, 12);
     month = value - carry * 12;
     year += carry;
 }
 
-void CTorvelDateTime::SetDay(int value) {
+void CTorvelDateTime::SetDay(int value)
+{
     day = value;
     while (day > kDaysPer400Years + 31) {
         day -= kDaysPer400Years;
@@ -46,25 +49,30 @@ void CTorvelDateTime::SetDay(int value) {
     }
 }
 
-void CTorvelDateTime::SetHour(int value) {
+void CTorvelDateTime::SetHour(int value)
+{
     const int carry = FloorDiv(value, 24);
     hour = value - carry * 24;
     if (carry) SetDay(day + carry);
 }
 
-void CTorvelDateTime::SetMinute(int value) {
+void CTorvelDateTime::SetMinute(int value)
+{
     const int carry = FloorDiv(value, 60);
     minute = value - carry * 60;
     if (carry) SetHour(hour + carry);
 }
 
-void CTorvelDateTime::SetSecond(int value) {
+void CTorvelDateTime::SetSecond(int value)
+{
     const int carry = FloorDiv(value, 60);
     second = value - carry * 60;
     if (carry) SetMinute(minute + carry);
 }
 
-void CTorvelDateTime::Set(int newYear, int newMonth, int newDay, int newHour, int newMinute, int newSecond) {
+void CTorvelDateTime::Set(int newYear, int newMonth, int newDay, int newHour, int newMinute,
+                          int newSecond)
+{
     year = newYear;
     SetMonth(newMonth);
     SetDay(newDay);
@@ -73,7 +81,8 @@ void CTorvelDateTime::Set(int newYear, int newMonth, int newDay, int newHour, in
     SetSecond(newSecond);
 }
 
-void CTorvelDateTime::SetNow() {
+void CTorvelDateTime::SetNow()
+{
     const time_t now = time(nullptr);
     struct tm local {};
     localtime_r(&now, &local);
@@ -85,7 +94,8 @@ void CTorvelDateTime::SetNow() {
     second = local.tm_sec;
 }
 
-void CTorvelDateTime::Add(const CTorvelDateTime& other) {
+void CTorvelDateTime::Add(const CTorvelDateTime& other)
+{
     SetSecond(second + other.second);
     SetMinute(minute + other.minute);
     SetHour(hour + other.hour);
@@ -94,7 +104,8 @@ void CTorvelDateTime::Add(const CTorvelDateTime& other) {
     year += other.year;
 }
 
-void CTorvelDateTime::Subtract(const CTorvelDateTime& other) {
+void CTorvelDateTime::Subtract(const CTorvelDateTime& other)
+{
     SetSecond(second - other.second);
     SetMinute(minute - other.minute);
     SetHour(hour - other.hour);
@@ -103,12 +114,15 @@ void CTorvelDateTime::Subtract(const CTorvelDateTime& other) {
     year -= other.year;
 }
 
-void CTorvelDateTime::Difference(CTorvelDateTime& result, const CTorvelDateTime& a, const CTorvelDateTime& b) {
+void CTorvelDateTime::Difference(CTorvelDateTime& result, const CTorvelDateTime& a,
+                                 const CTorvelDateTime& b)
+{
     result = b;
     result.Subtract(a);
 }
 
-void CTorvelDateTime::Format(CTorvelString& result) const {
+void CTorvelDateTime::Format(CTorvelString& result) const
+{
     result.Format(L"%04d-%02d-%02d, %02d:%02d:%02d", year, month + 1, day, hour, minute, second);
 }
 

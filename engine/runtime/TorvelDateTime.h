@@ -25,7 +25,8 @@ public:
     // The other value is a duration: its month counts months and its year years.
     void Add(const CTorvelDateTime& other);
     void Subtract(const CTorvelDateTime& other);
-    static void Difference(CTorvelDateTime& result, const CTorvelDateTime& a, const CTorvelDateTime& b);
+    static void Difference(CTorvelDateTime& result, const CTorvelDateTime& a,
+                           const CTorvelDateTime& b);
 
     // "2011-01-15, 09:05:03"
     void Format(CTorvelString& result) const;

@@ -18,8 +18,7 @@ namespace {
 std::vector<char> NarrowPath(const CTorvelString& path)
 {
     std::vector<char> out(static_cast<size_t>(path.Length()) + 1, '\0');
-    if (path.Length() > 0)
-        path.ToNarrow(out.data(), static_cast<int>(out.size()));
+    if (path.Length() > 0) path.ToNarrow(out.data(), static_cast<int>(out.size()));
     return out;
 }
 
@@ -37,15 +36,9 @@ FILE* OpenForUpdate(const char* path)
 
 } // namespace
 
-CTorvelFile::~CTorvelFile()
-{
-    Close();
-}
+CTorvelFile::~CTorvelFile() { Close(); }
 
-CTorvelFile* CTorvelFile::Create()
-{
-    return new (std::nothrow) CTorvelFile;
-}
+CTorvelFile* CTorvelFile::Create() { return new (std::nothrow) CTorvelFile; }
 
 int CTorvelFile::Open(const CTorvelString& path, int flags)
 {
@@ -224,10 +217,7 @@ int CTorvelFile::WriteObjectName(const CTorvelID* object)
     return Write(name.data(), static_cast<int>(name.size()));
 }
 
-const CTorvelString& TorvelNameOf(const CTorvelID& object)
-{
-    return object.GetName();
-}
+const CTorvelString& TorvelNameOf(const CTorvelID& object) { return object.GetName(); }
 
 void TorvelSetDefaultName(CTorvelID& object)
 {

@@ -13,10 +13,11 @@ struct CTorvelMatrix4;
 
 // Open flags.
 enum : uint32_t {
-    TE_FILE_READ = 0x1,   // the value a new stream starts with
-    TE_FILE_WRITE = 0x2,  // a file is created or truncated
-    TE_FILE_COPY = 0x8,   // memory only: the stream keeps a private copy of the block
-    TE_FILE_APPEND = 0x10 // a file is kept, created when missing, and the position starts at its end
+    TE_FILE_READ = 0x1,  // the value a new stream starts with
+    TE_FILE_WRITE = 0x2, // a file is created or truncated
+    TE_FILE_COPY = 0x8,  // memory only: the stream keeps a private copy of the block
+    TE_FILE_APPEND =
+        0x10 // a file is kept, created when missing, and the position starts at its end
 };
 
 // Longest text ReadString takes, the zero byte included.

@@ -3,10 +3,14 @@
 namespace {
 constexpr uint32_t kPrime = 709607;
 
-uint32_t Le32(const unsigned char* p) { return p[0] | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Le32(const unsigned char* p)
+{
+    return p[0] | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 } // namespace
 
-uint32_t TorvelHashBytes(const void* bytes, unsigned length) {
+uint32_t TorvelHashBytes(const void* bytes, unsigned length)
+{
     const auto* p = static_cast<const unsigned char*>(bytes);
     uint32_t h = 0x811C9DC5u;
     if (!p) length = 0;
@@ -29,12 +33,14 @@ uint32_t TorvelHashBytes(const void* bytes, unsigned length) {
     return h ^ (h >> 16);
 }
 
-uint32_t CTorvelString::Hash() const {
+uint32_t CTorvelString::Hash() const
+{
     const int length = Length();
     if (length == 0) return TorvelHashBytes(nullptr, 0);
     // The units' bytes in little-endian order, whatever the machine.
     unsigned char local[256];
-    unsigned char* bytes = length * 2 <= static_cast<int>(sizeof local) ? local : new unsigned char[length * 2];
+    unsigned char* bytes =
+        length * 2 <= static_cast<int>(sizeof local) ? local : new unsigned char[length * 2];
     for (int k = 0; k < length; ++k) {
         bytes[2 * k] = static_cast<unsigned char>(m_data[k] & 0xFF);
         bytes[2 * k + 1] = static_cast<unsigned char>(m_data[k] >> 8);

@@ -16,7 +16,8 @@ public:
     CTorvelHashedString(const CTorvelHashedString& other) = default;
     CTorvelHashedString& operator=(const CTorvelHashedString& other) = default;
 
-    void InitEmpty() {
+    void InitEmpty()
+    {
         m_text.Clear();
         m_hash = CTorvelString().Hash();
     }
@@ -27,7 +28,8 @@ public:
     const CTorvelString& Text() const { return m_text; }
 
     // Hash first, then text.
-    int Compare(const CTorvelHashedString& other) const {
+    int Compare(const CTorvelHashedString& other) const
+    {
         if (m_hash != other.m_hash) return m_hash < other.m_hash ? -1 : 1;
         return m_text.Compare(other.m_text);
     }
@@ -40,5 +42,8 @@ private:
 
 template <>
 struct TorvelKeyOrder<CTorvelHashedString> {
-    static bool Less(const CTorvelHashedString& a, const CTorvelHashedString& b) { return a.Compare(b) < 0; }
+    static bool Less(const CTorvelHashedString& a, const CTorvelHashedString& b)
+    {
+        return a.Compare(b) < 0;
+    }
 };

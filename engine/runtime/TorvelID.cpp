@@ -14,9 +14,6 @@ CTorvelID::CTorvelID()
 // A copy is another object: it gets a name of its own address, not the original's.
 CTorvelID::CTorvelID(const CTorvelID&) : CTorvelID() {}
 
-CTorvelID& CTorvelID::operator=(const CTorvelID&)
-{
-    return *this;
-}
+CTorvelID& CTorvelID::operator=(const CTorvelID&) { return *this; }
 
 CTorvelID::~CTorvelID() = default;

@@ -4,10 +4,7 @@
 
 namespace {
 
-bool IsBlank(char16_t c)
-{
-    return c == ' ' || c == '\t';
-}
+bool IsBlank(char16_t c) { return c == ' ' || c == '\t'; }
 
 bool IsComment(const CTorvelString& line)
 {
@@ -38,10 +35,7 @@ int MatchKey(const CTorvelString& line, const CTorvelString& key)
 
 } // namespace
 
-CTorvelIniFile* CTorvelIniFile::Create()
-{
-    return new (std::nothrow) CTorvelIniFile;
-}
+CTorvelIniFile* CTorvelIniFile::Create() { return new (std::nothrow) CTorvelIniFile; }
 
 int CTorvelIniFile::ReadLine(CTorvelString* line)
 {
@@ -141,14 +135,16 @@ int CTorvelIniFile::GetInt(const CTorvelString& section, const CTorvelString& ke
     return value;
 }
 
-float CTorvelIniFile::GetFloat(const CTorvelString& section, const CTorvelString& key, float defaultValue)
+float CTorvelIniFile::GetFloat(const CTorvelString& section, const CTorvelString& key,
+                               float defaultValue)
 {
     float value = defaultValue;
     if (EnterSection(section)) FindFloatInSection(key, &value);
     return value;
 }
 
-CTorvelString* CTorvelIniFile::GetString(CTorvelString* out, const CTorvelString& section, const CTorvelString& key,
+CTorvelString* CTorvelIniFile::GetString(CTorvelString* out, const CTorvelString& section,
+                                         const CTorvelString& key,
                                          const CTorvelString& defaultValue)
 {
     if (!out) return out;

@@ -18,8 +18,8 @@ public:
     // An empty section continues from the section found last (or the start of the text).
     int GetInt(const CTorvelString& section, const CTorvelString& key, int defaultValue);
     float GetFloat(const CTorvelString& section, const CTorvelString& key, float defaultValue);
-    CTorvelString* GetString(CTorvelString* out, const CTorvelString& section, const CTorvelString& key,
-                             const CTorvelString& defaultValue);
+    CTorvelString* GetString(CTorvelString* out, const CTorvelString& section,
+                             const CTorvelString& key, const CTorvelString& defaultValue);
 
     // The first header line holding the name (and a ']'); 1 found, 0 not.
     int FindSection(const CTorvelString& section);

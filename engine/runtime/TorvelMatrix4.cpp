@@ -3,12 +3,14 @@
 #include <cmath>
 #include <cstring>
 
-void CTorvelMatrix4::SetIdentity() {
+void CTorvelMatrix4::SetIdentity()
+{
     std::memset(m, 0, sizeof m);
     m[0] = m[5] = m[10] = m[15] = 1.0f;
 }
 
-void CTorvelMatrix4::SetScale(float sx, float sy, float sz) {
+void CTorvelMatrix4::SetScale(float sx, float sy, float sz)
+{
     std::memset(m, 0, sizeof m);
     m[0] = sx;
     m[5] = sy;
@@ -16,28 +18,32 @@ void CTorvelMatrix4::SetScale(float sx, float sy, float sz) {
     m[15] = 1.0f;
 }
 
-void CTorvelMatrix4::SetRotationX(float a) {
+void CTorvelMatrix4::SetRotationX(float a)
+{
     SetIdentity();
     m[5] = m[10] = std::cos(a);
     m[9] = std::sin(a);
     m[6] = -m[9];
 }
 
-void CTorvelMatrix4::SetRotationY(float a) {
+void CTorvelMatrix4::SetRotationY(float a)
+{
     SetIdentity();
     m[0] = m[10] = std::cos(a);
     m[2] = std::sin(a);
     m[8] = -m[2];
 }
 
-void CTorvelMatrix4::SetRotationZ(float a) {
+void CTorvelMatrix4::SetRotationZ(float a)
+{
     SetIdentity();
     m[0] = m[5] = std::cos(a);
     m[4] = std::sin(a);
     m[1] = -m[4];
 }
 
-void CTorvelMatrix4::SetRotationEuler(float ax, float ay, float az) {
+void CTorvelMatrix4::SetRotationEuler(float ax, float ay, float az)
+{
     CTorvelMatrix4 x, y, z, xy;
     x.SetRotationX(ax);
     y.SetRotationY(ay);
@@ -48,7 +54,8 @@ void CTorvelMatrix4::SetRotationEuler(float ax, float ay, float az) {
     Multiply3x3(xy, z);
 }
 
-void CTorvelMatrix4::SetRotationAxis(const CTorvelVector3& axis, float a) {
+void CTorvelMatrix4::SetRotationAxis(const CTorvelVector3& axis, float a)
+{
     const float c = std::cos(a), s = std::sin(a), t = 1.0f - c;
     const float x = axis.x, y = axis.y, z = axis.z;
     std::memset(m, 0, sizeof m);
@@ -64,7 +71,8 @@ void CTorvelMatrix4::SetRotationAxis(const CTorvelVector3& axis, float a) {
     m[15] = 1.0f;
 }
 
-void CTorvelMatrix4::Multiply3x3(const CTorvelMatrix4& a, const CTorvelMatrix4& b) {
+void CTorvelMatrix4::Multiply3x3(const CTorvelMatrix4& a, const CTorvelMatrix4& b)
+{
     float r[9];
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col) {
@@ -76,7 +84,8 @@ void CTorvelMatrix4::Multiply3x3(const CTorvelMatrix4& a, const CTorvelMatrix4& 
         for (int col = 0; col < 3; ++col) m[4 * row + col] = r[3 * row + col];
 }
 
-void CTorvelMatrix4::Multiply(const CTorvelMatrix4& a, const CTorvelMatrix4& b) {
+void CTorvelMatrix4::Multiply(const CTorvelMatrix4& a, const CTorvelMatrix4& b)
+{
     float r[16];
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 4; ++col) {
@@ -87,33 +96,38 @@ void CTorvelMatrix4::Multiply(const CTorvelMatrix4& a, const CTorvelMatrix4& b) 
     std::memcpy(m, r, sizeof m);
 }
 
-void CTorvelMatrix4::RotateVector(CTorvelVector3& v) const {
+void CTorvelMatrix4::RotateVector(CTorvelVector3& v) const
+{
     const CTorvelVector3 o = v;
     v.Set(m[0] * o.x + m[1] * o.y + m[2] * o.z, m[4] * o.x + m[5] * o.y + m[6] * o.z,
           m[8] * o.x + m[9] * o.y + m[10] * o.z);
 }
 
-void CTorvelMatrix4::TransformPoint(CTorvelVector3& v) const {
+void CTorvelMatrix4::TransformPoint(CTorvelVector3& v) const
+{
     RotateVector(v);
     v.x += m[3];
     v.y += m[7];
     v.z += m[11];
 }
 
-void CTorvelMatrix4::InverseRotateVector(CTorvelVector3& v) const {
+void CTorvelMatrix4::InverseRotateVector(CTorvelVector3& v) const
+{
     const CTorvelVector3 o = v;
     v.Set(m[0] * o.x + m[4] * o.y + m[8] * o.z, m[1] * o.x + m[5] * o.y + m[9] * o.z,
           m[2] * o.x + m[6] * o.y + m[10] * o.z);
 }
 
-void CTorvelMatrix4::InverseTransformPoint(CTorvelVector3& v) const {
+void CTorvelMatrix4::InverseTransformPoint(CTorvelVector3& v) const
+{
     v.x -= m[3];
     v.y -= m[7];
     v.z -= m[11];
     InverseRotateVector(v);
 }
 
-void CTorvelMatrix4::InvertRigid() {
+void CTorvelMatrix4::InvertRigid()
+{
     for (int row = 0; row < 3; ++row)
         for (int col = row + 1; col < 3; ++col) {
             const float t = m[4 * row + col];
@@ -129,7 +143,8 @@ void CTorvelMatrix4::InvertRigid() {
     m[15] = 1.0f;
 }
 
-void CTorvelMatrix4::SetFrustum(float l, float r, float b, float t, float n, float f) {
+void CTorvelMatrix4::SetFrustum(float l, float r, float b, float t, float n, float f)
+{
     std::memset(m, 0, sizeof m);
     m[0] = 2 * n / (r - l);
     m[5] = 2 * n / (t - b);
@@ -140,13 +155,16 @@ void CTorvelMatrix4::SetFrustum(float l, float r, float b, float t, float n, flo
     m[14] = -2 * f * n / (f - n);
 }
 
-void CTorvelMatrix4::SetPerspective(float fovy, float aspect, float n, float f) {
+void CTorvelMatrix4::SetPerspective(float fovy, float aspect, float n, float f)
+{
     const float top = std::tan(fovy / 2) * n;
     const float right = top * aspect;
     SetFrustum(-right, right, -top, top, n, f);
 }
 
-void CTorvelMatrix4::SetLookAt(const CTorvelVector3& eye, const CTorvelVector3& target, const CTorvelVector3& up) {
+void CTorvelMatrix4::SetLookAt(const CTorvelVector3& eye, const CTorvelVector3& target,
+                               const CTorvelVector3& up)
+{
     CTorvelVector3 f, s, u;
     CTorvelVector3::Subtract(f, target, eye);
     f.Normalise();
@@ -169,6 +187,7 @@ void CTorvelMatrix4::SetLookAt(const CTorvelVector3& eye, const CTorvelVector3& 
     m[15] = 1.0f;
 }
 
-void CTorvelMatrix4::SetLookAtUp(const CTorvelVector3& eye, const CTorvelVector3& target) {
+void CTorvelMatrix4::SetLookAtUp(const CTorvelVector3& eye, const CTorvelVector3& target)
+{
     SetLookAt(eye, target, CTorvelVector3{0.0f, 1.0f, 0.0f});
 }

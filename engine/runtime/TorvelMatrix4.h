@@ -25,6 +25,7 @@ struct CTorvelMatrix4 {
     void InvertRigid();
     void SetFrustum(float l, float r, float b, float t, float n, float f);
     void SetPerspective(float fovy, float aspect, float n, float f);
-    void SetLookAt(const CTorvelVector3& eye, const CTorvelVector3& target, const CTorvelVector3& up);
+    void SetLookAt(const CTorvelVector3& eye, const CTorvelVector3& target,
+                   const CTorvelVector3& up);
     void SetLookAtUp(const CTorvelVector3& eye, const CTorvelVector3& target);
 };

@@ -46,15 +46,9 @@ constexpr uint32_t kRecordHeader = 8;
 
 } // namespace
 
-CTorvelMediaPack::~CTorvelMediaPack()
-{
-    Close();
-}
+CTorvelMediaPack::~CTorvelMediaPack() { Close(); }
 
-CTorvelMediaPack* CTorvelMediaPack::Create()
-{
-    return new (std::nothrow) CTorvelMediaPack;
-}
+CTorvelMediaPack* CTorvelMediaPack::Create() { return new (std::nothrow) CTorvelMediaPack; }
 
 int CTorvelMediaPack::Open(const CTorvelString& path, const CTorvelString& key)
 {

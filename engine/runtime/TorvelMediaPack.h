@@ -52,7 +52,10 @@ public:
 
 private:
     uint32_t LocateEntry(const TorvelMediaPackEntry& entry);
-    TorvelMediaPackEntry* EntryAt(int index) const { return static_cast<TorvelMediaPackEntry*>(m_entries.items[index]); }
+    TorvelMediaPackEntry* EntryAt(int index) const
+    {
+        return static_cast<TorvelMediaPackEntry*>(m_entries.items[index]);
+    }
 
     CTorvelFile* m_file = nullptr;
     // Owned records, in file order.

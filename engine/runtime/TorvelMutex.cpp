@@ -13,17 +13,8 @@ CTorvelMutex::CTorvelMutex()
     pthread_mutexattr_destroy(&attr);
 }
 
-CTorvelMutex::~CTorvelMutex()
-{
-    pthread_mutex_destroy(&m_mutex);
-}
+CTorvelMutex::~CTorvelMutex() { pthread_mutex_destroy(&m_mutex); }
 
-int CTorvelMutex::Lock()
-{
-    return pthread_mutex_lock(&m_mutex) == EDEADLK ? TE_ERR_LOCKED : TE_OK;
-}
+int CTorvelMutex::Lock() { return pthread_mutex_lock(&m_mutex) == EDEADLK ? TE_ERR_LOCKED : TE_OK; }
 
-void CTorvelMutex::Unlock()
-{
-    pthread_mutex_unlock(&m_mutex);
-}
+void CTorvelMutex::Unlock() { pthread_mutex_unlock(&m_mutex); }

@@ -4,7 +4,8 @@
 
 CTorvelPtrArray::CTorvelPtrArray(const CTorvelPtrArray& other) { *this = other; }
 
-CTorvelPtrArray& CTorvelPtrArray::operator=(const CTorvelPtrArray& other) {
+CTorvelPtrArray& CTorvelPtrArray::operator=(const CTorvelPtrArray& other)
+{
     if (&other == this) return *this;
     Clear();
     if (other.items) {
@@ -16,7 +17,8 @@ CTorvelPtrArray& CTorvelPtrArray::operator=(const CTorvelPtrArray& other) {
     return *this;
 }
 
-void CTorvelPtrArray::Grow() {
+void CTorvelPtrArray::Grow()
+{
     if (spare != 0) return;
     void** block = new void*[count + 5];
     if (items) {
@@ -27,14 +29,16 @@ void CTorvelPtrArray::Grow() {
     spare = 5;
 }
 
-int CTorvelPtrArray::Add(void* item) {
+int CTorvelPtrArray::Add(void* item)
+{
     if (spare == 0) Grow();
     items[count++] = item;
     --spare;
     return count;
 }
 
-void CTorvelPtrArray::InsertAt(int index, void* item) {
+void CTorvelPtrArray::InsertAt(int index, void* item)
+{
     if (index == count) {
         Add(item);
         return;
@@ -46,13 +50,15 @@ void CTorvelPtrArray::InsertAt(int index, void* item) {
     --spare;
 }
 
-void CTorvelPtrArray::RemoveAt(int index) {
+void CTorvelPtrArray::RemoveAt(int index)
+{
     std::memmove(items + index, items + index + 1, sizeof(void*) * (count - index - 1));
     --count;
     ++spare;
 }
 
-void CTorvelPtrArray::Clear() {
+void CTorvelPtrArray::Clear()
+{
     delete[] items;
     items = nullptr;
     count = 0;

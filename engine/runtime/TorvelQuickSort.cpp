@@ -1,7 +1,8 @@
 #include "engine/runtime/TorvelQuickSort.h"
 
-int TorvelPartition(TorvelContext context, TorvelContext extra, int first, int last, TorvelCompareFunc compare,
-                    TorvelSwapFunc swap) {
+int TorvelPartition(TorvelContext context, TorvelContext extra, int first, int last,
+                    TorvelCompareFunc compare, TorvelSwapFunc swap)
+{
     if (first >= last) {
         swap(context, extra, first, last);
         return last;
@@ -18,8 +19,9 @@ int TorvelPartition(TorvelContext context, TorvelContext extra, int first, int l
     return i;
 }
 
-void TorvelQuickSort(TorvelContext context, TorvelContext extra, int first, int last, TorvelCompareFunc compare,
-                     TorvelSwapFunc swap) {
+void TorvelQuickSort(TorvelContext context, TorvelContext extra, int first, int last,
+                     TorvelCompareFunc compare, TorvelSwapFunc swap)
+{
     // Recurse into the smaller side and loop on the larger one, so sorted input costs
     // time but not stack.
     while (first < last) {

@@ -8,8 +8,8 @@ using TorvelCompareFunc = int (*)(TorvelContext context, int i, int j);
 using TorvelSwapFunc = void (*)(TorvelContext context, TorvelContext extra, int i, int j);
 
 // Sorts first to last inclusive.
-void TorvelQuickSort(TorvelContext context, TorvelContext extra, int first, int last, TorvelCompareFunc compare,
-                     TorvelSwapFunc swap);
+void TorvelQuickSort(TorvelContext context, TorvelContext extra, int first, int last,
+                     TorvelCompareFunc compare, TorvelSwapFunc swap);
 // One partition step; returns the pivot's final index.
-int TorvelPartition(TorvelContext context, TorvelContext extra, int first, int last, TorvelCompareFunc compare,
-                    TorvelSwapFunc swap);
+int TorvelPartition(TorvelContext context, TorvelContext extra, int first, int last,
+                    TorvelCompareFunc compare, TorvelSwapFunc swap);

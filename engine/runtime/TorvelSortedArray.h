@@ -16,7 +16,10 @@ struct TorvelKeyOrder {
 
 template <class T>
 struct TorvelKeyOrder<T*> {
-    static bool Less(T* a, T* b) { return reinterpret_cast<uintptr_t>(a) < reinterpret_cast<uintptr_t>(b); }
+    static bool Less(T* a, T* b)
+    {
+        return reinterpret_cast<uintptr_t>(a) < reinterpret_cast<uintptr_t>(b);
+    }
 };
 
 template <>
@@ -35,12 +38,14 @@ public:
     ~CTorvelSortedArray() { Clear(); }
 
     // Keys are passed as an element whose leading key is set.
-    int Find(const T& key) const {
+    int Find(const T& key) const
+    {
         int lo;
         return Search(key, &lo);
     }
 
-    void Insert(const T& element) {
+    void Insert(const T& element)
+    {
         if (Base::Count() == 0) {
             Base::SetAt(0, element);
             return;
@@ -50,13 +55,15 @@ public:
         Base::InsertAt(found >= 0 ? found : lo, element);
     }
 
-    int Add(const T& element) {
+    int Add(const T& element)
+    {
         if (Find(element) >= 0) return 0;
         Insert(element);
         return 1;
     }
 
-    int Remove(const T& key) {
+    int Remove(const T& key)
+    {
         const int index = Find(key);
         if (index < 0) return 0;
         Base::RemoveAt(index);
@@ -68,7 +75,8 @@ public:
 protected:
     // Index of an equal element or -1; *lo receives the first greater element's index.
     template <class Key>
-    int Search(const Key& key, int* lo) const {
+    int Search(const Key& key, int* lo) const
+    {
         int low = 0;
         int high = Base::Count() - 1;
         while (low <= high) {

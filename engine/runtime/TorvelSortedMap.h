@@ -17,19 +17,22 @@ struct TorvelMapEntryOrder {
 };
 
 template <class K, class V, class KeyOrder = TorvelKeyOrder<K>>
-class CTorvelSortedMap : public CTorvelSortedArray<CTorvelMapEntry<K, V>, TorvelMapEntryOrder<K, V, KeyOrder>> {
+class CTorvelSortedMap
+    : public CTorvelSortedArray<CTorvelMapEntry<K, V>, TorvelMapEntryOrder<K, V, KeyOrder>> {
     using Entry = CTorvelMapEntry<K, V>;
     using Base = CTorvelSortedArray<Entry, TorvelMapEntryOrder<K, V, KeyOrder>>;
 
 public:
-    int Find(const K& key) const {
+    int Find(const K& key) const
+    {
         int lo;
         return Base::Search(key, &lo);
     }
     bool Contains(const K& key) const { return Find(key) != -1; }
 
     // 1 when added; 0 when the key is present, whose value then stays as it was.
-    int Add(const K& key, const V& value) {
+    int Add(const K& key, const V& value)
+    {
         Entry entry;
         entry.key = key;
         entry.value = value;
@@ -37,7 +40,8 @@ public:
     }
 
     // The reference stays valid until the map changes.
-    V& Get(const K& key) {
+    V& Get(const K& key)
+    {
         int index = Find(key);
         if (index < 0) {
             Add(key, V{});
@@ -51,7 +55,8 @@ public:
     Entry& GetAt(int index) { return Base::At(index); }
     const Entry& GetAt(int index) const { return Base::At(index); }
 
-    int Remove(const K& key) {
+    int Remove(const K& key)
+    {
         const int index = Find(key);
         if (index < 0) return 0;
         Base::RemoveAt(index);

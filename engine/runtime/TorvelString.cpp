@@ -11,17 +11,20 @@ namespace {
 class UnitBuilder {
 public:
     ~UnitBuilder() { delete[] m_units; }
-    bool Put(char16_t unit) {
+    bool Put(char16_t unit)
+    {
         if (m_length + 1 >= m_capacity && !Grow()) return false;
         m_units[m_length++] = unit;
         return true;
     }
-    bool PutAscii(const char* text) {
+    bool PutAscii(const char* text)
+    {
         for (; *text; ++text)
             if (!Put(static_cast<char16_t>(*text))) return false;
         return true;
     }
-    bool PutRepeated(char16_t unit, int n) {
+    bool PutRepeated(char16_t unit, int n)
+    {
         for (int k = 0; k < n; ++k)
             if (!Put(unit)) return false;
         return true;
@@ -31,7 +34,8 @@ public:
     bool Failed() const { return m_failed; }
 
 private:
-    bool Grow() {
+    bool Grow()
+    {
         if (m_failed) return false;
         int capacity = m_capacity ? m_capacity * 2 : 512;
         char16_t* units = new (std::nothrow) char16_t[capacity];
@@ -51,19 +55,24 @@ private:
     bool m_failed = false;
 };
 
-char16_t LowerUnit(char16_t u) {
-    if ((u >= 0x41 && u <= 0x5A) || (u >= 0xC0 && u <= 0xD6)) return static_cast<char16_t>(u + 0x20);
+char16_t LowerUnit(char16_t u)
+{
+    if ((u >= 0x41 && u <= 0x5A) || (u >= 0xC0 && u <= 0xD6))
+        return static_cast<char16_t>(u + 0x20);
     return u;
 }
 
-char16_t UpperUnit(char16_t u) {
-    if ((u >= 0x61 && u <= 0x7A) || (u >= 0xE0 && u <= 0xF6)) return static_cast<char16_t>(u - 0x20);
+char16_t UpperUnit(char16_t u)
+{
+    if ((u >= 0x61 && u <= 0x7A) || (u >= 0xE0 && u <= 0xF6))
+        return static_cast<char16_t>(u - 0x20);
     return u;
 }
 
 bool IsDigit(char16_t u) { return u >= '0' && u <= '9'; }
 
-int HexValue(char16_t u) {
+int HexValue(char16_t u)
+{
     if (u >= '0' && u <= '9') return u - '0';
     if (u >= 'a' && u <= 'f') return u - 'a' + 10;
     if (u >= 'A' && u <= 'F') return u - 'A' + 10;
@@ -72,7 +81,8 @@ int HexValue(char16_t u) {
 
 // Digits of a magnitude in a base; base 16 uses letters, other bases "0" plus the remainder.
 template <class U>
-bool PutDigits(UnitBuilder& out, U magnitude, unsigned base, bool upper) {
+bool PutDigits(UnitBuilder& out, U magnitude, unsigned base, bool upper)
+{
     if (base < 2) base = 10;
     char16_t scratch[160];
     int n = 0;
@@ -91,7 +101,8 @@ bool PutDigits(UnitBuilder& out, U magnitude, unsigned base, bool upper) {
 
 constexpr int kMaxDecimals = 199;
 
-bool PutFloat(UnitBuilder& out, float value, int decimals) {
+bool PutFloat(UnitBuilder& out, float value, int decimals)
+{
     if (decimals < 0) decimals = 0;
     if (decimals > kMaxDecimals) decimals = kMaxDecimals;
     uint32_t bits;
@@ -147,13 +158,15 @@ bool PutFloat(UnitBuilder& out, float value, int decimals) {
 }
 
 // Beyond the single-precision range a double becomes an infinity rather than undefined.
-float ToSingle(double d) {
+float ToSingle(double d)
+{
     if (d > 3.4028234663852886e38) return HUGE_VALF;
     if (d < -3.4028234663852886e38) return -HUGE_VALF;
     return static_cast<float>(d);
 }
 
-uint64_t ArgMagnitudeBits(const TorvelFormatArg& arg) {
+uint64_t ArgMagnitudeBits(const TorvelFormatArg& arg)
+{
     uint64_t v = static_cast<uint64_t>(arg.i);
     if (arg.bytes < 8) v &= (uint64_t(1) << (arg.bytes * 8)) - 1;
     return v;
@@ -164,21 +177,24 @@ uint64_t ArgMagnitudeBits(const TorvelFormatArg& arg) {
 // ---------------------------------------------------------------------------------------
 // Lengths
 
-int TorvelStrLen(const char* text) {
+int TorvelStrLen(const char* text)
+{
     int n = 0;
     if (text)
         while (n < TE_STRING_MAX_LENGTH && text[n]) ++n;
     return n;
 }
 
-int TorvelStrLen16(const char16_t* text) {
+int TorvelStrLen16(const char16_t* text)
+{
     int n = 0;
     if (text)
         while (n < TE_STRING_MAX_LENGTH && text[n]) ++n;
     return n;
 }
 
-int TorvelStrLen32(const wchar_t* text) {
+int TorvelStrLen32(const wchar_t* text)
+{
     int n = 0;
     if (text)
         while (n < TE_STRING_MAX_LENGTH && text[n]) ++n;
@@ -188,7 +204,8 @@ int TorvelStrLen32(const wchar_t* text) {
 // ---------------------------------------------------------------------------------------
 // Construction and assignment
 
-CTorvelString& CTorvelString::operator=(CTorvelString&& other) noexcept {
+CTorvelString& CTorvelString::operator=(CTorvelString&& other) noexcept
+{
     if (this != &other) {
         Free();
         m_data = other.m_data;
@@ -199,20 +216,23 @@ CTorvelString& CTorvelString::operator=(CTorvelString&& other) noexcept {
     return *this;
 }
 
-void CTorvelString::Free() {
+void CTorvelString::Free()
+{
     delete[] m_data;
     m_data = nullptr;
     m_count = 0;
 }
 
-bool CTorvelString::Take(char16_t* data, int count) {
+bool CTorvelString::Take(char16_t* data, int count)
+{
     delete[] m_data;
     m_data = data;
     m_count = data ? count : 0;
     return data != nullptr;
 }
 
-char16_t* CTorvelString::Allocate(int n) {
+char16_t* CTorvelString::Allocate(int n)
+{
     if (n <= 1) {
         Free();
         return nullptr;
@@ -222,7 +242,8 @@ char16_t* CTorvelString::Allocate(int n) {
     return m_data;
 }
 
-void CTorvelString::AssignUnits(const char16_t* units, int length) {
+void CTorvelString::AssignUnits(const char16_t* units, int length)
+{
     if (!units || length <= 0) {
         Free();
         return;
@@ -238,7 +259,8 @@ void CTorvelString::AssignUnits(const char16_t* units, int length) {
 namespace {
 // Units of a zero-terminated text of any width, each cut to 16 bits; null when empty.
 template <class Unit>
-char16_t* CopyUnits(const Unit* text, int length) {
+char16_t* CopyUnits(const Unit* text, int length)
+{
     char16_t* data = length ? new (std::nothrow) char16_t[length + 1] : nullptr;
     if (data) {
         for (int k = 0; k < length; ++k)
@@ -249,27 +271,32 @@ char16_t* CopyUnits(const Unit* text, int length) {
 }
 } // namespace
 
-void CTorvelString::AssignWide(const wchar_t* text) {
+void CTorvelString::AssignWide(const wchar_t* text)
+{
     const int length = TorvelStrLen32(text);
     Take(CopyUnits(text, length), length + 1);
 }
 
-void CTorvelString::AssignChars(const char* text) {
+void CTorvelString::AssignChars(const char* text)
+{
     const int length = TorvelStrLen(text);
     Take(CopyUnits(text, length), length + 1);
 }
 
-void CTorvelString::AssignUtf16(const char16_t* text) {
+void CTorvelString::AssignUtf16(const char16_t* text)
+{
     if (text == m_data && text) return;
     AssignUnits(text, TorvelStrLen16(text));
 }
 
-CTorvelString& CTorvelString::Assign(const CTorvelString& other) {
+CTorvelString& CTorvelString::Assign(const CTorvelString& other)
+{
     if (&other != this) AssignUnits(other.m_data, other.Length());
     return *this;
 }
 
-void CTorvelString::InitSubstring(const CTorvelString& source, int start, int count) {
+void CTorvelString::InitSubstring(const CTorvelString& source, int start, int count)
+{
     const int length = source.Length();
     if (start < 0) start = 0;
     if (start > length) start = length;
@@ -278,13 +305,15 @@ void CTorvelString::InitSubstring(const CTorvelString& source, int start, int co
     AssignUnits(source.m_data ? source.m_data + start : nullptr, count);
 }
 
-void CTorvelString::AssignUtf8(const char* text, int byteLimit) {
+void CTorvelString::AssignUtf8(const char* text, int byteLimit)
+{
     if (!text || byteLimit == 0 || byteLimit < -1) {
         Free();
         return;
     }
     // Decoding ends at a zero byte, so nothing past it is read or needs room.
-    const int limit = static_cast<int>(strnlen(text, byteLimit == -1 ? 0x7FFFFFFF : static_cast<size_t>(byteLimit)));
+    const int limit = static_cast<int>(
+        strnlen(text, byteLimit == -1 ? 0x7FFFFFFF : static_cast<size_t>(byteLimit)));
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     char16_t* units = new (std::nothrow) char16_t[static_cast<size_t>(limit) + 1];
     if (!units) {
@@ -318,7 +347,8 @@ void CTorvelString::AssignUtf8(const char* text, int byteLimit) {
 // ---------------------------------------------------------------------------------------
 // Queries
 
-int CTorvelString::Compare(const CTorvelString& other) const {
+int CTorvelString::Compare(const CTorvelString& other) const
+{
     static const char16_t kNone[1] = {0};
     const char16_t* a = m_data && m_count > 0 ? m_data : kNone;
     const char16_t* b = other.m_data && other.m_count > 0 ? other.m_data : kNone;
@@ -328,7 +358,8 @@ int CTorvelString::Compare(const CTorvelString& other) const {
     return 0;
 }
 
-int CTorvelString::CompareNoCase(const CTorvelString& other) const {
+int CTorvelString::CompareNoCase(const CTorvelString& other) const
+{
     static const char16_t kNone[1] = {0};
     const char16_t* a = m_data ? m_data : kNone;
     const char16_t* b = other.m_data ? other.m_data : kNone;
@@ -341,7 +372,8 @@ int CTorvelString::CompareNoCase(const CTorvelString& other) const {
     return 0;
 }
 
-int CTorvelString::Find(const CTorvelString& other, int start) const {
+int CTorvelString::Find(const CTorvelString& other, int start) const
+{
     const int length = Length();
     const int otherLength = other.Length();
     if (length == 0 || otherLength == 0 || otherLength > length) return -1;
@@ -352,7 +384,8 @@ int CTorvelString::Find(const CTorvelString& other, int start) const {
     return -1;
 }
 
-int CTorvelString::FindChar(char16_t unit, int start) const {
+int CTorvelString::FindChar(char16_t unit, int start) const
+{
     if (start < 0) start = 0;
     if (!m_data || start >= m_count) return -1;
     for (int i = start; i < m_count; ++i)
@@ -360,7 +393,8 @@ int CTorvelString::FindChar(char16_t unit, int start) const {
     return -1;
 }
 
-int CTorvelString::FindCharReverse(char16_t unit, int start) const {
+int CTorvelString::FindCharReverse(char16_t unit, int start) const
+{
     if (!m_data) return -1;
     if (start == -1) start = Length() - 1;
     if (start < 0 || start >= m_count) return -1;
@@ -369,13 +403,15 @@ int CTorvelString::FindCharReverse(char16_t unit, int start) const {
     return -1;
 }
 
-int CTorvelString::StartsWith(const CTorvelString& other) const {
+int CTorvelString::StartsWith(const CTorvelString& other) const
+{
     const int n = other.Length();
     if (n == 0 || n > Length()) return 0;
     return std::memcmp(m_data, other.m_data, sizeof(char16_t) * n) == 0 ? 1 : 0;
 }
 
-int CTorvelString::EndsWith(const CTorvelString& other) const {
+int CTorvelString::EndsWith(const CTorvelString& other) const
+{
     const int n = other.Length();
     if (n == 0 || n > Length()) return 0;
     return std::memcmp(m_data + Length() - n, other.m_data, sizeof(char16_t) * n) == 0 ? 1 : 0;
@@ -384,19 +420,23 @@ int CTorvelString::EndsWith(const CTorvelString& other) const {
 // ---------------------------------------------------------------------------------------
 // Editing
 
-void CTorvelString::SetAt(int index, char16_t unit) {
+void CTorvelString::SetAt(int index, char16_t unit)
+{
     if (index >= 0 && index < Length()) m_data[index] = unit;
 }
 
-void CTorvelString::ToLower() {
+void CTorvelString::ToLower()
+{
     for (int k = 0; k < Length(); ++k) m_data[k] = LowerUnit(m_data[k]);
 }
 
-void CTorvelString::ToUpper() {
+void CTorvelString::ToUpper()
+{
     for (int k = 0; k < Length(); ++k) m_data[k] = UpperUnit(m_data[k]);
 }
 
-void CTorvelString::Append(const CTorvelString& other) {
+void CTorvelString::Append(const CTorvelString& other)
+{
     const int add = other.Length();
     if (add == 0) return;
     const int length = Length();
@@ -409,7 +449,8 @@ void CTorvelString::Append(const CTorvelString& other) {
     Take(data, length + add + 1);
 }
 
-void CTorvelString::AppendChar(char16_t unit) {
+void CTorvelString::AppendChar(char16_t unit)
+{
     const int length = Length();
     char16_t* data = new (std::nothrow) char16_t[length + 2];
     if (data) {
@@ -420,7 +461,8 @@ void CTorvelString::AppendChar(char16_t unit) {
     Take(data, length + 2);
 }
 
-void CTorvelString::SetLength(int n) {
+void CTorvelString::SetLength(int n)
+{
     if (n <= 0) {
         Free();
         return;
@@ -435,7 +477,8 @@ void CTorvelString::SetLength(int n) {
     Take(data, n + 1);
 }
 
-int CTorvelString::ReplaceFirst(const CTorvelString& find, const CTorvelString& replacement) {
+int CTorvelString::ReplaceFirst(const CTorvelString& find, const CTorvelString& replacement)
+{
     const int i = Find(find, 0);
     if (i < 0) return -1;
     CTorvelString result(*this, 0, i);
@@ -445,7 +488,8 @@ int CTorvelString::ReplaceFirst(const CTorvelString& find, const CTorvelString& 
     return i;
 }
 
-int CTorvelString::ReplaceAll(const CTorvelString& find, const CTorvelString& replacement) {
+int CTorvelString::ReplaceAll(const CTorvelString& find, const CTorvelString& replacement)
+{
     if (find.Compare(replacement) == 0 || find.Length() == 0) return 0;
     int replaced = 0;
     if (replacement.Length() <= find.Length() && replacement.Find(find, 0) < 0) {
@@ -471,17 +515,21 @@ int CTorvelString::ReplaceAll(const CTorvelString& find, const CTorvelString& re
 // ---------------------------------------------------------------------------------------
 // Numbers to text
 
-void CTorvelString::SetInt(int value, int base) {
+void CTorvelString::SetInt(int value, int base)
+{
     UnitBuilder out;
     const bool negative = value < 0;
-    const uint32_t magnitude = negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-    if ((!negative || out.Put('-')) && PutDigits(out, magnitude, base < 2 ? 10u : static_cast<unsigned>(base), false))
+    const uint32_t magnitude =
+        negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    if ((!negative || out.Put('-')) &&
+        PutDigits(out, magnitude, base < 2 ? 10u : static_cast<unsigned>(base), false))
         AssignUnits(out.Units(), out.Length());
     else
         Free();
 }
 
-void CTorvelString::SetUInt(unsigned value, unsigned base) {
+void CTorvelString::SetUInt(unsigned value, unsigned base)
+{
     UnitBuilder out;
     if (PutDigits(out, value, base, false))
         AssignUnits(out.Units(), out.Length());
@@ -489,7 +537,8 @@ void CTorvelString::SetUInt(unsigned value, unsigned base) {
         Free();
 }
 
-void CTorvelString::SetFloat(float value, int decimals) {
+void CTorvelString::SetFloat(float value, int decimals)
+{
     UnitBuilder out;
     if (PutFloat(out, value, decimals))
         AssignUnits(out.Units(), out.Length());
@@ -500,7 +549,8 @@ void CTorvelString::SetFloat(float value, int decimals) {
 // ---------------------------------------------------------------------------------------
 // Conversions out
 
-int CTorvelString::ToUtf8(char* buffer, int bufferSize) const {
+int CTorvelString::ToUtf8(char* buffer, int bufferSize) const
+{
     const int length = Length();
     if (!buffer) {
         int needed = 1;
@@ -528,7 +578,8 @@ int CTorvelString::ToUtf8(char* buffer, int bufferSize) const {
     return written;
 }
 
-int CTorvelString::ToNarrow(char* buffer, int bufferSize) const {
+int CTorvelString::ToNarrow(char* buffer, int bufferSize) const
+{
     const int length = Length();
     if (!buffer) return length ? m_count : 0;
     if (bufferSize <= 0) return 0;
@@ -542,7 +593,8 @@ int CTorvelString::ToNarrow(char* buffer, int bufferSize) const {
 // ---------------------------------------------------------------------------------------
 // Formatter
 
-void CTorvelString::FormatArgs(const char16_t* format, const TorvelFormatArg* args, int argCount) {
+void CTorvelString::FormatArgs(const char16_t* format, const TorvelFormatArg* args, int argCount)
+{
     if (!format) {
         Free();
         return;
@@ -550,7 +602,9 @@ void CTorvelString::FormatArgs(const char16_t* format, const TorvelFormatArg* ar
     static const TorvelFormatArg kMissing;
     UnitBuilder out;
     int next = 0;
-    auto take = [&]() -> const TorvelFormatArg& { return next < argCount ? args[next++] : kMissing; };
+    auto take = [&]() -> const TorvelFormatArg& {
+        return next < argCount ? args[next++] : kMissing;
+    };
 
     const char16_t* p = format;
     // Output past the longest string would be cut anyway.
@@ -602,8 +656,10 @@ void CTorvelString::FormatArgs(const char16_t* format, const TorvelFormatArg* ar
                     PutDigits(digits, ArgMagnitudeBits(arg), 16, conversion == 'X');
                 } else if (arg.isSigned) {
                     negative = arg.i < 0;
-                    PutDigits(digits, negative ? 0 - static_cast<uint64_t>(arg.i) : static_cast<uint64_t>(arg.i), 10,
-                              false);
+                    PutDigits(digits,
+                              negative ? 0 - static_cast<uint64_t>(arg.i)
+                                       : static_cast<uint64_t>(arg.i),
+                              10, false);
                 } else {
                     PutDigits(digits, ArgMagnitudeBits(arg), 10, false);
                 }
@@ -611,7 +667,8 @@ void CTorvelString::FormatArgs(const char16_t* format, const TorvelFormatArg* ar
                 break; // no number to write
             }
             const int length = digits.Length() + (negative ? 1 : 0);
-            const int pad = width > length ? std::min(width - length, TE_STRING_MAX_LENGTH - out.Length()) : 0;
+            const int pad =
+                width > length ? std::min(width - length, TE_STRING_MAX_LENGTH - out.Length()) : 0;
             if (fill == '0') {
                 if (negative) out.Put('-');
                 out.PutRepeated('0', pad);
@@ -627,7 +684,9 @@ void CTorvelString::FormatArgs(const char16_t* format, const TorvelFormatArg* ar
             if (arg.kind == TorvelFormatArg::KIND_FLOAT)
                 PutFloat(out, ToSingle(arg.f), precision);
             else if (arg.kind == TorvelFormatArg::KIND_INT)
-                PutFloat(out, arg.isSigned ? static_cast<float>(arg.i) : static_cast<float>(ArgMagnitudeBits(arg)),
+                PutFloat(out,
+                         arg.isSigned ? static_cast<float>(arg.i)
+                                      : static_cast<float>(ArgMagnitudeBits(arg)),
                          precision);
             break;
         }
@@ -635,15 +694,13 @@ void CTorvelString::FormatArgs(const char16_t* format, const TorvelFormatArg* ar
         case 'S': {
             const TorvelFormatArg& arg = take();
             if (arg.kind == TorvelFormatArg::KIND_TEXT && arg.s)
-                for (const char16_t* t = arg.s; *t && !out.Failed() && out.Length() < TE_STRING_MAX_LENGTH; ++t)
+                for (const char16_t* t = arg.s;
+                     *t && !out.Failed() && out.Length() < TE_STRING_MAX_LENGTH; ++t)
                     out.Put(*t);
             break;
         }
-        case '%':
-            out.Put('%');
-            break;
-        default:
-            break; // an unknown conversion is skipped
+        case '%': out.Put('%'); break;
+        default: break; // an unknown conversion is skipped
         }
     }
     if (out.Failed()) {
@@ -656,7 +713,9 @@ void CTorvelString::FormatArgs(const char16_t* format, const TorvelFormatArg* ar
 // ---------------------------------------------------------------------------------------
 // Parser
 
-int CTorvelString::ScanArgs(const char16_t* format, const TorvelScanTarget* targets, int targetCount) const {
+int CTorvelString::ScanArgs(const char16_t* format, const TorvelScanTarget* targets,
+                            int targetCount) const
+{
     if (!format || Length() == 0) return 0;
     const char16_t* in = m_data;
     const int last = m_count - 1;
@@ -664,7 +723,9 @@ int CTorvelString::ScanArgs(const char16_t* format, const TorvelScanTarget* targ
     int stored = 0;
     int next = 0;
     static const TorvelScanTarget kMissing;
-    auto take = [&]() -> const TorvelScanTarget& { return next < targetCount ? targets[next++] : kMissing; };
+    auto take = [&]() -> const TorvelScanTarget& {
+        return next < targetCount ? targets[next++] : kMissing;
+    };
     // Skips to the first digit; a "-" among the skipped units makes the value negative.
     auto skipToNumber = [&]() {
         bool negative = false;
@@ -769,7 +830,8 @@ int CTorvelString::ScanArgs(const char16_t* format, const TorvelScanTarget* targ
         case 'x': {
             const TorvelScanTarget& t = take();
             uint32_t value = 0;
-            while (pos < last && HexValue(in[pos]) >= 0) value = value * 16 + static_cast<uint32_t>(HexValue(in[pos++]));
+            while (pos < last && HexValue(in[pos]) >= 0)
+                value = value * 16 + static_cast<uint32_t>(HexValue(in[pos++]));
             if (t.kind == TorvelScanTarget::KIND_INT) {
                 *static_cast<int*>(t.p) = static_cast<int>(value);
                 ++stored;
@@ -779,8 +841,7 @@ int CTorvelString::ScanArgs(const char16_t* format, const TorvelScanTarget* targ
             }
             break;
         }
-        default:
-            break; // nothing to convert, no argument taken
+        default: break; // nothing to convert, no argument taken
         }
         if (pos >= last) return stored;
     }

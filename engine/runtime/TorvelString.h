@@ -31,13 +31,14 @@ struct TorvelFormatArg {
 
     TorvelFormatArg() = default;
     template <class T>
-        requires(std::is_integral_v<T> || std::is_enum_v<T>)
-    TorvelFormatArg(T v)
+    requires(std::is_integral_v<T> || std::is_enum_v<T>) TorvelFormatArg(T v)
         : kind(KIND_INT), isSigned(std::is_signed_v<T> || std::is_enum_v<T>), bytes(sizeof(T)),
-          i(static_cast<int64_t>(v)) {}
+          i(static_cast<int64_t>(v))
+    {}
     template <class T>
-        requires std::is_floating_point_v<T>
-    TorvelFormatArg(T v) : kind(KIND_FLOAT), f(static_cast<double>(v)) {}
+    requires std::is_floating_point_v<T> TorvelFormatArg(T v)
+        : kind(KIND_FLOAT), f(static_cast<double>(v))
+    {}
     TorvelFormatArg(const char16_t* text) : kind(KIND_TEXT), s(text) {}
     TorvelFormatArg(char16_t* text) : kind(KIND_TEXT), s(text) {}
     TorvelFormatArg(std::nullptr_t) : kind(KIND_TEXT) {}
@@ -45,8 +46,12 @@ struct TorvelFormatArg {
     TorvelFormatArg(const CTorvelString* text);
     TorvelFormatArg(CTorvelString* text);
     template <class T>
-    TorvelFormatArg(T* p) : kind(KIND_INT), bytes(sizeof(void*)), i(static_cast<int64_t>(reinterpret_cast<uintptr_t>(p))) {
-        static_assert(!std::is_same_v<std::remove_cv_t<T>, char> && !std::is_same_v<std::remove_cv_t<T>, wchar_t>,
+    TorvelFormatArg(T* p)
+        : kind(KIND_INT), bytes(sizeof(void*)),
+          i(static_cast<int64_t>(reinterpret_cast<uintptr_t>(p)))
+    {
+        static_assert(!std::is_same_v<std::remove_cv_t<T>, char> &&
+                          !std::is_same_v<std::remove_cv_t<T>, wchar_t>,
                       "%s takes 16-bit text: pass a CTorvelString or its Data()");
     }
 };
@@ -66,10 +71,12 @@ struct TorvelScanTarget {
     TorvelScanTarget(float* v) : kind(v ? KIND_FLOAT : KIND_NONE), p(v) {}
     TorvelScanTarget(CTorvelString* v) : kind(v ? KIND_STRING : KIND_NONE), p(v) {}
     template <std::size_t N>
-    TorvelScanTarget(char16_t (&buffer)[N]) : kind(KIND_BUFFER), p(buffer), capacity(static_cast<int>(N)) {}
+    TorvelScanTarget(char16_t (&buffer)[N])
+        : kind(KIND_BUFFER), p(buffer), capacity(static_cast<int>(N))
+    {}
     template <class P>
-        requires std::same_as<std::remove_cvref_t<P>, char16_t*>
-    TorvelScanTarget(P&&) = delete; // the buffer's size would be unknown
+    requires std::same_as < std::remove_cvref_t<P>,
+    char16_t* > TorvelScanTarget(P&&) = delete; // the buffer's size would be unknown
 };
 
 class CTorvelString {
@@ -80,16 +87,24 @@ public:
     CTorvelString(const char* text) { AssignChars(text); }
     CTorvelString(const char16_t* text) { AssignUtf16(text); }
     CTorvelString(const CTorvelString& other) { Assign(other); }
-    CTorvelString(CTorvelString&& other) noexcept : m_data(other.m_data), m_count(other.m_count) {
+    CTorvelString(CTorvelString&& other) noexcept : m_data(other.m_data), m_count(other.m_count)
+    {
         other.m_data = nullptr;
         other.m_count = 0;
     }
-    CTorvelString(const CTorvelString& source, int start, int count) { InitSubstring(source, start, count); }
+    CTorvelString(const CTorvelString& source, int start, int count)
+    {
+        InitSubstring(source, start, count);
+    }
     ~CTorvelString() { Free(); }
 
     CTorvelString& operator=(const CTorvelString& other) { return Assign(other); }
     CTorvelString& operator=(CTorvelString&& other) noexcept;
-    CTorvelString& operator=(const wchar_t* text) { AssignWide(text); return *this; }
+    CTorvelString& operator=(const wchar_t* text)
+    {
+        AssignWide(text);
+        return *this;
+    }
     bool operator==(const CTorvelString& other) const { return Compare(other) == 0; }
 
     static CTorvelString* CreateEmpty() { return new CTorvelString; }
@@ -155,14 +170,16 @@ public:
     // The formatter: %d %u %x %X %f %s %S %%, with "0" fill, width, ".N" precision and an
     // "l" that is accepted and ignored (arguments carry their own width).
     template <class... A>
-    void Format(const wchar_t* format, const A&... args) {
+    void Format(const wchar_t* format, const A&... args)
+    {
         if (!format || !*format) return;
         CTorvelString narrowed(format);
         const TorvelFormatArg list[] = {TorvelFormatArg(args)..., TorvelFormatArg()};
         FormatArgs(narrowed.Data(), list, static_cast<int>(sizeof...(A)));
     }
     template <class... A>
-    void FormatUtf16(const char16_t* format, const A&... args) {
+    void FormatUtf16(const char16_t* format, const A&... args)
+    {
         if (!format) return;
         const TorvelFormatArg list[] = {TorvelFormatArg(args)..., TorvelFormatArg()};
         FormatArgs(format, list, static_cast<int>(sizeof...(A)));
@@ -174,14 +191,16 @@ public:
     // number takes one decimal separator ("." or ","), and none that the format names as
     // the text after it, so "aspect(%f,%f)" reads two numbers.
     template <class... A>
-    int Scan(const wchar_t* format, A&&... args) const {
+    int Scan(const wchar_t* format, A&&... args) const
+    {
         if (!format || !*format) return 0;
         CTorvelString narrowed(format);
         const TorvelScanTarget list[] = {TorvelScanTarget(args)..., TorvelScanTarget()};
         return ScanArgs(narrowed.Data(), list, static_cast<int>(sizeof...(A)));
     }
     template <class... A>
-    int ScanUtf16(const char16_t* format, A&&... args) const {
+    int ScanUtf16(const char16_t* format, A&&... args) const
+    {
         if (!format) return 0;
         const TorvelScanTarget list[] = {TorvelScanTarget(args)..., TorvelScanTarget()};
         return ScanArgs(format, list, static_cast<int>(sizeof...(A)));
@@ -208,13 +227,19 @@ private:
     int m_count = 0;
 };
 
-inline TorvelFormatArg::TorvelFormatArg(const CTorvelString& text) : kind(KIND_TEXT), s(text.Data()) {}
-inline TorvelFormatArg::TorvelFormatArg(const CTorvelString* text) : kind(KIND_TEXT), s(text ? text->Data() : nullptr) {}
-inline TorvelFormatArg::TorvelFormatArg(CTorvelString* text) : kind(KIND_TEXT), s(text ? text->Data() : nullptr) {}
+inline TorvelFormatArg::TorvelFormatArg(const CTorvelString& text) : kind(KIND_TEXT), s(text.Data())
+{}
+inline TorvelFormatArg::TorvelFormatArg(const CTorvelString* text)
+    : kind(KIND_TEXT), s(text ? text->Data() : nullptr)
+{}
+inline TorvelFormatArg::TorvelFormatArg(CTorvelString* text)
+    : kind(KIND_TEXT), s(text ? text->Data() : nullptr)
+{}
 
 // Formats its arguments and discards the text; it writes nothing anywhere.
 template <class A1, class A2, class A3, class... A>
-void TorvelTrace(const A1&, const A2&, const A3&, const char* format, const A&... args) {
+void TorvelTrace(const A1&, const A2&, const A3&, const char* format, const A&... args)
+{
     CTorvelString text(format);
     if (!text.Data()) return;
     const TorvelFormatArg list[] = {TorvelFormatArg(args)..., TorvelFormatArg()};

@@ -6,12 +6,14 @@
 #include <new>
 
 namespace {
-void PutLe32(unsigned char* out, uint32_t v) {
+void PutLe32(unsigned char* out, uint32_t v)
+{
     for (int k = 0; k < 4; ++k) out[k] = static_cast<unsigned char>(v >> (8 * k));
 }
 } // namespace
 
-int CTorvelString::WriteToFile(CTorvelFile& file) const {
+int CTorvelString::WriteToFile(CTorvelFile& file) const
+{
     const int length = Length();
     unsigned char head[4];
     PutLe32(head, static_cast<uint32_t>(length));
@@ -28,12 +30,14 @@ int CTorvelString::WriteToFile(CTorvelFile& file) const {
     return written;
 }
 
-int CTorvelString::ReadFromFile(CTorvelFile& file) {
+int CTorvelString::ReadFromFile(CTorvelFile& file)
+{
     Free();
     unsigned char head[4] = {};
     int got = file.Read(head, 4);
     if (got != 4) return got;
-    const uint32_t n = head[0] | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 | uint32_t(head[3]) << 24;
+    const uint32_t n =
+        head[0] | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 | uint32_t(head[3]) << 24;
     // A count beyond what a string may hold is damage, not text.
     if (n == 0 || n > static_cast<uint32_t>(TE_STRING_MAX_LENGTH)) return got;
     unsigned char* bytes = new (std::nothrow) unsigned char[static_cast<size_t>(n) * 2];
@@ -43,7 +47,8 @@ int CTorvelString::ReadFromFile(CTorvelFile& file) {
     if (read == static_cast<int>(n) * 2) {
         char16_t* data = new (std::nothrow) char16_t[n + 1];
         if (data) {
-            for (uint32_t k = 0; k < n; ++k) data[k] = static_cast<char16_t>(bytes[2 * k] | bytes[2 * k + 1] << 8);
+            for (uint32_t k = 0; k < n; ++k)
+                data[k] = static_cast<char16_t>(bytes[2 * k] | bytes[2 * k + 1] << 8);
             data[n] = 0;
         }
         Take(data, static_cast<int>(n) + 1);

@@ -9,10 +9,7 @@ namespace {
 // from inside.
 thread_local const ITorvelThread* t_runningThread = nullptr;
 
-void SleepMs(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 } // namespace
 
 ITorvelThread::ITorvelThread()
@@ -46,8 +43,7 @@ void* ITorvelThread::ThreadBody(void* self)
 
 int ITorvelThread::Start(int priority)
 {
-    if (m_hasThread.load() && Stop() != 0 && m_hasThread.load())
-        return 0;
+    if (m_hasThread.load() && Stop() != 0 && m_hasThread.load()) return 0;
     m_alive.store(-1);
     m_keepRunning.store(1);
     m_hasThread.store(true);
@@ -85,8 +81,7 @@ int ITorvelThread::Stop()
 
         // A thread cannot join itself; it ends when its Run returns, and whoever stops it
         // from outside joins it then.
-        if (t_runningThread == this)
-            return EDEADLK;
+        if (t_runningThread == this) return EDEADLK;
 
         result = pthread_join(m_handle, nullptr);
         if (result != 0) {
@@ -96,8 +91,7 @@ int ITorvelThread::Stop()
             }
             // Forgetting a thread that still runs would let the object be started twice or
             // deleted under it: keep it until a later Stop.
-            if (m_alive.load() != 0)
-                return result;
+            if (m_alive.load() != 0) return result;
         }
         m_hasThread.store(false);
     }
@@ -111,23 +105,20 @@ int ITorvelThread::Stop()
 
 void ITorvelThread::Suspend()
 {
-    if (!m_hasThread.load())
-        return;
+    if (!m_hasThread.load()) return;
     pthread_mutex_lock(&m_mutex);
     // Stop clears keepRunning before it takes the mutex: a thread asked to end before it
     // got here must not wait for a wake-up that has already passed, or the join would hang.
     if (m_keepRunning.load() != 0) {
         m_suspended = 1;
-        while (m_suspended && m_keepRunning.load() != 0)
-            pthread_cond_wait(&m_cond, &m_mutex);
+        while (m_suspended && m_keepRunning.load() != 0) pthread_cond_wait(&m_cond, &m_mutex);
     }
     pthread_mutex_unlock(&m_mutex);
 }
 
 void ITorvelThread::Resume()
 {
-    if (!m_hasThread.load())
-        return;
+    if (!m_hasThread.load()) return;
     pthread_mutex_lock(&m_mutex);
     m_suspended = 0;
     pthread_cond_signal(&m_cond);
@@ -145,18 +136,13 @@ int ITorvelThread::IsSuspended()
 void ITorvelThread::SetPriority(int priority)
 {
     m_priority = priority;
-    if (m_hasThread.load() && m_alive.load() != 0)
-        ApplyPriority();
+    if (m_hasThread.load() && m_alive.load() != 0) ApplyPriority();
 }
 
 int ITorvelThread::WaitUntilStopped()
 {
-    while (m_keepRunning.load() != 0)
-        SleepMs(1000);
+    while (m_keepRunning.load() != 0) SleepMs(1000);
     return 0;
 }
 
-pthread_t TorvelCurrentThread()
-{
-    return pthread_self();
-}
+pthread_t TorvelCurrentThread() { return pthread_self(); }

@@ -33,8 +33,7 @@ void TorvelSleep(int ms)
         return;
     }
     timespec req{ms / 1000, (long)(ms % 1000) * 1000000L};
-    while (nanosleep(&req, &req) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&req, &req) != 0 && errno == EINTR) {}
 }
 
 CTorvelTimer::CTorvelTimer() = default;
@@ -47,25 +46,13 @@ void CTorvelTimer::Init(int)
     usPerNs = 1e-3;
 }
 
-int64_t CTorvelTimer::NowNs() const
-{
-    return ReadClock(clockKind);
-}
+int64_t CTorvelTimer::NowNs() const { return ReadClock(clockKind); }
 
-uint32_t CTorvelTimer::GetTimeMs() const
-{
-    return (uint32_t)(uint64_t)((double)NowNs() * msPerNs);
-}
+uint32_t CTorvelTimer::GetTimeMs() const { return (uint32_t)(uint64_t)((double)NowNs() * msPerNs); }
 
-uint32_t CTorvelTimer::NowUs() const
-{
-    return (uint32_t)(uint64_t)((double)NowNs() * usPerNs);
-}
+uint32_t CTorvelTimer::NowUs() const { return (uint32_t)(uint64_t)((double)NowNs() * usPerNs); }
 
-void CTorvelTimer::Start()
-{
-    start = NowNs();
-}
+void CTorvelTimer::Start() { start = NowNs(); }
 
 void CTorvelTimer::Update()
 {

@@ -15,10 +15,7 @@ char* CopyText(const char* text, size_t length)
     return copy;
 }
 
-bool IsTagBlank(char c)
-{
-    return c == ' ' || c == '\r' || c == '\n';
-}
+bool IsTagBlank(char c) { return c == ' ' || c == '\r' || c == '\n'; }
 
 // Deletes a sibling chain without recursing along it.
 void DeleteChain(CTorvelXMLDataNode* node)
@@ -30,10 +27,7 @@ void DeleteChain(CTorvelXMLDataNode* node)
     }
 }
 
-bool IsItemSeparator(char c)
-{
-    return c == ',' || c == ' ';
-}
+bool IsItemSeparator(char c) { return c == ',' || c == ' '; }
 
 int ScanInt(const char* text, int value)
 {
@@ -78,7 +72,8 @@ struct TorvelXMLParser {
         return static_cast<const char*>(std::memchr(s.text + from, c, to - from));
     }
 
-    static void Link(CTorvelXMLDataNode* parent, CTorvelXMLDataNode**& tail, CTorvelXMLDataNode* child)
+    static void Link(CTorvelXMLDataNode* parent, CTorvelXMLDataNode**& tail,
+                     CTorvelXMLDataNode* child)
     {
         if (parent->IsValueNode()) {
             delete child;
@@ -105,8 +100,8 @@ struct TorvelXMLParser {
     }
 
     // One attribute in [at, end) of the start tag; advances at past it.
-    static bool ParseAttribute(const ParseState& s, size_t& at, size_t end, CTorvelXMLDataNode* element,
-                               CTorvelXMLDataNode**& tail)
+    static bool ParseAttribute(const ParseState& s, size_t& at, size_t end,
+                               CTorvelXMLDataNode* element, CTorvelXMLDataNode**& tail)
     {
         const char* t = s.text;
         const size_t nameStart = at;
@@ -259,7 +254,11 @@ int TorvelXMLDecodeEntities(const char* in, int length, char* out)
         const char* name;
         int length;
         char value;
-    } kEntities[] = {{"&amp;", 5, '&'}, {"&apos;", 6, '\''}, {"&gt;", 4, '>'}, {"&lt;", 4, '<'}, {"&quot;", 6, '"'}};
+    } kEntities[] = {{"&amp;", 5, '&'},
+                     {"&apos;", 6, '\''},
+                     {"&gt;", 4, '>'},
+                     {"&lt;", 4, '<'},
+                     {"&quot;", 6, '"'}};
     int n = 0;
     for (int i = 0; i < length;) {
         if (in[i] != '&') {
@@ -268,7 +267,8 @@ int TorvelXMLDecodeEntities(const char* in, int length, char* out)
         }
         bool decoded = false;
         for (const auto& e : kEntities) {
-            if (length - i >= e.length && std::memcmp(in + i, e.name, static_cast<size_t>(e.length)) == 0) {
+            if (length - i >= e.length &&
+                std::memcmp(in + i, e.name, static_cast<size_t>(e.length)) == 0) {
                 out[n++] = e.value;
                 i += e.length;
                 decoded = true;
@@ -280,10 +280,7 @@ int TorvelXMLDecodeEntities(const char* in, int length, char* out)
     return n;
 }
 
-CTorvelXMLDataNode::CTorvelXMLDataNode(const char* name)
-{
-    SetName(name);
-}
+CTorvelXMLDataNode::CTorvelXMLDataNode(const char* name) { SetName(name); }
 
 CTorvelXMLDataNode::CTorvelXMLDataNode(const char* name, CTorvelFile* stream)
 {
@@ -351,8 +348,7 @@ CTorvelXMLDataNode* CTorvelXMLDataNode::Clone() const
         copy->SetValue(m_value);
         return copy;
     }
-    for (CTorvelXMLDataNode* c = m_firstChild; c; c = c->m_next)
-        copy->AppendChild(c->Clone());
+    for (CTorvelXMLDataNode* c = m_firstChild; c; c = c->m_next) copy->AppendChild(c->Clone());
     return copy;
 }
 
@@ -408,7 +404,8 @@ int CTorvelXMLDataNode::ParseBuffer(char* text, unsigned size)
     ParseState s{text, size, 0, 0, false};
     CTorvelXMLDataNode** tail = &m_firstChild;
     while (*tail) tail = &(*tail)->m_next;
-    while (CTorvelXMLDataNode* element = TorvelXMLParser::ParseElement(s)) TorvelXMLParser::Link(this, tail, element);
+    while (CTorvelXMLDataNode* element = TorvelXMLParser::ParseElement(s))
+        TorvelXMLParser::Link(this, tail, element);
     return TE_OK;
 }
 
@@ -459,7 +456,8 @@ CTorvelXMLDataNode* CTorvelXMLDataNode::FindPath(const char* path, int create)
         for (CTorvelXMLDataNode* c = node->m_firstChild; c && !match; c = c->m_next) {
             if (!c->m_name) continue;
             // Inner segments match the beginning of a name; the last one the whole name.
-            if (std::strncmp(c->m_name, segment, length) == 0 && (slash || c->m_name[length] == '\0'))
+            if (std::strncmp(c->m_name, segment, length) == 0 &&
+                (slash || c->m_name[length] == '\0'))
                 match = c;
         }
         if (!match) {

@@ -41,8 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int kind = 0;
     uint32_t time = 0;
     CKibPacket::DecodeClock(data, size, &kind, &time);
-    if (size == 0)
-        return 0;
+    if (size == 0) return 0;
 
     FuzzHost host;
     host.own = data[0] & 1 ? 200 : 100;
@@ -51,8 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     host.sim.Init(&host.ctx);
     CKibPeerLink link(&host);
     link.GameStart();
-    if (link.m_LocalSide == 1)
-        host.sim.GetBoard()->MirrorForSecondSide();
+    if (link.m_LocalSide == 1) host.sim.GetBoard()->MirrorForSecondSide();
     size_t at = 1;
     int packets = 0;
     while (at < size && packets++ < 64) {
@@ -61,8 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (data[0] & 2) {
             // The simulator itself must survive any command, not only validated ones.
             uint8_t c[13] = {};
-            for (size_t k = 0; k < take && k < sizeof c; k++)
-                c[k] = data[at + k];
+            for (size_t k = 0; k < take && k < sizeof c; k++) c[k] = data[at + k];
             const uint32_t time = uint32_t(c[3]) | uint32_t(c[4]) << 8 | uint32_t(c[5]) << 16;
             const int argument = int(int8_t(c[6])) * 65536 + c[7];
             host.sim.QueueCommand(int8_t(c[0]), int8_t(c[1]), int8_t(c[2]), time, argument);

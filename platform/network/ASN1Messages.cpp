@@ -1,6 +1,7 @@
 #include "platform/network/ASN1Messages.h"
 
-CASN1ConnectACK::CASN1ConnectACK(CTorvelString* error, int* result, CTorvelString* message, int* release)
+CASN1ConnectACK::CASN1ConnectACK(CTorvelString* error, int* result, CTorvelString* message,
+                                 int* release)
     : CASN1_Message(2)
 {
     message->Clear();
@@ -20,7 +21,8 @@ CASN1GetAchievementList::CASN1GetAchievementList(int* first, int* count, int* va
     AddField(new CASN1_IntField(gameId));
 }
 
-CASN1AchievementList::CASN1AchievementList(int* value0, int* value1, int* value2, CQuorAchievementInfoArray* achievements, int* value4)
+CASN1AchievementList::CASN1AchievementList(int* value0, int* value1, int* value2,
+                                           CQuorAchievementInfoArray* achievements, int* value4)
     : CASN1_Message(11)
 {
     AddField(new CASN1_IntField(value0));
@@ -38,7 +40,8 @@ CASN1GetTournamentScores::CASN1GetTournamentScores(CTorvelIntArray* playerIds, i
     AddField(new CASN1_IntField(flag));
 }
 
-CASN1TournamentScores::CASN1TournamentScores(CTorvelStringArray* names, CQuorTournamentScoresArray* scores, int* mode)
+CASN1TournamentScores::CASN1TournamentScores(CTorvelStringArray* names,
+                                             CQuorTournamentScoresArray* scores, int* mode)
     : CASN1_Message(16)
 {
     AddField(new CASN1_StringSequenceOf(names));
@@ -46,14 +49,14 @@ CASN1TournamentScores::CASN1TournamentScores(CTorvelStringArray* names, CQuorTou
     AddField(new CASN1_IntField(mode));
 }
 
-CASN1KeyValue::CASN1KeyValue(CTorvelString* key, CTorvelString* value)
-    : CASN1_Message(17)
+CASN1KeyValue::CASN1KeyValue(CTorvelString* key, CTorvelString* value) : CASN1_Message(17)
 {
     AddField(new CASN1_StringField(key));
     AddField(new CASN1_StringField(value));
 }
 
-CASN1PlayerList::CASN1PlayerList(int* total, int* first, int* kind, CQuorPlayerListItemArray* players, CQuorGroupListItemArray* groups)
+CASN1PlayerList::CASN1PlayerList(int* total, int* first, int* kind,
+                                 CQuorPlayerListItemArray* players, CQuorGroupListItemArray* groups)
     : CASN1_Message(20)
 {
     AddField(new CASN1_IntField(total));
@@ -63,8 +66,7 @@ CASN1PlayerList::CASN1PlayerList(int* total, int* first, int* kind, CQuorPlayerL
     AddField(new CASN1_GroupListItemList(groups));
 }
 
-CASN1GetKeyValue::CASN1GetKeyValue(CTorvelString* key)
-    : CASN1_Message(25)
+CASN1GetKeyValue::CASN1GetKeyValue(CTorvelString* key) : CASN1_Message(25)
 {
     AddField(new CASN1_StringField(key));
 }
@@ -82,7 +84,8 @@ CASN1GetLanguagePack::CASN1GetLanguagePack(CTorvelString* code, CTorvelString* p
     AddField(new CASN1_StringField(pack));
 }
 
-CASN1LanguagePack::CASN1LanguagePack(CTorvelString* code, CTorvelString* pack, CTorvelString* text, int* value, char** file, int* fileLength)
+CASN1LanguagePack::CASN1LanguagePack(CTorvelString* code, CTorvelString* pack, CTorvelString* text,
+                                     int* value, char** file, int* fileLength)
     : CASN1_Message(31)
 {
     AddField(new CASN1_StringField(code));
@@ -92,13 +95,13 @@ CASN1LanguagePack::CASN1LanguagePack(CTorvelString* code, CTorvelString* pack, C
     AddField(new CASN1_ByteArrayField(file, fileLength));
 }
 
-CASN1GetThemePack::CASN1GetThemePack(CTorvelString* digest)
-    : CASN1_Message(32)
+CASN1GetThemePack::CASN1GetThemePack(CTorvelString* digest) : CASN1_Message(32)
 {
     AddField(new CASN1_StringField(digest));
 }
 
-CASN1ThemePack::CASN1ThemePack(CTorvelString* name, CTorvelString* text, char** file, int* fileLength)
+CASN1ThemePack::CASN1ThemePack(CTorvelString* name, CTorvelString* text, char** file,
+                               int* fileLength)
     : CASN1_Message(33)
 {
     AddField(new CASN1_StringField(name));
@@ -106,13 +109,14 @@ CASN1ThemePack::CASN1ThemePack(CTorvelString* name, CTorvelString* text, char** 
     AddField(new CASN1_ByteArrayField(file, fileLength));
 }
 
-CASN1ChangeLanguageMessage::CASN1ChangeLanguageMessage(CTorvelString* code)
-    : CASN1_Message(37)
+CASN1ChangeLanguageMessage::CASN1ChangeLanguageMessage(CTorvelString* code) : CASN1_Message(37)
 {
     AddField(new CASN1_StringField(code));
 }
 
-CASN1ChallengeReceived::CASN1ChallengeReceived(int64_t* value, int* challengerId, CTorvelString* challengerName, CTorvelString* text, int* rank, int* score)
+CASN1ChallengeReceived::CASN1ChallengeReceived(int64_t* value, int* challengerId,
+                                               CTorvelString* challengerName, CTorvelString* text,
+                                               int* rank, int* score)
     : CASN1_Message(39)
 {
     AddField(new CASN1_LongIntField(value));
@@ -123,8 +127,7 @@ CASN1ChallengeReceived::CASN1ChallengeReceived(int64_t* value, int* challengerId
     AddField(new CASN1_IntField(score));
 }
 
-CASN1Notification::CASN1Notification(int* kind, CTorvelString* text, int* value)
-    : CASN1_Message(45)
+CASN1Notification::CASN1Notification(int* kind, CTorvelString* text, int* value) : CASN1_Message(45)
 {
     *value = 0;
     AddField(new CASN1_IntField(kind));
@@ -132,7 +135,8 @@ CASN1Notification::CASN1Notification(int* kind, CTorvelString* text, int* value)
     AddField(new CASN1_IntField(value));
 }
 
-CASN1GameReady::CASN1GameReady(int* one, int64_t* roomId, int* players, int* serverFlag, int* ownId, int* gameId, CTorvelString* version)
+CASN1GameReady::CASN1GameReady(int* one, int64_t* roomId, int* players, int* serverFlag, int* ownId,
+                               int* gameId, CTorvelString* version)
     : CASN1_Message(46)
 {
     AddField(new CASN1_IntField(one));
@@ -144,7 +148,8 @@ CASN1GameReady::CASN1GameReady(int* one, int64_t* roomId, int* players, int* ser
     AddField(new CASN1_StringField(version));
 }
 
-CASN1ImageAndLink::CASN1ImageAndLink(CTorvelString* key, char** image, int* imageLength, CTorvelString* link, CTorvelString* label, CTorvelString* text)
+CASN1ImageAndLink::CASN1ImageAndLink(CTorvelString* key, char** image, int* imageLength,
+                                     CTorvelString* link, CTorvelString* label, CTorvelString* text)
     : CASN1_Message(52)
 {
     AddField(new CASN1_StringField(key));
@@ -162,14 +167,17 @@ CASN1ChatMessage::CASN1ChatMessage(int* kind, CTorvelString* text, int* senderId
     AddField(new CASN1_IntField(senderId));
 }
 
-CASN1BlockUser::CASN1BlockUser(int* playerId, int* block)
-    : CASN1_Message(76)
+CASN1BlockUser::CASN1BlockUser(int* playerId, int* block) : CASN1_Message(76)
 {
     AddField(new CASN1_IntField(playerId));
     AddField(new CASN1_IntField(block));
 }
 
-CASN1AdvertisementInfo::CASN1AdvertisementInfo(CTorvelString* title, CTorvelString* link, char** image, int* imageLength, int* time1, int* time2, CTorvelIntArray* frameTimes, CTorvelString* text6, int* flags, CTorvelString* text8, CTorvelString* text9)
+CASN1AdvertisementInfo::CASN1AdvertisementInfo(CTorvelString* title, CTorvelString* link,
+                                               char** image, int* imageLength, int* time1,
+                                               int* time2, CTorvelIntArray* frameTimes,
+                                               CTorvelString* text6, int* flags,
+                                               CTorvelString* text8, CTorvelString* text9)
     : CASN1_Message(80)
 {
     *flags = 0;
@@ -200,7 +208,8 @@ CASN1ConfirmBuyItem::CASN1ConfirmBuyItem(int* itemId, int* value, CTorvelIntArra
     AddField(new CASN1_IntSequenceOf(values));
 }
 
-CASN1ConfirmBuyItemResponse::CASN1ConfirmBuyItemResponse(int* itemId, int* listKind, CTorvelString* error)
+CASN1ConfirmBuyItemResponse::CASN1ConfirmBuyItemResponse(int* itemId, int* listKind,
+                                                         CTorvelString* error)
     : CASN1_Message(105)
 {
     AddField(new CASN1_IntField(itemId));
@@ -208,7 +217,8 @@ CASN1ConfirmBuyItemResponse::CASN1ConfirmBuyItemResponse(int* itemId, int* listK
     AddField(new CASN1_StringField(error));
 }
 
-CASN1UpdateItemStateResponse::CASN1UpdateItemStateResponse(int* itemId, int* state, CTorvelString* error, int* clearedId)
+CASN1UpdateItemStateResponse::CASN1UpdateItemStateResponse(int* itemId, int* state,
+                                                           CTorvelString* error, int* clearedId)
     : CASN1_Message(106)
 {
     AddField(new CASN1_IntField(itemId));
@@ -217,8 +227,7 @@ CASN1UpdateItemStateResponse::CASN1UpdateItemStateResponse(int* itemId, int* sta
     AddField(new CASN1_IntField(clearedId));
 }
 
-CASN1ConfirmUserName::CASN1ConfirmUserName(CTorvelString* name)
-    : CASN1_Message(107)
+CASN1ConfirmUserName::CASN1ConfirmUserName(CTorvelString* name) : CASN1_Message(107)
 {
     AddField(new CASN1_StringField(name));
 }
@@ -230,7 +239,9 @@ CASN1ConfirmUserNameACK::CASN1ConfirmUserNameACK(int* code, CTorvelString* text)
     AddField(new CASN1_StringField(text));
 }
 
-CASN1ConfirmEmail::CASN1ConfirmEmail(CTorvelString* name, CTorvelString* email, CTorvelString* response, int* loginType, CTorvelString* text4, CTorvelString* text5)
+CASN1ConfirmEmail::CASN1ConfirmEmail(CTorvelString* name, CTorvelString* email,
+                                     CTorvelString* response, int* loginType, CTorvelString* text4,
+                                     CTorvelString* text5)
     : CASN1_Message(109)
 {
     AddField(new CASN1_StringField(name));
@@ -241,14 +252,15 @@ CASN1ConfirmEmail::CASN1ConfirmEmail(CTorvelString* name, CTorvelString* email, 
     AddField(new CASN1_StringField(text5));
 }
 
-CASN1ConfirmEmailACK::CASN1ConfirmEmailACK(int* code, CTorvelString* text)
-    : CASN1_Message(110)
+CASN1ConfirmEmailACK::CASN1ConfirmEmailACK(int* code, CTorvelString* text) : CASN1_Message(110)
 {
     AddField(new CASN1_IntField(code));
     AddField(new CASN1_StringField(text));
 }
 
-CASN1ExternalLogin::CASN1ExternalLogin(int* loginType, CTorvelString* externalId, CTorvelString* token, CTorvelString* text3, CTorvelString* email)
+CASN1ExternalLogin::CASN1ExternalLogin(int* loginType, CTorvelString* externalId,
+                                       CTorvelString* token, CTorvelString* text3,
+                                       CTorvelString* email)
     : CASN1_Message(111)
 {
     AddField(new CASN1_IntField(loginType));
@@ -258,7 +270,8 @@ CASN1ExternalLogin::CASN1ExternalLogin(int* loginType, CTorvelString* externalId
     AddField(new CASN1_StringField(email));
 }
 
-CASN1PlayerGiftItems::CASN1PlayerGiftItems(int* value, CTorvelString* error, CQuorShopItemDataArray* items)
+CASN1PlayerGiftItems::CASN1PlayerGiftItems(int* value, CTorvelString* error,
+                                           CQuorShopItemDataArray* items)
     : CASN1_Message(114)
 {
     AddField(new CASN1_IntField(value));
@@ -266,7 +279,8 @@ CASN1PlayerGiftItems::CASN1PlayerGiftItems(int* value, CTorvelString* error, CQu
     AddField(new CASN1_ShopItemDataList(items));
 }
 
-CASN1ConfirmBuyPlayerItems::CASN1ConfirmBuyPlayerItems(int* itemId, int* value, CTorvelIntArray* receivers)
+CASN1ConfirmBuyPlayerItems::CASN1ConfirmBuyPlayerItems(int* itemId, int* value,
+                                                       CTorvelIntArray* receivers)
     : CASN1_Message(115)
 {
     AddField(new CASN1_IntField(itemId));
@@ -274,7 +288,8 @@ CASN1ConfirmBuyPlayerItems::CASN1ConfirmBuyPlayerItems(int* itemId, int* value, 
     AddField(new CASN1_IntSequenceOf(receivers));
 }
 
-CASN1ConfirmBuyPlayerItemsResponse::CASN1ConfirmBuyPlayerItemsResponse(int* value0, int* value1, CTorvelString* error)
+CASN1ConfirmBuyPlayerItemsResponse::CASN1ConfirmBuyPlayerItemsResponse(int* value0, int* value1,
+                                                                       CTorvelString* error)
     : CASN1_Message(116)
 {
     AddField(new CASN1_IntField(value0));
@@ -289,8 +304,7 @@ CASN1String2Message::CASN1String2Message(int tag, CTorvelString* first, CTorvelS
     AddField(new CASN1_StringField(second));
 }
 
-CASN1StringMessage::CASN1StringMessage(int tag, CTorvelString* text)
-    : CASN1_Message(tag)
+CASN1StringMessage::CASN1StringMessage(int tag, CTorvelString* text) : CASN1_Message(tag)
 {
     AddField(new CASN1_StringField(text));
 }

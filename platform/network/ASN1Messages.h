@@ -21,7 +21,8 @@ public:
 // Tag 11.
 class CASN1AchievementList : public CASN1_Message {
 public:
-    CASN1AchievementList(int* value0, int* value1, int* value2, CQuorAchievementInfoArray* achievements, int* value4);
+    CASN1AchievementList(int* value0, int* value1, int* value2,
+                         CQuorAchievementInfoArray* achievements, int* value4);
 };
 
 // Tag 14.
@@ -45,7 +46,8 @@ public:
 // Tag 20.
 class CASN1PlayerList : public CASN1_Message {
 public:
-    CASN1PlayerList(int* total, int* first, int* kind, CQuorPlayerListItemArray* players, CQuorGroupListItemArray* groups);
+    CASN1PlayerList(int* total, int* first, int* kind, CQuorPlayerListItemArray* players,
+                    CQuorGroupListItemArray* groups);
 };
 
 // Tag 25.
@@ -69,7 +71,8 @@ public:
 // Tag 31.
 class CASN1LanguagePack : public CASN1_Message {
 public:
-    CASN1LanguagePack(CTorvelString* code, CTorvelString* pack, CTorvelString* text, int* value, char** file, int* fileLength);
+    CASN1LanguagePack(CTorvelString* code, CTorvelString* pack, CTorvelString* text, int* value,
+                      char** file, int* fileLength);
 };
 
 // Tag 32.
@@ -93,7 +96,8 @@ public:
 // Tag 39.
 class CASN1ChallengeReceived : public CASN1_Message {
 public:
-    CASN1ChallengeReceived(int64_t* value, int* challengerId, CTorvelString* challengerName, CTorvelString* text, int* rank, int* score);
+    CASN1ChallengeReceived(int64_t* value, int* challengerId, CTorvelString* challengerName,
+                           CTorvelString* text, int* rank, int* score);
 };
 
 // Tag 45.
@@ -105,13 +109,15 @@ public:
 // Tag 46.
 class CASN1GameReady : public CASN1_Message {
 public:
-    CASN1GameReady(int* one, int64_t* roomId, int* players, int* serverFlag, int* ownId, int* gameId, CTorvelString* version);
+    CASN1GameReady(int* one, int64_t* roomId, int* players, int* serverFlag, int* ownId,
+                   int* gameId, CTorvelString* version);
 };
 
 // Tag 52.
 class CASN1ImageAndLink : public CASN1_Message {
 public:
-    CASN1ImageAndLink(CTorvelString* key, char** image, int* imageLength, CTorvelString* link, CTorvelString* label, CTorvelString* text);
+    CASN1ImageAndLink(CTorvelString* key, char** image, int* imageLength, CTorvelString* link,
+                      CTorvelString* label, CTorvelString* text);
 };
 
 // Tag 64.
@@ -129,7 +135,10 @@ public:
 // Tag 80.
 class CASN1AdvertisementInfo : public CASN1_Message {
 public:
-    CASN1AdvertisementInfo(CTorvelString* title, CTorvelString* link, char** image, int* imageLength, int* time1, int* time2, CTorvelIntArray* frameTimes, CTorvelString* text6, int* flags, CTorvelString* text8, CTorvelString* text9);
+    CASN1AdvertisementInfo(CTorvelString* title, CTorvelString* link, char** image,
+                           int* imageLength, int* time1, int* time2, CTorvelIntArray* frameTimes,
+                           CTorvelString* text6, int* flags, CTorvelString* text8,
+                           CTorvelString* text9);
 };
 
 // Tag 99.
@@ -171,7 +180,8 @@ public:
 // Tag 109.
 class CASN1ConfirmEmail : public CASN1_Message {
 public:
-    CASN1ConfirmEmail(CTorvelString* name, CTorvelString* email, CTorvelString* response, int* loginType, CTorvelString* text4, CTorvelString* text5);
+    CASN1ConfirmEmail(CTorvelString* name, CTorvelString* email, CTorvelString* response,
+                      int* loginType, CTorvelString* text4, CTorvelString* text5);
 };
 
 // Tag 110.
@@ -183,7 +193,8 @@ public:
 // Tag 111.
 class CASN1ExternalLogin : public CASN1_Message {
 public:
-    CASN1ExternalLogin(int* loginType, CTorvelString* externalId, CTorvelString* token, CTorvelString* text3, CTorvelString* email);
+    CASN1ExternalLogin(int* loginType, CTorvelString* externalId, CTorvelString* token,
+                       CTorvelString* text3, CTorvelString* email);
 };
 
 // Tag 114.

@@ -15,10 +15,8 @@ const int kStackUnits = 85;
 template <class Writer>
 int Emit(char* out, int room, int size, Writer write)
 {
-    if (room == 0)
-        return size;
-    if (room < size || !out)
-        return 0;
+    if (room == 0) return size;
+    if (room < size || !out) return 0;
     write(out);
     return size;
 }
@@ -28,8 +26,7 @@ int Emit(char* out, int room, int size, Writer write)
 int CASN1_Field::EncodeLength(char* out, int room, int length)
 {
     int size = BerWriteLength(nullptr, length);
-    if (room > 0 && room >= size && out)
-        BerWriteLength(out, length);
+    if (room > 0 && room >= size && out) BerWriteLength(out, length);
     return size;
 }
 
@@ -41,37 +38,35 @@ int CASN1_Field::DecodeLength(const char* in, int inLength, int* length)
 
 int CASN1_Field::DecodeContent(const char* in, int inLength, int* length)
 {
-    if (!in || inLength <= 0)
-        return 0;
+    if (!in || inLength <= 0) return 0;
     int n = 0;
     int used = DecodeLength(in, inLength, &n);
-    if (used == 0 || n > inLength - used)
-        return 0;
+    if (used == 0 || n > inLength - used) return 0;
     *length = n;
     return used;
 }
 
 int CASN1_IntField::Encode(char* out, int room)
 {
-    return Emit(out, room, BerWriteInt(nullptr, *m_value), [&](char* o) { BerWriteInt(o, *m_value); });
+    return Emit(out, room, BerWriteInt(nullptr, *m_value),
+                [&](char* o) { BerWriteInt(o, *m_value); });
 }
 
 int CASN1_IntField::Decode(const char* in, int inLength)
 {
-    if (inLength < 2)
-        return 0;
+    if (inLength < 2) return 0;
     return BerReadInt(in, inLength, m_value);
 }
 
 int CASN1_LongIntField::Encode(char* out, int room)
 {
-    return Emit(out, room, BerWriteInt64(nullptr, *m_value), [&](char* o) { BerWriteInt64(o, *m_value); });
+    return Emit(out, room, BerWriteInt64(nullptr, *m_value),
+                [&](char* o) { BerWriteInt64(o, *m_value); });
 }
 
 int CASN1_LongIntField::Decode(const char* in, int inLength)
 {
-    if (inLength < 2)
-        return 0;
+    if (inLength < 2) return 0;
     return BerReadInt64(in, inLength, m_value);
 }
 
@@ -91,17 +86,14 @@ int CASN1_StringField::Decode(const char* in, int inLength)
 {
     int n = 0;
     int l = DecodeContent(in, inLength, &n);
-    if (l == 0)
-        return 0;
+    if (l == 0) return 0;
     char16_t stackUnits[kStackUnits * 3 + 1];
     char16_t* units = n <= kStackUnits * 3 ? stackUnits : new (std::nothrow) char16_t[n + 1];
-    if (!units)
-        return 0;
+    if (!units) return 0;
     int count = Utf8ToUnits(in + l, n, units);
     units[count] = 0;
     m_value->AssignUtf16(units);
-    if (units != stackUnits)
-        delete[] units;
+    if (units != stackUnits) delete[] units;
     return l + n;
 }
 
@@ -109,13 +101,11 @@ int CASN1_ByteArrayField::Encode(char* out, int room)
 {
     int length = *m_length > 0 ? *m_length : 0;
     const char* data = m_buffer ? *m_buffer : nullptr;
-    if (!data)
-        length = 0;
+    if (!data) length = 0;
     int lengthSize = BerWriteLength(nullptr, length);
     return Emit(out, room, lengthSize + length, [&](char* o) {
         BerWriteLength(o, length);
-        if (length)
-            std::memcpy(o + lengthSize, data, static_cast<size_t>(length));
+        if (length) std::memcpy(o + lengthSize, data, static_cast<size_t>(length));
     });
 }
 
@@ -123,8 +113,7 @@ int CASN1_ByteArrayField::Decode(const char* in, int inLength)
 {
     int n = 0;
     int l = DecodeLength(in, inLength, &n);
-    if (l == 0)
-        return 0;
+    if (l == 0) return 0;
     if (n > inLength - l) {
         // Content beyond the input is never skipped over: the element fails.
         *m_length = -1;
@@ -181,11 +170,9 @@ int CASN1_TagField::Encode(char* out, int room)
 int CASN1_TagField::Decode(const char* in, int inLength)
 {
     *m_number = -1;
-    if (inLength <= 0 || !in)
-        return 0;
+    if (inLength <= 0 || !in) return 0;
     unsigned first = static_cast<unsigned char>(in[0]);
-    if (m_class != 0xFF && (first & 0xE0) != m_class)
-        return 0;
+    if (m_class != 0xFF && (first & 0xE0) != m_class) return 0;
     unsigned number;
     int used;
     if ((first & 0x1F) != 0x1F) {
@@ -204,11 +191,9 @@ int CASN1_TagField::Decode(const char* in, int inLength)
                 break;
             }
         }
-        if (!complete)
-            return used < inLength ? 0 : used;
+        if (!complete) return used < inLength ? 0 : used;
     }
-    if (m_class == 0xFF)
-        number |= (first & 0xE0u) << 24;
+    if (m_class == 0xFF) number |= (first & 0xE0u) << 24;
     *m_number = static_cast<int>(number);
     return used;
 }

@@ -6,12 +6,10 @@ bool CASN1_FixedReader::OpenMessage(int tag)
     CASN1_TagField identifier(&number, 0xA0);
     int used = identifier.Decode(m_in, m_end);
     m_pos = used;
-    if (used == 0 || number != tag)
-        return false;
+    if (used == 0 || number != tag) return false;
     int length = 0;
     int l = CASN1_Field::DecodeLength(m_in + m_pos, m_end - m_pos, &length);
-    if (l == 0 || length > m_end - m_pos - l)
-        return false;
+    if (l == 0 || length > m_end - m_pos - l) return false;
     m_pos += l;
     m_end = m_pos + length;
     return true;
@@ -30,8 +28,7 @@ int CASN1_FixedReader::Read(CASN1_Field& field, uint8_t elementClass)
 {
     int start = m_pos;
     Identifier(elementClass);
-    if (m_pos < m_end)
-        m_pos += field.Decode(m_in + m_pos, m_end - m_pos);
+    if (m_pos < m_end) m_pos += field.Decode(m_in + m_pos, m_end - m_pos);
     return m_pos - start;
 }
 

@@ -7,20 +7,13 @@
 
 CASN1_Sequence::~CASN1_Sequence()
 {
-    for (int i = 0; i < FieldCount(); ++i)
-        delete FieldAt(i);
+    for (int i = 0; i < FieldCount(); ++i) delete FieldAt(i);
     m_fields.Clear();
 }
 
-void CASN1_Sequence::AddField(CASN1_Field* field)
-{
-    m_fields.Add(field);
-}
+void CASN1_Sequence::AddField(CASN1_Field* field) { m_fields.Add(field); }
 
-int CASN1_Sequence::FieldCount() const
-{
-    return m_fields.count;
-}
+int CASN1_Sequence::FieldCount() const { return m_fields.count; }
 
 CASN1_Field* CASN1_Sequence::FieldAt(int index) const
 {
@@ -43,23 +36,19 @@ int CASN1_Sequence::Encode(char* out, int room)
     int content = ContentSize();
     int lengthSize = EncodeLength(nullptr, 0, content);
     int size = lengthSize + content;
-    if (room == 0)
-        return size;
-    if (room < size || !out)
-        return 0;
+    if (room == 0) return size;
+    if (room < size || !out) return 0;
     int pos = EncodeLength(out, room, content);
     for (int i = 0; i < FieldCount(); ++i) {
         int number = i;
         CASN1_TagField tag(&number);
         int used = tag.Encode(out + pos, room - pos);
-        if (used == 0)
-            return 0;
+        if (used == 0) return 0;
         pos += used;
         // A field of no octets (an empty record list item) is valid.
         CASN1_Field* field = FieldAt(i);
         int need = field->Encode(nullptr, 0);
-        if (need > 0 && field->Encode(out + pos, room - pos) != need)
-            return 0;
+        if (need > 0 && field->Encode(out + pos, room - pos) != need) return 0;
         pos += need;
     }
     return pos;
@@ -69,23 +58,19 @@ int CASN1_Sequence::Decode(const char* in, int inLength)
 {
     int n = 0;
     int l = DecodeContent(in, inLength, &n);
-    if (l == 0)
-        return 0;
+    if (l == 0) return 0;
     int end = l + n;
     int pos = l;
     while (pos < end) {
         int number = -1;
         CASN1_TagField tag(&number, 0xFF);
         int used = tag.Decode(in + pos, end - pos);
-        if (used == 0 || number == -1)
-            return 0;
+        if (used == 0 || number == -1) return 0;
         number &= 0x1FFFFFFF;
-        if (number >= FieldCount())
-            return 0;
+        if (number >= FieldCount()) return 0;
         pos += used;
         int consumed = FieldAt(number)->Decode(in + pos, end - pos);
-        if (consumed == 0)
-            return 0;
+        if (consumed == 0) return 0;
         pos += consumed;
     }
     return end;
@@ -97,10 +82,8 @@ int CASN1_Message::Encode(char* out, int room)
     CASN1_TagField tag(&type, 0xA0);
     int tagSize = tag.Encode(nullptr, 0);
     int seqSize = CASN1_Sequence::Encode(nullptr, 0);
-    if (room == 0)
-        return tagSize + seqSize;
-    if (room < tagSize + seqSize || !out)
-        return 0;
+    if (room == 0) return tagSize + seqSize;
+    if (room < tagSize + seqSize || !out) return 0;
     tag.Encode(out, room);
     return tagSize + CASN1_Sequence::Encode(out + tagSize, room - tagSize);
 }
@@ -110,8 +93,7 @@ int CASN1_Message::Decode(const char* in, int inLength)
     int number = -1;
     CASN1_TagField tag(&number, 0xA0);
     int used = tag.Decode(in, inLength);
-    if (used == 0 || number != m_type || used >= inLength)
-        return 0;
+    if (used == 0 || number != m_type || used >= inLength) return 0;
     int rest = CASN1_Sequence::Decode(in + used, inLength - used);
     return rest == 0 ? 0 : used + rest;
 }
@@ -120,11 +102,9 @@ int CASN1_Message::Send(CSocketEngine* engine)
 {
     int size = Encode(nullptr, 0);
     char* block = new (std::nothrow) char[size];
-    if (!block)
-        return TE_ERR_MEMORY;
+    if (!block) return TE_ERR_MEMORY;
     int written = Encode(block, size);
-    if (engine && written == size)
-        engine->Send(block, size);
+    if (engine && written == size) engine->Send(block, size);
     delete[] block;
     return TE_OK;
 }

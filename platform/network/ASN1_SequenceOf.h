@@ -13,23 +13,18 @@ public:
     int Encode(char* out, int room) override
     {
         int content = 0;
-        for (int i = 0; i < m_items->Count(); ++i)
-            content += 1 + ItemSize(m_items->At(i));
+        for (int i = 0; i < m_items->Count(); ++i) content += 1 + ItemSize(m_items->At(i));
         int lengthSize = EncodeLength(nullptr, 0, content);
-        if (room == 0)
-            return lengthSize + content;
-        if (room < lengthSize + content || !out)
-            return 0;
+        if (room == 0) return lengthSize + content;
+        if (room < lengthSize + content || !out) return 0;
         int pos = EncodeLength(out, room, content);
         for (int i = 0; i < m_items->Count(); ++i) {
             out[pos++] = static_cast<char>(ItemTag);
             Item item = m_items->At(i);
             ItemField field(&item);
             int need = field.Encode(nullptr, 0);
-            if (ItemTag == 0x30)
-                pos += EncodeLength(out + pos, room - pos, need);
-            if (need > 0)
-                pos += field.Encode(out + pos, room - pos);
+            if (ItemTag == 0x30) pos += EncodeLength(out + pos, room - pos, need);
+            if (need > 0) pos += field.Encode(out + pos, room - pos);
         }
         return pos;
     }
@@ -39,27 +34,23 @@ public:
         m_items->SetSize(0);
         int n = 0;
         int l = DecodeContent(in, inLength, &n);
-        if (l == 0)
-            return 0;
+        if (l == 0) return 0;
         int end = l + n;
         int pos = l;
         while (pos < end) {
-            if (static_cast<unsigned char>(in[pos]) != ItemTag)
-                return 0;
+            if (static_cast<unsigned char>(in[pos]) != ItemTag) return 0;
             ++pos;
             Item item{};
             ItemField field(&item);
             if (ItemTag == 0x30) {
                 int length = 0;
                 int il = DecodeContent(in + pos, end - pos, &length);
-                if (il == 0)
-                    return 0;
+                if (il == 0) return 0;
                 field.Decode(in + pos + il, length);
                 pos += il + length;
             } else {
                 int used = field.Decode(in + pos, end - pos);
-                if (used == 0)
-                    return 0;
+                if (used == 0) return 0;
                 pos += used;
             }
             m_items->SetAt(m_items->Count(), item);

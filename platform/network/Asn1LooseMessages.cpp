@@ -16,16 +16,15 @@ int WriteElements(int tag, const Element* elements, int count, char* out, int ro
     int content = 0;
     for (int i = 0; i < count; ++i) {
         int number = elements[i].number;
-        content += CASN1_TagField(&number).Encode(nullptr, 0) + elements[i].field->Encode(nullptr, 0);
+        content +=
+            CASN1_TagField(&number).Encode(nullptr, 0) + elements[i].field->Encode(nullptr, 0);
     }
     int messageTag = tag;
     CASN1_TagField identifier(&messageTag, 0xA0);
     int head = identifier.Encode(nullptr, 0) + CASN1_Field::EncodeLength(nullptr, 0, content);
     int size = head + content;
-    if (room == 0)
-        return size;
-    if (room < size || !out)
-        return 0;
+    if (room == 0) return size;
+    if (room < size || !out) return 0;
     int pos = identifier.Encode(out, room);
     pos += CASN1_Field::EncodeLength(out + pos, room - pos, content);
     for (int i = 0; i < count; ++i) {
@@ -41,8 +40,7 @@ bool OpenAny(CASN1_FixedReader& r, const char* in, int inLength, int* tag)
 {
     int number = -1;
     CASN1_TagField identifier(&number, 0xA0);
-    if (identifier.Decode(in, inLength) == 0 || number < 0)
-        return false;
+    if (identifier.Decode(in, inLength) == 0 || number < 0) return false;
     *tag = number;
     return r.OpenMessage(number);
 }

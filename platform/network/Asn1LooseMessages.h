@@ -9,12 +9,33 @@
 #include "engine/runtime/TorvelString.h"
 #include "platform/network/QuorListItems.h"
 
-struct CAsn1TagBinding { int* tag; };
-struct CAsn1IntBinding { int* tag; int* value; };
-struct CAsn1TwoIntBinding { int* tag; int* value0; int* value1; };
-struct CAsn1ThreeIntBinding { int* tag; int* value0; int* value1; int* value2; };
-struct CAsn1Int64Binding { int* tag; int64_t* value; };
-struct CAsn1MatchEndBinding { int64_t* roomId; int* flag; int* value; };
+struct CAsn1TagBinding {
+    int* tag;
+};
+struct CAsn1IntBinding {
+    int* tag;
+    int* value;
+};
+struct CAsn1TwoIntBinding {
+    int* tag;
+    int* value0;
+    int* value1;
+};
+struct CAsn1ThreeIntBinding {
+    int* tag;
+    int* value0;
+    int* value1;
+    int* value2;
+};
+struct CAsn1Int64Binding {
+    int* tag;
+    int64_t* value;
+};
+struct CAsn1MatchEndBinding {
+    int64_t* roomId;
+    int* flag;
+    int* value;
+};
 
 int Asn1WriteEmptyMessage(const CAsn1TagBinding& b, char* out, int room);
 int Asn1WriteIntMessage(const CAsn1IntBinding& b, char* out, int room);
@@ -34,13 +55,34 @@ int Asn1ReadInt64Message(const CAsn1Int64Binding& b, const char* in, int inLengt
 // Fixed-order readers of whole server messages. A byte array is read into a buffer that
 // the read allocates (the binding's buffer pointer starts null; the caller frees it with
 // delete[]); a list empties its array first.
-struct CAsn1DataFileListBinding { CQuorItemDataArray* packs; };
-struct CAsn1DataFileChunkBinding { int* packId; int* offset; char** chunk; int* chunkLength; int* remaining; };
-struct CAsn1ShopGroupsBinding { int* value; CQuorShopGroupArray* groups; };
-struct CAsn1ShopItemsBinding { int* listKind; int* value; CQuorShopItemDataArray* items; };
-struct CAsn1ShopItemIconBinding { int* itemId; int* kind; char** image; int* imageLength; };
+struct CAsn1DataFileListBinding {
+    CQuorItemDataArray* packs;
+};
+struct CAsn1DataFileChunkBinding {
+    int* packId;
+    int* offset;
+    char** chunk;
+    int* chunkLength;
+    int* remaining;
+};
+struct CAsn1ShopGroupsBinding {
+    int* value;
+    CQuorShopGroupArray* groups;
+};
+struct CAsn1ShopItemsBinding {
+    int* listKind;
+    int* value;
+    CQuorShopItemDataArray* items;
+};
+struct CAsn1ShopItemIconBinding {
+    int* itemId;
+    int* kind;
+    char** image;
+    int* imageLength;
+};
 struct CAsn1BuyItemOptionsBinding {
-    CAsn1BuyItemOptionsBinding(int* v0, int* v1, CTorvelString* err, CQuorBuyItemPlayerInfoArray* opts)
+    CAsn1BuyItemOptionsBinding(int* v0, int* v1, CTorvelString* err,
+                               CQuorBuyItemPlayerInfoArray* opts)
         : value0(v0), value1(v1), error(err), options(opts)
     {
         options->SetSize(0);
@@ -51,9 +93,12 @@ struct CAsn1BuyItemOptionsBinding {
     CQuorBuyItemPlayerInfoArray* options;
 };
 
-int Asn1ReadDataFileList(const CAsn1DataFileListBinding& b, const char* in, int inLength);   // tag 87
-int Asn1ReadDataFileChunk(const CAsn1DataFileChunkBinding& b, const char* in, int inLength); // tag 89
-int Asn1ReadShopGroups(const CAsn1ShopGroupsBinding& b, const char* in, int inLength);       // tag 93
-int Asn1ReadShopItems(const CAsn1ShopItemsBinding& b, const char* in, int inLength);         // tag 97
-int Asn1ReadShopItemIcon(const CAsn1ShopItemIconBinding& b, const char* in, int inLength);   // tag 100
-int Asn1ReadBuyItemOptions(const CAsn1BuyItemOptionsBinding& b, const char* in, int inLength); // tag 103
+int Asn1ReadDataFileList(const CAsn1DataFileListBinding& b, const char* in, int inLength); // tag 87
+int Asn1ReadDataFileChunk(const CAsn1DataFileChunkBinding& b, const char* in,
+                          int inLength);                                               // tag 89
+int Asn1ReadShopGroups(const CAsn1ShopGroupsBinding& b, const char* in, int inLength); // tag 93
+int Asn1ReadShopItems(const CAsn1ShopItemsBinding& b, const char* in, int inLength);   // tag 97
+int Asn1ReadShopItemIcon(const CAsn1ShopItemIconBinding& b, const char* in,
+                         int inLength); // tag 100
+int Asn1ReadBuyItemOptions(const CAsn1BuyItemOptionsBinding& b, const char* in,
+                           int inLength); // tag 103

@@ -9,10 +9,7 @@
 
 namespace {
 
-const char16_t* Units(const CTorvelString& text)
-{
-    return text.Data();
-}
+const char16_t* Units(const CTorvelString& text) { return text.Data(); }
 
 // Content of a message: counts octets with a null output, writes them otherwise.
 class CBerOut {
@@ -21,8 +18,7 @@ public:
 
     void Octet(unsigned value)
     {
-        if (m_out)
-            m_out[m_pos] = static_cast<char>(value);
+        if (m_out) m_out[m_pos] = static_cast<char>(value);
         ++m_pos;
     }
     void Int(int number, int value)
@@ -44,8 +40,7 @@ public:
     {
         Octet(0x80 | number);
         m_pos += BerWriteLength(Here(), size);
-        if (m_out && size > 0)
-            std::memcpy(m_out + m_pos, data, static_cast<size_t>(size));
+        if (m_out && size > 0) std::memcpy(m_out + m_pos, data, static_cast<size_t>(size));
         m_pos += size > 0 ? size : 0;
     }
     // A constructed element of INTEGER items.
@@ -53,8 +48,7 @@ public:
     {
         Octet(0xA0 | number);
         int content = 0;
-        for (int i = 0; i < values.Count(); ++i)
-            content += 1 + BerWriteInt(nullptr, values.At(i));
+        for (int i = 0; i < values.Count(); ++i) content += 1 + BerWriteInt(nullptr, values.At(i));
         m_pos += BerWriteLength(Here(), content);
         for (int i = 0; i < values.Count(); ++i) {
             Octet(0x02);
@@ -70,10 +64,7 @@ private:
     int m_pos = 0;
 };
 
-int TagSize(int tag)
-{
-    return tag <= 30 ? 1 : 2;
-}
+int TagSize(int tag) { return tag <= 30 ? 1 : 2; }
 
 // The content is measured first, so a message is written whole or not at all.
 template <class Content>
@@ -83,10 +74,8 @@ int WriteMessage(int tag, char* out, int room, Content content)
     content(measure);
     int length = measure.Size();
     int head = TagSize(tag) + BerWriteLength(nullptr, length);
-    if (room == 0)
-        return head + length;
-    if (room < head + length || !out)
-        return 0;
+    if (room == 0) return head + length;
+    if (room < head + length || !out) return 0;
     if (tag <= 30) {
         out[0] = static_cast<char>(0xA0 | tag);
     } else {
@@ -110,8 +99,7 @@ struct CBerIn {
     // Every element reader returns false, consuming nothing, when its element does not fit.
     bool Skip()
     {
-        if (pos >= end)
-            return false;
+        if (pos >= end) return false;
         ++pos;
         return true;
     }
@@ -124,14 +112,16 @@ struct CBerIn {
         int used = 0;
         return BerReadDateTime(p + pos, end - pos, six, &used) == TE_OK && Advance(used);
     }
-    bool Players(CQuorLobbyPlayerItemArray* players) { return Advance(BerReadPlayerList(p + pos, end - pos, players)); }
+    bool Players(CQuorLobbyPlayerItemArray* players)
+    {
+        return Advance(BerReadPlayerList(p + pos, end - pos, players));
+    }
     // Length octets of a nested part: the content's end, or -1.
     int Nested()
     {
         int length = 0;
         int l = BerReadLength(p + pos, &length, end - pos);
-        if (l < 0 || length > end - pos - l)
-            return -1;
+        if (l < 0 || length > end - pos - l) return -1;
         pos += l;
         return pos + length;
     }
@@ -145,14 +135,12 @@ struct CBerIn {
 // Checks the tag and opens the message's content.
 bool Open(CBerIn* in, const char* msg, int avail, int tag)
 {
-    if (!msg || BerReadTag(msg, avail) != tag)
-        return false;
+    if (!msg || BerReadTag(msg, avail) != tag) return false;
     in->p = msg;
     in->pos = BerTagSize(msg, avail);
     in->end = avail;
     int end = in->Nested();
-    if (end < 0)
-        return false;
+    if (end < 0) return false;
     in->end = end;
     return true;
 }
@@ -196,8 +184,7 @@ int BerWriteWideString(char* out, const CTorvelString& text)
 {
     int size = Utf8FromUnits(Units(text), text.Length(), nullptr);
     int l = BerWriteLength(out, size);
-    if (out)
-        Utf8FromUnits(Units(text), text.Length(), out + l);
+    if (out) Utf8FromUnits(Units(text), text.Length(), out + l);
     return l + size;
 }
 
@@ -205,11 +192,9 @@ int BerReadWideString(const char* in, int avail, CTorvelString* text)
 {
     int n = 0;
     int l = BerReadLength(in, &n, avail);
-    if (l < 0 || n > avail - l)
-        return 0;
+    if (l < 0 || n > avail - l) return 0;
     char16_t* units = new (std::nothrow) char16_t[n + 1];
-    if (!units)
-        return 0;
+    if (!units) return 0;
     int count = Utf8ToUnits(in + l, n, units);
     units[count] = 0;
     text->AssignUtf16(units);
@@ -227,8 +212,7 @@ int BerReadDateText(const char* in, int avail, int* six)
 {
     CTorvelString text;
     int used = BerReadWideString(in, avail, &text);
-    if (used > 0)
-        ParseDateText(text, six);
+    if (used > 0) ParseDateText(text, six);
     return used;
 }
 
@@ -238,17 +222,13 @@ int BerReadPlayerList(const char* in, int avail, CQuorLobbyPlayerItemArray* play
     list.p = in;
     list.end = avail;
     int end = in ? list.Nested() : -1;
-    if (end < 0)
-        return 0;
+    if (end < 0) return 0;
     list.end = end;
     while (list.More()) {
-        if (static_cast<unsigned char>(in[list.pos]) == 0x30 && !list.Skip())
-            break;
-        if (!list.More())
-            break;
+        if (static_cast<unsigned char>(in[list.pos]) == 0x30 && !list.Skip()) break;
+        if (!list.More()) break;
         int itemEnd = list.Nested();
-        if (itemEnd < 0)
-            break;
+        if (itemEnd < 0) break;
         players->SetAt(players->Count(), CQuorLobbyPlayerItem());
         CBerIn item = list;
         item.end = itemEnd;
@@ -277,13 +257,12 @@ int BerWriteConnect(char* out, int room, const CBerConnectFields& f)
         w.Int(13, f.value13);
         w.Text(14, f.osName);
         w.Int(15, f.value15);
-        if (f.value16 > 0)
-            w.Int(16, f.value16);
+        if (f.value16 > 0) w.Int(16, f.value16);
     });
 }
 
-int BerWriteLogin(char* out, int room, const CTorvelString& user, const CTorvelString& password, int value2,
-                  const CTorvelString& text3)
+int BerWriteLogin(char* out, int room, const CTorvelString& user, const CTorvelString& password,
+                  int value2, const CTorvelString& text3)
 {
     return WriteMessage(5, out, room, [&](CBerOut& w) {
         w.Text(0, user);
@@ -312,8 +291,8 @@ int BerWriteRelayData(char* out, int room, const char* data, int size)
     return WriteMessage(13, out, room, [&](CBerOut& w) { w.Bytes(0, data, data ? size : 0); });
 }
 
-int BerWriteMatchResult(char* out, int room, int64_t roomId, int value1, int value2, const CTorvelIntArray& players,
-                        const CTorvelIntArray& values, int flag)
+int BerWriteMatchResult(char* out, int room, int64_t roomId, int value1, int value2,
+                        const CTorvelIntArray& players, const CTorvelIntArray& values, int flag)
 {
     return WriteMessage(15, out, room, [&](CBerOut& w) {
         w.Int64(0, roomId);
@@ -325,8 +304,8 @@ int BerWriteMatchResult(char* out, int room, int64_t roomId, int value1, int val
     });
 }
 
-int BerWritePlayerListRequest(char* out, int room, int value0, int value1, int value2, const CTorvelString& search,
-                              int value4, int value5)
+int BerWritePlayerListRequest(char* out, int room, int value0, int value1, int value2,
+                              const CTorvelString& search, int value4, int value5)
 {
     return WriteMessage(19, out, room, [&](CBerOut& w) {
         w.Int(0, value0);
@@ -341,8 +320,7 @@ int BerWritePlayerListRequest(char* out, int room, int value0, int value1, int v
 int BerWriteFollow(char* out, int room, int tag, int value0, int value1, int value2, int value3,
                    const CTorvelString& text4)
 {
-    if (tag != 21 && tag != 22)
-        return 0;
+    if (tag != 21 && tag != 22) return 0;
     return WriteMessage(tag, out, room, [&](CBerOut& w) {
         w.Int(0, value0);
         w.Int(1, value1);
@@ -390,8 +368,7 @@ int BerWritePlayerQuery(char* out, int room, int value0, int value1, int value2)
     return WriteMessage(74, out, room, [&](CBerOut& w) {
         w.Int(0, value0);
         w.Int(1, value1);
-        if (value2 >= 0)
-            w.Int(2, value2);
+        if (value2 >= 0) w.Int(2, value2);
     });
 }
 
@@ -403,13 +380,12 @@ int BerWriteImageRequest(char* out, int room, int value0, int value1)
     });
 }
 
-int BerReadLoginReply(const char* msg, int avail, int* playerId, CTorvelString* token, CTorvelString* text2,
-                      CTorvelString* text3, int* value4, CTorvelString* text5)
+int BerReadLoginReply(const char* msg, int avail, int* playerId, CTorvelString* token,
+                      CTorvelString* text2, CTorvelString* text3, int* value4, CTorvelString* text5)
 {
     *value4 = 0;
     CBerIn in;
-    if (!Open(&in, msg, avail, 6))
-        return TE_ERR_MALFORMED;
+    if (!Open(&in, msg, avail, 6)) return TE_ERR_MALFORMED;
     while (in.More()) {
         int number = in.Number();
         in.Skip();
@@ -426,13 +402,12 @@ int BerReadLoginReply(const char* msg, int avail, int* playerId, CTorvelString* 
     return TE_OK;
 }
 
-int BerReadLobbyPlayers(const char* msg, int avail, CQuorLobbyPlayerItemArray* players, int* value1, int* value2,
-                        int* value3)
+int BerReadLobbyPlayers(const char* msg, int avail, CQuorLobbyPlayerItemArray* players, int* value1,
+                        int* value2, int* value3)
 {
     *value1 = *value2 = *value3 = -1;
     CBerIn in;
-    if (!Open(&in, msg, avail, 8))
-        return TE_ERR_MALFORMED;
+    if (!Open(&in, msg, avail, 8)) return TE_ERR_MALFORMED;
     while (in.More()) {
         int number = in.Number();
         in.Skip();
@@ -447,12 +422,11 @@ int BerReadLobbyPlayers(const char* msg, int avail, CQuorLobbyPlayerItemArray* p
     return TE_OK;
 }
 
-int BerReadRoom(const char* msg, int avail, int64_t* roomId, CQuorLobbyPlayerItemArray* players, int* serverFlag,
-                int* flag3, CTorvelString* address, int* value5)
+int BerReadRoom(const char* msg, int avail, int64_t* roomId, CQuorLobbyPlayerItemArray* players,
+                int* serverFlag, int* flag3, CTorvelString* address, int* value5)
 {
     CBerIn in;
-    if (!Open(&in, msg, avail, 12))
-        return TE_ERR_MALFORMED;
+    if (!Open(&in, msg, avail, 12)) return TE_ERR_MALFORMED;
     int flag = 0;
     int second = 0;
     bool ok = in.Skip() && in.Int64(roomId) && in.Skip() && in.Players(players);
@@ -471,19 +445,16 @@ int BerReadRoom(const char* msg, int avail, int64_t* roomId, CQuorLobbyPlayerIte
 int BerReadRelayData(const char* msg, int avail, char* buffer, int capacity, int* length)
 {
     CBerIn in;
-    if (!Open(&in, msg, avail, 13) || !in.Skip())
-        return TE_ERR_MALFORMED;
+    if (!Open(&in, msg, avail, 13) || !in.Skip()) return TE_ERR_MALFORMED;
     int end = in.Nested();
-    if (end < 0)
-        return TE_ERR_MALFORMED;
+    if (end < 0) return TE_ERR_MALFORMED;
     int size = end - in.pos;
     // A payload larger than the caller's buffer is refused whole, never cut.
     if (size > capacity || (size > 0 && !buffer)) {
         *length = -1;
         return TE_ERR_MALFORMED;
     }
-    if (size > 0)
-        std::memcpy(buffer, in.p + in.pos, static_cast<size_t>(size));
+    if (size > 0) std::memcpy(buffer, in.p + in.pos, static_cast<size_t>(size));
     *length = size;
     return TE_OK;
 }
@@ -492,37 +463,31 @@ int BerReadFollow(const char* msg, int avail, int* value0, int* value1, int* val
                   CTorvelString* text4, CTorvelString* text5)
 {
     CBerIn in;
-    if (!Open(&in, msg, avail, 21) && !Open(&in, msg, avail, 22))
-        return TE_ERR_MALFORMED;
+    if (!Open(&in, msg, avail, 21) && !Open(&in, msg, avail, 22)) return TE_ERR_MALFORMED;
     int* ints[4] = {value0, value1, value2, value3};
     for (int i = 0; i < 4; ++i)
-        if (!in.More() || in.Number() != i || !in.Skip() || !in.Int(ints[i]))
-            return 0;
-    if (!in.More() || in.Number() != 4 || !in.Skip() || !in.Text(text4))
-        return 0;
+        if (!in.More() || in.Number() != i || !in.Skip() || !in.Int(ints[i])) return 0;
+    if (!in.More() || in.Number() != 4 || !in.Skip() || !in.Text(text4)) return 0;
     if (in.More() && in.Number() == 5) {
         in.Skip();
-        if (!in.Text(text5))
-            return 0;
+        if (!in.Text(text5)) return 0;
     }
     return TE_OK;
 }
 
-int BerReadChallengeAnswer(const char* msg, int avail, int* value0, int* value1, int* value2, int* value3,
-                           CTorvelString* text4, CTorvelString* text5)
+int BerReadChallengeAnswer(const char* msg, int avail, int* value0, int* value1, int* value2,
+                           int* value3, CTorvelString* text4, CTorvelString* text5)
 {
     CBerIn in;
-    if (!Open(&in, msg, avail, 40))
-        return TE_ERR_MALFORMED;
+    if (!Open(&in, msg, avail, 40)) return TE_ERR_MALFORMED;
     CTorvelString fifth;
-    bool ok = in.Skip() && in.Int(value0) && in.Skip() && in.Int(value1) && in.Skip() && in.Int(value2) &&
-              in.Skip() && in.Int(value3) && in.Skip() && in.Text(text4) && in.Skip() && in.Text(&fifth);
-    if (!ok)
-        return TE_ERR_MALFORMED;
+    bool ok = in.Skip() && in.Int(value0) && in.Skip() && in.Int(value1) && in.Skip() &&
+              in.Int(value2) && in.Skip() && in.Int(value3) && in.Skip() && in.Text(text4) &&
+              in.Skip() && in.Text(&fifth);
+    if (!ok) return TE_ERR_MALFORMED;
     // The answer's text is the seventh element; without one it is empty.
     if (in.More()) {
-        if (!(in.Skip() && in.Text(text5)))
-            return TE_ERR_MALFORMED;
+        if (!(in.Skip() && in.Text(text5))) return TE_ERR_MALFORMED;
     } else {
         text5->Clear();
     }
@@ -532,12 +497,10 @@ int BerReadChallengeAnswer(const char* msg, int avail, int* value0, int* value1,
 int BerReadLoginChallenge(const char* msg, int avail, CTorvelString* text0, CTorvelString* text1)
 {
     CBerIn in;
-    if (!Open(&in, msg, avail, 58) || !(in.Skip() && in.Text(text0)))
-        return TE_ERR_MALFORMED;
+    if (!Open(&in, msg, avail, 58) || !(in.Skip() && in.Text(text0))) return TE_ERR_MALFORMED;
     if (in.More() && in.Number() == 1) {
         in.Skip();
-        if (!in.Text(text1))
-            return TE_ERR_MALFORMED;
+        if (!in.Text(text1)) return TE_ERR_MALFORMED;
     } else {
         text1->Clear();
     }
@@ -547,8 +510,7 @@ int BerReadLoginChallenge(const char* msg, int avail, CTorvelString* text0, CTor
 int BerReadPlayerLeft(const char* msg, int avail, int64_t* roomId, int* playerId)
 {
     CBerIn in;
-    if (!Open(&in, msg, avail, 72))
-        return TE_ERR_MALFORMED;
+    if (!Open(&in, msg, avail, 72)) return TE_ERR_MALFORMED;
     bool ok = in.Skip() && in.Int64(roomId) && in.Skip() && in.Int(playerId);
     return ok ? TE_OK : TE_ERR_MALFORMED;
 }
@@ -556,20 +518,15 @@ int BerReadPlayerLeft(const char* msg, int avail, int64_t* roomId, int* playerId
 int BerReadMatchResults(const char* msg, int avail, CQuorMatchResultArray* results)
 {
     CBerIn in;
-    if (!Open(&in, msg, avail, 75) || !in.Skip())
-        return TE_ERR_MALFORMED;
+    if (!Open(&in, msg, avail, 75) || !in.Skip()) return TE_ERR_MALFORMED;
     int listEnd = in.Nested();
-    if (listEnd < 0)
-        return TE_ERR_MALFORMED;
+    if (listEnd < 0) return TE_ERR_MALFORMED;
     in.end = listEnd;
     while (in.More()) {
-        if (static_cast<unsigned char>(in.p[in.pos]) == 0x30)
-            in.Skip();
-        if (!in.More())
-            break;
+        if (static_cast<unsigned char>(in.p[in.pos]) == 0x30) in.Skip();
+        if (!in.More()) break;
         int itemEnd = in.Nested();
-        if (itemEnd < 0)
-            return TE_ERR_MALFORMED;
+        if (itemEnd < 0) return TE_ERR_MALFORMED;
         results->SetAt(results->Count(), CQuorMatchResult());
         CBerIn item = in;
         item.end = itemEnd;
@@ -582,19 +539,16 @@ int BerReadMatchResults(const char* msg, int avail, CQuorMatchResultArray* resul
 int BerReadImage(const char* msg, int avail, int* playerId, int* value1, char** image, int* length)
 {
     CBerIn in;
-    if (!Open(&in, msg, avail, 85))
-        return TE_ERR_MALFORMED;
+    if (!Open(&in, msg, avail, 85)) return TE_ERR_MALFORMED;
     if (!(in.Skip() && in.Int(playerId) && in.Skip() && in.Int(value1) && in.Skip()))
         return TE_ERR_MALFORMED;
     int end = in.Nested();
-    if (end < 0)
-        return TE_ERR_MALFORMED;
+    if (end < 0) return TE_ERR_MALFORMED;
     int size = end - in.pos;
     char* block = nullptr;
     if (size > 0) {
         block = new (std::nothrow) char[size];
-        if (!block)
-            return TE_ERR_MEMORY;
+        if (!block) return TE_ERR_MEMORY;
         std::memcpy(block, in.p + in.pos, static_cast<size_t>(size));
     }
     *image = block;

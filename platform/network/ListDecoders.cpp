@@ -42,8 +42,7 @@ int CPlayerListItemDecoder::Decode(const char* in, int inLength)
     ReadText(r, &p.comment);
     CASN1_FixedReader nested(in, 0);
     if (r.Nested(&nested))
-        for (int& value : p.nested)
-            ReadInt(nested, &value);
+        for (int& value : p.nested) ReadInt(nested, &value);
     ReadInt(r, &p.wins);
     ReadInt(r, &p.losses);
     ReadInt(r, &p.ties);
@@ -68,8 +67,8 @@ int CShopItemDataDecoder::Decode(const char* in, int inLength)
     ReadText(r, &s.name);
     ReadText(r, &s.shortDescription);
     ReadText(r, &s.fullDescription);
-    for (int* value : {&s.price, &s.giftPrice, &s.refillPrice, &s.groupId, &s.value8, &s.amount, &s.value10,
-                       &s.state, &s.value12})
+    for (int* value : {&s.price, &s.giftPrice, &s.refillPrice, &s.groupId, &s.value8, &s.amount,
+                       &s.value10, &s.state, &s.value12})
         ReadInt(r, value);
     ReadText(r, &s.text13);
     ReadInt(r, &s.value14);
@@ -82,8 +81,7 @@ int CShopGroupDataDecoder::Decode(const char* in, int inLength)
     ReadInt(r, &m_record->id);
     ReadText(r, &m_record->name);
     ReadInt(r, &m_record->type);
-    for (int& value : m_record->values)
-        ReadInt(r, &value);
+    for (int& value : m_record->values) ReadInt(r, &value);
     return r.Position();
 }
 
@@ -93,16 +91,14 @@ int CItemDataDecoder::Decode(const char* in, int inLength)
     CASN1_FixedReader r(in, inLength);
     ReadInt(r, &d.packId);
     ReadInt(r, &d.version);
-    for (uint8_t& octet : d.md5)
-        octet = 0;
+    for (uint8_t& octet : d.md5) octet = 0;
     char digest[16] = {};
     char* buffer = digest;
     int length = 16;
     CASN1_ByteArrayField md5(&buffer, &length);
     r.Read(md5);
     if (length > 0)
-        for (int i = 0; i < length; ++i)
-            d.md5[i] = static_cast<uint8_t>(digest[i]);
+        for (int i = 0; i < length; ++i) d.md5[i] = static_cast<uint8_t>(digest[i]);
     ReadInt(r, &d.size);
     return r.Position();
 }
@@ -129,11 +125,9 @@ int CLanguageInfoDecoder::Decode(const char* in, int inLength)
 int CAchievementInfoDecoder::Decode(const char* in, int inLength)
 {
     CASN1_FixedReader r(in, inLength);
-    for (int& value : m_record->values)
-        ReadInt(r, &value);
+    for (int& value : m_record->values) ReadInt(r, &value);
     ReadText(r, &m_record->title);
-    for (CTorvelString& text : m_record->texts)
-        ReadText(r, &text);
+    for (CTorvelString& text : m_record->texts) ReadText(r, &text);
     return r.Position();
 }
 
@@ -142,8 +136,7 @@ int CASN1UserTournamentScores::Decode(const char* in, int inLength)
     CASN1_FixedReader r(in, inLength);
     ReadInt(r, &m_record->playerId);
     CTorvelIntArray* scores = new (std::nothrow) CTorvelIntArray;
-    if (!scores)
-        return r.Position();
+    if (!scores) return r.Position();
     // A record read twice into the same place must not lose its first array.
     delete m_record->scores;
     m_record->scores = scores;

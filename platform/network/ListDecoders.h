@@ -14,11 +14,11 @@ protected:
     Record* m_record;
 };
 
-#define QUOR_DECLARE_RECORD_DECODER(Name, Record)                                           \
-    class Name : public CASN1_RecordDecoder<Record> {                                       \
-    public:                                                                                 \
-        explicit Name(Record* record) : CASN1_RecordDecoder<Record>(record) {}              \
-        int Decode(const char* in, int inLength) override;                                  \
+#define QUOR_DECLARE_RECORD_DECODER(Name, Record)                                                  \
+    class Name : public CASN1_RecordDecoder<Record> {                                              \
+    public:                                                                                        \
+        explicit Name(Record* record) : CASN1_RecordDecoder<Record>(record) {}                     \
+        int Decode(const char* in, int inLength) override;                                         \
     }
 
 QUOR_DECLARE_RECORD_DECODER(CPlayerListItemDecoder, CQuorPlayerListItem);
@@ -33,13 +33,16 @@ QUOR_DECLARE_RECORD_DECODER(CASN1UserTournamentScores, CQuorUserTournamentScores
 
 #undef QUOR_DECLARE_RECORD_DECODER
 
-using CASN1_PlayerListItemList = CASN1_SequenceOf<CPlayerListItemDecoder, CQuorPlayerListItem, 0x30>;
+using CASN1_PlayerListItemList =
+    CASN1_SequenceOf<CPlayerListItemDecoder, CQuorPlayerListItem, 0x30>;
 using CASN1_GroupListItemList = CASN1_SequenceOf<CGroupListItemDecoder, CQuorGroupListItem, 0x30>;
 using CASN1_ShopItemDataList = CASN1_SequenceOf<CShopItemDataDecoder, CQuorShopItemData, 0x30>;
 using CASN1_ShopGroupDataList = CASN1_SequenceOf<CShopGroupDataDecoder, CQuorShopGroupData, 0x30>;
 using CASN1_ItemDataList = CASN1_SequenceOf<CItemDataDecoder, CQuorItemData, 0x30>;
-using CASN1_BuyItemPlayerInfoList = CASN1_SequenceOf<CBuyItemPlayerInfoDecoder, CQuorBuyItemPlayerInfo, 0x30>;
+using CASN1_BuyItemPlayerInfoList =
+    CASN1_SequenceOf<CBuyItemPlayerInfoDecoder, CQuorBuyItemPlayerInfo, 0x30>;
 using CASN1_LanguageInfoList = CASN1_SequenceOf<CLanguageInfoDecoder, CQuorLanguageInfo, 0x30>;
-using CASN1_AchievementInfoList = CASN1_SequenceOf<CAchievementInfoDecoder, CQuorAchievementInfo, 0x30>;
+using CASN1_AchievementInfoList =
+    CASN1_SequenceOf<CAchievementInfoDecoder, CQuorAchievementInfo, 0x30>;
 using CASN1_TournamentScoresList =
     CASN1_SequenceOf<CASN1UserTournamentScores, CQuorUserTournamentScores, 0x30>;

@@ -31,46 +31,29 @@ int CQuorConnectivity::RequestConnection()
 {
     g_requests.fetch_add(1);
     switch (GetAnswer()) {
-    case ANSWER_CONNECTED:
-        Report(STATUS_CONNECTED);
-        return 1;
-    case ANSWER_DISCONNECTED:
-        Report(STATUS_DISCONNECTED);
-        return 1;
-    case ANSWER_REFUSED:
-        return 0;
-    case ANSWER_SILENT:
-        return 1;
+    case ANSWER_CONNECTED: Report(STATUS_CONNECTED); return 1;
+    case ANSWER_DISCONNECTED: Report(STATUS_DISCONNECTED); return 1;
+    case ANSWER_REFUSED: return 0;
+    case ANSWER_SILENT: return 1;
     }
     return 0;
 }
 
-void CQuorConnectivity::Report(int status)
-{
-    m_pending = status;
-}
+void CQuorConnectivity::Report(int status) { m_pending = status; }
 
 void CQuorConnectivity::Iterate()
 {
-    if (m_pending < 0)
-        return;
+    if (m_pending < 0) return;
     int status = m_pending;
     m_pending = -1;
-    if (m_handler)
-        m_handler(this, status, m_user);
+    if (m_handler) m_handler(this, status, m_user);
 }
 
-void CQuorConnectivity::SetAnswer(Answer answer)
-{
-    g_answer.store(answer);
-}
+void CQuorConnectivity::SetAnswer(Answer answer) { g_answer.store(answer); }
 
 CQuorConnectivity::Answer CQuorConnectivity::GetAnswer()
 {
     return static_cast<Answer>(g_answer.load());
 }
 
-int CQuorConnectivity::RequestCount()
-{
-    return g_requests.load();
-}
+int CQuorConnectivity::RequestCount() { return g_requests.load(); }

@@ -6,7 +6,12 @@
 
 class CQuorConnectivity {
 public:
-    enum Status { STATUS_CONNECTED = 0, STATUS_DISCONNECTED = 1, STATUS_DISCONNECTING = 2, STATUS_NETWORK_UP = 3 };
+    enum Status {
+        STATUS_CONNECTED = 0,
+        STATUS_DISCONNECTED = 1,
+        STATUS_DISCONNECTING = 2,
+        STATUS_NETWORK_UP = 3
+    };
     // What a request gets, process-wide.
     enum Answer {
         ANSWER_CONNECTED,    // the request is accepted and reports connected

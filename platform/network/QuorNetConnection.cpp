@@ -3,19 +3,14 @@
 #include <new>
 #include <unistd.h>
 
-CQuorNetConnection::~CQuorNetConnection()
-{
-    Release();
-}
+CQuorNetConnection::~CQuorNetConnection() { Release(); }
 
 int CQuorNetConnection::Connect()
 {
-    if (m_connected)
-        return 1;
+    if (m_connected) return 1;
     Release();
     m_connection = new (std::nothrow) CQuorConnectivity;
-    if (!m_connection)
-        return 0;
+    if (!m_connection) return 0;
     m_handler = m_connection->ConnectEvents(&CQuorNetConnection::OnConnectionEvent, this);
     m_connection->SetAutomaticEvents(true);
     m_refused = 0;
@@ -28,21 +23,18 @@ int CQuorNetConnection::Connect()
     // Events are taken without blocking, so the wait ends after its passes at the latest;
     // an answer of disconnected ends it at once.
     for (int pass = 0; pass < m_waitPasses && !m_refused; ++pass) {
-        if (m_connected)
-            return 1;
+        if (m_connected) return 1;
         m_connection->Iterate();
         usleep(500);
     }
-    if (m_connected)
-        return 1;
+    if (m_connected) return 1;
     Release();
     return 0;
 }
 
 int CQuorNetConnection::Reconnect()
 {
-    if (m_connected)
-        return 1;
+    if (m_connected) return 1;
     Disconnect();
     return Connect();
 }

@@ -54,14 +54,12 @@ CSocketEngine::~CSocketEngine()
 {
     // An owner that skipped Disconnect and Shutdown must not leave threads running on a
     // deleted engine, nor the application running it.
-    if (m_application)
-        m_application->RemoveRunnable(this);
+    if (m_application) m_application->RemoveRunnable(this);
     m_closing.store(1);
     StopThreads();
     CloseSocket();
     for (int fd : m_pipe)
-        if (fd >= 0)
-            close(fd);
+        if (fd >= 0) close(fd);
     FreeQueue(m_sendQueue);
     FreeQueue(m_receiveQueues[0]);
     FreeQueue(m_receiveQueues[1]);
@@ -70,15 +68,13 @@ CSocketEngine::~CSocketEngine()
 
 void CSocketEngine::FreeQueue(CSocketPacketArray& queue)
 {
-    for (int i = 0; i < queue.Count(); ++i)
-        delete[] queue.At(i).data;
+    for (int i = 0; i < queue.Count(); ++i) delete[] queue.At(i).data;
     queue.SetSize(0);
 }
 
 int CSocketEngine::Init(ITorvelRunnableHost* host, ISocketEngineObserver* observer)
 {
-    if (!host)
-        return 0;
+    if (!host) return 0;
     m_application = host;
     m_observer.store(observer);
     host->AddRunnable(this);
@@ -86,8 +82,7 @@ int CSocketEngine::Init(ITorvelRunnableHost* host, ISocketEngineObserver* observ
     m_receiveWait = {30, 0};
     m_sendWait = {1, 0};
     for (int& fd : m_pipe) {
-        if (fd >= 0)
-            close(fd);
+        if (fd >= 0) close(fd);
         fd = -1;
     }
     if (pipe2(m_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
@@ -99,10 +94,7 @@ int CSocketEngine::Init(ITorvelRunnableHost* host, ISocketEngineObserver* observ
     return 1;
 }
 
-void CSocketEngine::FailThreadStartForTest(int which)
-{
-    g_failThreadStart.store(which);
-}
+void CSocketEngine::FailThreadStartForTest(int which) { g_failThreadStart.store(which); }
 
 void CSocketEngine::SetWaits(int receiveMs, int sendMs)
 {
@@ -112,8 +104,7 @@ void CSocketEngine::SetWaits(int receiveMs, int sendMs)
 
 int CSocketEngine::Connect(const CTorvelString& host, int port)
 {
-    if (m_socket != -1)
-        Disconnect(false);
+    if (m_socket != -1) Disconnect(false);
     m_port = port;
     m_idleTime = 0;
     m_host = host;
@@ -156,8 +147,7 @@ int CSocketEngine::Connect(const CTorvelString& host, int port)
     }
     FD_ZERO(&m_readSet);
     FD_SET(m_socket, &m_readSet);
-    if (m_pipe[0] >= 0)
-        FD_SET(m_pipe[0], &m_readSet);
+    if (m_pipe[0] >= 0) FD_SET(m_pipe[0], &m_readSet);
     FD_ZERO(&m_writeSet);
     FD_SET(m_socket, &m_writeSet);
     m_receiveMutex.Lock();
@@ -185,23 +175,19 @@ int CSocketEngine::Connect(const CTorvelString& host, int port)
         PostStatus(0, 4);
         return 0;
     }
-    if (ISocketEngineObserver* observer = m_observer.load())
-        observer->OnStatus(1, 0);
+    if (ISocketEngineObserver* observer = m_observer.load()) observer->OnStatus(1, 0);
     return 1;
 }
 
 void CSocketEngine::Send(const void* data, int size)
 {
-    if (size < 1 || !data)
-        return;
+    if (size < 1 || !data) return;
     if (!IsConnected(false)) {
-        if (ISocketEngineObserver* observer = m_observer.load())
-            observer->OnStatus(2, 10);
+        if (ISocketEngineObserver* observer = m_observer.load()) observer->OnStatus(2, 10);
         return;
     }
     char* copy = new (std::nothrow) char[size];
-    if (!copy)
-        return;
+    if (!copy) return;
     std::memcpy(copy, data, static_cast<size_t>(size));
     CSocketPacket packet;
     packet.data = copy;
@@ -214,18 +200,15 @@ void CSocketEngine::Send(const void* data, int size)
 
 bool CSocketEngine::IsConnected(bool report)
 {
-    if (!Closing() && m_socket != -1 && m_receiveThread && m_sendThread)
-        return true;
+    if (!Closing() && m_socket != -1 && m_receiveThread && m_sendThread) return true;
     if (report)
-        if (ISocketEngineObserver* observer = m_observer.load())
-            observer->OnStatus(4, 0);
+        if (ISocketEngineObserver* observer = m_observer.load()) observer->OnStatus(4, 0);
     return false;
 }
 
 bool CSocketEngine::CheckIdle()
 {
-    if (m_idleTime < 30.0f)
-        return false;
+    if (m_idleTime < 30.0f) return false;
     m_idleTime = 0;
     return true;
 }
@@ -250,8 +233,7 @@ void CSocketEngine::ClearSendQueue()
 
 void CSocketEngine::Run(float seconds)
 {
-    if (IsConnected(false))
-        m_idleTime += seconds;
+    if (IsConnected(false)) m_idleTime += seconds;
     CSocketPacketArray delivery;
     m_receiveMutex.Lock();
     int noted = m_fillIndex;
@@ -259,8 +241,7 @@ void CSocketEngine::Run(float seconds)
     delivery.Assign(m_receiveQueues[noted]);
     m_receiveQueues[noted].SetSize(0);
     m_receiveMutex.Unlock();
-    if (delivery.Count() == 0)
-        return;
+    if (delivery.Count() == 0) return;
 
     // Data first, then the pairs of the same delivery, whatever their order in the queue.
     CSocketPacketArray statuses;
@@ -285,14 +266,12 @@ void CSocketEngine::Run(float seconds)
 
 void CSocketEngine::Disconnect(bool clearObserver)
 {
-    if (Closing() || !IsConnected(false))
-        return;
+    if (Closing() || !IsConnected(false)) return;
     for (int pass = 0; pass < kDrainPasses; ++pass) {
         m_sendMutex.Lock();
         int pending = m_sendQueue.Count() + m_sending.load();
         m_sendMutex.Unlock();
-        if (pending == 0 || !m_sendThread->KeepRunning())
-            break;
+        if (pending == 0 || !m_sendThread->KeepRunning()) break;
         m_sendMutex.Lock();
         m_sendWake->cv.notify_one();
         m_sendMutex.Unlock();
@@ -304,8 +283,7 @@ void CSocketEngine::Disconnect(bool clearObserver)
     StopThreads();
     CloseSocket();
     m_port = 0;
-    if (clearObserver)
-        m_observer.store(nullptr);
+    if (clearObserver) m_observer.store(nullptr);
     m_host.Clear();
     m_closing.store(0);
 }
@@ -323,8 +301,7 @@ void CSocketEngine::WakeReceiver(int word)
 void CSocketEngine::StopThreads()
 {
     if (m_receiveThread) {
-        if (m_receiveThread->IsAlive())
-            WakeReceiver(kStopWord);
+        if (m_receiveThread->IsAlive()) WakeReceiver(kStopWord);
         m_receiveThread->Stop();
         delete m_receiveThread;
         m_receiveThread = nullptr;
@@ -338,8 +315,7 @@ void CSocketEngine::StopThreads()
 
 void CSocketEngine::CloseSocket()
 {
-    if (m_socket >= 0)
-        close(m_socket);
+    if (m_socket >= 0) close(m_socket);
     m_socket = -1;
 }
 
@@ -350,15 +326,13 @@ void CSocketEngine::Shutdown()
     FreeQueue(m_receiveQueues[0]);
     FreeQueue(m_receiveQueues[1]);
     m_receiveMutex.Unlock();
-    if (m_application)
-        m_application->RemoveRunnable(this);
+    if (m_application) m_application->RemoveRunnable(this);
     m_closing.store(1);
     StopThreads();
     CloseSocket();
     m_closing.store(0);
     for (int& fd : m_pipe) {
-        if (fd >= 0)
-            close(fd);
+        if (fd >= 0) close(fd);
         fd = -1;
     }
     m_port = 0;
@@ -397,13 +371,11 @@ bool CSocketEngine::SendThread::WriteAll(const char* data, int size)
     int failures = 0;
     int done = 0;
     while (done < size) {
-        if (e->Closing())
-            return false;
+        if (e->Closing()) return false;
         fd_set writable = e->m_writeSet;
         int ready = pselect(e->m_socket + 1, nullptr, &writable, nullptr, &e->m_sendWait, nullptr);
         if (ready < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             e->PostStatus(0, 5);
             return false;
         }
@@ -413,7 +385,8 @@ bool CSocketEngine::SendThread::WriteAll(const char* data, int size)
         }
         // Never a blocking write: a peer that stops reading must not hold the sender (and a
         // Disconnect waiting for it) forever; what does not fit waits for the next pselect.
-        ssize_t sent = send(e->m_socket, data + done, static_cast<size_t>(size - done), MSG_NOSIGNAL | MSG_DONTWAIT);
+        ssize_t sent = send(e->m_socket, data + done, static_cast<size_t>(size - done),
+                            MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent > 0) {
             done += static_cast<int>(sent);
             failures = 0;
@@ -431,8 +404,7 @@ void CSocketEngine::SendThread::Run()
 {
     CSocketEngine* e = m_engine;
     while (KeepRunning()) {
-        if (e->Closing())
-            return;
+        if (e->Closing()) return;
         e->m_sendMutex.Lock();
         CMutexLock lock{e->m_sendMutex};
         while (e->m_sendQueue.Count() == 0 && KeepRunning() && !e->Closing())
@@ -488,28 +460,23 @@ void CSocketEngine::ReceiveThread::Run()
     CSocketEngine* e = m_engine;
     int timeouts = 0;
     while (true) {
-        if (!e || !KeepRunning() || e->Closing())
-            return;
+        if (!e || !KeepRunning() || e->Closing()) return;
         fd_set readable = e->m_readSet;
         int highest = e->m_socket > e->m_pipe[0] ? e->m_socket : e->m_pipe[0];
         int ready = pselect(highest + 1, &readable, nullptr, nullptr, &e->m_receiveWait, nullptr);
         if (ready > 0 && e->m_pipe[0] >= 0 && FD_ISSET(e->m_pipe[0], &readable)) {
             int word = 0;
             while (read(e->m_pipe[0], &word, sizeof word) == static_cast<ssize_t>(sizeof word))
-                if (word == kStopWord && e->Closing())
-                    return;
+                if (word == kStopWord && e->Closing()) return;
         }
-        if (!e->m_observer.load() || e->Closing() || !KeepRunning())
-            return;
+        if (!e->m_observer.load() || e->Closing() || !KeepRunning()) return;
         if (ready < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             e->PostStatus(0, 5);
             return;
         }
         if (ready == 0) {
-            if (++timeouts <= 3)
-                continue;
+            if (++timeouts <= 3) continue;
             e->PostStatus(3, 6);
             return;
         }
@@ -518,15 +485,13 @@ void CSocketEngine::ReceiveThread::Run()
             return;
         }
         ssize_t got = recv(e->m_socket, m_buffer, sizeof m_buffer, 0);
-        if (e->Closing())
-            return;
+        if (e->Closing()) return;
         if (got == 0) {
             e->PostStatus(4, 0);
             return;
         }
         if (got < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             e->PostStatus(0, 7);
             return;
         }

@@ -6,8 +6,7 @@ int Utf8FromUnits(const char16_t* units, int n, char* out)
     for (int i = 0; i < n; ++i) {
         unsigned u = units[i];
         if (u < 0x80) {
-            if (out)
-                out[size] = static_cast<char>(u);
+            if (out) out[size] = static_cast<char>(u);
             size += 1;
         } else if (u < 0x800) {
             if (out) {
@@ -52,8 +51,7 @@ int Utf8ToUnits(const char* in, int n, char16_t* out)
         } else {
             // Plain characters, and lone continuation octets as the peers read them.
             unsigned unit = o & 0x7F;
-            if (unit)
-                out[count++] = static_cast<char16_t>(unit);
+            if (unit) out[count++] = static_cast<char16_t>(unit);
             ++i;
             continue;
         }
@@ -61,8 +59,7 @@ int Utf8ToUnits(const char* in, int n, char16_t* out)
             out[count++] = 0xFFFD;
             break;
         }
-        for (int k = 1; k <= extra; ++k)
-            code = (code << 6) | (p[i + k] & 0x3F);
+        for (int k = 1; k <= extra; ++k) code = (code << 6) | (p[i + k] & 0x3F);
         i += extra + 1;
         if (code >= 0x10000 && code <= 0x10FFFF) {
             code -= 0x10000;

@@ -3,7 +3,6 @@
 // its own (surrogates as three-octet forms), and read back without ever looking past the
 // given octets.
 
-
 // Octets of the UTF-8 of n units; writes them when out is not null.
 int Utf8FromUnits(const char16_t* units, int n, char* out);
 // Decodes n octets into out (room for n units); returns the units stored. Zero units are

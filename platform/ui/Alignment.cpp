@@ -1,6 +1,7 @@
 #include "platform/ui/Alignment.h"
 
-int CAlignment::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect) {
+int CAlignment::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect)
+{
     const int status = CLayout::Init(application, resources, rect);
     if (status != 1) return ReportError(status);
     m_flags = 0;
@@ -9,18 +10,21 @@ int CAlignment::Init(IUIApplication* application, IUIResourceManager* resources,
     return 1;
 }
 
-void CAlignment::SetFlags(int flags) {
+void CAlignment::SetFlags(int flags)
+{
     m_flags = flags;
     SetNeedsLayout(1);
 }
 
-void CAlignment::SetMargin(int index, int value) {
+void CAlignment::SetMargin(int index, int value)
+{
     if (index < 0 || index >= 4) return;
     m_margins[index] = value;
     SetNeedsLayout(1);
 }
 
-void CAlignment::CopyFrom(CWidget* other) {
+void CAlignment::CopyFrom(CWidget* other)
+{
     CLayout::CopyFrom(other);
     CAlignment* o = dynamic_cast<CAlignment*>(other);
     if (!o || o == this) return;
@@ -31,7 +35,8 @@ void CAlignment::CopyFrom(CWidget* other) {
 namespace {
 // One axis of an alignment: the new [low, high) for a child of `size` in [from, to).
 void AlignAxis(int placement, int from, int to, int marginLow, int marginHigh, int size, int* low,
-               int* high) {
+               int* high)
+{
     switch (placement) {
     case 0:
         *low = from + marginLow;
@@ -53,7 +58,8 @@ void AlignAxis(int placement, int from, int to, int marginLow, int marginHigh, i
 }
 } // namespace
 
-void CAlignment::DoLayout() {
+void CAlignment::DoLayout()
+{
     const CRect r = GetClientRect();
     CTorvelArray<CWidget*>& children = GetChildren();
     for (int i = 0; i < children.Count(); ++i) {
@@ -64,7 +70,8 @@ void CAlignment::DoLayout() {
         const int h = c.bottom - c.top;
         AlignAxis((m_flags & H_MASK) >> 2, r.left, r.right, m_margins[0], m_margins[2], w, &c.left,
                   &c.right);
-        AlignAxis(m_flags & V_MASK, r.top, r.bottom, m_margins[1], m_margins[3], h, &c.top, &c.bottom);
+        AlignAxis(m_flags & V_MASK, r.top, r.bottom, m_margins[1], m_margins[3], h, &c.top,
+                  &c.bottom);
         child->SetRect(c);
     }
 }

@@ -1,7 +1,8 @@
 #include "platform/ui/AspectLayout.h"
 
 int CAspectLayout::Init(IUIApplication* application, IUIResourceManager* resources,
-                        const CRect& rect) {
+                        const CRect& rect)
+{
     m_aspect = 1.0f;
     m_align = 0.5f;
     const int status = CLayout::Init(application, resources, rect);
@@ -10,17 +11,20 @@ int CAspectLayout::Init(IUIApplication* application, IUIResourceManager* resourc
     return 1;
 }
 
-void CAspectLayout::SetAspect(float aspect) {
+void CAspectLayout::SetAspect(float aspect)
+{
     m_aspect = aspect;
     SetNeedsLayout(1);
 }
 
-void CAspectLayout::SetAlign(float align) {
+void CAspectLayout::SetAlign(float align)
+{
     m_align = align;
     SetNeedsLayout(1);
 }
 
-void CAspectLayout::CopyFrom(CWidget* other) {
+void CAspectLayout::CopyFrom(CWidget* other)
+{
     CLayout::CopyFrom(other);
     CAspectLayout* o = dynamic_cast<CAspectLayout*>(other);
     if (!o || o == this) return;
@@ -28,7 +32,8 @@ void CAspectLayout::CopyFrom(CWidget* other) {
     SetAlign(o->m_align);
 }
 
-void CAspectLayout::DoLayout() {
+void CAspectLayout::DoLayout()
+{
     m_fitted = GetClientRect();
     if (!m_fitted.FitAspect(m_aspect, m_align)) return;
     CTorvelArray<CWidget*>& children = GetChildren();

@@ -3,20 +3,23 @@
 #include "engine/graphics/TorvelSurface.h"
 
 namespace {
-CRect Box(int left, int top, int width, int height) {
+CRect Box(int left, int top, int width, int height)
+{
     CRect r;
     r.Set(left, top, left + width, top + height);
     return r;
 }
 
-void Destroy(CWidget* widget) {
+void Destroy(CWidget* widget)
+{
     if (!widget) return;
     widget->Shutdown();
     delete widget;
 }
 } // namespace
 
-int CBubble::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect) {
+int CBubble::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect)
+{
     const int status = CButton::Init(application, resources, rect);
     if (status != 1) return ReportError(status);
     // Pieces an earlier life held go before the pointers are cleared.
@@ -24,27 +27,31 @@ int CBubble::Init(IUIApplication* application, IUIResourceManager* resources, co
     return 1;
 }
 
-void CBubble::DestroyPieces() {
+void CBubble::DestroyPieces()
+{
     for (CImageWidget*& piece : m_pieces) {
         Destroy(piece);
         piece = nullptr;
     }
 }
 
-void CBubble::Shutdown() {
+void CBubble::Shutdown()
+{
     DestroyPieces();
     CButton::Shutdown();
 }
 
-unsigned CBubble::ArrowFromName(const CTorvelString& name) {
-    const wchar_t* names[] = {L"left-up",  L"left-down",   L"right-up",    L"right-down",
+unsigned CBubble::ArrowFromName(const CTorvelString& name)
+{
+    const wchar_t* names[] = {L"left-up",  L"left-down", L"right-up",    L"right-down",
                               L"top-left", L"top-right", L"bottom-left", L"bottom-right"};
     for (unsigned i = 0; i < 8; ++i)
         if (name.Compare(CTorvelString(names[i])) == 0) return i + 1;
     return UI_BUBBLE_NO_ARROW;
 }
 
-int CBubble::Layout(unsigned arrow, int W, int H, int cw, int ch, Part out[11]) {
+int CBubble::Layout(unsigned arrow, int W, int H, int cw, int ch, Part out[11])
+{
     int n = 0;
     auto add = [&](int piece, int frame, const CRect& r) { out[n++] = Part{piece, frame, r}; };
     add(0, 4, Box(cw, ch, W - 2 * cw, H - 2 * ch));
@@ -71,7 +78,8 @@ int CBubble::Layout(unsigned arrow, int W, int H, int cw, int ch, Part out[11]) 
         };
         const ArrowPlace& p = places[arrow - 1];
         add(p.piece, p.frame, Box(p.x, p.y, cw, ch));
-        if ((side && H - 3 * ch > 0) || (topOrBottom && W - 3 * cw > 0)) add(0, p.edgeFrame, p.edge);
+        if ((side && H - 3 * ch > 0) || (topOrBottom && W - 3 * cw > 0))
+            add(0, p.edgeFrame, p.edge);
     }
     const bool left = arrow == UI_BUBBLE_LEFT_UP || arrow == UI_BUBBLE_LEFT_DOWN;
     const bool right = arrow == UI_BUBBLE_RIGHT_UP || arrow == UI_BUBBLE_RIGHT_DOWN;
@@ -84,20 +92,24 @@ int CBubble::Layout(unsigned arrow, int W, int H, int cw, int ch, Part out[11]) 
     return n;
 }
 
-void CBubble::BuildFrame() {
+void CBubble::BuildFrame()
+{
     if (!m_pieces[0] || !m_pieces[1] || !m_pieces[2]) return;
     const CRect& cell = m_pieces[0]->GetRect();
     Part parts[11];
-    const int n = Layout(m_arrow, GetWidth(), GetHeight(), cell.right - cell.left, cell.bottom - cell.top, parts);
+    const int n = Layout(m_arrow, GetWidth(), GetHeight(), cell.right - cell.left,
+                         cell.bottom - cell.top, parts);
     for (int i = 0; i < n; ++i) {
         CWidget* copy = m_pieces[parts[i].piece]->Clone();
-        if (CImageWidget* image = CImageWidget::Cast(copy)) image->SetFrame(static_cast<unsigned>(parts[i].frame));
+        if (CImageWidget* image = CImageWidget::Cast(copy))
+            image->SetFrame(static_cast<unsigned>(parts[i].frame));
         copy->SetRect(parts[i].rect);
         InsertChild(copy, 0);
     }
 }
 
-int CBubble::UpdateSelf(float seconds) {
+int CBubble::UpdateSelf(float seconds)
+{
     if (m_setupPending) {
         m_setupPending = 0;
         for (int i = 0; i < 3; ++i) {
@@ -120,12 +132,14 @@ int CBubble::UpdateSelf(float seconds) {
     return 1;
 }
 
-void CBubble::FireClick() {
+void CBubble::FireClick()
+{
     SetVisible(0);
     CButton::FireClick();
 }
 
-void CBubble::CopyFrom(CWidget* other) {
+void CBubble::CopyFrom(CWidget* other)
+{
     CButton::CopyFrom(other);
     CBubble* o = Cast(other);
     if (!o || o == this) return;

@@ -19,24 +19,35 @@ enum : unsigned {
 class CBubble : public CButton {
 public:
     static const CWidgetType* StaticType() { return UIWidgetTypes::Bubble(); }
-    static CBubble* Cast(CWidget* widget) {
+    static CBubble* Cast(CWidget* widget)
+    {
         return widget && widget->IsKindOf(StaticType()) ? static_cast<CBubble*>(widget) : nullptr;
     }
     const CWidgetType* GetType() const override { return StaticType(); }
 
-    int Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect) override;
+    int Init(IUIApplication* application, IUIResourceManager* resources,
+             const CRect& rect) override;
     void Shutdown() override;
     CWidget* CreateInstance() const override { return new CBubble; }
-    void OnRectChanged(const CRect& oldRect, const CRect& newRect) override { CButton::OnRectChanged(oldRect, newRect); }
+    void OnRectChanged(const CRect& oldRect, const CRect& newRect) override
+    {
+        CButton::OnRectChanged(oldRect, newRect);
+    }
     int UpdateSelf(float seconds) override;
     void CopyFrom(CWidget* other) override;
     void FireClick() override;
 
     unsigned GetArrow() const { return m_arrow; }
-    void SetArrow(unsigned arrow) { m_arrow = arrow <= UI_BUBBLE_BOTTOM_RIGHT ? arrow : UI_BUBBLE_NO_ARROW; }
+    void SetArrow(unsigned arrow)
+    {
+        m_arrow = arrow <= UI_BUBBLE_BOTTOM_RIGHT ? arrow : UI_BUBBLE_NO_ARROW;
+    }
     // The arrow named in a layout; 0 for any other name.
     static unsigned ArrowFromName(const CTorvelString& name);
-    CImageWidget* GetPiece(int index) const { return index >= 0 && index < 3 ? m_pieces[index] : nullptr; }
+    CImageWidget* GetPiece(int index) const
+    {
+        return index >= 0 && index < 3 ? m_pieces[index] : nullptr;
+    }
     int IsSetupPending() const { return m_setupPending; }
 
     // One part of the frame: which piece, which of its frames, and where.

@@ -3,7 +3,8 @@
 
 #include <cmath>
 
-int CButton::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect) {
+int CButton::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect)
+{
     const int status = CImageWidget::Init(application, resources, rect);
     if (status != 1) return ReportError(status);
     m_pendingClick = 0.0f;
@@ -21,13 +22,15 @@ int CButton::Init(IUIApplication* application, IUIResourceManager* resources, co
     return 1;
 }
 
-void CButton::Shutdown() {
+void CButton::Shutdown()
+{
     m_onClick = UICallback{};
     m_onCancel = UICallback{};
     CImageWidget::Shutdown();
 }
 
-void CButton::ComputeHitRect() {
+void CButton::ComputeHitRect()
+{
     m_hitRect = GetClientRect();
     if (m_scale == 1.0f) return;
     const int w = m_hitRect.right - m_hitRect.left;
@@ -38,14 +41,16 @@ void CButton::ComputeHitRect() {
     m_hitRect.Set(-dx, -dy, w + dx, h + dy);
 }
 
-void CButton::SetScale(float factor) {
+void CButton::SetScale(float factor)
+{
     m_scale = factor > 0.0f ? factor : 0.0f;
     ComputeHitRect();
 }
 
 bool CButton::ContainsPoint(int x, int y) const { return m_hitRect.Contains(x, y) != 0; }
 
-void CButton::OnRectChanged(const CRect& oldRect, const CRect& newRect) {
+void CButton::OnRectChanged(const CRect& oldRect, const CRect& newRect)
+{
     CImageWidget::OnRectChanged(oldRect, newRect);
     if (m_layoutWidgets) {
         const CRect client = GetClientRect();
@@ -56,7 +61,8 @@ void CButton::OnRectChanged(const CRect& oldRect, const CRect& newRect) {
     ComputeHitRect();
 }
 
-void CButton::SetPressed(int pressed) {
+void CButton::SetPressed(int pressed)
+{
     if (pressed == m_pressed) return;
     m_pressed = pressed;
     SetScale(pressed ? m_scale + m_pressedExtra : m_scale - m_pressedExtra);
@@ -68,14 +74,16 @@ void CButton::SetPressed(int pressed) {
     }
 }
 
-int CButton::OnPointerDown(int button, int x, int y) {
+int CButton::OnPointerDown(int button, int x, int y)
+{
     if (button != 0 || m_cooldown > 0.0f) return CImageWidget::OnPointerDown(button, x, y);
     SetPressed(1);
     SetCapture(this);
     return 1;
 }
 
-int CButton::OnPointerUp(int button, int x, int y) {
+int CButton::OnPointerUp(int button, int x, int y)
+{
     if (button != 0) return CImageWidget::OnPointerUp(button, x, y);
     if (GetCapture() != this) {
         SetPressed(0);
@@ -104,13 +112,15 @@ int CButton::OnPointerUp(int button, int x, int y) {
     return 1;
 }
 
-void CButton::OnCancel() {
+void CButton::OnCancel()
+{
     SetPressed(0);
     FireCancel();
     CImageWidget::OnCancel();
 }
 
-int CButton::UpdateSelf(float dt) {
+int CButton::UpdateSelf(float dt)
+{
     const int status = CImageWidget::UpdateSelf(dt);
     if (status != 1) return ReportError(status);
     if (m_cooldown > 0.0f) m_cooldown -= dt;
@@ -121,17 +131,20 @@ int CButton::UpdateSelf(float dt) {
     return 1;
 }
 
-void CButton::FireClick() {
+void CButton::FireClick()
+{
     if (!m_onClick.function) return;
     ++m_clickCount;
     m_onClick.function(this, m_onClick.context);
 }
 
-void CButton::FireCancel() {
+void CButton::FireCancel()
+{
     if (m_onCancel.function) m_onCancel.function(this, m_onCancel.context);
 }
 
-void CButton::CopyFrom(CWidget* other) {
+void CButton::CopyFrom(CWidget* other)
+{
     CImageWidget::CopyFrom(other);
     CButton* o = Cast(other);
     if (!o || o == this) return;

@@ -7,13 +7,15 @@
 class CButton : public CImageWidget {
 public:
     static const CWidgetType* StaticType() { return UIWidgetTypes::Button(); }
-    static CButton* Cast(CWidget* widget) {
+    static CButton* Cast(CWidget* widget)
+    {
         return widget && widget->IsKindOf(StaticType()) ? static_cast<CButton*>(widget) : nullptr;
     }
     const CWidgetType* GetType() const override { return StaticType(); }
 
     bool ContainsPoint(int x, int y) const override;
-    int Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect) override;
+    int Init(IUIApplication* application, IUIResourceManager* resources,
+             const CRect& rect) override;
     void Shutdown() override;
     CWidget* CreateInstance() const override { return new CButton; }
     void OnRectChanged(const CRect& oldRect, const CRect& newRect) override;

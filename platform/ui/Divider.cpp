@@ -3,30 +3,36 @@
 
 #include <cmath>
 
-int CDivider::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect) {
+int CDivider::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect)
+{
     const int status = CLayout::Init(application, resources, rect);
     if (status != 1) return ReportError(status);
     return 1;
 }
 
-void CDivider::SetAspect(float aspect) {
+void CDivider::SetAspect(float aspect)
+{
     m_aspect = aspect;
     SetNeedsLayout(1);
 }
-void CDivider::SetMaxItemWidth(int pixels) {
+void CDivider::SetMaxItemWidth(int pixels)
+{
     m_maxItemWidth = pixels;
     SetNeedsLayout(1);
 }
-void CDivider::SetMaxItemHeight(int pixels) {
+void CDivider::SetMaxItemHeight(int pixels)
+{
     m_maxItemHeight = pixels;
     SetNeedsLayout(1);
 }
-void CDivider::SetMode(int mode) {
+void CDivider::SetMode(int mode)
+{
     m_mode = mode;
     SetNeedsLayout(1);
 }
 
-void CDivider::CopyFrom(CWidget* other) {
+void CDivider::CopyFrom(CWidget* other)
+{
     CLayout::CopyFrom(other);
     CDivider* o = dynamic_cast<CDivider*>(other);
     if (!o || o == this) return;
@@ -36,7 +42,8 @@ void CDivider::CopyFrom(CWidget* other) {
     SetMode(o->m_mode);
 }
 
-void CDivider::DoLayout() {
+void CDivider::DoLayout()
+{
     CTorvelArray<CWidget*>& children = GetChildren();
     if (children.Count() == 0 || !(m_aspect > 0.0f) || m_mode < 0 || m_mode > 3) return;
     const int w = GetWidth();

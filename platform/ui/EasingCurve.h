@@ -8,12 +8,12 @@ public:
     virtual IEasingCurve* CreateInstance() const = 0;
 };
 
-#define THORNET_EASING_CURVE(Name)                                                             \
-    class Name : public IEasingCurve {                                                         \
-    public:                                                                                    \
-        float Value(float t) const override;                                                   \
-        bool Init() override { return true; }                                                  \
-        IEasingCurve* CreateInstance() const override { return new Name; }                     \
+#define THORNET_EASING_CURVE(Name)                                                                 \
+    class Name : public IEasingCurve {                                                             \
+    public:                                                                                        \
+        float Value(float t) const override;                                                       \
+        bool Init() override { return true; }                                                      \
+        IEasingCurve* CreateInstance() const override { return new Name; }                         \
     };
 
 THORNET_EASING_CURVE(CEasingCurveZero)

@@ -2,7 +2,8 @@
 
 namespace {
 template <class T>
-IEasingCurve* Make(int, const float*) {
+IEasingCurve* Make(int, const float*)
+{
     return new T;
 }
 
@@ -35,13 +36,15 @@ const CurveName kCurves[] = {
 
 CEasingCurveFactory::~CEasingCurveFactory() { Clear(); }
 
-int CEasingCurveFactory::RegisterAll() {
+int CEasingCurveFactory::RegisterAll()
+{
     for (const CurveName& c : kCurves) Add(CTorvelHashedString(CTorvelString(c.name)), c.creator);
     return 1;
 }
 
 IEasingCurve* CEasingCurveFactory::Create(const CTorvelString& name, bool init, int count,
-                                          const float* params) {
+                                          const float* params)
+{
     const int index = Find(CTorvelHashedString(name));
     IEasingCurve* curve = index >= 0 ? At(index).value(count, params) : nullptr;
     if (curve && init && !curve->Init()) {

@@ -5,19 +5,22 @@
 #include <cmath>
 
 namespace {
-void CopySizes(CTorvelIntArray& to, const CTorvelIntArray& from) {
+void CopySizes(CTorvelIntArray& to, const CTorvelIntArray& from)
+{
     to.Free();
     for (int i = 0; i < from.Count(); ++i) to.SetAt(to.Count(), from.At(i));
 }
 
 // The list's entry for a state, repeating the list when it is shorter than the states.
-int SizeOf(const CTorvelIntArray& sizes, int index, int current) {
+int SizeOf(const CTorvelIntArray& sizes, int index, int current)
+{
     if (sizes.Count() == 0) return current;
     return sizes.At(index % sizes.Count());
 }
 } // namespace
 
-int CExpandable::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect) {
+int CExpandable::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect)
+{
     const int status = CButton::Init(application, resources, rect);
     if (status != 1) return ReportError(status);
     m_widths.Free();
@@ -29,32 +32,38 @@ int CExpandable::Init(IUIApplication* application, IUIResourceManager* resources
     return 1;
 }
 
-void CExpandable::Shutdown() {
+void CExpandable::Shutdown()
+{
     m_widths.Free();
     m_heights.Free();
     CButton::Shutdown();
 }
 
-int CExpandable::GetStateCount() const {
+int CExpandable::GetStateCount() const
+{
     return m_widths.Count() > m_heights.Count() ? m_widths.Count() : m_heights.Count();
 }
 
-int CExpandable::GetStateHeight(int index) const {
+int CExpandable::GetStateHeight(int index) const
+{
     if (index < 0 || index >= GetStateCount()) return GetHeight();
     return SizeOf(m_heights, index, GetHeight());
 }
 
-int CExpandable::GetStateWidth(int index) const {
+int CExpandable::GetStateWidth(int index) const
+{
     if (index < 0 || index >= GetStateCount()) return GetWidth();
     return SizeOf(m_widths, index, GetWidth());
 }
 
-void CExpandable::SetSizes(const CTorvelIntArray& widths, const CTorvelIntArray& heights) {
+void CExpandable::SetSizes(const CTorvelIntArray& widths, const CTorvelIntArray& heights)
+{
     CopySizes(m_widths, widths);
     CopySizes(m_heights, heights);
 }
 
-bool CExpandable::SelectState(int index) {
+bool CExpandable::SelectState(int index)
+{
     const int count = GetStateCount();
     if (count == 0) return false;
     index %= count;
@@ -66,14 +75,16 @@ bool CExpandable::SelectState(int index) {
     return true;
 }
 
-void CExpandable::ApplyStateSize() {
+void CExpandable::ApplyStateSize()
+{
     const CRect& r = GetRect();
     CRect next;
     next.Set(r.left, r.top, r.left + GetStateWidth(m_state), r.top + GetStateHeight(m_state));
     SetRect(next);
 }
 
-void CExpandable::SetStateImmediate(int index) {
+void CExpandable::SetStateImmediate(int index)
+{
     if (!SelectState(index)) return;
     m_timeLeft = 0.0f;
     m_onBeginExpand.Call(this);
@@ -81,7 +92,8 @@ void CExpandable::SetStateImmediate(int index) {
     m_onEndExpand.Call(this);
 }
 
-void CExpandable::SetState(int index) {
+void CExpandable::SetState(int index)
+{
     // Without a transition time the animation would never run: the change is immediate.
     if (!(m_transitionTime > 0.0f) || !std::isfinite(m_transitionTime)) {
         SetStateImmediate(index);
@@ -89,12 +101,15 @@ void CExpandable::SetState(int index) {
     }
     if (!SelectState(index)) return;
     m_timeLeft = m_transitionTime;
-    m_widthChange = m_widths.Count() ? static_cast<float>(GetStateWidth(m_state) - m_startWidth) : 0.0f;
-    m_heightChange = m_heights.Count() ? static_cast<float>(GetStateHeight(m_state) - m_startHeight) : 0.0f;
+    m_widthChange =
+        m_widths.Count() ? static_cast<float>(GetStateWidth(m_state) - m_startWidth) : 0.0f;
+    m_heightChange =
+        m_heights.Count() ? static_cast<float>(GetStateHeight(m_state) - m_startHeight) : 0.0f;
     m_onBeginExpand.Call(this);
 }
 
-int CExpandable::UpdateSelf(float seconds) {
+int CExpandable::UpdateSelf(float seconds)
+{
     if (m_initialPending) {
         m_initialPending = 0;
         SetStateImmediate(0);
@@ -106,8 +121,10 @@ int CExpandable::UpdateSelf(float seconds) {
         m_timeLeft -= seconds;
         if (m_timeLeft > 0.0f && m_transitionTime > 0.0f && std::isfinite(m_timeLeft)) {
             const float c = 1.0f - m_timeLeft / m_transitionTime;
-            const int w = static_cast<int>(static_cast<float>(m_startWidth) + c * c * m_widthChange);
-            const int h = static_cast<int>(static_cast<float>(m_startHeight) + c * c * m_heightChange);
+            const int w =
+                static_cast<int>(static_cast<float>(m_startWidth) + c * c * m_widthChange);
+            const int h =
+                static_cast<int>(static_cast<float>(m_startHeight) + c * c * m_heightChange);
             const CRect& r = GetRect();
             CRect next;
             next.Set(r.left, r.top, r.left + w, r.top + h);
@@ -121,35 +138,41 @@ int CExpandable::UpdateSelf(float seconds) {
     return 1;
 }
 
-void CExpandable::FitChildren() {
+void CExpandable::FitChildren()
+{
     const CRect client = GetClientRect();
     CTorvelArray<CWidget*>& children = GetChildren();
     for (int i = 0; i < children.Count(); ++i)
         if (children.At(i)) children.At(i)->SetRect(client);
 }
 
-void CExpandable::OnRectChanged(const CRect& oldRect, const CRect& newRect) {
+void CExpandable::OnRectChanged(const CRect& oldRect, const CRect& newRect)
+{
     CButton::OnRectChanged(oldRect, newRect);
     FitChildren();
 }
 
-void CExpandable::OnChildAdded(CWidget* child) {
+void CExpandable::OnChildAdded(CWidget* child)
+{
     CButton::OnChildAdded(child);
     FitChildren();
 }
 
-void CExpandable::OnChildRemoved(CWidget* child) {
+void CExpandable::OnChildRemoved(CWidget* child)
+{
     CButton::OnChildRemoved(child);
     FitChildren();
 }
 
-int CExpandable::Draw(ITorvelGraphicsContext* context, const CRect& rect) {
+int CExpandable::Draw(ITorvelGraphicsContext* context, const CRect& rect)
+{
     UIClipScope clip(context, &rect);
     CWidget::Draw(context, rect);
     return 1;
 }
 
-void CExpandable::CopyFrom(CWidget* other) {
+void CExpandable::CopyFrom(CWidget* other)
+{
     CButton::CopyFrom(other);
     CExpandable* o = Cast(other);
     if (!o || o == this) return;

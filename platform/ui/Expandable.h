@@ -8,13 +8,16 @@
 class CExpandable : public CButton {
 public:
     static const CWidgetType* StaticType() { return UIWidgetTypes::Expandable(); }
-    static CExpandable* Cast(CWidget* widget) {
-        return widget && widget->IsKindOf(StaticType()) ? static_cast<CExpandable*>(widget) : nullptr;
+    static CExpandable* Cast(CWidget* widget)
+    {
+        return widget && widget->IsKindOf(StaticType()) ? static_cast<CExpandable*>(widget)
+                                                        : nullptr;
     }
     const CWidgetType* GetType() const override { return StaticType(); }
 
     int Draw(ITorvelGraphicsContext* context, const CRect& rect) override;
-    int Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect) override;
+    int Init(IUIApplication* application, IUIResourceManager* resources,
+             const CRect& rect) override;
     void Shutdown() override;
     CWidget* CreateInstance() const override { return new CExpandable; }
     void OnRectChanged(const CRect& oldRect, const CRect& newRect) override;

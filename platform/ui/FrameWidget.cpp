@@ -12,11 +12,10 @@
 #include <cmath>
 
 namespace {
-const char kFrameVertex[] =
-    "attribute mediump vec2 position;\n"
-    "attribute mediump vec4 uv;\n"
-    "varying mediump vec4 v_uv;\n"
-    "void main() { v_uv = uv; gl_Position = vec4(position, 0.0, 1.0); }\n";
+const char kFrameVertex[] = "attribute mediump vec2 position;\n"
+                            "attribute mediump vec4 uv;\n"
+                            "varying mediump vec4 v_uv;\n"
+                            "void main() { v_uv = uv; gl_Position = vec4(position, 0.0, 1.0); }\n";
 // The border lies over the image with its colour premultiplied; the mask gives the alpha.
 const char kFrameFragment[] =
     "precision mediump float;\n"
@@ -43,7 +42,8 @@ FrameLocations g_locations;
 
 int Nearest(float x) { return static_cast<int>(std::lround(x)); }
 
-void CellSize(CTorvelSurface* surface, int* w, int* h) {
+void CellSize(CTorvelSurface* surface, int* w, int* h)
+{
     CRect cell;
     surface->GetFrameRect(0, &cell);
     *w = cell.right - cell.left;
@@ -51,7 +51,9 @@ void CellSize(CTorvelSurface* surface, int* w, int* h) {
 }
 } // namespace
 
-int CFrameWidget::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect) {
+int CFrameWidget::Init(IUIApplication* application, IUIResourceManager* resources,
+                       const CRect& rect)
+{
     int status = CImageWidget::Init(application, resources, rect);
     if (status == 1) {
         DropSurface(m_mask);
@@ -64,7 +66,8 @@ int CFrameWidget::Init(IUIApplication* application, IUIResourceManager* resource
     return 1;
 }
 
-void CFrameWidget::DropProgram() {
+void CFrameWidget::DropProgram()
+{
     if (!m_program) return;
     IUIResourceManager* resources = GetResourceManager();
     if (!(resources && resources->ReleaseProgram(&m_program)) && UIOwnedObjects::Drop(m_program)) {
@@ -74,18 +77,21 @@ void CFrameWidget::DropProgram() {
     m_program = nullptr;
 }
 
-void CFrameWidget::Shutdown() {
+void CFrameWidget::Shutdown()
+{
     DropProgram();
     DropSurface(m_mask);
     DropSurface(m_border);
     CImageWidget::Shutdown();
 }
 
-void CFrameWidget::SetImage(CTorvelSurface* surface) {
+void CFrameWidget::SetImage(CTorvelSurface* surface)
+{
     if (surface != GetImage()) CImageWidget::SetImage(surface);
 }
 
-void CFrameWidget::CopyFrom(CWidget* other) {
+void CFrameWidget::CopyFrom(CWidget* other)
+{
     CImageWidget::CopyFrom(other);
     CFrameWidget* o = Cast(other);
     if (!o || o == this) return;
@@ -93,12 +99,14 @@ void CFrameWidget::CopyFrom(CWidget* other) {
     SetBorderSurface(o->m_border);
 }
 
-int CFrameWidget::UpdateSelf(float seconds) {
+int CFrameWidget::UpdateSelf(float seconds)
+{
     Build();
     return CImageWidget::UpdateSelf(seconds);
 }
 
-void CFrameWidget::Build() {
+void CFrameWidget::Build()
+{
     if (m_program) return;
     IUIResourceManager* resources = GetResourceManager();
     const CTorvelString name(kProgramName);
@@ -125,31 +133,39 @@ void CFrameWidget::Build() {
     g_locations.texture03 = program->GetUniformLocation("texture03");
 }
 
-void CFrameWidget::GetCacheKey(CTorvelString& out) const {
+void CFrameWidget::GetCacheKey(CTorvelString& out) const
+{
     out.Format(L"frame:%d:%d:%d:%d:%d", GetImage(), m_border, m_mask, GetWidth(), GetHeight());
 }
 
-CFrameWidget::Slices CFrameWidget::ComputeSlices(const CRect& r, int a, int e, int iw, int ih) {
+CFrameWidget::Slices CFrameWidget::ComputeSlices(const CRect& r, int a, int e, int iw, int ih)
+{
     Slices s;
     s.inner.Set(r.left + a, r.top + e, r.right - a, r.bottom - e);
     const int w = r.right - r.left, h = r.bottom - r.top;
-    const int left = w != 0 ? Nearest(static_cast<float>(a) / static_cast<float>(w) * static_cast<float>(iw)) : 0;
-    const int top = h != 0 ? Nearest(static_cast<float>(e) / static_cast<float>(h) * static_cast<float>(ih)) : 0;
+    const int left =
+        w != 0 ? Nearest(static_cast<float>(a) / static_cast<float>(w) * static_cast<float>(iw))
+               : 0;
+    const int top =
+        h != 0 ? Nearest(static_cast<float>(e) / static_cast<float>(h) * static_cast<float>(ih))
+               : 0;
     s.imageInner.Set(left, top, iw - left, ih - top);
     return s;
 }
 
-int CFrameWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& rect) {
+int CFrameWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& rect)
+{
     CTorvelSurface* image = GetImage();
-    if (m_program && image && m_border && m_mask && g_locations.position >= 0 && g_locations.uv >= 0 &&
-        context->GetRenderer() == TE_RENDERER_GLES2 &&
-        image->GetTexture() && m_border->GetTexture() && m_mask->GetTexture() && image->GetWidth() > 0 &&
+    if (m_program && image && m_border && m_mask && g_locations.position >= 0 &&
+        g_locations.uv >= 0 && context->GetRenderer() == TE_RENDERER_GLES2 && image->GetTexture() &&
+        m_border->GetTexture() && m_mask->GetTexture() && image->GetWidth() > 0 &&
         image->GetHeight() > 0 && m_border->GetWidth() > 0 && m_border->GetHeight() > 0)
         return DrawFramed(context, rect);
     return CImageWidget::DrawSelf(context, rect);
 }
 
-int CFrameWidget::DrawFramed(ITorvelGraphicsContext* context, const CRect& R) {
+int CFrameWidget::DrawFramed(ITorvelGraphicsContext* context, const CRect& R)
+{
     CTorvelSurface* image = GetImage();
     int a, e;
     CellSize(m_border, &a, &e);
@@ -164,7 +180,9 @@ int CFrameWidget::DrawFramed(ITorvelGraphicsContext* context, const CRect& R) {
     const struct {
         CTorvelSurface* surface;
         int uniform;
-    } units[3] = {{image, g_locations.texture01}, {m_border, g_locations.texture02}, {m_mask, g_locations.texture03}};
+    } units[3] = {{image, g_locations.texture01},
+                  {m_border, g_locations.texture02},
+                  {m_mask, g_locations.texture03}};
     for (int u = 0; u < 3; ++u) {
         glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + u));
         glBindTexture(GL_TEXTURE_2D, units[u].surface->GetTexture());
@@ -179,8 +197,10 @@ int CFrameWidget::DrawFramed(ITorvelGraphicsContext* context, const CRect& R) {
     const float fiw = static_cast<float>(iw), fih = static_cast<float>(ih);
     const float bu = static_cast<float>(a) / static_cast<float>(m_border->GetWidth());
     const float bv = static_cast<float>(e) / static_cast<float>(m_border->GetHeight());
-    const float iu[4] = {0.0f, static_cast<float>(s.imageInner.left) / fiw, static_cast<float>(s.imageInner.right) / fiw, 1.0f};
-    const float iv[4] = {0.0f, static_cast<float>(s.imageInner.top) / fih, static_cast<float>(s.imageInner.bottom) / fih, 1.0f};
+    const float iu[4] = {0.0f, static_cast<float>(s.imageInner.left) / fiw,
+                         static_cast<float>(s.imageInner.right) / fiw, 1.0f};
+    const float iv[4] = {0.0f, static_cast<float>(s.imageInner.top) / fih,
+                         static_cast<float>(s.imageInner.bottom) / fih, 1.0f};
     const float ou[4] = {0.0f, bu, 1.0f - bu, 1.0f};
     const float ov[4] = {0.0f, bv, 1.0f - bv, 1.0f};
     float positions[16 * 2];
@@ -201,8 +221,12 @@ int CFrameWidget::DrawFramed(ITorvelGraphicsContext* context, const CRect& R) {
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
             const GLubyte v = static_cast<GLubyte>(row * 4 + column);
-            const GLubyte tri[6] = {v, static_cast<GLubyte>(v + 4), static_cast<GLubyte>(v + 5),
-                                    static_cast<GLubyte>(v + 5), static_cast<GLubyte>(v + 1), v};
+            const GLubyte tri[6] = {v,
+                                    static_cast<GLubyte>(v + 4),
+                                    static_cast<GLubyte>(v + 5),
+                                    static_cast<GLubyte>(v + 5),
+                                    static_cast<GLubyte>(v + 1),
+                                    v};
             for (GLubyte i : tri) indices[k++] = i;
         }
     }

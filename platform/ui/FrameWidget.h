@@ -14,15 +14,21 @@ public:
     ~CFrameWidget() override = default;
 
     static const CWidgetType* StaticType() { return UIWidgetTypes::Frame(); }
-    static CFrameWidget* Cast(CWidget* widget) {
-        return widget && widget->IsKindOf(StaticType()) ? static_cast<CFrameWidget*>(widget) : nullptr;
+    static CFrameWidget* Cast(CWidget* widget)
+    {
+        return widget && widget->IsKindOf(StaticType()) ? static_cast<CFrameWidget*>(widget)
+                                                        : nullptr;
     }
     const CWidgetType* GetType() const override { return StaticType(); }
 
-    int Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect) override;
+    int Init(IUIApplication* application, IUIResourceManager* resources,
+             const CRect& rect) override;
     void Shutdown() override;
     CWidget* CreateInstance() const override { return new CFrameWidget; }
-    void OnRectChanged(const CRect& oldRect, const CRect& newRect) override { CWidget::OnRectChanged(oldRect, newRect); }
+    void OnRectChanged(const CRect& oldRect, const CRect& newRect) override
+    {
+        CWidget::OnRectChanged(oldRect, newRect);
+    }
     int DrawSelf(ITorvelGraphicsContext* context, const CRect& rect) override;
     int UpdateSelf(float seconds) override;
     void CopyFrom(CWidget* other) override;
@@ -44,7 +50,8 @@ public:
         CRect imageInner; // the matching rectangle in the image's pixels
     };
     // The slices for rectangle r, the border's cell size and the image's size.
-    static Slices ComputeSlices(const CRect& r, int cellWidth, int cellHeight, int imageWidth, int imageHeight);
+    static Slices ComputeSlices(const CRect& r, int cellWidth, int cellHeight, int imageWidth,
+                                int imageHeight);
 
     static constexpr const wchar_t* kProgramName = L"framewidget_shader";
 

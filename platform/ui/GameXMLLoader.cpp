@@ -7,14 +7,16 @@
 CGameXMLLoader::~CGameXMLLoader() { Release(); }
 
 int CGameXMLLoader::Setup(IUIApplication* application, UIActionRegistry* registry,
-                          const UICreatorTable* extraCreators) {
+                          const UICreatorTable* extraCreators)
+{
     SetApplication(application);
     m_registry = registry;
     m_extraCreators = extraCreators;
     return 1;
 }
 
-int CGameXMLLoader::Load(const CTorvelString& fileName) {
+int CGameXMLLoader::Load(const CTorvelString& fileName)
+{
     Release();
     const int result = LoadFile(fileName);
     if (result != TE_OK) return result;
@@ -23,7 +25,8 @@ int CGameXMLLoader::Load(const CTorvelString& fileName) {
     return 1;
 }
 
-void CGameXMLLoader::ReadArea(CTorvelXMLDataNode* element) {
+void CGameXMLLoader::ReadArea(CTorvelXMLDataNode* element)
+{
     const int width = XMLGetIntAttribute(element, "$width", 1);
     const int height = XMLGetIntAttribute(element, "$height", 1);
     if (FindArea(width, height)) return;
@@ -32,9 +35,10 @@ void CGameXMLLoader::ReadArea(CTorvelXMLDataNode* element) {
     area->width = width;
     area->height = height;
     const unsigned h = static_cast<unsigned>(height);
-    area->aspect = h ? static_cast<float>(static_cast<unsigned>(width)) / static_cast<float>(h) : 0.0f;
+    area->aspect =
+        h ? static_cast<float>(static_cast<unsigned>(width)) / static_cast<float>(h) : 0.0f;
     area->name = XMLFindAttribute(element, "$name") ? XMLGetStringAttribute(element, "$name")
-                                                      : CTorvelString(L"rootwidget");
+                                                    : CTorvelString(L"rootwidget");
     int lo = 0, hi = m_areas.Count() - 1;
     while (lo <= hi) {
         const int mid = (lo + hi) / 2;
@@ -51,13 +55,15 @@ void CGameXMLLoader::ReadArea(CTorvelXMLDataNode* element) {
     m_areas.InsertAt(lo, area);
 }
 
-GameXMLArea* CGameXMLLoader::FindArea(int width, int height) {
+GameXMLArea* CGameXMLLoader::FindArea(int width, int height)
+{
     for (int i = 0; i < m_areas.Count(); ++i)
         if (m_areas.At(i)->width == width && m_areas.At(i)->height == height) return m_areas.At(i);
     return nullptr;
 }
 
-GameXMLArea* CGameXMLLoader::ChooseArea(int width, int height) {
+GameXMLArea* CGameXMLLoader::ChooseArea(int width, int height)
+{
     if (width == 0 || height == 0) return nullptr;
     if (GameXMLArea* exact = FindArea(width, height)) return exact;
     const float a = static_cast<float>(width) / static_cast<float>(height);
@@ -76,7 +82,8 @@ GameXMLArea* CGameXMLLoader::ChooseArea(int width, int height) {
     return m_areas.At((m_areas.Count() - 1) / 2);
 }
 
-CWidget* CGameXMLLoader::Build(int width, int height, CWidget* oldTree) {
+CWidget* CGameXMLLoader::Build(int width, int height, CWidget* oldTree)
+{
     GameXMLArea* area = ChooseArea(width, height);
     if (!area) return nullptr;
     CWidget* root = new CWidget;
@@ -93,7 +100,8 @@ CWidget* CGameXMLLoader::Build(int width, int height, CWidget* oldTree) {
     return root;
 }
 
-void CGameXMLLoader::Release() {
+void CGameXMLLoader::Release()
+{
     for (int i = 0; i < m_areas.Count(); ++i) delete m_areas.At(i);
     m_areas.Free();
     CXMLLoaderWrapper::Release();

@@ -17,7 +17,8 @@ public:
     CGameXMLLoader() = default;
     ~CGameXMLLoader() override;
 
-    int Setup(IUIApplication* application, UIActionRegistry* registry, const UICreatorTable* extraCreators);
+    int Setup(IUIApplication* application, UIActionRegistry* registry,
+              const UICreatorTable* extraCreators);
     // The reader's code for a missing or unreadable file; 1 otherwise, areas or not.
     int Load(const CTorvelString& fileName);
     GameXMLArea* ChooseArea(int width, int height);

@@ -10,7 +10,8 @@
 
 namespace {
 // Each channel moves towards the fade colour by the fade's alpha; the alpha stays.
-uint32_t Faded(uint32_t own, uint32_t fade) {
+uint32_t Faded(uint32_t own, uint32_t fade)
+{
     const float a = static_cast<float>(fade >> 24) / 255.0f;
     uint32_t out = own & 0xFF000000u;
     for (int shift = 0; shift < 24; shift += 8) {
@@ -25,14 +26,17 @@ uint32_t Faded(uint32_t own, uint32_t fade) {
 constexpr int kRadialSize = 64;
 } // namespace
 
-int CGradientWidget::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect) {
+int CGradientWidget::Init(IUIApplication* application, IUIResourceManager* resources,
+                          const CRect& rect)
+{
     const int status = CImageWidget::Init(application, resources, rect);
     if (status != 1) return ReportError(status);
     SetTransparent(1);
     return 1;
 }
 
-CTorvelString CGradientWidget::RadialCacheName(uint32_t outer, uint32_t inner, float radius) {
+CTorvelString CGradientWidget::RadialCacheName(uint32_t outer, uint32_t inner, float radius)
+{
     // The radius shapes the picture as much as the colours do, so it is part of the name.
     uint32_t bits;
     std::memcpy(&bits, &radius, sizeof bits);
@@ -44,7 +48,8 @@ CTorvelString CGradientWidget::RadialCacheName(uint32_t outer, uint32_t inner, f
     return name;
 }
 
-int CGradientWidget::DrawRadial(ITorvelGraphicsContext* context) {
+int CGradientWidget::DrawRadial(ITorvelGraphicsContext* context)
+{
     if (CTorvelSurface* image = GetImage()) return context->StretchBlit(nullptr, image, nullptr, 0);
     IUIResourceManager* resources = GetResourceManager();
     const CTorvelString name = RadialCacheName(m_colour2, m_colour1, m_radius);
@@ -66,7 +71,8 @@ int CGradientWidget::DrawRadial(ITorvelGraphicsContext* context) {
         // The manager holds one reference for this widget's lookup; without it the widget
         // hands its own to the image below.
         const int shared = resources ? resources->AddNamedSurface(name, surface) : 0;
-        if (context->GetRenderer() == TE_RENDERER_GLES2) surface->CreateTexture(TE_GL_RGB, TE_GL_UNSIGNED_BYTE, 0);
+        if (context->GetRenderer() == TE_RENDERER_GLES2)
+            surface->CreateTexture(TE_GL_RGB, TE_GL_UNSIGNED_BYTE, 0);
         const int status = context->StretchBlit(nullptr, surface, nullptr, 0);
         SetImage(surface);
         if (shared) resources->ReleaseSurface(&surface);
@@ -78,7 +84,8 @@ int CGradientWidget::DrawRadial(ITorvelGraphicsContext* context) {
     return status;
 }
 
-int CGradientWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& rect) {
+int CGradientWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& rect)
+{
     UIClipScope clip(context, &rect);
     uint32_t c1 = m_colour1, c2 = m_colour2;
     if (GetFlags() & UI_IMAGE_FADING) {
@@ -94,7 +101,8 @@ int CGradientWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& rect
     return 1;
 }
 
-void CGradientWidget::CopyFrom(CWidget* other) {
+void CGradientWidget::CopyFrom(CWidget* other)
+{
     CWidget::CopyFrom(other);
     CGradientWidget* o = Cast(other);
     if (!o || o == this) return;

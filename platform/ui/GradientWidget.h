@@ -14,13 +14,16 @@ enum : int {
 class CGradientWidget : public CImageWidget {
 public:
     static const CWidgetType* StaticType() { return UIWidgetTypes::Gradient(); }
-    static CGradientWidget* Cast(CWidget* widget) {
-        return widget && widget->IsKindOf(StaticType()) ? static_cast<CGradientWidget*>(widget) : nullptr;
+    static CGradientWidget* Cast(CWidget* widget)
+    {
+        return widget && widget->IsKindOf(StaticType()) ? static_cast<CGradientWidget*>(widget)
+                                                        : nullptr;
     }
     const CWidgetType* GetType() const override { return StaticType(); }
 
     int DrawSelf(ITorvelGraphicsContext* context, const CRect& rect) override;
-    int Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect) override;
+    int Init(IUIApplication* application, IUIResourceManager* resources,
+             const CRect& rect) override;
     CWidget* CreateInstance() const override { return new CGradientWidget; }
     void CopyFrom(CWidget* other) override;
 
@@ -31,7 +34,10 @@ public:
     void SetRadius(float factor) { m_radius = factor; }
     float GetRadius() const { return m_radius; }
     int GetMode() const { return GetFlags() & UI_GRADIENT_MODE_MASK; }
-    void SetMode(int mode) { SetFlags((GetFlags() & ~UI_GRADIENT_MODE_MASK) | (mode & UI_GRADIENT_MODE_MASK)); }
+    void SetMode(int mode)
+    {
+        SetFlags((GetFlags() & ~UI_GRADIENT_MODE_MASK) | (mode & UI_GRADIENT_MODE_MASK));
+    }
     // The shared name of the radial gradient surface for these colours and radius.
     static CTorvelString RadialCacheName(uint32_t outer, uint32_t inner, float radius);
 

@@ -4,17 +4,20 @@ namespace {
 int CeilDiv(int a, int b) { return b > 0 ? (a + b - 1) / b : 0; }
 } // namespace
 
-void CGridLayout::SetRows(int rows) {
+void CGridLayout::SetRows(int rows)
+{
     m_rows = rows;
     SetNeedsLayout(1);
 }
 
-void CGridLayout::SetColumns(int columns) {
+void CGridLayout::SetColumns(int columns)
+{
     m_columns = columns;
     SetNeedsLayout(1);
 }
 
-void CGridLayout::DoLayout() {
+void CGridLayout::DoLayout()
+{
     if (GetChildren().Count() == 0 || (m_rows == 0 && m_columns == 0)) return;
     switch (m_mode) {
     case UI_GRID_MODE_GRID: LayoutGrid(); break;
@@ -25,7 +28,8 @@ void CGridLayout::DoLayout() {
     CSlideArea::DoLayout();
 }
 
-void CGridLayout::LayoutGrid() {
+void CGridLayout::LayoutGrid()
+{
     CTorvelArray<CWidget*>& children = GetChildren();
     const int count = children.Count();
     const int c = m_columns != 0 ? m_columns : CeilDiv(count, m_rows);
@@ -54,7 +58,8 @@ void CGridLayout::LayoutGrid() {
     }
 }
 
-void CGridLayout::LayoutList() {
+void CGridLayout::LayoutList()
+{
     CTorvelArray<CWidget*>& children = GetChildren();
     int visible = 0, maxW = 0, maxH = 0;
     for (int i = 0; i < children.Count(); ++i) {
@@ -88,7 +93,8 @@ void CGridLayout::LayoutList() {
     }
 }
 
-int CGridLayout::UpdateSelf(float seconds) {
+int CGridLayout::UpdateSelf(float seconds)
+{
     if (m_templatePending) {
         CWidget* found = DetachByName(CTorvelString(L"item_template"));
         if (found) {
@@ -105,7 +111,8 @@ int CGridLayout::UpdateSelf(float seconds) {
     return 1;
 }
 
-int CGridLayout::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect) {
+int CGridLayout::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect)
+{
     const int status = CSlideArea::Init(application, resources, rect);
     if (status != 1) return ReportError(status);
     m_templatePending = 1;
@@ -116,7 +123,8 @@ int CGridLayout::Init(IUIApplication* application, IUIResourceManager* resources
     return 1;
 }
 
-void CGridLayout::Shutdown() {
+void CGridLayout::Shutdown()
+{
     m_rows = m_columns = 0;
     // Nothing else frees a template no user took.
     if (m_itemTemplate) {
@@ -127,7 +135,8 @@ void CGridLayout::Shutdown() {
     CSlideArea::Shutdown();
 }
 
-void CGridLayout::CopyFrom(CWidget* other) {
+void CGridLayout::CopyFrom(CWidget* other)
+{
     CSlideArea::CopyFrom(other);
     CGridLayout* o = CGridLayout::Cast(other);
     if (!o || o == this) return;

@@ -9,12 +9,15 @@ enum : int { UI_GRID_MODE_GRID = 0, UI_GRID_MODE_LIST = 1, UI_GRID_MODE_UNIFORM_
 class CGridLayout : public CSlideArea {
 public:
     static const CWidgetType* StaticType() { return UIWidgetTypes::GridLayout(); }
-    static CGridLayout* Cast(CWidget* widget) {
-        return widget && widget->IsKindOf(StaticType()) ? static_cast<CGridLayout*>(widget) : nullptr;
+    static CGridLayout* Cast(CWidget* widget)
+    {
+        return widget && widget->IsKindOf(StaticType()) ? static_cast<CGridLayout*>(widget)
+                                                        : nullptr;
     }
     const CWidgetType* GetType() const override { return StaticType(); }
 
-    int Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect) override;
+    int Init(IUIApplication* application, IUIResourceManager* resources,
+             const CRect& rect) override;
     void Shutdown() override;
     CWidget* CreateInstance() const override { return new CGridLayout; }
     int UpdateSelf(float seconds) override;
@@ -29,7 +32,8 @@ public:
     void SetLayoutMode(int mode) { m_mode = mode; }
     // 0 left, 1 top, 2 right, 3 bottom.
     int GetBorder(int index) const { return index >= 0 && index < 4 ? m_borders[index] : 0; }
-    void SetBorder(int index, int pixels) {
+    void SetBorder(int index, int pixels)
+    {
         if (index >= 0 && index < 4) m_borders[index] = pixels;
     }
     int GetHorizontalSpacing() const { return m_spacingH; }
@@ -38,7 +42,8 @@ public:
     void SetVerticalSpacing(int pixels) { m_spacingV = pixels; }
     CWidget* GetItemTemplate() const { return m_itemTemplate; }
     // Gives the detached template to the caller.
-    CWidget* TakeItemTemplate() {
+    CWidget* TakeItemTemplate()
+    {
         CWidget* t = m_itemTemplate;
         m_itemTemplate = nullptr;
         return t;

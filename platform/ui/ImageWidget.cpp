@@ -9,7 +9,8 @@
 namespace {
 // The cell size and grid of a surface's frames; the whole image is one frame until a frame
 // size is set.
-void FrameGrid(CTorvelSurface* surface, int* columns, int* rows, int* cellWidth, int* cellHeight) {
+void FrameGrid(CTorvelSurface* surface, int* columns, int* rows, int* cellWidth, int* cellHeight)
+{
     CRect cell;
     surface->GetFrameRect(0, &cell);
     *cellWidth = cell.right - cell.left;
@@ -21,7 +22,9 @@ void FrameGrid(CTorvelSurface* surface, int* columns, int* rows, int* cellWidth,
 }
 } // namespace
 
-int CImageWidget::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect) {
+int CImageWidget::Init(IUIApplication* application, IUIResourceManager* resources,
+                       const CRect& rect)
+{
     const int status = CWidget::Init(application, resources, rect);
     if (status != 1) return ReportError(status);
     m_hasSourceRect = 0;
@@ -40,19 +43,22 @@ void CImageWidget::ReleaseImage() { DropSurface(m_image); }
 
 void CImageWidget::SetImage(CTorvelSurface* surface) { HoldSurface(m_image, surface); }
 
-void CImageWidget::Shutdown() {
+void CImageWidget::Shutdown()
+{
     ReleaseImage();
     delete m_fadeCurve;
     m_fadeCurve = nullptr;
     CWidget::Shutdown();
 }
 
-void CImageWidget::SetSourceRect(const CRect* rect) {
+void CImageWidget::SetSourceRect(const CRect* rect)
+{
     m_hasSourceRect = rect ? 1 : 0;
     if (rect) m_sourceRect = *rect;
 }
 
-int CImageWidget::GetSourceRect(CRect* out) const {
+int CImageWidget::GetSourceRect(CRect* out) const
+{
     if (m_hasSourceRect) {
         *out = m_sourceRect;
         return 1;
@@ -62,33 +68,38 @@ int CImageWidget::GetSourceRect(CRect* out) const {
     return 1;
 }
 
-int CImageWidget::GetFrameCount() const {
+int CImageWidget::GetFrameCount() const
+{
     if (!m_image) return 1;
     int columns, rows, w, h;
     FrameGrid(m_image, &columns, &rows, &w, &h);
     return columns * rows;
 }
 
-int CImageWidget::GetCurrentFrame() const {
+int CImageWidget::GetCurrentFrame() const
+{
     if (!(m_frameDuration > 0.0f)) return 0;
     const unsigned whole = static_cast<unsigned>(m_animationTime / m_frameDuration);
     return static_cast<int>(whole % static_cast<unsigned>(GetFrameCount()));
 }
 
-unsigned CImageWidget::SetFrame(unsigned index) {
+unsigned CImageWidget::SetFrame(unsigned index)
+{
     const unsigned count = static_cast<unsigned>(GetFrameCount());
     m_animationTime = m_frameDuration * static_cast<float>(index % count);
     return index / count;
 }
 
-int CImageWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& r) {
+int CImageWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& r)
+{
     if (!m_image || m_image->GetWidth() <= 0 || m_image->GetHeight() <= 0) return 1;
     CRect source;
     const CRect* sourcePtr = GetSourceRect(&source) ? &source : nullptr;
     CRect saved;
     context->GetClipRect(&saved);
     if ((m_imageFlags & UI_IMAGE_SKIP_CLIPPED_DRAW) &&
-        (r.left < 0 || r.top < 0 || r.right > context->GetWidth() || r.bottom > context->GetHeight()))
+        (r.left < 0 || r.top < 0 || r.right > context->GetWidth() ||
+         r.bottom > context->GetHeight()))
         return 1;
     if (m_imageFlags & UI_IMAGE_SKIP_CLIPPING) {
         context->SetClipRect(nullptr);
@@ -127,7 +138,8 @@ int CImageWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& r) {
     return status;
 }
 
-int CImageWidget::UpdateSelf(float dt) {
+int CImageWidget::UpdateSelf(float dt)
+{
     if (m_frameDuration > 0.0f && !(m_imageFlags & UI_IMAGE_SKIP_ANIMATION) && m_image) {
         m_animationTime += dt;
         const float cycle = static_cast<float>(GetFrameCount()) * m_frameDuration;
@@ -152,7 +164,8 @@ int CImageWidget::UpdateSelf(float dt) {
     return 1;
 }
 
-void CImageWidget::StartFadeInBelow(CWidget* widget) {
+void CImageWidget::StartFadeInBelow(CWidget* widget)
+{
     CTorvelArray<CWidget*>& children = widget->GetChildren();
     for (int i = 0; i < children.Count(); ++i) {
         CWidget* child = children.At(i);
@@ -165,7 +178,8 @@ void CImageWidget::StartFadeInBelow(CWidget* widget) {
 }
 
 namespace {
-void CancelFadeBelow(CWidget* widget) {
+void CancelFadeBelow(CWidget* widget)
+{
     CTorvelArray<CWidget*>& children = widget->GetChildren();
     for (int i = 0; i < children.Count(); ++i) {
         CWidget* child = children.At(i);
@@ -178,26 +192,30 @@ void CancelFadeBelow(CWidget* widget) {
 }
 } // namespace
 
-void CImageWidget::StartFadeIn() {
+void CImageWidget::StartFadeIn()
+{
     if (!IsVisible()) return;
     m_fadeTime = 1.0f;
     m_imageFlags |= UI_IMAGE_FADING;
     StartFadeInBelow(this);
 }
 
-void CImageWidget::CancelFadeIn() {
+void CImageWidget::CancelFadeIn()
+{
     m_fadeTime = 0.0f;
     m_imageFlags &= ~UI_IMAGE_FADING;
     SetFadeColour(0xffffffffu);
     CancelFadeBelow(this);
 }
 
-void CImageWidget::OnVisibilityChanged(int visible) {
+void CImageWidget::OnVisibilityChanged(int visible)
+{
     if (!visible) CancelFadeIn();
     CWidget::OnVisibilityChanged(visible);
 }
 
-void CImageWidget::CopyFrom(CWidget* other) {
+void CImageWidget::CopyFrom(CWidget* other)
+{
     CWidget::CopyFrom(other);
     CImageWidget* o = Cast(other);
     if (!o || o == this) return;

@@ -22,12 +22,15 @@ public:
     ~CImageWidget() override = default;
 
     static const CWidgetType* StaticType() { return UIWidgetTypes::Image(); }
-    static CImageWidget* Cast(CWidget* widget) {
-        return widget && widget->IsKindOf(StaticType()) ? static_cast<CImageWidget*>(widget) : nullptr;
+    static CImageWidget* Cast(CWidget* widget)
+    {
+        return widget && widget->IsKindOf(StaticType()) ? static_cast<CImageWidget*>(widget)
+                                                        : nullptr;
     }
     const CWidgetType* GetType() const override { return StaticType(); }
 
-    int Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect) override;
+    int Init(IUIApplication* application, IUIResourceManager* resources,
+             const CRect& rect) override;
     void Shutdown() override;
     CWidget* CreateInstance() const override { return new CImageWidget; }
     int DrawSelf(ITorvelGraphicsContext* context, const CRect& rect) override;

@@ -5,28 +5,34 @@
 #include <algorithm>
 
 namespace {
-void Destroy(CWidget*& widget) {
+void Destroy(CWidget*& widget)
+{
     if (!widget) return;
     widget->Shutdown();
     delete widget;
     widget = nullptr;
 }
 
-bool NamedGroup(const CWidget* widget) {
+bool NamedGroup(const CWidget* widget)
+{
     return widget && widget->GetName().CompareNoCase(CTorvelString(L"group")) == 0;
 }
 
-bool NamedSeparator(const CWidget* widget) {
+bool NamedSeparator(const CWidget* widget)
+{
     return widget && widget->GetName().CompareNoCase(CTorvelString(L"separator")) == 0;
 }
 } // namespace
 
-CInfiniteList::~CInfiniteList() {
+CInfiniteList::~CInfiniteList()
+{
     delete m_loading;
     delete m_batch;
 }
 
-int CInfiniteList::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect) {
+int CInfiniteList::Init(IUIApplication* application, IUIResourceManager* resources,
+                        const CRect& rect)
+{
     const int status = CGridLayout::Init(application, resources, rect);
     if (status != 1) return ReportError(status);
     SetLayoutMode(UI_GRID_MODE_LIST);
@@ -46,13 +52,15 @@ int CInfiniteList::Init(IUIApplication* application, IUIResourceManager* resourc
     return 1;
 }
 
-void CInfiniteList::DestroyTemplates() {
+void CInfiniteList::DestroyTemplates()
+{
     Destroy(m_itemTemplate);
     Destroy(m_groupTemplate);
     Destroy(m_separatorTemplate);
 }
 
-void CInfiniteList::Shutdown() {
+void CInfiniteList::Shutdown()
+{
     if (m_onForgetItem.IsSet()) {
         CTorvelArray<CWidget*>& children = GetChildren();
         for (int i = 0; i < children.Count(); ++i)
@@ -68,20 +76,23 @@ void CInfiniteList::Shutdown() {
     CGridLayout::Shutdown();
 }
 
-void CInfiniteList::ReloadLocalizedTexts() {
+void CInfiniteList::ReloadLocalizedTexts()
+{
     if (m_groupTemplate) m_groupTemplate->ReloadLocalizedTexts();
     if (m_itemTemplate) m_itemTemplate->ReloadLocalizedTexts();
     CWidget::ReloadLocalizedTexts();
 }
 
-int CInfiniteList::Draw(ITorvelGraphicsContext* context, const CRect& rect) {
+int CInfiniteList::Draw(ITorvelGraphicsContext* context, const CRect& rect)
+{
     if (!IsVisible() || !m_initialised) return 1;
     return CSlideArea::Draw(context, rect);
 }
 
 // --- templates and counts -----------------------------------------------------------------
 
-void CInfiniteList::TakeTemplates() {
+void CInfiniteList::TakeTemplates()
+{
     if (!m_templatesPending) return;
     int h = GetHeight();
     m_groupTemplate = DetachByName(CTorvelString(L"group_template"));
@@ -102,33 +113,40 @@ void CInfiniteList::TakeTemplates() {
     m_templatesPending = 0;
 }
 
-int CInfiniteList::WindowPage() const {
+int CInfiniteList::WindowPage() const
+{
     // A step moves the view back by one page. When the view is taller than two pages the
     // step brings the other end into view and the window swings back and forth every
     // frame; so a page is always longer than half the view, counted in the shortest entry.
     int h = 0;
-    if (CExpandable* expandable = CExpandable::Cast(m_itemTemplate)) h = expandable->GetStateHeight(0);
-    else if (m_itemTemplate) h = m_itemTemplate->GetHeight();
-    if (m_groupTemplate && m_groupTemplate->GetHeight() > 0 && (h <= 0 || m_groupTemplate->GetHeight() < h))
+    if (CExpandable* expandable = CExpandable::Cast(m_itemTemplate))
+        h = expandable->GetStateHeight(0);
+    else if (m_itemTemplate)
+        h = m_itemTemplate->GetHeight();
+    if (m_groupTemplate && m_groupTemplate->GetHeight() > 0 &&
+        (h <= 0 || m_groupTemplate->GetHeight() < h))
         h = m_groupTemplate->GetHeight();
     if (h <= 0 || GetHeight() <= 0) return m_pageSize;
     const int least = std::min(GetHeight() / h / 2 + 1, kMaxPageSize);
     return std::max(m_pageSize, least);
 }
 
-void CInfiniteList::SetPageSize(int count) {
+void CInfiniteList::SetPageSize(int count)
+{
     if (count >= 1)
         m_pageSize = count > 3 ? (count < kMaxPageSize ? count : kMaxPageSize) : 3;
     else if (m_templatesPending)
         m_pageSize = -1;
 }
 
-void CInfiniteList::SetItemCount(int count) {
+void CInfiniteList::SetItemCount(int count)
+{
     if (count != m_entryCount || m_reloadRequested) Reload();
     m_entryCount = count;
 }
 
-void CInfiniteList::SetGroups(const CTorvelIntArray& sizes) {
+void CInfiniteList::SetGroups(const CTorvelIntArray& sizes)
+{
     Reload();
     TakeTemplates();
     m_entryCount = 0;
@@ -141,11 +159,13 @@ void CInfiniteList::SetGroups(const CTorvelIntArray& sizes) {
     }
 }
 
-void CInfiniteList::RequestReload() {
+void CInfiniteList::RequestReload()
+{
     if (!m_templatesPending) m_reloadRequested = 1;
 }
 
-void CInfiniteList::Reload(bool request) {
+void CInfiniteList::Reload(bool request)
+{
     if (request) {
         m_reloadRequested = 1;
         return;
@@ -170,18 +190,21 @@ void CInfiniteList::Reload(bool request) {
     m_reloadRequested = 0;
 }
 
-int CInfiniteList::GetLoadingIndex(const CWidget* widget) const {
+int CInfiniteList::GetLoadingIndex(const CWidget* widget) const
+{
     return m_loading && m_loading->widget == widget ? m_loading->index : -1;
 }
 
-void CInfiniteList::GetLoadedBatch(int* count, int* first) const {
+void CInfiniteList::GetLoadedBatch(int* count, int* first) const
+{
     if (count) *count = m_batch ? m_batch->count : 0;
     if (first) *first = m_batch ? m_batch->first : -1;
 }
 
 // --- entries ------------------------------------------------------------------------------
 
-bool CInfiniteList::FindGroup(int v, int* group, int* headersBefore) const {
+bool CInfiniteList::FindGroup(int v, int* group, int* headersBefore) const
+{
     const int32_t* starts = m_groupStarts.Data();
     const int n = m_groupStarts.Count();
     const int32_t* below = starts ? std::lower_bound(starts, starts + n, v) : nullptr;
@@ -195,7 +218,8 @@ bool CInfiniteList::FindGroup(int v, int* group, int* headersBefore) const {
     return false;
 }
 
-CWidget* CInfiniteList::MakeEntry(int v, CWidget* reuse, bool backwards) {
+CWidget* CInfiniteList::MakeEntry(int v, CWidget* reuse, bool backwards)
+{
     int group, before;
     const bool header = FindGroup(v, &group, &before);
     CWidget* source = header ? m_groupTemplate : m_itemTemplate;
@@ -228,7 +252,8 @@ CWidget* CInfiniteList::MakeEntry(int v, CWidget* reuse, bool backwards) {
     return w;
 }
 
-void CInfiniteList::ForgetItem(CWidget* widget) {
+void CInfiniteList::ForgetItem(CWidget* widget)
+{
     if (m_onForgetItem.IsSet() && !NamedGroup(widget) && m_loading) {
         int index = -1;
         if (widget->GetName().Scan(L"%d", &index) == 1) {
@@ -242,16 +267,19 @@ void CInfiniteList::ForgetItem(CWidget* widget) {
     RemoveChild(widget);
 }
 
-void CInfiniteList::StartBatch() {
+void CInfiniteList::StartBatch()
+{
     m_batch->count = 0;
     m_batch->first = -1;
 }
 
-void CInfiniteList::ReportBatch() {
+void CInfiniteList::ReportBatch()
+{
     if (m_onLoadItemBatch.IsSet()) m_onLoadItemBatch.Call(this);
 }
 
-CWidget* CInfiniteList::MakeSeparator(CTorvelArray<CWidget*>& spares) {
+CWidget* CInfiniteList::MakeSeparator(CTorvelArray<CWidget*>& spares)
+{
     CWidget* separator = nullptr;
     if (spares.Count() > 0) {
         separator = spares.At(spares.Count() - 1);
@@ -265,13 +293,15 @@ CWidget* CInfiniteList::MakeSeparator(CTorvelArray<CWidget*>& spares) {
     return separator;
 }
 
-void CInfiniteList::TakeSeparator(CWidget* separator, CTorvelArray<CWidget*>& spares) {
+void CInfiniteList::TakeSeparator(CWidget* separator, CTorvelArray<CWidget*>& spares)
+{
     RemoveChild(separator);
     --m_separatorCount;
     spares.SetAt(spares.Count(), separator);
 }
 
-void CInfiniteList::DropSpares(CTorvelArray<CWidget*>& spares) {
+void CInfiniteList::DropSpares(CTorvelArray<CWidget*>& spares)
+{
     for (int i = 0; i < spares.Count(); ++i) {
         CWidget* w = spares.At(i);
         Destroy(w);
@@ -279,7 +309,8 @@ void CInfiniteList::DropSpares(CTorvelArray<CWidget*>& spares) {
     spares.Free();
 }
 
-void CInfiniteList::FillInitial(int count) {
+void CInfiniteList::FillInitial(int count)
+{
     if (count <= 0 || GetChildren().Count() == m_entryCount) return;
     StartBatch();
     CTorvelArray<CWidget*> spares;
@@ -287,7 +318,8 @@ void CInfiniteList::FillInitial(int count) {
     const int present = children.Count() - m_separatorCount;
     for (int k = present; k < count; ++k) {
         // A separator goes between two entries, never right after a group header.
-        const CWidget* previous = children.Count() > 0 ? children.At(children.Count() - 1) : nullptr;
+        const CWidget* previous =
+            children.Count() > 0 ? children.At(children.Count() - 1) : nullptr;
         if (k >= 1 && m_separatorTemplate && !NamedGroup(previous)) AddChild(MakeSeparator(spares));
         AddChild(MakeEntry(m_firstLoaded + k, nullptr, false));
     }
@@ -297,7 +329,8 @@ void CInfiniteList::FillInitial(int count) {
 
 // The window counts entries only: separators between them come and go with the entries, so
 // that recycling never skips an entry.
-void CInfiniteList::LoadNext(int page) {
+void CInfiniteList::LoadNext(int page)
+{
     CTorvelArray<CWidget*>& children = GetChildren();
     const int start = children.Count() - m_separatorCount;
     const int n = std::min(page, m_entryCount - m_firstLoaded - start);
@@ -322,7 +355,8 @@ void CInfiniteList::LoadNext(int page) {
     ReportBatch();
 }
 
-void CInfiniteList::LoadPrevious(int page) {
+void CInfiniteList::LoadPrevious(int page)
+{
     CTorvelArray<CWidget*>& children = GetChildren();
     const int n = std::min(std::max(m_firstLoaded, 0), page);
     if (n <= 0) return;
@@ -349,7 +383,8 @@ void CInfiniteList::LoadPrevious(int page) {
     ReportBatch();
 }
 
-int CInfiniteList::UpdateSelf(float seconds) {
+int CInfiniteList::UpdateSelf(float seconds)
+{
     TakeTemplates();
     if (!m_itemTemplate) return 1;
     if (m_reloadRequested) {
@@ -363,9 +398,11 @@ int CInfiniteList::UpdateSelf(float seconds) {
     const int count = children.Count();
     if (count - m_separatorCount < 5 * page) {
         FillInitial(std::min(5 * page, m_entryCount));
-    } else if (children.At(count - page) && children.At(count - page)->GetRect().top < visible.bottom) {
+    } else if (children.At(count - page) &&
+               children.At(count - page)->GetRect().top < visible.bottom) {
         LoadNext(page);
-    } else if (children.At(page - 1) && children.At(page - 1)->GetRect().bottom > visible.top && m_firstLoaded > 0) {
+    } else if (children.At(page - 1) && children.At(page - 1)->GetRect().bottom > visible.top &&
+               m_firstLoaded > 0) {
         LoadPrevious(page);
     }
     const int status = CGridLayout::UpdateSelf(seconds);

@@ -12,13 +12,16 @@ public:
     ~CInfiniteList() override;
 
     static const CWidgetType* StaticType() { return UIWidgetTypes::InfiniteList(); }
-    static CInfiniteList* Cast(CWidget* widget) {
-        return widget && widget->IsKindOf(StaticType()) ? static_cast<CInfiniteList*>(widget) : nullptr;
+    static CInfiniteList* Cast(CWidget* widget)
+    {
+        return widget && widget->IsKindOf(StaticType()) ? static_cast<CInfiniteList*>(widget)
+                                                        : nullptr;
     }
     const CWidgetType* GetType() const override { return StaticType(); }
 
     int Draw(ITorvelGraphicsContext* context, const CRect& rect) override;
-    int Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect) override;
+    int Init(IUIApplication* application, IUIResourceManager* resources,
+             const CRect& rect) override;
     void Shutdown() override;
     void ReloadLocalizedTexts() override;
     int UpdateSelf(float seconds) override;

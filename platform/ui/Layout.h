@@ -9,7 +9,8 @@ public:
     static const CWidgetType* StaticType() { return UIWidgetTypes::Layout(); }
     const CWidgetType* GetType() const override { return StaticType(); }
 
-    int Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect) override;
+    int Init(IUIApplication* application, IUIResourceManager* resources,
+             const CRect& rect) override;
     void OnRectChanged(const CRect& oldRect, const CRect& newRect) override;
     void OnChildGeometryChanged(CWidget* child, const CRect& rect) override;
     void OnChildAdded(CWidget* child) override;

@@ -2,27 +2,31 @@
 
 #include "platform/ui/PageView.h"
 
-int CPageButton::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect) {
+int CPageButton::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect)
+{
     const int status = CToggleButton::Init(application, resources, rect);
     if (status != 1) return ReportError(status);
     m_view = nullptr;
     return 1;
 }
 
-void CPageButton::Shutdown() {
+void CPageButton::Shutdown()
+{
     if (m_view) m_view->UnregisterPageButton(this);
     m_view = nullptr;
     CToggleButton::Shutdown();
 }
 
-void CPageButton::SetPageView(CPageView* view) {
+void CPageButton::SetPageView(CPageView* view)
+{
     if (view == m_view) return;
     if (m_view) m_view->UnregisterPageButton(this);
     m_view = view;
     if (view) view->RegisterPageButton(this);
 }
 
-int CPageButton::UpdateSelf(float seconds) {
+int CPageButton::UpdateSelf(float seconds)
+{
     const int status = CToggleButton::UpdateSelf(seconds);
     if (status != 1) return ReportError(status);
     if (!m_view) {
@@ -32,7 +36,8 @@ int CPageButton::UpdateSelf(float seconds) {
     return 1;
 }
 
-void CPageButton::FireClick() {
+void CPageButton::FireClick()
+{
     CToggleButton::FireClick();
     if (m_view) m_view->Navigate(m_pagePath);
 }

@@ -8,12 +8,15 @@ class CPageView;
 class CPageButton : public CToggleButton {
 public:
     static const CWidgetType* StaticType() { return UIWidgetTypes::PageButton(); }
-    static CPageButton* Cast(CWidget* widget) {
-        return widget && widget->IsKindOf(StaticType()) ? static_cast<CPageButton*>(widget) : nullptr;
+    static CPageButton* Cast(CWidget* widget)
+    {
+        return widget && widget->IsKindOf(StaticType()) ? static_cast<CPageButton*>(widget)
+                                                        : nullptr;
     }
     const CWidgetType* GetType() const override { return StaticType(); }
 
-    int Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect) override;
+    int Init(IUIApplication* application, IUIResourceManager* resources,
+             const CRect& rect) override;
     void Shutdown() override;
     CWidget* CreateInstance() const override { return new CPageButton; }
     int UpdateSelf(float seconds) override;

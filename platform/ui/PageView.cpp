@@ -11,7 +11,8 @@ bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == 
 
 CPageView::~CPageView() { delete m_pending; }
 
-CWidget* CPageView::PageAt(int index) {
+CWidget* CPageView::PageAt(int index)
+{
     CTorvelArray<CWidget*>& children = GetChildren();
     return index >= 0 && index < children.Count() ? children.At(index) : nullptr;
 }
@@ -19,28 +20,32 @@ CWidget* CPageView::PageAt(int index) {
 CWidget* CPageView::GetCurrentPage() { return PageAt(m_current); }
 CWidget* CPageView::GetPreviousPage() { return PageAt(m_previous); }
 
-int CPageView::IndexOfPage(CWidget* widget) {
+int CPageView::IndexOfPage(CWidget* widget)
+{
     CTorvelArray<CWidget*>& children = GetChildren();
     for (int i = 0; i < children.Count(); ++i)
         if (children.At(i) == widget) return i;
     return -1;
 }
 
-bool CPageView::MenuRootVisible() {
+bool CPageView::MenuRootVisible()
+{
     CWidget* root = FindByPath(CTorvelString(L"<menu_root"));
     return root && root->IsVisible();
 }
 
 // --- coordinates --------------------------------------------------------------------------
 
-void CPageView::LocalToParent(int& x, int& y) const {
+void CPageView::LocalToParent(int& x, int& y) const
+{
     CLayout::LocalToParent(x, y);
     const int shift = static_cast<int>(std::floor(GetOffset() + 0.5f));
     x += shift;
     y += shift;
 }
 
-void CPageView::ParentToLocal(int& x, int& y) const {
+void CPageView::ParentToLocal(int& x, int& y) const
+{
     CLayout::ParentToLocal(x, y);
     const int shift = static_cast<int>(std::floor(GetOffset() + 0.5f));
     x -= shift;
@@ -49,7 +54,8 @@ void CPageView::ParentToLocal(int& x, int& y) const {
 
 // --- switching ----------------------------------------------------------------------------
 
-void CPageView::ShowPage(int index, int animate) {
+void CPageView::ShowPage(int index, int animate)
+{
     if (index == m_current) return;
     m_previous = m_current;
     m_current = index;
@@ -63,12 +69,14 @@ void CPageView::ShowPage(int index, int animate) {
     Start(UI_TRANSITION_IN, from, to);
 }
 
-void CPageView::PushHistory(int index) {
+void CPageView::PushHistory(int index)
+{
     if (m_history.Count() >= m_historySize && m_history.Count() > 0) m_history.RemoveAt(0);
     m_history.SetAt(m_history.Count(), index);
 }
 
-CWidget* CPageView::Navigate(const CTorvelString& path) {
+CWidget* CPageView::Navigate(const CTorvelString& path)
+{
     if (m_historySize > 0 && !m_backKeyword.IsEmpty() && path.StartsWith(m_backKeyword)) {
         if (path.Compare(m_backKeyword) == 0) {
             GoBack(1);
@@ -87,8 +95,10 @@ CWidget* CPageView::Navigate(const CTorvelString& path) {
             int n = 0;
             bool digits = hash == 0 && rest.Length() > 1;
             for (int i = 1; digits && i < rest.Length(); ++i) {
-                if (s[i] < u'0' || s[i] > u'9') digits = false;
-                else if (n < 100000) n = n * 10 + (s[i] - u'0');
+                if (s[i] < u'0' || s[i] > u'9')
+                    digits = false;
+                else if (n < 100000)
+                    n = n * 10 + (s[i] - u'0');
             }
             if (digits && n >= 1) GoBack(n);
         } else if (!rest.IsEmpty()) {
@@ -103,7 +113,8 @@ CWidget* CPageView::Navigate(const CTorvelString& path) {
     return GetCurrentPage();
 }
 
-void CPageView::GoBack(int count) {
+void CPageView::GoBack(int count)
+{
     if (m_historySize <= 0) return;
     if (count < 0) count = 0;
     for (int i = 0; i < count; ++i) {
@@ -131,7 +142,8 @@ void CPageView::GoBack(int count) {
     m_current = target;
 }
 
-void CPageView::GoBackTo(const CTorvelString& name) {
+void CPageView::GoBackTo(const CTorvelString& name)
+{
     if (m_historySize <= 0) return;
     if (m_history.Count() == 0) {
         GoBack(1);
@@ -157,7 +169,8 @@ void CPageView::GoBackTo(const CTorvelString& name) {
 
 // --- layout and buttons -------------------------------------------------------------------
 
-void CPageView::LayoutPages() {
+void CPageView::LayoutPages()
+{
     const CRect client = GetClientRect();
     CTorvelArray<CWidget*>& children = GetChildren();
     for (int i = 0; i < children.Count(); ++i)
@@ -167,7 +180,8 @@ void CPageView::LayoutPages() {
     RefreshButtons();
 }
 
-void CPageView::RefreshButtons() {
+void CPageView::RefreshButtons()
+{
     for (int i = 0; i < m_buttons.Count(); ++i) {
         CPageButton* button = m_buttons.At(i);
         if (!button) continue;
@@ -176,14 +190,16 @@ void CPageView::RefreshButtons() {
     }
 }
 
-void CPageView::RegisterPageButton(CPageButton* button) {
+void CPageView::RegisterPageButton(CPageButton* button)
+{
     int at = 0;
     while (at < m_buttons.Count() && m_buttons.At(at) < button) ++at;
     m_buttons.InsertAt(at, button);
     RefreshButtons();
 }
 
-void CPageView::UnregisterPageButton(CPageButton* button) {
+void CPageView::UnregisterPageButton(CPageButton* button)
+{
     int lo = 0, hi = m_buttons.Count() - 1;
     while (lo <= hi) {
         const int mid = (lo + hi) / 2;
@@ -200,7 +216,8 @@ void CPageView::UnregisterPageButton(CPageButton* button) {
 
 // --- saved state --------------------------------------------------------------------------
 
-void CPageView::SavePages(CTorvelArray<CTorvelString>* list) {
+void CPageView::SavePages(CTorvelArray<CTorvelString>* list)
+{
     if (!list) {
         delete m_pending;
         m_pending = new CTorvelArray<CTorvelString>;
@@ -215,7 +232,8 @@ void CPageView::SavePages(CTorvelArray<CTorvelString>* list) {
         if (CWidget* page = PageAt(m_history.At(i))) list->SetAt(list->Count(), page->GetName());
 }
 
-void CPageView::RestorePages(CTorvelArray<CTorvelString>* list) {
+void CPageView::RestorePages(CTorvelArray<CTorvelString>* list)
+{
     if (!list) list = m_pending;
     if (!list) return;
     ClearHistory();
@@ -235,14 +253,16 @@ void CPageView::RestorePages(CTorvelArray<CTorvelString>* list) {
 
 void CPageView::SaveState() { SavePages(nullptr); }
 
-void CPageView::RestoreState() {
+void CPageView::RestoreState()
+{
     CLayout::RestoreState();
     RestorePages(nullptr);
 }
 
 // --- tree and frame -----------------------------------------------------------------------
 
-void CPageView::OnChildAdded(CWidget* child) {
+void CPageView::OnChildAdded(CWidget* child)
+{
     if (GetChildren().Count() == 1)
         ShowPage(0, 1);
     else if (child)
@@ -252,7 +272,8 @@ void CPageView::OnChildAdded(CWidget* child) {
 
 void CPageView::OnChildRemoved(CWidget* child) { CLayout::OnChildRemoved(child); }
 
-int CPageView::UpdateSelf(float seconds) {
+int CPageView::UpdateSelf(float seconds)
+{
     const int wasRunning = IsRunning();
     CTransitionable::Update(seconds);
     if (wasRunning) {
@@ -265,7 +286,8 @@ int CPageView::UpdateSelf(float seconds) {
     return 1;
 }
 
-int CPageView::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect) {
+int CPageView::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect)
+{
     int status = CLayout::Init(application, resources, rect);
     if (status != 1) return ReportError(status);
     status = CTransitionable::Init();
@@ -276,7 +298,8 @@ int CPageView::Init(IUIApplication* application, IUIResourceManager* resources, 
     return 1;
 }
 
-void CPageView::Shutdown() {
+void CPageView::Shutdown()
+{
     while (m_buttons.Count() > 0) {
         CPageButton* button = m_buttons.At(m_buttons.Count() - 1);
         const int before = m_buttons.Count();

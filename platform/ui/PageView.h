@@ -15,7 +15,8 @@ public:
     ~CPageView() override;
 
     static const CWidgetType* StaticType() { return UIWidgetTypes::PageLayout(); }
-    static CPageView* Cast(CWidget* widget) {
+    static CPageView* Cast(CWidget* widget)
+    {
         return widget && widget->IsKindOf(StaticType()) ? static_cast<CPageView*>(widget) : nullptr;
     }
     const CWidgetType* GetType() const override { return StaticType(); }
@@ -25,7 +26,8 @@ public:
     using CLayout::Update;
     void ParentToLocal(int& x, int& y) const override;
     void LocalToParent(int& x, int& y) const override;
-    int Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect) override;
+    int Init(IUIApplication* application, IUIResourceManager* resources,
+             const CRect& rect) override;
     // Shuts down the widget and its transitions, through either base.
     void Shutdown() override;
     CWidget* CreateInstance() const override { return new CPageView; }

@@ -9,26 +9,30 @@
 
 CPieWidget::~CPieWidget() { delete[] m_vertices; }
 
-int CPieWidget::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect) {
+int CPieWidget::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect)
+{
     const int status = CWidget::Init(application, resources, rect);
     if (status != 1) return ReportError(status);
     SetSegments(m_segments);
     return 1;
 }
 
-void CPieWidget::Shutdown() {
+void CPieWidget::Shutdown()
+{
     delete[] m_vertices;
     m_vertices = nullptr;
     CWidget::Shutdown();
 }
 
-void CPieWidget::SetAngle(float radians) {
+void CPieWidget::SetAngle(float radians)
+{
     if (!(radians > 0.0f)) radians = 0.0f;
     if (radians > kFullTurn) radians = kFullTurn;
     m_angle = radians;
 }
 
-void CPieWidget::SetSegments(int count) {
+void CPieWidget::SetSegments(int count)
+{
     if (count < 6) count = 6;
     if (count > 256) count = 256;
     m_segments = count;
@@ -36,7 +40,8 @@ void CPieWidget::SetSegments(int count) {
     m_vertices = new float[static_cast<size_t>(count + 1) * 7]();
 }
 
-void CPieWidget::CopyFrom(CWidget* other) {
+void CPieWidget::CopyFrom(CWidget* other)
+{
     CWidget::CopyFrom(other);
     CPieWidget* o = Cast(other);
     if (!o || o == this) return;
@@ -45,7 +50,8 @@ void CPieWidget::CopyFrom(CWidget* other) {
     SetSegments(o->m_segments);
 }
 
-int CPieWidget::BuildFan(float left, float top, float right, float bottom) {
+int CPieWidget::BuildFan(float left, float top, float right, float bottom)
+{
     if (!m_vertices) SetSegments(m_segments);
     const float l = 2.0f * left - 1.0f, r = 2.0f * right - 1.0f;
     const float t = 1.0f - 2.0f * top, b = 1.0f - 2.0f * bottom;
@@ -72,12 +78,14 @@ int CPieWidget::BuildFan(float left, float top, float right, float bottom) {
     return m_segments + 1;
 }
 
-int CPieWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& rect) {
+int CPieWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& rect)
+{
     if (context->GetRenderer() != TE_RENDERER_GLES2) return 1;
     CTorvelGraphicsExt_GLES2* gl = static_cast<CTorvelGraphicsExt_GLES2*>(context);
     UIClipScope clip(context, &rect);
-    const int count = BuildFan(context->ToNormalizedX(rect.left), context->ToNormalizedY(rect.top),
-                               context->ToNormalizedX(rect.right), context->ToNormalizedY(rect.bottom));
+    const int count =
+        BuildFan(context->ToNormalizedX(rect.left), context->ToNormalizedY(rect.top),
+                 context->ToNormalizedX(rect.right), context->ToNormalizedY(rect.bottom));
     glDisable(GL_BLEND);
     gl->BindTexture(0, 0);
     gl->BindProgram(gl->GetColouredProgram(), m_vertices);

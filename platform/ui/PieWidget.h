@@ -9,13 +9,16 @@ public:
     ~CPieWidget() override;
 
     static const CWidgetType* StaticType() { return UIWidgetTypes::Pie(); }
-    static CPieWidget* Cast(CWidget* widget) {
-        return widget && widget->IsKindOf(StaticType()) ? static_cast<CPieWidget*>(widget) : nullptr;
+    static CPieWidget* Cast(CWidget* widget)
+    {
+        return widget && widget->IsKindOf(StaticType()) ? static_cast<CPieWidget*>(widget)
+                                                        : nullptr;
     }
     const CWidgetType* GetType() const override { return StaticType(); }
 
     int DrawSelf(ITorvelGraphicsContext* context, const CRect& rect) override;
-    int Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect) override;
+    int Init(IUIApplication* application, IUIResourceManager* resources,
+             const CRect& rect) override;
     void Shutdown() override;
     CWidget* CreateInstance() const override { return new CPieWidget; }
     int UpdateSelf(float) override { return 1; }

@@ -9,13 +9,15 @@ namespace {
 int Nearest(float x) { return static_cast<int>(std::floor(x + 0.5f)); }
 } // namespace
 
-void CProgressBar::Shutdown() {
+void CProgressBar::Shutdown()
+{
     CImageWidget::Shutdown();
     DropSurface(m_fill);
     DropSurface(m_lowFill);
 }
 
-void CProgressBar::CopyFrom(CWidget* other) {
+void CProgressBar::CopyFrom(CWidget* other)
+{
     // A copy shows what the original shows: its image, both fill images, value, limit and
     // side (list items made from a template keep their bars).
     CImageWidget::CopyFrom(other);
@@ -28,7 +30,8 @@ void CProgressBar::CopyFrom(CWidget* other) {
     m_side = o->m_side;
 }
 
-int CProgressBar::DrawSelf(ITorvelGraphicsContext* context, const CRect& rect) {
+int CProgressBar::DrawSelf(ITorvelGraphicsContext* context, const CRect& rect)
+{
     const int status = CImageWidget::DrawSelf(context, rect);
     if (status != 1) return status;
     if (!(m_value > 0.0f)) return 1;

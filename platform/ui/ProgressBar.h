@@ -3,13 +3,20 @@
 // cuts from one of four sides; below a low limit a second fill image may take over.
 #include "platform/ui/ImageWidget.h"
 
-enum : int { UI_PROGRESS_LEFT = 0, UI_PROGRESS_TOP = 1, UI_PROGRESS_RIGHT = 2, UI_PROGRESS_BOTTOM = 3 };
+enum : int {
+    UI_PROGRESS_LEFT = 0,
+    UI_PROGRESS_TOP = 1,
+    UI_PROGRESS_RIGHT = 2,
+    UI_PROGRESS_BOTTOM = 3
+};
 
 class CProgressBar : public CImageWidget {
 public:
     static const CWidgetType* StaticType() { return UIWidgetTypes::ProgressBar(); }
-    static CProgressBar* Cast(CWidget* widget) {
-        return widget && widget->IsKindOf(StaticType()) ? static_cast<CProgressBar*>(widget) : nullptr;
+    static CProgressBar* Cast(CWidget* widget)
+    {
+        return widget && widget->IsKindOf(StaticType()) ? static_cast<CProgressBar*>(widget)
+                                                        : nullptr;
     }
     const CWidgetType* GetType() const override { return StaticType(); }
 

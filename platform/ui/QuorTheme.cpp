@@ -9,12 +9,14 @@
 
 CQuorTheme::~CQuorTheme() { m_colours.Free(); }
 
-void CQuorTheme::GetPackName(CTorvelString& result) const {
+void CQuorTheme::GetPackName(CTorvelString& result) const
+{
     result.Clear();
     result.Format(L"quortheme_%s.tvp", m_name);
 }
 
-int CQuorTheme::Load(IUIApplication* application, const CTorvelString& name) {
+int CQuorTheme::Load(IUIApplication* application, const CTorvelString& name)
+{
     m_application = application;
     m_name = name;
     CTorvelString pack;
@@ -22,12 +24,14 @@ int CQuorTheme::Load(IUIApplication* application, const CTorvelString& name) {
     return LoadPack(pack);
 }
 
-void CQuorTheme::Clear() {
+void CQuorTheme::Clear()
+{
     for (int i = 0; i < m_colours.Count(); ++i) delete m_colours.At(i).value;
     m_colours.Free();
 }
 
-int CQuorTheme::LoadPack(const CTorvelString& packName) {
+int CQuorTheme::LoadPack(const CTorvelString& packName)
+{
     IUILoaderServices* services = UILoaderServicesOf(m_application);
     if (!services) return TE_ERR_NOT_FOUND;
     CTorvelString path;
@@ -49,7 +53,8 @@ int CQuorTheme::LoadPack(const CTorvelString& packName) {
     return result == TE_OK ? TE_OK : TE_ERR_NOT_FOUND;
 }
 
-void CQuorTheme::SetColour(const QuorThemeColour& colour) {
+void CQuorTheme::SetColour(const QuorThemeColour& colour)
+{
     uint32_t value = colour.argb;
     if (value < 0x10000000u) value |= 0xff000000u;
     int at;
@@ -60,7 +65,8 @@ void CQuorTheme::SetColour(const QuorThemeColour& colour) {
     m_colours.Add(colour.name, new QuorThemeColour{colour.name, value});
 }
 
-int CQuorTheme::GetColour(const CTorvelString& name, uint32_t* argb) {
+int CQuorTheme::GetColour(const CTorvelString& name, uint32_t* argb)
+{
     int found = 0;
     for (int i = 0; i < m_colours.Count(); ++i) {
         const QuorThemeColour* entry = m_colours.At(i).value;
@@ -71,12 +77,14 @@ int CQuorTheme::GetColour(const CTorvelString& name, uint32_t* argb) {
     return found;
 }
 
-void CQuorTheme::GetXmlFileName(CTorvelString& result) {
+void CQuorTheme::GetXmlFileName(CTorvelString& result)
+{
     result.Clear();
     result.Format(L"theme_%s.xml", m_name);
 }
 
-void CQuorTheme::GetPackDigest(CTorvelString& result) {
+void CQuorTheme::GetPackDigest(CTorvelString& result)
+{
     result.Clear();
     IUILoaderServices* services = UILoaderServicesOf(m_application);
     if (!services) return;

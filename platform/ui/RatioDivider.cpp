@@ -4,30 +4,36 @@
 #include <cmath>
 
 int CRatioDivider::Init(IUIApplication* application, IUIResourceManager* resources,
-                        const CRect& rect) {
+                        const CRect& rect)
+{
     const int status = CLayout::Init(application, resources, rect);
     if (status != 1) return ReportError(status);
     return 1;
 }
 
-void CRatioDivider::SetRatio(float ratio) {
+void CRatioDivider::SetRatio(float ratio)
+{
     m_ratio = ratio;
     SetNeedsLayout(1);
 }
-void CRatioDivider::SetMinimum(int pixels) {
+void CRatioDivider::SetMinimum(int pixels)
+{
     m_minimum = pixels < 0 ? 0 : pixels;
     SetNeedsLayout(1);
 }
-void CRatioDivider::SetMaximum(int pixels) {
+void CRatioDivider::SetMaximum(int pixels)
+{
     m_maximum = pixels < 0 ? 1073741824 : pixels;
     SetNeedsLayout(1);
 }
-void CRatioDivider::SetOrientation(int orientation) {
+void CRatioDivider::SetOrientation(int orientation)
+{
     m_orientation = orientation;
     SetNeedsLayout(1);
 }
 
-void CRatioDivider::CopyFrom(CWidget* other) {
+void CRatioDivider::CopyFrom(CWidget* other)
+{
     CLayout::CopyFrom(other);
     CRatioDivider* o = dynamic_cast<CRatioDivider*>(other);
     if (!o || o == this) return;
@@ -37,7 +43,8 @@ void CRatioDivider::CopyFrom(CWidget* other) {
     SetOrientation(o->m_orientation);
 }
 
-void CRatioDivider::DoLayout() {
+void CRatioDivider::DoLayout()
+{
     CTorvelArray<CWidget*>& children = GetChildren();
     if (children.Count() == 0 || !(m_ratio > 0.0f) || (m_orientation != 0 && m_orientation != 1))
         return;

@@ -14,16 +14,24 @@ namespace {
 constexpr float kTurn = 6.2831855f;
 } // namespace
 
-void CRotatingImageWidget::SetSteps(int count) { m_step = count > 0 ? kTurn / static_cast<float>(count) : 0.0f; }
+void CRotatingImageWidget::SetSteps(int count)
+{
+    m_step = count > 0 ? kTurn / static_cast<float>(count) : 0.0f;
+}
 
-int CRotatingImageWidget::GetSteps() const { return m_step != 0.0f ? static_cast<int>(kTurn / m_step) : 0; }
+int CRotatingImageWidget::GetSteps() const
+{
+    return m_step != 0.0f ? static_cast<int>(kTurn / m_step) : 0;
+}
 
-float CRotatingImageWidget::GetDrawnAngle() const {
+float CRotatingImageWidget::GetDrawnAngle() const
+{
     if (!(m_step > 0.0f)) return m_angle;
     return m_step * std::trunc(m_angle / m_step);
 }
 
-int CRotatingImageWidget::UpdateSelf(float seconds) {
+int CRotatingImageWidget::UpdateSelf(float seconds)
+{
     m_angle -= seconds * m_speed;
     if (m_angle > kTurn)
         m_angle -= kTurn;
@@ -32,14 +40,16 @@ int CRotatingImageWidget::UpdateSelf(float seconds) {
     return 1;
 }
 
-int CRotatingImageWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& rect) {
+int CRotatingImageWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& rect)
+{
     CTorvelSurface* image = GetImage();
     if (!image || image->GetWidth() <= 0 || image->GetHeight() <= 0) return 1;
     CRect source;
     CRect* sourcePtr = nullptr;
     if (GetSourceRect(&source)) sourcePtr = &source;
     if ((GetFlags() & UI_IMAGE_SKIP_CLIPPED_DRAW) &&
-        (rect.left < 0 || rect.top < 0 || rect.right > context->GetWidth() || rect.bottom > context->GetHeight()))
+        (rect.left < 0 || rect.top < 0 || rect.right > context->GetWidth() ||
+         rect.bottom > context->GetHeight()))
         return 1;
     UIClipScope clip(context, (GetFlags() & UI_IMAGE_SKIP_CLIPPING) ? nullptr : &rect);
     const float t = GetDrawnAngle();
@@ -47,10 +57,12 @@ int CRotatingImageWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect&
     const int w = rect.right - rect.left, h = rect.bottom - rect.top;
     if (blend == 0xFFFFFFFFu || context->GetRenderer() != TE_RENDERER_GLES2)
         return context->BlitRotated(rect.left, rect.top, image, t, w < h ? w : h, TE_BLT_ALPHA);
-    return static_cast<CTorvelGraphicsExt_GLES2*>(context)->BlitMatrix(&rect, image, sourcePtr, t, blend, TE_BLT_ALPHA);
+    return static_cast<CTorvelGraphicsExt_GLES2*>(context)->BlitMatrix(&rect, image, sourcePtr, t,
+                                                                       blend, TE_BLT_ALPHA);
 }
 
-void CRotatingImageWidget::CopyFrom(CWidget* other) {
+void CRotatingImageWidget::CopyFrom(CWidget* other)
+{
     CImageWidget::CopyFrom(other);
     CRotatingImageWidget* o = Cast(other);
     if (!o || o == this) return;
@@ -58,8 +70,9 @@ void CRotatingImageWidget::CopyFrom(CWidget* other) {
     m_angle = o->m_angle;
 }
 
-CWidget* CRotatingImageWidget::CreateFromXML(CUIXMLLoader* loader, CTorvelXMLDataNode* element, CWidget* parent,
-                                             CWidget* candidate) {
+CWidget* CRotatingImageWidget::CreateFromXML(CUIXMLLoader* loader, CTorvelXMLDataNode* element,
+                                             CWidget* parent, CWidget* candidate)
+{
     CRotatingImageWidget* widget = Cast(candidate);
     IUIApplication* application = loader->GetApplication();
     IUIResourceManager* resources = application ? application->GetResourceManager() : nullptr;
@@ -77,7 +90,8 @@ CWidget* CRotatingImageWidget::CreateFromXML(CUIXMLLoader* loader, CTorvelXMLDat
     if (surface && resources) resources->ReleaseSurface(&surface);
     if (CTorvelXMLDataNode* blend = XMLFindChild(element, "blend_color")) {
         uint32_t argb = widget->GetBlendColour();
-        if (loader->PlainColour(XMLGetStringAttribute(blend, "$value"), &argb)) widget->SetBlendColour(argb);
+        if (loader->PlainColour(XMLGetStringAttribute(blend, "$value"), &argb))
+            widget->SetBlendColour(argb);
     }
     if (CTorvelXMLDataNode* rotation = XMLFindChild(element, "rotation")) {
         widget->SetSpeed(XMLGetFloatAttribute(rotation, "$speed", 0.0f));

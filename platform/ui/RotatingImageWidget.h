@@ -10,8 +10,10 @@ public:
     CRotatingImageWidget() { SetFlags(GetFlags() | UI_IMAGE_SKIP_CLIPPING); }
 
     static const CWidgetType* StaticType() { return UIWidgetTypes::RotatingImage(); }
-    static CRotatingImageWidget* Cast(CWidget* widget) {
-        return widget && widget->IsKindOf(StaticType()) ? static_cast<CRotatingImageWidget*>(widget) : nullptr;
+    static CRotatingImageWidget* Cast(CWidget* widget)
+    {
+        return widget && widget->IsKindOf(StaticType()) ? static_cast<CRotatingImageWidget*>(widget)
+                                                        : nullptr;
     }
     const CWidgetType* GetType() const override { return StaticType(); }
 
@@ -31,8 +33,8 @@ public:
     float GetDrawnAngle() const;
 
     // The layout loader's creator of "rotating_image" elements.
-    static CWidget* CreateFromXML(CUIXMLLoader* loader, CTorvelXMLDataNode* element, CWidget* parent,
-                                  CWidget* candidate);
+    static CWidget* CreateFromXML(CUIXMLLoader* loader, CTorvelXMLDataNode* element,
+                                  CWidget* parent, CWidget* candidate);
 
 private:
     float m_speed = 3.1415927f;

@@ -1,6 +1,7 @@
 #include "platform/ui/RunningList.h"
 
-void CRunningList::AddItem(CWidget* widget) {
+void CRunningList::AddItem(CWidget* widget)
+{
     if (!widget) return;
     ++m_counter;
     CTorvelString name;
@@ -27,7 +28,8 @@ void CRunningList::AddItem(CWidget* widget) {
     }
 }
 
-void CRunningList::RemoveOldest() {
+void CRunningList::RemoveOldest()
+{
     CTorvelArray<CWidget*>& children = GetChildren();
     if (children.Count() == 0) return;
     CWidget* oldest;
@@ -41,7 +43,8 @@ void CRunningList::RemoveOldest() {
     if (oldest) DeleteChild(oldest);
 }
 
-void CRunningList::Clear() {
+void CRunningList::Clear()
+{
     CTorvelArray<CWidget*>& children = GetChildren();
     while (children.Count() > 0) {
         CWidget* last = children.At(children.Count() - 1);
@@ -55,7 +58,8 @@ void CRunningList::Clear() {
     ScrollTo(0, 0, 0.0f);
 }
 
-int CRunningList::UpdateSelf(float seconds) {
+int CRunningList::UpdateSelf(float seconds)
+{
     if (m_templatePending) {
         CWidget* found = DetachByName(CTorvelString(L"item_template"));
         if (found) {
@@ -73,7 +77,9 @@ int CRunningList::UpdateSelf(float seconds) {
     return 1;
 }
 
-int CRunningList::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect) {
+int CRunningList::Init(IUIApplication* application, IUIResourceManager* resources,
+                       const CRect& rect)
+{
     const int status = CGridLayout::Init(application, resources, rect);
     if (status != 1) return ReportError(status);
     SetLayoutMode(UI_GRID_MODE_LIST);
@@ -82,7 +88,8 @@ int CRunningList::Init(IUIApplication* application, IUIResourceManager* resource
     return 1;
 }
 
-void CRunningList::Shutdown() {
+void CRunningList::Shutdown()
+{
     Clear();
     if (m_template) {
         m_template->Shutdown();

@@ -6,12 +6,15 @@
 class CRunningList : public CGridLayout {
 public:
     static const CWidgetType* StaticType() { return UIWidgetTypes::RunningList(); }
-    static CRunningList* Cast(CWidget* widget) {
-        return widget && widget->IsKindOf(StaticType()) ? static_cast<CRunningList*>(widget) : nullptr;
+    static CRunningList* Cast(CWidget* widget)
+    {
+        return widget && widget->IsKindOf(StaticType()) ? static_cast<CRunningList*>(widget)
+                                                        : nullptr;
     }
     const CWidgetType* GetType() const override { return StaticType(); }
 
-    int Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect) override;
+    int Init(IUIApplication* application, IUIResourceManager* resources,
+             const CRect& rect) override;
     void Shutdown() override;
     int UpdateSelf(float seconds) override;
 

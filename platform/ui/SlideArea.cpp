@@ -16,7 +16,8 @@ int Nearest(float v) { return UIPixels(std::floor(v + 0.5f)); }
 float Clamp01(float t) { return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t); }
 float LengthSquared(const CTorvelVector2& v) { return v.x * v.x + v.y * v.y; }
 
-CRect Intersect(const CRect& a, const CRect& b) {
+CRect Intersect(const CRect& a, const CRect& b)
+{
     CRect r;
     r.Set(a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
           a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom);
@@ -25,11 +26,13 @@ CRect Intersect(const CRect& a, const CRect& b) {
     return r;
 }
 
-bool Overlaps(const CRect& a, const CRect& b) {
+bool Overlaps(const CRect& a, const CRect& b)
+{
     return !(a.right < b.left || a.left > b.right || a.bottom < b.top || a.top > b.bottom);
 }
 
-void DestroyWidget(CWidget*& widget) {
+void DestroyWidget(CWidget*& widget)
+{
     if (!widget) return;
     widget->Shutdown();
     delete widget;
@@ -49,25 +52,32 @@ void CSlideArea::SetScrollY(int y) { m_baseY = y - Nearest(m_offset.y); }
 int CSlideArea::GetOffsetX() const { return Nearest(m_offset.x); }
 int CSlideArea::GetOffsetY() const { return Nearest(m_offset.y); }
 
-int CSlideArea::EffectiveX() const {
-    return const_cast<CSlideArea*>(this)->ClampScrollX(Nearest(static_cast<float>(m_baseX) + m_offset.x));
+int CSlideArea::EffectiveX() const
+{
+    return const_cast<CSlideArea*>(this)->ClampScrollX(
+        Nearest(static_cast<float>(m_baseX) + m_offset.x));
 }
-int CSlideArea::EffectiveY() const {
-    return const_cast<CSlideArea*>(this)->ClampScrollY(Nearest(static_cast<float>(m_baseY) + m_offset.y));
+int CSlideArea::EffectiveY() const
+{
+    return const_cast<CSlideArea*>(this)->ClampScrollY(
+        Nearest(static_cast<float>(m_baseY) + m_offset.y));
 }
 
-CRect CSlideArea::GetVisibleRect() const {
+CRect CSlideArea::GetVisibleRect() const
+{
     CRect r;
     r.Set(GetScrollX(), GetScrollY(), GetScrollX() + GetWidth(), GetScrollY() + GetHeight());
     return r;
 }
 
-void CSlideArea::ScrollBy(int dx, int dy) {
+void CSlideArea::ScrollBy(int dx, int dy)
+{
     m_baseX = ClampScrollX(m_baseX + dx);
     m_baseY = ClampScrollY(m_baseY + dy);
 }
 
-void CSlideArea::ScrollTo(int x, int y, float seconds) {
+void CSlideArea::ScrollTo(int x, int y, float seconds)
+{
     if (seconds <= 0.0f) {
         ScrollBy(x - m_baseX, y - m_baseY);
         return;
@@ -88,7 +98,8 @@ void CSlideArea::ScrollTo(int x, int y, float seconds) {
 
 int CSlideArea::ClampScrollX(int) { return 0; }
 
-int CSlideArea::ClampScrollY(int y) {
+int CSlideArea::ClampScrollY(int y)
+{
     int maxY = (m_content.bottom - m_content.top) - GetHeight();
     if (maxY < 0) maxY = 0;
     int v = y - m_content.top;
@@ -97,30 +108,35 @@ int CSlideArea::ClampScrollY(int y) {
     return v;
 }
 
-void CSlideArea::OnScrollBegin() {
+void CSlideArea::OnScrollBegin()
+{
     m_scrolling = 1;
     m_onBeginScroll.Call(this);
 }
 
-void CSlideArea::OnScrollEnd() {
+void CSlideArea::OnScrollEnd()
+{
     m_scrolling = 0;
     m_onEndScroll.Call(this);
 }
 
-void CSlideArea::SetScrollEnabled(int on) {
+void CSlideArea::SetScrollEnabled(int on)
+{
     m_scrollEnabled = on;
     SetInputStop(on);
     SetTransparent(!on);
 }
 
-float CSlideArea::GlideProgress() const {
+float CSlideArea::GlideProgress() const
+{
     if (!m_glideCurve || m_glideDuration <= 0.0f) return 0.0f;
     // A second ScrollTo during a glide can leave more time than one duration: the curve is
     // held at its start until the time left is within one duration again.
     return m_glideCurve->Value(Clamp01(m_glideLeft / m_glideDuration));
 }
 
-void CSlideArea::EndGlide() {
+void CSlideArea::EndGlide()
+{
     m_offset.x = 0.0f;
     m_offset.y = GlideProgress() * m_glideDistance.y;
     ScrollBy(0, Nearest(m_offset.y));
@@ -133,19 +149,22 @@ void CSlideArea::EndGlide() {
 
 // --- geometry -----------------------------------------------------------------------------
 
-void CSlideArea::ParentToLocal(int& x, int& y) const {
+void CSlideArea::ParentToLocal(int& x, int& y) const
+{
     CWidget::ParentToLocal(x, y);
     x += EffectiveX();
     y += EffectiveY();
 }
 
-void CSlideArea::LocalToParent(int& x, int& y) const {
+void CSlideArea::LocalToParent(int& x, int& y) const
+{
     CWidget::LocalToParent(x, y);
     x -= EffectiveX();
     y -= EffectiveY();
 }
 
-void CSlideArea::DoLayout() {
+void CSlideArea::DoLayout()
+{
     m_content.Set(0, 0, GetWidth(), GetHeight());
     CTorvelArray<CWidget*>& children = GetChildren();
     for (int i = 0; i < children.Count(); ++i) {
@@ -161,14 +180,16 @@ void CSlideArea::DoLayout() {
 
 // --- input --------------------------------------------------------------------------------
 
-void CSlideArea::TrackOffset(int x, int y) {
+void CSlideArea::TrackOffset(int x, int y)
+{
     int px = x, py = y;
     LocalToParent(px, py);
     m_offset.x = 0.0f;
     m_offset.y = std::round(static_cast<float>(m_pressY - py));
 }
 
-int CSlideArea::OnPointerDown(int button, int x, int y) {
+int CSlideArea::OnPointerDown(int button, int x, int y)
+{
     if (!m_scrollEnabled) {
         m_pressedChild = HitTestChild(x, y);
         if (!m_pressedChild) return 0;
@@ -199,7 +220,8 @@ int CSlideArea::OnPointerDown(int button, int x, int y) {
     return answer;
 }
 
-int CSlideArea::OnPointerMove(int button, int x, int y) {
+int CSlideArea::OnPointerMove(int button, int x, int y)
+{
     if (m_scrollEnabled) {
         if (GetCapture() != this) return 0;
         TrackOffset(x, y);
@@ -230,7 +252,8 @@ int CSlideArea::OnPointerMove(int button, int x, int y) {
     return 1;
 }
 
-int CSlideArea::OnPointerUp(int button, int x, int y) {
+int CSlideArea::OnPointerUp(int button, int x, int y)
+{
     if (!m_scrollEnabled) {
         if (!m_pressedChild) return 1;
         CWidget* child = m_pressedChild;
@@ -284,7 +307,8 @@ int CSlideArea::OnPointerUp(int button, int x, int y) {
     return 1;
 }
 
-void CSlideArea::OnCancel() {
+void CSlideArea::OnCancel()
+{
     if (GetCapture() == this) {
         if (CWidget* child = m_pressedChild) {
             m_pressedChild = nullptr;
@@ -296,17 +320,20 @@ void CSlideArea::OnCancel() {
     CLayout::OnCancel();
 }
 
-void CSlideArea::OnChildRemoved(CWidget* child) {
+void CSlideArea::OnChildRemoved(CWidget* child)
+{
     if (child == m_pressedChild) m_pressedChild = nullptr;
     CLayout::OnChildRemoved(child);
 }
 
-void CSlideArea::OnVisibilityChanged(int visible) {
+void CSlideArea::OnVisibilityChanged(int visible)
+{
     m_scrollbarTimer = visible ? 2.0f : 0.0f;
     CLayout::OnVisibilityChanged(visible);
 }
 
-CWidget* CSlideArea::HitTestChild(int x, int y) {
+CWidget* CSlideArea::HitTestChild(int x, int y)
+{
     for (CWidget* arrow : m_arrows) {
         if (!arrow || !arrow->IsEnabled() || !arrow->IsVisible()) continue;
         const int ux = x - EffectiveX(), uy = y - EffectiveY();
@@ -321,7 +348,8 @@ CWidget* CSlideArea::HitTestChild(int x, int y) {
 
 // --- frame --------------------------------------------------------------------------------
 
-int CSlideArea::Update(float seconds) {
+int CSlideArea::Update(float seconds)
+{
     if (GetCapture() == this) {
         m_pressTime += seconds;
     } else if (m_glideLeft > 0.0f) {
@@ -349,7 +377,8 @@ int CSlideArea::Update(float seconds) {
     return 1;
 }
 
-void CSlideArea::UpdateDecorations() {
+void CSlideArea::UpdateDecorations()
+{
     if (m_decorationsPending) {
         for (int i = 0; i < 4; ++i) {
             CWidget* arrow = DetachByName(CTorvelString(kArrowTemplates[i]));
@@ -359,7 +388,8 @@ void CSlideArea::UpdateDecorations() {
             }
         }
         CImageWidget** bars[2] = {&m_barH, &m_barV};
-        const wchar_t* names[2] = {L"scrollbar_horizontal_template", L"scrollbar_vertical_template"};
+        const wchar_t* names[2] = {L"scrollbar_horizontal_template",
+                                   L"scrollbar_vertical_template"};
         for (int i = 0; i < 2; ++i) {
             CWidget* bar = DetachByName(CTorvelString(names[i]));
             if (!bar) continue;
@@ -384,18 +414,25 @@ void CSlideArea::UpdateDecorations() {
                 // of that colour and size and restored with the other cached surfaces.
                 IUIResourceManager* resources = GetResourceManager();
                 CTorvelString name;
-                name.Format(L"scrollbar_%08x_%dx%d", colour, surface->GetWidth(), surface->GetHeight());
+                name.Format(L"scrollbar_%08x_%dx%d", colour, surface->GetWidth(),
+                            surface->GetHeight());
                 CTorvelSurface* own = resources ? resources->GetSurfaceByName(name) : nullptr;
                 if (!own) {
                     own = new CTorvelSurface;
-                    TorvelSurfaceDesc desc = {surface->GetWidth(), surface->GetHeight(), 0, surface->GetPixelFormat(), 0, 0};
+                    TorvelSurfaceDesc desc = {surface->GetWidth(),
+                                              surface->GetHeight(),
+                                              0,
+                                              surface->GetPixelFormat(),
+                                              0,
+                                              0};
                     if (own->Create(surface->GetApplication(), &desc) != 1) {
                         own->Destroy();
                         delete own;
                         continue;
                     }
                     own->Fill(colour, nullptr);
-                    if (surface->GetTexture()) own->CreateTexture(0x1907 /* GL_RGB */, 0x1401 /* GL_UNSIGNED_BYTE */, 0);
+                    if (surface->GetTexture())
+                        own->CreateTexture(0x1907 /* GL_RGB */, 0x1401 /* GL_UNSIGNED_BYTE */, 0);
                     if (resources) resources->AddNamedSurface(name, own);
                 }
                 bar->SetImage(own);
@@ -415,11 +452,14 @@ void CSlideArea::UpdateDecorations() {
     if (m_barV) m_barV->SetVisible(1);
 }
 
-int CSlideArea::DrawDecoration(ITorvelGraphicsContext* context, CWidget* widget, const CRect& rect, int dy) {
+int CSlideArea::DrawDecoration(ITorvelGraphicsContext* context, CWidget* widget, const CRect& rect,
+                               int dy)
+{
     if (!widget || !widget->IsVisible()) return 1;
     const CRect& wr = widget->GetRect();
     CRect c;
-    c.Set(rect.left + wr.left, rect.top + wr.top + dy, rect.left + wr.right, rect.top + wr.bottom + dy);
+    c.Set(rect.left + wr.left, rect.top + wr.top + dy, rect.left + wr.right,
+          rect.top + wr.bottom + dy);
     if (!Overlaps(c, rect)) return 1;
     CRect saved;
     context->GetClipRect(&saved);
@@ -430,7 +470,8 @@ int CSlideArea::DrawDecoration(ITorvelGraphicsContext* context, CWidget* widget,
     return status;
 }
 
-int CSlideArea::Draw(ITorvelGraphicsContext* context, const CRect& rect) {
+int CSlideArea::Draw(ITorvelGraphicsContext* context, const CRect& rect)
+{
     if (!IsVisible()) return 1;
     int status = DrawSelf(context, rect);
     if (status != 1) return ReportError(status);
@@ -458,7 +499,8 @@ int CSlideArea::Draw(ITorvelGraphicsContext* context, const CRect& rect) {
     }
     context->SetClipRect(&visible);
     for (CWidget* arrow : m_arrows) DrawDecoration(context, arrow, rect, 0);
-    const float fade = m_fadeCurve ? m_fadeCurve->Value(Clamp01(1.0f - m_scrollbarTimer / 2.0f)) : 1.0f;
+    const float fade =
+        m_fadeCurve ? m_fadeCurve->Value(Clamp01(1.0f - m_scrollbarTimer / 2.0f)) : 1.0f;
     const uint32_t alpha = static_cast<uint32_t>(static_cast<int>(255.0f * fade)) & 0xff;
     const uint32_t blend = (alpha << 24) | 0xffffffu;
     if (m_barH) {
@@ -472,8 +514,9 @@ int CSlideArea::Draw(ITorvelGraphicsContext* context, const CRect& rect) {
         if (maxY != 0) {
             const int H = rect.bottom - rect.top;
             const int free = H - m_barV->GetHeight() - 2 * m_barV->GetRect().top;
-            dy = static_cast<int>(std::floor(0.5f + static_cast<float>(free) * static_cast<float>(sy) /
-                                                        static_cast<float>(maxY)));
+            dy = static_cast<int>(
+                std::floor(0.5f + static_cast<float>(free) * static_cast<float>(sy) /
+                                      static_cast<float>(maxY)));
         }
         DrawDecoration(context, m_barV, rect, dy);
     }
@@ -483,7 +526,8 @@ int CSlideArea::Draw(ITorvelGraphicsContext* context, const CRect& rect) {
 
 // --- life cycle ---------------------------------------------------------------------------
 
-int CSlideArea::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect) {
+int CSlideArea::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect)
+{
     const int status = CLayout::Init(application, resources, rect);
     if (status != 1) return ReportError(status);
     m_content.Set(0, 0, 0, 0);
@@ -512,7 +556,8 @@ int CSlideArea::Init(IUIApplication* application, IUIResourceManager* resources,
     return 1;
 }
 
-void CSlideArea::Shutdown() {
+void CSlideArea::Shutdown()
+{
     for (CWidget*& arrow : m_arrows) DestroyWidget(arrow);
     CWidget* bars[2] = {m_barH, m_barV};
     for (CWidget*& bar : bars) DestroyWidget(bar);
@@ -525,7 +570,8 @@ void CSlideArea::Shutdown() {
     CLayout::Shutdown();
 }
 
-void CSlideArea::CopyFrom(CWidget* other) {
+void CSlideArea::CopyFrom(CWidget* other)
+{
     CLayout::CopyFrom(other);
     CSlideArea* o = CSlideArea::Cast(other);
     if (!o || o == this) return;

@@ -15,8 +15,10 @@ public:
     ~CSlideArea() override = default;
 
     static const CWidgetType* StaticType() { return UIWidgetTypes::SlideArea(); }
-    static CSlideArea* Cast(CWidget* widget) {
-        return widget && widget->IsKindOf(StaticType()) ? static_cast<CSlideArea*>(widget) : nullptr;
+    static CSlideArea* Cast(CWidget* widget)
+    {
+        return widget && widget->IsKindOf(StaticType()) ? static_cast<CSlideArea*>(widget)
+                                                        : nullptr;
     }
     const CWidgetType* GetType() const override { return StaticType(); }
 
@@ -26,7 +28,8 @@ public:
     void LocalToParent(int& x, int& y) const override;
     CWidget* HitTestChild(int x, int y) override;
     int Update(float seconds) override;
-    int Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect) override;
+    int Init(IUIApplication* application, IUIResourceManager* resources,
+             const CRect& rect) override;
     void Shutdown() override;
     CWidget* CreateInstance() const override { return new CSlideArea; }
     void OnChildRemoved(CWidget* child) override;
@@ -73,7 +76,10 @@ public:
     const CTorvelVector2& GetGlideDistance() const { return m_glideDistance; }
     CWidget* GetPressedChild() const { return m_pressedChild; }
     // 0 left, 1 top, 2 right, 3 bottom.
-    CWidget* GetArrow(int index) const { return index >= 0 && index < 4 ? m_arrows[index] : nullptr; }
+    CWidget* GetArrow(int index) const
+    {
+        return index >= 0 && index < 4 ? m_arrows[index] : nullptr;
+    }
     CImageWidget* GetScrollbar(int vertical) const { return vertical ? m_barV : m_barH; }
 
 private:

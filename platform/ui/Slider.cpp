@@ -6,7 +6,8 @@
 #include <cmath>
 
 namespace {
-void DestroyKnob(CWidget*& knob) {
+void DestroyKnob(CWidget*& knob)
+{
     if (!knob) return;
     knob->Shutdown();
     delete knob;
@@ -14,7 +15,8 @@ void DestroyKnob(CWidget*& knob) {
 }
 } // namespace
 
-int CSlider::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect) {
+int CSlider::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect)
+{
     const int status = CWidget::Init(application, resources, rect);
     if (status != 1) return ReportError(status);
     m_knobPending = 1;
@@ -24,19 +26,22 @@ int CSlider::Init(IUIApplication* application, IUIResourceManager* resources, co
     return 1;
 }
 
-void CSlider::Shutdown() {
+void CSlider::Shutdown()
+{
     CWidget::Shutdown();
     DestroyKnob(m_knob);
 }
 
-void CSlider::MoveTo(float position) {
+void CSlider::MoveTo(float position)
+{
     if (position == m_position) return;
     m_position = position;
     m_onValueChanged.Call(this);
     m_committed = m_position;
 }
 
-void CSlider::SetValue(float value) {
+void CSlider::SetValue(float value)
+{
     float c = value;
     if (c < m_minimum) c = m_minimum;
     if (c > m_maximum) c = m_maximum;
@@ -46,19 +51,22 @@ void CSlider::SetValue(float value) {
     MoveTo(p);
 }
 
-void CSlider::SetMin(float minimum) {
+void CSlider::SetMin(float minimum)
+{
     const float previous = m_minimum;
     m_minimum = minimum;
     if (minimum < previous) SetValue(minimum);
 }
 
-void CSlider::SetMax(float maximum) {
+void CSlider::SetMax(float maximum)
+{
     const float previous = m_maximum;
     m_maximum = maximum;
     if (maximum > previous) SetValue(maximum);
 }
 
-void CSlider::TrackPointer(int x, int y) {
+void CSlider::TrackPointer(int x, int y)
+{
     float p = 0.0f;
     if (m_orientation == 0 || m_orientation == 1) {
         const bool horizontal = m_orientation == 0;
@@ -74,7 +82,8 @@ void CSlider::TrackPointer(int x, int y) {
     m_position = p;
 }
 
-int CSlider::OnPointerDown(int, int x, int y) {
+int CSlider::OnPointerDown(int, int x, int y)
+{
     m_committed = m_position;
     TrackPointer(x, y);
     // The slider keeps the finger while it is down, so that moves and the release outside
@@ -83,13 +92,15 @@ int CSlider::OnPointerDown(int, int x, int y) {
     return 1;
 }
 
-int CSlider::OnPointerMove(int, int x, int y) {
+int CSlider::OnPointerMove(int, int x, int y)
+{
     if (GetCapture() != this) return 0;
     TrackPointer(x, y);
     return 1;
 }
 
-int CSlider::OnPointerUp(int, int x, int y) {
+int CSlider::OnPointerUp(int, int x, int y)
+{
     if (GetCapture() != this) return 0;
     SetCapture(nullptr);
     TrackPointer(x, y);
@@ -102,28 +113,35 @@ int CSlider::OnPointerUp(int, int x, int y) {
     return 1;
 }
 
-void CSlider::OnCancel() {
+void CSlider::OnCancel()
+{
     if (GetCapture() == this) SetCapture(nullptr);
     m_position = m_committed;
     MoveTo(m_committed);
     CWidget::OnCancel();
 }
 
-int CSlider::DrawSelf(ITorvelGraphicsContext* context, const CRect& rect) {
+int CSlider::DrawSelf(ITorvelGraphicsContext* context, const CRect& rect)
+{
     const int status = CWidget::DrawSelf(context, rect);
     if (status != 1) return ReportError(status);
     if (!m_knob) return 1;
     CRect knob = m_knob->GetRect();
     if (m_orientation == 0)
-        knob.Offset(static_cast<int>(std::floor(static_cast<float>(GetWidth() - m_knob->GetWidth()) * m_position + 0.5f)), 0);
+        knob.Offset(static_cast<int>(std::floor(
+                        static_cast<float>(GetWidth() - m_knob->GetWidth()) * m_position + 0.5f)),
+                    0);
     else
-        knob.Offset(0, static_cast<int>(std::floor(static_cast<float>(GetHeight() - m_knob->GetHeight()) * m_position + 0.5f)));
+        knob.Offset(
+            0, static_cast<int>(std::floor(
+                   static_cast<float>(GetHeight() - m_knob->GetHeight()) * m_position + 0.5f)));
     knob.Offset(rect.left, rect.top);
     UIClipScope clip(context, &rect);
     return m_knob->Draw(context, knob);
 }
 
-int CSlider::UpdateSelf(float seconds) {
+int CSlider::UpdateSelf(float seconds)
+{
     if (m_knobPending) {
         CWidget* knob = DetachByName(CTorvelString(L"knob_template"));
         if (knob) {
@@ -136,7 +154,8 @@ int CSlider::UpdateSelf(float seconds) {
     return 1;
 }
 
-void CSlider::CopyFrom(CWidget* other) {
+void CSlider::CopyFrom(CWidget* other)
+{
     CWidget::CopyFrom(other);
     CSlider* o = Cast(other);
     if (!o || o == this) return;

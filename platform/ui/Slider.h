@@ -6,13 +6,15 @@
 class CSlider : public CWidget {
 public:
     static const CWidgetType* StaticType() { return UIWidgetTypes::Slider(); }
-    static CSlider* Cast(CWidget* widget) {
+    static CSlider* Cast(CWidget* widget)
+    {
         return widget && widget->IsKindOf(StaticType()) ? static_cast<CSlider*>(widget) : nullptr;
     }
     const CWidgetType* GetType() const override { return StaticType(); }
 
     int DrawSelf(ITorvelGraphicsContext* context, const CRect& rect) override;
-    int Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect) override;
+    int Init(IUIApplication* application, IUIResourceManager* resources,
+             const CRect& rect) override;
     void Shutdown() override;
     CWidget* CreateInstance() const override { return new CSlider; }
     int OnPointerDown(int button, int x, int y) override;

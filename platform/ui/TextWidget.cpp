@@ -9,7 +9,8 @@
 
 CTextWidget::~CTextWidget() { DropEntry(); }
 
-int CTextWidget::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect) {
+int CTextWidget::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect)
+{
     const int status = CWidget::Init(application, resources, rect);
     if (status != 1) return status;
     SetTransparent(m_editable ? 0 : 1);
@@ -17,7 +18,8 @@ int CTextWidget::Init(IUIApplication* application, IUIResourceManager* resources
 }
 
 int CTextWidget::InitWithFont(IUIApplication* application, IUIResourceManager* resources,
-                              const CRect& rect, IUIFont* font) {
+                              const CRect& rect, IUIFont* font)
+{
     const int status = CWidget::Init(application, resources, rect);
     if (status != 1) return ReportError(status);
     m_colour = 0xffffffffu;
@@ -38,7 +40,8 @@ int CTextWidget::InitWithFont(IUIApplication* application, IUIResourceManager* r
     return 1;
 }
 
-void CTextWidget::ReleaseFont() {
+void CTextWidget::ReleaseFont()
+{
     if (!m_font) return;
     IUIResourceManager* resources = GetResourceManager();
     if (resources && resources->ReleaseFont(&m_font)) m_font = nullptr;
@@ -49,7 +52,8 @@ void CTextWidget::ReleaseFont() {
     m_font = nullptr;
 }
 
-void CTextWidget::SetFont(IUIFont* font) {
+void CTextWidget::SetFont(IUIFont* font)
+{
     if (font == m_font) return;
     IUIResourceManager* resources = GetResourceManager();
     ReleaseFont();
@@ -57,56 +61,65 @@ void CTextWidget::SetFont(IUIFont* font) {
     m_font = font;
 }
 
-void CTextWidget::Shutdown() {
+void CTextWidget::Shutdown()
+{
     ReleaseFont();
     DropEntry();
     CWidget::Shutdown();
 }
 
-void CTextWidget::DropEntry() {
+void CTextWidget::DropEntry()
+{
     if (!m_entry) return;
     m_entry->ClearDone();
     delete m_entry;
     m_entry = nullptr;
 }
 
-void CTextWidget::SetDisplayText(const CTorvelString& text) {
+void CTextWidget::SetDisplayText(const CTorvelString& text)
+{
     m_displayText = text;
     if (!m_password) return;
     for (int i = 0; i < m_displayText.Length(); ++i) m_displayText.SetAt(i, u'*');
 }
 
-void CTextWidget::SetText(const CTorvelString& text) {
+void CTextWidget::SetText(const CTorvelString& text)
+{
     SetDisplayText(text);
     if (text.Compare(m_text) == 0) return;
     m_text = text;
     if (m_onChanged.function) m_onChanged.function(this, m_onChanged.context);
 }
 
-void CTextWidget::SetEditable(int editable, int maxLength) {
+void CTextWidget::SetEditable(int editable, int maxLength)
+{
     m_editable = editable;
     m_maxLength = maxLength;
     SetTransparent(editable ? 0 : 1);
     if (!editable) DropEntry();
 }
 
-void CTextWidget::SetPassword(int password) {
+void CTextWidget::SetPassword(int password)
+{
     if (password == m_password) return;
     m_password = password;
     SetDisplayText(m_text);
 }
 
-void CTextWidget::SetTextId(int id) {
+void CTextWidget::SetTextId(int id)
+{
     m_textId = id;
     ReloadLocalizedTexts();
 }
 
-void CTextWidget::SetTitleId(int id) {
+void CTextWidget::SetTitleId(int id)
+{
     m_titleId = id;
     ReloadLocalizedTexts();
 }
 
-void CTextWidget::ReloadLocalizedTexts() {
+void CTextWidget::ReloadLocalizedTexts()
+{
     IUIApplication* application = GetApplication();
     if (application) {
         if (m_textId != -1) SetDisplayText(application->GetLanguageString(m_textId));
@@ -115,12 +128,14 @@ void CTextWidget::ReloadLocalizedTexts() {
     CWidget::ReloadLocalizedTexts();
 }
 
-void CTextWidget::OnFocusGained(CWidget* previous) {
+void CTextWidget::OnFocusGained(CWidget* previous)
+{
     m_focused = 1;
     CWidget::OnFocusGained(previous);
 }
 
-void CTextWidget::OnFocusLost(CWidget* next) {
+void CTextWidget::OnFocusLost(CWidget* next)
+{
     m_focused = 0;
     if (GetCapture() == this) SetCapture(nullptr);
     DropEntry();
@@ -129,7 +144,8 @@ void CTextWidget::OnFocusLost(CWidget* next) {
 
 int CTextWidget::OnPointerDown(int, int, int) { return 1; }
 
-int CTextWidget::OnPointerUp(int button, int x, int y) {
+int CTextWidget::OnPointerUp(int button, int x, int y)
+{
     if (!m_editable) return 0;
     if (button != 0 || !m_focused) return 1;
     if (ContainsPoint(x, y)) {
@@ -137,7 +153,8 @@ int CTextWidget::OnPointerUp(int button, int x, int y) {
         DropEntry();
         m_entry = new CTorvelTextInput;
         IUIApplication* application = GetApplication();
-        m_entry->Begin(application ? application->GetShell() : nullptr, m_text, m_title, m_maxLength);
+        m_entry->Begin(application ? application->GetShell() : nullptr, m_text, m_title,
+                       m_maxLength);
         m_entry->SetPassword(m_password);
         m_entry->Reset();
         m_blink = 0.0f;
@@ -152,7 +169,8 @@ int CTextWidget::OnPointerUp(int button, int x, int y) {
     return 1;
 }
 
-int CTextWidget::OnChar(int character) {
+int CTextWidget::OnChar(int character)
+{
     if (!m_editable || !m_focused || !m_entry) return 0;
     m_entry->OnChar(static_cast<unsigned>(character));
     return 1;
@@ -160,7 +178,8 @@ int CTextWidget::OnChar(int character) {
 
 int CTextWidget::OnKeyDown(int) { return m_editable && m_focused && m_entry ? 1 : 0; }
 
-int CTextWidget::UpdateSelf(float dt) {
+int CTextWidget::UpdateSelf(float dt)
+{
     if (!m_editable || !m_focused || !m_entry) return 1;
     const CTorvelString typed = m_entry->GetText();
     SetText(typed);
@@ -178,7 +197,8 @@ int CTextWidget::UpdateSelf(float dt) {
     return 1;
 }
 
-int CTextWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& r) {
+int CTextWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& r)
+{
     if (!m_font) return 1;
     if (m_editable && m_focused) {
         static const CTorvelString cursor(L"|");
@@ -188,7 +208,8 @@ int CTextWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& r) {
         t.right -= cw;
         int flags = m_textFlags;
         if (tw > r.right - r.left && !(flags & TE_TEXT_RIGHT)) flags |= TE_TEXT_RIGHT;
-        m_font->DrawText(context, m_displayText, t, m_colour, flags | TE_TEXT_NO_COLOR_CODES | TE_BLT_ALPHA);
+        m_font->DrawText(context, m_displayText, t, m_colour,
+                         flags | TE_TEXT_NO_COLOR_CODES | TE_BLT_ALPHA);
         if (m_blink >= 0.0f) {
             CRect c = r;
             c.left = (flags & TE_TEXT_RIGHT) ? t.right : r.left + tw;
@@ -204,7 +225,8 @@ int CTextWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& r) {
     return 1;
 }
 
-void CTextWidget::CopyFrom(CWidget* other) {
+void CTextWidget::CopyFrom(CWidget* other)
+{
     CWidget::CopyFrom(other);
     CTextWidget* o = Cast(other);
     if (!o || o == this) return;

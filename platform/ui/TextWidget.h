@@ -13,13 +13,16 @@ public:
     ~CTextWidget() override;
 
     static const CWidgetType* StaticType() { return UIWidgetTypes::TextWidget(); }
-    static CTextWidget* Cast(CWidget* widget) {
-        return widget && widget->IsKindOf(StaticType()) ? static_cast<CTextWidget*>(widget) : nullptr;
+    static CTextWidget* Cast(CWidget* widget)
+    {
+        return widget && widget->IsKindOf(StaticType()) ? static_cast<CTextWidget*>(widget)
+                                                        : nullptr;
     }
     const CWidgetType* GetType() const override { return StaticType(); }
 
     // A label is never a hit target, so a press on a label over a button reaches the button.
-    int Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect) override;
+    int Init(IUIApplication* application, IUIResourceManager* resources,
+             const CRect& rect) override;
     void Shutdown() override;
     CWidget* CreateInstance() const override { return new CTextWidget; }
     void ReloadLocalizedTexts() override;

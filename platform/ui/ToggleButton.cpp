@@ -1,11 +1,13 @@
 #include "platform/ui/ToggleButton.h"
 
 int CToggleButton::Init(IUIApplication* application, IUIResourceManager* resources,
-                        const CRect& rect) {
+                        const CRect& rect)
+{
     return CButton::Init(application, resources, rect);
 }
 
-void CToggleButton::RefreshFaces() {
+void CToggleButton::RefreshFaces()
+{
     CTorvelArray<CWidget*>& children = GetChildren();
     const int n = children.Count();
     if (n < 2) return;
@@ -13,30 +15,35 @@ void CToggleButton::RefreshFaces() {
     if (children.At(n - 1)) children.At(n - 1)->SetVisible(m_state == 1);
 }
 
-void CToggleButton::RefreshAllFaces() {
+void CToggleButton::RefreshAllFaces()
+{
     CTorvelArray<CWidget*>& children = GetChildren();
     for (int i = 0; i < children.Count(); ++i)
         if (children.At(i)) children.At(i)->SetVisible(1);
     RefreshFaces();
 }
 
-void CToggleButton::SetState(int state) {
+void CToggleButton::SetState(int state)
+{
     if (state == m_state) return;
     m_state = state;
     RefreshFaces();
 }
 
-void CToggleButton::OnChildAdded(CWidget* child) {
+void CToggleButton::OnChildAdded(CWidget* child)
+{
     RefreshAllFaces();
     CButton::OnChildAdded(child);
 }
 
-void CToggleButton::OnChildRemoved(CWidget* child) {
+void CToggleButton::OnChildRemoved(CWidget* child)
+{
     CButton::OnChildRemoved(child);
     RefreshAllFaces();
 }
 
-void CToggleButton::FireClick() {
+void CToggleButton::FireClick()
+{
     SetState(m_state ? 0 : 1);
     RefreshFaces();
     CButton::FireClick();

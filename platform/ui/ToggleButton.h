@@ -5,12 +5,15 @@
 class CToggleButton : public CButton {
 public:
     static const CWidgetType* StaticType() { return UIWidgetTypes::ToggleButton(); }
-    static CToggleButton* Cast(CWidget* widget) {
-        return widget && widget->IsKindOf(StaticType()) ? static_cast<CToggleButton*>(widget) : nullptr;
+    static CToggleButton* Cast(CWidget* widget)
+    {
+        return widget && widget->IsKindOf(StaticType()) ? static_cast<CToggleButton*>(widget)
+                                                        : nullptr;
     }
     const CWidgetType* GetType() const override { return StaticType(); }
 
-    int Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect) override;
+    int Init(IUIApplication* application, IUIResourceManager* resources,
+             const CRect& rect) override;
     CWidget* CreateInstance() const override { return new CToggleButton; }
     void OnChildAdded(CWidget* child) override;
     void OnChildRemoved(CWidget* child) override;

@@ -12,7 +12,8 @@ int Nearest(float v) { return UIPixels(std::floor(v + 0.5f)); }
 
 CTransition::CTransition() = default;
 
-int CTransition::Setup(int moveOther, int direction, int type, float duration) {
+int CTransition::Setup(int moveOther, int direction, int type, float duration)
+{
     m_type = type;
     m_moveOther = moveOther;
     m_duration = duration;
@@ -20,7 +21,8 @@ int CTransition::Setup(int moveOther, int direction, int type, float duration) {
     return 1;
 }
 
-void CTransition::SetDirection(int direction) {
+void CTransition::SetDirection(int direction)
+{
     if (m_active) return;
     m_direction = direction;
     switch (direction) {
@@ -33,17 +35,20 @@ void CTransition::SetDirection(int direction) {
     }
 }
 
-void CTransition::SetInCurve(IEasingCurve* curve) {
+void CTransition::SetInCurve(IEasingCurve* curve)
+{
     if (m_inCurve != curve) delete m_inCurve;
     m_inCurve = curve;
 }
 
-void CTransition::SetOutCurve(IEasingCurve* curve) {
+void CTransition::SetOutCurve(IEasingCurve* curve)
+{
     if (m_outCurve != curve) delete m_outCurve;
     m_outCurve = curve;
 }
 
-void CTransition::Release() {
+void CTransition::Release()
+{
     m_outgoing = nullptr;
     m_incoming = nullptr;
     delete m_inCurve;
@@ -52,13 +57,15 @@ void CTransition::Release() {
     m_outCurve = nullptr;
 }
 
-void CTransition::Start() {
+void CTransition::Start()
+{
     m_firstStep = 1;
     m_active = 1;
     Step(0.0f);
 }
 
-void CTransition::Step(float seconds) {
+void CTransition::Step(float seconds)
+{
     if (!m_active) return;
     if (!m_outgoing || !m_incoming || !m_inCurve || !m_outCurve) {
         Stop();
@@ -68,7 +75,8 @@ void CTransition::Step(float seconds) {
     if (m_elapsed >= m_duration) Stop();
 }
 
-void CTransition::Stop() {
+void CTransition::Stop()
+{
     m_active = 0;
     m_elapsed = 0.0f;
     m_offset = 0.0f;
@@ -82,20 +90,23 @@ void CTransition::Stop() {
     if (incoming) incoming->SetVisible(1);
 }
 
-void CTransition::Finish() {
+void CTransition::Finish()
+{
     if (!m_active) return;
     m_elapsed = m_duration;
     Step(0.0f);
 }
 
-float CTransition::Progress(const IEasingCurve* curve) {
+float CTransition::Progress(const IEasingCurve* curve)
+{
     if (m_duration <= 0.0f) return curve->Value(1.0f);
     float t = (m_elapsed < m_duration ? m_elapsed : m_duration) / m_duration;
     if (t < 0.0f) t = 0.0f;
     return curve->Value(t);
 }
 
-void CTransition::UpdateRight(float seconds) {
+void CTransition::UpdateRight(float seconds)
+{
     AdvanceTime(seconds);
     if (m_type != UI_TRANSITION_IN) return;
     const int width = m_incoming->GetWidth();
@@ -114,7 +125,8 @@ void CTransition::UpdateRight(float seconds) {
     if (m_moveOther) m_outgoing->SetPosition(x - m_outgoing->GetWidth(), m_outgoing->GetRect().top);
 }
 
-void CTransition::UpdateLeft(float seconds) {
+void CTransition::UpdateLeft(float seconds)
+{
     AdvanceTime(seconds);
     if (m_type != UI_TRANSITION_OUT) return;
     const int width = m_outgoing->GetWidth();

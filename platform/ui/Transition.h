@@ -46,7 +46,8 @@ public:
 
     CWidget* GetOutgoing() const { return m_outgoing; }
     CWidget* GetIncoming() const { return m_incoming; }
-    void SetWidgets(CWidget* outgoing, CWidget* incoming) {
+    void SetWidgets(CWidget* outgoing, CWidget* incoming)
+    {
         m_outgoing = outgoing;
         m_incoming = incoming;
     }

@@ -4,17 +4,20 @@
 
 CTransitionable::~CTransitionable() { m_transitions.Clear(); }
 
-CTransition* CTransitionable::GetTransition(int index) const {
+CTransition* CTransitionable::GetTransition(int index) const
+{
     if (index < 0 || index >= m_transitions.count) return nullptr;
     return static_cast<CTransition*>(m_transitions.items[index]);
 }
 
-int CTransitionable::Init() {
+int CTransitionable::Init()
+{
     m_transitions.Clear();
     return 1;
 }
 
-void CTransitionable::Shutdown() {
+void CTransitionable::Shutdown()
+{
     for (int i = 0; i < m_transitions.count; ++i) {
         CTransition* t = GetTransition(i);
         if (!t) continue;
@@ -24,12 +27,14 @@ void CTransitionable::Shutdown() {
     m_transitions.Clear();
 }
 
-void CTransitionable::Update(float seconds) {
+void CTransitionable::Update(float seconds)
+{
     for (int i = 0; i < m_transitions.count; ++i)
         if (CTransition* t = GetTransition(i)) t->Step(seconds);
 }
 
-void CTransitionable::AddTransition(CTransition* transition) {
+void CTransitionable::AddTransition(CTransition* transition)
+{
     if (!transition) return;
     for (int i = 0; i < m_transitions.count; ++i) {
         CTransition* t = GetTransition(i);
@@ -42,7 +47,8 @@ void CTransitionable::AddTransition(CTransition* transition) {
     m_transitions.Add(transition);
 }
 
-void CTransitionable::Start(int type, CWidget* outgoing, CWidget* incoming) {
+void CTransitionable::Start(int type, CWidget* outgoing, CWidget* incoming)
+{
     for (int i = 0; i < m_transitions.count; ++i) {
         CTransition* t = GetTransition(i);
         if (!t || t->GetType() != type) continue;
@@ -51,19 +57,22 @@ void CTransitionable::Start(int type, CWidget* outgoing, CWidget* incoming) {
     }
 }
 
-void CTransitionable::FinishAll() {
+void CTransitionable::FinishAll()
+{
     for (int i = 0; i < m_transitions.count; ++i)
         if (CTransition* t = GetTransition(i)) t->Finish();
 }
 
-void CTransitionable::FinishType(int type) {
+void CTransitionable::FinishType(int type)
+{
     for (int i = 0; i < m_transitions.count; ++i) {
         CTransition* t = GetTransition(i);
         if (t && t->GetType() == type) t->Finish();
     }
 }
 
-int CTransitionable::IsRunning() const {
+int CTransitionable::IsRunning() const
+{
     for (int i = 0; i < m_transitions.count; ++i) {
         CTransition* t = GetTransition(i);
         if (t && t->IsActive()) return 1;
@@ -71,12 +80,14 @@ int CTransitionable::IsRunning() const {
     return 0;
 }
 
-float CTransitionable::GetOffset() const {
+float CTransitionable::GetOffset() const
+{
     CTransition* first = GetTransition(0);
     return first ? first->GetOffset() : 0.0f;
 }
 
-CTransition* CTransitionable::FindTransition(int type) const {
+CTransition* CTransitionable::FindTransition(int type) const
+{
     for (int i = 0; i < m_transitions.count; ++i) {
         CTransition* t = GetTransition(i);
         if (t && t->GetType() == type) return t;

@@ -2,15 +2,18 @@
 
 #include "platform/ui/UIActionSequence.h"
 
-void UIActionList::Add(UIActionSequence* sequence) {
+void UIActionList::Add(UIActionSequence* sequence)
+{
     if (sequence) CTorvelPtrArray::Add(sequence);
 }
 
-void UIActionList::AdvanceAll(float seconds) {
+void UIActionList::AdvanceAll(float seconds)
+{
     for (int i = 0; i < count; ++i) Get(i)->Advance(seconds);
 }
 
-void UIActionList::FreeAll() {
+void UIActionList::FreeAll()
+{
     for (int i = 0; i < count; ++i) {
         UIActionSequence* sequence = Get(i);
         sequence->FreeEntries();

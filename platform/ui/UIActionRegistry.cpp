@@ -4,13 +4,15 @@
 #include "platform/ui/UIActionSequence.h"
 
 namespace {
-const CTorvelString& AppPrefix() {
+const CTorvelString& AppPrefix()
+{
     static const CTorvelString prefix(L"app:");
     return prefix;
 }
 } // namespace
 
-void UIActionRegistry::Store(const CTorvelString& name, const UICallback& callback) {
+void UIActionRegistry::Store(const CTorvelString& name, const UICallback& callback)
+{
     const CTorvelHashedString key(name);
     const int index = m_table.Find(key);
     if (index >= 0)
@@ -19,7 +21,8 @@ void UIActionRegistry::Store(const CTorvelString& name, const UICallback& callba
         m_table.Add(key, callback);
 }
 
-int UIActionRegistry::Register(const CTorvelString& name, const UICallback& callback, int level) {
+int UIActionRegistry::Register(const CTorvelString& name, const UICallback& callback, int level)
+{
     if (level == 0 && name.Find(AppPrefix()) == 0) return 2;
     Store(name, callback);
     if (level != 0) {
@@ -30,12 +33,14 @@ int UIActionRegistry::Register(const CTorvelString& name, const UICallback& call
     return 1;
 }
 
-UICallback UIActionRegistry::Lookup(const CTorvelString& name) const {
+UICallback UIActionRegistry::Lookup(const CTorvelString& name) const
+{
     const int index = m_table.Find(CTorvelHashedString(name));
     return index >= 0 ? m_table.At(index).value : UICallback{};
 }
 
-UIActionSequence* UIActionRegistry::CreateSequence(const CTorvelString& name) {
+UIActionSequence* UIActionRegistry::CreateSequence(const CTorvelString& name)
+{
     if (!m_sequences) return nullptr;
     UIActionSequence* sequence = new UIActionSequence;
     sequence->SetName(name);

@@ -18,7 +18,8 @@ public:
     UIActionRegistry& operator=(const UIActionRegistry&) = delete;
     ~UIActionRegistry() = default;
 
-    int SetSequenceList(UIActionList* list) {
+    int SetSequenceList(UIActionList* list)
+    {
         m_sequences = list;
         return 1;
     }

@@ -22,18 +22,21 @@ struct VibrationEntry {
 };
 
 template <class Entry>
-void Append(CTorvelPtrArray*& list, Entry* entry) {
+void Append(CTorvelPtrArray*& list, Entry* entry)
+{
     if (!list) list = new CTorvelPtrArray;
     list->Add(entry);
 }
 
 template <class Entry>
-void ArmAll(CTorvelPtrArray* list) {
+void ArmAll(CTorvelPtrArray* list)
+{
     for (int i = 0; list && i < list->count; ++i) static_cast<Entry*>(list->items[i])->armed = 1;
 }
 
 template <class Entry>
-void DeleteAll(CTorvelPtrArray*& list) {
+void DeleteAll(CTorvelPtrArray*& list)
+{
     if (!list) return;
     for (int i = 0; i < list->count; ++i) delete static_cast<Entry*>(list->items[i]);
     delete list;
@@ -43,13 +46,15 @@ void DeleteAll(CTorvelPtrArray*& list) {
 
 UIActionSequence* UIActionSequence::s_live = nullptr;
 
-UIActionSequence::UIActionSequence() {
+UIActionSequence::UIActionSequence()
+{
     m_nextLive = s_live;
     if (s_live) s_live->m_prevLive = this;
     s_live = this;
 }
 
-UIActionSequence::~UIActionSequence() {
+UIActionSequence::~UIActionSequence()
+{
     FreeEntries();
     if (m_prevLive)
         m_prevLive->m_nextLive = m_nextLive;
@@ -58,30 +63,35 @@ UIActionSequence::~UIActionSequence() {
     if (m_nextLive) m_nextLive->m_prevLive = m_prevLive;
 }
 
-int UIActionSequence::SetName(const CTorvelString& name) {
+int UIActionSequence::SetName(const CTorvelString& name)
+{
     m_name = name;
     return 1;
 }
 
-int UIActionSequence::AddTrigger(float time, const UICallback& callback) {
+int UIActionSequence::AddTrigger(float time, const UICallback& callback)
+{
     if (!callback.function || time < 0.0f) return 2;
     Append(m_triggers, new TriggerEntry{0, time, callback});
     return 1;
 }
 
-int UIActionSequence::AddSound(float time, IUISound* sound) {
+int UIActionSequence::AddSound(float time, IUISound* sound)
+{
     if (!sound || time < 0.0f) return 2;
     Append(m_sounds, new SoundEntry{0, time, sound});
     return 1;
 }
 
-int UIActionSequence::AddVibration(float time, int value) {
+int UIActionSequence::AddVibration(float time, int value)
+{
     if (time < 0.0f) return 2;
     Append(m_vibrations, new VibrationEntry{0, time, value});
     return 1;
 }
 
-void UIActionSequence::Start(CWidget* widget) {
+void UIActionSequence::Start(CWidget* widget)
+{
     if (m_clock >= 0.0f) return;
     m_widget = widget;
     m_clock = 0.0f;
@@ -91,12 +101,14 @@ void UIActionSequence::Start(CWidget* widget) {
     Advance(0.0f);
 }
 
-void UIActionSequence::Stop() {
+void UIActionSequence::Stop()
+{
     m_clock = -1.0f;
     m_widget = nullptr;
 }
 
-void UIActionSequence::Advance(float seconds) {
+void UIActionSequence::Advance(float seconds)
+{
     if (m_clock < 0.0f) return;
     m_clock += seconds;
     bool pending = false;
@@ -137,11 +149,13 @@ void UIActionSequence::Advance(float seconds) {
     if (!pending) Stop();
 }
 
-void UIActionSequence::FreeEntries() {
+void UIActionSequence::FreeEntries()
+{
     DeleteAll<TriggerEntry>(m_triggers);
     DeleteAll<VibrationEntry>(m_vibrations);
     if (m_sounds) {
-        IUIResourceManager* resources = m_application ? m_application->GetResourceManager() : nullptr;
+        IUIResourceManager* resources =
+            m_application ? m_application->GetResourceManager() : nullptr;
         for (int i = 0; i < m_sounds->count; ++i) {
             SoundEntry* e = static_cast<SoundEntry*>(m_sounds->items[i]);
             IUISound* sound = e->sound;
@@ -154,13 +168,15 @@ void UIActionSequence::FreeEntries() {
     Stop();
 }
 
-int UIActionSequence::OnStart(CWidget* widget, TorvelContext context) {
+int UIActionSequence::OnStart(CWidget* widget, TorvelContext context)
+{
     UIActionSequence* sequence = reinterpret_cast<UIActionSequence*>(context);
     if (sequence) sequence->Start(widget);
     return 1;
 }
 
-void UIActionSequence::ForgetWidget(const CWidget* widget) {
+void UIActionSequence::ForgetWidget(const CWidget* widget)
+{
     if (!widget) return;
     for (UIActionSequence* s = s_live; s; s = s->m_nextLive)
         if (s->m_widget == widget) s->Stop();

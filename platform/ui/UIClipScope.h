@@ -7,7 +7,8 @@
 class UIClipScope {
 public:
     // The saved clip intersected with `rect`; a null rect lifts the clip.
-    UIClipScope(ITorvelGraphicsContext* context, const CRect* rect) : m_context(context) {
+    UIClipScope(ITorvelGraphicsContext* context, const CRect* rect) : m_context(context)
+    {
         context->GetClipRect(&m_saved);
         if (!rect) {
             context->SetClipRect(nullptr);

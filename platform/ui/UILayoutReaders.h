@@ -21,7 +21,8 @@ IUIResourceManager* Resources(CUIXMLLoader* loader);
 // The candidate when it is exactly of class T; a candidate of another class is not
 // touched (the loader drops it). Otherwise a new T initialised in the parent's client rect.
 template <class T>
-T* Prepare(CUIXMLLoader* loader, CWidget* parent, CWidget* candidate, bool* fresh) {
+T* Prepare(CUIXMLLoader* loader, CWidget* parent, CWidget* candidate, bool* fresh)
+{
     if (candidate && CWidgetType::AreEqual(candidate->GetType(), T::StaticType())) {
         *fresh = false;
         return static_cast<T*>(candidate);

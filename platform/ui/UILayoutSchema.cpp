@@ -31,37 +31,46 @@
 #include <cstring>
 
 namespace UILayoutReaders {
-IUIResourceManager* Resources(CUIXMLLoader* loader) {
+IUIResourceManager* Resources(CUIXMLLoader* loader)
+{
     IUIApplication* app = loader->GetApplication();
     return app ? app->GetResourceManager() : nullptr;
 }
 
-bool Is(const CTorvelString& text, const wchar_t* word) { return text.Compare(CTorvelString(word)) == 0; }
+bool Is(const CTorvelString& text, const wchar_t* word)
+{
+    return text.Compare(CTorvelString(word)) == 0;
+}
 
 int RefW(CUIXMLLoader* l) { return l->GetReferenceWidth(); }
 int RefH(CUIXMLLoader* l) { return l->GetReferenceHeight(); }
 
 // Hands a surface to an image widget and lets go of the loader's own reference.
-void GiveImage(CUIXMLLoader* loader, CImageWidget* widget, CTorvelSurface* surface) {
+void GiveImage(CUIXMLLoader* loader, CImageWidget* widget, CTorvelSurface* surface)
+{
     widget->SetImage(surface);
     IUIResourceManager* resources = Resources(loader);
     if (surface && resources) resources->ReleaseSurface(&surface);
 }
 
-void SetImageFlag(CImageWidget* widget, int flag, int on) {
+void SetImageFlag(CImageWidget* widget, int flag, int on)
+{
     widget->SetFlags(on ? (widget->GetFlags() | flag) : (widget->GetFlags() & ~flag));
 }
 
-void ReadBlendColour(CUIXMLLoader* loader, Node* element, CWidget* widget) {
+void ReadBlendColour(CUIXMLLoader* loader, Node* element, CWidget* widget)
+{
     Node* blend = XMLFindChild(element, "blend_color");
     if (!blend) return;
     uint32_t argb = widget->GetBlendColour();
-    if (loader->PlainColour(XMLGetStringAttribute(blend, "$value"), &argb)) widget->SetBlendColour(argb);
+    if (loader->PlainColour(XMLGetStringAttribute(blend, "$value"), &argb))
+        widget->SetBlendColour(argb);
 }
 
 // --- scroll, spacing and borders ----------------------------------------------------------
 
-void ReadScroll(CUIXMLLoader* loader, Node* element, CSlideArea* area) {
+void ReadScroll(CUIXMLLoader* loader, Node* element, CSlideArea* area)
+{
     Node* scroll = XMLFindChild(element, "scroll");
     if (!scroll) return;
     area->SetScrollEnabled(XMLGetIntAttribute(scroll, "$enabled", 0));
@@ -70,12 +79,15 @@ void ReadScroll(CUIXMLLoader* loader, Node* element, CSlideArea* area) {
         return t > 0.0f ? 10.0f * std::roundf(t / 10.0f + 0.99f) : t;
     };
     CTorvelVector2 v;
-    v.Set(threshold(static_cast<float>(RefW(loader)) * XMLGetFloatAttribute(scroll, "$threshold_x", 0.0f)),
-          threshold(static_cast<float>(RefH(loader)) * XMLGetFloatAttribute(scroll, "$threshold_y", 0.0f)));
+    v.Set(threshold(static_cast<float>(RefW(loader)) *
+                    XMLGetFloatAttribute(scroll, "$threshold_x", 0.0f)),
+          threshold(static_cast<float>(RefH(loader)) *
+                    XMLGetFloatAttribute(scroll, "$threshold_y", 0.0f)));
     area->SetThreshold(v);
 }
 
-void ReadSpacing(CUIXMLLoader* loader, Node* element, CGridLayout* grid) {
+void ReadSpacing(CUIXMLLoader* loader, Node* element, CGridLayout* grid)
+{
     Node* spacing = XMLFindChild(element, "item-spacing");
     if (!spacing) return;
     grid->SetHorizontalSpacing(UIPixels(static_cast<float>(RefW(loader)) *
@@ -85,7 +97,8 @@ void ReadSpacing(CUIXMLLoader* loader, Node* element, CGridLayout* grid) {
 }
 
 // Left, top, right, bottom in pixels; false without the child.
-bool ReadBorders(CUIXMLLoader* loader, Node* element, int out[4]) {
+bool ReadBorders(CUIXMLLoader* loader, Node* element, int out[4])
+{
     Node* border = XMLFindChild(element, "border-size");
     if (!border) return false;
     const float width = XMLGetFloatAttribute(border, "$width", 0.0f);
@@ -98,24 +111,29 @@ bool ReadBorders(CUIXMLLoader* loader, Node* element, int out[4]) {
     return true;
 }
 
-void ReadGridBorders(CUIXMLLoader* loader, Node* element, CGridLayout* grid) {
+void ReadGridBorders(CUIXMLLoader* loader, Node* element, CGridLayout* grid)
+{
     int b[4];
     if (!ReadBorders(loader, element, b)) return;
     for (int i = 0; i < 4; ++i) grid->SetBorder(i, b[i]);
 }
 
-void ReadLayoutMode(Node* element, CGridLayout* grid) {
+void ReadLayoutMode(Node* element, CGridLayout* grid)
+{
     if (!XMLFindAttribute(element, "$layout_mode")) return;
     const CTorvelString mode = XMLGetStringAttribute(element, "$layout_mode");
-    grid->SetLayoutMode(Is(mode, L"list") ? UI_GRID_MODE_LIST : Is(mode, L"uniform_list") ? UI_GRID_MODE_UNIFORM_LIST
-                                                                                          : UI_GRID_MODE_GRID);
+    grid->SetLayoutMode(Is(mode, L"list")           ? UI_GRID_MODE_LIST
+                        : Is(mode, L"uniform_list") ? UI_GRID_MODE_UNIFORM_LIST
+                                                    : UI_GRID_MODE_GRID);
 }
 
 // --- buttons ------------------------------------------------------------------------------
 
-void ReadButton(CUIXMLLoader* loader, Node* element, CButton* button) {
+void ReadButton(CUIXMLLoader* loader, Node* element, CButton* button)
+{
     button->SetTransparent(0);
-    if (XMLGetIntAttribute(element, "$keep_aspect", 0) != 0) SetImageFlag(button, UI_IMAGE_KEEP_ASPECT, 1);
+    if (XMLGetIntAttribute(element, "$keep_aspect", 0) != 0)
+        SetImageFlag(button, UI_IMAGE_KEEP_ASPECT, 1);
     float frameTime = 0.0f;
     int frame = -1;
     CTorvelSurface* surface = loader->LoadImage(element, "image", &frameTime, &frame);
@@ -141,7 +159,8 @@ void ReadButton(CUIXMLLoader* loader, Node* element, CButton* button) {
     }
     if (Node* c = XMLFindChild(element, "hitarea")) {
         button->SetScale(XMLGetFloatAttribute(c, "$size", button->GetScale()));
-        button->SetPressedScaleDelta(XMLGetFloatAttribute(c, "$extra", button->GetPressedScaleDelta()));
+        button->SetPressedScaleDelta(
+            XMLGetFloatAttribute(c, "$extra", button->GetPressedScaleDelta()));
     }
     if (Node* c = XMLFindChild(element, "clickdelay"))
         button->SetClickDelay(XMLGetFloatAttribute(c, "$value", button->GetClickDelay()));
@@ -153,14 +172,16 @@ namespace {
 using namespace UILayoutReaders;
 
 template <class T>
-CWidget* CreateButtonKind(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate) {
+CWidget* CreateButtonKind(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate)
+{
     bool fresh;
     T* button = Prepare<T>(loader, parent, candidate, &fresh);
     ReadButton(loader, element, button);
     return button;
 }
 
-CWidget* CreatePageButton(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate) {
+CWidget* CreatePageButton(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate)
+{
     bool fresh;
     CPageButton* button = Prepare<CPageButton>(loader, parent, candidate, &fresh);
     ReadButton(loader, element, button);
@@ -173,7 +194,8 @@ CWidget* CreatePageButton(CUIXMLLoader* loader, Node* element, CWidget* parent, 
 
 // --- image and text -----------------------------------------------------------------------
 
-CWidget* CreateImage(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate) {
+CWidget* CreateImage(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate)
+{
     bool fresh;
     CImageWidget* image = Prepare<CImageWidget>(loader, parent, candidate, &fresh);
     if (fresh) image->SetTransparent(1);
@@ -193,15 +215,18 @@ CWidget* CreateImage(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidg
                  {"skip_clipping", UI_IMAGE_SKIP_CLIPPING},
                  {"skip_animation", UI_IMAGE_SKIP_ANIMATION}};
     for (const auto& f : flags)
-        if (Node* c = XMLFindChild(element, f.name)) SetImageFlag(image, f.flag, XMLGetIntAttribute(c, "$value", 0));
+        if (Node* c = XMLFindChild(element, f.name))
+            SetImageFlag(image, f.flag, XMLGetIntAttribute(c, "$value", 0));
     if (Node* c = XMLFindChild(element, "animation_frame"))
         image->SetFrame(static_cast<unsigned>(XMLGetIntAttribute(c, "$value", 0)));
-    if (XMLGetIntAttribute(element, "$keep_aspect", 0) != 0) SetImageFlag(image, UI_IMAGE_KEEP_ASPECT, 1);
+    if (XMLGetIntAttribute(element, "$keep_aspect", 0) != 0)
+        SetImageFlag(image, UI_IMAGE_KEEP_ASPECT, 1);
     ReadBlendColour(loader, element, image);
     return image;
 }
 
-int TextAlignFlags(const CTorvelString& align) {
+int TextAlignFlags(const CTorvelString& align)
+{
     const struct {
         const wchar_t* name;
         int flags;
@@ -212,7 +237,8 @@ int TextAlignFlags(const CTorvelString& align) {
     return 0x80000;
 }
 
-CWidget* CreateText(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate) {
+CWidget* CreateText(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate)
+{
     CTextWidget* text;
     if (candidate && CWidgetType::AreEqual(candidate->GetType(), CTextWidget::StaticType())) {
         text = static_cast<CTextWidget*>(candidate);
@@ -228,10 +254,12 @@ CWidget* CreateText(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidge
     if (XMLFindAttribute(t, "$local")) {
         const CTorvelString local = XMLGetStringAttribute(t, "$local");
         const char16_t* s = local.Data();
-        const bool numeric = s && ((s[0] >= u'0' && s[0] <= u'9') || (s[0] == u'-' && s[1] >= u'0' && s[1] <= u'9'));
+        const bool numeric =
+            s && ((s[0] >= u'0' && s[0] <= u'9') || (s[0] == u'-' && s[1] >= u'0' && s[1] <= u'9'));
         if (numeric && local.Scan(L"%d", &id) == 1) text->SetTextId(id);
     }
-    if (text->GetDisplayText().IsEmpty() && XMLFindAttribute(t, "$value")) text->SetText(XMLGetStringAttribute(t, "$value"));
+    if (text->GetDisplayText().IsEmpty() && XMLFindAttribute(t, "$value"))
+        text->SetText(XMLGetStringAttribute(t, "$value"));
     IUILoaderServices* services = UILoaderServicesOf(loader->GetApplication());
     IUIFont* font = nullptr;
     if (services) {
@@ -249,10 +277,12 @@ CWidget* CreateText(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidge
             // The widget holds it now; the manager never knew it.
         }
     }
-    if (XMLFindAttribute(t, "$color")) text->SetColour(loader->ColourWithAlphaDefault(XMLGetStringAttribute(t, "$color")));
-    text->SetDisplayColour(XMLFindAttribute(t, "$displaycolor")
-                               ? loader->ColourWithAlphaDefault(XMLGetStringAttribute(t, "$displaycolor"))
-                               : text->GetColour());
+    if (XMLFindAttribute(t, "$color"))
+        text->SetColour(loader->ColourWithAlphaDefault(XMLGetStringAttribute(t, "$color")));
+    text->SetDisplayColour(
+        XMLFindAttribute(t, "$displaycolor")
+            ? loader->ColourWithAlphaDefault(XMLGetStringAttribute(t, "$displaycolor"))
+            : text->GetColour());
     if (XMLFindAttribute(t, "$type")) {
         const CTorvelString type = XMLGetStringAttribute(t, "$type");
         if (Is(type, L"input")) {
@@ -263,21 +293,26 @@ CWidget* CreateText(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidge
         }
         text->SetTitleId(XMLGetIntAttribute(t, "$title", 0));
     }
-    if (XMLFindAttribute(t, "$align")) text->SetTextFlags(TextAlignFlags(XMLGetStringAttribute(t, "$align")));
-    else text->SetTextFlags(0x80000);
+    if (XMLFindAttribute(t, "$align"))
+        text->SetTextFlags(TextAlignFlags(XMLGetStringAttribute(t, "$align")));
+    else
+        text->SetTextFlags(0x80000);
     return text;
 }
 
 // --- pages --------------------------------------------------------------------------------
 
-CTransition* ReadTransition(CUIXMLLoader* loader, Node* t) {
+CTransition* ReadTransition(CUIXMLLoader* loader, Node* t)
+{
     const CTorvelString type = XMLGetStringAttribute(t, "$type");
     const CTorvelString dir = XMLGetStringAttribute(t, "$direction");
     const struct {
         const wchar_t* name;
         int value;
-    } directions[] = {{L"up", UI_TRANSITION_UP},     {L"down", UI_TRANSITION_DOWN},
-                      {L"right", UI_TRANSITION_RIGHT}, {L"left", UI_TRANSITION_LEFT},
+    } directions[] = {{L"up", UI_TRANSITION_UP},
+                      {L"down", UI_TRANSITION_DOWN},
+                      {L"right", UI_TRANSITION_RIGHT},
+                      {L"left", UI_TRANSITION_LEFT},
                       {L"center", UI_TRANSITION_CENTER}};
     int direction = UI_TRANSITION_NONE;
     for (const auto& d : directions)
@@ -293,7 +328,8 @@ CTransition* ReadTransition(CUIXMLLoader* loader, Node* t) {
     return transition;
 }
 
-CWidget* CreatePageLayout(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate) {
+CWidget* CreatePageLayout(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate)
+{
     bool fresh;
     CPageView* view = Prepare<CPageView>(loader, parent, candidate, &fresh);
     if (fresh) view->SetTransparent(1);
@@ -316,14 +352,16 @@ CWidget* CreatePageLayout(CUIXMLLoader* loader, Node* element, CWidget* parent, 
 
 // --- scrolling kinds ----------------------------------------------------------------------
 
-CWidget* CreateSlideArea(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate) {
+CWidget* CreateSlideArea(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate)
+{
     bool fresh;
     CSlideArea* area = Prepare<CSlideArea>(loader, parent, candidate, &fresh);
     ReadScroll(loader, element, area);
     return area;
 }
 
-CWidget* CreateGrid(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate) {
+CWidget* CreateGrid(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate)
+{
     bool fresh;
     CGridLayout* grid = Prepare<CGridLayout>(loader, parent, candidate, &fresh);
     grid->SetColumns(XMLGetIntAttribute(element, "$num_columns", 0));
@@ -335,7 +373,8 @@ CWidget* CreateGrid(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidge
     return grid;
 }
 
-CWidget* CreateRunningList(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate) {
+CWidget* CreateRunningList(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate)
+{
     bool fresh;
     CRunningList* list = Prepare<CRunningList>(loader, parent, candidate, &fresh);
     ReadSpacing(loader, element, list);
@@ -354,7 +393,8 @@ CWidget* CreateRunningList(CUIXMLLoader* loader, Node* element, CWidget* parent,
 
 // --- layouts ------------------------------------------------------------------------------
 
-CWidget* CreateDivider(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate) {
+CWidget* CreateDivider(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate)
+{
     bool fresh;
     CDivider* divider = Prepare<CDivider>(loader, parent, candidate, &fresh);
     divider->SetTransparent(1);
@@ -362,7 +402,8 @@ CWidget* CreateDivider(CUIXMLLoader* loader, Node* element, CWidget* parent, CWi
     const struct {
         const wchar_t* name;
         int mode;
-    } modes[] = {{L"horizontal", 0}, {L"vertical", 1}, {L"left", 0}, {L"top", 1}, {L"right", 2}, {L"bottom", 3}};
+    } modes[] = {{L"horizontal", 0}, {L"vertical", 1}, {L"left", 0},
+                 {L"top", 1},        {L"right", 2},    {L"bottom", 3}};
     int mode = 0;
     for (const auto& m : modes)
         if (Is(o, m.name)) mode = m.mode;
@@ -370,13 +411,15 @@ CWidget* CreateDivider(CUIXMLLoader* loader, Node* element, CWidget* parent, CWi
     divider->SetAspect(XMLGetFloatAttribute(element, "$aspect", 1.0f));
     const float maxW = XMLGetFloatAttribute(element, "$max_item_width", 0.0f);
     const float maxH = XMLGetFloatAttribute(element, "$max_item_height", 0.0f);
-    if (maxW != 0.0f) divider->SetMaxItemWidth(UIPixels(std::round(static_cast<float>(RefW(loader)) * maxW)));
+    if (maxW != 0.0f)
+        divider->SetMaxItemWidth(UIPixels(std::round(static_cast<float>(RefW(loader)) * maxW)));
     if (maxH != 0.0f)
         divider->SetMaxItemHeight(UIPixels(std::round(static_cast<float>(RefH(loader)) * maxH)));
     return divider;
 }
 
-CWidget* CreateRatio(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate) {
+CWidget* CreateRatio(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate)
+{
     bool fresh;
     CRatioDivider* ratio = Prepare<CRatioDivider>(loader, parent, candidate, &fresh);
     if (fresh) ratio->SetTransparent(1);
@@ -385,17 +428,20 @@ CWidget* CreateRatio(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidg
     const int axis = orientation == 1 ? RefH(loader) : RefW(loader);
     ratio->SetRatio(XMLGetFloatAttribute(element, "$ratio", 1.0f));
     const float length = static_cast<float>(axis);
-    ratio->SetMinimum(UIPixels(std::floor(0.5f + XMLGetFloatAttribute(element, "$min_first_item_size", 0.0f) * length)));
+    ratio->SetMinimum(UIPixels(
+        std::floor(0.5f + XMLGetFloatAttribute(element, "$min_first_item_size", 0.0f) * length)));
     const float maxDefault = axis != 0 ? 1e9f / length : 1e9f;
-    const double maxPixels =
-        std::floor(0.5 + static_cast<double>(XMLGetFloatAttribute(element, "$max_first_item_size", maxDefault)) *
-                             (axis != 0 ? static_cast<double>(length) : 1.0));
-    ratio->SetMaximum(maxPixels > 2147483647.0 ? 2147483647 : maxPixels < -2147483647.0 ? -2147483647
-                                                                                         : static_cast<int>(maxPixels));
+    const double maxPixels = std::floor(0.5 + static_cast<double>(XMLGetFloatAttribute(
+                                                  element, "$max_first_item_size", maxDefault)) *
+                                                  (axis != 0 ? static_cast<double>(length) : 1.0));
+    ratio->SetMaximum(maxPixels > 2147483647.0    ? 2147483647
+                      : maxPixels < -2147483647.0 ? -2147483647
+                                                  : static_cast<int>(maxPixels));
     return ratio;
 }
 
-CWidget* CreateAspect(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate) {
+CWidget* CreateAspect(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate)
+{
     bool fresh;
     CAspectLayout* layout = Prepare<CAspectLayout>(loader, parent, candidate, &fresh);
     if (fresh) layout->SetTransparent(1);
@@ -409,7 +455,8 @@ CWidget* CreateAspect(CUIXMLLoader* loader, Node* element, CWidget* parent, CWid
     return layout;
 }
 
-CWidget* CreateAnchor(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate) {
+CWidget* CreateAnchor(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate)
+{
     bool fresh;
     CAlignment* anchor = Prepare<CAlignment>(loader, parent, candidate, &fresh);
     CTorvelString name;
@@ -419,12 +466,18 @@ CWidget* CreateAnchor(CUIXMLLoader* loader, Node* element, CWidget* parent, CWid
     const CTorvelString v = XMLGetStringAttribute(element, "$vertical");
     const CTorvelString h = XMLGetStringAttribute(element, "$horizontal");
     int flags = 0;
-    if (Is(v, L"center")) flags += CAlignment::V_CENTER;
-    else if (Is(v, L"scaled")) flags += CAlignment::V_SCALED;
-    else if (Is(v, L"bottom")) flags += CAlignment::V_BOTTOM;
-    if (Is(h, L"center")) flags += CAlignment::H_CENTER;
-    else if (Is(h, L"scaled")) flags += CAlignment::H_SCALED;
-    else if (Is(h, L"right")) flags += CAlignment::H_RIGHT;
+    if (Is(v, L"center"))
+        flags += CAlignment::V_CENTER;
+    else if (Is(v, L"scaled"))
+        flags += CAlignment::V_SCALED;
+    else if (Is(v, L"bottom"))
+        flags += CAlignment::V_BOTTOM;
+    if (Is(h, L"center"))
+        flags += CAlignment::H_CENTER;
+    else if (Is(h, L"scaled"))
+        flags += CAlignment::H_SCALED;
+    else if (Is(h, L"right"))
+        flags += CAlignment::H_RIGHT;
     anchor->SetFlags(flags);
     int margins[4] = {0, 0, 0, 0};
     ReadBorders(loader, element, margins);
@@ -437,7 +490,8 @@ CWidget* CreateAnchor(CUIXMLLoader* loader, Node* element, CWidget* parent, CWid
 using Binder = bool (*)(CWidget* widget, const UICallback& callback);
 
 template <class T, void (T::*Set)(const UICallback&)>
-bool BindTo(CWidget* widget, const UICallback& callback) {
+bool BindTo(CWidget* widget, const UICallback& callback)
+{
     T* target = T::Cast(widget);
     if (!target) return false;
     (target->*Set)(callback);
@@ -470,7 +524,8 @@ const struct {
 } // namespace
 
 namespace UILayoutSchema {
-void RegisterKinds(CUIXMLLoader* loader) {
+void RegisterKinds(CUIXMLLoader* loader)
+{
     loader->AddCreator(L"button", CreateButtonKind<CButton>);
     loader->AddCreator(L"toggle_button", CreateButtonKind<CToggleButton>);
     loader->AddCreator(L"image", CreateImage);
@@ -497,7 +552,8 @@ void RegisterKinds(CUIXMLLoader* loader) {
     loader->AddCreator(L"bubble", UIWidgetKinds::CreateBubble);
 }
 
-int BindEvent(const char* eventName, CWidget* widget, const UICallback& callback) {
+int BindEvent(const char* eventName, CWidget* widget, const UICallback& callback)
+{
     for (const auto& e : kEvents) {
         if (std::strcmp(e.name, eventName) != 0) continue;
         e.bind(widget, callback);

@@ -34,6 +34,7 @@ public:
 };
 
 // The application's loader services, or null when it offers none.
-inline IUILoaderServices* UILoaderServicesOf(IUIApplication* application) {
+inline IUILoaderServices* UILoaderServicesOf(IUIApplication* application)
+{
     return dynamic_cast<IUILoaderServices*>(application);
 }

@@ -7,7 +7,8 @@ class UIOwnedObjects {
 public:
     static void Hold(void* object) { ++Counts().Get(object); }
     // True when the caller let go of the last reference and must free the object.
-    static bool Drop(void* object) {
+    static bool Drop(void* object)
+    {
         CTorvelSortedMap<void*, int>& counts = Counts();
         const int index = counts.Find(object);
         if (index < 0) return true;
@@ -15,13 +16,15 @@ public:
         counts.RemoveAt(index);
         return true;
     }
-    static int References(void* object) {
+    static int References(void* object)
+    {
         const int index = Counts().Find(object);
         return index < 0 ? 0 : Counts().At(index).value;
     }
 
 private:
-    static CTorvelSortedMap<void*, int>& Counts() {
+    static CTorvelSortedMap<void*, int>& Counts()
+    {
         static CTorvelSortedMap<void*, int> counts;
         return counts;
     }

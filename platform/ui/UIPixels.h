@@ -7,7 +7,8 @@
 
 constexpr int UI_PIXELS_LIMIT = 1 << 24;
 
-inline int UIPixels(double value) {
+inline int UIPixels(double value)
+{
     if (std::isnan(value)) return 0;
     if (value >= UI_PIXELS_LIMIT) return UI_PIXELS_LIMIT;
     if (value <= -UI_PIXELS_LIMIT) return -UI_PIXELS_LIMIT;

@@ -26,6 +26,7 @@ public:
 };
 
 // The application's web services, or null when it offers none.
-inline IUIWebServices* UIWebServicesOf(IUIApplication* application) {
+inline IUIWebServices* UIWebServicesOf(IUIApplication* application)
+{
     return dynamic_cast<IUIWebServices*>(application);
 }

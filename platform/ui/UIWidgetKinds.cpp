@@ -22,13 +22,16 @@ using namespace UILayoutReaders;
 namespace {
 // A layout fraction of the reference length in whole pixels, rounded, and held like every
 // other layout number.
-int Pixels(float value, int reference) {
+int Pixels(float value, int reference)
+{
     return UIPixels(std::floor(0.5 + static_cast<double>(value) * static_cast<double>(reference)));
 }
 
 // Hands a surface to a setter that takes its own reference, then lets go of the loader's.
 template <class T>
-void GiveSurface(CUIXMLLoader* loader, T* widget, void (T::*set)(CTorvelSurface*), CTorvelSurface* surface) {
+void GiveSurface(CUIXMLLoader* loader, T* widget, void (T::*set)(CTorvelSurface*),
+                 CTorvelSurface* surface)
+{
     if (!surface) return;
     (widget->*set)(surface);
     if (IUIResourceManager* resources = Resources(loader)) resources->ReleaseSurface(&surface);
@@ -36,15 +39,19 @@ void GiveSurface(CUIXMLLoader* loader, T* widget, void (T::*set)(CTorvelSurface*
 } // namespace
 
 namespace UIWidgetKinds {
-CWidget* CreateGradient(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate) {
+CWidget* CreateGradient(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate)
+{
     bool fresh;
     CGradientWidget* gradient = Prepare<CGradientWidget>(loader, parent, candidate, &fresh);
     if (fresh) gradient->SetTransparent(1);
     if (Node* dir = XMLFindChild(element, "dir")) {
         const CTorvelString value = XMLGetStringAttribute(dir, "$value");
-        if (Is(value, L"vertical")) gradient->SetMode(UI_GRADIENT_VERTICAL);
-        else if (Is(value, L"horizontal")) gradient->SetMode(UI_GRADIENT_HORIZONTAL);
-        else if (Is(value, L"radial")) gradient->SetMode(UI_GRADIENT_RADIAL);
+        if (Is(value, L"vertical"))
+            gradient->SetMode(UI_GRADIENT_VERTICAL);
+        else if (Is(value, L"horizontal"))
+            gradient->SetMode(UI_GRADIENT_HORIZONTAL);
+        else if (Is(value, L"radial"))
+            gradient->SetMode(UI_GRADIENT_RADIAL);
     }
     if (Node* radius = XMLFindChild(element, "radius")) {
         const float r = XMLGetFloatAttribute(radius, "$value", 0.0f);
@@ -52,16 +59,19 @@ CWidget* CreateGradient(CUIXMLLoader* loader, Node* element, CWidget* parent, CW
     }
     if (Node* colours = XMLFindChild(element, "colors")) {
         uint32_t argb = gradient->GetColor1();
-        if (loader->PlainColour(XMLGetStringAttribute(colours, "$color1"), &argb)) gradient->SetColor1(argb);
+        if (loader->PlainColour(XMLGetStringAttribute(colours, "$color1"), &argb))
+            gradient->SetColor1(argb);
         argb = gradient->GetColor2();
-        if (loader->PlainColour(XMLGetStringAttribute(colours, "$color2"), &argb)) gradient->SetColor2(argb);
+        if (loader->PlainColour(XMLGetStringAttribute(colours, "$color2"), &argb))
+            gradient->SetColor2(argb);
     }
     if (CTorvelSurface* surface = loader->LoadImage(element, "image", nullptr, nullptr))
         GiveImage(loader, gradient, surface);
     return gradient;
 }
 
-CWidget* CreateExpandable(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate) {
+CWidget* CreateExpandable(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate)
+{
     bool fresh;
     CExpandable* expandable = Prepare<CExpandable>(loader, parent, candidate, &fresh);
     if (fresh) expandable->SetTransparent(0);
@@ -83,19 +93,23 @@ CWidget* CreateExpandable(CUIXMLLoader* loader, Node* element, CWidget* parent, 
     return expandable;
 }
 
-CWidget* CreateFrame(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate) {
+CWidget* CreateFrame(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate)
+{
     bool fresh;
     CFrameWidget* frame = Prepare<CFrameWidget>(loader, parent, candidate, &fresh);
     if (fresh) frame->SetTransparent(1);
     if (CTorvelSurface* surface = loader->LoadImage(element, "background_image", nullptr, nullptr))
         GiveImage(loader, frame, surface);
-    GiveSurface(loader, frame, &CFrameWidget::SetMaskSurface, loader->LoadImage(element, "mask_image", nullptr, nullptr));
+    GiveSurface(loader, frame, &CFrameWidget::SetMaskSurface,
+                loader->LoadImage(element, "mask_image", nullptr, nullptr));
     GiveSurface(loader, frame, &CFrameWidget::SetBorderSurface,
                 loader->LoadImage(element, "border_image", nullptr, nullptr));
     return frame;
 }
 
-CWidget* CreateInfiniteList(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate) {
+CWidget* CreateInfiniteList(CUIXMLLoader* loader, Node* element, CWidget* parent,
+                            CWidget* candidate)
+{
     bool fresh;
     CInfiniteList* list = Prepare<CInfiniteList>(loader, parent, candidate, &fresh);
     ReadLayoutMode(element, list);
@@ -106,15 +120,18 @@ CWidget* CreateInfiniteList(CUIXMLLoader* loader, Node* element, CWidget* parent
     return list;
 }
 
-CWidget* CreateWebButton(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate) {
+CWidget* CreateWebButton(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate)
+{
     bool fresh;
     CWebButton* button = Prepare<CWebButton>(loader, parent, candidate, &fresh);
     ReadButton(loader, element, button);
-    if (Node* target = XMLFindChild(element, "target")) button->SetURL(XMLGetStringAttribute(target, "$url"));
+    if (Node* target = XMLFindChild(element, "target"))
+        button->SetURL(XMLGetStringAttribute(target, "$url"));
     return button;
 }
 
-CWidget* CreateSlider(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate) {
+CWidget* CreateSlider(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate)
+{
     bool fresh;
     CSlider* slider = Prepare<CSlider>(loader, parent, candidate, &fresh);
     if (fresh) slider->SetTransparent(0);
@@ -124,21 +141,26 @@ CWidget* CreateSlider(CUIXMLLoader* loader, Node* element, CWidget* parent, CWid
     return slider;
 }
 
-CWidget* CreateProgressBar(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate) {
+CWidget* CreateProgressBar(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate)
+{
     bool fresh;
     CProgressBar* bar = Prepare<CProgressBar>(loader, parent, candidate, &fresh);
     if (fresh) bar->SetTransparent(1);
     if (CTorvelSurface* surface = loader->LoadImage(element, "background", nullptr, nullptr))
         GiveImage(loader, bar, surface);
-    GiveSurface(loader, bar, &CProgressBar::SetFillSurface, loader->LoadImage(element, "progress", nullptr, nullptr));
-    GiveSurface(loader, bar, &CProgressBar::SetLowFillSurface, loader->LoadImage(element, "progresslow", nullptr, nullptr));
+    GiveSurface(loader, bar, &CProgressBar::SetFillSurface,
+                loader->LoadImage(element, "progress", nullptr, nullptr));
+    GiveSurface(loader, bar, &CProgressBar::SetLowFillSurface,
+                loader->LoadImage(element, "progresslow", nullptr, nullptr));
     if (Node* limit = XMLFindChild(element, "progresslowlimit"))
         bar->SetLowLimit(XMLGetFloatAttribute(limit, "$value", bar->GetLowLimit()));
-    if (Node* side = XMLFindChild(element, "side")) bar->SetMode(XMLGetIntAttribute(side, "$value", bar->GetMode()));
+    if (Node* side = XMLFindChild(element, "side"))
+        bar->SetMode(XMLGetIntAttribute(side, "$value", bar->GetMode()));
     return bar;
 }
 
-CWidget* CreatePie(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate) {
+CWidget* CreatePie(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate)
+{
     bool fresh;
     CPieWidget* pie = Prepare<CPieWidget>(loader, parent, candidate, &fresh);
     if (fresh) pie->SetTransparent(1);
@@ -146,11 +168,13 @@ CWidget* CreatePie(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget
         pie->SetColour(loader->ColourWithAlphaDefault(XMLGetStringAttribute(colour, "$value")));
     if (Node* segments = XMLFindChild(element, "segments"))
         pie->SetSegments(XMLGetIntAttribute(segments, "$value", pie->GetSegments()));
-    if (Node* angle = XMLFindChild(element, "angle")) pie->SetAngle(XMLGetFloatAttribute(angle, "$value", pie->GetAngle()));
+    if (Node* angle = XMLFindChild(element, "angle"))
+        pie->SetAngle(XMLGetFloatAttribute(angle, "$value", pie->GetAngle()));
     return pie;
 }
 
-CWidget* CreateBubble(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate) {
+CWidget* CreateBubble(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidget* candidate)
+{
     bool fresh;
     CBubble* bubble = Prepare<CBubble>(loader, parent, candidate, &fresh);
     if (Node* arrow = XMLFindChild(element, "arrow"))

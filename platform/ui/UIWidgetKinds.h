@@ -7,13 +7,22 @@ class CUIXMLLoader;
 class CWidget;
 
 namespace UIWidgetKinds {
-CWidget* CreateGradient(CUIXMLLoader* loader, CTorvelXMLDataNode* element, CWidget* parent, CWidget* candidate);
-CWidget* CreateExpandable(CUIXMLLoader* loader, CTorvelXMLDataNode* element, CWidget* parent, CWidget* candidate);
-CWidget* CreateFrame(CUIXMLLoader* loader, CTorvelXMLDataNode* element, CWidget* parent, CWidget* candidate);
-CWidget* CreateInfiniteList(CUIXMLLoader* loader, CTorvelXMLDataNode* element, CWidget* parent, CWidget* candidate);
-CWidget* CreateWebButton(CUIXMLLoader* loader, CTorvelXMLDataNode* element, CWidget* parent, CWidget* candidate);
-CWidget* CreateSlider(CUIXMLLoader* loader, CTorvelXMLDataNode* element, CWidget* parent, CWidget* candidate);
-CWidget* CreateProgressBar(CUIXMLLoader* loader, CTorvelXMLDataNode* element, CWidget* parent, CWidget* candidate);
-CWidget* CreatePie(CUIXMLLoader* loader, CTorvelXMLDataNode* element, CWidget* parent, CWidget* candidate);
-CWidget* CreateBubble(CUIXMLLoader* loader, CTorvelXMLDataNode* element, CWidget* parent, CWidget* candidate);
+CWidget* CreateGradient(CUIXMLLoader* loader, CTorvelXMLDataNode* element, CWidget* parent,
+                        CWidget* candidate);
+CWidget* CreateExpandable(CUIXMLLoader* loader, CTorvelXMLDataNode* element, CWidget* parent,
+                          CWidget* candidate);
+CWidget* CreateFrame(CUIXMLLoader* loader, CTorvelXMLDataNode* element, CWidget* parent,
+                     CWidget* candidate);
+CWidget* CreateInfiniteList(CUIXMLLoader* loader, CTorvelXMLDataNode* element, CWidget* parent,
+                            CWidget* candidate);
+CWidget* CreateWebButton(CUIXMLLoader* loader, CTorvelXMLDataNode* element, CWidget* parent,
+                         CWidget* candidate);
+CWidget* CreateSlider(CUIXMLLoader* loader, CTorvelXMLDataNode* element, CWidget* parent,
+                      CWidget* candidate);
+CWidget* CreateProgressBar(CUIXMLLoader* loader, CTorvelXMLDataNode* element, CWidget* parent,
+                           CWidget* candidate);
+CWidget* CreatePie(CUIXMLLoader* loader, CTorvelXMLDataNode* element, CWidget* parent,
+                   CWidget* candidate);
+CWidget* CreateBubble(CUIXMLLoader* loader, CTorvelXMLDataNode* element, CWidget* parent,
+                      CWidget* candidate);
 } // namespace UIWidgetKinds

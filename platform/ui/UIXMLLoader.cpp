@@ -20,18 +20,21 @@
 #include <cstring>
 
 namespace {
-void DestroyWidget(CWidget* widget) {
+void DestroyWidget(CWidget* widget)
+{
     if (!widget) return;
     widget->Shutdown();
     delete widget;
 }
 
-IUIResourceManager* ResourcesOf(IUIApplication* application) {
+IUIResourceManager* ResourcesOf(IUIApplication* application)
+{
     return application ? application->GetResourceManager() : nullptr;
 }
 
 // " " + list + " " holds " 3 ": this build's platform number is among the listed ones.
-bool ListsThisPlatform(const CTorvelString& list) {
+bool ListsThisPlatform(const CTorvelString& list)
+{
     CTorvelString padded(L" ");
     padded.Append(list);
     padded.AppendChar(u' ');
@@ -39,7 +42,8 @@ bool ListsThisPlatform(const CTorvelString& list) {
 }
 } // namespace
 
-CUIXMLLoader::~CUIXMLLoader() {
+CUIXMLLoader::~CUIXMLLoader()
+{
     ReleaseReuseTable();
     delete m_curves;
     m_curves = nullptr;
@@ -49,12 +53,15 @@ CUIXMLLoader::~CUIXMLLoader() {
 
 // --- set-up and end -----------------------------------------------------------------------
 
-void CUIXMLLoader::AddCreator(const wchar_t* name, UIElementCreator creator) {
+void CUIXMLLoader::AddCreator(const wchar_t* name, UIElementCreator creator)
+{
     m_creators.Add(CTorvelHashedString(name), creator);
 }
 
-int CUIXMLLoader::Load(IUIApplication* application, UIActionRegistry* registry, const UICreatorTable* extraCreators,
-                       CWidget* root, CWidget* attachParent, CWidget* oldTree) {
+int CUIXMLLoader::Load(IUIApplication* application, UIActionRegistry* registry,
+                       const UICreatorTable* extraCreators, CWidget* root, CWidget* attachParent,
+                       CWidget* oldTree)
+{
     m_extraCreators = extraCreators;
     m_root = root;
     m_createdRoot = nullptr;
@@ -79,7 +86,8 @@ int CUIXMLLoader::Load(IUIApplication* application, UIActionRegistry* registry, 
         for (int i = 0; i < extraCreators->Count(); ++i)
             m_creators.Add(extraCreators->At(i).key, extraCreators->At(i).value);
     // An old tree that holds the new root cannot be taken apart.
-    if (oldTree && !m_root->IsSelfOrAncestor(oldTree) && !m_attachParent->IsSelfOrAncestor(oldTree)) {
+    if (oldTree && !m_root->IsSelfOrAncestor(oldTree) &&
+        !m_attachParent->IsSelfOrAncestor(oldTree)) {
         ReleaseReuseTable();
         m_reuse = new UIReuseTable;
         m_ownsReuse = 1;
@@ -101,7 +109,8 @@ int CUIXMLLoader::Load(IUIApplication* application, UIActionRegistry* registry, 
     return 1;
 }
 
-void CUIXMLLoader::IndexOldTree(CWidget* widget) {
+void CUIXMLLoader::IndexOldTree(CWidget* widget)
+{
     const CTorvelHashedString* unique = widget->GetUniqueName();
     if (unique && !m_reuse->Contains(*unique)) {
         m_reuse->Add(*unique, widget);
@@ -117,7 +126,8 @@ void CUIXMLLoader::IndexOldTree(CWidget* widget) {
     }
 }
 
-void CUIXMLLoader::ReleaseReuseTable() {
+void CUIXMLLoader::ReleaseReuseTable()
+{
     if (m_reuse && m_ownsReuse) {
         for (int i = 0; i < m_reuse->Count(); ++i) DestroyWidget(m_reuse->At(i).value);
         delete m_reuse;
@@ -126,7 +136,8 @@ void CUIXMLLoader::ReleaseReuseTable() {
     m_ownsReuse = 0;
 }
 
-void CUIXMLLoader::Finish() {
+void CUIXMLLoader::Finish()
+{
     DestroyWidget(m_createdRoot);
     if (m_root == m_createdRoot) m_root = nullptr;
     m_createdRoot = nullptr;
@@ -136,27 +147,34 @@ void CUIXMLLoader::Finish() {
     Release();
 }
 
-CWidget* CUIXMLLoader::TakeRoot() {
+CWidget* CUIXMLLoader::TakeRoot()
+{
     m_createdRoot = nullptr;
     return m_root;
 }
 
-CQuorTheme* CUIXMLLoader::GetTheme() const { return m_application ? m_application->GetTheme() : nullptr; }
+CQuorTheme* CUIXMLLoader::GetTheme() const
+{
+    return m_application ? m_application->GetTheme() : nullptr;
+}
 
 // --- reading ------------------------------------------------------------------------------
 
-int CUIXMLLoader::Parse(CTorvelXMLDataNode* element) {
+int CUIXMLLoader::Parse(CTorvelXMLDataNode* element)
+{
     if (element) ParseRoot(element);
     return 1;
 }
 
-bool CUIXMLLoader::IsReading(const CTorvelString& path) const {
+bool CUIXMLLoader::IsReading(const CTorvelString& path) const
+{
     for (const CUIXMLLoader* l = this; l; l = l->m_outer)
         if (!l->m_reading.IsEmpty() && l->m_reading.Compare(path) == 0) return true;
     return false;
 }
 
-int CUIXMLLoader::LoadAndParse(const CTorvelString& path) {
+int CUIXMLLoader::LoadAndParse(const CTorvelString& path)
+{
     const int result = LoadFile(path);
     if (result == TE_OK) {
         const CTorvelString previous = m_reading;
@@ -168,7 +186,8 @@ int CUIXMLLoader::LoadAndParse(const CTorvelString& path) {
     return result;
 }
 
-int CUIXMLLoader::LoadTheme(CQuorTheme* theme) {
+int CUIXMLLoader::LoadTheme(CQuorTheme* theme)
+{
     if (!theme) return TE_ERR_NOT_FOUND;
     m_theme = theme;
     CTorvelString name;
@@ -177,7 +196,8 @@ int CUIXMLLoader::LoadTheme(CQuorTheme* theme) {
     return LoadAndParse(name);
 }
 
-void CUIXMLLoader::ParseRoot(CTorvelXMLDataNode* element) {
+void CUIXMLLoader::ParseRoot(CTorvelXMLDataNode* element)
+{
     if (CTorvelString(XMLNodeName(element)).CompareNoCase(CTorvelString(L"theme")) == 0) {
         ReadColourConfig(element);
         return;
@@ -186,7 +206,8 @@ void CUIXMLLoader::ParseRoot(CTorvelXMLDataNode* element) {
     ReadChildren(element, m_attachParent, m_root);
 }
 
-void CUIXMLLoader::ReadChildren(CTorvelXMLDataNode* node, CWidget* parent, CWidget* reference) {
+void CUIXMLLoader::ReadChildren(CTorvelXMLDataNode* node, CWidget* parent, CWidget* reference)
+{
     for (CTorvelXMLDataNode* c = XMLFirstChild(node); c; c = XMLNextSibling(c)) {
         if (XMLNameIs(c, "element"))
             ReadElement(c, parent, reference);
@@ -195,7 +216,8 @@ void CUIXMLLoader::ReadChildren(CTorvelXMLDataNode* node, CWidget* parent, CWidg
     }
 }
 
-void CUIXMLLoader::ReadElement(CTorvelXMLDataNode* element, CWidget* parent, CWidget* reference) {
+void CUIXMLLoader::ReadElement(CTorvelXMLDataNode* element, CWidget* parent, CWidget* reference)
+{
     if (!parent || !reference) return;
     CTorvelXMLDataNode* nameAttr = XMLFindAttribute(element, "$name");
     const CTorvelString name = XMLGetStringAttribute(element, "$name");
@@ -225,7 +247,8 @@ void CUIXMLLoader::ReadElement(CTorvelXMLDataNode* element, CWidget* parent, CWi
     const int kind = type.IsEmpty() ? -1 : m_creators.Find(CTorvelHashedString(type));
     if (kind >= 0) {
         widget = m_creators.At(kind).value(this, element, parent, candidate);
-    } else if (candidate && candidate->GetType()->GetName().Text().Compare(CTorvelString(L"widget")) == 0) {
+    } else if (candidate &&
+               candidate->GetType()->GetName().Text().Compare(CTorvelString(L"widget")) == 0) {
         widget = candidate;
     } else {
         widget = new CWidget;
@@ -261,7 +284,8 @@ void CUIXMLLoader::ReadElement(CTorvelXMLDataNode* element, CWidget* parent, CWi
     else
         vAligned = false;
     if (!hAligned) left += UIPixels(static_cast<float>(m_refWidth) * x);
-    if (!vAligned && !XMLFindAttribute(align, "$h")) top += UIPixels(static_cast<float>(m_refHeight) * y);
+    if (!vAligned && !XMLFindAttribute(align, "$h"))
+        top += UIPixels(static_cast<float>(m_refHeight) * y);
     CRect rect;
     rect.Set(left, top, left + width, top + height);
     if (parent != reference) rect.Offset(reference->GetRect().left, reference->GetRect().top);
@@ -269,7 +293,8 @@ void CUIXMLLoader::ReadElement(CTorvelXMLDataNode* element, CWidget* parent, CWi
 
     if (CTorvelXMLDataNode* flags = XMLFindChild(element, "flags")) {
         widget->SetEnabled(XMLGetIntAttribute(flags, "$enabled", widget->IsEnabled() ? 1 : 0));
-        widget->SetTransparent(XMLGetIntAttribute(flags, "$transparent", widget->IsTransparent() ? 1 : 0));
+        widget->SetTransparent(
+            XMLGetIntAttribute(flags, "$transparent", widget->IsTransparent() ? 1 : 0));
         widget->SetVisible(XMLGetIntAttribute(flags, "$visible", widget->IsVisible() ? 1 : 0));
     }
 
@@ -293,7 +318,8 @@ void CUIXMLLoader::ReadElement(CTorvelXMLDataNode* element, CWidget* parent, CWi
     ReadChildren(element, widget, widget);
 }
 
-void CUIXMLLoader::ReadEvents(CTorvelXMLDataNode* events, CWidget* widget) {
+void CUIXMLLoader::ReadEvents(CTorvelXMLDataNode* events, CWidget* widget)
+{
     if (!m_registry) return;
     for (CTorvelXMLDataNode* c = XMLFirstChild(events); c; c = XMLNextSibling(c)) {
         const char* eventName = XMLNodeName(c);
@@ -304,7 +330,8 @@ void CUIXMLLoader::ReadEvents(CTorvelXMLDataNode* events, CWidget* widget) {
     }
 }
 
-void CUIXMLLoader::ReadImport(CTorvelXMLDataNode* import, CWidget* parent) {
+void CUIXMLLoader::ReadImport(CTorvelXMLDataNode* import, CWidget* parent)
+{
     if (!parent) return;
     IUILoaderServices* services = UILoaderServicesOf(m_application);
     if (XMLFindAttribute(import, "$device_os")) {
@@ -314,7 +341,8 @@ void CUIXMLLoader::ReadImport(CTorvelXMLDataNode* import, CWidget* parent) {
         os.ToLower();
         if (wanted.Find(os) < 0) return;
     }
-    if (XMLFindAttribute(import, "$platform_id") && !ListsThisPlatform(XMLGetStringAttribute(import, "$platform_id")))
+    if (XMLFindAttribute(import, "$platform_id") &&
+        !ListsThisPlatform(XMLGetStringAttribute(import, "$platform_id")))
         return;
     if (XMLFindAttribute(import, "$platform_id_not") &&
         ListsThisPlatform(XMLGetStringAttribute(import, "$platform_id_not")))
@@ -334,7 +362,9 @@ void CUIXMLLoader::ReadImport(CTorvelXMLDataNode* import, CWidget* parent) {
         const CTorvelString wanted = XMLGetStringAttribute(import, "$use_parent");
         CWidget* top = parent;
         while (top->GetParent()) top = top->GetParent();
-        attach = top->GetName().Compare(wanted) == 0 ? top : (m_root ? m_root->FindChild(wanted, -1) : nullptr);
+        attach = top->GetName().Compare(wanted) == 0
+                     ? top
+                     : (m_root ? m_root->FindChild(wanted, -1) : nullptr);
         if (!attach) return;
     }
     CUIXMLLoader nested;
@@ -358,7 +388,8 @@ void CUIXMLLoader::ReadImport(CTorvelXMLDataNode* import, CWidget* parent) {
     nested.Finish();
 }
 
-void CUIXMLLoader::ReadActions(CTorvelXMLDataNode* actions) {
+void CUIXMLLoader::ReadActions(CTorvelXMLDataNode* actions)
+{
     if (!m_registry) return;
     IUIResourceManager* resources = ResourcesOf(m_application);
     for (CTorvelXMLDataNode* a = XMLFindChild(actions, "action"); a; a = XMLNextSibling(a)) {
@@ -375,7 +406,8 @@ void CUIXMLLoader::ReadActions(CTorvelXMLDataNode* actions) {
                 action = owner;
             }
             const UICallback callback = m_registry->Lookup(action);
-            if (callback.function) sequence->AddTrigger(XMLGetFloatAttribute(t, "$time", 0.0f), callback);
+            if (callback.function)
+                sequence->AddTrigger(XMLGetFloatAttribute(t, "$time", 0.0f), callback);
         }
         for (CTorvelXMLDataNode* s = XMLFindChild(a, "sound"); s; s = XMLNextSibling(s)) {
             if (!resources || !XMLFindAttribute(s, "$path")) continue;
@@ -390,10 +422,13 @@ void CUIXMLLoader::ReadActions(CTorvelXMLDataNode* actions) {
     }
 }
 
-void CUIXMLLoader::ReadColourConfig(CTorvelXMLDataNode* root) {
+void CUIXMLLoader::ReadColourConfig(CTorvelXMLDataNode* root)
+{
     if (!m_theme) return;
-    for (CTorvelXMLDataNode* config = XMLFindChild(root, "config"); config; config = XMLNextSibling(config)) {
-        if (XMLGetStringAttribute(config, "$type").CompareNoCase(CTorvelString(L"color")) != 0) continue;
+    for (CTorvelXMLDataNode* config = XMLFindChild(root, "config"); config;
+         config = XMLNextSibling(config)) {
+        if (XMLGetStringAttribute(config, "$type").CompareNoCase(CTorvelString(L"color")) != 0)
+            continue;
         for (CTorvelXMLDataNode* c = XMLFindChild(config, "color"); c; c = XMLNextSibling(c)) {
             const CTorvelString id = XMLGetStringAttribute(c, "$id");
             const CTorvelString text = XMLGetStringAttribute(c, "$value");
@@ -406,7 +441,8 @@ void CUIXMLLoader::ReadColourConfig(CTorvelXMLDataNode* root) {
 
 // --- colours, curves and images -----------------------------------------------------------
 
-bool CUIXMLLoader::ScanHex(const CTorvelString& text, uint32_t* value) {
+bool CUIXMLLoader::ScanHex(const CTorvelString& text, uint32_t* value)
+{
     uint32_t v = 0;
     int digits = 0;
     for (int i = 0; i < text.Length(); ++i) {
@@ -428,7 +464,8 @@ bool CUIXMLLoader::ScanHex(const CTorvelString& text, uint32_t* value) {
     return true;
 }
 
-uint32_t CUIXMLLoader::ColourWithAlphaDefault(const CTorvelString& text) const {
+uint32_t CUIXMLLoader::ColourWithAlphaDefault(const CTorvelString& text) const
+{
     uint32_t argb = 0;
     CQuorTheme* theme = GetTheme();
     if (theme && theme->GetColour(text, &argb)) return argb;
@@ -437,13 +474,16 @@ uint32_t CUIXMLLoader::ColourWithAlphaDefault(const CTorvelString& text) const {
     return argb;
 }
 
-bool CUIXMLLoader::PlainColour(const CTorvelString& text, uint32_t* argb) const {
+bool CUIXMLLoader::PlainColour(const CTorvelString& text, uint32_t* argb) const
+{
     CQuorTheme* theme = GetTheme();
     if (theme && theme->GetColour(text, argb)) return true;
     return ScanHex(text, argb);
 }
 
-IEasingCurve* CUIXMLLoader::CreateCurve(const CTorvelString& name, int init, int count, const float* params) {
+IEasingCurve* CUIXMLLoader::CreateCurve(const CTorvelString& name, int init, int count,
+                                        const float* params)
+{
     if (!m_curves) {
         m_curves = new CEasingCurveFactory;
         m_curves->RegisterAll();
@@ -451,7 +491,9 @@ IEasingCurve* CUIXMLLoader::CreateCurve(const CTorvelString& name, int init, int
     return m_curves->Create(name, init != 0, count, params);
 }
 
-IEasingCurve* CUIXMLLoader::ReadCurve(const CTorvelXMLDataNode* element, const char* childName, int init) {
+IEasingCurve* CUIXMLLoader::ReadCurve(const CTorvelXMLDataNode* element, const char* childName,
+                                      int init)
+{
     CTorvelXMLDataNode* child = XMLFindChild(element, childName);
     if (!child || !XMLFindAttribute(child, "$curve")) return nullptr;
     float params[8];
@@ -469,8 +511,9 @@ namespace {
 // A cached surface is shown by every layout that names it, so the frames asked for here never
 // change it: a sheet cut into other cells than the surface has is a copy of its own, shared by
 // name with the layouts that cut it alike. Answers the caller's counted reference.
-CTorvelSurface* FramedSurface(IUIResourceManager* resources, const CTorvelString& path, CTorvelSurface* surface,
-                              int cellWidth, int cellHeight) {
+CTorvelSurface* FramedSurface(IUIResourceManager* resources, const CTorvelString& path,
+                              CTorvelSurface* surface, int cellWidth, int cellHeight)
+{
     CRect cell;
     surface->GetFrameRect(0, &cell);
     if (cell.right - cell.left == cellWidth && cell.bottom - cell.top == cellHeight) return surface;
@@ -479,8 +522,12 @@ CTorvelSurface* FramedSurface(IUIResourceManager* resources, const CTorvelString
     CTorvelSurface* copy = resources ? resources->GetSurfaceByName(name) : nullptr;
     if (!copy) {
         copy = new CTorvelSurface;
-        TorvelSurfaceDesc desc = {surface->GetWidth(), surface->GetHeight(), 0, surface->GetPixelFormat(),
-                                  surface->GetTexture() ? TE_SURFACE_TEXTURE : 0, 0};
+        TorvelSurfaceDesc desc = {surface->GetWidth(),
+                                  surface->GetHeight(),
+                                  0,
+                                  surface->GetPixelFormat(),
+                                  surface->GetTexture() ? TE_SURFACE_TEXTURE : 0,
+                                  0};
         if (copy->Create(surface->GetApplication(), &desc) != 1) {
             copy->Destroy();
             delete copy;
@@ -496,12 +543,14 @@ CTorvelSurface* FramedSurface(IUIResourceManager* resources, const CTorvelString
 }
 } // namespace
 
-CTorvelSurface* CUIXMLLoader::LoadImage(const CTorvelXMLDataNode* element, const char* childName, float* frameTime,
-                                        int* frame) {
+CTorvelSurface* CUIXMLLoader::LoadImage(const CTorvelXMLDataNode* element, const char* childName,
+                                        float* frameTime, int* frame)
+{
     CTorvelXMLDataNode* child = XMLFindChild(element, childName);
     if (!child || !XMLFindAttribute(child, "$path")) return nullptr;
     IUILoaderServices* services = UILoaderServicesOf(m_application);
-    CTorvelSurface* surface = services ? services->GetSurface(XMLGetStringAttribute(child, "$path")) : nullptr;
+    CTorvelSurface* surface =
+        services ? services->GetSurface(XMLGetStringAttribute(child, "$path")) : nullptr;
     if (!surface) return nullptr;
     int columns = XMLGetIntAttribute(child, "$frames_x", 1);
     int rows = XMLGetIntAttribute(child, "$frames_y", 1);
@@ -509,8 +558,8 @@ CTorvelSurface* CUIXMLLoader::LoadImage(const CTorvelXMLDataNode* element, const
     if (rows < 2) rows = 1;
     if (columns > 1 || rows > 1)
         surface = FramedSurface(m_application ? m_application->GetResourceManager() : nullptr,
-                                XMLGetStringAttribute(child, "$path"), surface, surface->GetWidth() / columns,
-                                surface->GetHeight() / rows);
+                                XMLGetStringAttribute(child, "$path"), surface,
+                                surface->GetWidth() / columns, surface->GetHeight() / rows);
     if (frameTime) {
         const float duration = XMLGetFloatAttribute(child, "$animation_duration", 0.0f);
         *frameTime = duration != 0.0f ? duration / static_cast<float>(columns * rows) : 1.0f;

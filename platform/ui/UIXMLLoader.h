@@ -20,8 +20,8 @@ class UIActionRegistry;
 
 // Creates (candidate null) or updates (candidate of the creator's class) the widget of one
 // element; never adds it to a parent. Null for no widget.
-using UIElementCreator = CWidget* (*)(CUIXMLLoader* loader, CTorvelXMLDataNode* element, CWidget* parent,
-                                      CWidget* candidate);
+using UIElementCreator = CWidget* (*)(CUIXMLLoader* loader, CTorvelXMLDataNode* element,
+                                      CWidget* parent, CWidget* candidate);
 using UICreatorTable = CTorvelSortedMap<CTorvelHashedString, UIElementCreator>;
 using UIReuseTable = CTorvelSortedMap<CTorvelHashedString, CWidget*>;
 
@@ -30,8 +30,9 @@ public:
     CUIXMLLoader() = default;
     ~CUIXMLLoader() override;
 
-    int Load(IUIApplication* application, UIActionRegistry* registry, const UICreatorTable* extraCreators,
-             CWidget* root, CWidget* attachParent, CWidget* oldTree);
+    int Load(IUIApplication* application, UIActionRegistry* registry,
+             const UICreatorTable* extraCreators, CWidget* root, CWidget* attachParent,
+             CWidget* oldTree);
     int Parse(CTorvelXMLDataNode* element);
     int LoadAndParse(const CTorvelString& path);
     // The theme file's result: 1 read, 8 missing.
@@ -44,12 +45,14 @@ public:
     CWidget* GetRoot() const { return m_root; }
     int GetReferenceWidth() const { return m_refWidth; }
     int GetReferenceHeight() const { return m_refHeight; }
-    void SetReferenceSize(int width, int height) {
+    void SetReferenceSize(int width, int height)
+    {
         m_refWidth = width;
         m_refHeight = height;
     }
     UIActionRegistry* GetRegistry() const { return m_registry; }
-    void ShareReuseTable(UIReuseTable* table) {
+    void ShareReuseTable(UIReuseTable* table)
+    {
         ReleaseReuseTable();
         m_reuse = table;
         m_ownsReuse = 0;
@@ -59,11 +62,15 @@ public:
     // A kind already present keeps its first creator.
     void AddCreator(const wchar_t* name, UIElementCreator creator);
 
-    static CWidget* CreateWebView(CUIXMLLoader*, CTorvelXMLDataNode*, CWidget*, CWidget*) { return nullptr; }
+    static CWidget* CreateWebView(CUIXMLLoader*, CTorvelXMLDataNode*, CWidget*, CWidget*)
+    {
+        return nullptr;
+    }
     IEasingCurve* CreateCurve(const CTorvelString& name, int init, int count, const float* params);
     IEasingCurve* ReadCurve(const CTorvelXMLDataNode* element, const char* childName, int init);
     // A counted surface (the caller releases its reference) or null.
-    CTorvelSurface* LoadImage(const CTorvelXMLDataNode* element, const char* childName, float* frameTime, int* frame);
+    CTorvelSurface* LoadImage(const CTorvelXMLDataNode* element, const char* childName,
+                              float* frameTime, int* frame);
 
     // Colour rules: a theme colour by name, else hexadecimal text.
     uint32_t ColourWithAlphaDefault(const CTorvelString& text) const;

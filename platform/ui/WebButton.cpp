@@ -5,25 +5,29 @@
 #include <vector>
 
 namespace {
-bool Unreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~';
+bool Unreserved(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
 }
 
-CTorvelString Decimal(int value) {
+CTorvelString Decimal(int value)
+{
     CTorvelString s;
     s.SetInt(value, 10);
     return s;
 }
 
-bool StartsWithNoCase(const CTorvelString& text, const wchar_t* prefix) {
+bool StartsWithNoCase(const CTorvelString& text, const wchar_t* prefix)
+{
     const CTorvelString p(prefix);
     if (text.Length() < p.Length()) return false;
     return CTorvelString(text, 0, p.Length()).CompareNoCase(p) == 0;
 }
 } // namespace
 
-CTorvelString CWebButton::Encode(const CTorvelString& value) {
+CTorvelString CWebButton::Encode(const CTorvelString& value)
+{
     CTorvelString out;
     if (value.IsEmpty()) return out;
     std::vector<char> utf8(static_cast<size_t>(value.Length()) * 3 + 1);
@@ -42,7 +46,8 @@ CTorvelString CWebButton::Encode(const CTorvelString& value) {
     return out;
 }
 
-CTorvelString CWebButton::HostOf(const CTorvelString& url) {
+CTorvelString CWebButton::HostOf(const CTorvelString& url)
+{
     const int scheme = url.Find(CTorvelString(L"://"));
     if (scheme <= 0) return CTorvelString();
     const int start = scheme + 3;
@@ -64,13 +69,15 @@ CTorvelString CWebButton::HostOf(const CTorvelString& url) {
     return authority;
 }
 
-CTorvelString CWebButton::ExpandURL(const CTorvelString& url, IUIWebServices* services) {
+CTorvelString CWebButton::ExpandURL(const CTorvelString& url, IUIWebServices* services)
+{
     CTorvelString link = url;
     link.ReplaceAll(CTorvelString(L"&amp;"), CTorvelString(L"&"));
     if (!services) return link;
     CTorvelString host = services->GetWebHost();
     host.ToLower();
-    const bool own = !host.IsEmpty() && StartsWithNoCase(link, L"https://") && HostOf(link).Compare(host) == 0;
+    const bool own =
+        !host.IsEmpty() && StartsWithNoCase(link, L"https://") && HostOf(link).Compare(host) == 0;
     CTorvelString token, check;
     if (own) {
         services->GetSessionToken(token);
@@ -92,7 +99,8 @@ CTorvelString CWebButton::ExpandURL(const CTorvelString& url, IUIWebServices* se
     // filled in is never searched for the placeholders after it.
     const int count = static_cast<int>(sizeof placeholders / sizeof placeholders[0]);
     int at[count];
-    for (int i = 0; i < count; ++i) at[i] = placeholders[i].fill ? link.Find(CTorvelString(placeholders[i].name)) : -1;
+    for (int i = 0; i < count; ++i)
+        at[i] = placeholders[i].fill ? link.Find(CTorvelString(placeholders[i].name)) : -1;
     CTorvelString out;
     int position = 0;
     while (true) {
@@ -109,7 +117,8 @@ CTorvelString CWebButton::ExpandURL(const CTorvelString& url, IUIWebServices* se
     return out;
 }
 
-void CWebButton::FireClick() {
+void CWebButton::FireClick()
+{
     if (IUIApplication* application = GetApplication()) {
         IUIWebServices* services = UIWebServicesOf(application);
         if (services) services->OpenUrl(ExpandURL(m_url, services));
@@ -117,7 +126,8 @@ void CWebButton::FireClick() {
     CButton::FireClick();
 }
 
-void CWebButton::CopyFrom(CWidget* other) {
+void CWebButton::CopyFrom(CWidget* other)
+{
     CButton::CopyFrom(other);
     CWebButton* o = Cast(other);
     if (o && o != this) SetURL(o->GetURL());

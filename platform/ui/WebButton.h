@@ -8,8 +8,10 @@ class IUIWebServices;
 class CWebButton : public CButton {
 public:
     static const CWidgetType* StaticType() { return UIWidgetTypes::WebButton(); }
-    static CWebButton* Cast(CWidget* widget) {
-        return widget && widget->IsKindOf(StaticType()) ? static_cast<CWebButton*>(widget) : nullptr;
+    static CWebButton* Cast(CWidget* widget)
+    {
+        return widget && widget->IsKindOf(StaticType()) ? static_cast<CWebButton*>(widget)
+                                                        : nullptr;
     }
     const CWidgetType* GetType() const override { return StaticType(); }
 

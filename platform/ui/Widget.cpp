@@ -13,7 +13,8 @@ CWidget* CWidget::s_secondary = nullptr;
 
 CWidget::CWidget() = default;
 
-CWidget::~CWidget() {
+CWidget::~CWidget()
+{
     // A widget deleted without leaving its parent's list must not stay named anywhere.
     ForgetActive(this);
     if (s_capture == this) s_capture = nullptr;
@@ -21,16 +22,19 @@ CWidget::~CWidget() {
     delete m_uniqueName;
 }
 
-int CWidget::ReportError(int code) {
+int CWidget::ReportError(int code)
+{
     std::fprintf(stderr, "ERROR: %u\n", static_cast<unsigned>(code));
     return code;
 }
 
-bool CWidget::IsKindOf(const CWidgetType* type) const {
+bool CWidget::IsKindOf(const CWidgetType* type) const
+{
     return CWidgetType::IsSameOrDerived(GetType(), type) != 0;
 }
 
-void CWidget::SetVisible(int visible) {
+void CWidget::SetVisible(int visible)
+{
     const int v = visible & 1;
     if (v == (m_flags & UI_WIDGET_VISIBLE)) return;
     SetFlag(UI_WIDGET_VISIBLE, v);
@@ -39,30 +43,35 @@ void CWidget::SetVisible(int visible) {
     OnVisibilityChanged(v);
 }
 
-CRect CWidget::GetClientRect() const {
+CRect CWidget::GetClientRect() const
+{
     CRect r;
     r.Set(0, 0, GetWidth(), GetHeight());
     return r;
 }
 
-void CWidget::ParentToLocal(int& x, int& y) const {
+void CWidget::ParentToLocal(int& x, int& y) const
+{
     x -= m_rect.left;
     y -= m_rect.top;
 }
 
-void CWidget::LocalToParent(int& x, int& y) const {
+void CWidget::LocalToParent(int& x, int& y) const
+{
     x += m_rect.left;
     y += m_rect.top;
 }
 
-void CWidget::NotifyGeometryChanged(CWidget* child, const CRect& rect) {
+void CWidget::NotifyGeometryChanged(CWidget* child, const CRect& rect)
+{
     OnChildGeometryChanged(child, rect);
     if (m_parent) m_parent->NotifyGeometryChanged(child, rect);
 }
 
 // --- traversals ---------------------------------------------------------------------------
 
-int CWidget::Update(float seconds) {
+int CWidget::Update(float seconds)
+{
     if (!(m_flags & UI_WIDGET_VISIBLE)) return 1;
     int status = UpdateSelf(seconds);
     // Callbacks may change the tree: the count is read again after every child.
@@ -74,7 +83,8 @@ int CWidget::Update(float seconds) {
     return status;
 }
 
-int CWidget::Draw(ITorvelGraphicsContext* context, const CRect& r) {
+int CWidget::Draw(ITorvelGraphicsContext* context, const CRect& r)
+{
     if (!(m_flags & UI_WIDGET_VISIBLE)) return 1;
     int status = DrawSelf(context, r);
     if (status != 1) return ReportError(status);
@@ -108,7 +118,8 @@ int CWidget::UpdateSelf(float) { return 1; }
 
 // --- geometry -----------------------------------------------------------------------------
 
-void CWidget::SetRect(const CRect& rect) {
+void CWidget::SetRect(const CRect& rect)
+{
     if (rect.left == m_rect.left && rect.top == m_rect.top && rect.right == m_rect.right &&
         rect.bottom == m_rect.bottom)
         return;
@@ -118,7 +129,8 @@ void CWidget::SetRect(const CRect& rect) {
     if (m_parent) m_parent->NotifyGeometryChanged(this, m_rect);
 }
 
-void CWidget::SetPosition(int x, int y) {
+void CWidget::SetPosition(int x, int y)
+{
     const CRect old = m_rect;
     m_rect.Set(x, y, x + old.right - old.left, y + old.bottom - old.top);
     OnRectChanged(old, m_rect);
@@ -131,46 +143,55 @@ void CWidget::OnChildRemoved(CWidget*) {}
 
 // --- tree links ---------------------------------------------------------------------------
 
-void CWidget::SetParent(CWidget* parent) {
+void CWidget::SetParent(CWidget* parent)
+{
     if (s_capture == this) s_capture = nullptr;
     m_parent = parent;
 }
 
-CWidget* CWidget::GetRoot() {
+CWidget* CWidget::GetRoot()
+{
     CWidget* w = this;
     while (w->m_parent) w = w->m_parent;
     return w;
 }
 
-bool CWidget::IsSelfOrAncestor(const CWidget* widget) const {
+bool CWidget::IsSelfOrAncestor(const CWidget* widget) const
+{
     for (const CWidget* w = this; w; w = w->m_parent)
         if (w == widget) return true;
     return false;
 }
 
-CWidget* CWidget::FindAncestorOfType(const CWidgetType* type) const {
+CWidget* CWidget::FindAncestorOfType(const CWidgetType* type) const
+{
     for (CWidget* w = m_parent; w; w = w->m_parent)
         if (w->IsKindOf(type)) return w;
     return nullptr;
 }
 
-CExpandable* CWidget::FindAncestorExpandable() const {
+CExpandable* CWidget::FindAncestorExpandable() const
+{
     // The expandable class is built on the button elsewhere; its descriptor is known here.
     return reinterpret_cast<CExpandable*>(FindAncestorOfType(UIWidgetTypes::Expandable()));
 }
 
-CInfiniteList* CWidget::FindAncestorInfiniteList() const {
+CInfiniteList* CWidget::FindAncestorInfiniteList() const
+{
     return reinterpret_cast<CInfiniteList*>(FindAncestorOfType(UIWidgetTypes::InfiniteList()));
 }
 
-void CWidget::ForgetActive(const CWidget* gone) {
+void CWidget::ForgetActive(const CWidget* gone)
+{
     for (CWidget* a = m_parent; a; a = a->m_parent)
-        if (a->m_activeChild && a->m_activeChild->IsSelfOrAncestor(gone)) a->m_activeChild = nullptr;
+        if (a->m_activeChild && a->m_activeChild->IsSelfOrAncestor(gone))
+            a->m_activeChild = nullptr;
     if (gone == this) return;
     if (m_activeChild && m_activeChild->IsSelfOrAncestor(gone)) m_activeChild = nullptr;
 }
 
-void CWidget::SetUniqueName(const CTorvelString& name) {
+void CWidget::SetUniqueName(const CTorvelString& name)
+{
     if (m_uniqueName || name.IsEmpty()) return;
     m_uniqueName = new CTorvelHashedString(name);
 }
@@ -179,7 +200,8 @@ void CWidget::SetUniqueName(const CTorvelString& name) {
 
 void CWidget::AddChild(CWidget* widget) { InsertChild(widget, m_children.Count()); }
 
-void CWidget::InsertChild(CWidget* widget, int index) {
+void CWidget::InsertChild(CWidget* widget, int index)
+{
     if (!widget || widget == this) return;
     // A widget never becomes a child of its own descendant: that would make a cycle.
     if (IsSelfOrAncestor(widget)) return;
@@ -191,7 +213,8 @@ void CWidget::InsertChild(CWidget* widget, int index) {
     OnChildAdded(widget);
 }
 
-int CWidget::RemoveChild(CWidget* widget) {
+int CWidget::RemoveChild(CWidget* widget)
+{
     for (int i = 0; i < m_children.Count(); ++i) {
         if (m_children.At(i) != widget) continue;
         widget->ForgetActive(widget);
@@ -203,14 +226,16 @@ int CWidget::RemoveChild(CWidget* widget) {
     return 0;
 }
 
-int CWidget::DeleteChild(CWidget* widget) {
+int CWidget::DeleteChild(CWidget* widget)
+{
     if (!RemoveChild(widget)) return 0;
     widget->Shutdown();
     delete widget;
     return 1;
 }
 
-int CWidget::RemoveChildByName(const CTorvelString& name) {
+int CWidget::RemoveChildByName(const CTorvelString& name)
+{
     for (int i = 0; i < m_children.Count(); ++i) {
         CWidget* child = m_children.At(i);
         if (child && child->m_name.Compare(name) == 0) return RemoveChild(child);
@@ -222,7 +247,8 @@ int CWidget::RemoveChildByName(const CTorvelString& name) {
     return 0;
 }
 
-CWidget* CWidget::DetachByName(const CTorvelString& name) {
+CWidget* CWidget::DetachByName(const CTorvelString& name)
+{
     CWidget* found = FindChild(name, -1);
     if (!found) return nullptr;
     if (found->m_parent) found->m_parent->RemoveChild(found);
@@ -234,17 +260,20 @@ CWidget* CWidget::DetachByName(const CTorvelString& name) {
     return first;
 }
 
-void CWidget::ReloadLocalizedTexts() {
+void CWidget::ReloadLocalizedTexts()
+{
     for (int i = 0; i < m_children.Count(); ++i)
         if (m_children.At(i)) m_children.At(i)->ReloadLocalizedTexts();
 }
 
-void CWidget::RestoreState() {
+void CWidget::RestoreState()
+{
     for (int i = 0; i < m_children.Count(); ++i)
         if (m_children.At(i)) m_children.At(i)->RestoreState();
 }
 
-void CWidget::OnVisibilityChanged(int visible) {
+void CWidget::OnVisibilityChanged(int visible)
+{
     if (visible) {
         if (m_onShow.function) m_onShow.function(this, m_onShow.context);
     } else if (m_onHide.function) {
@@ -258,7 +287,8 @@ void CWidget::OnVisibilityChanged(int visible) {
 
 // --- life cycle ---------------------------------------------------------------------------
 
-int CWidget::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect) {
+int CWidget::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect)
+{
     m_application = application;
     m_resources = resources;
     m_activeChild = nullptr;
@@ -270,7 +300,8 @@ int CWidget::Init(IUIApplication* application, IUIResourceManager* resources, co
     return 1;
 }
 
-void CWidget::Shutdown() {
+void CWidget::Shutdown()
+{
     if (m_onShutdown.function) m_onShutdown.function(this, m_onShutdown.context);
     if (s_capture == this) s_capture = nullptr;
     UIActionSequence::ForgetWidget(this);
@@ -293,7 +324,8 @@ void CWidget::Shutdown() {
 
 // --- copying ------------------------------------------------------------------------------
 
-void CWidget::CopyFrom(CWidget* other) {
+void CWidget::CopyFrom(CWidget* other)
+{
     if (!other || other == this) return;
     SetRect(other->m_rect);
     SetVisible(other->m_flags & UI_WIDGET_VISIBLE);
@@ -312,7 +344,8 @@ void CWidget::CopyFrom(CWidget* other) {
     m_fadeColour = other->m_fadeColour;
 }
 
-CWidget* CWidget::Clone() {
+CWidget* CWidget::Clone()
+{
     if (m_onClone.function) m_onClone.function(this, m_onClone.context);
     CWidget* copy = CreateInstance();
     copy->Init(m_application, m_resources, m_rect);
@@ -323,7 +356,8 @@ CWidget* CWidget::Clone() {
     return copy;
 }
 
-int CWidget::CopyTreeFrom(CWidget* templateWidget) {
+int CWidget::CopyTreeFrom(CWidget* templateWidget)
+{
     if (!templateWidget || !CWidgetType::AreEqual(GetType(), templateWidget->GetType())) return 0;
     CopyFrom(templateWidget);
     if (m_children.Count() != templateWidget->m_children.Count()) return 0;

@@ -166,7 +166,8 @@ protected:
     void DropSurface(CTorvelSurface*& slot);
 
 private:
-    void SetFlag(uint8_t bit, int on) {
+    void SetFlag(uint8_t bit, int on)
+    {
         if (on & 1)
             m_flags = static_cast<uint8_t>(m_flags | bit);
         else

@@ -3,34 +3,40 @@
 
 namespace {
 // Applies ParentToLocal from the topmost ancestor down to `widget`, however deep the tree.
-void DownToLocal(const CWidget* widget, int& x, int& y) {
+void DownToLocal(const CWidget* widget, int& x, int& y)
+{
     if (!widget) return;
     DownToLocal(widget->GetParent(), x, y);
     widget->ParentToLocal(x, y);
 }
 
-bool CanTakeInput(const CWidget* widget) {
+bool CanTakeInput(const CWidget* widget)
+{
     for (const CWidget* w = widget; w; w = w->GetParent())
         if (!w->IsVisible() || !w->IsEnabled()) return false;
     return true;
 }
 } // namespace
 
-void CWidget::ConvertPoint(const CWidget* from, int& x, int& y) const {
+void CWidget::ConvertPoint(const CWidget* from, int& x, int& y) const
+{
     for (const CWidget* w = from; w; w = w->GetParent()) w->LocalToParent(x, y);
     DownToLocal(this, x, y);
 }
 
-void CWidget::ConvertWidgetPoint(const CWidget* from, const CWidget* to, int& x, int& y) {
+void CWidget::ConvertWidgetPoint(const CWidget* from, const CWidget* to, int& x, int& y)
+{
     if (to) to->ConvertPoint(from, x, y);
 }
 
-bool CWidget::ContainsPoint(int x, int y) const {
+bool CWidget::ContainsPoint(int x, int y) const
+{
     const CRect r = GetClientRect();
     return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
 }
 
-CWidget* CWidget::HitTestChild(int x, int y) {
+CWidget* CWidget::HitTestChild(int x, int y)
+{
     if (!(m_flags & UI_WIDGET_VISIBLE) || !(m_flags & UI_WIDGET_ENABLED)) return nullptr;
     for (int i = m_children.Count() - 1; i >= 0; --i) {
         CWidget* child = m_children.At(i);
@@ -49,14 +55,16 @@ CWidget* CWidget::HitTestChild(int x, int y) {
     return nullptr;
 }
 
-void CWidget::DropStaleCapture() {
+void CWidget::DropStaleCapture()
+{
     CWidget* c = s_capture;
     if (!c || CanTakeInput(c)) return;
     c->OnCancel();
     if (s_capture == c) s_capture = nullptr;
 }
 
-void CWidget::CancelCaptureBelow() {
+void CWidget::CancelCaptureBelow()
+{
     CWidget* c = s_capture;
     if (!c || !c->IsSelfOrAncestor(this)) return;
     c->OnCancel();
@@ -64,10 +72,11 @@ void CWidget::CancelCaptureBelow() {
 }
 
 // The widget that takes an event routed at `self` instead of the normal routing, or null.
-#define THORNET_CAPTURE_TARGET(self)                                                           \
+#define THORNET_CAPTURE_TARGET(self)                                                               \
     (DropStaleCapture(), (s_capture && !(self)->IsSelfOrAncestor(s_capture)) ? s_capture : nullptr)
 
-int CWidget::DispatchPointerDown(int button, int x, int y) {
+int CWidget::DispatchPointerDown(int button, int x, int y)
+{
     if (!IsVisible() || !IsEnabled()) return 0;
     if (CWidget* c = THORNET_CAPTURE_TARGET(this)) {
         c->ConvertPoint(this, x, y);
@@ -93,46 +102,54 @@ int CWidget::DispatchPointerDown(int button, int x, int y) {
 }
 
 // Move, up and wheel: the captured widget's answer, else a fresh hit test picks the target.
-#define THORNET_ROUTE_POINTER(Dispatch, Handler)                                               \
-    if (!IsVisible() || !IsEnabled()) return 0;                                                \
-    if (CWidget* c = THORNET_CAPTURE_TARGET(this)) {                                           \
-        c->ConvertPoint(this, x, y);                                                           \
-        return c->Dispatch(first, x, y);                                                       \
-    }                                                                                          \
-    CWidget* hit = IsInputStop() ? nullptr : HitTestChild(x, y);                               \
-    if (hit) {                                                                                 \
-        hit->ConvertPoint(this, x, y);                                                         \
-        return hit->Dispatch(first, x, y);                                                     \
-    }                                                                                          \
+#define THORNET_ROUTE_POINTER(Dispatch, Handler)                                                   \
+    if (!IsVisible() || !IsEnabled()) return 0;                                                    \
+    if (CWidget* c = THORNET_CAPTURE_TARGET(this)) {                                               \
+        c->ConvertPoint(this, x, y);                                                               \
+        return c->Dispatch(first, x, y);                                                           \
+    }                                                                                              \
+    CWidget* hit = IsInputStop() ? nullptr : HitTestChild(x, y);                                   \
+    if (hit) {                                                                                     \
+        hit->ConvertPoint(this, x, y);                                                             \
+        return hit->Dispatch(first, x, y);                                                         \
+    }                                                                                              \
     return Handler(first, x, y);
 
-int CWidget::DispatchPointerMove(int first, int x, int y) {
+int CWidget::DispatchPointerMove(int first, int x, int y)
+{
     THORNET_ROUTE_POINTER(DispatchPointerMove, OnPointerMove)
 }
 
-int CWidget::DispatchPointerUp(int first, int x, int y) {
+int CWidget::DispatchPointerUp(int first, int x, int y)
+{
     THORNET_ROUTE_POINTER(DispatchPointerUp, OnPointerUp)
 }
 
-int CWidget::DispatchWheel(int first, int x, int y) { THORNET_ROUTE_POINTER(DispatchWheel, OnWheel) }
+int CWidget::DispatchWheel(int first, int x, int y)
+{
+    THORNET_ROUTE_POINTER(DispatchWheel, OnWheel)
+}
 
 #undef THORNET_ROUTE_POINTER
 
-int CWidget::DispatchKeyDown(int key) {
+int CWidget::DispatchKeyDown(int key)
+{
     if (!IsVisible() || !IsEnabled()) return 0;
     if (CWidget* c = THORNET_CAPTURE_TARGET(this)) return c->DispatchKeyDown(key);
     if (m_activeChild) return m_activeChild->DispatchKeyDown(key);
     return OnKeyDown(key);
 }
 
-int CWidget::DispatchChar(int character) {
+int CWidget::DispatchChar(int character)
+{
     if (!IsVisible() || !IsEnabled()) return 0;
     if (CWidget* c = THORNET_CAPTURE_TARGET(this)) return c->DispatchChar(character);
     if (m_activeChild) return m_activeChild->DispatchChar(character);
     return OnChar(character);
 }
 
-void CWidget::DispatchCancel() {
+void CWidget::DispatchCancel()
+{
     if (s_capture && !IsSelfOrAncestor(s_capture)) {
         s_capture->DispatchCancel();
         return;
@@ -153,7 +170,8 @@ int CWidget::OnWheel(int, int, int) { return 0; }
 void CWidget::OnFocusGained(CWidget*) {}
 void CWidget::OnFocusLost(CWidget*) {}
 
-void CWidget::OnCancel() {
+void CWidget::OnCancel()
+{
     CWidget* c = s_capture;
     if (!c) return;
     s_capture = nullptr;
@@ -162,7 +180,8 @@ void CWidget::OnCancel() {
 
 // --- lookup -------------------------------------------------------------------------------
 
-CWidget* CWidget::FindChild(const CTorvelString& name, int depth) {
+CWidget* CWidget::FindChild(const CTorvelString& name, int depth)
+{
     for (int i = 0; i < m_children.Count(); ++i) {
         CWidget* child = m_children.At(i);
         if (child && child->m_name.Compare(name) == 0) return child;
@@ -180,7 +199,8 @@ namespace {
 enum PathSeparator { SEP_NONE, SEP_DEEP, SEP_CHILD, SEP_ANCESTOR };
 
 // The separator at position i and its length, or SEP_NONE.
-int SeparatorAt(const char16_t* s, int length, int i, int* size) {
+int SeparatorAt(const char16_t* s, int length, int i, int* size)
+{
     if (s[i] == u'/' && i + 2 < length && s[i + 1] == u'/') {
         *size = 2;
         return SEP_DEEP;
@@ -193,7 +213,8 @@ int SeparatorAt(const char16_t* s, int length, int i, int* size) {
 }
 } // namespace
 
-CWidget* CWidget::ResolvePathPart(CWidget* w, const CTorvelString& name, int separator) {
+CWidget* CWidget::ResolvePathPart(CWidget* w, const CTorvelString& name, int separator)
+{
     if (!w) return nullptr;
     const bool empty = name.IsEmpty();
     const bool self = name.Compare(CTorvelString(L".")) == 0;
@@ -214,12 +235,12 @@ CWidget* CWidget::ResolvePathPart(CWidget* w, const CTorvelString& name, int sep
         for (CWidget* a = w->m_parent; a; a = a->m_parent)
             if (a->m_name.Compare(name) == 0) return a;
         return nullptr;
-    default:
-        return nullptr;
+    default: return nullptr;
     }
 }
 
-CWidget* CWidget::FindByPath(const CTorvelString& path) {
+CWidget* CWidget::FindByPath(const CTorvelString& path)
+{
     const char16_t* s = path.Data();
     const int length = path.Length();
     CWidget* current = this;

@@ -2,18 +2,21 @@
 
 #include "platform/ui/Widget.h"
 
-void CWidgetType::Init(const CWidgetType* base, const CTorvelString& name) {
+void CWidgetType::Init(const CWidgetType* base, const CTorvelString& name)
+{
     m_base = base;
     m_name = CTorvelHashedString(name);
 }
 
-bool CWidgetType::AreEqual(const CWidgetType* a, const CWidgetType* b) {
+bool CWidgetType::AreEqual(const CWidgetType* a, const CWidgetType* b)
+{
     if (!a || !b) return a == b;
     return a->m_base == b->m_base && a->m_name.GetHash() == b->m_name.GetHash() &&
            a->m_name.GetText().Compare(b->m_name.GetText()) == 0;
 }
 
-int CWidgetType::IsSameOrDerived(const CWidgetType* type, const CWidgetType* other) {
+int CWidgetType::IsSameOrDerived(const CWidgetType* type, const CWidgetType* other)
+{
     if (!other) return 0;
     for (const CWidgetType* t = type; t; t = t->m_base)
         if (AreEqual(t, other)) return 1;
@@ -23,15 +26,19 @@ int CWidgetType::IsSameOrDerived(const CWidgetType* type, const CWidgetType* oth
 namespace {
 // A function-local static is made once, thread-safely, and its base is made first.
 struct TypeHolder {
-    TypeHolder(const CWidgetType* base, const wchar_t* name) { type.Init(base, CTorvelString(name)); }
+    TypeHolder(const CWidgetType* base, const wchar_t* name)
+    {
+        type.Init(base, CTorvelString(name));
+    }
     CWidgetType type;
 };
 } // namespace
 
-#define THORNET_WIDGET_TYPE(fn, base, name)                                                   \
-    const CWidgetType* UIWidgetTypes::fn() {                                                   \
-        static TypeHolder holder(base, name);                                                  \
-        return &holder.type;                                                                   \
+#define THORNET_WIDGET_TYPE(fn, base, name)                                                        \
+    const CWidgetType* UIWidgetTypes::fn()                                                         \
+    {                                                                                              \
+        static TypeHolder holder(base, name);                                                      \
+        return &holder.type;                                                                       \
     }
 
 THORNET_WIDGET_TYPE(Widget, nullptr, L"widget")
@@ -65,6 +72,7 @@ THORNET_WIDGET_TYPE(WebView, Widget(), L"web_view")
 
 const CWidgetType* WebViewStaticType() { return UIWidgetTypes::WebView(); }
 
-CWidget* CastToWebView(CWidget* widget) {
+CWidget* CastToWebView(CWidget* widget)
+{
     return widget && widget->IsKindOf(WebViewStaticType()) ? widget : nullptr;
 }

@@ -8,7 +8,8 @@
 #include <cstring>
 #include <new>
 
-CTorvelXMLDataNode* XMLFindAttribute(const CTorvelXMLDataNode* element, const char* name) {
+CTorvelXMLDataNode* XMLFindAttribute(const CTorvelXMLDataNode* element, const char* name)
+{
     if (!element || !name) return nullptr;
     for (CTorvelXMLDataNode* c = element->GetFirstChild(); c; c = c->GetNext()) {
         const char* n = c->GetName();
@@ -17,14 +18,16 @@ CTorvelXMLDataNode* XMLFindAttribute(const CTorvelXMLDataNode* element, const ch
     return nullptr;
 }
 
-float XMLGetFloatAttribute(const CTorvelXMLDataNode* element, const char* name, float defaultValue) {
+float XMLGetFloatAttribute(const CTorvelXMLDataNode* element, const char* name, float defaultValue)
+{
     CTorvelXMLDataNode* a = XMLFindAttribute(element, name);
     const char* v = a ? a->GetValue() : nullptr;
     if (!v) return defaultValue;
     return std::strtof(v, nullptr);
 }
 
-int XMLGetIntAttribute(const CTorvelXMLDataNode* element, const char* name, int defaultValue) {
+int XMLGetIntAttribute(const CTorvelXMLDataNode* element, const char* name, int defaultValue)
+{
     CTorvelXMLDataNode* a = XMLFindAttribute(element, name);
     const char* v = a ? a->GetValue() : nullptr;
     if (!v) return defaultValue;
@@ -34,32 +37,43 @@ int XMLGetIntAttribute(const CTorvelXMLDataNode* element, const char* name, int 
     return static_cast<int>(n);
 }
 
-CTorvelXMLDataNode* XMLFindChild(const CTorvelXMLDataNode* element, const char* name) {
+CTorvelXMLDataNode* XMLFindChild(const CTorvelXMLDataNode* element, const char* name)
+{
     if (!element || !name) return nullptr;
     for (CTorvelXMLDataNode* c = element->GetFirstChild(); c; c = c->GetNext())
         if (c->GetName() && std::strcmp(c->GetName(), name) == 0) return c;
     return nullptr;
 }
 
-CTorvelXMLDataNode* XMLFirstChild(const CTorvelXMLDataNode* node) { return node ? node->GetFirstChild() : nullptr; }
-CTorvelXMLDataNode* XMLNextSibling(const CTorvelXMLDataNode* node) { return node ? node->GetNext() : nullptr; }
-const char* XMLNodeName(const CTorvelXMLDataNode* node) {
+CTorvelXMLDataNode* XMLFirstChild(const CTorvelXMLDataNode* node)
+{
+    return node ? node->GetFirstChild() : nullptr;
+}
+CTorvelXMLDataNode* XMLNextSibling(const CTorvelXMLDataNode* node)
+{
+    return node ? node->GetNext() : nullptr;
+}
+const char* XMLNodeName(const CTorvelXMLDataNode* node)
+{
     return node && node->GetName() ? node->GetName() : "";
 }
 
-CTorvelString XMLGetStringAttribute(const CTorvelXMLDataNode* element, const char* name) {
+CTorvelString XMLGetStringAttribute(const CTorvelXMLDataNode* element, const char* name)
+{
     CTorvelXMLDataNode* a = XMLFindAttribute(element, name);
     const char* v = a ? a->GetValue() : nullptr;
     return v ? CTorvelString(v) : CTorvelString();
 }
 
-bool XMLNameIs(const CTorvelXMLDataNode* node, const char* name) {
+bool XMLNameIs(const CTorvelXMLDataNode* node, const char* name)
+{
     return node && node->GetName() && std::strcmp(node->GetName(), name) == 0;
 }
 
 CXMLLoaderWrapper::~CXMLLoaderWrapper() { Release(); }
 
-int CXMLLoaderWrapper::LoadFile(const CTorvelString& path) {
+int CXMLLoaderWrapper::LoadFile(const CTorvelString& path)
+{
     IUILoaderServices* services = UILoaderServicesOf(m_application);
     int length = 0;
     uint8_t* bytes = services ? services->ReadFile(path, &length) : nullptr;
@@ -72,7 +86,8 @@ int CXMLLoaderWrapper::LoadFile(const CTorvelString& path) {
     return result;
 }
 
-int CXMLLoaderWrapper::Parse(const uint8_t* bytes, int length) {
+int CXMLLoaderWrapper::Parse(const uint8_t* bytes, int length)
+{
     Release();
     if (!bytes || length <= 0) return TE_ERR_NOTHING;
     char* text = new (std::nothrow) char[static_cast<size_t>(length)];
@@ -85,11 +100,13 @@ int CXMLLoaderWrapper::Parse(const uint8_t* bytes, int length) {
     return result;
 }
 
-CTorvelXMLDataNode* CXMLLoaderWrapper::GetFirstElement() const {
+CTorvelXMLDataNode* CXMLLoaderWrapper::GetFirstElement() const
+{
     return m_document ? m_document->GetFirstChild() : nullptr;
 }
 
-void CXMLLoaderWrapper::Release() {
+void CXMLLoaderWrapper::Release()
+{
     delete m_document;
     m_document = nullptr;
 }

@@ -26,7 +26,8 @@ public:
     CXMLLoaderWrapper& operator=(const CXMLLoaderWrapper&) = delete;
     virtual ~CXMLLoaderWrapper();
 
-    int SetApplication(IUIApplication* application) {
+    int SetApplication(IUIApplication* application)
+    {
         m_application = application;
         return 1;
     }

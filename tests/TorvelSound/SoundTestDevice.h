@@ -15,12 +15,9 @@ public:
     {
         std::lock_guard<std::mutex> hold(mutex);
         ++opens;
-        if (failOpen)
-            return TE_ERR_DEVICE;
-        if (open)
-            return TE_OK;
-        if (grantRate)
-            format->rate = grantRate;
+        if (failOpen) return TE_ERR_DEVICE;
+        if (open) return TE_OK;
+        if (grantRate) format->rate = grantRate;
         open = true;
         openFormat = *format;
         periodFrames = periodBytes / format->blockAlign;
@@ -53,8 +50,7 @@ public:
     {
         std::lock_guard<std::mutex> hold(mutex);
         std::vector<int16_t> out(written.size() / 2);
-        if (!out.empty())
-            std::memcpy(out.data(), written.data(), out.size() * 2);
+        if (!out.empty()) std::memcpy(out.data(), written.data(), out.size() * 2);
         return out;
     }
     int Periods()

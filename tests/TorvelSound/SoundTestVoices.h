@@ -7,8 +7,9 @@
 #include "TorvelSound/TorvelSoundEngine.h"
 
 // A registered 16-bit voice holding the given samples; the caller releases and deletes it.
-inline CTorvelSoundBuffer* MakeVoice16(CTorvelSoundEngine* engine, const std::vector<int16_t>& samples, int channels,
-                                       int rate, int flags = 0)
+inline CTorvelSoundBuffer* MakeVoice16(CTorvelSoundEngine* engine,
+                                       const std::vector<int16_t>& samples, int channels, int rate,
+                                       int flags = 0)
 {
     TorvelSoundFormat format;
     TorvelSoundSetFormat(rate, 16, channels, &format);

@@ -42,8 +42,7 @@ TEST(SoundAlsa, FileDeviceReceivesTheMixedSamples)
     EXPECT_EQ(engine.GetDevice()->GetBufferFrames(), 12576);
     const int frames = 3000;
     std::vector<int16_t> samples(frames);
-    for (int i = 0; i < frames; ++i)
-        samples[i] = static_cast<int16_t>(1000 + i);
+    for (int i = 0; i < frames; ++i) samples[i] = static_cast<int16_t>(1000 + i);
     CTorvelSoundBuffer* voice = MakeVoice16(&engine, samples, 1, engine.GetOutputFormat()->rate);
     ASSERT_NE(voice, nullptr);
     voice->SetPan(100);
@@ -57,14 +56,14 @@ TEST(SoundAlsa, FileDeviceReceivesTheMixedSamples)
     engine.Shutdown();
 
     std::ifstream in(capture, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
     ASSERT_GE(bytes.size(), static_cast<size_t>(frames) * 4);
     std::vector<int16_t> out(bytes.size() / 2);
     std::memcpy(out.data(), bytes.data(), out.size() * 2);
     // Periods of silence come first; then the voice on the right channel only.
     size_t first = 0;
-    while (first + 1 < out.size() && out[first + 1] == 0)
-        first += 2;
+    while (first + 1 < out.size() && out[first + 1] == 0) first += 2;
     ASSERT_LE(first + static_cast<size_t>(frames) * 2, out.size());
     for (int i = 0; i < frames; ++i) {
         const int expected = (((32766 * (1000 + i)) >> 15) * 32766) >> 15;

@@ -17,7 +17,8 @@ protected:
     void Start(int rate = 44100, int bits = 16, int channels = 2, int bytes = 0)
     {
         engine.SetDevice(&device);
-        ASSERT_EQ(engine.Initialize(nullptr, rate, bits, channels, 0, TE_SOUND_NO_THREAD, bytes), 1);
+        ASSERT_EQ(engine.Initialize(nullptr, rate, bits, channels, 0, TE_SOUND_NO_THREAD, bytes),
+                  1);
     }
     void TearDown() override { engine.Shutdown(); }
 
@@ -54,14 +55,15 @@ TEST(SoundEngineFormat, ChoosesTheClosestSupportedFormat)
         int rate, bits, channels;
         int expectRate, expectBits, expectChannels;
     } cases[] = {
-        {48000, 16, 2, 44100, 16, 2}, {11025, 8, 1, 11025, 8, 1}, {44100, 24, 2, 44100, 16, 2},
+        {48000, 16, 2, 44100, 16, 2}, {11025, 8, 1, 11025, 8, 1},   {44100, 24, 2, 44100, 16, 2},
         {12000, 16, 1, 11025, 16, 1}, {16000, 16, 1, 22050, 16, 1}, {96000, 8, 6, 44100, 8, 2},
     };
     for (const Case& c : cases) {
         CRecordingSoundDevice device;
         CTorvelSoundEngine engine;
         engine.SetDevice(&device);
-        ASSERT_EQ(engine.Initialize(nullptr, c.rate, c.bits, c.channels, 0, TE_SOUND_NO_THREAD, 0), 1);
+        ASSERT_EQ(engine.Initialize(nullptr, c.rate, c.bits, c.channels, 0, TE_SOUND_NO_THREAD, 0),
+                  1);
         const TorvelSoundFormat* f = engine.GetOutputFormat();
         EXPECT_EQ(f->rate, c.expectRate) << c.rate;
         EXPECT_EQ(f->bits, c.expectBits) << c.bits;
@@ -125,8 +127,10 @@ TEST_F(SoundEngineTest, VoiceAndMasterGainsShapeTheOutput)
         voice->Play(1);
         const std::vector<int16_t> out = NextPeriod();
         ASSERT_EQ(out.size(), 4192u);
-        EXPECT_EQ(out[0] == 0, c.leftSilent) << c.volume << " " << c.pan << " " << c.masterVolume << " " << c.masterPan;
-        EXPECT_EQ(out[1] == 0, c.rightSilent) << c.volume << " " << c.pan << " " << c.masterVolume << " " << c.masterPan;
+        EXPECT_EQ(out[0] == 0, c.leftSilent)
+            << c.volume << " " << c.pan << " " << c.masterVolume << " " << c.masterPan;
+        EXPECT_EQ(out[1] == 0, c.rightSilent)
+            << c.volume << " " << c.pan << " " << c.masterVolume << " " << c.masterPan;
         if (c.left >= 0) {
             EXPECT_EQ(out[0], c.left);
         }
@@ -145,13 +149,11 @@ TEST_F(SoundEngineTest, SeveralVoicesAddUpAndSaturate)
     std::vector<int16_t> out = NextPeriod();
     EXPECT_EQ(out[0], 32767);
     EXPECT_EQ(out[1], 32767);
-    for (int i = 1; i < 4; ++i)
-        voices[i]->Stop();
+    for (int i = 1; i < 4; ++i) voices[i]->Stop();
     voices[0]->SetVolume(50);
     out = NextPeriod();
     EXPECT_EQ(out[0], ((((16383 * 32767) >> 15) * 32767) >> 15) * 32766 >> 15);
-    for (auto* v : voices)
-        DropVoice(v);
+    for (auto* v : voices) DropVoice(v);
 }
 
 TEST_F(SoundEngineTest, MutedOutputIsSilentWhileVoicesAdvance)
@@ -163,8 +165,7 @@ TEST_F(SoundEngineTest, MutedOutputIsSilentWhileVoicesAdvance)
     engine.SetVolume(40);
     EXPECT_EQ(engine.GetVolume(), 40); // kept for later, not applied
     const std::vector<int16_t> out = NextPeriod();
-    for (int16_t s : out)
-        ASSERT_EQ(s, 0);
+    for (int16_t s : out) ASSERT_EQ(s, 0);
     EXPECT_EQ(voice->GetPosition(), 2096 * 2);
     engine.SetMute(0);
     EXPECT_EQ(engine.GetVolume(), 100);
@@ -241,7 +242,8 @@ TEST_F(SoundEngineTest, MarksReportStartPositionStopAndWrap)
 {
     Start();
     // 3000 frames of 16-bit mono: 6000 bytes, a little under three periods.
-    CTorvelSoundBuffer* voice = MakeVoice16(&engine, std::vector<int16_t>(3000, 100), 1, 44100, TE_SOUND_NOTIFY);
+    CTorvelSoundBuffer* voice =
+        MakeVoice16(&engine, std::vector<int16_t>(3000, 100), 1, 44100, TE_SOUND_NOTIFY);
     RecordingHandler handler;
     const int started = voice->AddMark(&engine, &handler, TE_SOUND_MARK_STARTED, 0, 7);
     const int reached = voice->AddMark(&engine, &handler, TE_SOUND_MARK_POSITION, 4000, 8);
@@ -265,11 +267,9 @@ TEST_F(SoundEngineTest, MarksReportStartPositionStopAndWrap)
     voice->RemoveMark(stopped);
     voice->SetPosition(0);
     voice->Play(1);
-    for (int i = 0; i < 12; ++i)
-        engine.Update();
+    for (int i = 0; i < 12; ++i) engine.Update();
     int fired = 0;
-    for (const Recorded& r : handler.calls)
-        fired += r.id == reached;
+    for (const Recorded& r : handler.calls) fired += r.id == reached;
     EXPECT_GE(fired, 2);
     DropVoice(voice);
 }
@@ -279,7 +279,8 @@ TEST_F(SoundEngineTest, MarksReportStartPositionStopAndWrap)
 TEST_F(SoundEngineTest, PlacedVoicesPanAttenuateAndShift)
 {
     Start();
-    CTorvelSoundBuffer* voice = MakeVoice16(&engine, std::vector<int16_t>(20000, 16000), 1, 44100, TE_SOUND_3D);
+    CTorvelSoundBuffer* voice =
+        MakeVoice16(&engine, std::vector<int16_t>(20000, 16000), 1, 44100, TE_SOUND_3D);
     CTorvelMatrix4 listener;
     listener.SetIdentity();
     CTorvelMatrix4 placed;
@@ -331,8 +332,8 @@ TEST_F(SoundEngineTest, ChangesMadeDuringAPeriodSurviveItsWriteBack)
         int position;
         bool playing;
     } cases[] = {
-        {NONE, false, 6000, true}, {NONE, true, 0, false},   {REWIND, false, 0, true},
-        {PLAY, true, 0, true},     {RESTART, false, 0, true}, {RESTART, true, 0, true},
+        {NONE, false, 6000, true},  {NONE, true, 0, false},    {REWIND, false, 0, true},
+        {PLAY, true, 0, true},      {RESTART, false, 0, true}, {RESTART, true, 0, true},
         {STOP, false, 6000, false},
     };
     for (const Case& c : cases) {
@@ -340,22 +341,15 @@ TEST_F(SoundEngineTest, ChangesMadeDuringAPeriodSurviveItsWriteBack)
         voice->Play(0);
         const CTorvelSoundBuffer::MixState from = voice->TakeMixState();
         switch (c.change) {
-        case REWIND:
-            voice->SetPosition(0);
-            break;
-        case PLAY:
-            voice->Play(0);
-            break;
+        case REWIND: voice->SetPosition(0); break;
+        case PLAY: voice->Play(0); break;
         case RESTART:
             voice->Stop();
             voice->SetPosition(0);
             voice->Play(0);
             break;
-        case STOP:
-            voice->Stop();
-            break;
-        case NONE:
-            break;
+        case STOP: voice->Stop(); break;
+        case NONE: break;
         }
         voice->Advance(from, c.mixerEnds ? 0 : 6000, 0, !c.mixerEnds);
         EXPECT_EQ(voice->GetPosition(), c.position) << c.change << " " << c.mixerEnds;

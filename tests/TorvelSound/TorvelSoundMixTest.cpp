@@ -16,7 +16,8 @@ struct RampVoice {
         samples.resize(static_cast<size_t>(frames) * channels);
         for (int i = 0; i < frames; ++i)
             for (int c = 0; c < channels; ++c)
-                samples[static_cast<size_t>(i) * channels + c] = static_cast<int16_t>((i % 16384) * (c ? -1 : 1));
+                samples[static_cast<size_t>(i) * channels + c] =
+                    static_cast<int16_t>((i % 16384) * (c ? -1 : 1));
         voice.data = reinterpret_cast<const uint8_t*>(samples.data());
         voice.length = static_cast<int32_t>(samples.size() * 2);
         TorvelSoundSetFormat(44100, 16, channels, &voice.format);
@@ -30,10 +31,7 @@ struct RampVoice {
 };
 
 // Unity gain through (g x s) >> 15 loses one step for positive samples.
-int Unity(int s)
-{
-    return (32767 * s) >> 15;
-}
+int Unity(int s) { return (32767 * s) >> 15; }
 
 } // namespace
 
@@ -47,7 +45,10 @@ TEST(SoundMix, GainsFollowVolumeAndPan)
         int left;
         int right;
     } cases[] = {
-        {0, 32766, 32766}, {100, 0, 32766}, {-100, 32766, 0}, {50, (32767 * 16383) >> 15, 32766},
+        {0, 32766, 32766},
+        {100, 0, 32766},
+        {-100, 32766, 0},
+        {50, (32767 * 16383) >> 15, 32766},
         {-50, 32766, (32767 * 16383) >> 15},
     };
     for (const Case& c : cases) {
@@ -88,11 +89,13 @@ TEST(SoundMix, ResamplingReadsTheExactSourceFrameAcrossPeriods)
             ASSERT_EQ(mixed, period) << rate;
             for (int j = 0; j < period; ++j) {
                 const int64_t source = (produced + j) * rate / 44100;
-                ASSERT_EQ(acc[2 * j], Unity(static_cast<int>(source % 16384))) << "rate " << rate << " frame " << produced + j;
+                ASSERT_EQ(acc[2 * j], Unity(static_cast<int>(source % 16384)))
+                    << "rate " << rate << " frame " << produced + j;
                 ASSERT_EQ(acc[2 * j + 1], acc[2 * j]);
             }
             produced += period;
-            EXPECT_EQ(ramp.voice.position, static_cast<int32_t>(produced * rate / 44100 * 2)) << rate;
+            EXPECT_EQ(ramp.voice.position, static_cast<int32_t>(produced * rate / 44100 * 2))
+                << rate;
         }
     }
 }
@@ -113,8 +116,7 @@ TEST(SoundMix, StereoFramesStayAlignedAtTheEnd)
         EXPECT_EQ(acc[2 * j], Unity(source));
         EXPECT_EQ(acc[2 * j + 1], Unity(-source));
     }
-    for (int j = mixed; j < 200; ++j)
-        ASSERT_EQ(acc[2 * j], 0);
+    for (int j = mixed; j < 200; ++j) ASSERT_EQ(acc[2 * j], 0);
 }
 
 TEST(SoundMix, LoopingVoiceWrapsInsideThePeriod)
@@ -124,8 +126,7 @@ TEST(SoundMix, LoopingVoiceWrapsInsideThePeriod)
     std::vector<int32_t> acc(2 * 1000, 0);
     EXPECT_EQ(TorvelSoundMixVoiceInto(acc.data(), 1000, 44100, ramp.voice), 1000);
     EXPECT_TRUE(ramp.voice.playing);
-    for (int j = 0; j < 1000; ++j)
-        ASSERT_EQ(acc[2 * j], Unity(j % 300)) << j;
+    for (int j = 0; j < 1000; ++j) ASSERT_EQ(acc[2 * j], Unity(j % 300)) << j;
     EXPECT_EQ(ramp.voice.position, (1000 % 300) * 2);
 }
 
@@ -138,22 +139,24 @@ TEST(SoundMix, TinyAndEmptyLoopsFinishThePeriod)
         int rate;
         int expectMixed;
         bool expectPlaying;
-    } cases[] = {{0, 44100, 0, false}, {1, 88200, 500, true}, {1, 1000, 500, true}, {3, 88200, 500, true}};
+    } cases[] = {
+        {0, 44100, 0, false}, {1, 88200, 500, true}, {1, 1000, 500, true}, {3, 88200, 500, true}};
     for (const Case& c : cases) {
         RampVoice ramp(c.frames > 0 ? c.frames : 1);
-        if (c.frames == 0)
-            ramp.voice.length = 0;
+        if (c.frames == 0) ramp.voice.length = 0;
         ramp.voice.loop = true;
         ramp.voice.rate = c.rate;
         std::vector<int32_t> acc(2 * 500, 0);
-        EXPECT_EQ(TorvelSoundMixVoiceInto(acc.data(), 500, 11025, ramp.voice), c.expectMixed) << c.frames;
+        EXPECT_EQ(TorvelSoundMixVoiceInto(acc.data(), 500, 11025, ramp.voice), c.expectMixed)
+            << c.frames;
         EXPECT_EQ(ramp.voice.playing, c.expectPlaying) << c.frames;
     }
 }
 
 TEST(SoundMix, UnmixableFormatsAreNeverRead)
 {
-    const TorvelSoundFormat formats[] = {{0, 44100, 16, 0}, {3, 44100, 16, 6}, {1, 44100, 24, 3}, {2, 44100, 0, 0}};
+    const TorvelSoundFormat formats[] = {
+        {0, 44100, 16, 0}, {3, 44100, 16, 6}, {1, 44100, 24, 3}, {2, 44100, 0, 0}};
     uint8_t data[64] = {};
     for (const TorvelSoundFormat& f : formats) {
         TorvelSoundMixVoice v;
@@ -217,7 +220,8 @@ TEST(SoundMix, ConversionClampsAndCentresEveryOutputFormat)
             } else {
                 value = out[i];
             }
-            EXPECT_EQ(value, c.expected[i]) << c.bits << " bits, " << c.channels << " channels, sample " << i;
+            EXPECT_EQ(value, c.expected[i])
+                << c.bits << " bits, " << c.channels << " channels, sample " << i;
         }
     }
 }

@@ -48,12 +48,12 @@ protected:
     void TearDown() override { player.Close(); }
 
     // Runs frames of dt seconds, in real time, until done or the time runs out.
-    template <class Done> bool RunFrames(float seconds, Done done, float dt = 0.02f)
+    template <class Done>
+    bool RunFrames(float seconds, Done done, float dt = 0.02f)
     {
         for (float t = 0; t < seconds; t += dt) {
             player.Run(dt);
-            if (done())
-                return true;
+            if (done()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(dt * 1000)));
         }
         return done();
@@ -159,8 +159,7 @@ TEST_F(MusicPlayerTest, FadesTakeTheirShareOfTheDuration)
         player.Run(dt);
     }
     player.FadeOut(1.0f);
-    for (int i = 0; i < 200; ++i)
-        player.Run(0.01f);
+    for (int i = 0; i < 200; ++i) player.Run(0.01f);
     EXPECT_EQ(player.GetState(), CTorvelSoundMusicPlayer::STATE_PAUSED);
     EXPECT_NEAR(player.GetOutputVolume(), 0.5, 1e-6);
 }

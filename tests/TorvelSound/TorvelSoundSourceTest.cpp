@@ -42,8 +42,7 @@ TEST_F(SoundSourceTest, FreeVoiceAndRestartWhenAllPlay)
     ASSERT_EQ(source.CreateSilent(&engine, &f, 1000, 0, 2), 1);
     EXPECT_EQ(source.GetLastVoiceIndex(), 2);
     EXPECT_EQ(engine.GetVoiceCount(), 3);
-    for (int v = 0; v < 3; ++v)
-        source.Play(0, v, 0);
+    for (int v = 0; v < 3; ++v) source.Play(0, v, 0);
     source.SetPosition(500, 0);
     EXPECT_EQ(source.GetFreeVoice(), 0);
     EXPECT_EQ(source.Play(1, 2, TE_SOUND_FREE_VOICE), 1);
@@ -85,7 +84,8 @@ TEST_F(SoundSourceTest, SettersClamp)
     struct Case {
         int in, position, volume, pan, rate;
     } cases[] = {
-        {1000000, 999, 100, 100, 88200}, {-5, 0, 0, -5, 88200}, {-500, 0, 0, -100, 88200}, {500, 500, 100, 100, 1000}, {50, 50, 50, 50, 1000},
+        {1000000, 999, 100, 100, 88200}, {-5, 0, 0, -5, 88200},  {-500, 0, 0, -100, 88200},
+        {500, 500, 100, 100, 1000},      {50, 50, 50, 50, 1000},
     };
     for (const Case& c : cases) {
         source.SetPosition(c.in, 0);
@@ -113,8 +113,7 @@ TEST_F(SoundSourceTest, EightBitVoicesStartSilentAndShareTheirData)
     first->Unlock();
     ASSERT_EQ(first->Lock(0, 0, &data, &length, 1), 1);
     ASSERT_EQ(length, 777);
-    for (int i = 0; i < length; ++i)
-        ASSERT_EQ(data[i], 128);
+    for (int i = 0; i < length; ++i) ASSERT_EQ(data[i], 128);
     first->Unlock();
     for (int v = 1; v <= 3; ++v) {
         EXPECT_EQ(source.GetVoice(v)->Data(), first->Data());

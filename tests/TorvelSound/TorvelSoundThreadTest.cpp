@@ -17,11 +17,11 @@ namespace {
 // A small 16-bit mono PCM WAVE.
 std::vector<uint8_t> TinyWave(int frames)
 {
-    std::vector<uint8_t> w = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
-                              1, 0, 1, 0, 0x22, 0x56, 0, 0, 0x44, 0xAC, 0, 0, 2, 0, 16, 0, 'd', 'a', 't', 'a'};
+    std::vector<uint8_t> w = {'R',  'I',  'F', 'F', 0, 0, 0,  0, 'W', 'A', 'V',  'E',  'f', 'm',
+                              't',  ' ',  16,  0,   0, 0, 1,  0, 1,   0,   0x22, 0x56, 0,   0,
+                              0x44, 0xAC, 0,   0,   2, 0, 16, 0, 'd', 'a', 't',  'a'};
     const uint32_t bytes = static_cast<uint32_t>(frames * 2);
-    for (int i = 0; i < 4; ++i)
-        w.push_back(static_cast<uint8_t>(bytes >> (8 * i)));
+    for (int i = 0; i < 4; ++i) w.push_back(static_cast<uint8_t>(bytes >> (8 * i)));
     for (int i = 0; i < frames; ++i) {
         w.push_back(static_cast<uint8_t>(i));
         w.push_back(static_cast<uint8_t>(i >> 8));
@@ -51,7 +51,8 @@ TEST(SoundThreads, VoicesComeAndGoWhileTheMixerRuns)
         // The platform's sound loader decodes from memory while the mixer runs.
         while (!stop.load()) {
             CTorvelSoundWave source;
-            if (source.LoadFromMemory(&engine, wave.data(), static_cast<int>(wave.size()), 0, 3) == 1) {
+            if (source.LoadFromMemory(&engine, wave.data(), static_cast<int>(wave.size()), 0, 3) ==
+                1) {
                 source.Play(1, 0, TE_SOUND_FREE_VOICE);
                 source.Play(0, 0, TE_SOUND_FREE_VOICE);
                 std::this_thread::sleep_for(std::chrono::milliseconds(3));
@@ -62,7 +63,8 @@ TEST(SoundThreads, VoicesComeAndGoWhileTheMixerRuns)
 
     const int start = device.Periods();
     for (int round = 0; round < 40; ++round) {
-        CTorvelSoundBuffer* voice = MakeVoice16(&engine, std::vector<int16_t>(4000, 3000), 1, 11025);
+        CTorvelSoundBuffer* voice =
+            MakeVoice16(&engine, std::vector<int16_t>(4000, 3000), 1, 11025);
         ASSERT_NE(voice, nullptr);
         voice->Play(round & 1);
         voice->SetVolume(round * 2);
@@ -129,15 +131,14 @@ TEST(SoundThreads, MarksChangeWhileTheMixerDispatchesThem)
         voice->Play(1);
         std::vector<int> ids;
         for (int i = 0; i < 8; ++i) {
-            ids.push_back(voice->AddMark(&engine, &handler, i % 3, static_cast<unsigned>(i * 100), i));
-            if (i % 2)
-                voice->RemoveMark(ids[static_cast<size_t>(i / 2)]);
+            ids.push_back(
+                voice->AddMark(&engine, &handler, i % 3, static_cast<unsigned>(i * 100), i));
+            if (i % 2) voice->RemoveMark(ids[static_cast<size_t>(i / 2)]);
         }
         // Two more periods: the check after the first of them saw the voice play with its marks.
         const int periods = device.Periods();
         WaitForPeriods(device, periods + 2);
-        if (round % 3 == 0)
-            voice->Stop();
+        if (round % 3 == 0) voice->Stop();
         DropVoice(voice);
     }
     engine.Shutdown();
@@ -155,19 +156,17 @@ TEST(SoundThreads, SharedVoicesChangeAndGoWhileMixed)
     const std::vector<uint8_t> wave = TinyWave(5000);
     for (int round = 0; round < 40; ++round) {
         CTorvelSoundWave source;
-        ASSERT_EQ(source.LoadFromMemory(&engine, wave.data(), static_cast<int>(wave.size()), 0, 4), 1);
-        for (int v = 0; v < source.GetVoiceCount(); ++v)
-            source.Play(v & 1, v, 0);
+        ASSERT_EQ(source.LoadFromMemory(&engine, wave.data(), static_cast<int>(wave.size()), 0, 4),
+                  1);
+        for (int v = 0; v < source.GetVoiceCount(); ++v) source.Play(v & 1, v, 0);
         WaitForPeriods(device, device.Periods() + 1);
         for (int v = 0; v < source.GetVoiceCount(); ++v) {
             source.Restart(1, v, 0);
             source.SetPosition(round * 37 + v, v);
             source.SetFrequency(8000 + 1000 * v, v);
-            if (v == round % 5)
-                source.StopAndRewind(v);
+            if (v == round % 5) source.StopAndRewind(v);
         }
-        if (round & 1)
-            WaitForPeriods(device, device.Periods() + 1);
+        if (round & 1) WaitForPeriods(device, device.Periods() + 1);
         source.Release();
         EXPECT_EQ(source.GetVoiceCount(), 0);
     }

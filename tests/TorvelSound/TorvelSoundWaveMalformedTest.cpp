@@ -39,15 +39,14 @@ public:
     }
     // "RIFF", size, "WAVE", "fmt " and a format block of fmtSize bytes (16 standard bytes, the
     // extra-bytes count when there is room, then zeros).
-    WaveBuilder& Header(int tag, int channels, int rate, int blockAlign, int bits, uint32_t fmtSize = 16)
+    WaveBuilder& Header(int tag, int channels, int rate, int blockAlign, int bits,
+                        uint32_t fmtSize = 16)
     {
         Raw("RIFF").U32(0).Raw("WAVE").Raw("fmt ").U32(fmtSize);
         const size_t start = bytes.size();
         U16(tag).U16(channels).U32(rate).U32(rate * blockAlign).U16(blockAlign).U16(bits);
-        if (fmtSize >= 18)
-            U16(fmtSize - 18);
-        while (bytes.size() < start + fmtSize)
-            bytes.push_back(0);
+        if (fmtSize >= 18) U16(fmtSize - 18);
+        while (bytes.size() < start + fmtSize) bytes.push_back(0);
         return *this;
     }
     WaveBuilder& Data(const std::vector<uint8_t>& body)
@@ -72,7 +71,8 @@ protected:
     {
         // A copy of exactly the sound's size, so AddressSanitizer catches any read past it.
         std::vector<uint8_t> exact(bytes);
-        const int result = wave.LoadFromMemory(&engine, exact.data(), static_cast<int>(exact.size()), 0, 0);
+        const int result =
+            wave.LoadFromMemory(&engine, exact.data(), static_cast<int>(exact.size()), 0, 0);
         if (result != 1) {
             EXPECT_EQ(wave.GetVoiceCount(), 0) << "a failed load keeps no voice";
         }
@@ -93,30 +93,52 @@ TEST_F(SoundWaveMalformedTest, BrokenFilesAreRefused)
         {"three bytes", {'R', 'I', 'F'}, 2},
         {"unknown kind", WaveBuilder().Raw("JUNKJUNKJUNKJUNK").bytes, 9},
         {"no WAVE", WaveBuilder().Raw("RIFF").U32(0).Raw("AVIfmt ").U32(16).Bytes(16, 0).bytes, 9},
-        {"no fmt", WaveBuilder().Raw("RIFF").U32(0).Raw("WAVE").Raw("data").U32(8).Bytes(16, 0).bytes, 9},
+        {"no fmt",
+         WaveBuilder().Raw("RIFF").U32(0).Raw("WAVE").Raw("data").U32(8).Bytes(16, 0).bytes, 9},
         {"header cut short", WaveBuilder().Raw("RIFF").U32(0).Raw("WAVE").bytes, 9},
-        {"no data chunk", WaveBuilder().Header(1, 1, 22050, 2, 16).Raw("fact").U32(4).U32(0).bytes, 9},
+        {"no data chunk", WaveBuilder().Header(1, 1, 22050, 2, 16).Raw("fact").U32(4).U32(0).bytes,
+         9},
         {"empty data", WaveBuilder().Header(1, 1, 22050, 2, 16).Data({}).bytes, 9},
         {"fmt too short", WaveBuilder().Header(1, 1, 22050, 2, 16, 12).Data(kPcm).bytes, 9},
         {"float samples", WaveBuilder().Header(3, 1, 22050, 4, 32).Data(kPcm).bytes, 9},
         {"24-bit PCM", WaveBuilder().Header(1, 1, 22050, 3, 24).Data({1, 2, 3, 4, 5, 6}).bytes, 9},
         {"no channels", WaveBuilder().Header(1, 0, 22050, 2, 16).Data(kPcm).bytes, 9},
-        {"three channels", WaveBuilder().Header(1, 3, 22050, 6, 16).Data(std::vector<uint8_t>(12, 0)).bytes, 9},
+        {"three channels",
+         WaveBuilder().Header(1, 3, 22050, 6, 16).Data(std::vector<uint8_t>(12, 0)).bytes, 9},
         {"block align 0", WaveBuilder().Header(1, 1, 22050, 0, 16).Data(kPcm).bytes, 9},
-        {"ADPCM block align 0", WaveBuilder().Header(17, 1, 22050, 0, 4, 20).Data(std::vector<uint8_t>(64, 0)).bytes, 9},
-        {"ADPCM mono block of 2", WaveBuilder().Header(17, 1, 22050, 2, 4, 20).Data(std::vector<uint8_t>(64, 0)).bytes, 9},
-        {"ADPCM stereo block of 4", WaveBuilder().Header(17, 2, 22050, 4, 4, 20).Data(std::vector<uint8_t>(64, 0)).bytes, 9},
-        {"ADPCM no channels", WaveBuilder().Header(17, 0, 22050, 256, 4, 20).Data(std::vector<uint8_t>(256, 0)).bytes, 9},
-        {"ADPCM five channels", WaveBuilder().Header(17, 5, 22050, 260, 4, 20).Data(std::vector<uint8_t>(260, 0)).bytes, 9},
-        {"ADPCM less than a block", WaveBuilder().Header(17, 1, 22050, 256, 4, 20).Data(std::vector<uint8_t>(100, 0)).bytes, 9},
+        {"ADPCM block align 0",
+         WaveBuilder().Header(17, 1, 22050, 0, 4, 20).Data(std::vector<uint8_t>(64, 0)).bytes, 9},
+        {"ADPCM mono block of 2",
+         WaveBuilder().Header(17, 1, 22050, 2, 4, 20).Data(std::vector<uint8_t>(64, 0)).bytes, 9},
+        {"ADPCM stereo block of 4",
+         WaveBuilder().Header(17, 2, 22050, 4, 4, 20).Data(std::vector<uint8_t>(64, 0)).bytes, 9},
+        {"ADPCM no channels",
+         WaveBuilder().Header(17, 0, 22050, 256, 4, 20).Data(std::vector<uint8_t>(256, 0)).bytes,
+         9},
+        {"ADPCM five channels",
+         WaveBuilder().Header(17, 5, 22050, 260, 4, 20).Data(std::vector<uint8_t>(260, 0)).bytes,
+         9},
+        {"ADPCM less than a block",
+         WaveBuilder().Header(17, 1, 22050, 256, 4, 20).Data(std::vector<uint8_t>(100, 0)).bytes,
+         9},
         {"label text too long",
-         WaveBuilder().Header(1, 1, 22050, 2, 16).Raw("LIST").U32(3000).Raw("adtl").Raw("labl").U32(2000).U32(1)
-             .Bytes(1500, 'a').U16(0).Data(kPcm).bytes, 9},
+         WaveBuilder()
+             .Header(1, 1, 22050, 2, 16)
+             .Raw("LIST")
+             .U32(3000)
+             .Raw("adtl")
+             .Raw("labl")
+             .U32(2000)
+             .U32(1)
+             .Bytes(1500, 'a')
+             .U16(0)
+             .Data(kPcm)
+             .bytes,
+         9},
         {"Ogg without a page", WaveBuilder().Raw("OggS").Bytes(100, 0x41).bytes, 9},
         {"Ogg cut inside its first page", WaveBuilder().Raw("OggS").U16(2).U32(0).U32(0).bytes, 9},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Load(c.bytes), c.expected) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(Load(c.bytes), c.expected) << c.what;
 }
 
 // Chunk sizes that would send a signed seek backwards or back onto the same chunk end the scan
@@ -126,7 +148,13 @@ TEST_F(SoundWaveMalformedTest, HostileChunkSizesEndQuickly)
     const uint32_t sizes[] = {0xFFFFFFF8u, 0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu};
     for (uint32_t size : sizes) {
         for (const char* id : {"junk", "fact", "LIST", "cue "}) {
-            const auto bytes = WaveBuilder().Header(1, 1, 22050, 2, 16).Raw(id).U32(size).Raw("adtl").Data(kPcm).bytes;
+            const auto bytes = WaveBuilder()
+                                   .Header(1, 1, 22050, 2, 16)
+                                   .Raw(id)
+                                   .U32(size)
+                                   .Raw("adtl")
+                                   .Data(kPcm)
+                                   .bytes;
             const auto start = std::chrono::steady_clock::now();
             EXPECT_EQ(Load(bytes), 9) << id << " " << size;
             EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
@@ -147,17 +175,59 @@ TEST_F(SoundWaveMalformedTest, ChunksAroundTheDataAreSkipped)
         std::vector<uint8_t> bytes;
     } cases[] = {
         {"long fmt block", WaveBuilder().Header(1, 1, 22050, 2, 16, 40).Data(kPcm).bytes},
-        {"LIST INFO", WaveBuilder().Header(1, 1, 22050, 2, 16).Raw("LIST").U32(12).Raw("INFO").Raw("ISFT").U32(0)
-                          .Data(kPcm).bytes},
-        {"adtl labels and notes",
-         WaveBuilder().Header(1, 1, 22050, 2, 16).Raw("LIST").U32(4 + 16 + 18).Raw("adtl")
-             .Raw("labl").U32(8).U32(1).Raw("one").Bytes(1, 0)
-             .Raw("note").U32(10).U32(2).Raw("four").U16(0).Data(kPcm).bytes},
-        {"cue points", WaveBuilder().Header(1, 1, 22050, 2, 16).Raw("cue ").U32(28).U32(1).Bytes(24, 7).Data(kPcm).bytes},
-        {"PrMr and fact", WaveBuilder().Header(1, 1, 22050, 2, 16).Raw("PrMr").U32(0).Raw("fact").U32(4).U32(4)
-                              .Data(kPcm).bytes},
-        {"data claims more than there is", WaveBuilder().Header(1, 1, 22050, 2, 16).Raw("data").U32(4000)
-                                               .Bytes(0, 0).U16(1).U16(2).U16(3).U16(4).bytes},
+        {"LIST INFO", WaveBuilder()
+                          .Header(1, 1, 22050, 2, 16)
+                          .Raw("LIST")
+                          .U32(12)
+                          .Raw("INFO")
+                          .Raw("ISFT")
+                          .U32(0)
+                          .Data(kPcm)
+                          .bytes},
+        {"adtl labels and notes", WaveBuilder()
+                                      .Header(1, 1, 22050, 2, 16)
+                                      .Raw("LIST")
+                                      .U32(4 + 16 + 18)
+                                      .Raw("adtl")
+                                      .Raw("labl")
+                                      .U32(8)
+                                      .U32(1)
+                                      .Raw("one")
+                                      .Bytes(1, 0)
+                                      .Raw("note")
+                                      .U32(10)
+                                      .U32(2)
+                                      .Raw("four")
+                                      .U16(0)
+                                      .Data(kPcm)
+                                      .bytes},
+        {"cue points", WaveBuilder()
+                           .Header(1, 1, 22050, 2, 16)
+                           .Raw("cue ")
+                           .U32(28)
+                           .U32(1)
+                           .Bytes(24, 7)
+                           .Data(kPcm)
+                           .bytes},
+        {"PrMr and fact", WaveBuilder()
+                              .Header(1, 1, 22050, 2, 16)
+                              .Raw("PrMr")
+                              .U32(0)
+                              .Raw("fact")
+                              .U32(4)
+                              .U32(4)
+                              .Data(kPcm)
+                              .bytes},
+        {"data claims more than there is", WaveBuilder()
+                                               .Header(1, 1, 22050, 2, 16)
+                                               .Raw("data")
+                                               .U32(4000)
+                                               .Bytes(0, 0)
+                                               .U16(1)
+                                               .U16(2)
+                                               .U16(3)
+                                               .U16(4)
+                                               .bytes},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(Load(c.bytes), 1) << c.what;

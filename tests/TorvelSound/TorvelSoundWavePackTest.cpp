@@ -23,19 +23,18 @@ struct Entry {
 
 void Put32(std::vector<uint8_t>& out, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
 // Writes a pack of the entries, scrambling each with the key when one is given.
-std::string WritePack(const std::string& file, std::vector<Entry> entries, const char* key = nullptr)
+std::string WritePack(const std::string& file, std::vector<Entry> entries,
+                      const char* key = nullptr)
 {
     std::vector<uint8_t> table;
     table.insert(table.end(), {'T', 'V', 'P', '2'});
     Put32(table, static_cast<uint32_t>(entries.size()));
     size_t headers = 0;
-    for (const Entry& e : entries)
-        headers += 2 + e.name.size() + 4;
+    for (const Entry& e : entries) headers += 2 + e.name.size() + 4;
     uint32_t offset = static_cast<uint32_t>(8 + headers);
     std::vector<uint8_t> records;
     for (Entry& e : entries) {
@@ -45,25 +44,31 @@ std::string WritePack(const std::string& file, std::vector<Entry> entries, const
         Put32(table, offset);
         if (key) {
             CTorvelDataScrambler scrambler;
-            scrambler.Scramble(CTorvelString(key), e.bytes.data(), static_cast<int>(e.bytes.size()));
+            scrambler.Scramble(CTorvelString(key), e.bytes.data(),
+                               static_cast<int>(e.bytes.size()));
         }
         Put32(records, 0);
         Put32(records, static_cast<uint32_t>(e.bytes.size()));
         records.insert(records.end(), e.bytes.begin(), e.bytes.end());
         offset += static_cast<uint32_t>(8 + e.bytes.size());
     }
-    const std::string path = std::string(std::getenv("THORNET_SCRATCH") ? std::getenv("THORNET_SCRATCH") : ".") + "/" + file;
+    const std::string path =
+        std::string(std::getenv("THORNET_SCRATCH") ? std::getenv("THORNET_SCRATCH") : ".") + "/" +
+        file;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(table.data()), static_cast<std::streamsize>(table.size()));
-    out.write(reinterpret_cast<const char*>(records.data()), static_cast<std::streamsize>(records.size()));
+    out.write(reinterpret_cast<const char*>(table.data()),
+              static_cast<std::streamsize>(table.size()));
+    out.write(reinterpret_cast<const char*>(records.data()),
+              static_cast<std::streamsize>(records.size()));
     return path;
 }
 
 // A PCM WAVE whose data chunk claims far more than the eight bytes it holds.
 std::vector<uint8_t> OverclaimingWave()
 {
-    std::vector<uint8_t> w = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
-                              1, 0, 1, 0, 0x22, 0x56, 0, 0, 0x44, 0xAC, 0, 0, 2, 0, 16, 0, 'd', 'a', 't', 'a'};
+    std::vector<uint8_t> w = {'R',  'I',  'F', 'F', 0, 0, 0,  0, 'W', 'A', 'V',  'E',  'f', 'm',
+                              't',  ' ',  16,  0,   0, 0, 1,  0, 1,   0,   0x22, 0x56, 0,   0,
+                              0x44, 0xAC, 0,   0,   2, 0, 16, 0, 'd', 'a', 't',  'a'};
     Put32(w, 4000);
     w.insert(w.end(), {1, 0, 2, 0, 3, 0, 4, 0});
     return w;
@@ -86,10 +91,11 @@ protected:
 TEST_F(SoundWavePackTest, EntriesLoadWithinTheirOwnBytes)
 {
     const std::vector<uint8_t> effect = ReadFixture("pcm16_mono.wav");
-    const std::string path = WritePack("sounds.tvp", {{"short.wav", OverclaimingWave()},
-                                                      {"filler.bin", std::vector<uint8_t>(5000, 0xEE)},
-                                                      {"fx/boom.wav", effect},
-                                                      {"tune.ogg", ReadFixture("vorbis_mono.ogg")}});
+    const std::string path =
+        WritePack("sounds.tvp", {{"short.wav", OverclaimingWave()},
+                                 {"filler.bin", std::vector<uint8_t>(5000, 0xEE)},
+                                 {"fx/boom.wav", effect},
+                                 {"tune.ogg", ReadFixture("vorbis_mono.ogg")}});
     ASSERT_EQ(pack.Open(CTorvelString(path.c_str()), CTorvelString()), 1);
 
     ASSERT_EQ(wave.LoadFromMediaPack(&engine, &pack, CTorvelString("short.wav"), 0, 0, 0), 1);

@@ -25,11 +25,11 @@ protected:
     {
         bytes = ReadFixture(name);
         EXPECT_FALSE(bytes.empty()) << name;
-        const int result = wave.LoadFromMemory(&engine, bytes.data(), static_cast<int>(bytes.size()), 0, extraVoices);
+        const int result = wave.LoadFromMemory(&engine, bytes.data(),
+                                               static_cast<int>(bytes.size()), 0, extraVoices);
         EXPECT_EQ(result, 1) << name;
         CTorvelSoundBuffer* voice = wave.GetVoice(0);
-        if (result != 1 || !voice)
-            return {};
+        if (result != 1 || !voice) return {};
         return std::vector<uint8_t>(voice->Data(), voice->Data() + voice->GetLength());
     }
 
@@ -40,13 +40,13 @@ protected:
 std::vector<int16_t> As16(const std::vector<uint8_t>& data)
 {
     std::vector<int16_t> out(data.size() / 2);
-    if (!out.empty())
-        std::memcpy(out.data(), data.data(), out.size() * 2);
+    if (!out.empty()) std::memcpy(out.data(), data.data(), out.size() * 2);
     return out;
 }
 
 // Root-mean-square difference over the first count samples, relative to the reference's.
-double RelativeError(const std::vector<int16_t>& decoded, const std::vector<int16_t>& reference, size_t count)
+double RelativeError(const std::vector<int16_t>& decoded, const std::vector<int16_t>& reference,
+                     size_t count)
 {
     double error = 0;
     double signal = 0;
@@ -66,7 +66,10 @@ TEST_F(SoundWaveTest, PcmDecodesExactly)
         const char* name;
         int rate, bits, channels;
     } cases[] = {
-        {"pcm16_mono", 22050, 16, 1}, {"pcm16_stereo", 44100, 16, 2}, {"pcm8_mono", 11025, 8, 1}, {"pcm8_stereo", 22050, 8, 2},
+        {"pcm16_mono", 22050, 16, 1},
+        {"pcm16_stereo", 44100, 16, 2},
+        {"pcm8_mono", 11025, 8, 1},
+        {"pcm8_stereo", 22050, 8, 2},
     };
     for (const Case& c : cases) {
         const std::vector<uint8_t> data = Load(std::string(c.name) + ".wav");
@@ -103,13 +106,15 @@ TEST_F(SoundWaveTest, ImaAdpcmDecodesWithinItsErrorBound)
         const int perBlock = 1 + 8 * (c.blockAlign / (4 * c.channels) - 1);
         const size_t frames = raw.size() / c.channels;
         const size_t blocks = (frames + perBlock - 1) / perBlock;
-        EXPECT_EQ(wave.GetLength(), static_cast<int>((c.channels == 2 ? 2 : 0) + blocks * (4 * c.blockAlign - 14)));
+        EXPECT_EQ(wave.GetLength(),
+                  static_cast<int>((c.channels == 2 ? 2 : 0) + blocks * (4 * c.blockAlign - 14)));
         ASSERT_GE(decoded.size(), raw.size());
         EXPECT_LT(RelativeError(decoded, raw, raw.size()), 0.05) << c.name;
         // Each block starts exactly on its first sample.
         for (size_t b = 0; b * perBlock < frames; ++b) {
             for (int ch = 0; ch < c.channels; ++ch) {
-                ASSERT_EQ(decoded[b * perBlock * c.channels + ch], raw[b * perBlock * c.channels + ch]);
+                ASSERT_EQ(decoded[b * perBlock * c.channels + ch],
+                          raw[b * perBlock * c.channels + ch]);
             }
         }
         wave.Release();
@@ -142,7 +147,8 @@ TEST_F(SoundWaveTest, ChainedOggStreamsMakeOneVoiceInTheLastFormat)
     const std::vector<uint8_t> second = ReadFixture("vorbis_stereo.ogg");
     const size_t firstSize = chained.size();
     chained.insert(chained.end(), second.begin(), second.end());
-    ASSERT_EQ(wave.LoadFromMemory(&engine, chained.data(), static_cast<int>(chained.size()), 0, 0), 1);
+    ASSERT_EQ(wave.LoadFromMemory(&engine, chained.data(), static_cast<int>(chained.size()), 0, 0),
+              1);
     const int both = wave.GetLength();
     EXPECT_EQ(wave.GetFormat()->channels, 2);
     EXPECT_EQ(wave.GetFormat()->rate, 44100);
@@ -150,7 +156,8 @@ TEST_F(SoundWaveTest, ChainedOggStreamsMakeOneVoiceInTheLastFormat)
     ASSERT_EQ(wave.LoadFromMemory(&engine, chained.data(), static_cast<int>(firstSize), 0, 0), 1);
     const int first = wave.GetLength();
     wave.Release();
-    ASSERT_EQ(wave.LoadFromMemory(&engine, second.data(), static_cast<int>(second.size()), 0, 0), 1);
+    ASSERT_EQ(wave.LoadFromMemory(&engine, second.data(), static_cast<int>(second.size()), 0, 0),
+              1);
     EXPECT_EQ(both, first + wave.GetLength());
 }
 

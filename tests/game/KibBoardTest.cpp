@@ -84,7 +84,9 @@ TEST_F(BoardFixture, CreateUnitGivesEachTypeItsStatistics)
         int type, health;
         float speed, radius;
         int value, row;
-    } cases[] = {{1, 100, 0.007f, 0.05f, 100, 2}, {2, 200, 0.005f, 0.075f, 200, 1}, {3, 300, 0.003f, 0.09f, 300, 0}};
+    } cases[] = {{1, 100, 0.007f, 0.05f, 100, 2},
+                 {2, 200, 0.005f, 0.075f, 200, 1},
+                 {3, 300, 0.003f, 0.09f, 300, 0}};
     for (const Case& c : cases) {
         CKibUnit* u = board.CreateUnit(c.type, 1, 3, 777);
         ASSERT_NE(u, nullptr);
@@ -111,9 +113,9 @@ TEST_F(BoardFixture, CreateUnitGivesEachTypeItsStatistics)
 
 TEST(KibBoard, OrderCostsAndUnitValues)
 {
-    const int costs[][2] = {{1, 100}, {2, 200}, {3, 300}, {4, 300}, {5, 600}, {6, 900}, {0, 0}, {7, 0}, {9, 0}, {-1, 0}};
-    for (const auto& c : costs)
-        EXPECT_EQ(CKibBoard::OrderCost(c[0]), c[1]) << c[0];
+    const int costs[][2] = {{1, 100}, {2, 200}, {3, 300}, {4, 300}, {5, 600},
+                            {6, 900}, {0, 0},   {7, 0},   {9, 0},   {-1, 0}};
+    for (const auto& c : costs) EXPECT_EQ(CKibBoard::OrderCost(c[0]), c[1]) << c[0];
     EXPECT_EQ(CKibBoard::UnitValue(4), 0);
     EXPECT_EQ(CKibBoard::UnitValue(0), 0);
 }

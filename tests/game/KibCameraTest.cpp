@@ -69,8 +69,7 @@ TEST(KibCamera, ZoomEasesTowardsAClampedTarget)
     EXPECT_FLOAT_EQ(c.m_Zoom, 1.3f);
     c.Update();
     EXPECT_FLOAT_EQ(c.m_Zoom, 1.3f + 0.27f);
-    for (int i = 0; i < 500; i++)
-        c.Update();
+    for (int i = 0; i < 500; i++) c.Update();
     EXPECT_NEAR(c.m_Zoom, 4.0f, 1e-4f);
 }
 
@@ -81,8 +80,7 @@ TEST(KibCamera, FollowsItsTargetWithinThePanLimits)
     c.Update();
     EXPECT_FLOAT_EQ(c.m_Pan.x, -0.1f);
     EXPECT_FLOAT_EQ(c.m_Pan.y, 0.5f);
-    for (int i = 0; i < 200; i++)
-        c.Update();
+    for (int i = 0; i < 200; i++) c.Update();
     EXPECT_NEAR(c.m_Pan.x, -0.6f, 1e-4f);
     EXPECT_FLOAT_EQ(c.m_Pan.y, 1.0f); // clamped
     c.ClearTarget();

@@ -21,8 +21,7 @@ const KibLocalMatch& LocalMatch(int seed)
 {
     static std::map<int, KibLocalMatch> played;
     auto it = played.find(seed);
-    if (it == played.end())
-        it = played.emplace(seed, KibRunLocalMatch(uint64_t(seed))).first;
+    if (it == played.end()) it = played.emplace(seed, KibRunLocalMatch(uint64_t(seed))).first;
     return it->second;
 }
 } // namespace
@@ -50,7 +49,8 @@ TEST(KibDeterminism, LateDeliveryInBatchesGivesTheBoardOfDeliveryAllAtOnce)
         const std::string once = KibReplayAllAtOnce(m.script, m.endTime);
         for (uint64_t delivery = 1; delivery <= 3; delivery++) {
             KibInvariantObserver watch;
-            EXPECT_EQ(KibReplayBatched(m.script, m.endTime, uint64_t(seed) * 10 + delivery, &watch), once)
+            EXPECT_EQ(KibReplayBatched(m.script, m.endTime, uint64_t(seed) * 10 + delivery, &watch),
+                      once)
                 << seed << "/" << delivery;
             EXPECT_EQ(watch.failures, 0);
         }
@@ -78,7 +78,8 @@ TEST(KibDeterminism, OneAdvanceEqualsManyAdvances)
         const KibLocalMatch& m = LocalMatch(seed);
         const std::string once = KibReplayAllAtOnce(m.script, m.endTime);
         for (uint32_t step : {100u, 370u, 2000u})
-            EXPECT_EQ(KibReplayAllAtOnce(m.script, m.endTime, step), once) << seed << " in steps of " << step;
+            EXPECT_EQ(KibReplayAllAtOnce(m.script, m.endTime, step), once)
+                << seed << " in steps of " << step;
     }
 }
 
@@ -91,8 +92,7 @@ TEST(KibDeterminism, SnapshotTakenAndRestoredIsTheIdentity)
         CKibMatchSimulator sim;
         sim.Init(&ctx);
         sim.SetClock(0);
-        for (const KibScriptOrder& o : m.script.orders)
-            KibQueueOrder(sim, o);
+        for (const KibScriptOrder& o : m.script.orders) KibQueueOrder(sim, o);
         for (uint32_t t = 1000; t < m.endTime; t += 3900) {
             sim.Advance(t);
             const std::string before = KibDumpBoard(*sim.GetBoard());

@@ -19,8 +19,7 @@ public:
             if (b.m_Energy[s] < 0 || b.m_Energy[s] > b.m_MaxEnergy[s] || b.m_Plasma[s] < 0 ||
                 b.m_Plasma[s] > b.m_MaxPlasma[s])
                 Fail("currency out of range");
-            if (!first && b.m_BaseHealth[s] > lastBase[s])
-                Fail("base health rose");
+            if (!first && b.m_BaseHealth[s] > lastBase[s]) Fail("base health rose");
             lastBase[s] = b.m_BaseHealth[s];
         }
         std::set<int> ids;
@@ -28,8 +27,7 @@ public:
         for (int l = 0; l < KIB_LANES; l++) {
             const CKibLane* lane = b.GetLane(l);
             for (int k = 0; k < lane->GetUnitCount(); k++) {
-                if (!ids.insert(lane->GetUnit(k)->m_ObjectId).second)
-                    Fail("object id twice");
+                if (!ids.insert(lane->GetUnit(k)->m_ObjectId).second) Fail("object id twice");
             }
         }
         for (int p = 0; p < b.GetFightCount(); p++) {
@@ -40,8 +38,7 @@ public:
     }
     void Fail(const char* what)
     {
-        if (failures++ < 5)
-            ADD_FAILURE() << what << " after step " << steps;
+        if (failures++ < 5) ADD_FAILURE() << what << " after step " << steps;
     }
     int lastBase[2] = {0, 0};
     long steps = 0;

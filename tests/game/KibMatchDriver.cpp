@@ -26,8 +26,7 @@ uint32_t CKibTestRandom::Next()
 
 bool CKibDriverPlayer::Decide(const CKibBoard& board, uint32_t now, int* kind, int* lane)
 {
-    if (now < m_NextDecision)
-        return false;
+    if (now < m_NextDecision) return false;
     m_NextDecision = now + uint32_t(m_Random.Range(300, 2000));
     const int energy = board.m_Energy[m_Side];
     const int plasma = board.m_Plasma[m_Side];
@@ -37,8 +36,7 @@ bool CKibDriverPlayer::Decide(const CKibBoard& board, uint32_t now, int* kind, i
         const CKibLane* ln = board.GetLane(l);
         const CKibTower* end = ln->GetTower(m_Side);
         // The play screen opens no selector on a busy lane end.
-        if (end->m_BuildTimer > 0 || ln->TestPoint(end->m_Position, end->m_Radius))
-            continue;
+        if (end->m_BuildTimer > 0 || ln->TestPoint(end->m_Position, end->m_Radius)) continue;
         const int roll = m_Random.Range(0, 99);
         *lane = l;
         if (roll < 6 && plasma < 300 && now - m_LastFill >= 15000) {
@@ -54,10 +52,8 @@ bool CKibDriverPlayer::Decide(const CKibBoard& board, uint32_t now, int* kind, i
             }
         }
         int type = m_Random.Range(1, 3);
-        while (type > 1 && energy < CKibBoard::OrderCost(type))
-            type--;
-        if (energy < CKibBoard::OrderCost(type))
-            return false;
+        while (type > 1 && energy < CKibBoard::OrderCost(type)) type--;
+        if (energy < CKibBoard::OrderCost(type)) return false;
         *kind = type;
         return true;
     }
@@ -118,13 +114,13 @@ int NextLocalId(int* counter, int side)
     return side == 0 ? *counter : -*counter;
 }
 
-std::unique_ptr<CKibMatchSimulator> ReplaySimulator(CKibTestContext& ctx, bool mirrored, IKibStepObserver* observer)
+std::unique_ptr<CKibMatchSimulator> ReplaySimulator(CKibTestContext& ctx, bool mirrored,
+                                                    IKibStepObserver* observer)
 {
     auto sim = std::make_unique<CKibMatchSimulator>();
     sim->Init(&ctx);
     sim->SetClock(0);
-    if (mirrored)
-        sim->GetBoard()->MirrorForSecondSide();
+    if (mirrored) sim->GetBoard()->MirrorForSecondSide();
     sim->SetStepObserver(observer);
     return sim;
 }
@@ -145,7 +141,8 @@ KibLocalMatch KibRunLocalMatch(uint64_t seed, const KibDriverOptions& options)
     CKibMatchSimulator sim;
     sim.Init(&ctx);
     sim.SetStepObserver(options.observer);
-    CKibDriverPlayer players[2] = {CKibDriverPlayer(seed * 2 + 1, 0), CKibDriverPlayer(seed * 2 + 2, 1)};
+    CKibDriverPlayer players[2] = {CKibDriverPlayer(seed * 2 + 1, 0),
+                                   CKibDriverPlayer(seed * 2 + 2, 1)};
     int counter = 1;
     uint32_t sync = 0, overAt = 0, t = 0;
     for (; t < options.capMs; t += uint32_t(options.frameMs)) {
@@ -153,15 +150,12 @@ KibLocalMatch KibRunLocalMatch(uint64_t seed, const KibDriverOptions& options)
         sim.Advance(t);
         const CKibBoard& board = *sim.GetBoard();
         if (board.m_GameOver) {
-            if (!overAt)
-                overAt = t;
-            if (t >= overAt + 1000)
-                break;
+            if (!overAt) overAt = t;
+            if (t >= overAt + 1000) break;
         } else {
             for (CKibDriverPlayer& p : players) {
                 int kind = 0, lane = 0;
-                if (!p.Decide(board, t, &kind, &lane))
-                    continue;
+                if (!p.Decide(board, t, &kind, &lane)) continue;
                 const int id = kind <= 3 ? NextLocalId(&counter, p.m_Side) : 0;
                 const KibScriptOrder order = KibMakeOrder(kind, p.m_Side, lane, t, id);
                 if (KibQueueOrder(sim, order)) {
@@ -186,13 +180,12 @@ KibLocalMatch KibRunLocalMatch(uint64_t seed, const KibDriverOptions& options)
     return match;
 }
 
-std::string KibReplayAllAtOnce(const KibMatchScript& script, uint32_t endTime, uint32_t stepMs, bool mirrored,
-                               IKibStepObserver* observer)
+std::string KibReplayAllAtOnce(const KibMatchScript& script, uint32_t endTime, uint32_t stepMs,
+                               bool mirrored, IKibStepObserver* observer)
 {
     CKibTestContext ctx;
     auto sim = ReplaySimulator(ctx, mirrored, observer);
-    for (const KibScriptOrder& o : script.orders)
-        KibQueueOrder(*sim, o);
+    for (const KibScriptOrder& o : script.orders) KibQueueOrder(*sim, o);
     if (stepMs) {
         for (uint32_t t = stepMs; t < endTime; t += stepMs) {
             Confirm(*sim, t);
@@ -204,7 +197,8 @@ std::string KibReplayAllAtOnce(const KibMatchScript& script, uint32_t endTime, u
     return KibDumpBoard(*sim->GetBoard(), mirrored);
 }
 
-std::string KibReplayBatched(const KibMatchScript& script, uint32_t endTime, uint64_t seed, IKibStepObserver* observer)
+std::string KibReplayBatched(const KibMatchScript& script, uint32_t endTime, uint64_t seed,
+                             IKibStepObserver* observer)
 {
     CKibTestContext ctx;
     auto sim = ReplaySimulator(ctx, false, observer);
@@ -214,21 +208,20 @@ std::string KibReplayBatched(const KibMatchScript& script, uint32_t endTime, uin
     uint32_t t = 0;
     while (t < endTime) {
         t += uint32_t(random.Range(50, 700));
-        if (t > endTime)
-            t = endTime;
+        if (t > endTime) t = endTime;
         // Everything ordered up to a random moment in the last few seconds arrives now.
         const uint32_t lag = uint32_t(random.Range(0, 3000));
         const uint32_t upTo = t > lag ? t - lag : 0;
         while (next < n && script.orders[next].orderTime <= upTo)
             KibQueueOrder(*sim, script.orders[next++]);
-        uint32_t confirmed = next < n && script.orders[next].orderTime < t ? script.orders[next].orderTime : t;
+        uint32_t confirmed =
+            next < n && script.orders[next].orderTime < t ? script.orders[next].orderTime : t;
         const uint32_t slack = uint32_t(random.Range(0, 500));
         confirmed = confirmed > slack ? confirmed - slack : 0;
         Confirm(*sim, confirmed);
         sim->Advance(t);
     }
-    while (next < n)
-        KibQueueOrder(*sim, script.orders[next++]);
+    while (next < n) KibQueueOrder(*sim, script.orders[next++]);
     Confirm(*sim, endTime);
     sim->Advance(endTime);
     return KibDumpBoard(*sim->GetBoard());
@@ -243,9 +236,9 @@ struct Packet {
 class Device : public IKibGameContext, public IKibPeerHost {
 public:
     Device(uint64_t seed, int ownId, int minDelay, int maxDelay)
-        : m_Player(seed, 0), m_Random(seed ^ 0x5A5A5A5Aull), m_OwnId(ownId), m_MinDelay(minDelay), m_MaxDelay(maxDelay)
-    {
-    }
+        : m_Player(seed, 0), m_Random(seed ^ 0x5A5A5A5Aull), m_OwnId(ownId), m_MinDelay(minDelay),
+          m_MaxDelay(maxDelay)
+    {}
 
     void Start(uint32_t globalNow)
     {
@@ -273,8 +266,7 @@ public:
     int GetPlayerCount() override { return 2; }
     int GetPlayerId(int index, int* id) override
     {
-        if (index < 0 || index > 1)
-            return TE_ERR_ARGUMENT;
+        if (index < 0 || index > 1) return TE_ERR_ARGUMENT;
         *id = index == 0 ? 100 : 200;
         return TE_OK;
     }
@@ -312,8 +304,7 @@ public:
         }
         m_Sync += uint32_t(frameMs);
         if (m_Sync > 2000) {
-            if (!board.m_GameOver)
-                m_Link.RequestClockSync();
+            if (!board.m_GameOver) m_Link.RequestClockSync();
             m_Sync = 0;
         }
     }
@@ -321,10 +312,9 @@ public:
     // Each snapshot is a board both devices confirmed: the two must agree on every one.
     void RecordSnapshot()
     {
-        if (!m_Sim.m_SnapshotValid || m_Snapshots.count(m_Sim.m_SnapshotTime))
-            return;
-        m_Snapshots[m_Sim.m_SnapshotTime] =
-            std::hash<std::string>()(KibDumpBoard(*m_Sim.GetSnapshotBoard(), m_Link.m_LocalSide == 1));
+        if (!m_Sim.m_SnapshotValid || m_Snapshots.count(m_Sim.m_SnapshotTime)) return;
+        m_Snapshots[m_Sim.m_SnapshotTime] = std::hash<std::string>()(
+            KibDumpBoard(*m_Sim.GetSnapshotBoard(), m_Link.m_LocalSide == 1));
     }
 
     CKibCamera m_Camera;
@@ -347,8 +337,7 @@ public:
 void Deliver(Device& from, Device& to, uint32_t now, bool all)
 {
     while (!from.m_Outbox.empty() && (all || from.m_Outbox.front().arrival <= now)) {
-        if (to.m_Started)
-            to.Receive(from.m_Outbox.front());
+        if (to.m_Started) to.Receive(from.m_Outbox.front());
         from.m_Outbox.pop_front();
     }
 }
@@ -365,8 +354,7 @@ KibRelayMatch KibRunRelayMatch(uint64_t seed, const KibRelayOptions& options)
     uint32_t overAt = 0;
     for (uint32_t g = 0;; g += uint32_t(options.frameMs)) {
         a.m_Now = b.m_Now = g;
-        if (!a.m_Started)
-            a.Start(g);
+        if (!a.m_Started) a.Start(g);
         if (!b.m_Started && g >= options.clockOffset) {
             b.Start(g);
             b.m_Sim.SetStepObserver(options.observer);
@@ -374,14 +362,11 @@ KibRelayMatch KibRunRelayMatch(uint64_t seed, const KibRelayOptions& options)
         Deliver(a, b, g, false);
         Deliver(b, a, g, false);
         for (Device* d : devices) {
-            if (d->m_Started)
-                d->Frame(g, options.frameMs, &match.orders);
+            if (d->m_Started) d->Frame(g, options.frameMs, &match.orders);
         }
         const bool over = a.IsDisplayOver() && b.IsDisplayOver();
-        if (over && !overAt)
-            overAt = g;
-        if ((overAt && g >= overAt + 3000) || a.m_Clock >= options.capMs)
-            break;
+        if (over && !overAt) overAt = g;
+        if ((overAt && g >= overAt + 3000) || a.m_Clock >= options.capMs) break;
     }
     // Settle: whatever is in flight arrives, nobody orders any more, and both devices
     // simulate to one common time that both have confirmed.
@@ -404,8 +389,7 @@ KibRelayMatch KibRunRelayMatch(uint64_t seed, const KibRelayOptions& options)
     match.dropped = a.m_Dropped + b.m_Dropped;
     for (const auto& [time, hash] : a.m_Snapshots) {
         const auto other = b.m_Snapshots.find(time);
-        if (other == b.m_Snapshots.end())
-            continue;
+        if (other == b.m_Snapshots.end()) continue;
         match.snapshotsCompared++;
         if (other->second != hash && !match.firstSnapshotMismatch)
             match.firstSnapshotMismatch = time;

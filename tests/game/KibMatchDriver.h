@@ -79,8 +79,8 @@ KibLocalMatch KibRunLocalMatch(uint64_t seed, const KibDriverOptions& options = 
 // Replays a script on a fresh simulator and returns its board at endTime.
 // All at once: every command queued first, the confirmed times at endTime, then advances of
 // stepMs (0: one advance to endTime).
-std::string KibReplayAllAtOnce(const KibMatchScript& script, uint32_t endTime, uint32_t stepMs = 0, bool mirrored = false,
-                               IKibStepObserver* observer = nullptr);
+std::string KibReplayAllAtOnce(const KibMatchScript& script, uint32_t endTime, uint32_t stepMs = 0,
+                               bool mirrored = false, IKibStepObserver* observer = nullptr);
 // Late: orders arrive in random batches while the simulator runs ahead; the confirmed time
 // never passes an order not yet delivered. The last advance confirms endTime.
 std::string KibReplayBatched(const KibMatchScript& script, uint32_t endTime, uint64_t seed,
@@ -101,8 +101,8 @@ struct KibRelayMatch {
     int overA = 0, overB = 0;
     int orders = 0;
     uint32_t endTime = 0;
-    int dropped = 0; // packets a device refused
-    int snapshotsCompared = 0;       // snapshot times both devices reached
+    int dropped = 0;                    // packets a device refused
+    int snapshotsCompared = 0;          // snapshot times both devices reached
     uint32_t firstSnapshotMismatch = 0; // earliest of them with different boards, 0 when none
 };
 

@@ -18,12 +18,14 @@ public:
     int GetPlayerCount() override { return int(players.size()); }
     int GetPlayerId(int index, int* id) override
     {
-        if (index < 0 || index >= int(players.size()))
-            return TE_ERR_ARGUMENT;
+        if (index < 0 || index >= int(players.size())) return TE_ERR_ARGUMENT;
         *id = players[size_t(index)];
         return TE_OK;
     }
-    void SendGameData(const uint8_t* bytes, size_t size) override { sent.emplace_back(bytes, bytes + size); }
+    void SendGameData(const uint8_t* bytes, size_t size) override
+    {
+        sent.emplace_back(bytes, bytes + size);
+    }
     uint32_t GetTimeMs() override { return timer; }
     CKibMatchSimulator* GetPlaySimulator() override { return playing ? &sim : nullptr; }
     uint32_t UpdatePlayClock() override { return matchTime; }
@@ -46,7 +48,10 @@ struct Peer : ::testing::Test {
         host.sim.Init(&host.ctx);
         ASSERT_EQ(link.GameStart(), TE_OK);
     }
-    int Receive(const std::vector<uint8_t>& bytes) { return link.GameDataReceived(bytes.data(), bytes.size()); }
+    int Receive(const std::vector<uint8_t>& bytes)
+    {
+        return link.GameDataReceived(bytes.data(), bytes.size());
+    }
     std::vector<uint8_t> Order(const CKibOrderPacket& o)
     {
         std::vector<uint8_t> bytes(KIB_ORDER_PACKET_SIZE);
@@ -75,9 +80,10 @@ TEST(KibPacket, OrderAndClockLayouts)
 {
     uint8_t bytes[KIB_ORDER_PACKET_SIZE];
     CKibPacket::EncodeOrder(MediumUnit(0x01020304), bytes);
-    const uint8_t expected[KIB_ORDER_PACKET_SIZE] = {0x10, 2, 3, 1, 4, 3, 2, 1, 0x88, 0x13, 0, 0,
-                                                     0xFB, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
-    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 20), std::vector<uint8_t>(expected, expected + 20));
+    const uint8_t expected[KIB_ORDER_PACKET_SIZE] = {
+        0x10, 2, 3, 1, 4, 3, 2, 1, 0x88, 0x13, 0, 0, 0xFB, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 20),
+              std::vector<uint8_t>(expected, expected + 20));
     CKibOrderPacket back;
     ASSERT_EQ(CKibPacket::DecodeOrder(bytes, sizeof bytes, &back), TE_OK);
     EXPECT_EQ(back.kind, 2);

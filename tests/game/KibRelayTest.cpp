@@ -24,8 +24,7 @@ TEST(KibRelay, TwoDevicesThroughARelayEndAlike)
         // Whole 100 ms frames and offsets make orders of both sides meet in one millisecond;
         // 17 ms frames put orders and confirmed times anywhere within a step.
         o.frameMs = seed % 2 ? 100 : (seed % 4 ? 17 : 50);
-        if (seed % 2)
-            o.clockOffset -= o.clockOffset % 100;
+        if (seed % 2) o.clockOffset -= o.clockOffset % 100;
         o.observer = &watch;
         const KibRelayMatch r = KibRunRelayMatch(uint64_t(seed), o);
         EXPECT_GT(r.orders, 20) << seed;

@@ -49,8 +49,7 @@ TEST_F(Rules, AThirdEnemyStopsButDealsNoDamage)
     FullStep(100);
     CKibUnit* c = AddAt(1, 1, 1, -4, 0.0f, 1023); // touches a, which already fights b
     c->m_Position.x += 0.001f;
-    for (int i = 0; i < 4; i++)
-        FullStep(100);
+    for (int i = 0; i < 4; i++) FullStep(100);
     EXPECT_EQ(c->m_State, KIB_STATE_FIGHTING);
     EXPECT_EQ(c->m_Health, 100);
     EXPECT_EQ(c->m_ContactId, 2);
@@ -109,8 +108,7 @@ TEST_F(Rules, BaseDamageIsBoundByTheChargeWhateverTheHealth)
     EXPECT_EQ(board.m_BaseHealth[1], 990);
     EXPECT_EQ(u->m_Health, 290);
     EXPECT_NE(board.GetLane(0)->GetTower(1)->m_State & KIB_TOWER_BASE_ATTACKED, 0u);
-    for (int i = 0; i < 40; i++)
-        board.ApplyBaseAttacks();
+    for (int i = 0; i < 40; i++) board.ApplyBaseAttacks();
     EXPECT_EQ(board.m_BaseHealth[1], 700);
     EXPECT_EQ(u->m_Health, 0);
     EXPECT_EQ(u->m_Charge, 0);
@@ -121,8 +119,8 @@ TEST_F(Rules, ResultTimingAndTies)
     struct Case {
         int t0, t1, over, result;
     } cases[] = {
-        {0, 0, 0, 0},       {2999, 0, 0, 0},    {3000, 0, 1, 2},    {0, 3000, 1, 1},
-        {3000, 100, 0, 0}, // both down: wait for both
+        {0, 0, 0, 0},       {2999, 0, 0, 0},    {3000, 0, 1, 2},
+        {0, 3000, 1, 1},    {3000, 100, 0, 0}, // both down: wait for both
         {3000, 3000, 1, 3}, {5000, 2999, 0, 0},
     };
     for (const Case& c : cases) {
@@ -139,8 +137,7 @@ TEST_F(Rules, ResultTimingAndTies)
 TEST_F(Rules, ABaseDownForThreeSecondsEndsTheMatchAndEmptiesTheBoard)
 {
     board.m_BaseHealth[0] = 0;
-    for (int i = 0; i < 29; i++)
-        FullStep(100);
+    for (int i = 0; i < 29; i++) FullStep(100);
     EXPECT_EQ(board.m_GameOver, 0);
     FullStep(100);
     EXPECT_EQ(board.m_GameOver, 1);
@@ -153,8 +150,7 @@ TEST_F(Rules, ABaseDownForThreeSecondsEndsTheMatchAndEmptiesTheBoard)
     demo.Init(&ctx);
     demo.m_NoResult = 1;
     demo.m_BaseHealth[1] = 0;
-    for (int i = 0; i < 40; i++)
-        demo.Step(100);
+    for (int i = 0; i < 40; i++) demo.Step(100);
     EXPECT_EQ(demo.m_GameOver, 0);
 }
 
@@ -162,8 +158,7 @@ TEST_F(Rules, AStepPastTheConfirmedTimeDecidesNoResult)
 {
     board.m_BaseHealth[0] = 0;
     board.m_ConfirmedStep = 0;
-    for (int i = 0; i < 40; i++)
-        FullStep(100);
+    for (int i = 0; i < 40; i++) FullStep(100);
     EXPECT_EQ(board.m_GameOver, 0);
     board.m_ConfirmedStep = 1;
     FullStep(100);
@@ -249,15 +244,13 @@ TEST_F(Rules, AUnitStopsAtTheShieldBreaksItAndDrainsTheBaseUntilItsChargeIsSpent
         b.RemoveDeadUnits();
     };
     int steps = 0;
-    while (u->m_State == KIB_STATE_WALKING && steps++ < 1000)
-        step();
+    while (u->m_State == KIB_STATE_WALKING && steps++ < 1000) step();
     // It stops short of the end's circle, and its first due attack falls in that same step.
     ASSERT_EQ(u->m_State, KIB_STATE_AT_SHIELD);
     EXPECT_LT(u->m_Position.y, shield->m_Position.y - shield->m_Radius);
     EXPECT_EQ(shield->m_Shield, 490);
     const float stoppedAt = u->m_Position.y, progress = u->m_Progress;
-    for (int i = 0; i < 49; i++)
-        step();
+    for (int i = 0; i < 49; i++) step();
     EXPECT_EQ(shield->m_Shield, 0);
     EXPECT_EQ(u->m_State, KIB_STATE_AT_SHIELD);
     EXPECT_EQ(u->m_Position.y, stoppedAt);
@@ -268,13 +261,11 @@ TEST_F(Rules, AUnitStopsAtTheShieldBreaksItAndDrainsTheBaseUntilItsChargeIsSpent
     step();
     EXPECT_GT(u->m_Position.y, stoppedAt); // walks on through the end
     steps = 0;
-    while (u->m_State != KIB_STATE_AT_BASE && steps++ < 1000)
-        step();
+    while (u->m_State != KIB_STATE_AT_BASE && steps++ < 1000) step();
     ASSERT_EQ(u->m_State, KIB_STATE_AT_BASE);
     EXPECT_EQ(u->m_Progress, 1.0f);
     EXPECT_EQ(b.m_BaseHealth[1], 990); // the arriving step already hits
-    for (int i = 0; i < 9; i++)
-        step();
+    for (int i = 0; i < 9; i++) step();
     EXPECT_EQ(b.m_BaseHealth[1], 900);
     EXPECT_EQ(u->m_Charge, 0);
     ASSERT_EQ(b.GetLane(2)->GetUnitCount(), 1);
@@ -301,9 +292,7 @@ TEST_F(Rules, BaseDownTimesCountFromTheStepAfterTheBaseFellAndTiesWaitForBoth)
         int fall0, fall1; // the step before which each base is at 0, 0 for never
         int endStep, result;
     } cases[] = {
-        {1, 0, 30, KIB_RESULT_SIDE1},
-        {0, 1, 30, KIB_RESULT_SIDE0},
-        {1, 1, 30, KIB_RESULT_TIE},
+        {1, 0, 30, KIB_RESULT_SIDE1},  {0, 1, 30, KIB_RESULT_SIDE0}, {1, 1, 30, KIB_RESULT_TIE},
         {1, 11, 40, KIB_RESULT_TIE}, // side 0's 3000 ms come first, but side 1 is down too
         {30, 1, 59, KIB_RESULT_TIE}, // side 0 falls in the very step side 1 reaches 3000
         {31, 1, 30, KIB_RESULT_SIDE0},
@@ -313,10 +302,8 @@ TEST_F(Rules, BaseDownTimesCountFromTheStepAfterTheBaseFellAndTiesWaitForBoth)
         b.Init(&ctx);
         int end = 0;
         for (int s = 1; s <= 100 && !b.m_GameOver; s++) {
-            if (s == c.fall0)
-                b.m_BaseHealth[0] = 0;
-            if (s == c.fall1)
-                b.m_BaseHealth[1] = 0;
+            if (s == c.fall0) b.m_BaseHealth[0] = 0;
+            if (s == c.fall1) b.m_BaseHealth[1] = 0;
             b.Step(100);
             end = s;
         }

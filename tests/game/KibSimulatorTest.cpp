@@ -66,7 +66,11 @@ TEST_F(Simulator, CommandsOfOneMillisecondRunInOneOrderWhateverTheMergeOrder)
 {
     struct Cmd {
         int type, side, lane, arg;
-    } cmds[] = {{2, 0, 2, 5}, {1, 1, 2, -6}, {KIB_CMD_PLASMA_FILL, 1, 0, 9}, {KIB_CMD_PAY_BOOSTER, 1, 0, 6}, {5, 0, 2, 0}};
+    } cmds[] = {{2, 0, 2, 5},
+                {1, 1, 2, -6},
+                {KIB_CMD_PLASMA_FILL, 1, 0, 9},
+                {KIB_CMD_PAY_BOOSTER, 1, 0, 6},
+                {5, 0, 2, 0}};
     const int n = int(sizeof cmds / sizeof cmds[0]);
     auto run = [&](bool reversed) {
         CKibTestContext c;
@@ -81,7 +85,8 @@ TEST_F(Simulator, CommandsOfOneMillisecondRunInOneOrderWhateverTheMergeOrder)
         s.Advance(6000);
         std::string order;
         for (int i = 0; i < s.GetCommandCount(); i++)
-            order += std::to_string(s.GetCommand(i)->m_Type) + "/" + std::to_string(s.GetCommand(i)->m_Side) + " ";
+            order += std::to_string(s.GetCommand(i)->m_Type) + "/" +
+                     std::to_string(s.GetCommand(i)->m_Side) + " ";
         return order + KibDumpBoard(*s.GetBoard());
     };
     const std::string forward = run(false);
@@ -184,13 +189,12 @@ TEST_F(Simulator, UnitCommandsWithoutAFreshIdOrAPlaceMakeNoUnit)
     EXPECT_EQ(sim.QueueCommand(1, 0, 5, 0, 5), nullptr);
     EXPECT_EQ(sim.QueueCommand(KIB_CMD_PLASMA_FILL, 256, 0, 0, 9), nullptr);
     EXPECT_EQ(sim.QueueCommand(1, 0, -1, 0, 5), nullptr);
-    sim.QueueCommand(1, 0, 0, 0, 0);  // id 0 means "no contact"
+    sim.QueueCommand(1, 0, 0, 0, 0); // id 0 means "no contact"
     sim.QueueCommand(1, 0, 1, 0, 7);
     sim.QueueCommand(2, 1, 2, 0, 7); // the id is taken
     sim.Advance(1);
     int units = 0;
-    for (int l = 0; l < 5; l++)
-        units += sim.GetBoard()->GetLane(l)->GetUnitCount();
+    for (int l = 0; l < 5; l++) units += sim.GetBoard()->GetLane(l)->GetUnitCount();
     EXPECT_EQ(units, 1);
     EXPECT_EQ(sim.GetBoard()->FindUnitById(7)->m_Lane, 1);
 }

@@ -7,7 +7,8 @@ namespace {
 int g_fontsDeleted = 0;
 int g_soundsDeleted = 0;
 
-std::string Narrow(const CTorvelString& s) {
+std::string Narrow(const CTorvelString& s)
+{
     std::string out;
     for (int i = 0; i < s.Length(); ++i) out.push_back(static_cast<char>(s.Data()[i]));
     return out;
@@ -18,13 +19,15 @@ int* CFakeFont::s_deleted = &g_fontsDeleted;
 int* CFakeSound::s_deleted = &g_soundsDeleted;
 
 int CFakeFont::DrawText(ITorvelGraphicsContext*, const CTorvelString& text, const CRect& rect,
-                        uint32_t argb, int flags) {
+                        uint32_t argb, int flags)
+{
     std::u16string t(text.Data() ? text.Data() : u"", static_cast<size_t>(text.Length()));
     draws.push_back({t, rect, argb, flags});
     return 1;
 }
 
-CFakeResourceManager::~CFakeResourceManager() {
+CFakeResourceManager::~CFakeResourceManager()
+{
     for (auto& [name, surface] : m_surfaceNames) {
         if (!m_counts.count(surface)) continue;
         surface->Destroy();
@@ -40,17 +43,20 @@ CFakeResourceManager::~CFakeResourceManager() {
     }
 }
 
-const std::vector<uint8_t>* CFakeResourceManager::GetFile(const std::string& name) const {
+const std::vector<uint8_t>* CFakeResourceManager::GetFile(const std::string& name) const
+{
     auto it = m_files.find(name);
     return it == m_files.end() ? nullptr : &it->second;
 }
 
-void CFakeResourceManager::AddSurface(const std::string& name, CTorvelSurface* surface) {
+void CFakeResourceManager::AddSurface(const std::string& name, CTorvelSurface* surface)
+{
     m_surfaceNames[name] = surface;
     m_counts[surface] = 1;
 }
 
-CTorvelSurface* CFakeResourceManager::GetSurface(const std::string& name) {
+CTorvelSurface* CFakeResourceManager::GetSurface(const std::string& name)
+{
     auto it = m_surfaceNames.find(name);
     if (it != m_surfaceNames.end() && m_counts.count(it->second)) {
         ++m_counts[it->second];
@@ -59,7 +65,8 @@ CTorvelSurface* CFakeResourceManager::GetSurface(const std::string& name) {
     const std::vector<uint8_t>* file = GetFile(name);
     if (!file) return nullptr;
     CTorvelSurface* surface = new CTorvelSurface;
-    if (CTorvelSurface::LoadFromMemory(surface, &m_host, file->data(), file->size(), nullptr) != 1) {
+    if (CTorvelSurface::LoadFromMemory(surface, &m_host, file->data(), file->size(), nullptr) !=
+        1) {
         surface->Destroy();
         delete surface;
         return nullptr;
@@ -68,25 +75,30 @@ CTorvelSurface* CFakeResourceManager::GetSurface(const std::string& name) {
     return surface;
 }
 
-int CFakeResourceManager::References(const CTorvelSurface* surface) const {
+int CFakeResourceManager::References(const CTorvelSurface* surface) const
+{
     auto it = m_counts.find(surface);
     return it == m_counts.end() ? 0 : it->second;
 }
-int CFakeResourceManager::References(const IUIFont* font) const {
+int CFakeResourceManager::References(const IUIFont* font) const
+{
     auto it = m_counts.find(font);
     return it == m_counts.end() ? 0 : it->second;
 }
-int CFakeResourceManager::References(const IUISound* sound) const {
+int CFakeResourceManager::References(const IUISound* sound) const
+{
     auto it = m_counts.find(sound);
     return it == m_counts.end() ? 0 : it->second;
 }
 
-void CFakeResourceManager::AddFont(IUIFont* font) {
+void CFakeResourceManager::AddFont(IUIFont* font)
+{
     m_fonts.push_back(font);
     m_counts[font] = 1;
 }
 
-int CFakeResourceManager::AddRefSurface(CTorvelSurface* surface) {
+int CFakeResourceManager::AddRefSurface(CTorvelSurface* surface)
+{
     if (!surface) return 1;
     auto it = m_counts.find(surface);
     if (it == m_counts.end()) return 0;
@@ -94,7 +106,8 @@ int CFakeResourceManager::AddRefSurface(CTorvelSurface* surface) {
     return 1;
 }
 
-int CFakeResourceManager::ReleaseSurface(CTorvelSurface** surface) {
+int CFakeResourceManager::ReleaseSurface(CTorvelSurface** surface)
+{
     if (!surface || !*surface) return 1;
     auto it = m_counts.find(*surface);
     if (it == m_counts.end()) return 0;
@@ -110,7 +123,8 @@ int CFakeResourceManager::ReleaseSurface(CTorvelSurface** surface) {
     return 1;
 }
 
-int CFakeResourceManager::AddRefFont(IUIFont* font) {
+int CFakeResourceManager::AddRefFont(IUIFont* font)
+{
     if (!font) return 1;
     auto it = m_counts.find(font);
     if (it == m_counts.end()) return 0;
@@ -118,7 +132,8 @@ int CFakeResourceManager::AddRefFont(IUIFont* font) {
     return 1;
 }
 
-int CFakeResourceManager::ReleaseFont(IUIFont** font) {
+int CFakeResourceManager::ReleaseFont(IUIFont** font)
+{
     if (!font || !*font) return 1;
     auto it = m_counts.find(*font);
     if (it == m_counts.end()) return 0;
@@ -131,7 +146,8 @@ int CFakeResourceManager::ReleaseFont(IUIFont** font) {
     return 1;
 }
 
-IUISound* CFakeResourceManager::GetSound(const CTorvelString& name, int, int) {
+IUISound* CFakeResourceManager::GetSound(const CTorvelString& name, int, int)
+{
     const std::string n = Narrow(name);
     if (n.empty() || !m_files.count(n + ".wav")) return nullptr;
     CFakeSound*& sound = m_sounds[n];
@@ -143,7 +159,8 @@ IUISound* CFakeResourceManager::GetSound(const CTorvelString& name, int, int) {
     return sound;
 }
 
-int CFakeResourceManager::ReleaseSound(IUISound** sound) {
+int CFakeResourceManager::ReleaseSound(IUISound** sound)
+{
     if (!sound || !*sound) return 0;
     auto it = m_counts.find(*sound);
     if (it == m_counts.end()) return 0;
@@ -155,13 +172,15 @@ int CFakeResourceManager::ReleaseSound(IUISound** sound) {
     return 1;
 }
 
-CTorvelString CFakeUIApplication::GetLanguageString(int number) {
+CTorvelString CFakeUIApplication::GetLanguageString(int number)
+{
     const std::u16string& s =
         number >= 0 && number < static_cast<int>(language.size()) ? language[number] : fallback;
     return CTorvelString(s.c_str());
 }
 
-CTorvelSurface* CFakeResourceManager::GetSurfaceByName(const CTorvelString& name) {
+CTorvelSurface* CFakeResourceManager::GetSurfaceByName(const CTorvelString& name)
+{
     if (!sharesByName) return nullptr;
     auto it = m_surfaceNames.find(Narrow(name));
     if (it == m_surfaceNames.end() || !m_counts.count(it->second)) return nullptr;
@@ -169,20 +188,23 @@ CTorvelSurface* CFakeResourceManager::GetSurfaceByName(const CTorvelString& name
     return it->second;
 }
 
-int CFakeResourceManager::AddNamedSurface(const CTorvelString& name, CTorvelSurface* surface) {
+int CFakeResourceManager::AddNamedSurface(const CTorvelString& name, CTorvelSurface* surface)
+{
     if (!sharesByName || !surface) return 0;
     AddSurface(Narrow(name), surface);
     return 1;
 }
 
-CTorvel3DProgram* CFakeResourceManager::GetProgram(const CTorvelString& name) {
+CTorvel3DProgram* CFakeResourceManager::GetProgram(const CTorvelString& name)
+{
     auto it = m_programs.find(Narrow(name));
     if (!sharesByName || it == m_programs.end()) return nullptr;
     ++m_counts[it->second];
     return it->second;
 }
 
-int CFakeResourceManager::AddProgram(const CTorvelString& name, CTorvel3DProgram* program) {
+int CFakeResourceManager::AddProgram(const CTorvelString& name, CTorvel3DProgram* program)
+{
     if (!sharesByName || !program) return 0;
     auto it = m_programs.find(Narrow(name));
     if (it != m_programs.end()) {
@@ -196,7 +218,8 @@ int CFakeResourceManager::AddProgram(const CTorvelString& name, CTorvel3DProgram
     return 1;
 }
 
-int CFakeResourceManager::ReleaseProgram(CTorvel3DProgram** program) {
+int CFakeResourceManager::ReleaseProgram(CTorvel3DProgram** program)
+{
     if (!program || !*program) return 1;
     auto it = m_counts.find(*program);
     if (it == m_counts.end()) return 0;
@@ -212,7 +235,8 @@ int CFakeResourceManager::ReleaseProgram(CTorvel3DProgram** program) {
     return 1;
 }
 
-int CFakeResourceManager::References(const CTorvel3DProgram* program) const {
+int CFakeResourceManager::References(const CTorvel3DProgram* program) const
+{
     auto it = m_counts.find(program);
     return it == m_counts.end() ? 0 : it->second;
 }

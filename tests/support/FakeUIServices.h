@@ -57,7 +57,8 @@ private:
 class CFakeSound : public IUISound {
 public:
     ~CFakeSound() override { ++*s_deleted; }
-    int Restart(int loop, int voice, int flags) override {
+    int Restart(int loop, int voice, int flags) override
+    {
         restarts.push_back({loop, voice, flags});
         return 1;
     }
@@ -74,7 +75,10 @@ public:
     ~CFakeResourceManager() override;
 
     // In-memory files by name; a file named "<name>.wav" makes GetSound(name) answer.
-    void AddFile(const std::string& name, std::vector<uint8_t> bytes) { m_files[name] = std::move(bytes); }
+    void AddFile(const std::string& name, std::vector<uint8_t> bytes)
+    {
+        m_files[name] = std::move(bytes);
+    }
     const std::vector<uint8_t>* GetFile(const std::string& name) const;
 
     // Takes a surface into the manager with one reference (the manager's own).

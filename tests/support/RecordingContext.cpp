@@ -1,11 +1,13 @@
 #include "tests/support/RecordingContext.h"
 
-CRecordingContext::CRecordingContext(int width, int height) : m_width(width), m_height(height) {
+CRecordingContext::CRecordingContext(int width, int height) : m_width(width), m_height(height)
+{
     SetClipRect(nullptr);
     clips.clear();
 }
 
-void CRecordingContext::SetClipRect(const CRect* rect) {
+void CRecordingContext::SetClipRect(const CRect* rect)
+{
     CRect r{0, 0, m_width, m_height};
     if (rect) {
         r = *rect;
@@ -21,14 +23,17 @@ void CRecordingContext::SetClipRect(const CRect* rect) {
     clips.push_back(r);
 }
 
-int CRecordingContext::Count(const std::string& op) const {
+int CRecordingContext::Count(const std::string& op) const
+{
     int n = 0;
     for (const RecordedCall& c : calls) n += c.op == op ? 1 : 0;
     return n;
 }
 
-int CRecordingContext::Record(const char* op, const CRect* rect, const ITorvelGraphicsContext* image,
-                              const CRect* source, uint32_t argb, int flags) {
+int CRecordingContext::Record(const char* op, const CRect* rect,
+                              const ITorvelGraphicsContext* image, const CRect* source,
+                              uint32_t argb, int flags)
+{
     RecordedCall call;
     call.op = op;
     if (rect) call.rect = *rect;
@@ -44,32 +49,44 @@ int CRecordingContext::Record(const char* op, const CRect* rect, const ITorvelGr
     return 1;
 }
 
-int CRecordingContext::Fill(uint32_t argb, const CRect* rect) { return Record("Fill", rect, nullptr, nullptr, argb, 0); }
-int CRecordingContext::FillNormalized(uint32_t argb, const CRectF*) {
+int CRecordingContext::Fill(uint32_t argb, const CRect* rect)
+{
+    return Record("Fill", rect, nullptr, nullptr, argb, 0);
+}
+int CRecordingContext::FillNormalized(uint32_t argb, const CRectF*)
+{
     return Record("FillNormalized", nullptr, nullptr, nullptr, argb, 0);
 }
-int CRecordingContext::FillGradient(uint32_t a, uint32_t, uint32_t, uint32_t, const CRect* rect) {
+int CRecordingContext::FillGradient(uint32_t a, uint32_t, uint32_t, uint32_t, const CRect* rect)
+{
     return Record("FillGradient", rect, nullptr, nullptr, a, 0);
 }
-int CRecordingContext::FillGradientNormalized(uint32_t a, uint32_t, uint32_t, uint32_t, const CRectF*) {
+int CRecordingContext::FillGradientNormalized(uint32_t a, uint32_t, uint32_t, uint32_t,
+                                              const CRectF*)
+{
     return Record("FillGradientNormalized", nullptr, nullptr, nullptr, a, 0);
 }
-int CRecordingContext::FillBlended(uint32_t argb, const CRect* rect) {
+int CRecordingContext::FillBlended(uint32_t argb, const CRect* rect)
+{
     return Record("FillBlended", rect, nullptr, nullptr, argb, 0);
 }
-int CRecordingContext::FillBlendedNormalized(uint32_t argb, const CRectF*) {
+int CRecordingContext::FillBlendedNormalized(uint32_t argb, const CRectF*)
+{
     return Record("FillBlendedNormalized", nullptr, nullptr, nullptr, argb, 0);
 }
-int CRecordingContext::ScaleColors(const CRect* rect, float) {
+int CRecordingContext::ScaleColors(const CRect* rect, float)
+{
     return Record("ScaleColors", rect, nullptr, nullptr, 0, 0);
 }
-int CRecordingContext::ScaleColorsNormalized(const CRectF*, float) {
+int CRecordingContext::ScaleColorsNormalized(const CRectF*, float)
+{
     return Record("ScaleColorsNormalized", nullptr, nullptr, nullptr, 0, 0);
 }
 
 namespace {
 // A blit's destination: its corner and the size of what it copies.
-CRect BlitRect(int x, int y, ITorvelGraphicsContext* source, const CRect* sourceRect) {
+CRect BlitRect(int x, int y, ITorvelGraphicsContext* source, const CRect* sourceRect)
+{
     int w = source ? source->GetWidth() : 0;
     int h = source ? source->GetHeight() : 0;
     if (sourceRect) {
@@ -81,57 +98,71 @@ CRect BlitRect(int x, int y, ITorvelGraphicsContext* source, const CRect* source
 } // namespace
 
 int CRecordingContext::Blit(int x, int y, ITorvelGraphicsContext* source, const CRect* sourceRect,
-                            int flags) {
+                            int flags)
+{
     const CRect r = BlitRect(x, y, source, sourceRect);
     return Record("Blit", &r, source, sourceRect, 0, flags);
 }
 int CRecordingContext::BlitNormalized(const CTorvelVector2*, ITorvelGraphicsContext* source,
-                                      const CRectF*, int flags) {
+                                      const CRectF*, int flags)
+{
     return Record("BlitNormalized", nullptr, source, nullptr, 0, flags);
 }
 int CRecordingContext::StretchBlit(const CRect* destRect, ITorvelGraphicsContext* source,
-                                   const CRect* sourceRect, int flags) {
+                                   const CRect* sourceRect, int flags)
+{
     return Record("StretchBlit", destRect, source, sourceRect, 0, flags);
 }
 int CRecordingContext::StretchBlitNormalized(const CRectF*, ITorvelGraphicsContext* source,
-                                             const CRectF*, int flags) {
+                                             const CRectF*, int flags)
+{
     return Record("StretchBlitNormalized", nullptr, source, nullptr, 0, flags);
 }
 int CRecordingContext::BlitRotated(int x, int y, ITorvelGraphicsContext* source, float, int size,
-                                   int flags) {
+                                   int flags)
+{
     const CRect r{x - size, y - size, x + size, y + size};
     return Record("BlitRotated", &r, source, nullptr, 0, flags);
 }
 int CRecordingContext::BlitRotatedNormalized(const CTorvelVector2*, ITorvelGraphicsContext* source,
-                                             float, float, int flags) {
+                                             float, float, int flags)
+{
     return Record("BlitRotatedNormalized", nullptr, source, nullptr, 0, flags);
 }
 int CRecordingContext::BlitTinted(int x, int y, ITorvelGraphicsContext* source,
-                                  const CRect* sourceRect, uint32_t argb, int flags) {
+                                  const CRect* sourceRect, uint32_t argb, int flags)
+{
     const CRect r = BlitRect(x, y, source, sourceRect);
     return Record("BlitTinted", &r, source, sourceRect, argb, flags);
 }
 int CRecordingContext::BlitTintedNormalized(const CTorvelVector2*, ITorvelGraphicsContext* source,
-                                            const CRectF*, uint32_t argb, int flags) {
+                                            const CRectF*, uint32_t argb, int flags)
+{
     return Record("BlitTintedNormalized", nullptr, source, nullptr, argb, flags);
 }
 int CRecordingContext::StretchBlitTinted(const CRect* destRect, ITorvelGraphicsContext* source,
-                                         const CRect* sourceRect, uint32_t argb, int flags) {
+                                         const CRect* sourceRect, uint32_t argb, int flags)
+{
     return Record("StretchBlitTinted", destRect, source, sourceRect, argb, flags);
 }
 int CRecordingContext::StretchBlitTintedNormalized(const CRectF*, ITorvelGraphicsContext* source,
-                                                   const CRectF*, uint32_t argb, int flags) {
+                                                   const CRectF*, uint32_t argb, int flags)
+{
     return Record("StretchBlitTintedNormalized", nullptr, source, nullptr, argb, flags);
 }
-int CRecordingContext::DrawLine(int x1, int y1, int x2, int y2, uint32_t argb1, uint32_t) {
+int CRecordingContext::DrawLine(int x1, int y1, int x2, int y2, uint32_t argb1, uint32_t)
+{
     const CRect r{x1, y1, x2, y2};
     return Record("DrawLine", &r, nullptr, nullptr, argb1, 0);
 }
-int CRecordingContext::DrawLineNormalized(const CTorvelVector2*, const CTorvelVector2*, uint32_t argb1,
-                                          uint32_t) {
+int CRecordingContext::DrawLineNormalized(const CTorvelVector2*, const CTorvelVector2*,
+                                          uint32_t argb1, uint32_t)
+{
     return Record("DrawLineNormalized", nullptr, nullptr, nullptr, argb1, 0);
 }
 int CRecordingContext::StretchBlitTransformed(const CRectF*, const CTorvelMatrix4*,
-                                              ITorvelGraphicsContext* source, const CRectF*, int flags) {
+                                              ITorvelGraphicsContext* source, const CRectF*,
+                                              int flags)
+{
     return Record("StretchBlitTransformed", nullptr, source, nullptr, 0, flags);
 }

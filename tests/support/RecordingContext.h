@@ -9,14 +9,14 @@
 #include <vector>
 
 struct RecordedCall {
-    std::string op;                          // "Fill", "Blit", "StretchBlit", "StretchBlitTinted", ...
-    CRect rect{0, 0, 0, 0};                  // destination (a blit's is its corner and source size)
-    CRect source{0, 0, 0, 0};                // source rect, or all zero for the whole source
+    std::string op;           // "Fill", "Blit", "StretchBlit", "StretchBlitTinted", ...
+    CRect rect{0, 0, 0, 0};   // destination (a blit's is its corner and source size)
+    CRect source{0, 0, 0, 0}; // source rect, or all zero for the whole source
     bool hasSource = false;
     const ITorvelGraphicsContext* image = nullptr;
     uint32_t argb = 0;
     int flags = 0;
-    CRect clip{0, 0, 0, 0};                  // the clip when the call was made
+    CRect clip{0, 0, 0, 0}; // the clip when the call was made
 };
 
 class CRecordingContext : public ITorvelGraphicsContext {
@@ -42,30 +42,39 @@ public:
     int FillBlendedNormalized(uint32_t argb, const CRectF* rect) override;
     int ScaleColors(const CRect* rect, float factor) override;
     int ScaleColorsNormalized(const CRectF* rect, float factor) override;
-    int Blit(int x, int y, ITorvelGraphicsContext* source, const CRect* sourceRect, int flags) override;
+    int Blit(int x, int y, ITorvelGraphicsContext* source, const CRect* sourceRect,
+             int flags) override;
     int BlitNormalized(const CTorvelVector2*, ITorvelGraphicsContext*, const CRectF*, int) override;
     int StretchBlit(const CRect* destRect, ITorvelGraphicsContext* source, const CRect* sourceRect,
                     int flags) override;
     int StretchBlitNormalized(const CRectF*, ITorvelGraphicsContext*, const CRectF*, int) override;
     int BlitRotated(int x, int y, ITorvelGraphicsContext* source, float angle, int size,
                     int flags) override;
-    int BlitRotatedNormalized(const CTorvelVector2*, ITorvelGraphicsContext*, float, float, int) override;
+    int BlitRotatedNormalized(const CTorvelVector2*, ITorvelGraphicsContext*, float, float,
+                              int) override;
     int BlitTinted(int x, int y, ITorvelGraphicsContext* source, const CRect* sourceRect,
                    uint32_t argb, int flags) override;
     int BlitTintedNormalized(const CTorvelVector2*, ITorvelGraphicsContext*, const CRectF*,
                              uint32_t, int) override;
     int StretchBlitTinted(const CRect* destRect, ITorvelGraphicsContext* source,
                           const CRect* sourceRect, uint32_t argb, int flags) override;
-    int StretchBlitTintedNormalized(const CRectF*, ITorvelGraphicsContext*, const CRectF*,
-                                    uint32_t, int) override;
+    int StretchBlitTintedNormalized(const CRectF*, ITorvelGraphicsContext*, const CRectF*, uint32_t,
+                                    int) override;
     int DrawLine(int x1, int y1, int x2, int y2, uint32_t argb1, uint32_t argb2) override;
-    int DrawLineNormalized(const CTorvelVector2*, const CTorvelVector2*, uint32_t, uint32_t) override;
+    int DrawLineNormalized(const CTorvelVector2*, const CTorvelVector2*, uint32_t,
+                           uint32_t) override;
     int StretchBlitTransformed(const CRectF*, const CTorvelMatrix4*, ITorvelGraphicsContext*,
                                const CRectF*, int) override;
     int ToPixelX(float x) override { return static_cast<int>(x * static_cast<float>(m_width)); }
     int ToPixelY(float y) override { return static_cast<int>(y * static_cast<float>(m_height)); }
-    float ToNormalizedX(int x) override { return static_cast<float>(x) / static_cast<float>(m_width); }
-    float ToNormalizedY(int y) override { return static_cast<float>(y) / static_cast<float>(m_height); }
+    float ToNormalizedX(int x) override
+    {
+        return static_cast<float>(x) / static_cast<float>(m_width);
+    }
+    float ToNormalizedY(int y) override
+    {
+        return static_cast<float>(y) / static_cast<float>(m_height);
+    }
 
 private:
     int Record(const char* op, const CRect* rect, const ITorvelGraphicsContext* image,

@@ -31,15 +31,16 @@ struct Options {
 };
 
 struct Glyph {
-    int id = 0, x = 0, y = 0, width = 0, height = 0, xoffset = 0, yoffset = 0, xadvance = 0, page = 0;
+    int id = 0, x = 0, y = 0, width = 0, height = 0, xoffset = 0, yoffset = 0, xadvance = 0,
+        page = 0;
     std::vector<uint8_t> bitmap; // width x height coverage
 };
 
 // Windows-1252 for 128-159 (0 where the code page leaves a hole).
-const unsigned kCp1252[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                              0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-                              0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                              0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+const unsigned kCp1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                              0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                              0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                              0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 int Fail(const std::string& message)
 {
@@ -86,19 +87,33 @@ bool Parse(int argc, char** argv, Options* o)
             return true;
         };
         std::string v;
-        if (a == "--bold") { o->bold = 1; continue; }
+        if (a == "--bold") {
+            o->bold = 1;
+            continue;
+        }
         if (!next(&v)) return false;
-        if (a == "--font") o->font = v;
-        else if (a == "--out") o->out = v;
-        else if (a == "--name") o->name = v;
-        else if (a == "--codes") o->codes = v;
-        else if (a == "--charset") o->charset = v;
-        else if (a == "--embed") o->embed = v;
-        else if (a == "--symbol") o->symbol = v;
-        else if (a == "--size") o->size = std::atoi(v.c_str());
-        else if (a == "--page-size") o->pageSize = std::atoi(v.c_str());
-        else if (a == "--line-height") o->lineHeight = std::atoi(v.c_str());
-        else return false;
+        if (a == "--font")
+            o->font = v;
+        else if (a == "--out")
+            o->out = v;
+        else if (a == "--name")
+            o->name = v;
+        else if (a == "--codes")
+            o->codes = v;
+        else if (a == "--charset")
+            o->charset = v;
+        else if (a == "--embed")
+            o->embed = v;
+        else if (a == "--symbol")
+            o->symbol = v;
+        else if (a == "--size")
+            o->size = std::atoi(v.c_str());
+        else if (a == "--page-size")
+            o->pageSize = std::atoi(v.c_str());
+        else if (a == "--line-height")
+            o->lineHeight = std::atoi(v.c_str());
+        else
+            return false;
     }
     return !o->font.empty() && !o->out.empty() && !o->name.empty() && o->size > 0 &&
            o->pageSize >= 16 && o->pageSize <= 4096 && (o->embed.empty() || !o->symbol.empty()) &&
@@ -136,10 +151,11 @@ int main(int argc, char** argv)
 {
     Options o;
     if (!Parse(argc, argv, &o)) {
-        std::fprintf(stderr,
-                     "usage: fontgen --font FILE.ttf --size PX --out DIR --name NAME [--codes LIST]\n"
-                     "       [--page-size N] [--line-height N] [--bold] [--charset latin1|cp1252]\n"
-                     "       [--embed FILE.cpp --symbol NAME]\n");
+        std::fprintf(
+            stderr,
+            "usage: fontgen --font FILE.ttf --size PX --out DIR --name NAME [--codes LIST]\n"
+            "       [--page-size N] [--line-height N] [--bold] [--charset latin1|cp1252]\n"
+            "       [--embed FILE.cpp --symbol NAME]\n");
         return 2;
     }
     std::vector<int> codes;
@@ -156,23 +172,27 @@ int main(int argc, char** argv)
         }
     } ft;
     if (FT_Init_FreeType(&ft.library)) return Fail("freetype does not start");
-    if (FT_New_Face(ft.library, o.font.c_str(), 0, &ft.face)) return Fail("cannot open font " + o.font);
+    if (FT_New_Face(ft.library, o.font.c_str(), 0, &ft.face))
+        return Fail("cannot open font " + o.font);
     const FT_Face face = ft.face;
     FT_Set_Pixel_Sizes(face, 0, (FT_UInt)o.size);
     const int ascender = (int)((face->size->metrics.ascender + 63) >> 6);
     const int descender = (int)((-face->size->metrics.descender + 63) >> 6);
     const int lineHeight = o.lineHeight > 0 ? o.lineHeight : ascender + descender;
     // The baseline sits so that ascender and descender share the line as they do in the face.
-    const int baseline = o.lineHeight > 0
-        ? std::max(1, (int)((double)lineHeight * ascender / std::max(1, ascender + descender) + 0.5))
-        : ascender;
+    const int baseline =
+        o.lineHeight > 0
+            ? std::max(
+                  1, (int)((double)lineHeight * ascender / std::max(1, ascender + descender) + 0.5))
+            : ascender;
 
     std::vector<Glyph> glyphs;
     for (int code : codes) {
         const unsigned u = ToUnicode(code, o.charset);
         const FT_UInt index = u ? FT_Get_Char_Index(face, u) : 0;
         if (index == 0 && code != 32) continue; // the face has no such character
-        if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL)) {
+        if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) ||
+            FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL)) {
             continue;
         }
         const FT_GlyphSlot s = face->glyph;
@@ -216,32 +236,37 @@ int main(int argc, char** argv)
     }
     if (!o.embed.empty() && pages != 1) return Fail("an embedded font must fit one page");
 
-    std::vector<std::vector<uint8_t>> coverage((size_t)pages, std::vector<uint8_t>((size_t)side * side, 0));
+    std::vector<std::vector<uint8_t>> coverage((size_t)pages,
+                                               std::vector<uint8_t>((size_t)side * side, 0));
     for (const Glyph& g : glyphs) {
         for (int r = 0; r < g.height; ++r) {
-            std::memcpy(&coverage[(size_t)g.page][(size_t)(g.y + r) * side + g.x], &g.bitmap[(size_t)r * g.width],
-                        (size_t)g.width);
+            std::memcpy(&coverage[(size_t)g.page][(size_t)(g.y + r) * side + g.x],
+                        &g.bitmap[(size_t)r * g.width], (size_t)g.width);
         }
     }
     std::vector<std::string> pageFiles;
     for (int p = 0; p < pages; ++p) {
         const std::string file = o.name + "_" + std::to_string(p) + ".png";
-        if (!WritePage(o.out + "/" + file, coverage[(size_t)p], side)) return Fail("cannot write " + file);
+        if (!WritePage(o.out + "/" + file, coverage[(size_t)p], side))
+            return Fail("cannot write " + file);
         pageFiles.push_back(file);
     }
 
     std::ostringstream xml;
-    xml << "<font>\n  <info face=\"" << o.name << "\"" << Attr("size", o.size) << Attr("bold", o.bold) << "/>\n";
-    xml << "  <common" << Attr("lineHeight", lineHeight) << Attr("base", baseline) << Attr("scaleW", side)
-        << Attr("scaleH", side) << Attr("pages", pages) << "/>\n  <pages>\n";
+    xml << "<font>\n  <info face=\"" << o.name << "\"" << Attr("size", o.size)
+        << Attr("bold", o.bold) << "/>\n";
+    xml << "  <common" << Attr("lineHeight", lineHeight) << Attr("base", baseline)
+        << Attr("scaleW", side) << Attr("scaleH", side) << Attr("pages", pages)
+        << "/>\n  <pages>\n";
     for (int p = 0; p < pages; ++p) {
         xml << "    <page" << Attr("id", p) << " file=\"" << pageFiles[(size_t)p] << "\"/>\n";
     }
     xml << "  </pages>\n  <chars" << Attr("count", (int)glyphs.size()) << ">\n";
     for (const Glyph& g : glyphs) {
-        xml << "    <char" << Attr("id", g.id) << Attr("x", g.x) << Attr("y", g.y) << Attr("width", g.width)
-            << Attr("height", g.height) << Attr("xoffset", g.xoffset) << Attr("yoffset", g.yoffset)
-            << Attr("xadvance", g.xadvance) << Attr("page", g.page) << "/>\n";
+        xml << "    <char" << Attr("id", g.id) << Attr("x", g.x) << Attr("y", g.y)
+            << Attr("width", g.width) << Attr("height", g.height) << Attr("xoffset", g.xoffset)
+            << Attr("yoffset", g.yoffset) << Attr("xadvance", g.xadvance) << Attr("page", g.page)
+            << "/>\n";
     }
     xml << "  </chars>\n</font>\n";
     {
@@ -252,9 +277,11 @@ int main(int argc, char** argv)
 
     if (!o.embed.empty()) {
         std::ifstream png(o.out + "/" + pageFiles[0], std::ios::binary);
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(png)), std::istreambuf_iterator<char>());
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(png)),
+                                      std::istreambuf_iterator<char>());
         std::ofstream c(o.embed, std::ios::binary);
-        c << "// Made by fontgen from " << o.font << " at " << o.size << " pixels.\n#include <cstddef>\n\n";
+        c << "// Made by fontgen from " << o.font << " at " << o.size
+          << " pixels.\n#include <cstddef>\n\n";
         c << "extern const unsigned char " << o.symbol << "Png[] = {";
         for (size_t i = 0; i < bytes.size(); ++i) {
             c << (i % 16 == 0 ? "\n    " : " ") << (unsigned)(unsigned char)bytes[i] << ",";
@@ -263,8 +290,8 @@ int main(int argc, char** argv)
         c << "// id, x, y, width, height, xoffset, yoffset, xadvance\n";
         c << "extern const int " << o.symbol << "Glyphs[][8] = {\n";
         for (const Glyph& g : glyphs) {
-            c << "    {" << g.id << ", " << g.x << ", " << g.y << ", " << g.width << ", " << g.height << ", "
-              << g.xoffset << ", " << g.yoffset << ", " << g.xadvance << "},\n";
+            c << "    {" << g.id << ", " << g.x << ", " << g.y << ", " << g.width << ", "
+              << g.height << ", " << g.xoffset << ", " << g.yoffset << ", " << g.xadvance << "},\n";
         }
         c << "};\nextern const int " << o.symbol << "GlyphCount = " << glyphs.size() << ";\n";
         c << "extern const int " << o.symbol << "LineHeight = " << lineHeight << ";\n";

@@ -11,8 +11,7 @@ bool Number(const std::string& word, double* out)
 {
     char* end = nullptr;
     const double v = std::strtod(word.c_str(), &end);
-    if (word.empty() || *end != 0 || !std::isfinite(v))
-        return false;
+    if (word.empty() || *end != 0 || !std::isfinite(v)) return false;
     *out = v;
     return true;
 }
@@ -24,8 +23,7 @@ bool ParseShape(const std::string& word, SoundShape* out)
                                                              {"saw", SoundShape::Saw},
                                                              {"triangle", SoundShape::Triangle}};
     const auto it = shapes.find(word);
-    if (it == shapes.end())
-        return false;
+    if (it == shapes.end()) return false;
     *out = it->second;
     return true;
 }
@@ -78,12 +76,12 @@ bool ParseLayerOptions(std::istringstream& in, SoundLayer* layer, std::string* e
     return true;
 }
 
-bool ParseLine(const std::string& line, SoundDescription* d, SoundEnvelope* envelope, std::string* error)
+bool ParseLine(const std::string& line, SoundDescription* d, SoundEnvelope* envelope,
+               std::string* error)
 {
     std::istringstream in(line);
     std::string word;
-    if (!(in >> word) || word[0] == '#')
-        return true;
+    if (!(in >> word) || word[0] == '#') return true;
     auto number = [&](double* out) {
         std::string value;
         if (!(in >> value) || !Number(value, out)) {
@@ -105,17 +103,18 @@ bool ParseLine(const std::string& line, SoundDescription* d, SoundEnvelope* enve
         } else if (!number(&layer.frequency)) {
             return false;
         }
-        if (!ParseLayerOptions(in, &layer, error))
-            return false;
+        if (!ParseLayerOptions(in, &layer, error)) return false;
         d->layers.push_back(layer);
         return true;
     }
     if (word == "envelope")
-        return number(&envelope->attack) && number(&envelope->decay) && number(&envelope->sustain) &&
-               number(&envelope->release);
+        return number(&envelope->attack) && number(&envelope->decay) &&
+               number(&envelope->sustain) && number(&envelope->release);
     if (word == "encoding") {
         static const std::map<std::string, SoundEncoding> kinds = {
-            {"pcm", SoundEncoding::Pcm}, {"adpcm", SoundEncoding::ImaAdpcm}, {"ogg", SoundEncoding::OggVorbis},
+            {"pcm", SoundEncoding::Pcm},
+            {"adpcm", SoundEncoding::ImaAdpcm},
+            {"ogg", SoundEncoding::OggVorbis},
             {"mp3", SoundEncoding::Mp3}};
         std::string value;
         in >> value;
@@ -127,8 +126,7 @@ bool ParseLine(const std::string& line, SoundDescription* d, SoundEnvelope* enve
         d->encoding = it->second;
         return true;
     }
-    if (!number(&v))
-        return false;
+    if (!number(&v)) return false;
     if (word == "rate")
         d->rate = static_cast<int>(v);
     else if (word == "channels")
@@ -156,8 +154,7 @@ bool ParseLine(const std::string& line, SoundDescription* d, SoundEnvelope* enve
 
 double EnvelopeLevel(const SoundEnvelope& e, double t, double length)
 {
-    if (t < 0 || t >= length)
-        return 0.0;
+    if (t < 0 || t >= length) return 0.0;
     double level = 1.0;
     if (e.attack > 0 && t < e.attack)
         level = t / e.attack;
@@ -166,8 +163,7 @@ double EnvelopeLevel(const SoundEnvelope& e, double t, double length)
     else
         level = e.sustain;
     const double left = length - t;
-    if (e.release > 0 && left < e.release)
-        level *= left / e.release;
+    if (e.release > 0 && left < e.release) level *= left / e.release;
     return level;
 }
 
@@ -218,15 +214,18 @@ std::vector<float> SynthesizeSound(const SoundDescription& d)
         double phase = 0.0;
         for (size_t i = 0; i < count && first + i < frames; ++i) {
             const double t = static_cast<double>(i) / d.rate;
-            const double f = layer.endFrequency > 0
-                                 ? layer.frequency + (layer.endFrequency - layer.frequency) * (t / length)
-                                 : layer.frequency;
+            const double f =
+                layer.endFrequency > 0
+                    ? layer.frequency + (layer.endFrequency - layer.frequency) * (t / length)
+                    : layer.frequency;
             double s;
             switch (layer.shape) {
             case SoundShape::Sine: s = std::sin(2.0 * M_PI * phase); break;
             case SoundShape::Square: s = phase < 0.5 ? 1.0 : -1.0; break;
             case SoundShape::Saw: s = 2.0 * phase - 1.0; break;
-            case SoundShape::Triangle: s = phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase; break;
+            case SoundShape::Triangle:
+                s = phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase;
+                break;
             default:
                 noise = noise * 1664525u + 1013904223u;
                 s = static_cast<double>(noise >> 8) / 8388608.0 - 1.0;
@@ -234,14 +233,13 @@ std::vector<float> SynthesizeSound(const SoundDescription& d)
             }
             phase += f / d.rate;
             phase -= std::floor(phase);
-            const double v = s * layer.amplitude * EnvelopeLevel(layer.envelope, t, length) * d.volume;
+            const double v =
+                s * layer.amplitude * EnvelopeLevel(layer.envelope, t, length) * d.volume;
             float* frame = &out[(first + i) * static_cast<size_t>(d.channels)];
             frame[0] += static_cast<float>(v * left);
-            if (d.channels == 2)
-                frame[1] += static_cast<float>(v * right);
+            if (d.channels == 2) frame[1] += static_cast<float>(v * right);
         }
     }
-    for (float& s : out)
-        s = std::max(-1.0f, std::min(1.0f, s));
+    for (float& s : out) s = std::max(-1.0f, std::min(1.0f, s));
     return out;
 }

@@ -19,9 +19,9 @@ struct SoundLayer {
     double frequency = 440.0;
     double endFrequency = 0.0; // 0: no sweep
     double amplitude = 0.5;
-    double start = 0.0;        // seconds
-    double duration = -1.0;    // seconds; negative: to the end of the sound
-    double pan = 0.0;          // -1 left .. 1 right
+    double start = 0.0;     // seconds
+    double duration = -1.0; // seconds; negative: to the end of the sound
+    double pan = 0.0;       // -1 left .. 1 right
     SoundEnvelope envelope;
 };
 
@@ -30,7 +30,7 @@ struct SoundDescription {
     int channels = 1;
     int bits = 16;
     SoundEncoding encoding = SoundEncoding::Default;
-    int blockAlign = 0;  // IMA ADPCM block bytes; 0 picks 256 per channel
+    int blockAlign = 0;   // IMA ADPCM block bytes; 0 picks 256 per channel
     double quality = 0.4; // Ogg Vorbis, -0.1 .. 1
     int bitrate = 96;     // MP3, kbit/s
     double length = 1.0;  // seconds

@@ -48,7 +48,7 @@ int main(int argc, char** argv)
     }
     const std::string output = argv[2];
     if (d.encoding == SoundEncoding::Default)
-        d.encoding = EndsWith(output, ".ogg") ? SoundEncoding::OggVorbis
+        d.encoding = EndsWith(output, ".ogg")   ? SoundEncoding::OggVorbis
                      : EndsWith(output, ".mp3") ? SoundEncoding::Mp3
                                                 : SoundEncoding::Pcm;
 

@@ -25,8 +25,7 @@ void Put32(std::vector<uint8_t>& out, uint32_t v)
 
 void PutId(std::vector<uint8_t>& out, const char* id)
 {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(id[i]));
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(id[i]));
 }
 
 // RIFF header and format chunk; the caller appends the rest and Finish fixes the size.
@@ -42,8 +41,10 @@ std::vector<uint8_t> WaveStart(int tag, int channels, int rate, int blockAlign, 
     Put16(out, static_cast<unsigned>(tag));
     Put16(out, static_cast<unsigned>(channels));
     Put32(out, static_cast<uint32_t>(rate));
-    const int bytesPerSecond = tag == 1 ? rate * blockAlign
-                                        : rate * blockAlign / CTorvelSoundCodecImaAdpcm::SamplesPerBlock(blockAlign, channels);
+    const int bytesPerSecond =
+        tag == 1
+            ? rate * blockAlign
+            : rate * blockAlign / CTorvelSoundCodecImaAdpcm::SamplesPerBlock(blockAlign, channels);
     Put32(out, static_cast<uint32_t>(bytesPerSecond));
     Put16(out, static_cast<unsigned>(blockAlign));
     Put16(out, static_cast<unsigned>(bits));
@@ -82,8 +83,7 @@ int EncodeNibble(int target, int* predictor, int* index)
         diff -= s;
     }
     s >>= 1;
-    if (diff >= s)
-        code |= 1;
+    if (diff >= s) code |= 1;
     TorvelImaDecodeNibble(code, predictor, index);
     return code;
 }
@@ -94,7 +94,8 @@ std::vector<int16_t> QuantizeSamples(const std::vector<float>& samples)
 {
     std::vector<int16_t> out(samples.size());
     for (size_t i = 0; i < samples.size(); ++i)
-        out[i] = static_cast<int16_t>(std::lrint(std::max(-1.0f, std::min(1.0f, samples[i])) * 32767.0f));
+        out[i] = static_cast<int16_t>(
+            std::lrint(std::max(-1.0f, std::min(1.0f, samples[i])) * 32767.0f));
     return out;
 }
 
@@ -111,19 +112,20 @@ std::vector<uint8_t> EncodePcmWave(const SoundDescription& d, const std::vector<
         else
             out.push_back(static_cast<uint8_t>((s >> 8) + 128));
     }
-    if (bytes & 1)
-        out.push_back(0);
+    if (bytes & 1) out.push_back(0);
     WaveFinish(out);
     return out;
 }
 
-std::vector<uint8_t> EncodeImaAdpcmWave(const SoundDescription& d, const std::vector<int16_t>& samples)
+std::vector<uint8_t> EncodeImaAdpcmWave(const SoundDescription& d,
+                                        const std::vector<int16_t>& samples)
 {
     const int channels = d.channels;
     const int blockAlign = d.blockAlign > 0 ? d.blockAlign : 256 * channels;
     const int perBlock = CTorvelSoundCodecImaAdpcm::SamplesPerBlock(blockAlign, channels);
     const size_t frames = samples.size() / static_cast<size_t>(channels);
-    const size_t blocks = (frames + static_cast<size_t>(perBlock) - 1) / static_cast<size_t>(perBlock);
+    const size_t blocks =
+        (frames + static_cast<size_t>(perBlock) - 1) / static_cast<size_t>(perBlock);
     std::vector<uint8_t> extra;
     Put16(extra, static_cast<unsigned>(perBlock));
     std::vector<uint8_t> out = WaveStart(17, channels, d.rate, blockAlign, 4, extra);
@@ -134,7 +136,9 @@ std::vector<uint8_t> EncodeImaAdpcmWave(const SoundDescription& d, const std::ve
     Put32(out, static_cast<uint32_t>(blocks * static_cast<size_t>(blockAlign)));
 
     auto sample = [&](size_t frame, int c) -> int {
-        return frame < frames ? samples[frame * static_cast<size_t>(channels) + static_cast<size_t>(c)] : 0;
+        return frame < frames
+                   ? samples[frame * static_cast<size_t>(channels) + static_cast<size_t>(c)]
+                   : 0;
     };
     int index[2] = {0, 0};
     const int groups = blockAlign / (4 * channels) - 1;
@@ -164,7 +168,8 @@ std::vector<uint8_t> EncodeImaAdpcmWave(const SoundDescription& d, const std::ve
     return out;
 }
 
-std::vector<uint8_t> EncodeOggVorbis(const SoundDescription& d, const std::vector<float>& samples, std::string* error)
+std::vector<uint8_t> EncodeOggVorbis(const SoundDescription& d, const std::vector<float>& samples,
+                                     std::string* error)
 {
     std::vector<uint8_t> out;
     vorbis_info info;
@@ -196,8 +201,7 @@ std::vector<uint8_t> EncodeOggVorbis(const SoundDescription& d, const std::vecto
     ogg_stream_packetin(&stream, &comments);
     ogg_stream_packetin(&stream, &codebooks);
     ogg_page page;
-    while (ogg_stream_flush(&stream, &page))
-        append(page);
+    while (ogg_stream_flush(&stream, &page)) append(page);
 
     const size_t frames = samples.size() / static_cast<size_t>(d.channels);
     size_t done = 0;
@@ -208,7 +212,8 @@ std::vector<uint8_t> EncodeOggVorbis(const SoundDescription& d, const std::vecto
             float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(take));
             for (size_t i = 0; i < take; ++i)
                 for (int c = 0; c < d.channels; ++c)
-                    buffer[c][i] = samples[(done + i) * static_cast<size_t>(d.channels) + static_cast<size_t>(c)];
+                    buffer[c][i] = samples[(done + i) * static_cast<size_t>(d.channels) +
+                                           static_cast<size_t>(c)];
         }
         // Writing nothing marks the end of the sound.
         vorbis_analysis_wrote(&dsp, static_cast<int>(take));
@@ -220,13 +225,11 @@ std::vector<uint8_t> EncodeOggVorbis(const SoundDescription& d, const std::vecto
             ogg_packet packet;
             while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
                 ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page))
-                    append(page);
+                while (ogg_stream_pageout(&stream, &page)) append(page);
             }
         }
     }
-    while (ogg_stream_flush(&stream, &page))
-        append(page);
+    while (ogg_stream_flush(&stream, &page)) append(page);
     ogg_stream_clear(&stream);
     vorbis_block_clear(&block);
     vorbis_dsp_clear(&dsp);
@@ -235,7 +238,8 @@ std::vector<uint8_t> EncodeOggVorbis(const SoundDescription& d, const std::vecto
     return out;
 }
 
-std::vector<uint8_t> EncodeMp3(const SoundDescription& d, const std::vector<int16_t>& samples, std::string* error)
+std::vector<uint8_t> EncodeMp3(const SoundDescription& d, const std::vector<int16_t>& samples,
+                               std::string* error)
 {
     std::vector<uint8_t> out;
     lame_global_flags* lame = lame_init();
@@ -259,20 +263,20 @@ std::vector<uint8_t> EncodeMp3(const SoundDescription& d, const std::vector<int1
     std::vector<int16_t> copy(samples);
     int n;
     if (d.channels == 2)
-        n = lame_encode_buffer_interleaved(lame, copy.data(), frames, buffer.data(), static_cast<int>(buffer.size()));
+        n = lame_encode_buffer_interleaved(lame, copy.data(), frames, buffer.data(),
+                                           static_cast<int>(buffer.size()));
     else
-        n = lame_encode_buffer(lame, copy.data(), copy.data(), frames, buffer.data(), static_cast<int>(buffer.size()));
+        n = lame_encode_buffer(lame, copy.data(), copy.data(), frames, buffer.data(),
+                               static_cast<int>(buffer.size()));
     if (n >= 0) {
         out.insert(out.end(), buffer.begin(), buffer.begin() + n);
         n = lame_encode_flush(lame, buffer.data(), static_cast<int>(buffer.size()));
-        if (n >= 0)
-            out.insert(out.end(), buffer.begin(), buffer.begin() + n);
+        if (n >= 0) out.insert(out.end(), buffer.begin(), buffer.begin() + n);
     }
     // The first frame was kept free for the tag that tells players the exact length.
     if (n >= 0) {
         const size_t tag = lame_get_lametag_frame(lame, buffer.data(), buffer.size());
-        if (tag > 0 && tag <= out.size())
-            std::memcpy(out.data(), buffer.data(), tag);
+        if (tag > 0 && tag <= out.size()) std::memcpy(out.data(), buffer.data(), tag);
     }
     lame_close(lame);
     if (n < 0) {

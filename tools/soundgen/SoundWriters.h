@@ -11,6 +11,9 @@ std::vector<int16_t> QuantizeSamples(const std::vector<float>& samples);
 
 // Each writer answers the file's bytes, or an empty vector with the reason in error.
 std::vector<uint8_t> EncodePcmWave(const SoundDescription& d, const std::vector<int16_t>& samples);
-std::vector<uint8_t> EncodeImaAdpcmWave(const SoundDescription& d, const std::vector<int16_t>& samples);
-std::vector<uint8_t> EncodeOggVorbis(const SoundDescription& d, const std::vector<float>& samples, std::string* error);
-std::vector<uint8_t> EncodeMp3(const SoundDescription& d, const std::vector<int16_t>& samples, std::string* error);
+std::vector<uint8_t> EncodeImaAdpcmWave(const SoundDescription& d,
+                                        const std::vector<int16_t>& samples);
+std::vector<uint8_t> EncodeOggVorbis(const SoundDescription& d, const std::vector<float>& samples,
+                                     std::string* error);
+std::vector<uint8_t> EncodeMp3(const SoundDescription& d, const std::vector<int16_t>& samples,
+                               std::string* error);

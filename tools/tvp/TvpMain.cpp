@@ -11,10 +11,11 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: tvp create OUT.tvp DIR [PREFIX]   pack every file below DIR as PREFIX/relative/path\n"
-                 "       tvp list PACK                     print each entry's name, offset and size\n"
-                 "       tvp extract PACK NAME             write the entry's bytes to standard output\n");
+    std::fprintf(
+        stderr,
+        "usage: tvp create OUT.tvp DIR [PREFIX]   pack every file below DIR as PREFIX/relative/path\n"
+        "       tvp list PACK                     print each entry's name, offset and size\n"
+        "       tvp extract PACK NAME             write the entry's bytes to standard output\n");
     return 2;
 }
 
@@ -29,7 +30,8 @@ std::string Narrow(const CTorvelString& s)
 int OpenPack(CTorvelMediaPack& pack, const char* path)
 {
     const int result = pack.Open(CTorvelString(path), CTorvelString());
-    if (result != TE_OK) std::fprintf(stderr, "tvp: cannot open pack \"%s\" (status %d)\n", path, result);
+    if (result != TE_OK)
+        std::fprintf(stderr, "tvp: cannot open pack \"%s\" (status %d)\n", path, result);
     return result;
 }
 
@@ -37,7 +39,8 @@ int Create(const char* out, const char* dir, const char* prefix)
 {
     std::vector<TvpSource> sources;
     std::string error;
-    if (!CTvpPackWriter::Collect(dir, prefix, &sources, &error) || !CTvpPackWriter::Write(out, sources, &error)) {
+    if (!CTvpPackWriter::Collect(dir, prefix, &sources, &error) ||
+        !CTvpPackWriter::Write(out, sources, &error)) {
         std::fprintf(stderr, "tvp: %s\n", error.c_str());
         return 1;
     }
@@ -66,9 +69,11 @@ int Extract(const char* path, const char* name)
         uint32_t left = pack.Locate(CTorvelString(), static_cast<unsigned>(i));
         char buffer[65536];
         while (left > 0) {
-            const int want = left < sizeof(buffer) ? static_cast<int>(left) : static_cast<int>(sizeof(buffer));
+            const int want =
+                left < sizeof(buffer) ? static_cast<int>(left) : static_cast<int>(sizeof(buffer));
             const int got = pack.GetFile()->Read(buffer, want);
-            if (got <= 0 || std::fwrite(buffer, 1, static_cast<size_t>(got), stdout) != static_cast<size_t>(got)) {
+            if (got <= 0 || std::fwrite(buffer, 1, static_cast<size_t>(got), stdout) !=
+                                static_cast<size_t>(got)) {
                 std::fprintf(stderr, "tvp: cannot copy entry \"%s\"\n", name);
                 return 1;
             }

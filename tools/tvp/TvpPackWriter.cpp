@@ -45,8 +45,8 @@ std::string CTvpPackWriter::BaseName(const std::string& name)
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-bool CTvpPackWriter::Collect(const std::string& dir, const std::string& prefix, std::vector<TvpSource>* out,
-                             std::string* error)
+bool CTvpPackWriter::Collect(const std::string& dir, const std::string& prefix,
+                             std::vector<TvpSource>* out, std::string* error)
 {
     out->clear();
     std::error_code ec;
@@ -71,7 +71,8 @@ bool CTvpPackWriter::Collect(const std::string& dir, const std::string& prefix, 
         *error = "\"" + dir + "\" holds no files; a pack needs at least one entry";
         return false;
     }
-    std::sort(out->begin(), out->end(), [](const TvpSource& a, const TvpSource& b) { return a.name < b.name; });
+    std::sort(out->begin(), out->end(),
+              [](const TvpSource& a, const TvpSource& b) { return a.name < b.name; });
     return true;
 }
 
@@ -79,14 +80,17 @@ std::string CTvpPackWriter::CheckNames(const std::vector<std::string>& names)
 {
     std::map<std::string, const std::string*> byBase;
     for (const std::string& name : names) {
-        if (name.size() > kMaxNameLength) return "entry name \"" + name.substr(0, 80) + "...\" is too long";
+        if (name.size() > kMaxNameLength)
+            return "entry name \"" + name.substr(0, 80) + "...\" is too long";
         if (name.find('\\') != std::string::npos)
-            return "entry \"" + name + "\" holds a backslash, which the resource lookup cuts names at";
+            return "entry \"" + name +
+                   "\" holds a backslash, which the resource lookup cuts names at";
         const std::string base = BaseName(name);
         if (base.empty()) return "entry \"" + name + "\" has no file name";
         auto [it, added] = byBase.emplace(base, &name);
         if (!added)
-            return "entries \"" + *it->second + "\" and \"" + name + "\" have the same base name \"" + base + "\"";
+            return "entries \"" + *it->second + "\" and \"" + name +
+                   "\" have the same base name \"" + base + "\"";
     }
     // Entries are found by the first name containing "/" + base name; no other entry may
     // contain that text anywhere but at its own end.
@@ -94,17 +98,19 @@ std::string CTvpPackWriter::CheckNames(const std::vector<std::string>& names)
         const std::string needle = "/" + base;
         for (const std::string& name : names) {
             if (&name == owner) continue;
-            for (size_t at = name.find(needle); at != std::string::npos; at = name.find(needle, at + 1)) {
+            for (size_t at = name.find(needle); at != std::string::npos;
+                 at = name.find(needle, at + 1)) {
                 if (at + needle.size() != name.size())
-                    return "entry \"" + name + "\" contains \"" + needle + "\", so lookups of entry \"" + *owner +
-                           "\" would find it";
+                    return "entry \"" + name + "\" contains \"" + needle +
+                           "\", so lookups of entry \"" + *owner + "\" would find it";
             }
         }
     }
     return std::string();
 }
 
-bool CTvpPackWriter::Write(const std::string& outPath, const std::vector<TvpSource>& sources, std::string* error)
+bool CTvpPackWriter::Write(const std::string& outPath, const std::vector<TvpSource>& sources,
+                           std::string* error)
 {
     if (sources.empty()) {
         *error = "a pack needs at least one entry";
@@ -145,13 +151,15 @@ bool CTvpPackWriter::Write(const std::string& outPath, const std::vector<TvpSour
         *error = "cannot create \"" + temporary + "\"";
         return false;
     }
-    bool ok = file.Write(table.data(), static_cast<int>(table.size())) == static_cast<int>(table.size());
+    bool ok =
+        file.Write(table.data(), static_cast<int>(table.size())) == static_cast<int>(table.size());
     for (const std::string& bytes : data) {
         std::string record;
         PutU32(record, 0);
         PutU32(record, static_cast<uint32_t>(bytes.size()));
         record += bytes;
-        ok = ok && file.Write(record.data(), static_cast<int>(record.size())) == static_cast<int>(record.size());
+        ok = ok && file.Write(record.data(), static_cast<int>(record.size())) ==
+                       static_cast<int>(record.size());
     }
     file.Close();
     if (!ok || std::rename(temporary.c_str(), outPath.c_str()) != 0) {

@@ -24,9 +24,11 @@ public:
 };
 
 // A premultiplied image with every alpha from 0 to 255 across it.
-void Paint(CTorvelSurface& s, uint32_t seed) {
+void Paint(CTorvelSurface& s, uint32_t seed)
+{
     for (int y = 0; y < s.GetHeight(); ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(s.GetPixels() + static_cast<ptrdiff_t>(y) * s.GetPitch());
+        auto* row =
+            reinterpret_cast<uint32_t*>(s.GetPixels() + static_cast<ptrdiff_t>(y) * s.GetPitch());
         for (int x = 0; x < s.GetWidth(); ++x) {
             const uint32_t a = (x + y + seed) & 0xFF;
             const uint32_t c = ((x * 7 + y * 3 + seed) & 0xFF) * a / 255;
@@ -38,7 +40,8 @@ void Paint(CTorvelSurface& s, uint32_t seed) {
 struct Surfaces {
     Host host;
     CTorvelSurface source, target;
-    Surfaces(int sw, int sh) {
+    Surfaces(int sw, int sh)
+    {
         TorvelSurfaceDesc sd = {sw, sh, 0, TE_PIXEL_ARGB8888, 0, 0};
         TorvelSurfaceDesc td = {kWidth, kHeight, 0, TE_PIXEL_ARGB8888, 0, 0};
         source.Create(&host, &sd);
@@ -46,18 +49,21 @@ struct Surfaces {
         Paint(source, 1);
         Paint(target, 77);
     }
-    ~Surfaces() {
+    ~Surfaces()
+    {
         source.Destroy();
         target.Destroy();
     }
 };
 
-pixman_image_t* Wrap(CTorvelSurface& s) {
+pixman_image_t* Wrap(CTorvelSurface& s)
+{
     return pixman_image_create_bits(PIXMAN_a8r8g8b8, s.GetWidth(), s.GetHeight(),
                                     reinterpret_cast<uint32_t*>(s.GetPixels()), s.GetPitch());
 }
 
-void BM_Torvel_AlphaBlit800x480(benchmark::State& state) {
+void BM_Torvel_AlphaBlit800x480(benchmark::State& state)
+{
     Surfaces s(kWidth, kHeight);
     for (auto _ : state) {
         s.target.Blit(0, 0, &s.source, nullptr, TE_BLT_ALPHA);
@@ -67,12 +73,14 @@ void BM_Torvel_AlphaBlit800x480(benchmark::State& state) {
 }
 BENCHMARK(BM_Torvel_AlphaBlit800x480);
 
-void BM_Pixman_OverComposite800x480(benchmark::State& state) {
+void BM_Pixman_OverComposite800x480(benchmark::State& state)
+{
     Surfaces s(kWidth, kHeight);
     pixman_image_t* src = Wrap(s.source);
     pixman_image_t* dst = Wrap(s.target);
     for (auto _ : state) {
-        pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+        pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth,
+                                 kHeight);
         benchmark::ClobberMemory();
     }
     pixman_image_unref(src);
@@ -81,7 +89,8 @@ void BM_Pixman_OverComposite800x480(benchmark::State& state) {
 }
 BENCHMARK(BM_Pixman_OverComposite800x480);
 
-void BM_Torvel_NearestStretch2x(benchmark::State& state) {
+void BM_Torvel_NearestStretch2x(benchmark::State& state)
+{
     Surfaces s(kWidth / 2, kHeight / 2);
     for (auto _ : state) {
         s.target.StretchBlit(nullptr, &s.source, nullptr, 0);
@@ -91,7 +100,8 @@ void BM_Torvel_NearestStretch2x(benchmark::State& state) {
 }
 BENCHMARK(BM_Torvel_NearestStretch2x);
 
-void BM_Pixman_NearestScale2x(benchmark::State& state) {
+void BM_Pixman_NearestScale2x(benchmark::State& state)
+{
     Surfaces s(kWidth / 2, kHeight / 2);
     pixman_image_t* src = Wrap(s.source);
     pixman_image_t* dst = Wrap(s.target);
@@ -100,7 +110,8 @@ void BM_Pixman_NearestScale2x(benchmark::State& state) {
     pixman_image_set_transform(src, &half);
     pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
     for (auto _ : state) {
-        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth,
+                                 kHeight);
         benchmark::ClobberMemory();
     }
     pixman_image_unref(src);

@@ -31,7 +31,8 @@ public:
     {
         char out[8];
         m_text.push_back(static_cast<char>(identifier));
-        m_text.append(out, static_cast<size_t>(BerWriteLength(out, static_cast<int>(inner.m_text.size()))));
+        m_text.append(
+            out, static_cast<size_t>(BerWriteLength(out, static_cast<int>(inner.m_text.size()))));
         m_text += inner.m_text;
         return *this;
     }
@@ -42,9 +43,13 @@ public:
     }
     std::string Message(int tag) const
     {
-        std::string head = tag <= 30 ? std::string(1, static_cast<char>(0xA0 | tag)) : std::string("\xBF") + static_cast<char>(tag);
+        std::string head = tag <= 30 ? std::string(1, static_cast<char>(0xA0 | tag))
+                                     : std::string("\xBF") + static_cast<char>(tag);
         char out[8];
-        return head + std::string(out, static_cast<size_t>(BerWriteLength(out, static_cast<int>(m_text.size())))) + m_text;
+        return head +
+               std::string(
+                   out, static_cast<size_t>(BerWriteLength(out, static_cast<int>(m_text.size())))) +
+               m_text;
     }
     const std::string& Text() const { return m_text; }
 
@@ -65,7 +70,11 @@ inline std::string PlayerList()
     for (int i = 0; i < kItems; ++i) {
         Octets nested, record;
         nested.Int(0, 1).Int(1, 2).Int(2, 3);
-        record.Int(0, 1000 + i).Text(1, Name(L"player_%d", i)).Text(2, u"Helsinki").Text(3, u"").Text(4, u"FI");
+        record.Int(0, 1000 + i)
+            .Text(1, Name(L"player_%d", i))
+            .Text(2, u"Helsinki")
+            .Text(3, u"")
+            .Text(4, u"FI");
         record.Int(5, 0x11).Text(6, u"gg \u00E9\u20AC").Wrap(0xA7, nested);
         record.Int(8, i).Int(9, i / 2).Int(10, i / 3).Int(11, 40).Int(12, 7);
         players.Wrap(0x30, record);
@@ -80,7 +89,10 @@ inline std::string LobbyPlayers()
     Octets players;
     for (int i = 0; i < kItems; ++i) {
         Octets record;
-        record.Int(0, 1000 + i).Text(1, Name(L"player_%d", i)).Text(2, u"second").Text(3, u"31.12.2009 23:59:58");
+        record.Int(0, 1000 + i)
+            .Text(1, Name(L"player_%d", i))
+            .Text(2, u"second")
+            .Text(3, u"31.12.2009 23:59:58");
         record.Int(4, i).Text(5, u"third");
         players.Wrap(0x30, record);
     }
@@ -94,9 +106,11 @@ inline std::string ShopItems()
     Octets items;
     for (int i = 0; i < kItems; ++i) {
         Octets record;
-        record.Int(0, i).Text(1, Name(L"item %d", i)).Text(2, u"short").Text(3, u"a longer description of the item");
-        for (int k = 4; k <= 12; ++k)
-            record.Int(k, k * 10 + i);
+        record.Int(0, i)
+            .Text(1, Name(L"item %d", i))
+            .Text(2, u"short")
+            .Text(3, u"a longer description of the item");
+        for (int k = 4; k <= 12; ++k) record.Int(k, k * 10 + i);
         record.Text(13, u"").Int(14, 0);
         items.Wrap(0x30, record);
     }

@@ -42,8 +42,7 @@ void ChatDecode(benchmark::State& state)
 template <std::string (*Make)()>
 void Encode(benchmark::State& state)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Make());
+    for (auto _ : state) benchmark::DoNotOptimize(Make());
     state.SetItemsProcessed(state.iterations() * kItems);
 }
 
@@ -56,8 +55,7 @@ void PlayerListDecode(benchmark::State& state)
         CQuorGroupListItemArray groups;
         CASN1PlayerList message(&total, &first, &kind, &players, &groups);
         benchmark::DoNotOptimize(message.Decode(wire.data(), static_cast<int>(wire.size())));
-        if (players.Count() != kItems)
-            state.SkipWithError("player list not read whole");
+        if (players.Count() != kItems) state.SkipWithError("player list not read whole");
     }
     state.SetItemsProcessed(state.iterations() * kItems);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(wire.size()));
@@ -69,9 +67,9 @@ void LobbyPlayersDecode(benchmark::State& state)
     for (auto _ : state) {
         CQuorLobbyPlayerItemArray players;
         int a = 0, b = 0, c = 0;
-        benchmark::DoNotOptimize(BerReadLobbyPlayers(wire.data(), static_cast<int>(wire.size()), &players, &a, &b, &c));
-        if (players.Count() != kItems)
-            state.SkipWithError("lobby list not read whole");
+        benchmark::DoNotOptimize(
+            BerReadLobbyPlayers(wire.data(), static_cast<int>(wire.size()), &players, &a, &b, &c));
+        if (players.Count() != kItems) state.SkipWithError("lobby list not read whole");
     }
     state.SetItemsProcessed(state.iterations() * kItems);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(wire.size()));
@@ -83,9 +81,9 @@ void ShopItemsDecode(benchmark::State& state)
     for (auto _ : state) {
         int kind = 0, value = 0;
         CQuorShopItemDataArray items;
-        benchmark::DoNotOptimize(Asn1ReadShopItems({&kind, &value, &items}, wire.data(), static_cast<int>(wire.size())));
-        if (items.Count() != kItems)
-            state.SkipWithError("shop items not read whole");
+        benchmark::DoNotOptimize(
+            Asn1ReadShopItems({&kind, &value, &items}, wire.data(), static_cast<int>(wire.size())));
+        if (items.Count() != kItems) state.SkipWithError("shop items not read whole");
     }
     state.SetItemsProcessed(state.iterations() * kItems);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(wire.size()));

@@ -18,7 +18,8 @@ asn1_node Definitions()
     static asn1_node definitions = [] {
         asn1_node tree = nullptr;
         char error[ASN1_MAX_ERROR_DESCRIPTION_SIZE];
-        if (asn1_parser2tree(THORNET_SOURCE_DIR "/bench/platform/network/QuorPeer.asn", &tree, error) != ASN1_SUCCESS)
+        if (asn1_parser2tree(THORNET_SOURCE_DIR "/bench/platform/network/QuorPeer.asn", &tree,
+                             error) != ASN1_SUCCESS)
             std::fprintf(stderr, "peer definitions: %s\n", error);
         return tree;
     }();
@@ -51,8 +52,7 @@ std::string Coding(asn1_node node)
     std::vector<unsigned char> der(1 << 16);
     int length = static_cast<int>(der.size());
     char error[ASN1_MAX_ERROR_DESCRIPTION_SIZE];
-    if (asn1_der_coding(node, "", der.data(), &length, error) != ASN1_SUCCESS)
-        return {};
+    if (asn1_der_coding(node, "", der.data(), &length, error) != ASN1_SUCCESS) return {};
     return std::string(reinterpret_cast<char*>(der.data()), static_cast<size_t>(length));
 }
 
@@ -72,10 +72,12 @@ int ReadItems(asn1_node node, const char* list, const char* const* fields, int f
     return count;
 }
 
-const char* const kPlayerFields[] = {"id", "name", "text2", "text3", "location", "flags", "comment", "nested.a",
-                                     "nested.b", "nested.c", "wins", "losses", "ties", "followers", "followers2"};
-const char* const kShopFields[] = {"id", "price", "gift", "refill", "group", "v8", "amount", "v10", "state", "v12",
-                                   "v14", "name", "short", "full", "text13"};
+const char* const kPlayerFields[] = {"id",    "name",    "text2",    "text3",     "location",
+                                     "flags", "comment", "nested.a", "nested.b",  "nested.c",
+                                     "wins",  "losses",  "ties",     "followers", "followers2"};
+const char* const kShopFields[] = {"id",  "price",  "gift",  "refill", "group",
+                                   "v8",  "amount", "v10",   "state",  "v12",
+                                   "v14", "name",   "short", "full",   "text13"};
 
 std::string PeerChat()
 {
@@ -128,7 +130,8 @@ std::string PeerShopItems()
     asn1_create_element(Definitions(), "Quor.ShopItems", &message);
     WriteInt(message, "kind", 1);
     WriteInt(message, "value", 0);
-    const char* const ints[] = {"price", "gift", "refill", "group", "v8", "amount", "v10", "state", "v12"};
+    const char* const ints[] = {"price",  "gift", "refill", "group", "v8",
+                                "amount", "v10",  "state",  "v12"};
     for (int i = 0; i < kItems; ++i) {
         asn1_write_value(message, "items", "NEW", 1);
         const std::string p = "items.?LAST.";
@@ -136,8 +139,7 @@ std::string PeerShopItems()
         WriteText(message, p + "name", Utf8(Name(L"item %d", i)));
         WriteText(message, p + "short", "short");
         WriteText(message, p + "full", "a longer description of the item");
-        for (int k = 0; k < 9; ++k)
-            WriteInt(message, p + ints[k], (k + 4) * 10 + i);
+        for (int k = 0; k < 9; ++k) WriteInt(message, p + ints[k], (k + 4) * 10 + i);
         WriteText(message, p + "text13", "");
         WriteInt(message, p + "v14", 0);
     }
@@ -154,8 +156,7 @@ void PeerEncode(benchmark::State& state)
         state.SkipWithError("the peer writes other octets");
         return;
     }
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Peer());
+    for (auto _ : state) benchmark::DoNotOptimize(Peer());
     state.SetItemsProcessed(state.iterations() * (Peer == PeerChat ? 1 : kItems));
 }
 
@@ -181,14 +182,14 @@ void PeerChatDecode(benchmark::State& state)
             asn1_read_value(chat, name, value, &length);
         }
         asn1_delete_structure(&chat);
-        if (result != ASN1_SUCCESS)
-            state.SkipWithError("the peer cannot read the chat message");
+        if (result != ASN1_SUCCESS) state.SkipWithError("the peer cannot read the chat message");
     }
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(wire.size()));
 }
 
-template <std::string (*Wire)(), const char* Type, const char* List, const char* const* Fields, int FieldCount>
+template <std::string (*Wire)(), const char* Type, const char* List, const char* const* Fields,
+          int FieldCount>
 void PeerListDecode(benchmark::State& state)
 {
     std::string wire = Wire();
@@ -215,6 +216,8 @@ constexpr char kItemsList[] = "items";
 BENCHMARK(PeerEncode<PeerChat, OwnChat>)->Name("Peer_ChatEncode");
 BENCHMARK(PeerChatDecode)->Name("Peer_ChatDecode");
 BENCHMARK(PeerEncode<PeerPlayerList, PlayerList>)->Name("Peer_PlayerListEncode");
-BENCHMARK(PeerListDecode<PlayerList, kPlayerListType, kPlayers, kPlayerFields, 15>)->Name("Peer_PlayerListDecode");
+BENCHMARK(PeerListDecode<PlayerList, kPlayerListType, kPlayers, kPlayerFields, 15>)
+    ->Name("Peer_PlayerListDecode");
 BENCHMARK(PeerEncode<PeerShopItems, ShopItems>)->Name("Peer_ShopItemsEncode");
-BENCHMARK(PeerListDecode<ShopItems, kShopItemsType, kItemsList, kShopFields, 15>)->Name("Peer_ShopItemsDecode");
+BENCHMARK(PeerListDecode<ShopItems, kShopItemsType, kItemsList, kShopFields, 15>)
+    ->Name("Peer_ShopItemsDecode");

@@ -20,15 +20,9 @@ struct ITorvelApplication::EngineTimer {
     uint32_t interval = 0;
 };
 
-int ITorvelApplication::GetEngineFlags()
-{
-    return g_engineFlags;
-}
+int ITorvelApplication::GetEngineFlags() { return g_engineFlags; }
 
-void ITorvelApplication::SetEngineFlags(int flags)
-{
-    g_engineFlags = flags;
-}
+void ITorvelApplication::SetEngineFlags(int flags) { g_engineFlags = flags; }
 
 ITorvelApplication::ITorvelApplication()
 {
@@ -154,8 +148,7 @@ int ITorvelApplication::CreateWindow(int passOn, TorvelDisplayMode* mode)
         ev.xclient.data.l[1] = (long)fullScreen;
         XSendEvent(dpy, root, False, SubstructureNotifyMask, &ev);
     } else {
-        XSetStandardProperties(dpy, win, title.c_str(), title.c_str(), None, nullptr, 0,
-                               nullptr);
+        XSetStandardProperties(dpy, win, title.c_str(), title.c_str(), None, nullptr, 0, nullptr);
         XMapRaised(dpy, win);
     }
     XMapWindow(dpy, win);
@@ -348,8 +341,7 @@ void ITorvelApplication::Tick()
             m_idle = 1;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -423,10 +415,7 @@ void ITorvelApplication::RemoveRunnable(ITorvelRunnable* runnable)
     }
 }
 
-void ITorvelApplication::AddEventFilter(ITorvelEventFilter* filter)
-{
-    m_eventFilters.Add(filter);
-}
+void ITorvelApplication::AddEventFilter(ITorvelEventFilter* filter) { m_eventFilters.Add(filter); }
 
 void ITorvelApplication::RemoveEventFilter(ITorvelEventFilter* filter)
 {

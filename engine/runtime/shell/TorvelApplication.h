@@ -32,7 +32,9 @@ struct TorvelPointer {
     int wheelTotal;
 };
 
-class ITorvelApplication : public ITorvelNotify, public ITorvelGraphicsHost, public ITorvelRunnableHost {
+class ITorvelApplication : public ITorvelNotify,
+                           public ITorvelGraphicsHost,
+                           public ITorvelRunnableHost {
 public:
     ITorvelApplication();
     ~ITorvelApplication() override;
@@ -161,7 +163,7 @@ protected:
     CTorvelString m_title;
     uint32_t* m_palette = nullptr;
     uint8_t* m_colourLookup = nullptr;
-    CTorvelPtrArray m_runnables;   // not owned
+    CTorvelPtrArray m_runnables;    // not owned
     CTorvelPtrArray m_eventFilters; // not owned
     uint8_t m_keyDown[256] = {};
     uint8_t m_buttonDown[8] = {};

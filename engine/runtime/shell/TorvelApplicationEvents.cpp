@@ -118,8 +118,7 @@ int ITorvelApplication::DispatchXEvent(XEvent* event)
             m_running = 0;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return 1;
 }
@@ -158,19 +157,13 @@ void ITorvelApplication::OnEvent(CTorvelEvent* event)
         }
         return;
     }
-    case TE_EVENT_KEY_UP:
-        m_keyDown[TorvelKeysymToKeyCode((unsigned)event->keysym)] = 0;
-        return;
-    case TE_EVENT_CHAR:
-        OnChar(event->character);
-        return;
+    case TE_EVENT_KEY_UP: m_keyDown[TorvelKeysymToKeyCode((unsigned)event->keysym)] = 0; return;
+    case TE_EVENT_CHAR: OnChar(event->character); return;
     case TE_EVENT_BUTTON_DOWN:
     case TE_EVENT_BUTTON_UP:
     case TE_EVENT_MOTION:
-    case TE_EVENT_WHEEL:
-        break;
-    default:
-        return;
+    case TE_EVENT_WHEEL: break;
+    default: return;
     }
     UpdatePointer(event);
     int b = event->button;
@@ -206,7 +199,6 @@ void ITorvelApplication::OnEvent(CTorvelEvent* event)
         OnMouseWheel(event->wheel, event->x, event->y);
         OnPointerWheel(event->wheel, at);
         break;
-    default:
-        break;
+    default: break;
     }
 }

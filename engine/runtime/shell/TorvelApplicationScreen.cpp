@@ -14,19 +14,14 @@ namespace {
 int BytesForFormat(int format)
 {
     switch (format) {
-    case 1:
-        return 1;
+    case 1: return 1;
     case 2:
     case 3:
-    case 4:
-        return 2;
-    case 5:
-        return 3;
+    case 4: return 2;
+    case 5: return 3;
     case 6:
-    case 7:
-        return 4;
-    default:
-        return 0;
+    case 7: return 4;
+    default: return 0;
     }
 }
 } // namespace

@@ -108,38 +108,27 @@ void TorvelFormatError(int code, CTorvelString& result)
 int TorvelBitsPerPixel(int format)
 {
     switch (format) {
-    case 1:
-        return 8;
+    case 1: return 8;
     case 2:
     case 3:
-    case 4:
-        return 16;
-    case 5:
-        return 24;
+    case 4: return 16;
+    case 5: return 24;
     case 6:
-    case 7:
-        return 32;
-    default:
-        return 0;
+    case 7: return 32;
+    default: return 0;
     }
 }
 
 int TorvelFormatFromBits(int bits)
 {
     switch (bits) {
-    case 8:
-        return 1;
-    case 14:
-        return 2;
-    case 15:
-        return 3;
-    case 16:
-        return 4;
+    case 8: return 1;
+    case 14: return 2;
+    case 15: return 3;
+    case 16: return 4;
     case 24:
-    case 32:
-        return 7;
-    default:
-        return -1;
+    case 32: return 7;
+    default: return -1;
     }
 }
 
@@ -283,15 +272,9 @@ double ITorvelApplication::RandomDouble(double a, double b)
     return a + (b - a) * (double)rand() / 2147483647.0;
 }
 
-int ITorvelApplication::RandomInt(int min, int max)
-{
-    return min + rand() % (max - min + 1);
-}
+int ITorvelApplication::RandomInt(int min, int max) { return min + rand() % (max - min + 1); }
 
-void ITorvelApplication::SeedRandom(int seed)
-{
-    srand((unsigned)seed);
-}
+void ITorvelApplication::SeedRandom(int seed) { srand((unsigned)seed); }
 
 void ITorvelApplication::MessageBox(const CTorvelString& title, const CTorvelString& text)
 {

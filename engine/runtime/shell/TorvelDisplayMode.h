@@ -6,8 +6,8 @@ struct TorvelDisplayMode {
     int height;
     int pixelFormat; // a pixel format code; 0 stands for 7
     int reserved;
-    int windowed;    // 0 full screen, 1 an ordinary window
-    int flags;       // bit 31: the shell made the window; bit 5 as the caller set it
+    int windowed; // 0 full screen, 1 an ordinary window
+    int flags;    // bit 31: the shell made the window; bit 5 as the caller set it
 };
 
 enum : int {

@@ -18,10 +18,10 @@ public:
     virtual ~CTorvelEvent() = default;
 
     int type = 0;
-    int button = 0;    // X button number minus 1: 0 left, 1 middle, 2 right
+    int button = 0; // X button number minus 1: 0 left, 1 middle, 2 right
     int x = 0;
     int y = 0;
-    int wheel = 0;     // +120 or -120
+    int wheel = 0; // +120 or -120
     int keysym = 0;
     int character = 0; // 0 to 255
 };

@@ -3,15 +3,12 @@
 #include "engine/runtime/shell/TorvelApplication.h"
 #include "engine/runtime/shell/TorvelSingleInstance.h"
 
-int ProgramMain()
-{
-    return TorvelProgramMainWithLock(nullptr);
-}
+int ProgramMain() { return TorvelProgramMainWithLock(nullptr); }
 
 int TorvelProgramMainWithLock(const char* lockPath)
 {
-    int other = lockPath != nullptr ? TorvelCheckSingleInstanceAt(lockPath)
-                                    : TorvelCheckSingleInstance();
+    int other =
+        lockPath != nullptr ? TorvelCheckSingleInstanceAt(lockPath) : TorvelCheckSingleInstance();
     if (other == 1) {
         return 0;
     }

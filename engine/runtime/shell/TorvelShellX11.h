@@ -16,4 +16,3 @@ std::string TorvelShellNarrow(const CTorvelString& text);
 
 // GTK's start without ending the process when there is no display; 1 when it started.
 int TorvelShellInitToolkit();
-

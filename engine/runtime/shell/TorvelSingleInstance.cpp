@@ -47,10 +47,7 @@ int CheckedOpen(const char* path, int flags)
 }
 } // namespace
 
-int TorvelCheckSingleInstance()
-{
-    return TorvelCheckSingleInstanceAt(kLockPath);
-}
+int TorvelCheckSingleInstance() { return TorvelCheckSingleInstanceAt(kLockPath); }
 
 int TorvelCheckSingleInstanceAt(const char* path)
 {
@@ -70,8 +67,7 @@ int TorvelCheckSingleInstanceAt(const char* path)
     }
     // Two starts at the same moment: the check and the write happen under one lock on the
     // file, so only one of them can find it stale and take it over.
-    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
+    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {}
     if (NamesLiveProcess(fd)) {
         close(fd);
         return 1;

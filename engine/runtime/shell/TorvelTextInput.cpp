@@ -74,22 +74,10 @@ void CTorvelTextInput::OnChar(unsigned character)
     }
 }
 
-void TE_HandleIMPreeditStart()
-{
-    printf("TE_HandleIMPreeditStart\n");
-}
+void TE_HandleIMPreeditStart() { printf("TE_HandleIMPreeditStart\n"); }
 
-void TE_HandleIMPreeditEnd()
-{
-    printf("TE_HandleIMPreeditEnd\n");
-}
+void TE_HandleIMPreeditEnd() { printf("TE_HandleIMPreeditEnd\n"); }
 
-void TE_HandleIMPreeditChanged()
-{
-    printf("TE_HandleIMPreeditChanged\n");
-}
+void TE_HandleIMPreeditChanged() { printf("TE_HandleIMPreeditChanged\n"); }
 
-void TE_HandleIMCommit(const char* text)
-{
-    printf("commit- %s\n", text != nullptr ? text : "");
-}
+void TE_HandleIMCommit(const char* text) { printf("commit- %s\n", text != nullptr ? text : ""); }

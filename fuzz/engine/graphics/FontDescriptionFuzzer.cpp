@@ -13,7 +13,10 @@
 #include <string>
 #include <unistd.h>
 
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1:max_allocation_size_mb=1024"; }
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1:max_allocation_size_mb=1024";
+}
 
 namespace {
 
@@ -51,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::fclose(f);
 
     CTorvelBitmapFont font;
-    if (font.LoadFromFile(&host, CTorvelString(path.c_str()), (size & 1) ? TE_FONT_KEEP_COLOR : 0) != 1) {
+    if (font.LoadFromFile(&host, CTorvelString(path.c_str()),
+                          (size & 1) ? TE_FONT_KEEP_COLOR : 0) != 1) {
         return 0;
     }
     // The text: up to 64 of the last bytes, each a code unit.
@@ -63,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CTorvelSurface target;
     TorvelSurfaceDesc d{64, 32, 0, 0, 0, 0};
     if (target.Create(&host, &d) != 1) return 0;
-    const int flagSets[] = {0, TE_BLT_ALPHA, (int)TE_TEXT_MULTILINE | (int)TE_BLT_CENTER_X | (int)TE_BLT_CENTER_Y,
+    const int flagSets[] = {0, TE_BLT_ALPHA,
+                            (int)TE_TEXT_MULTILINE | (int)TE_BLT_CENTER_X | (int)TE_BLT_CENTER_Y,
                             (int)TE_TEXT_RIGHT | (int)TE_BLT_NOCLIP | (int)TE_TEXT_NO_COLOR_CODES,
                             (int)TE_TEXT_MULTILINE | (int)TE_BLT_ALPHA | (int)TE_BLT_NOCLIP};
     const CRect rects[] = {{0, 0, 64, 32}, {-20, -5, 30, 40}, {10, 10, 12, 12}};

@@ -9,7 +9,8 @@
 
 class FuzzGraphicsHost : public ITorvelGraphicsHost {
 public:
-    FuzzGraphicsHost() : m_palette(256), m_lookup(4096) {
+    FuzzGraphicsHost() : m_palette(256), m_lookup(4096)
+    {
         for (int i = 0; i < 256; ++i) m_palette[i] = uint32_t(i) * 0x010101u;
         for (int k = 0; k < 4096; ++k) m_lookup[k] = uint8_t(k >> 4);
     }

@@ -8,9 +8,13 @@
 
 // Image decoders of the system allocate what a hostile header claims (a BMP header of 4 GB);
 // an allocation refused is an answer, not a finding.
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1:max_allocation_size_mb=1024"; }
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1:max_allocation_size_mb=1024";
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     static FuzzGraphicsHost host;
     if (size < 1) {
         CTorvelSurface s;
@@ -18,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const uint8_t mode = data[0];
-    TorvelImageLoadOptions options = {0, 0, 0, 1 + (mode & 7) % 7, (mode & 0x40) ? TE_LOAD_TEXTURE : 0};
+    TorvelImageLoadOptions options = {0, 0, 0, 1 + (mode & 7) % 7,
+                                      (mode & 0x40) ? TE_LOAD_TEXTURE : 0};
     if (mode & 0x08) {
         options.width = 1 + ((mode >> 4) & 3) * 7;
         options.height = (mode & 0x80) ? 3 : 0;

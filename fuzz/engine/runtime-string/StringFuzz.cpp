@@ -7,7 +7,8 @@
 #include "engine/runtime/TorvelFile.h"
 #include "engine/runtime/TorvelString.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     if (size > 1 << 20) return 0;
     std::vector<uint8_t> bytes(data, data + size);
 
@@ -29,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // What the encoder writes, the decoder reads back unit for unit.
     std::vector<char> utf8(static_cast<size_t>(text.ToUtf8(nullptr, 0)));
-    if (text.ToUtf8(utf8.data(), static_cast<int>(utf8.size())) != static_cast<int>(utf8.size())) __builtin_trap();
+    if (text.ToUtf8(utf8.data(), static_cast<int>(utf8.size())) != static_cast<int>(utf8.size()))
+        __builtin_trap();
     CTorvelString back;
     back.AssignUtf8(utf8.data(), -1);
     if (back.Compare(text) != 0) __builtin_trap();

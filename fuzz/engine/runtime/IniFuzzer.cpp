@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // Every line moves the reader on, so there are never more lines than bytes.
         if (++lines > static_cast<int>(size)) __builtin_trap();
     }
-    const char* keys[][2] = {{"GRAPHICS", "resx"}, {"AUDIO", "frequency"}, {"NETWORK", "port"}, {"", "bps"}, {"A", "x"}};
+    const char* keys[][2] = {
+        {"GRAPHICS", "resx"}, {"AUDIO", "frequency"}, {"NETWORK", "port"}, {"", "bps"}, {"A", "x"}};
     auto lookUp = [&ini](const CTorvelString& section, const CTorvelString& key) {
         ini.GetInt(section, key, 0);
         ini.GetFloat(section, key, 0.0f);
@@ -26,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const auto& k : keys) lookUp(CTorvelString(k[0]), CTorvelString(k[1]));
     // A section and a key taken from the text itself, so lookups also meet names that occur.
     if (size >= 6) {
-        const std::string section(text.begin(), text.begin() + 3), key(text.begin() + 3, text.begin() + 6);
+        const std::string section(text.begin(), text.begin() + 3),
+            key(text.begin() + 3, text.begin() + 6);
         lookUp(CTorvelString(section.c_str()), CTorvelString(key.c_str()));
     }
     return 0;

@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // Open checked every entry against the file.
         if (entrySize > size) __builtin_trap();
         bytes.resize(entrySize);
-        if (entrySize && pack.GetFile()->Read(bytes.data(), static_cast<int>(entrySize)) != static_cast<int>(entrySize))
+        if (entrySize && pack.GetFile()->Read(bytes.data(), static_cast<int>(entrySize)) !=
+                             static_cast<int>(entrySize))
             __builtin_trap();
         const CTorvelString name = pack.GetEntry(i)->name;
         pack.Locate(name, 0);

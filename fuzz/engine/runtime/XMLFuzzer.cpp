@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CTorvelXMLDataNode* copy = root.Clone();
     std::vector<char> out(4096);
     CTorvelFile stream;
-    if (stream.OpenMemory(out.data(), static_cast<int>(out.size()), TE_FILE_WRITE) == TE_OK) copy->Write(&stream, 1, 0);
+    if (stream.OpenMemory(out.data(), static_cast<int>(out.size()), TE_FILE_WRITE) == TE_OK)
+        copy->Write(&stream, 1, 0);
     delete copy;
 
     // The same bytes through a stream: parsed from the middle on, as a reader handed a

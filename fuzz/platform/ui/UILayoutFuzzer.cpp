@@ -37,7 +37,8 @@ public:
     IUIResourceManager* GetResourceManager() override { return &m_resources; }
     ITorvelApplication* GetShell() override { return nullptr; }
 
-    uint8_t* ReadFile(const CTorvelString&, int* length) override {
+    uint8_t* ReadFile(const CTorvelString&, int* length) override
+    {
         if (m_bytes.empty()) return nullptr;
         uint8_t* out = new uint8_t[m_bytes.size()];
         std::memcpy(out, m_bytes.data(), m_bytes.size());
@@ -48,7 +49,10 @@ public:
     IUIFont* GetFont(const CTorvelString&) override { return nullptr; }
     int OpenPack(const CTorvelString&, int, int) override { return 1; }
     CTorvelString GetDeviceOS() override { return CTorvelString(L"linux"); }
-    void GetSettingsPath(CTorvelString& result, const CTorvelString& name) override { result = name; }
+    void GetSettingsPath(CTorvelString& result, const CTorvelString& name) override
+    {
+        result = name;
+    }
     void MakeExePath(CTorvelString& result, const CTorvelString& name) override { result = name; }
     ITorvelGraphicsContext* GetGraphicsContext() override { return nullptr; }
 
@@ -59,7 +63,8 @@ private:
     FuzzResources m_resources;
 };
 
-void Exercise(CWidget* root) {
+void Exercise(CWidget* root)
+{
     if (!root) return;
     root->Update(0.1f);
     root->DispatchPointerDown(1, 10, 10);
@@ -68,7 +73,8 @@ void Exercise(CWidget* root) {
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     if (size > 65536) return 0;
     FuzzApplication app(data, size);
     CQuorTheme theme;

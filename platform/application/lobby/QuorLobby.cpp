@@ -10,10 +10,7 @@ void CQuorPlayer::Set(const CQuorLobbyPlayerItem& item)
     flag = item.flag;
 }
 
-CQuorLobby::~CQuorLobby()
-{
-    m_players.Clear();
-}
+CQuorLobby::~CQuorLobby() { m_players.Clear(); }
 
 int CQuorLobby::Init(int lobbyPlayers, int capacity)
 {
@@ -24,15 +21,11 @@ int CQuorLobby::Init(int lobbyPlayers, int capacity)
 
 void CQuorLobby::DeleteAll()
 {
-    for (int i = 0; i < Count(); ++i)
-        delete At(i);
+    for (int i = 0; i < Count(); ++i) delete At(i);
     m_players.Clear();
 }
 
-int CQuorLobby::Count() const
-{
-    return m_players.count;
-}
+int CQuorLobby::Count() const { return m_players.count; }
 
 CQuorPlayer* CQuorLobby::At(int index) const
 {
@@ -41,8 +34,7 @@ CQuorPlayer* CQuorLobby::At(int index) const
 
 int CQuorLobby::AddPlayer(CQuorPlayer* player)
 {
-    if (!player || Count() >= m_capacity)
-        return 0;
+    if (!player || Count() >= m_capacity) return 0;
     m_players.Add(player);
     return 1;
 }
@@ -50,15 +42,13 @@ int CQuorLobby::AddPlayer(CQuorPlayer* player)
 CQuorPlayer* CQuorLobby::FindPlayer(int id) const
 {
     for (int i = 0; i < Count(); ++i)
-        if (At(i)->id == id)
-            return At(i);
+        if (At(i)->id == id) return At(i);
     return nullptr;
 }
 
 CQuorPlayer* CQuorLobby::FindPlayerByName(const CTorvelString& name) const
 {
     for (int i = 0; i < Count(); ++i)
-        if (At(i)->name.Compare(name) == 0)
-            return At(i);
+        if (At(i)->name.Compare(name) == 0) return At(i);
     return nullptr;
 }

@@ -6,9 +6,9 @@
 struct CQuorLobbyPlayerItem {
     CTorvelString name;
     CTorvelString secondText;
-    int date[6] = {};     // year, month, day, hour, minute, second (from a date text)
+    int date[6] = {}; // year, month, day, hour, minute, second (from a date text)
     int id = 0;
-    int flag = 0;         // 0 or 1
+    int flag = 0; // 0 or 1
     int value = 0;
     CTorvelString thirdText;
     int dateTime[6] = {}; // year, month, day, hour, minute, second

@@ -20,14 +20,14 @@ TEST(ArabicShaping, FormsFollowTheNeighbours)
     struct Case {
         std::u16string in, out;
     } cases[] = {
-        {u"\u0628", u"\uFE8F"},                           // beh alone
-        {u"\u0628\u0628", u"\uFE91\uFE90"},               // initial, final
-        {u"\u0628\u0628\u0628", u"\uFE91\uFE92\uFE90"},   // initial, medial, final
-        {u"\u0628\u0627", u"\uFE91\uFE8E"},               // beh joins alef, alef ends
-        {u"\u0627\u0628", u"\uFE8D\uFE8F"},               // alef never joins to the left
-        {u"\u0628\u0621", u"\uFE8F\uFE80"},               // hamza joins nothing
-        {u"\u0644\u0645\u064A", u"\uFEDF\uFEE4\uFEF2"},   // lam, meem, yeh
-        {u"a\u0628 b", u"a\uFE8F b"},                     // other characters stay
+        {u"\u0628", u"\uFE8F"},                         // beh alone
+        {u"\u0628\u0628", u"\uFE91\uFE90"},             // initial, final
+        {u"\u0628\u0628\u0628", u"\uFE91\uFE92\uFE90"}, // initial, medial, final
+        {u"\u0628\u0627", u"\uFE91\uFE8E"},             // beh joins alef, alef ends
+        {u"\u0627\u0628", u"\uFE8D\uFE8F"},             // alef never joins to the left
+        {u"\u0628\u0621", u"\uFE8F\uFE80"},             // hamza joins nothing
+        {u"\u0644\u0645\u064A", u"\uFEDF\uFEE4\uFEF2"}, // lam, meem, yeh
+        {u"a\u0628 b", u"a\uFE8F b"},                   // other characters stay
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Shape(c.in), c.out);

@@ -78,7 +78,8 @@ struct FontDisplay : ::testing::Test {
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x) {
                 const uint8_t* p = &rgba[((size_t)(H - 1 - y) * W + x) * 4];
-                out[(size_t)y * W + x] = ((uint32_t)p[3] << 24) | ((uint32_t)p[0] << 16) | ((uint32_t)p[1] << 8) | p[2];
+                out[(size_t)y * W + x] =
+                    ((uint32_t)p[3] << 24) | ((uint32_t)p[0] << 16) | ((uint32_t)p[1] << 8) | p[2];
             }
         return out;
     }
@@ -147,8 +148,11 @@ TEST_F(FontDisplay, RendererMatchesSoftwareInTheExpectedBatches)
         {"A$COLOR=0xFF00FF00", {10, 10, 200, 100}, 0, 0xFFFFFFFF, 1},
         {many, {0, 10, 800, 100}, 0, 0xFFFFFF00, 2},
         {"AB AB ABBA cc", {100, 50, 125, 200}, TE_TEXT_MULTILINE, 0xFF40C0FF, 1},
-        {"AB\nBA", {100, 50, 300, 200}, (int)TE_TEXT_MULTILINE | (int)TE_BLT_CENTER_X | (int)TE_BLT_CENTER_Y,
-         0xFFFFFFFF, 1},
+        {"AB\nBA",
+         {100, 50, 300, 200},
+         (int)TE_TEXT_MULTILINE | (int)TE_BLT_CENTER_X | (int)TE_BLT_CENTER_Y,
+         0xFFFFFFFF,
+         1},
         {"AB", {100, 50, 300, 200}, TE_TEXT_RIGHT, 0x80FFFFFF, 1},
         {"AB", {-3, 50, 300, 200}, 0, 0xFFFFFFFF, 1},
         {"A$COLOR=0xFFFFFFFFB", {10, 10, 200, 100}, 0, 0x00FFFFFF, 0}, // alpha 0: nothing at all
@@ -160,7 +164,8 @@ TEST_F(FontDisplay, RendererMatchesSoftwareInTheExpectedBatches)
         font.DrawText(&c.rect, gl, CTorvelString(c.text.c_str()), c.colour, c.flags, nullptr);
         EXPECT_EQ(font.GetLastBatchCount(), c.batches);
         if (c.batches > 0) {
-            font.DrawText(&c.rect, &screen, CTorvelString(c.text.c_str()), c.colour, c.flags | TE_BLT_ALPHA, nullptr);
+            font.DrawText(&c.rect, &screen, CTorvelString(c.text.c_str()), c.colour,
+                          c.flags | TE_BLT_ALPHA, nullptr);
         }
         int lit = 0;
         EXPECT_LE(Compare(&lit), 2);
@@ -171,7 +176,9 @@ TEST_F(FontDisplay, RendererMatchesSoftwareInTheExpectedBatches)
 TEST_F(FontDisplay, KeepColourFontsKeepTheirPageColours)
 {
     CTorvelBitmapFont coloured;
-    ASSERT_EQ(coloured.LoadFromFile(&app, CTorvelString(WriteFontFixture().c_str()), TE_FONT_KEEP_COLOR), 1);
+    ASSERT_EQ(
+        coloured.LoadFromFile(&app, CTorvelString(WriteFontFixture().c_str()), TE_FONT_KEEP_COLOR),
+        1);
     gl->Fill(0xFF000000, nullptr);
     CRect r{10, 10, 200, 100};
     coloured.DrawText(&r, gl, CTorvelString("A"), 0xFFFFFFFF, 0, nullptr);
@@ -198,9 +205,11 @@ TEST_F(FontDisplay, TheBuiltInAndGeneratedFontsDrawLegibly)
     gl->Fill(0xFF000000, nullptr);
     screen.Fill(0xFF000000, nullptr);
     CRect r{10, 10, 790, 470};
-    const CTorvelString text("The quick brown fox jumps over the lazy dog 0123456789 \xe9\xe8\xfc\xdf~");
+    const CTorvelString text(
+        "The quick brown fox jumps over the lazy dog 0123456789 \xe9\xe8\xfc\xdf~");
     builtIn.DrawText(&r, gl, text, 0xFFFFFFFF, TE_TEXT_MULTILINE, nullptr);
-    builtIn.DrawText(&r, &screen, text, 0xFFFFFFFF, (int)TE_TEXT_MULTILINE | (int)TE_BLT_ALPHA, nullptr);
+    builtIn.DrawText(&r, &screen, text, 0xFFFFFFFF, (int)TE_TEXT_MULTILINE | (int)TE_BLT_ALPHA,
+                     nullptr);
     int lit = 0;
     EXPECT_LE(Compare(&lit), 2);
     EXPECT_GT(lit, 200);
@@ -231,7 +240,8 @@ TEST_F(FontDisplay, CharactersBeyond255GoThroughPangoAndItsCache)
 
     // The same text again, in another colour or with colour codes: drawn from the cache.
     font.DrawText(&r, &screen, cyrillic, 0xFFFF0000, 0, nullptr);
-    font.DrawText(&r, &screen, CTorvelString(u"Привет, $COLOR=0xFF00FF00мир"), 0xFFFFFFFF, 0, nullptr);
+    font.DrawText(&r, &screen, CTorvelString(u"Привет, $COLOR=0xFF00FF00мир"), 0xFFFFFFFF, 0,
+                  nullptr);
     EXPECT_EQ(font.GetSystemRenderCount(), 1);
     EXPECT_EQ(font.GetTextCacheCount(), 1);
     // Grey text is grey once, not grey times grey: the cache holds white coverage.
@@ -239,7 +249,8 @@ TEST_F(FontDisplay, CharactersBeyond255GoThroughPangoAndItsCache)
     screen.Fill(0xFF000000, nullptr);
     font.DrawText(&r, &screen, cyrillic, 0xFF808080, 0, nullptr);
     for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) brightest = std::max(brightest, (int)(screen.GetPixel(x, y) & 0xFF));
+        for (int x = 0; x < W; ++x)
+            brightest = std::max(brightest, (int)(screen.GetPixel(x, y) & 0xFF));
     EXPECT_NEAR(brightest, 0x80, 2);
 
     // Another size renders anew; measuring adds nothing.
@@ -279,7 +290,8 @@ TEST_F(FontDisplay, AFullCacheIsEmptiedAndTheNewTextLandsAtTheCorner)
     CRect r{0, 0, 500, 400};
     font.SetScale(5.0f);
     for (int i = 0; i < 40; ++i) {
-        const std::u16string t = u"Строка номер " + std::u16string(1, (char16_t)(u'А' + i)) + u" с довольно длинным текстом";
+        const std::u16string t = u"Строка номер " + std::u16string(1, (char16_t)(u'А' + i)) +
+                                 u" с довольно длинным текстом";
         font.DrawText(&r, &screen, CTorvelString(t.c_str()), 0xFFFFFFFF, 0, nullptr);
         ASSERT_GE(font.GetTextCacheCount(), 1);
         const TorvelTextCacheEntry* last = font.GetTextCacheEntry(font.GetTextCacheCount() - 1);

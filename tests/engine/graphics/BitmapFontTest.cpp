@@ -27,10 +27,7 @@ const int W = 48;
 const int H = 24;
 const int kBlend = TE_BLT_ALPHA;
 
-CTorvelString Text(const char* s)
-{
-    return CTorvelString(s);
-}
+CTorvelString Text(const char* s) { return CTorvelString(s); }
 
 struct Font : ::testing::Test {
     FakeGraphicsHost host;
@@ -238,7 +235,8 @@ TEST_F(Font, WrapsTheSameWhereverTheRectangleStarts)
         SCOPED_TRACE(left);
         const CTorvelString fits = font.WrapText(Text("AB AB"), left, left + 18, TE_TEXT_MULTILINE);
         EXPECT_EQ(fits.FindChar(u'\n'), -1);
-        const CTorvelString wraps = font.WrapText(Text("AB AB"), left, left + 17, TE_TEXT_MULTILINE);
+        const CTorvelString wraps =
+            font.WrapText(Text("AB AB"), left, left + 17, TE_TEXT_MULTILINE);
         EXPECT_EQ(wraps.FindChar(u'\n'), 2);
     }
 }
@@ -314,7 +312,8 @@ TEST(FontDescription, LoadFailures)
 {
     FakeGraphicsHost host;
     const std::string page = (WriteFontFixture(), std::string("tiny_0.png"));
-    const std::string chars = "<chars count=\"1\"><char id=\"65\" x=\"0\" y=\"0\" width=\"3\" height=\"4\"/></chars>";
+    const std::string chars =
+        "<chars count=\"1\"><char id=\"65\" x=\"0\" y=\"0\" width=\"3\" height=\"4\"/></chars>";
     const std::string pages = "<pages><page file=\"" + page + "\"/></pages>";
     struct Case {
         std::string xml;
@@ -343,7 +342,10 @@ TEST(FontDescription, LoadFailures)
     }
     CTorvelBitmapFont f;
     EXPECT_EQ(f.LoadFromFile(nullptr, Text("x.xml"), 0), 2);
-    EXPECT_NE(f.LoadFromFile(&host, Text(WriteFontText("nopage.xml", FontFixtureXml("missing.png", 6)).c_str()), 0), 1);
+    EXPECT_NE(
+        f.LoadFromFile(
+            &host, Text(WriteFontText("nopage.xml", FontFixtureXml("missing.png", 6)).c_str()), 0),
+        1);
 }
 
 // Page files are opened by their name, then beside the description, then beside the program.
@@ -356,7 +358,8 @@ TEST(FontDescription, PagesAreFoundByNameBesideTheDescriptionOrBesideTheProgram)
         FILE* f = std::fopen(FontFixturePath("tiny_0.png").c_str(), "rb");
         ASSERT_NE(f, nullptr);
         char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), f)) > 0;) pixels.append(buffer, n);
+        for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), f)) > 0;)
+            pixels.append(buffer, n);
         std::fclose(f);
     }
     char exe[4096];
@@ -401,9 +404,11 @@ TEST(FontDescription, BadGlyphRecordsDrawNothingAndKeepTheirAdvance)
 {
     FakeGraphicsHost host;
     WriteFontFixture();
-    const std::string head = "<font><common lineHeight=\"6\"/><pages><page file=\"tiny_0.png\"/></pages>"
-                             "<chars count=\"2147483647\">";
-    const std::string b = "<char id=\"66\" x=\"4\" y=\"0\" width=\"2\" height=\"4\" xoffset=\"1\" yoffset=\"1\" xadvance=\"4\"/>";
+    const std::string head =
+        "<font><common lineHeight=\"6\"/><pages><page file=\"tiny_0.png\"/></pages>"
+        "<chars count=\"2147483647\">";
+    const std::string b =
+        "<char id=\"66\" x=\"4\" y=\"0\" width=\"2\" height=\"4\" xoffset=\"1\" yoffset=\"1\" xadvance=\"4\"/>";
     const char* bad[] = {
         "<char id=\"65\" x=\"0\" y=\"0\" width=\"3\" height=\"4\" xadvance=\"4\" page=\"3\"/>",
         "<char id=\"65\" x=\"0\" y=\"0\" width=\"3\" height=\"4\" xadvance=\"4\" page=\"-1\"/>",
@@ -415,8 +420,9 @@ TEST(FontDescription, BadGlyphRecordsDrawNothingAndKeepTheirAdvance)
     };
     for (const char* a : bad) {
         SCOPED_TRACE(a);
-        const std::string xml = head + "<char id=\"300\" x=\"0\" y=\"0\" width=\"3\" height=\"4\"/>"
-                                       "<char id=\"-7\" x=\"0\" y=\"0\" width=\"3\" height=\"4\"/>" +
+        const std::string xml = head +
+                                "<char id=\"300\" x=\"0\" y=\"0\" width=\"3\" height=\"4\"/>"
+                                "<char id=\"-7\" x=\"0\" y=\"0\" width=\"3\" height=\"4\"/>" +
                                 std::string(a) + b + "</chars></font>";
         CTorvelBitmapFont f;
         ASSERT_EQ(f.LoadFromFile(&host, Text(WriteFontText("bad.xml", xml).c_str()), 0), 1);
@@ -442,8 +448,8 @@ TEST(FontPack, LoadsTheDescriptionAndPagesFromAPack)
     ASSERT_EQ(std::rename(xml.c_str(), (dir + "/tiny.xml").c_str()), 0);
     ASSERT_EQ(std::rename(FontFixturePath("tiny_0.png").c_str(), (dir + "/tiny_0.png").c_str()), 0);
     const std::string pack = FontFixturePath("fonts.tvp");
-    const std::string command = "'" + std::string(THORNET_BINARY_DIR) + "/bin/tvp' create '" + pack + "' '" + dir +
-                                "' fonts > /dev/null";
+    const std::string command = "'" + std::string(THORNET_BINARY_DIR) + "/bin/tvp' create '" +
+                                pack + "' '" + dir + "' fonts > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     CTorvelMediaPack p;
     ASSERT_EQ(p.Open(CTorvelString(pack.c_str()), CTorvelString()), TE_OK);
@@ -480,7 +486,8 @@ TEST(DefaultFont, GlyphSetPageAndLineHeight)
     EXPECT_EQ(f.GetPage(0)->file.Compare(Text("default_font_image.png")), 0);
     int previous = -1; // records in ascending order of their codes
     for (unsigned c = 0; c < 256; ++c) {
-        const bool missing = c < 32 || c == 127 || c == 129 || c == 141 || c == 143 || c == 144 || c == 157;
+        const bool missing =
+            c < 32 || c == 127 || c == 129 || c == 141 || c == 143 || c == 144 || c == 157;
         EXPECT_EQ(f.FindGlyph(c) == nullptr, missing) << c;
         if (const TorvelGlyphRecord* g = f.FindGlyph(c)) {
             EXPECT_EQ(g->page, 0) << c;

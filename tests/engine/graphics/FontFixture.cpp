@@ -31,15 +31,16 @@ std::string FontFixturePath(const std::string& name)
 std::string FontFixtureXml(const std::string& pageFile, int lineHeight)
 {
     const std::vector<FontFixtureGlyph> glyphs = FontFixtureGlyphs();
-    std::string x = "<font>\n <info bold=\"0\"/>\n <common lineHeight=\"" + std::to_string(lineHeight) +
-                    "\"/>\n <pages><page id=\"0\" file=\"" + pageFile + "\"/></pages>\n <chars count=\"" +
-                    std::to_string(glyphs.size()) + "\">\n";
+    std::string x = "<font>\n <info bold=\"0\"/>\n <common lineHeight=\"" +
+                    std::to_string(lineHeight) + "\"/>\n <pages><page id=\"0\" file=\"" + pageFile +
+                    "\"/></pages>\n <chars count=\"" + std::to_string(glyphs.size()) + "\">\n";
     for (const FontFixtureGlyph& g : glyphs) {
         char line[256];
-        std::snprintf(line, sizeof(line),
-                      "  <char id=\"%d\" x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" xoffset=\"%d\" "
-                      "yoffset=\"%d\" xadvance=\"%d\" page=\"0\"/>\n",
-                      g.id, g.x, g.y, g.width, g.height, g.xoffset, g.yoffset, g.xadvance);
+        std::snprintf(
+            line, sizeof(line),
+            "  <char id=\"%d\" x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" xoffset=\"%d\" "
+            "yoffset=\"%d\" xadvance=\"%d\" page=\"0\"/>\n",
+            g.id, g.x, g.y, g.width, g.height, g.xoffset, g.yoffset, g.xadvance);
         x += line;
     }
     return x + " </chars>\n</font>\n";

@@ -46,7 +46,8 @@ TEST(FontGenOutput, LoadsAndDrawsTheGlyphImagesItWrote)
         for (int y = 0; y < g->height; ++y) {
             for (int x = 0; x < g->width; ++x) {
                 const int a = px[(size_t)(g->y + y) * stride + (size_t)(g->x + x) * 4 + 3];
-                const int drawn = (int)(target.GetPixel(pen + g->xoffset + x, 5 + g->yoffset + y) & 0xFF);
+                const int drawn =
+                    (int)(target.GetPixel(pen + g->xoffset + x, 5 + g->yoffset + y) & 0xFF);
                 ASSERT_NEAR(drawn, a, 1) << "glyph " << *c << " at " << x << ", " << y;
                 lit += a > 128;
             }
@@ -62,7 +63,8 @@ TEST(FontGenOutput, LoadsAndDrawsTheGlyphImagesItWrote)
 TEST(FontGenOutput, RefusesWhatItCannotMake)
 {
     const std::string tool = std::string(THORNET_BINARY_DIR) + "/bin/fontgen";
-    const std::string out = std::getenv("THORNET_SCRATCH") ? std::getenv("THORNET_SCRATCH") : "/tmp";
+    const std::string out =
+        std::getenv("THORNET_SCRATCH") ? std::getenv("THORNET_SCRATCH") : "/tmp";
     const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     struct Case {
         std::string args;
@@ -73,7 +75,9 @@ TEST(FontGenOutput, RefusesWhatItCannotMake)
         {"--font " + font + " --size 12 --out " + out + " --name x --charset ebcdic", 2},
         {"--font /nonexistent.ttf --size 12 --out " + out + " --name x", 1},
         {"--font " + font + " --size 12 --out " + out + " --name x --codes 9-5", 1},
-        {"--font " + font + " --size 60 --out " + out + " --name x --page-size 32 --embed " + out + "/x.cpp --symbol s", 1},
+        {"--font " + font + " --size 60 --out " + out + " --name x --page-size 32 --embed " + out +
+             "/x.cpp --symbol s",
+         1},
         {"--font " + font + " --size 12 --out " + out + " --name ok --codes 65-70", 0},
     };
     for (const Case& c : cases) {

@@ -8,34 +8,73 @@ namespace {
 // A renderer that draws nothing: only what the base gives is under test.
 class NullRenderer : public ITorvelGraphicsExt {
 public:
-    void SetSize(int w, int h) { m_width = w; m_height = h; }
+    void SetSize(int w, int h)
+    {
+        m_width = w;
+        m_height = h;
+    }
     int GetRenderer() override { return TE_RENDERER_GLES2; }
     int Fill(uint32_t, const CRect*) override { return TE_OK; }
     int FillNormalized(uint32_t, const CRectF*) override { return TE_OK; }
-    int FillGradient(uint32_t, uint32_t, uint32_t, uint32_t, const CRect*) override { return TE_OK; }
-    int FillGradientNormalized(uint32_t, uint32_t, uint32_t, uint32_t, const CRectF*) override { return TE_OK; }
+    int FillGradient(uint32_t, uint32_t, uint32_t, uint32_t, const CRect*) override
+    {
+        return TE_OK;
+    }
+    int FillGradientNormalized(uint32_t, uint32_t, uint32_t, uint32_t, const CRectF*) override
+    {
+        return TE_OK;
+    }
     int FillBlended(uint32_t, const CRect*) override { return TE_OK; }
     int FillBlendedNormalized(uint32_t, const CRectF*) override { return TE_OK; }
     int ScaleColors(const CRect*, float) override { return TE_OK; }
     int ScaleColorsNormalized(const CRectF*, float) override { return TE_OK; }
     int Blit(int, int, ITorvelGraphicsContext*, const CRect*, int) override { return TE_OK; }
-    int BlitNormalized(const CTorvelVector2*, ITorvelGraphicsContext*, const CRectF*, int) override { return TE_OK; }
-    int StretchBlit(const CRect*, ITorvelGraphicsContext*, const CRect*, int) override { return TE_OK; }
-    int StretchBlitNormalized(const CRectF*, ITorvelGraphicsContext*, const CRectF*, int) override { return TE_OK; }
-    int BlitRotated(int, int, ITorvelGraphicsContext*, float, int, int) override { return TE_OK; }
-    int BlitRotatedNormalized(const CTorvelVector2*, ITorvelGraphicsContext*, float, float, int) override { return TE_OK; }
-    int BlitTinted(int, int, ITorvelGraphicsContext*, const CRect*, uint32_t, int) override { return TE_OK; }
-    int BlitTintedNormalized(const CTorvelVector2*, ITorvelGraphicsContext*, const CRectF*, uint32_t, int) override {
+    int BlitNormalized(const CTorvelVector2*, ITorvelGraphicsContext*, const CRectF*, int) override
+    {
         return TE_OK;
     }
-    int StretchBlitTinted(const CRect*, ITorvelGraphicsContext*, const CRect*, uint32_t, int) override { return TE_OK; }
-    int StretchBlitTintedNormalized(const CRectF*, ITorvelGraphicsContext*, const CRectF*, uint32_t, int) override {
+    int StretchBlit(const CRect*, ITorvelGraphicsContext*, const CRect*, int) override
+    {
+        return TE_OK;
+    }
+    int StretchBlitNormalized(const CRectF*, ITorvelGraphicsContext*, const CRectF*, int) override
+    {
+        return TE_OK;
+    }
+    int BlitRotated(int, int, ITorvelGraphicsContext*, float, int, int) override { return TE_OK; }
+    int BlitRotatedNormalized(const CTorvelVector2*, ITorvelGraphicsContext*, float, float,
+                              int) override
+    {
+        return TE_OK;
+    }
+    int BlitTinted(int, int, ITorvelGraphicsContext*, const CRect*, uint32_t, int) override
+    {
+        return TE_OK;
+    }
+    int BlitTintedNormalized(const CTorvelVector2*, ITorvelGraphicsContext*, const CRectF*,
+                             uint32_t, int) override
+    {
+        return TE_OK;
+    }
+    int StretchBlitTinted(const CRect*, ITorvelGraphicsContext*, const CRect*, uint32_t,
+                          int) override
+    {
+        return TE_OK;
+    }
+    int StretchBlitTintedNormalized(const CRectF*, ITorvelGraphicsContext*, const CRectF*, uint32_t,
+                                    int) override
+    {
         return TE_OK;
     }
     int DrawLine(int, int, int, int, uint32_t, uint32_t) override { return TE_OK; }
-    int DrawLineNormalized(const CTorvelVector2*, const CTorvelVector2*, uint32_t, uint32_t) override { return TE_OK; }
-    int StretchBlitTransformed(const CRectF*, const CTorvelMatrix4*, ITorvelGraphicsContext*, const CRectF*,
-                               int) override {
+    int DrawLineNormalized(const CTorvelVector2*, const CTorvelVector2*, uint32_t,
+                           uint32_t) override
+    {
+        return TE_OK;
+    }
+    int StretchBlitTransformed(const CRectF*, const CTorvelMatrix4*, ITorvelGraphicsContext*,
+                               const CRectF*, int) override
+    {
         return TE_OK;
     }
     int Initialize(ITorvelGraphicsHost*) override { return TE_OK; }
@@ -43,7 +82,8 @@ public:
     int Present() override { return TE_OK; }
 };
 
-TEST(GraphicsExt, ConversionsFromTheWindowSize) {
+TEST(GraphicsExt, ConversionsFromTheWindowSize)
+{
     NullRenderer r;
     r.SetSize(800, 480);
     EXPECT_EQ(r.GetWidth(), 800);
@@ -56,7 +96,8 @@ TEST(GraphicsExt, ConversionsFromTheWindowSize) {
     EXPECT_EQ(r.ToNormalizedX(5), 0.0f) << "no size, no division";
 }
 
-TEST(GraphicsExt, LifecycleDefaults) {
+TEST(GraphicsExt, LifecycleDefaults)
+{
     NullRenderer r;
     EXPECT_EQ(r.Resize(10, 10), TE_OK);
     EXPECT_EQ(r.Restore(), TE_OK);

@@ -11,7 +11,8 @@ namespace {
 const int kFormats[] = {1, 2, 3, 4, 5, 6, 7};
 
 // Distinct raw pixel values that fit every pixel size.
-uint32_t Value(int x, int y, int bpp) {
+uint32_t Value(int x, int y, int bpp)
+{
     const uint32_t v = uint32_t(1 + x + 16 * y);
     switch (bpp) {
     case 1: return v;
@@ -21,9 +22,11 @@ uint32_t Value(int x, int y, int bpp) {
     }
 }
 
-void Pattern(CTorvelSurface& s) {
+void Pattern(CTorvelSurface& s)
+{
     for (int y = 0; y < s.GetHeight(); ++y)
-        for (int x = 0; x < s.GetWidth(); ++x) s.PutPixelRaw(x, y, Value(x, y, s.GetBytesPerPixel()));
+        for (int x = 0; x < s.GetWidth(); ++x)
+            s.PutPixelRaw(x, y, Value(x, y, s.GetBytesPerPixel()));
 }
 
 uint32_t Raw(const CTorvelSurface& s, int x, int y) { return uint32_t(s.GetPixelRaw(x, y)); }
@@ -33,10 +36,13 @@ struct MirrorCase {
     bool mirrorX, mirrorY;
 };
 
-TEST(Blit, CopiesAndMirrorsOnEveryFormat) {
+TEST(Blit, CopiesAndMirrorsOnEveryFormat)
+{
     FakeGraphicsHost host;
-    const MirrorCase cases[] = {{0, false, false}, {TE_BLT_MIRROR_X, true, false},
-                                {TE_BLT_MIRROR_Y, false, true}, {TE_BLT_MIRROR_X | TE_BLT_MIRROR_Y, true, true}};
+    const MirrorCase cases[] = {{0, false, false},
+                                {TE_BLT_MIRROR_X, true, false},
+                                {TE_BLT_MIRROR_Y, false, true},
+                                {TE_BLT_MIRROR_X | TE_BLT_MIRROR_Y, true, true}};
     for (int format : kFormats) {
         for (const MirrorCase& c : cases) {
             SCOPED_TRACE(testing::Message() << "format " << format << " flags " << c.flags);
@@ -48,7 +54,8 @@ TEST(Blit, CopiesAndMirrorsOnEveryFormat) {
             for (int j = 0; j < 2; ++j)
                 for (int i = 0; i < 3; ++i) {
                     const int sx = c.mirrorX ? 3 - i : 1 + i, sy = c.mirrorY ? 1 - j : j;
-                    EXPECT_EQ(Raw(dst, 2 + i, 3 + j), Value(sx, sy, src.GetBytesPerPixel())) << i << "," << j;
+                    EXPECT_EQ(Raw(dst, 2 + i, 3 + j), Value(sx, sy, src.GetBytesPerPixel()))
+                        << i << "," << j;
                 }
             EXPECT_EQ(Raw(dst, 1, 3), 0u);
             EXPECT_EQ(Raw(dst, 5, 3), 0u);
@@ -56,7 +63,8 @@ TEST(Blit, CopiesAndMirrorsOnEveryFormat) {
     }
 }
 
-TEST(Blit, ColourKeySkipsKeyPixelsOnEveryFormat) {
+TEST(Blit, ColourKeySkipsKeyPixelsOnEveryFormat)
+{
     FakeGraphicsHost host;
     for (int format : kFormats) {
         SCOPED_TRACE(format);
@@ -78,11 +86,15 @@ struct HalfCase {
     uint32_t s, d, expected;
 };
 
-TEST(Blit, HalfBlendUsesTheFormatsMask) {
+TEST(Blit, HalfBlendUsesTheFormatsMask)
+{
     FakeGraphicsHost host;
     const HalfCase cases[] = {
-        {2, 0x0FFF, 0x0000, 0x0777}, {3, 0x7FFF, 0x0000, 0x3DEF}, {4, 0xFFFF, 0x0821, 0x7BEF},
-        {5, 0xFFFFFF, 0x020202, 0x7F7F7F + 0x010101}, {6, 0xFFFFFFFF, 0x00000000, 0x7F7F7F7F},
+        {2, 0x0FFF, 0x0000, 0x0777},
+        {3, 0x7FFF, 0x0000, 0x3DEF},
+        {4, 0xFFFF, 0x0821, 0x7BEF},
+        {5, 0xFFFFFF, 0x020202, 0x7F7F7F + 0x010101},
+        {6, 0xFFFFFFFF, 0x00000000, 0x7F7F7F7F},
         {7, 0x80402010, 0x80402010, 0x80402010},
     };
     for (const HalfCase& c : cases) {
@@ -95,7 +107,8 @@ TEST(Blit, HalfBlendUsesTheFormatsMask) {
     }
 }
 
-TEST(Blit, PaletteHalfBlendIsACheckerboard) {
+TEST(Blit, PaletteHalfBlendIsACheckerboard)
+{
     FakeGraphicsHost host;
     TestSurface src(&host, 4, 2, 1), dst(&host, 6, 3, 1);
     Pattern(src);
@@ -113,13 +126,14 @@ struct ClipCase {
     int x;
     int sourceLeft;
     int flags;
-    int firstDest;        // first destination column written
-    int firstSource;      // source column drawn there
-    int lastDest;         // last destination column written
+    int firstDest;   // first destination column written
+    int firstSource; // source column drawn there
+    int lastDest;    // last destination column written
     int lastSource;
 };
 
-TEST(Blit, ClipsAgainstTheClipRectMirrorAware) {
+TEST(Blit, ClipsAgainstTheClipRectMirrorAware)
+{
     FakeGraphicsHost host;
     const int W = 40;
     const ClipCase cases[] = {
@@ -147,7 +161,8 @@ TEST(Blit, ClipsAgainstTheClipRectMirrorAware) {
     }
 }
 
-TEST(Blit, ClipRectLimitsAndNoClipStillStaysInTheSurface) {
+TEST(Blit, ClipRectLimitsAndNoClipStillStaysInTheSurface)
+{
     FakeGraphicsHost host;
     TestSurface src(&host, 4, 4, 7), dst(&host, 6, 6, 7);
     src.Fill(0xFF0000FF, nullptr);
@@ -168,7 +183,8 @@ TEST(Blit, ClipRectLimitsAndNoClipStillStaysInTheSurface) {
     EXPECT_EQ(dst.GetPixel(0, 0), 0xFF0000FFu);
 }
 
-TEST(Blit, CentringIgnoresThePassedCoordinate) {
+TEST(Blit, CentringIgnoresThePassedCoordinate)
+{
     FakeGraphicsHost host;
     TestSurface src(&host, 2, 2, 6), dst(&host, 7, 7, 6);
     src.Fill(0xFFFFFFFF, nullptr);
@@ -182,7 +198,8 @@ TEST(Blit, CentringIgnoresThePassedCoordinate) {
     }
 }
 
-TEST(Blit, SourceRectIsKeptInsideTheSource) {
+TEST(Blit, SourceRectIsKeptInsideTheSource)
+{
     FakeGraphicsHost host;
     TestSurface src(&host, 4, 4, 6), dst(&host, 10, 10, 6);
     Pattern(src);
@@ -199,7 +216,8 @@ TEST(Blit, SourceRectIsKeptInsideTheSource) {
     EXPECT_EQ(dst.Blit(0, 0, &src, &outside, 0), TE_OK);
 }
 
-TEST(Blit, WholeSurfaceCopyOnlyForMatchingBuffers) {
+TEST(Blit, WholeSurfaceCopyOnlyForMatchingBuffers)
+{
     FakeGraphicsHost host;
     TestSurface src(&host, 4, 2, 7), dst(&host, 4, 2, 7);
     src.Fill(0x80112233, nullptr);
@@ -212,7 +230,8 @@ TEST(Blit, WholeSurfaceCopyOnlyForMatchingBuffers) {
     EXPECT_EQ(dst.Blit(0, 0, &narrow, nullptr, TE_BLT_NOCLIP), TE_ERR_UNSUPPORTED);
 }
 
-TEST(Blit, ErrorAnswers) {
+TEST(Blit, ErrorAnswers)
+{
     FakeGraphicsHost host;
     TestSurface dst(&host, 2, 2, 7);
     CTorvelSurface empty;
@@ -224,7 +243,8 @@ TEST(Blit, ErrorAnswers) {
 
 // An alpha blit of 0x80 / 0x10, 0x20, 0x30 over an opaque 0x80 pixel gives s + 63 per channel
 // and keeps the destination's alpha byte.
-TEST(Blit, AlphaBlendOf32BitSources) {
+TEST(Blit, AlphaBlendOf32BitSources)
+{
     FakeGraphicsHost host;
     for (int format : {6, 7}) {
         SCOPED_TRACE(format);
@@ -240,7 +260,8 @@ TEST(Blit, AlphaBlendOf32BitSources) {
     }
 }
 
-TEST(Blit, AlphaBlendClampsStraightAlphaSources) {
+TEST(Blit, AlphaBlendClampsStraightAlphaSources)
+{
     FakeGraphicsHost host;
     TestSurface src(&host, 1, 1, 6), dst(&host, 1, 1, 6);
     src.PutPixelRaw(0, 0, 0x40FFFFFF); // not premultiplied
@@ -249,7 +270,8 @@ TEST(Blit, AlphaBlendClampsStraightAlphaSources) {
     EXPECT_EQ(Raw(dst, 0, 0), 0xFFFFFFFFu) << "no carry into the neighbouring channel";
 }
 
-TEST(Blit, AlphaPathOnPlaneFormats) {
+TEST(Blit, AlphaPathOnPlaneFormats)
+{
     FakeGraphicsHost host;
     // RGB565 with a plane: half alpha of white over black; the plane is not copied.
     TestSurface src(&host, 2, 1, 4), dst(&host, 2, 1, 4);
@@ -291,7 +313,8 @@ TEST(Blit, AlphaPathOnPlaneFormats) {
     EXPECT_EQ(Raw(d24, 1, 0), 0u);
 }
 
-TEST(Blit, AlphaOnlyCopiesAlpha) {
+TEST(Blit, AlphaOnlyCopiesAlpha)
+{
     FakeGraphicsHost host;
     TestSurface src(&host, 2, 1, 7), dst(&host, 2, 1, 7);
     src.PutPixelRaw(0, 0, 0x11AABBCC);
@@ -323,7 +346,8 @@ TEST(Blit, AlphaOnlyCopiesAlpha) {
     EXPECT_EQ(d16.GetAlphaPlane()[0], 78);
 }
 
-TEST(Blit, NormalizedTakesAFractionOfTheSource) {
+TEST(Blit, NormalizedTakesAFractionOfTheSource)
+{
     FakeGraphicsHost host;
     TestSurface src(&host, 4, 4, 6), dst(&host, 20, 20, 6);
     Pattern(src);
@@ -355,7 +379,8 @@ struct Alpha16Case {
 };
 
 // 16-bit alpha blends widen each field to 8 bits, blend premultiplied and narrow again.
-TEST(Blit, AlphaBlendOfEverySixteenBitFormat) {
+TEST(Blit, AlphaBlendOfEverySixteenBitFormat)
+{
     FakeGraphicsHost host;
     const Alpha16Case cases[] = {
         // RGB444: source 8 (128) per field, destination 15 (240): 128 + (240 x 127 >> 8) = 247 -> 15.
@@ -385,7 +410,8 @@ TEST(Blit, AlphaBlendOfEverySixteenBitFormat) {
 
 namespace {
 
-TEST(Blit, OntoItself) {
+TEST(Blit, OntoItself)
+{
     FakeGraphicsHost host;
     TestSurface s(&host, 4, 1, 6);
     for (int x = 0; x < 4; ++x) s.PutPixelRaw(x, 0, 0xFF000000u | uint32_t(x));

@@ -16,11 +16,13 @@ struct FillCase {
     uint32_t raw;
 };
 
-TEST(Fill, WritesTheConvertedColourOnEveryFormat) {
+TEST(Fill, WritesTheConvertedColourOnEveryFormat)
+{
     FakeGraphicsHost host;
     const FillCase cases[] = {
-        {1, 0xFFFF0000, 0xE0}, {2, 0xFF123456, 0xFFFF}, {3, 0xFF123456, 0xFFFF}, {4, 0xFF123456, 0x11AA},
-        {5, 0xFF123456, 0xFFFFFF}, {6, 0x80123456, 0x80123456}, {7, 0x80123456, 0x80563412},
+        {1, 0xFFFF0000, 0xE0},       {2, 0xFF123456, 0xFFFF},   {3, 0xFF123456, 0xFFFF},
+        {4, 0xFF123456, 0x11AA},     {5, 0xFF123456, 0xFFFFFF}, {6, 0x80123456, 0x80123456},
+        {7, 0x80123456, 0x80563412},
     };
     for (const FillCase& c : cases) {
         SCOPED_TRACE(c.format);
@@ -31,7 +33,8 @@ TEST(Fill, WritesTheConvertedColourOnEveryFormat) {
     }
 }
 
-TEST(Fill, ZeroClearsPixelsAndPlaneAndRectsAreClampedNotClipped) {
+TEST(Fill, ZeroClearsPixelsAndPlaneAndRectsAreClampedNotClipped)
+{
     FakeGraphicsHost host;
     TestSurface s(&host, 20, 20, 1);
     ASSERT_EQ(s.CreateAlphaPlane(), TE_OK);
@@ -57,7 +60,8 @@ TEST(Fill, ZeroClearsPixelsAndPlaneAndRectsAreClampedNotClipped) {
     EXPECT_EQ(empty.Fill(0, nullptr), TE_ERR_NOTHING);
 }
 
-TEST(FillGradient, CornerValuesAndSpans) {
+TEST(FillGradient, CornerValuesAndSpans)
+{
     FakeGraphicsHost host;
     TestSurface s(&host, 256, 2, 6);
     s.Fill(0x12000000, nullptr);
@@ -72,7 +76,8 @@ TEST(FillGradient, CornerValuesAndSpans) {
     EXPECT_EQ(Raw(s, 5, 1) & 0xFF, 127u);
 }
 
-TEST(FillGradient, LeftCutByTheSurfaceRightByTheClip) {
+TEST(FillGradient, LeftCutByTheSurfaceRightByTheClip)
+{
     FakeGraphicsHost host;
     TestSurface s(&host, 100, 10, 6), ref(&host, 100, 10, 6);
     s.Fill(0, nullptr);
@@ -89,9 +94,11 @@ TEST(FillGradient, LeftCutByTheSurfaceRightByTheClip) {
     EXPECT_EQ(Raw(s, 90, 3), 0u);
 }
 
-TEST(FillGradient, FormatsAndRedBlueOrder) {
+TEST(FillGradient, FormatsAndRedBlueOrder)
+{
     FakeGraphicsHost host;
-    TestSurface rgba(&host, 1, 1, 7), rgb565(&host, 1, 1, 4), pal(&host, 1, 1, 1), rgb444(&host, 1, 1, 2);
+    TestSurface rgba(&host, 1, 1, 7), rgb565(&host, 1, 1, 4), pal(&host, 1, 1, 1),
+        rgb444(&host, 1, 1, 2);
     rgba.FillGradient(0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000, nullptr);
     EXPECT_EQ(rgba.GetPixels()[0], 254) << "red byte first";
     EXPECT_EQ(rgba.GetPixels()[2], 0);
@@ -102,7 +109,8 @@ TEST(FillGradient, FormatsAndRedBlueOrder) {
     EXPECT_EQ(rgb444.FillGradient(0, 0, 0, 0, nullptr), TE_ERR_UNSUPPORTED);
 }
 
-TEST(FillBlended, MovesTowardTheColourAndKeepsAlpha) {
+TEST(FillBlended, MovesTowardTheColourAndKeepsAlpha)
+{
     FakeGraphicsHost host;
     TestSurface s(&host, 2, 1, 6);
     s.PutPixelRaw(0, 0, 0xFF000000);
@@ -131,7 +139,8 @@ TEST(FillBlended, MovesTowardTheColourAndKeepsAlpha) {
     EXPECT_EQ(v.FillBlended(0x80FFFFFF, nullptr), TE_ERR_UNSUPPORTED);
 }
 
-TEST(ScaleColors, FactorIsTruncatedAndRescaled) {
+TEST(ScaleColors, FactorIsTruncatedAndRescaled)
+{
     FakeGraphicsHost host;
     TestSurface s(&host, 2, 1, 6);
     s.PutPixelRaw(0, 0, 0x80FFFFFF);
@@ -151,14 +160,16 @@ TEST(ScaleColors, FactorIsTruncatedAndRescaled) {
     EXPECT_EQ(t.ScaleColors(nullptr, 0.5f), TE_ERR_UNSUPPORTED);
 }
 
-int Count(CTorvelSurface& s, uint32_t raw) {
+int Count(CTorvelSurface& s, uint32_t raw)
+{
     int n = 0;
     for (int y = 0; y < s.GetHeight(); ++y)
         for (int x = 0; x < s.GetWidth(); ++x) n += Raw(s, x, y) == raw;
     return n;
 }
 
-TEST(DrawLine, SpansAndClipping) {
+TEST(DrawLine, SpansAndClipping)
+{
     FakeGraphicsHost host;
     TestSurface s(&host, 12, 12, 6);
     s.Fill(0, nullptr);
@@ -182,7 +193,8 @@ TEST(DrawLine, SpansAndClipping) {
     EXPECT_EQ(Raw(s, 0, 1), 0xFFFFFFFFu);
 }
 
-TEST(DrawLine, ColourRunsFromEndToEnd) {
+TEST(DrawLine, ColourRunsFromEndToEnd)
+{
     FakeGraphicsHost host;
     TestSurface s(&host, 1, 5, 6);
     s.Fill(0, nullptr);
@@ -200,7 +212,8 @@ TEST(DrawLine, ColourRunsFromEndToEnd) {
     EXPECT_EQ(Raw(u, 0, 0), 0u) << "RGB444 draws no lines";
 }
 
-TEST(FillRadialGradient, FullAtTheCentreNoneAtTheRadius) {
+TEST(FillRadialGradient, FullAtTheCentreNoneAtTheRadius)
+{
     FakeGraphicsHost host;
     TestSurface s(&host, 11, 11, 6);
     s.FillRadialGradient(0xFF000000, 0xFFFFFFFF, 1.0f, nullptr);
@@ -213,7 +226,8 @@ TEST(FillRadialGradient, FullAtTheCentreNoneAtTheRadius) {
     EXPECT_EQ(Raw(t, 2, 2), 0xFFFFFFu) << "24-bit keeps the plain fill";
 }
 
-TEST(PlotThickPixel, Neighbours) {
+TEST(PlotThickPixel, Neighbours)
+{
     FakeGraphicsHost host;
     TestSurface s(&host, 3, 3, 6);
     s.Fill(0, nullptr);
@@ -223,7 +237,8 @@ TEST(PlotThickPixel, Neighbours) {
     EXPECT_EQ(Raw(s, 0, 1), 0xFFFFFFFFu);
 }
 
-TEST(FillNormalized, ConvertsAndPassesNullOn) {
+TEST(FillNormalized, ConvertsAndPassesNullOn)
+{
     FakeGraphicsHost host;
     TestSurface s(&host, 10, 10, 6);
     s.Fill(0, nullptr);

@@ -13,14 +13,17 @@ namespace {
 uint32_t Raw(const CTorvelSurface& s, int x, int y) { return uint32_t(s.GetPixelRaw(x, y)); }
 
 // Column-coded 32-bit source: pixel (x, y) is 0xFF000000 | x << 8 | y.
-void Columns(CTorvelSurface& s) {
+void Columns(CTorvelSurface& s)
+{
     for (int y = 0; y < s.GetHeight(); ++y)
-        for (int x = 0; x < s.GetWidth(); ++x) s.PutPixelRaw(x, y, 0xFF000000u | uint32_t(x << 8) | uint32_t(y));
+        for (int x = 0; x < s.GetWidth(); ++x)
+            s.PutPixelRaw(x, y, 0xFF000000u | uint32_t(x << 8) | uint32_t(y));
 }
 int ColumnOf(const CTorvelSurface& s, int x, int y) { return int((Raw(s, x, y) >> 8) & 0xFF); }
 int RowOf(const CTorvelSurface& s, int x, int y) { return int(Raw(s, x, y) & 0xFF); }
 
-TEST(StretchBlit, NearestDoublesAndMirrors) {
+TEST(StretchBlit, NearestDoublesAndMirrors)
+{
     FakeGraphicsHost host;
     TestSurface src(&host, 4, 2, 6), dst(&host, 8, 4, 6);
     Columns(src);
@@ -40,7 +43,8 @@ TEST(StretchBlit, NearestDoublesAndMirrors) {
     EXPECT_EQ(ColumnOf(out, 9, 0), 0);
 }
 
-TEST(StretchBlit, ClipCutsTheSourceInProportion) {
+TEST(StretchBlit, ClipCutsTheSourceInProportion)
+{
     FakeGraphicsHost host;
     TestSurface src(&host, 10, 10, 6), dst(&host, 30, 30, 6);
     Columns(src);
@@ -62,7 +66,8 @@ TEST(StretchBlit, ClipCutsTheSourceInProportion) {
     EXPECT_EQ(ColumnOf(dst, 19, 0), 0);
 }
 
-TEST(StretchBlit, PerFormatRoutines) {
+TEST(StretchBlit, PerFormatRoutines)
+{
     FakeGraphicsHost host;
     // 24-bit without smoothing draws nothing.
     TestSurface s24(&host, 2, 2, 5), d24(&host, 4, 4, 5);
@@ -100,7 +105,8 @@ TEST(StretchBlit, PerFormatRoutines) {
     EXPECT_EQ(q.GetAlphaPlane()[1], 99);
 }
 
-TEST(StretchBlit, AlphaOn32BitAndRgb565) {
+TEST(StretchBlit, AlphaOn32BitAndRgb565)
+{
     FakeGraphicsHost host;
     TestSurface s(&host, 1, 1, 6), d(&host, 2, 1, 6);
     s.PutPixelRaw(0, 0, 0x80102030);
@@ -118,7 +124,8 @@ TEST(StretchBlit, AlphaOn32BitAndRgb565) {
     EXPECT_EQ(Raw(d16, 0, 0), 0x1234u) << "alpha 0 leaves the pixel";
 }
 
-TEST(StretchBlit, SmoothAveragesBoxesAndConvertsFormats) {
+TEST(StretchBlit, SmoothAveragesBoxesAndConvertsFormats)
+{
     FakeGraphicsHost host;
     TestSurface src(&host, 4, 1, 6), dst(&host, 2, 1, 6);
     src.PutPixelRaw(0, 0, 0xFF000000);
@@ -135,7 +142,8 @@ TEST(StretchBlit, SmoothAveragesBoxesAndConvertsFormats) {
     EXPECT_EQ(Raw(d565, 1, 0), 0x000Fu) << "the tint is ignored";
 }
 
-TEST(StretchBlit, ErrorAndEmptyAnswers) {
+TEST(StretchBlit, ErrorAndEmptyAnswers)
+{
     FakeGraphicsHost host;
     TestSurface src(&host, 4, 4, 6), dst(&host, 4, 4, 6), other(&host, 4, 4, 4);
     EXPECT_EQ(dst.StretchBlit(nullptr, nullptr, nullptr, 0), TE_ERR_ARGUMENT);
@@ -145,7 +153,8 @@ TEST(StretchBlit, ErrorAndEmptyAnswers) {
     EXPECT_EQ(dst.StretchBlit(&empty, &src, nullptr, 0), TE_OK);
     EXPECT_EQ(dst.StretchBlit(nullptr, &other, nullptr, 0), TE_ERR_UNSUPPORTED);
     CTorvelSurface none;
-    EXPECT_EQ(none.StretchBlit(nullptr, &src, nullptr, 0), TE_OK) << "0 x 0 target: nothing to draw";
+    EXPECT_EQ(none.StretchBlit(nullptr, &src, nullptr, 0), TE_OK)
+        << "0 x 0 target: nothing to draw";
 }
 
 struct TintCase {
@@ -156,15 +165,18 @@ struct TintCase {
     uint32_t expected;
 };
 
-TEST(BlitTinted, ComposesPerFormat) {
+TEST(BlitTinted, ComposesPerFormat)
+{
     FakeGraphicsHost host;
     const TintCase cases[] = {
-        {6, 0xFFC8C8C8, 0xFFFFFFFF, 0xFF000000, 0xFFC7C7C7},  // 255 / 256 of every channel
-        {6, 0xFF808080, 0xFF800000, 0xFF000000, 0xFF400000},  // red kept at half, green and blue gone
-        {7, 0xFF0000FF, 0xFFFF0000, 0xFF000000, 0xFF0000FE},  // format 7: byte 0 is red
-        {6, 0xFFFFFFFF, 0x80FFFFFF, 0xFF000000, 0xFF7F7F7F},  // tint alpha blends over the destination
-        {6, 0x00FFFFFF, 0xFFFFFFFF, 0xFF123456, 0xFF123456},  // source alpha 0 skips
-        {4, 0xFFFF, 0xFFFFFFFF, 0x0000, 0xF7DE},  // 248 x 255 / 256 = 247 per 8-bit channel
+        {6, 0xFFC8C8C8, 0xFFFFFFFF, 0xFF000000, 0xFFC7C7C7}, // 255 / 256 of every channel
+        {6, 0xFF808080, 0xFF800000, 0xFF000000,
+         0xFF400000}, // red kept at half, green and blue gone
+        {7, 0xFF0000FF, 0xFFFF0000, 0xFF000000, 0xFF0000FE}, // format 7: byte 0 is red
+        {6, 0xFFFFFFFF, 0x80FFFFFF, 0xFF000000,
+         0xFF7F7F7F}, // tint alpha blends over the destination
+        {6, 0x00FFFFFF, 0xFFFFFFFF, 0xFF123456, 0xFF123456}, // source alpha 0 skips
+        {4, 0xFFFF, 0xFFFFFFFF, 0x0000, 0xF7DE}, // 248 x 255 / 256 = 247 per 8-bit channel
     };
     for (const TintCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.format << " tint " << std::hex << c.tint);
@@ -176,7 +188,8 @@ TEST(BlitTinted, ComposesPerFormat) {
     }
 }
 
-TEST(BlitTinted, ZeroAlphaKeyMirrorAndFormats) {
+TEST(BlitTinted, ZeroAlphaKeyMirrorAndFormats)
+{
     FakeGraphicsHost host;
     TestSurface s(&host, 3, 1, 6), d(&host, 3, 1, 6);
     Columns(s);
@@ -202,7 +215,8 @@ TEST(BlitTinted, ZeroAlphaKeyMirrorAndFormats) {
 
 // A source rect reaching past the source draws only its part inside, placed where that
 // part would fall (a cut on the mirrored side moves nothing).
-TEST(BlitTinted, SourceRectIsKeptInsideTheSource) {
+TEST(BlitTinted, SourceRectIsKeptInsideTheSource)
+{
     FakeGraphicsHost host;
     struct Case {
         CRect rect;
@@ -218,7 +232,8 @@ TEST(BlitTinted, SourceRectIsKeptInsideTheSource) {
         {MakeRect(0, -1, 4, 5), 1, 0, TE_BLT_MIRROR_Y, MakeRect(0, 0, 4, 2), 1, 3},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.rect.left << "," << c.rect.top << " flags " << c.flags);
+        SCOPED_TRACE(testing::Message()
+                     << c.rect.left << "," << c.rect.top << " flags " << c.flags);
         TestSurface s(&host, 4, 2, 6), got(&host, 8, 6, 6), want(&host, 8, 6, 6);
         Columns(s);
         got.Fill(0, nullptr);
@@ -230,7 +245,8 @@ TEST(BlitTinted, SourceRectIsKeptInsideTheSource) {
     }
 }
 
-TEST(StretchBlitTinted, OpaqueWhiteIsAnAlphaStretch) {
+TEST(StretchBlitTinted, OpaqueWhiteIsAnAlphaStretch)
+{
     FakeGraphicsHost host;
     TestSurface s(&host, 1, 1, 6), a(&host, 2, 2, 6), b(&host, 2, 2, 6);
     s.PutPixelRaw(0, 0, 0x80402010);
@@ -242,7 +258,8 @@ TEST(StretchBlitTinted, OpaqueWhiteIsAnAlphaStretch) {
     EXPECT_EQ(a.StretchBlitTinted(nullptr, &s, nullptr, 0x00FFFFFF, 0), TE_OK);
 }
 
-TEST(BlitRotated, UnrotatedSquareCoversTheDocumentedSpan) {
+TEST(BlitRotated, UnrotatedSquareCoversTheDocumentedSpan)
+{
     FakeGraphicsHost host;
     TestSurface src(&host, 100, 100, 6), dst(&host, 200, 200, 6);
     Columns(src);
@@ -266,7 +283,8 @@ TEST(BlitRotated, UnrotatedSquareCoversTheDocumentedSpan) {
     EXPECT_EQ(Raw(dst, 100, 126), 0u);
 }
 
-TEST(BlitRotated, QuarterTurnAndFlags) {
+TEST(BlitRotated, QuarterTurnAndFlags)
+{
     FakeGraphicsHost host;
     TestSurface src(&host, 20, 20, 6), dst(&host, 40, 40, 6);
     Columns(src);
@@ -303,7 +321,8 @@ TEST(BlitRotated, QuarterTurnAndFlags) {
     EXPECT_EQ(dst.BlitRotated(10, 10, nullptr, 0.0f, 7, 0), TE_ERR_ARGUMENT);
 }
 
-TEST(StretchBlitTransformed, UsesOnlyTheTranslation) {
+TEST(StretchBlitTransformed, UsesOnlyTheTranslation)
+{
     FakeGraphicsHost host;
     TestSurface src(&host, 2, 2, 6), a(&host, 10, 10, 6), b(&host, 10, 10, 6);
     Columns(src);
@@ -332,7 +351,8 @@ TEST(StretchBlitTransformed, UsesOnlyTheTranslation) {
 
 namespace {
 
-TEST(MakeScaledCopy, HalvesWithoutTheTextureFlag) {
+TEST(MakeScaledCopy, HalvesWithoutTheTextureFlag)
+{
     FakeGraphicsHost host;
     for (int format : {1, 4, 6, 7}) {
         SCOPED_TRACE(format);
@@ -353,12 +373,14 @@ TEST(MakeScaledCopy, HalvesWithoutTheTextureFlag) {
 namespace {
 
 // Keyed nearest stretch on every format that has a row routine.
-TEST(StretchBlit, KeyedOnEveryFormat) {
+TEST(StretchBlit, KeyedOnEveryFormat)
+{
     FakeGraphicsHost host;
     for (int format : {1, 2, 3, 4, 6, 7}) {
         SCOPED_TRACE(format);
         TestSurface s(&host, 2, 1, format), d(&host, 4, 2, format);
-        const uint32_t keep = format >= 6 ? 0xFF010203u : 0x21u, key = format >= 6 ? 0x80445566u : 0x42u;
+        const uint32_t keep = format >= 6 ? 0xFF010203u : 0x21u,
+                       key = format >= 6 ? 0x80445566u : 0x42u;
         s.PutPixelRaw(0, 0, keep);
         s.PutPixelRaw(1, 0, key);
         s.SetColorKeyFromPixel(1, 0);
@@ -372,10 +394,11 @@ TEST(StretchBlit, KeyedOnEveryFormat) {
 }
 
 // Tinting through the palette: the channels are tinted, then looked up again.
-TEST(BlitTinted, PaletteAndRgb444) {
+TEST(BlitTinted, PaletteAndRgb444)
+{
     FakeGraphicsHost host;
     TestSurface s(&host, 1, 1, 1), d(&host, 1, 1, 1);
-    s.PutPixelRaw(0, 0, 0xFF);   // white
+    s.PutPixelRaw(0, 0, 0xFF); // white
     d.PutPixelRaw(0, 0, 0x00);
     d.BlitTinted(0, 0, &s, nullptr, 0xFFFF0000, 0);
     EXPECT_EQ(Raw(d, 0, 0), 0xE0u) << "white tinted red is the palette's red";
@@ -389,12 +412,15 @@ TEST(BlitTinted, PaletteAndRgb444) {
 }
 
 // An unrotated blit copies the stored pixel on every format.
-TEST(BlitRotated, CopiesOnEveryFormat) {
+TEST(BlitRotated, CopiesOnEveryFormat)
+{
     FakeGraphicsHost host;
     for (int format : {1, 2, 3, 4, 5, 6, 7}) {
         SCOPED_TRACE(format);
         TestSurface s(&host, 10, 10, format), d(&host, 20, 20, format);
-        const uint32_t v = format >= 6 ? 0xFF123456u : (format == 5 ? 0x123456u : 0x0123u & (format == 1 ? 0xFF : 0xFFFF));
+        const uint32_t v =
+            format >= 6 ? 0xFF123456u
+                        : (format == 5 ? 0x123456u : 0x0123u & (format == 1 ? 0xFF : 0xFFFF));
         for (int y = 0; y < 10; ++y)
             for (int x = 0; x < 10; ++x) s.PutPixelRaw(x, y, v);
         d.Fill(0, nullptr);

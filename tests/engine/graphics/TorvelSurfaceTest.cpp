@@ -14,13 +14,16 @@ struct CreateCase {
     int result, storedFormat, bpp, pitch;
 };
 
-TEST(Surface, CreateResolvesFormatsAndRefusesBadDescs) {
+TEST(Surface, CreateResolvesFormatsAndRefusesBadDescs)
+{
     FakeGraphicsHost host(4);
     const CreateCase cases[] = {
-        {10, 3, 0, TE_OK, 4, 2, 20},  {10, 3, 1, TE_OK, 1, 1, 10},  {10, 3, 2, TE_OK, 2, 2, 20},
-        {10, 3, 3, TE_OK, 3, 2, 20},  {10, 3, 5, TE_OK, 5, 3, 30},  {10, 3, 6, TE_OK, 6, 4, 40},
-        {10, 3, 7, TE_OK, 7, 4, 40},  {0, 3, 7, TE_ERR_ARGUMENT, 0, 0, 0}, {10, 0, 7, TE_ERR_ARGUMENT, 0, 0, 0},
-        {10, 3, 8, TE_ERR_UNSUPPORTED, 0, 0, 0}, {-4, 3, 7, TE_ERR_ARGUMENT, 0, 0, 0},
+        {10, 3, 0, TE_OK, 4, 2, 20},          {10, 3, 1, TE_OK, 1, 1, 10},
+        {10, 3, 2, TE_OK, 2, 2, 20},          {10, 3, 3, TE_OK, 3, 2, 20},
+        {10, 3, 5, TE_OK, 5, 3, 30},          {10, 3, 6, TE_OK, 6, 4, 40},
+        {10, 3, 7, TE_OK, 7, 4, 40},          {0, 3, 7, TE_ERR_ARGUMENT, 0, 0, 0},
+        {10, 0, 7, TE_ERR_ARGUMENT, 0, 0, 0}, {10, 3, 8, TE_ERR_UNSUPPORTED, 0, 0, 0},
+        {-4, 3, 7, TE_ERR_ARGUMENT, 0, 0, 0},
     };
     for (const CreateCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " format " << c.format);
@@ -39,7 +42,8 @@ TEST(Surface, CreateResolvesFormatsAndRefusesBadDescs) {
     }
 }
 
-TEST(Surface, AttachBorrowsTheBufferAndDestroyLeavesIt) {
+TEST(Surface, AttachBorrowsTheBufferAndDestroyLeavesIt)
+{
     FakeGraphicsHost host;
     uint8_t buffer[2 * 48];
     std::memset(buffer, 0x5A, sizeof buffer);
@@ -57,12 +61,13 @@ TEST(Surface, AttachBorrowsTheBufferAndDestroyLeavesIt) {
 
 struct PixelCase {
     int format;
-    uint32_t written;  // SetPixel colour
-    uint32_t read;     // GetPixel afterwards
-    int raw;           // GetPixelRaw afterwards
+    uint32_t written; // SetPixel colour
+    uint32_t read;    // GetPixel afterwards
+    int raw;          // GetPixelRaw afterwards
 };
 
-TEST(Surface, SetAndGetPixelConvertPerFormat) {
+TEST(Surface, SetAndGetPixelConvertPerFormat)
+{
     FakeGraphicsHost host;
     const PixelCase cases[] = {
         {1, 0xFFFF0000, 0x00FF0000u, 0xE0},
@@ -85,7 +90,8 @@ TEST(Surface, SetAndGetPixelConvertPerFormat) {
     }
 }
 
-TEST(Surface, PaletteAndRgb565ReadTheirAlphaPlane) {
+TEST(Surface, PaletteAndRgb565ReadTheirAlphaPlane)
+{
     FakeGraphicsHost host;
     TestSurface pal(&host, 2, 1, 1), rgb(&host, 2, 1, 4);
     rgb.SetPixel(0, 0, 0xFFFFFFFF);
@@ -103,7 +109,8 @@ TEST(Surface, PaletteAndRgb565ReadTheirAlphaPlane) {
     EXPECT_EQ(empty.CreateAlphaPlane(), TE_ERR_NOTHING);
 }
 
-TEST(Surface, PutPixelRawAnswers) {
+TEST(Surface, PutPixelRawAnswers)
+{
     FakeGraphicsHost host;
     TestSurface s(&host, 2, 2, 5);
     EXPECT_EQ(s.PutPixelRaw(1, 1, 0xABCDEF), TE_OK);
@@ -112,7 +119,8 @@ TEST(Surface, PutPixelRawAnswers) {
     EXPECT_EQ(s.PutPixelRaw(2, 0, 1), TE_ERR_ARGUMENT);
 }
 
-TEST(Surface, ColourKeyFromPixelTakesKeyForm) {
+TEST(Surface, ColourKeyFromPixelTakesKeyForm)
+{
     FakeGraphicsHost host;
     TestSurface s(&host, 2, 1, 6);
     s.PutPixelRaw(0, 0, 0xAA112233);
@@ -126,7 +134,8 @@ TEST(Surface, ColourKeyFromPixelTakesKeyForm) {
     EXPECT_EQ(empty.SetColorKeyFromPixel(0, 0), TE_ERR_NOTHING);
 }
 
-TEST(Surface, SpriteGrid) {
+TEST(Surface, SpriteGrid)
+{
     FakeGraphicsHost host;
     TestSurface s(&host, 100, 64, 7);
     CRect r;
@@ -166,7 +175,8 @@ TEST(Surface, SpriteGrid) {
     EXPECT_FLOAT_EQ(f.bottom, 0.5f);
 }
 
-TEST(Surface, ClipIsClampedToTheSurface) {
+TEST(Surface, ClipIsClampedToTheSurface)
+{
     FakeGraphicsHost host;
     TestSurface s(&host, 100, 100, 7);
     CRect big = MakeRect(-5, -5, 500, 500);
@@ -185,7 +195,8 @@ TEST(Surface, ClipIsClampedToTheSurface) {
     EXPECT_EQ(s.GetClipRight(), 100);
 }
 
-TEST(Surface, CoordinateConversionsTruncate) {
+TEST(Surface, CoordinateConversionsTruncate)
+{
     FakeGraphicsHost host;
     TestSurface s(&host, 101, 800, 7);
     EXPECT_EQ(s.ToPixelX(0.5f), 50);
@@ -197,7 +208,8 @@ TEST(Surface, CoordinateConversionsTruncate) {
     EXPECT_EQ(empty.ToNormalizedX(3), 0.0f);
 }
 
-TEST(Surface, TextureWithoutRendererKeepsPixelsOnly) {
+TEST(Surface, TextureWithoutRendererKeepsPixelsOnly)
+{
     FakeGraphicsHost host;
     TestSurface s(&host, 4, 4, 4, TE_SURFACE_TEXTURE);
     ASSERT_NE(s.GetPixels(), nullptr);
@@ -213,7 +225,8 @@ TEST(Surface, TextureWithoutRendererKeepsPixelsOnly) {
     EXPECT_EQ(empty.UpdateTexture(), TE_ERR_MALFORMED);
 }
 
-TEST(Surface, InvertComplementsEveryWord) {
+TEST(Surface, InvertComplementsEveryWord)
+{
     FakeGraphicsHost host;
     TestSurface s(&host, 2, 1, 6);
     s.Fill(0xFF00FF00, nullptr);

@@ -10,19 +10,26 @@
 #include <cstdint>
 #include <vector>
 
-TEST(TorvelArray, AppendingGrowsByTheAutomaticStep) {
+TEST(TorvelArray, AppendingGrowsByTheAutomaticStep)
+{
     CTorvelArray<int> a;
     std::vector<int> capacities;
     for (int k = 0; k < 91; ++k) {
         a.SetAt(a.Count(), k);
-        if (capacities.empty() || capacities.back() != a.Capacity()) capacities.push_back(a.Capacity());
+        if (capacities.empty() || capacities.back() != a.Capacity())
+            capacities.push_back(a.Capacity());
     }
-    EXPECT_EQ(capacities, (std::vector<int>{1, 5, 9, 13, 17, 21, 25, 29, 33, 37, 41, 46, 51, 57, 64, 72, 81, 91}));
+    EXPECT_EQ(capacities, (std::vector<int>{1, 5, 9, 13, 17, 21, 25, 29, 33, 37, 41, 46, 51, 57, 64,
+                                            72, 81, 91}));
     for (int k = 0; k < 91; ++k) EXPECT_EQ(a.At(k), k);
 }
 
-TEST(TorvelArray, GrowthStepFollowsTheOldCount) {
-    struct Case { int size; int grown; };
+TEST(TorvelArray, GrowthStepFollowsTheOldCount)
+{
+    struct Case {
+        int size;
+        int grown;
+    };
     const Case cases[] = {{100, 112}, {10000, 11024}, {20, 24}, {8192, 9216}};
     for (const Case& c : cases) {
         CTorvelArray<int> a;
@@ -39,7 +46,8 @@ TEST(TorvelArray, GrowthStepFollowsTheOldCount) {
     EXPECT_EQ(own.Capacity(), 13);
 }
 
-TEST(TorvelArray, SizeAndSlots) {
+TEST(TorvelArray, SizeAndSlots)
+{
     CTorvelArray<int> a;
     a.SetSize(0);
     EXPECT_EQ(a.Count(), 0);
@@ -59,13 +67,15 @@ TEST(TorvelArray, SizeAndSlots) {
     EXPECT_EQ(s.At(4), CTorvelString(L"e"));
 }
 
-TEST(TorvelArray, InsertAndRemove) {
+TEST(TorvelArray, InsertAndRemove)
+{
     CTorvelArray<int> a;
     for (int v : {1, 2, 3}) a.SetAt(a.Count(), v);
     a.InsertAt(-1, 9);
     EXPECT_EQ(a.Count(), 3);
     a.InsertAt(1, 8);
-    EXPECT_EQ((std::vector<int>{a.At(0), a.At(1), a.At(2), a.At(3)}), (std::vector<int>{1, 8, 2, 3}));
+    EXPECT_EQ((std::vector<int>{a.At(0), a.At(1), a.At(2), a.At(3)}),
+              (std::vector<int>{1, 8, 2, 3}));
     a.InsertAt(a.Count() + 2, 5);
     EXPECT_EQ(a.Count(), 7);
     EXPECT_EQ(a.At(6), 5);
@@ -87,7 +97,8 @@ TEST(TorvelArray, InsertAndRemove) {
     EXPECT_EQ(s.At(5), CTorvelString(L"x"));
 }
 
-TEST(TorvelArray, RemovalLeavesCopiesOfTheLastElementAbove) {
+TEST(TorvelArray, RemovalLeavesCopiesOfTheLastElementAbove)
+{
     CTorvelArray<CTorvelString> s;
     for (const wchar_t* t : {L"a", L"b", L"c", L"d", L"e"}) s.SetAt(s.Count(), CTorvelString(t));
     s.RemoveRange(1, 2);
@@ -96,7 +107,8 @@ TEST(TorvelArray, RemovalLeavesCopiesOfTheLastElementAbove) {
     for (int k = 0; k < 5; ++k) EXPECT_EQ(s.At(k), CTorvelString(expected[k])) << k;
 }
 
-TEST(TorvelArray, AssignCopiesElements) {
+TEST(TorvelArray, AssignCopiesElements)
+{
     CTorvelArray<CTorvelString> a, b;
     a.SetAt(0, CTorvelString(L"one"));
     a.SetAt(1, CTorvelString(L"two"));
@@ -108,7 +120,8 @@ TEST(TorvelArray, AssignCopiesElements) {
     EXPECT_EQ(b.Count(), 2);
 }
 
-TEST(TorvelSortedArray, KeyOrders) {
+TEST(TorvelSortedArray, KeyOrders)
+{
     CTorvelSortedArray<int> ints;
     for (int v : {7, -5, 3}) ints.Add(v);
     EXPECT_EQ((std::vector<int>{ints.At(0), ints.At(1), ints.At(2)}), (std::vector<int>{-5, 3, 7}));
@@ -138,7 +151,8 @@ TEST(TorvelSortedArray, KeyOrders) {
     EXPECT_EQ(texts.At(2), CTorvelString(L"ab"));
 }
 
-TEST(TorvelSortedArray, EveryInsertionOrderSorts) {
+TEST(TorvelSortedArray, EveryInsertionOrderSorts)
+{
     std::vector<int> keys = {4, 1, 3, 2, 5};
     std::sort(keys.begin(), keys.end());
     do {
@@ -151,7 +165,8 @@ TEST(TorvelSortedArray, EveryInsertionOrderSorts) {
     } while (std::next_permutation(keys.begin(), keys.end()));
 }
 
-TEST(TorvelSortedArray, DuplicatesGoBeforeTheEqualElementMet) {
+TEST(TorvelSortedArray, DuplicatesGoBeforeTheEqualElementMet)
+{
     struct Item {
         int key;
         int tag;
@@ -177,7 +192,8 @@ TEST(TorvelSortedArray, DuplicatesGoBeforeTheEqualElementMet) {
     EXPECT_EQ(s.Data(), nullptr);
 }
 
-TEST(TorvelSortedArray, ObserverRegisteredTwiceIsRemovedTwice) {
+TEST(TorvelSortedArray, ObserverRegisteredTwiceIsRemovedTwice)
+{
     int a = 0, b = 0;
     CTorvelSortedArray<int*> observers;
     observers.Insert(&a);
@@ -191,7 +207,8 @@ TEST(TorvelSortedArray, ObserverRegisteredTwiceIsRemovedTwice) {
     EXPECT_EQ(observers.Count(), 1);
 }
 
-TEST(TorvelSortedMap, GetAddsOneDefaultEntry) {
+TEST(TorvelSortedMap, GetAddsOneDefaultEntry)
+{
     CTorvelSortedMap<int, void*> widgets;
     EXPECT_EQ(widgets.Get(5), nullptr);
     EXPECT_EQ(widgets.Count(), 1);
@@ -204,7 +221,8 @@ TEST(TorvelSortedMap, GetAddsOneDefaultEntry) {
     EXPECT_FALSE(widgets.Contains(6));
 }
 
-TEST(TorvelSortedMap, AddKeepsThePresentValue) {
+TEST(TorvelSortedMap, AddKeepsThePresentValue)
+{
     CTorvelSortedMap<CTorvelString, int> m;
     EXPECT_EQ(m.Add(CTorvelString(L"b"), 2), 1);
     EXPECT_EQ(m.Add(CTorvelString(L"a"), 1), 1);
@@ -225,7 +243,8 @@ TEST(TorvelSortedMap, AddKeepsThePresentValue) {
     EXPECT_EQ(requests.At(1).value, 3);
 }
 
-TEST(TorvelPtrArray, GrowsByFiveSlots) {
+TEST(TorvelPtrArray, GrowsByFiveSlots)
+{
     CTorvelPtrArray list;
     int objects[12];
     std::vector<int> sizes;
@@ -252,7 +271,8 @@ TEST(TorvelPtrArray, GrowsByFiveSlots) {
     EXPECT_EQ(copy.items[1], &objects[1]);
 }
 
-TEST(TorvelPtrArray, InsertIntoAFullBlockGrows) {
+TEST(TorvelPtrArray, InsertIntoAFullBlockGrows)
+{
     CTorvelPtrArray* list = CTorvelPtrArray::Create();
     int a = 0, b = 0;
     for (int k = 0; k < 5; ++k) list->Add(&a);

@@ -8,7 +8,8 @@ IEasingCurve* MakeNothing(int, const float*) { return nullptr; }
 IEasingCurve* MakeOther(int, const float*) { return reinterpret_cast<IEasingCurve*>(0x10); }
 } // namespace
 
-TEST(TorvelContainerInstances, PlainArrays) {
+TEST(TorvelContainerInstances, PlainArrays)
+{
     CTorvelStringArray names;
     names.SetAt(2, CTorvelString(L"c"));
     EXPECT_EQ(names.Count(), 3);
@@ -32,7 +33,8 @@ TEST(TorvelContainerInstances, PlainArrays) {
     EXPECT_EQ(chars.At(0), 'q');
 }
 
-TEST(TorvelContainerInstances, CurveCreatorsByName) {
+TEST(TorvelContainerInstances, CurveCreatorsByName)
+{
     CEasingCurveMap curves;
     EXPECT_EQ(curves.Add(CTorvelHashedString(L"none"), MakeNothing), 1);
     EXPECT_EQ(curves.Add(CTorvelHashedString(L"linear"), MakeOther), 1);

@@ -6,7 +6,8 @@
 #include <ctime>
 
 namespace {
-CTorvelDateTime Date(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+CTorvelDateTime Date(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
+{
     CTorvelDateTime t;
     t.year = y;
     t.month = mo;
@@ -17,7 +18,8 @@ CTorvelDateTime Date(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
     return t;
 }
 
-void ExpectDate(const CTorvelDateTime& t, int y, int mo, int d, int h, int mi, int s) {
+void ExpectDate(const CTorvelDateTime& t, int y, int mo, int d, int h, int mi, int s)
+{
     EXPECT_EQ(t.year, y);
     EXPECT_EQ(t.month, mo);
     EXPECT_EQ(t.day, d);
@@ -27,20 +29,38 @@ void ExpectDate(const CTorvelDateTime& t, int y, int mo, int d, int h, int mi, i
 }
 } // namespace
 
-TEST(TorvelDateTime, StartsAtZero) {
+TEST(TorvelDateTime, StartsAtZero)
+{
     CTorvelDateTime* t = new CTorvelDateTime;
     ExpectDate(*t, 0, 0, 0, 0, 0, 0);
     delete t;
 }
 
-TEST(TorvelDateTime, DayCarries) {
-    struct Case { int year; int month; int setDay; int year2; int month2; int day2; };
+TEST(TorvelDateTime, DayCarries)
+{
+    struct Case {
+        int year;
+        int month;
+        int setDay;
+        int year2;
+        int month2;
+        int day2;
+    };
     const Case cases[] = {
-        {2012, 1, 29, 2012, 1, 29}, {2011, 1, 29, 2011, 2, 1},  {2000, 1, 29, 2000, 1, 29},
-        {1900, 1, 29, 1900, 2, 1},  {2011, 2, 0, 2011, 1, 28},  {2012, 2, 0, 2012, 1, 29},
-        {2011, 2, -1, 2011, 1, 27}, {2011, 11, 32, 2012, 0, 1}, {2011, 0, 0, 2010, 11, 31},
-        {2011, 0, 365, 2011, 11, 31}, {2012, 0, 366, 2012, 11, 31}, {2011, 0, 146097 + 1, 2411, 0, 1},
-        {2011, 0, 146097 * 3 + 40, 3211, 1, 9}, {2011, 0, -146097 * 2 + 1, 1211, 0, 1},
+        {2012, 1, 29, 2012, 1, 29},
+        {2011, 1, 29, 2011, 2, 1},
+        {2000, 1, 29, 2000, 1, 29},
+        {1900, 1, 29, 1900, 2, 1},
+        {2011, 2, 0, 2011, 1, 28},
+        {2012, 2, 0, 2012, 1, 29},
+        {2011, 2, -1, 2011, 1, 27},
+        {2011, 11, 32, 2012, 0, 1},
+        {2011, 0, 0, 2010, 11, 31},
+        {2011, 0, 365, 2011, 11, 31},
+        {2012, 0, 366, 2012, 11, 31},
+        {2011, 0, 146097 + 1, 2411, 0, 1},
+        {2011, 0, 146097 * 3 + 40, 3211, 1, 9},
+        {2011, 0, -146097 * 2 + 1, 1211, 0, 1},
     };
     for (const Case& c : cases) {
         CTorvelDateTime t = Date(c.year, c.month, 1);
@@ -49,7 +69,8 @@ TEST(TorvelDateTime, DayCarries) {
     }
 }
 
-TEST(TorvelDateTime, MonthAndTimeCarries) {
+TEST(TorvelDateTime, MonthAndTimeCarries)
+{
     CTorvelDateTime t = Date(2011, 5, 1);
     t.SetMonth(12);
     ExpectDate(t, 2012, 0, 1, 0, 0, 0);
@@ -69,7 +90,8 @@ TEST(TorvelDateTime, MonthAndTimeCarries) {
     ExpectDate(s, 2012, 0, 2, 0, 59, 59);
 }
 
-TEST(TorvelDateTime, SetMeasuresTheDayInItsOwnMonth) {
+TEST(TorvelDateTime, SetMeasuresTheDayInItsOwnMonth)
+{
     CTorvelDateTime t = Date(2011, 0, 1); // January: 31 days
     t.Set(2012, 1, 30, 25, 0, 0);         // 30 February 2012 is 1 March; 25 h is the next day
     ExpectDate(t, 2012, 2, 2, 1, 0, 0);
@@ -78,7 +100,8 @@ TEST(TorvelDateTime, SetMeasuresTheDayInItsOwnMonth) {
     ExpectDate(u, 2012, 1, 1, 0, 0, 0);
 }
 
-TEST(TorvelDateTime, ArithmeticAsDurations) {
+TEST(TorvelDateTime, ArithmeticAsDurations)
+{
     CTorvelDateTime t = Date(2012, 2, 1);
     t.Subtract(Date(0, 0, 1));
     ExpectDate(t, 2012, 1, 29, 0, 0, 0);
@@ -92,13 +115,15 @@ TEST(TorvelDateTime, ArithmeticAsDurations) {
     ExpectDate(d, 1, 3, 14, 0, 0, 5);
 }
 
-TEST(TorvelDateTime, TextIsOneBasedMonth) {
+TEST(TorvelDateTime, TextIsOneBasedMonth)
+{
     CTorvelString text;
     Date(2011, 0, 15, 9, 5, 3).Format(text);
     EXPECT_EQ(text, CTorvelString(L"2011-01-15, 09:05:03"));
 }
 
-TEST(TorvelDateTime, NowIsLocalTime) {
+TEST(TorvelDateTime, NowIsLocalTime)
+{
     const time_t before = time(nullptr);
     CTorvelDateTime t;
     t.SetNow();

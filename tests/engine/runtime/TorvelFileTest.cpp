@@ -33,9 +33,9 @@ bool Exists(const std::string& path)
 // One step of a table-driven stream script.
 struct Step {
     enum Kind { SEEK, READ, WRITE } kind;
-    int a;          // seek offset, or byte count
-    int origin;     // seek origin
-    int expect;     // new position, or bytes moved
+    int a;      // seek offset, or byte count
+    int origin; // seek origin
+    int expect; // new position, or bytes moved
     int positionAfter;
 };
 
@@ -92,22 +92,40 @@ TEST_P(StreamTable, FileStream)
 }
 
 const StreamCase kStreamCases[] = {
-    {"SeekOrigins", TE_FILE_READ,
-     {{Step::SEEK, 4, 0, 4, 4}, {Step::SEEK, 0, 1, 9, 9}, {Step::SEEK, 3, 2, 12, 12}, {Step::SEEK, -5, 2, 7, 7},
-      {Step::SEEK, 2, 1, 7, 7}, {Step::SEEK, 99, 7, 7, 7}}},
-    {"ReadsAreCutAtTheEnd", TE_FILE_READ,
+    {"SeekOrigins",
+     TE_FILE_READ,
+     {{Step::SEEK, 4, 0, 4, 4},
+      {Step::SEEK, 0, 1, 9, 9},
+      {Step::SEEK, 3, 2, 12, 12},
+      {Step::SEEK, -5, 2, 7, 7},
+      {Step::SEEK, 2, 1, 7, 7},
+      {Step::SEEK, 99, 7, 7, 7}}},
+    {"ReadsAreCutAtTheEnd",
+     TE_FILE_READ,
      {{Step::READ, 4, 0, 4, 4}, {Step::READ, 20, 0, 6, 10}, {Step::READ, 1, 0, 0, 10}}},
-    {"PositionsOutsideMoveNoBytes", TE_FILE_READ,
-     {{Step::SEEK, 3, 2, 3, 3}, {Step::SEEK, 0, 1, 9, 9}, {Step::SEEK, 3, 2, 12, 12}, {Step::READ, 4, 0, 0, 12},
-      {Step::SEEK, -20, 0, -20, -20}, {Step::READ, 4, 0, 0, -20}, {Step::SEEK, -3, 2, -23, -23},
+    {"PositionsOutsideMoveNoBytes",
+     TE_FILE_READ,
+     {{Step::SEEK, 3, 2, 3, 3},
+      {Step::SEEK, 0, 1, 9, 9},
+      {Step::SEEK, 3, 2, 12, 12},
+      {Step::READ, 4, 0, 0, 12},
+      {Step::SEEK, -20, 0, -20, -20},
+      {Step::READ, 4, 0, 0, -20},
+      {Step::SEEK, -3, 2, -23, -23},
       {Step::READ, 30, 0, 0, -23}}},
-    {"ReadOnlyRefusesWrites", TE_FILE_READ,
+    {"ReadOnlyRefusesWrites",
+     TE_FILE_READ,
      {{Step::WRITE, 3, 0, 0, 0}, {Step::SEEK, 5, 0, 5, 5}, {Step::WRITE, 1, 0, 0, 5}}},
-    {"NegativeAndZeroCounts", TE_FILE_READ,
-     {{Step::READ, 0, 0, 0, 0}, {Step::READ, -4, 0, 0, 0}}},
-    {"MemoryWritesAreCut", TE_FILE_READ | TE_FILE_WRITE,
-     {{Step::WRITE, 3, 0, 3, 3}, {Step::SEEK, 8, 0, 8, 8}, {Step::WRITE, 5, 0, 2, 10}, {Step::WRITE, 1, 0, 0, 10},
-      {Step::SEEK, -1, 0, -1, -1}, {Step::WRITE, 4, 0, 0, -1}, {Step::WRITE, -2, 0, 0, -1}}},
+    {"NegativeAndZeroCounts", TE_FILE_READ, {{Step::READ, 0, 0, 0, 0}, {Step::READ, -4, 0, 0, 0}}},
+    {"MemoryWritesAreCut",
+     TE_FILE_READ | TE_FILE_WRITE,
+     {{Step::WRITE, 3, 0, 3, 3},
+      {Step::SEEK, 8, 0, 8, 8},
+      {Step::WRITE, 5, 0, 2, 10},
+      {Step::WRITE, 1, 0, 0, 10},
+      {Step::SEEK, -1, 0, -1, -1},
+      {Step::WRITE, 4, 0, 0, -1},
+      {Step::WRITE, -2, 0, 0, -1}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, StreamTable, ::testing::ValuesIn(kStreamCases),
@@ -265,7 +283,8 @@ TEST(TorvelFile, AttachedStreamsKeepTheirOwnPositions)
 
 TEST(TorvelFile, ReadStringStopsAtZeroAndAtTheLimit)
 {
-    std::string bytes = std::string("first\0second", 12) + std::string(1, '\0') + std::string(600, 'q');
+    std::string bytes =
+        std::string("first\0second", 12) + std::string(1, '\0') + std::string(600, 'q');
     CTorvelFile f;
     ASSERT_EQ(f.OpenMemory(bytes.data(), static_cast<int>(bytes.size()), TE_FILE_READ), TE_OK);
     CTorvelString s;
@@ -357,7 +376,8 @@ TEST(TorvelFile, DefaultNameIsTheWholeAddress)
     object.SetName(CTorvelString("renamed"));
     TorvelSetDefaultName(object);
     char expect[32];
-    std::snprintf(expect, sizeof(expect), "0x%08lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(&object)));
+    std::snprintf(expect, sizeof(expect), "0x%08lx",
+                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(&object)));
     EXPECT_EQ(TorvelNameOf(object).Compare(CTorvelString(expect)), 0);
 }
 

@@ -13,7 +13,8 @@
 #include <cstdint>
 #include <vector>
 
-TEST(Rect, EdgesAndHitTest) {
+TEST(Rect, EdgesAndHitTest)
+{
     CRect r{0, 0, 10, 10};
     EXPECT_EQ(r.Contains(10, 10), 1);
     EXPECT_EQ(r.Contains(11, 5), 0);
@@ -33,8 +34,15 @@ TEST(Rect, EdgesAndHitTest) {
     EXPECT_EQ(d.Set(1, 2, 3, 4), (CRect{1, 2, 3, 4}));
 }
 
-TEST(Rect, FitAspect) {
-    struct Case { CRect in; float aspect; float align; int result; CRect out; };
+TEST(Rect, FitAspect)
+{
+    struct Case {
+        CRect in;
+        float aspect;
+        float align;
+        int result;
+        CRect out;
+    };
     const Case cases[] = {
         {{0, 0, 200, 100}, 1.0f, 0.5f, 1, {50, 0, 150, 100}},
         {{0, 0, 200, 100}, 1.0f, 0.0f, 1, {0, 0, 100, 100}},
@@ -50,7 +58,8 @@ TEST(Rect, FitAspect) {
     }
 }
 
-TEST(TorvelColor, WordConversions) {
+TEST(TorvelColor, WordConversions)
+{
     CTorvelColor c;
     c.FromARGB(0x80FF0000u);
     EXPECT_FLOAT_EQ(c.r, 1.0f);
@@ -69,7 +78,8 @@ TEST(TorvelColor, WordConversions) {
     EXPECT_EQ(c.ToRGB565(), ((0x12 >> 3) << 11) | ((0x34 >> 2) << 5) | (0x56 >> 3));
 }
 
-TEST(TorvelColor, ChannelOperations) {
+TEST(TorvelColor, ChannelOperations)
+{
     CTorvelColor a{0.2f, 0.4f, 0.6f, 0.8f}, b{0.4f, 0.2f, 0.2f, 0.2f}, r;
     CTorvelColor::Lerp(r, a, b, 0.5f);
     EXPECT_FLOAT_EQ(r.r, 0.3f);
@@ -85,7 +95,8 @@ TEST(TorvelColor, ChannelOperations) {
     EXPECT_EQ(r.ToARGB(), 0u);
 }
 
-TEST(TorvelVector, LengthsAndDirections) {
+TEST(TorvelVector, LengthsAndDirections)
+{
     CTorvelVector2 v{3, 4};
     EXPECT_FLOAT_EQ(v.Normalise(), 5.0f);
     EXPECT_FLOAT_EQ(v.Length(), 1.0f);
@@ -105,22 +116,30 @@ TEST(TorvelVector, LengthsAndDirections) {
     EXPECT_EQ((CTorvelVector2{2, -1}).IsMostlyVertical(), 0);
 }
 
-TEST(TorvelVector, MajorAxisAndCross) {
-    struct Case { CTorvelVector3 v; int axis; };
-    const Case cases[] = {{{1, -1, 0.5f}, 0}, {{1, 1, 1}, 0}, {{0, 0, -2}, 2}, {{0, -3, 3}, 1}, {{1, 2, 2}, 1}};
-    for (const Case& c : cases) EXPECT_EQ(c.v.MajorAxis(), c.axis) << c.v.x << "," << c.v.y << "," << c.v.z;
+TEST(TorvelVector, MajorAxisAndCross)
+{
+    struct Case {
+        CTorvelVector3 v;
+        int axis;
+    };
+    const Case cases[] = {
+        {{1, -1, 0.5f}, 0}, {{1, 1, 1}, 0}, {{0, 0, -2}, 2}, {{0, -3, 3}, 1}, {{1, 2, 2}, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.v.MajorAxis(), c.axis) << c.v.x << "," << c.v.y << "," << c.v.z;
     CTorvelVector3 r;
     CTorvelVector3::Cross(r, CTorvelVector3{1, 0, 0}, CTorvelVector3{0, 1, 0});
     EXPECT_EQ(r.NearlyEqual(CTorvelVector3{0, 0, 1}, 1e-6f), 1);
 }
 
 namespace {
-void ExpectMatrix(const CTorvelMatrix4& m, const std::vector<float>& expected) {
+void ExpectMatrix(const CTorvelMatrix4& m, const std::vector<float>& expected)
+{
     for (int k = 0; k < 16; ++k) EXPECT_NEAR(m.m[k], expected[k], 1e-5f) << "m" << k;
 }
 } // namespace
 
-TEST(TorvelMatrix4, Products) {
+TEST(TorvelMatrix4, Products)
+{
     CTorvelMatrix4 a, b, r;
     for (int k = 0; k < 16; ++k) {
         a.m[k] = static_cast<float>(k + 1);
@@ -141,7 +160,8 @@ TEST(TorvelMatrix4, Products) {
     ExpectMatrix(part, {64, 58, 52, -1, 208, 190, 172, -1, 352, 322, 292, -1, -1, -1, -1, -1});
 }
 
-TEST(TorvelMatrix4, RotationsAndRigidInverse) {
+TEST(TorvelMatrix4, RotationsAndRigidInverse)
+{
     CTorvelMatrix4 z;
     z.SetRotationZ(3.14159265f / 2);
     CTorvelVector3 v{1, 0, 0};
@@ -176,7 +196,8 @@ TEST(TorvelMatrix4, RotationsAndRigidInverse) {
     EXPECT_EQ(q.NearlyEqual(p, 1e-4f), 1);
 }
 
-TEST(TorvelMatrix4, Projections) {
+TEST(TorvelMatrix4, Projections)
+{
     CTorvelMatrix4 f;
     f.SetFrustum(-1, 1, -1, 1, 1, 3);
     ExpectMatrix(f, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -2, -1, 0, 0, -3, 0});
@@ -188,7 +209,8 @@ TEST(TorvelMatrix4, Projections) {
     ExpectMatrix(look, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -5, 1});
 }
 
-TEST(TorvelMath, FixedPointAndIntegers) {
+TEST(TorvelMath, FixedPointAndIntegers)
+{
     EXPECT_EQ(TorvelFixedDiv(128, 512), 64);
     EXPECT_EQ(TorvelFixedDiv(0, 5), 0);
     EXPECT_EQ(TorvelFixedDiv(5, 0), 0);
@@ -214,7 +236,8 @@ struct SortState {
     uintptr_t lowestStack = UINTPTR_MAX;
 };
 
-int CompareItems(TorvelContext context, int i, int j) {
+int CompareItems(TorvelContext context, int i, int j)
+{
     auto* state = reinterpret_cast<SortState*>(context);
     volatile char marker = 0;
     const auto here = reinterpret_cast<uintptr_t>(&marker);
@@ -222,25 +245,29 @@ int CompareItems(TorvelContext context, int i, int j) {
     return state->items[i] - state->items[j];
 }
 
-void SwapItems(TorvelContext context, TorvelContext, int i, int j) {
+void SwapItems(TorvelContext context, TorvelContext, int i, int j)
+{
     auto* state = reinterpret_cast<SortState*>(context);
     std::swap(state->items[i], state->items[j]);
 }
 } // namespace
 
-TEST(TorvelQuickSort, SortsDescending) {
-    const std::vector<std::vector<int>> inputs = {{3, 1, 2}, {5, 5, 1, 5, 0}, {1}, {}, {2, 1}, {1, 2, 3, 4, 5, 6, 7}};
+TEST(TorvelQuickSort, SortsDescending)
+{
+    const std::vector<std::vector<int>> inputs = {{3, 1, 2}, {5, 5, 1, 5, 0},      {1}, {},
+                                                  {2, 1},    {1, 2, 3, 4, 5, 6, 7}};
     for (const auto& input : inputs) {
         SortState state{input};
-        TorvelQuickSort(reinterpret_cast<TorvelContext>(&state), 0, 0, static_cast<int>(input.size()) - 1,
-                        CompareItems, SwapItems);
+        TorvelQuickSort(reinterpret_cast<TorvelContext>(&state), 0, 0,
+                        static_cast<int>(input.size()) - 1, CompareItems, SwapItems);
         std::vector<int> expected = input;
         std::sort(expected.rbegin(), expected.rend());
         EXPECT_EQ(state.items, expected);
     }
 }
 
-TEST(TorvelQuickSort, SortedInputKeepsTheStackShallow) {
+TEST(TorvelQuickSort, SortedInputKeepsTheStackShallow)
+{
     SortState state;
     for (int k = 0; k < 5000; ++k) state.items.push_back(5000 - k);
     volatile char top = 0;

@@ -12,14 +12,16 @@
 #include <vector>
 
 namespace {
-std::string Narrow(const CTorvelString& s) {
+std::string Narrow(const CTorvelString& s)
+{
     std::string out(static_cast<size_t>(s.Length()) + 1, '\0');
     s.ToNarrow(out.data(), static_cast<int>(out.size()));
     out.pop_back();
     return out;
 }
 
-std::string Md5Hex(const std::string& message) {
+std::string Md5Hex(const std::string& message)
+{
     CMD5 md5;
     md5.DigestBuffer(message.data(), static_cast<unsigned>(message.size()));
     CTorvelString hex;
@@ -28,9 +30,14 @@ std::string Md5Hex(const std::string& message) {
 }
 } // namespace
 
-TEST(TorvelHashedString, KnownHashes) {
-    struct Case { const wchar_t* text; uint32_t hash; };
-    const Case cases[] = {{L"", 0x811C1CD9u}, {L"a", 0x3F2855D4u}, {L"abc", 0x96D1D4A8u}, {L"button", 0x6BDEA976u}};
+TEST(TorvelHashedString, KnownHashes)
+{
+    struct Case {
+        const wchar_t* text;
+        uint32_t hash;
+    };
+    const Case cases[] = {
+        {L"", 0x811C1CD9u}, {L"a", 0x3F2855D4u}, {L"abc", 0x96D1D4A8u}, {L"button", 0x6BDEA976u}};
     for (const Case& c : cases) {
         EXPECT_EQ(CTorvelString(c.text).Hash(), c.hash) << Narrow(CTorvelString(c.text));
         EXPECT_EQ(CTorvelHashedString(CTorvelString(c.text)).GetHash(), c.hash);
@@ -39,7 +46,8 @@ TEST(TorvelHashedString, KnownHashes) {
     EXPECT_EQ(TorvelHashBytes(nullptr, 5), 0x811C1CD9u);
 }
 
-TEST(TorvelHashedString, EveryTailLengthIsHashed) {
+TEST(TorvelHashedString, EveryTailLengthIsHashed)
+{
     // Texts of 1..9 units cover the 8-byte steps and the 4, 2 and 1 byte tails: each added
     // unit must change the hash.
     std::vector<uint32_t> hashes;
@@ -54,7 +62,8 @@ TEST(TorvelHashedString, EveryTailLengthIsHashed) {
     EXPECT_NE(TorvelHashBytes(odd, 3), TorvelHashBytes(odd, 2));
 }
 
-TEST(TorvelHashedString, MapsOrderByHashThenText) {
+TEST(TorvelHashedString, MapsOrderByHashThenText)
+{
     CTorvelSortedMap<CTorvelHashedString, int> types;
     types.Add(CTorvelHashedString(L"abc"), 1);
     types.Add(CTorvelHashedString(L"button"), 2);
@@ -71,7 +80,8 @@ TEST(TorvelHashedString, MapsOrderByHashThenText) {
     EXPECT_EQ(types.At(0).key.GetText(), CTorvelString(L"a"));
 }
 
-TEST(TorvelHashedString, EqualHashesFallBackToText) {
+TEST(TorvelHashedString, EqualHashesFallBackToText)
+{
     const CTorvelHashedString b(L"BaQa"), a(L"Aa1a"); // two texts of one hash
     ASSERT_EQ(a.GetHash(), b.GetHash());
     EXPECT_EQ(a.Compare(b), -1);
@@ -84,22 +94,28 @@ TEST(TorvelHashedString, EqualHashesFallBackToText) {
     EXPECT_EQ(m.Get(b), 2);
 }
 
-TEST(CMD5, Rfc1321Suite) {
-    struct Case { const char* message; const char* digest; };
+TEST(CMD5, Rfc1321Suite)
+{
+    struct Case {
+        const char* message;
+        const char* digest;
+    };
     const Case cases[] = {
         {"", "d41d8cd98f00b204e9800998ecf8427e"},
         {"a", "0cc175b9c0f1b6a831c399e269772661"},
         {"abc", "900150983cd24fb0d6963f7d28e17f72"},
         {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
         {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+         "d174ab98d277d9f5a5611c2c9f419d9f"},
         {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
          "57edf4a22be3c955ac49da2e2107b67a"},
     };
     for (const Case& c : cases) EXPECT_EQ(Md5Hex(c.message), c.digest) << c.message;
 }
 
-TEST(CMD5, PiecesGiveTheOneShotDigest) {
+TEST(CMD5, PiecesGiveTheOneShotDigest)
+{
     std::string message;
     for (int k = 0; k < 1000; ++k) message.push_back(static_cast<char>(k * 7));
     const std::string whole = Md5Hex(message);
@@ -107,18 +123,21 @@ TEST(CMD5, PiecesGiveTheOneShotDigest) {
         CMD5 md5;
         md5.Init();
         for (size_t at = 0; at < message.size(); at += piece)
-            md5.Update(message.data() + at, static_cast<unsigned>(std::min<size_t>(piece, message.size() - at)));
+            md5.Update(message.data() + at,
+                       static_cast<unsigned>(std::min<size_t>(piece, message.size() - at)));
         md5.Final();
         CTorvelString hex;
         CMD5::DigestToHex(md5.Digest(), hex);
         EXPECT_EQ(Narrow(hex), whole) << piece;
     }
     // Lengths around the padding boundary.
-    for (size_t n : {55u, 56u, 57u, 63u, 64u, 119u, 120u}) EXPECT_EQ(Md5Hex(std::string(n, 'a')).size(), 32u);
+    for (size_t n : {55u, 56u, 57u, 63u, 64u, 119u, 120u})
+        EXPECT_EQ(Md5Hex(std::string(n, 'a')).size(), 32u);
     EXPECT_EQ(Md5Hex(std::string(56, 'a')), "3b0c8ac703f828b04c6c197006d17218");
 }
 
-TEST(CMD5, StringForms) {
+TEST(CMD5, StringForms)
+{
     CTorvelString s(L"abc");
     s.HashMD5();
     EXPECT_EQ(Narrow(s), "900150983cd24fb0d6963f7d28e17f72");
@@ -140,7 +159,8 @@ TEST(CMD5, StringForms) {
     EXPECT_EQ(Narrow(bytes), "xa705");
 }
 
-TEST(CMD5, FileDigestEqualsTheBufferDigest) {
+TEST(CMD5, FileDigestEqualsTheBufferDigest)
+{
     std::string message;
     for (int k = 0; k < 1000; ++k) message.push_back(static_cast<char>(k * 13));
     CTorvelFile file;

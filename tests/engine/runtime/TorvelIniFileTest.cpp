@@ -6,10 +6,7 @@
 
 namespace {
 
-CTorvelString S(const char* text)
-{
-    return CTorvelString(text);
-}
+CTorvelString S(const char* text) { return CTorvelString(text); }
 
 std::string Narrow(const CTorvelString& s)
 {
@@ -20,29 +17,28 @@ std::string Narrow(const CTorvelString& s)
 }
 
 // A settings file in the shape the system ships, with comments and mixed line ends.
-const char kSettings[] =
-    "; display\r\n"
-    "[GRAPHICS]\r\n"
-    "resx=800\r\n"
-    "resy = 480\r\n"
-    "// fullscreen=0\r\n"
-    "fullscreen=1\r\n"
-    "\r\n"
-    "[AUDIO]\n"
-    "frequency  =  22050\n"
-    ";bps=8\n"
-    "bps=16\n"
-    "channels=2\n"
-    "\n\n"
-    "[NETWORK]\n"
-    "server=\"support.example.net\"\n"
-    "port=5000\n"
-    "title=\"[beta] build\"\n"
-    "motd=\"no closing quote\n"
-    "plain=text\n"
-    "[XAUDIO]\n"
-    "only_here=7\n"
-    "label=\"later\"\n";
+const char kSettings[] = "; display\r\n"
+                         "[GRAPHICS]\r\n"
+                         "resx=800\r\n"
+                         "resy = 480\r\n"
+                         "// fullscreen=0\r\n"
+                         "fullscreen=1\r\n"
+                         "\r\n"
+                         "[AUDIO]\n"
+                         "frequency  =  22050\n"
+                         ";bps=8\n"
+                         "bps=16\n"
+                         "channels=2\n"
+                         "\n\n"
+                         "[NETWORK]\n"
+                         "server=\"support.example.net\"\n"
+                         "port=5000\n"
+                         "title=\"[beta] build\"\n"
+                         "motd=\"no closing quote\n"
+                         "plain=text\n"
+                         "[XAUDIO]\n"
+                         "only_here=7\n"
+                         "label=\"later\"\n";
 
 class IniFixture : public ::testing::Test {
 protected:
@@ -64,16 +60,16 @@ TEST_F(IniFixture, IntegerLookups)
         int expect;
     } cases[] = {
         {"GRAPHICS", "resx", 0, 800},
-        {"GRAPHICS", "resy", 0, 480},          // blanks around '='
-        {"GRAPHICS", "fullscreen", 9, 1},      // the commented line above does not count
+        {"GRAPHICS", "resy", 0, 480},     // blanks around '='
+        {"GRAPHICS", "fullscreen", 9, 1}, // the commented line above does not count
         {"AUDIO", "frequency", 44100, 22050},
         {"AUDIO", "bps", 0, 16},
         {"AUDIO", "missing", 44100, 44100},
-        {"NETWORK", "port", 0, 5000},          // "server" holds "port" inside its value
-        {"NETWORK", "only_here", -1, -1},      // a key of a later section is not taken
+        {"NETWORK", "port", 0, 5000},     // "server" holds "port" inside its value
+        {"NETWORK", "only_here", -1, -1}, // a key of a later section is not taken
         {"NOSUCH", "resx", 17, 17},
         {"GRAPHICS", "", 3, 3},
-        {"DIO", "channels", 0, 2},             // a header holding the name is found
+        {"DIO", "channels", 0, 2}, // a header holding the name is found
         {"AUDIO", "only_here", 5, 5},
     };
     for (const auto& c : cases) {
@@ -91,12 +87,12 @@ TEST_F(IniFixture, TextLookups)
         const char* expect;
     } cases[] = {
         {"NETWORK", "server", "support.example.net"},
-        {"NETWORK", "title", "[beta] build"},        // a '[' inside a value is not a header
-        {"NETWORK", "motd", "no closing quote"},     // runs to the end of the line
-        {"NETWORK", "plain", "fallback"},            // no quote: not found
-        {"NETWORK", "label", "fallback"},            // only a later section holds it
+        {"NETWORK", "title", "[beta] build"},    // a '[' inside a value is not a header
+        {"NETWORK", "motd", "no closing quote"}, // runs to the end of the line
+        {"NETWORK", "plain", "fallback"},        // no quote: not found
+        {"NETWORK", "label", "fallback"},        // only a later section holds it
         {"XAUDIO", "label", "later"},
-        {"NETWORK", "serv", "fallback"},             // a key is matched whole
+        {"NETWORK", "serv", "fallback"}, // a key is matched whole
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.section) + "/" + c.key);

@@ -58,7 +58,9 @@ std::string ReadEntry(CTorvelMediaPack& pack, uint32_t size)
 
 TEST(TorvelMediaPack, OpensAndLocatesEntries)
 {
-    WriteAll("good.tvp", MakePack({{"ui/menu/bg.png", "PNGDATA"}, {"bg.png", "plain"}, {"ui/tvp.meta", "<m/>"}}));
+    WriteAll(
+        "good.tvp",
+        MakePack({{"ui/menu/bg.png", "PNGDATA"}, {"bg.png", "plain"}, {"ui/tvp.meta", "<m/>"}}));
     CTorvelMediaPack pack;
     ASSERT_EQ(pack.Open(CTorvelString("good.tvp"), CTorvelString()), TE_OK);
     ASSERT_EQ(pack.GetEntryCount(), 3);
@@ -194,9 +196,13 @@ TEST(TorvelDataScrambler, IsItsOwnInverse)
     std::string original;
     for (int i = 0; i < 300; ++i) original += char(i * 7);
     std::string data = original;
-    ASSERT_EQ(scrambler.Scramble(CTorvelString("secret"), data.data(), static_cast<int>(data.size())), TE_OK);
+    ASSERT_EQ(
+        scrambler.Scramble(CTorvelString("secret"), data.data(), static_cast<int>(data.size())),
+        TE_OK);
     EXPECT_NE(data, original);
-    ASSERT_EQ(scrambler.Scramble(CTorvelString("secret"), data.data(), static_cast<int>(data.size())), TE_OK);
+    ASSERT_EQ(
+        scrambler.Scramble(CTorvelString("secret"), data.data(), static_cast<int>(data.size())),
+        TE_OK);
     EXPECT_EQ(data, original);
 }
 

@@ -9,7 +9,8 @@
 
 namespace {
 
-std::string Utf8(const CTorvelString& s) {
+std::string Utf8(const CTorvelString& s)
+{
     std::string out(static_cast<size_t>(s.ToUtf8(nullptr, 0)), '\0');
     s.ToUtf8(out.data(), static_cast<int>(out.size()));
     out.pop_back();
@@ -20,7 +21,8 @@ std::string Utf8(const CTorvelString& s) {
 
 void PrintTo(const CTorvelString& s, std::ostream* os) { *os << '"' << Utf8(s) << '"'; }
 
-TEST(TorvelString, EmptyStringHasNoBuffer) {
+TEST(TorvelString, EmptyStringHasNoBuffer)
+{
     CTorvelString empty;
     EXPECT_EQ(empty.Length(), 0);
     EXPECT_EQ(empty.Data(), nullptr);
@@ -33,7 +35,8 @@ TEST(TorvelString, EmptyStringHasNoBuffer) {
     EXPECT_EQ(empty.Allocate(1), nullptr);
 }
 
-TEST(TorvelString, SourcesNarrowAndWiden) {
+TEST(TorvelString, SourcesNarrowAndWiden)
+{
     const wchar_t wide[] = {0x1F600, 0x41, 0};
     CTorvelString w(wide);
     ASSERT_EQ(w.Length(), 2);
@@ -45,7 +48,8 @@ TEST(TorvelString, SourcesNarrowAndWiden) {
     EXPECT_EQ(u.Data()[0], 0x20AC);
 }
 
-TEST(TorvelString, ZeroTerminatedTextIsCutAtTheLimit) {
+TEST(TorvelString, ZeroTerminatedTextIsCutAtTheLimit)
+{
     std::string longText(TE_STRING_MAX_LENGTH + 10, 'a');
     CTorvelString s(longText.c_str());
     EXPECT_EQ(s.Length(), TE_STRING_MAX_LENGTH);
@@ -55,8 +59,13 @@ TEST(TorvelString, ZeroTerminatedTextIsCutAtTheLimit) {
     EXPECT_EQ(TorvelStrLen32(L"ab"), 2);
 }
 
-TEST(TorvelString, CompareOrdersPrefixesFirst) {
-    struct Case { const wchar_t* a; const wchar_t* b; int expected; };
+TEST(TorvelString, CompareOrdersPrefixesFirst)
+{
+    struct Case {
+        const wchar_t* a;
+        const wchar_t* b;
+        int expected;
+    };
     const Case cases[] = {
         {L"abc", L"abcd", -1}, {L"abcd", L"abc", 1}, {L"", L"a", -1}, {L"a", L"", 1},
         {L"", L"", 0},         {L"abc", L"abc", 0},  {L"b", L"a", 1}, {L"\xFFFF", L"a", 1},
@@ -67,7 +76,8 @@ TEST(TorvelString, CompareOrdersPrefixesFirst) {
     EXPECT_EQ(CTorvelString(L"\xC0").CompareNoCase(CTorvelString(L"\xE0")), 0);
 }
 
-TEST(TorvelString, CaseMappingCoversLatin1Letters) {
+TEST(TorvelString, CaseMappingCoversLatin1Letters)
+{
     CTorvelString lower(L"AZ\xC0\xD6\xBF\xD7\xDE");
     lower.ToLower();
     EXPECT_EQ(lower, CTorvelString(L"az\xE0\xF6\xBF\xD7\xDE"));
@@ -76,7 +86,8 @@ TEST(TorvelString, CaseMappingCoversLatin1Letters) {
     EXPECT_EQ(upper, CTorvelString(L"AZ\xC0\xD6\xF7\xFE"));
 }
 
-TEST(TorvelString, SearchesAndAffixes) {
+TEST(TorvelString, SearchesAndAffixes)
+{
     CTorvelString s(L"abab");
     EXPECT_EQ(s.EndsWith(CTorvelString(L"ab")), 1);
     EXPECT_EQ(s.StartsWith(CTorvelString(L"ab")), 1);
@@ -93,7 +104,8 @@ TEST(TorvelString, SearchesAndAffixes) {
     EXPECT_EQ(s.FindCharReverse(u'z', -1), -1);
 }
 
-TEST(TorvelString, EditingInPlace) {
+TEST(TorvelString, EditingInPlace)
+{
     CTorvelString s(L"abc");
     s.SetAt(1, u'X');
     s.SetAt(3, u'Y');
@@ -111,20 +123,33 @@ TEST(TorvelString, EditingInPlace) {
     EXPECT_EQ(e, CTorvelString(L"qrs"));
 }
 
-TEST(TorvelString, SubstringIsClampedToTheSource) {
+TEST(TorvelString, SubstringIsClampedToTheSource)
+{
     const CTorvelString s(L"hello");
-    struct Case { int start; int count; const wchar_t* expected; };
+    struct Case {
+        int start;
+        int count;
+        const wchar_t* expected;
+    };
     const Case cases[] = {{1, 3, L"ell"}, {2, -1, L"llo"}, {0, 0, L""}, {3, 99, L"lo"},
                           {-2, 2, L"he"}, {9, 1, L""},     {5, -1, L""}};
     for (const Case& c : cases)
-        EXPECT_EQ(CTorvelString(s, c.start, c.count), CTorvelString(c.expected)) << c.start << "," << c.count;
+        EXPECT_EQ(CTorvelString(s, c.start, c.count), CTorvelString(c.expected))
+            << c.start << "," << c.count;
     CTorvelString self(L"hello");
     self.InitSubstring(self, 1, 3);
     EXPECT_EQ(self, CTorvelString(L"ell"));
 }
 
-TEST(TorvelString, ReplaceAllSearchesAgainFromTheStart) {
-    struct Case { const wchar_t* text; const wchar_t* find; const wchar_t* with; int count; const wchar_t* result; };
+TEST(TorvelString, ReplaceAllSearchesAgainFromTheStart)
+{
+    struct Case {
+        const wchar_t* text;
+        const wchar_t* find;
+        const wchar_t* with;
+        int count;
+        const wchar_t* result;
+    };
     const Case cases[] = {
         {L"aaaa", L"aa", L"a", 3, L"a"},
         {L"a-b-c", L"-", L"+", 2, L"a+b+c"},
@@ -138,7 +163,8 @@ TEST(TorvelString, ReplaceAllSearchesAgainFromTheStart) {
     };
     for (const Case& c : cases) {
         CTorvelString s(c.text);
-        EXPECT_EQ(s.ReplaceAll(CTorvelString(c.find), CTorvelString(c.with)), c.count) << Utf8(CTorvelString(c.text));
+        EXPECT_EQ(s.ReplaceAll(CTorvelString(c.find), CTorvelString(c.with)), c.count)
+            << Utf8(CTorvelString(c.text));
         EXPECT_EQ(s, CTorvelString(c.result));
     }
     // A longer replacement is not searched again, so rewriting that would make new
@@ -153,10 +179,20 @@ TEST(TorvelString, ReplaceAllSearchesAgainFromTheStart) {
     EXPECT_EQ(s.ReplaceFirst(CTorvelString(L"zzz"), CTorvelString(L"2")), -1);
 }
 
-TEST(TorvelString, IntegerText) {
-    struct Case { int value; int base; const wchar_t* expected; };
-    const Case cases[] = {{-120, 10, L"-120"}, {0, 10, L"0"},  {255, 16, L"ff"}, {5, 2, L"101"},
-                          {-2147483647 - 1, 10, L"-2147483648"}, {42, 0, L"42"}, {42, 1, L"42"}};
+TEST(TorvelString, IntegerText)
+{
+    struct Case {
+        int value;
+        int base;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {{-120, 10, L"-120"},
+                          {0, 10, L"0"},
+                          {255, 16, L"ff"},
+                          {5, 2, L"101"},
+                          {-2147483647 - 1, 10, L"-2147483648"},
+                          {42, 0, L"42"},
+                          {42, 1, L"42"}};
     for (const Case& c : cases) {
         CTorvelString s;
         s.SetInt(c.value, c.base);
@@ -167,14 +203,29 @@ TEST(TorvelString, IntegerText) {
     EXPECT_EQ(u, CTorvelString(L"ffffffff"));
 }
 
-TEST(TorvelString, FloatTextRoundsToTheLastDigit) {
-    struct Case { float value; int decimals; const wchar_t* expected; };
+TEST(TorvelString, FloatTextRoundsToTheLastDigit)
+{
+    struct Case {
+        float value;
+        int decimals;
+        const wchar_t* expected;
+    };
     const Case cases[] = {
-        {2.5f, 3, L"2.500"},     {2.0f, 3, L"2.0"},          {0.1f, 2, L"0.10"},
-        {0.1f, 9, L"0.100000001"}, {1234.5678f, 2, L"1234.57"}, {1.0f, 0, L"1"},
-        {-0.0f, 2, L"-0.0"},     {1.999f, 2, L"2.00"},        {0.125f, 2, L"0.13"},
-        {-2.75f, 1, L"-2.8"},    {2.5f, 0, L"3"},             {0.5f, 9, L"0.500000000"},
-        {3e9f, 1, L"3000000000.0"}, {0.0001f, 3, L"0.000"}, {1e-20f, 3, L"0.0"},
+        {2.5f, 3, L"2.500"},
+        {2.0f, 3, L"2.0"},
+        {0.1f, 2, L"0.10"},
+        {0.1f, 9, L"0.100000001"},
+        {1234.5678f, 2, L"1234.57"},
+        {1.0f, 0, L"1"},
+        {-0.0f, 2, L"-0.0"},
+        {1.999f, 2, L"2.00"},
+        {0.125f, 2, L"0.13"},
+        {-2.75f, 1, L"-2.8"},
+        {2.5f, 0, L"3"},
+        {0.5f, 9, L"0.500000000"},
+        {3e9f, 1, L"3000000000.0"},
+        {0.0001f, 3, L"0.000"},
+        {1e-20f, 3, L"0.0"},
     };
     for (const Case& c : cases) {
         CTorvelString s;
@@ -183,8 +234,12 @@ TEST(TorvelString, FloatTextRoundsToTheLastDigit) {
     }
 }
 
-TEST(TorvelString, Formatter) {
-    struct Case { const wchar_t* expected; CTorvelString text; };
+TEST(TorvelString, Formatter)
+{
+    struct Case {
+        const wchar_t* expected;
+        CTorvelString text;
+    };
     auto fmt = [](const wchar_t* f, auto... args) {
         CTorvelString s(L"previous");
         s.Format(f, args...);
@@ -211,16 +266,18 @@ TEST(TorvelString, Formatter) {
         {L"ffffffff", fmt(L"%x", -1)},
         {L"4294967295 -1", fmt(L"%u %u", 4294967295u, -1)},
         {L"ffffffffff", fmt(L"%lx", 0xFFFFFFFFFFull)},
-        {L"x=", fmt(L"x=%d")},      // a missing argument writes nothing
+        {L"x=", fmt(L"x=%d")}, // a missing argument writes nothing
         {L"ab", fmt(L"a%sb", nullptr)},
         {L"1.5", fmt(L"%.1f", 1.5)},
         {L"%", fmt(L"%%%")},
-        {L"fffffffffffffffd|-3|0|inf|-inf", fmt(L"%x|%d|%d|%.1f|%f", -3.25, -3.9, 1e300, 1e300, -1e300)},
+        {L"fffffffffffffffd|-3|0|inf|-inf",
+         fmt(L"%x|%d|%d|%.1f|%f", -3.25, -3.9, 1e300, 1e300, -1e300)},
     };
     for (const Case& c : cases) EXPECT_EQ(c.text, CTorvelString(c.expected));
 }
 
-TEST(TorvelString, FormatKeepsTextForAnEmptyFormatAndMayReadItself) {
+TEST(TorvelString, FormatKeepsTextForAnEmptyFormatAndMayReadItself)
+{
     CTorvelString s(L"keep");
     s.Format(L"");
     EXPECT_EQ(s, CTorvelString(L"keep"));
@@ -232,7 +289,8 @@ TEST(TorvelString, FormatKeepsTextForAnEmptyFormatAndMayReadItself) {
     EXPECT_EQ(s, CTorvelString(L"3 apples"));
 }
 
-TEST(TorvelString, FormatterOutputStopsAtTheLongestString) {
+TEST(TorvelString, FormatterOutputStopsAtTheLongestString)
+{
     CTorvelString s;
     s.Format(L"%511990d%511990d%s", 1, 2, u"tail");
     EXPECT_EQ(s.Length(), TE_STRING_MAX_LENGTH);
@@ -240,16 +298,19 @@ TEST(TorvelString, FormatterOutputStopsAtTheLongestString) {
     EXPECT_EQ(s.Data()[TE_STRING_MAX_LENGTH - 1], u' '); // cut inside the second field
 }
 
-TEST(TorvelString, FormatterAddressPrintsWholePointer) {
+TEST(TorvelString, FormatterAddressPrintsWholePointer)
+{
     int object = 0;
     CTorvelString s;
     s.Format(L"0x%08x", &object);
     char expected[32];
-    std::snprintf(expected, sizeof expected, "0x%08lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(&object)));
+    std::snprintf(expected, sizeof expected, "0x%08lx",
+                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(&object)));
     EXPECT_EQ(s, CTorvelString(expected));
 }
 
-TEST(TorvelString, ScannerNumbers) {
+TEST(TorvelString, ScannerNumbers)
+{
     int a = 0, b = 0;
     EXPECT_EQ(CTorvelString(L"12, -7").Scan(L"%d,%d", &a, &b), 2);
     EXPECT_EQ(a, 12);
@@ -266,7 +327,8 @@ TEST(TorvelString, ScannerNumbers) {
     EXPECT_EQ(b, 99);
     int parts[6] = {};
     EXPECT_EQ(CTorvelString(L"2011.1.15 9:05:03")
-                  .Scan(L"%d.%d.%d %d:%d:%d", &parts[0], &parts[1], &parts[2], &parts[3], &parts[4], &parts[5]),
+                  .Scan(L"%d.%d.%d %d:%d:%d", &parts[0], &parts[1], &parts[2], &parts[3], &parts[4],
+                        &parts[5]),
               6);
     EXPECT_EQ(parts[0], 2011);
     EXPECT_EQ(parts[5], 3);
@@ -282,7 +344,8 @@ TEST(TorvelString, ScannerNumbers) {
     EXPECT_EQ(b, 6);
 }
 
-TEST(TorvelString, ScannerTextIsBounded) {
+TEST(TorvelString, ScannerTextIsBounded)
+{
     CTorvelString first, second;
     EXPECT_EQ(CTorvelString(L"hello world").Scan(L"%s %s", &first, &second), 2);
     EXPECT_EQ(first, CTorvelString(L"hello"));
@@ -300,7 +363,8 @@ TEST(TorvelString, ScannerTextIsBounded) {
     EXPECT_EQ(code, CTorvelString(L"abcdefgh"));
 }
 
-TEST(TorvelString, Utf8Out) {
+TEST(TorvelString, Utf8Out)
+{
     CTorvelString e(L"\xE9");
     char buffer[8];
     EXPECT_EQ(e.ToUtf8(nullptr, 0), 3);
@@ -322,27 +386,34 @@ TEST(TorvelString, Utf8Out) {
     EXPECT_EQ(CTorvelString(L"ab").ToNarrow(nullptr, 0), 3);
 }
 
-TEST(TorvelString, Utf8In) {
-    struct Case { const char* bytes; int limit; std::u16string expected; };
+TEST(TorvelString, Utf8In)
+{
+    struct Case {
+        const char* bytes;
+        int limit;
+        std::u16string expected;
+    };
     const Case cases[] = {
         {"\xE2\x82\xAC", -1, u"\u20AC"},
         {"a\xC3\xA9z", -1, u"a\u00E9z"},
         {"abc", 2, u"ab"},
         {"abc", 0, u""},
         {"abc", -5, u""},
-        {"a\xE2\x82\xAC", 2, u"a"},   // a group cut by the limit is dropped
-        {"a\xE2\x82", -1, u"a"},      // and so is one cut by the terminator
+        {"a\xE2\x82\xAC", 2, u"a"}, // a group cut by the limit is dropped
+        {"a\xE2\x82", -1, u"a"},    // and so is one cut by the terminator
         {"a\xC3", -1, u"a"},
         // A four-byte lead is read as a three-byte group; the stray 0x80 after it would
         // decode to 0 and so ends the text.
-        {"\xF0\x9F\x98\x80z", -1, std::u16string(1, char16_t((0xF0 * 4096 + 0x9F * 64 + 0x98 - 0x2080) & 0xFFFF))},
-        {"\xB1", -1, u"1"},          // continuation bytes are not validated
+        {"\xF0\x9F\x98\x80z", -1,
+         std::u16string(1, char16_t((0xF0 * 4096 + 0x9F * 64 + 0x98 - 0x2080) & 0xFFFF))},
+        {"\xB1", -1, u"1"}, // continuation bytes are not validated
         {"a\xE0\x80\x80z", -1, u"a"},
     };
     for (const Case& c : cases) {
         CTorvelString s(L"old");
         s.AssignUtf8(c.bytes, c.limit);
-        const std::u16string got = s.Data() ? std::u16string(s.Data(), static_cast<size_t>(s.Length())) : std::u16string();
+        const std::u16string got =
+            s.Data() ? std::u16string(s.Data(), static_cast<size_t>(s.Length())) : std::u16string();
         EXPECT_EQ(got, c.expected) << c.bytes;
     }
     CTorvelString round;
@@ -350,13 +421,15 @@ TEST(TorvelString, Utf8In) {
     EXPECT_EQ(round, CTorvelString(L"\xE9t\x20AC"));
 }
 
-TEST(TorvelString, TraceProducesNothing) {
+TEST(TorvelString, TraceProducesNothing)
+{
     TorvelTrace(0, 0, 0, "value %d %s", 5, CTorvelString(L"x"));
     TorvelTrace(1, "file", 2, nullptr);
     SUCCEED();
 }
 
-TEST(TorvelString, FileFormRoundTrips) {
+TEST(TorvelString, FileFormRoundTrips)
+{
     unsigned char block[64] = {};
     CTorvelFile out;
     ASSERT_EQ(out.OpenMemory(block, sizeof block, 2), TE_OK);
@@ -375,13 +448,17 @@ TEST(TorvelString, FileFormRoundTrips) {
     EXPECT_EQ(empty.Data(), nullptr);
 }
 
-TEST(TorvelString, DamagedFileFormLeavesTheStringEmpty) {
-    struct Case { std::vector<unsigned char> bytes; int read; };
+TEST(TorvelString, DamagedFileFormLeavesTheStringEmpty)
+{
+    struct Case {
+        std::vector<unsigned char> bytes;
+        int read;
+    };
     const Case cases[] = {
-        {{5, 0, 0, 0, 'a', 0, 'b', 0}, 8},         // cut short
-        {{0xFF, 0xFF, 0xFF, 0xFF, 'a', 0}, 4},     // a count no string can hold
-        {{0x00, 0xD0, 0x07, 0x00, 'a', 0}, 4},     // 512000 characters
-        {{1, 0}, 2},                               // not even a count
+        {{5, 0, 0, 0, 'a', 0, 'b', 0}, 8},     // cut short
+        {{0xFF, 0xFF, 0xFF, 0xFF, 'a', 0}, 4}, // a count no string can hold
+        {{0x00, 0xD0, 0x07, 0x00, 'a', 0}, 4}, // 512000 characters
+        {{1, 0}, 2},                           // not even a count
     };
     for (const Case& c : cases) {
         std::vector<unsigned char> bytes = c.bytes;

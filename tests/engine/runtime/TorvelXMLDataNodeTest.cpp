@@ -10,7 +10,10 @@ namespace {
 
 // Parses a copy of the text (the parser blanks comments in place).
 struct Doc {
-    explicit Doc(const std::string& text) : buffer(text) { root.ParseBuffer(buffer.data(), static_cast<unsigned>(buffer.size())); }
+    explicit Doc(const std::string& text) : buffer(text)
+    {
+        root.ParseBuffer(buffer.data(), static_cast<unsigned>(buffer.size()));
+    }
     std::string buffer;
     CTorvelXMLDataNode root;
 };
@@ -49,11 +52,9 @@ TEST(TorvelXMLDataNode, Entities)
         const char* value;
         const char* expect;
     } cases[] = {
-        {"&amp;", "&"},   {"&apos;", "'"}, {"&gt;", ">"}, {"&lt;", "<"}, {"&quot;", "\""},
-        {"a&nbsp;b", "anbsp;b"}, // an unknown entity loses only its '&'
-        {"&#65;", "#65;"},
-        {"tail&", "tail"},
-        {"&amp;amp;", "&amp;"},
+        {"&amp;", "&"},    {"&apos;", "'"},         {"&gt;", ">"},          {"&lt;", "<"},
+        {"&quot;", "\""},  {"a&nbsp;b", "anbsp;b"}, // an unknown entity loses only its '&'
+        {"&#65;", "#65;"}, {"tail&", "tail"},       {"&amp;amp;", "&amp;"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -75,7 +76,8 @@ TEST(TorvelXMLDataNode, ElementTextIsKeptOnlyForElementsWithAttributesAndNoChild
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(ChildNames(doc), "a b c d e");
     EXPECT_EQ(ChildNames(doc->FindChild("a", 0)), "$id $ORIG_DATA");
-    EXPECT_EQ(ValueOf(d.root, "doc/a/$ORIG_DATA"), "raw &amp; text") << "element text is not decoded";
+    EXPECT_EQ(ValueOf(d.root, "doc/a/$ORIG_DATA"), "raw &amp; text")
+        << "element text is not decoded";
     EXPECT_EQ(ChildNames(doc->FindChild("b", 0)), "$id");
     EXPECT_EQ(ChildNames(doc->FindChild("c", 0)), "$id child");
     EXPECT_EQ(ChildNames(doc->FindChild("d", 0)), "");
@@ -124,7 +126,9 @@ TEST(TorvelXMLDataNode, AttributesStayInsideTheirTag)
     const std::string longValue(5000, 'v');
     const std::string longName(3000, 'n');
     Doc d("<a x=1 y=two/><b z=\"open></b><c/>"
-          "<d " + longName + "=\"" + longValue + "\"/>"
+          "<d " +
+          longName + "=\"" + longValue +
+          "\"/>"
           "<e k=\"v\" =\"w\"/>");
     EXPECT_EQ(ChildNames(&d.root), "a b c d e");
     EXPECT_EQ(ValueOf(d.root, "a/$x"), "1");
@@ -160,9 +164,9 @@ TEST(TorvelXMLDataNode, PathsAndSearches)
         const char* expect;
     } cases[] = {
         {"font/info/$face", "Sans"},
-        {"fo/info/$face", "Sans"},       // inner segments match the start of a name
-        {"font/inf", "(default)"},       // the last segment must match exactly
-        {"/info/$face", "Sans"},         // a leading '/' takes the first child
+        {"fo/info/$face", "Sans"}, // inner segments match the start of a name
+        {"font/inf", "(default)"}, // the last segment must match exactly
+        {"/info/$face", "Sans"},   // a leading '/' takes the first child
         {"font/pages/page/$file", "f0.png"},
         {"font2/info/$face", "Other"},
         {"font/info/$face/deeper", "(default)"},
@@ -187,7 +191,8 @@ TEST(TorvelXMLDataNode, PathsAndSearches)
 
 TEST(TorvelXMLDataNode, TypedGetters)
 {
-    Doc d("<v i=\"42\" neg=\"-7\" f=\"2.5\" word=\"abc\" list=\"1,2,3\" spaced=\"4, 5\" empty=\"\"/>");
+    Doc d(
+        "<v i=\"42\" neg=\"-7\" f=\"2.5\" word=\"abc\" list=\"1,2,3\" spaced=\"4, 5\" empty=\"\"/>");
     EXPECT_EQ(d.root.GetIntValue("v/$i", 0), 42);
     EXPECT_EQ(d.root.GetIntValue("v/$neg", 0), -7);
     EXPECT_EQ(d.root.GetIntValue("v/$missing", 9), 9);
@@ -282,9 +287,8 @@ TEST(TorvelXMLDataNode, WriterAndFiles)
     CTorvelFile f;
     ASSERT_EQ(f.OpenMemory(out, sizeof(out) - 1, TE_FILE_WRITE), TE_OK);
     EXPECT_EQ(root.Write(&f, 1, 0), TE_OK);
-    EXPECT_STREQ(out,
-                 "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n"
-                 "<doc>\r\n\t<item>\r\n\t\t<name>x</name>\r\n\t</item>\r\n</doc>\r\n");
+    EXPECT_STREQ(out, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n"
+                      "<doc>\r\n\t<item>\r\n\t\t<name>x</name>\r\n\t</item>\r\n</doc>\r\n");
     CTorvelXMLDataNode unnamed;
     EXPECT_EQ(unnamed.Write(&f, 0, 0), TE_ERR_NOTHING);
 

@@ -16,16 +16,31 @@ TEST(Asn1Loose, Writers)
     int tag90 = 90, tag92 = 92, tag98 = 98, tag88 = 88, tag18 = 18;
     int state = 513, item = 7, selected = 1, file = 2, offset = 0, size = 0x4000, flag = 0, one = 1;
     int64_t room = 1;
-    struct Case { Writer write; const char* hex; };
+    struct Case {
+        Writer write;
+        const char* hex;
+    };
     const Case cases[] = {
         {[&](char* o, int r) { return Asn1WriteEmptyMessage({&tag90}, o, r); }, "BF 5A 00"},
-        {[&](char* o, int r) { return Asn1WriteIntMessage({&tag92, &state}, o, r); }, "BF 5C 04 80 02 02 01"},
-        {[&](char* o, int r) { return Asn1WriteTwoIntMessage({&tag98, &item, &selected}, o, r); },
+        {[&](char* o, int r) {
+             return Asn1WriteIntMessage({&tag92, &state}, o, r);
+         },
+         "BF 5C 04 80 02 02 01"},
+        {[&](char* o, int r) {
+             return Asn1WriteTwoIntMessage({&tag98, &item, &selected}, o, r);
+         },
          "BF 62 06 80 01 07 81 01 01"},
-        {[&](char* o, int r) { return Asn1WriteThreeIntMessage({&tag88, &file, &offset, &size}, o, r); },
+        {[&](char* o, int r) {
+             return Asn1WriteThreeIntMessage({&tag88, &file, &offset, &size}, o, r);
+         },
          "BF 58 0A 80 01 02 81 01 00 82 02 40 00"},
-        {[&](char* o, int r) { return Asn1WriteInt64Message({&tag18, &room}, o, r); }, "B2 03 80 01 01"},
-        {[&](char* o, int r) { return Asn1WriteMatchEnd({&room, &flag, &one}, o, r); },
+        {[&](char* o, int r) {
+             return Asn1WriteInt64Message({&tag18, &room}, o, r);
+         },
+         "B2 03 80 01 01"},
+        {[&](char* o, int r) {
+             return Asn1WriteMatchEnd({&room, &flag, &one}, o, r);
+         },
          "BF 46 09 80 01 01 81 01 00 84 01 01"},
     };
     for (const Case& c : cases) {
@@ -46,7 +61,9 @@ TEST(Asn1Loose, IntReadersStoreTheTag)
     EXPECT_EQ(value, 500);
     int a = 0, b = 0, c = 0;
     std::string three = Hex("BF 58 09 80 01 02 81 01 03 82 01 04");
-    EXPECT_EQ(Asn1ReadThreeIntMessage({&tag, &a, &b, &c}, three.data(), static_cast<int>(three.size())), 12);
+    EXPECT_EQ(
+        Asn1ReadThreeIntMessage({&tag, &a, &b, &c}, three.data(), static_cast<int>(three.size())),
+        12);
     EXPECT_EQ(c, 4);
     EXPECT_EQ(Asn1ReadEmptyMessage({&tag}, three.data(), static_cast<int>(three.size())), 3);
     int64_t big = 0;
@@ -64,12 +81,16 @@ TEST(Asn1Loose, ShopItemsNeedAConstructedList)
     std::string item = Hex("30 03 80 01 2A");
     std::string good = Hex("BF 61 0D 80 01 01 81 01 00 A2 05") + item;
     std::string flat = Hex("BF 61 0D 80 01 01 81 01 00 82 05") + item;
-    struct Case { const std::string* message; int count; };
+    struct Case {
+        const std::string* message;
+        int count;
+    };
     const Case cases[] = {{&good, 1}, {&flat, 0}};
     for (const Case& c : cases) {
         int kind = -1, value = -1;
         CQuorShopItemDataArray items;
-        Asn1ReadShopItems({&kind, &value, &items}, c.message->data(), static_cast<int>(c.message->size()));
+        Asn1ReadShopItems({&kind, &value, &items}, c.message->data(),
+                          static_cast<int>(c.message->size()));
         EXPECT_EQ(kind, 1);
         ASSERT_EQ(items.Count(), c.count);
         if (c.count) {
@@ -80,7 +101,9 @@ TEST(Asn1Loose, ShopItemsNeedAConstructedList)
     int kind = -1, value = -1;
     CQuorShopItemDataArray items;
     std::string other = Hex("BF 5B 04 80 02 01 F4");
-    EXPECT_EQ(Asn1ReadShopItems({&kind, &value, &items}, other.data(), static_cast<int>(other.size())), 2);
+    EXPECT_EQ(
+        Asn1ReadShopItems({&kind, &value, &items}, other.data(), static_cast<int>(other.size())),
+        2);
     EXPECT_EQ(kind, -1);
 }
 
@@ -101,7 +124,9 @@ TEST(Asn1Loose, FixedOrderReadersOfWholeMessages)
     std::string icon = Hex("BF 64 0A 80 01 07 81 01 01 82 02 01 02");
     int item = 0, kind = 0, size = 0;
     char* image = nullptr;
-    EXPECT_EQ(Asn1ReadShopItemIcon({&item, &kind, &image, &size}, icon.data(), static_cast<int>(icon.size())), 13);
+    EXPECT_EQ(Asn1ReadShopItemIcon({&item, &kind, &image, &size}, icon.data(),
+                                   static_cast<int>(icon.size())),
+              13);
     EXPECT_EQ(size, 2);
     delete[] image;
 

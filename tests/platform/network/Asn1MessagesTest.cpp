@@ -37,7 +37,9 @@ TEST(Asn1Messages, EveryMessageReadsBackWhatItWrote)
 
         CatalogueVars received(1);
         CASN1_Message* in = c.make(received);
-        EXPECT_EQ(in->Decode(wire.data(), static_cast<int>(wire.size())), static_cast<int>(wire.size())) << c.tag;
+        EXPECT_EQ(in->Decode(wire.data(), static_cast<int>(wire.size())),
+                  static_cast<int>(wire.size()))
+            << c.tag;
         EXPECT_EQ(ToHex(Encode(*in)), ToHex(wire)) << c.tag;
         delete in;
         delete[] received.bytes;
@@ -59,7 +61,8 @@ TEST(Asn1Messages, OctetsThePeersExpect)
     CTorvelString version(u"2.05");
     CASN1GameReady ready(&one, &room, &players, &flag, &own, &game, &version);
     EXPECT_EQ(ToHex(Encode(ready)),
-              "BF 2E 18 80 01 01 81 01 05 82 01 02 83 01 00 84 01 07 85 01 03 86 04 " + ToHex("2.05"));
+              "BF 2E 18 80 01 01 81 01 05 82 01 02 83 01 00 84 01 07 85 01 03 86 04 " +
+                  ToHex("2.05"));
 
     CTorvelIntArray ids;
     ids.SetAt(0, 4);
@@ -74,7 +77,8 @@ TEST(Asn1Messages, OctetsThePeersExpect)
     int64_t readRoom = 0;
     CTorvelString readVersion;
     CASN1GameReady readReady(&r[0], &readRoom, &r[1], &r[2], &r[3], &r[4], &readVersion);
-    EXPECT_EQ(readReady.Decode(wire.data(), static_cast<int>(wire.size())), static_cast<int>(wire.size()));
+    EXPECT_EQ(readReady.Decode(wire.data(), static_cast<int>(wire.size())),
+              static_cast<int>(wire.size()));
     EXPECT_EQ(readRoom, 5);
     EXPECT_EQ(r[3], 7);
     EXPECT_EQ(r[4], 3);
@@ -83,7 +87,8 @@ TEST(Asn1Messages, OctetsThePeersExpect)
     CTorvelIntArray readIds;
     int readMode = 0, readFlag = 0;
     CASN1GetTournamentScores readScores(&readIds, &readMode, &readFlag);
-    EXPECT_EQ(readScores.Decode(wire.data(), static_cast<int>(wire.size())), static_cast<int>(wire.size()));
+    EXPECT_EQ(readScores.Decode(wire.data(), static_cast<int>(wire.size())),
+              static_cast<int>(wire.size()));
     ASSERT_EQ(readIds.Count(), 2);
     EXPECT_EQ(readIds.At(1), 9);
     EXPECT_EQ(readFlag, 1);
@@ -91,10 +96,15 @@ TEST(Asn1Messages, OctetsThePeersExpect)
 
 TEST(Asn1Messages, ConnectAckLeavesAbsentElementsAtTheirPresets)
 {
-    struct Case { const char* hex; int result; int release; const char16_t* message; };
+    struct Case {
+        const char* hex;
+        int result;
+        int release;
+        const char16_t* message;
+    };
     const Case cases[] = {
-        {"A2 08 80 00 81 01 01 82 01 58", 1, 0, u"X"},               // no [3]
-        {"A2 03 81 01 02", 2, 0, u""},                               // only [1]
+        {"A2 08 80 00 81 01 01 82 01 58", 1, 0, u"X"}, // no [3]
+        {"A2 03 81 01 02", 2, 0, u""},                 // only [1]
         {"A2 0B 80 00 81 01 01 82 01 58 83 01 07", 1, 7, u"X"},
     };
     for (const Case& c : cases) {

@@ -23,10 +23,14 @@ std::string EncodeField(Field& field)
 
 TEST(Ber, IdentifiersAndLengths)
 {
-    struct Case { int number; uint8_t cls; const char* hex; };
+    struct Case {
+        int number;
+        uint8_t cls;
+        const char* hex;
+    };
     const Case identifiers[] = {
-        {2, 0xA0, "A2"}, {30, 0xA0, "BE"}, {31, 0xA0, "BF 1F"}, {59, 0xA0, "BF 3B"},
-        {116, 0xA0, "BF 74"}, {128, 0xA0, "BF 81 00"}, {0, 0x80, "80"}, {4, 0x80, "84"},
+        {2, 0xA0, "A2"},      {30, 0xA0, "BE"},        {31, 0xA0, "BF 1F"}, {59, 0xA0, "BF 3B"},
+        {116, 0xA0, "BF 74"}, {128, 0xA0, "BF 81 00"}, {0, 0x80, "80"},     {4, 0x80, "84"},
     };
     for (const Case& c : identifiers) {
         int number = c.number;
@@ -35,13 +39,17 @@ TEST(Ber, IdentifiersAndLengths)
         std::string octets = Hex(c.hex);
         int read = 0;
         CASN1_TagField reader(&read, c.cls);
-        EXPECT_EQ(reader.Decode(octets.data(), static_cast<int>(octets.size())), static_cast<int>(octets.size()));
+        EXPECT_EQ(reader.Decode(octets.data(), static_cast<int>(octets.size())),
+                  static_cast<int>(octets.size()));
         EXPECT_EQ(read, c.number);
     }
 
-    struct Length { int value; const char* hex; };
-    const Length lengths[] = {{0, "00"}, {127, "7F"}, {128, "81 80"}, {255, "81 FF"}, {256, "82 01 00"},
-                              {65536, "83 01 00 00"}};
+    struct Length {
+        int value;
+        const char* hex;
+    };
+    const Length lengths[] = {{0, "00"},      {127, "7F"},       {128, "81 80"},
+                              {255, "81 FF"}, {256, "82 01 00"}, {65536, "83 01 00 00"}};
     for (const Length& c : lengths) {
         char out[8];
         int n = BerWriteLength(out, c.value);
@@ -72,11 +80,22 @@ TEST(Ber, IdentifierOfAnotherClassIsNotConsumed)
 
 TEST(Ber, Integers)
 {
-    struct Case { int value; const char* hex; };
+    struct Case {
+        int value;
+        const char* hex;
+    };
     const Case cases[] = {
-        {0, "01 00"}, {127, "01 7F"}, {128, "02 00 80"}, {255, "02 00 FF"}, {32768, "03 00 80 00"},
-        {2147483647, "04 7F FF FF FF"}, {-1, "01 FF"}, {-128, "01 80"}, {-129, "02 FF 7F"},
-        {-32768, "02 80 00"}, {INT32_MIN, "04 80 00 00 00"},
+        {0, "01 00"},
+        {127, "01 7F"},
+        {128, "02 00 80"},
+        {255, "02 00 FF"},
+        {32768, "03 00 80 00"},
+        {2147483647, "04 7F FF FF FF"},
+        {-1, "01 FF"},
+        {-128, "01 80"},
+        {-129, "02 FF 7F"},
+        {-32768, "02 80 00"},
+        {INT32_MIN, "04 80 00 00 00"},
     };
     for (const Case& c : cases) {
         int value = c.value;
@@ -87,33 +106,47 @@ TEST(Ber, Integers)
         std::string octets = Hex(c.hex);
         int read = 12345;
         CASN1_IntField reader(&read);
-        EXPECT_EQ(reader.Decode(octets.data(), static_cast<int>(octets.size())), static_cast<int>(octets.size()));
+        EXPECT_EQ(reader.Decode(octets.data(), static_cast<int>(octets.size())),
+                  static_cast<int>(octets.size()));
         EXPECT_EQ(read, c.value);
         // One octet short: nothing read, nothing stored.
         read = 12345;
         EXPECT_EQ(reader.Decode(octets.data(), static_cast<int>(octets.size()) - 1), 0);
         EXPECT_EQ(read, 12345);
     }
-    struct Read { const char* hex; int value; };
-    const Read reads[] = {{"01 80", -128}, {"02 00 80", 128}, {"00", 0},
+    struct Read {
+        const char* hex;
+        int value;
+    };
+    const Read reads[] = {{"01 80", -128},
+                          {"02 00 80", 128},
+                          {"00", 0},
                           // Longer than 32 bits: consumed whole, the low four octets kept.
                           {"06 01 02 12 34 56 78", 0x12345678}};
     for (const Read& r : reads) {
         std::string octets = Hex(r.hex);
         int value = 99;
-        EXPECT_EQ(BerReadInt(octets.data(), static_cast<int>(octets.size()), &value), static_cast<int>(octets.size()));
+        EXPECT_EQ(BerReadInt(octets.data(), static_cast<int>(octets.size()), &value),
+                  static_cast<int>(octets.size()));
         EXPECT_EQ(value, r.value) << r.hex;
     }
 }
 
 TEST(Ber, Integers64)
 {
-    struct Case { int64_t value; const char* hex; int64_t readBack; };
+    struct Case {
+        int64_t value;
+        const char* hex;
+        int64_t readBack;
+    };
     const Case cases[] = {
-        {0, "01 00", 0}, {4294967296LL, "05 01 00 00 00 00", 4294967296LL}, {255, "02 00 FF", 255},
+        {0, "01 00", 0},
+        {4294967296LL, "05 01 00 00 00 00", 4294967296LL},
+        {255, "02 00 FF", 255},
         {INT64_MAX, "08 7F FF FF FF FF FF FF FF", INT64_MAX},
         // Negative values travel as their low octets and come back positive.
-        {-1, "02 FF FF", 65535}, {-200, "01 38", 0x38},
+        {-1, "02 FF FF", 65535},
+        {-200, "01 38", 0x38},
     };
     for (const Case& c : cases) {
         int64_t value = c.value;
@@ -122,16 +155,23 @@ TEST(Ber, Integers64)
         std::string octets = Hex(c.hex);
         int64_t read = 0;
         CASN1_LongIntField reader(&read);
-        EXPECT_EQ(reader.Decode(octets.data(), static_cast<int>(octets.size())), static_cast<int>(octets.size()));
+        EXPECT_EQ(reader.Decode(octets.data(), static_cast<int>(octets.size())),
+                  static_cast<int>(octets.size()));
         EXPECT_EQ(read, c.readBack);
     }
 }
 
 TEST(Ber, Strings)
 {
-    struct Case { std::u16string text; const char* hex; };
+    struct Case {
+        std::u16string text;
+        const char* hex;
+    };
     const Case cases[] = {
-        {u"", "00"}, {u"A", "01 41"}, {u"\u00E9", "02 C3 A9"}, {u"\u20AC", "03 E2 82 AC"},
+        {u"", "00"},
+        {u"A", "01 41"},
+        {u"\u00E9", "02 C3 A9"},
+        {u"\u20AC", "03 E2 82 AC"},
         // A surrogate pair goes out unit by unit.
         {u"\U0001F600", "06 ED A0 BD ED B8 80"},
     };
@@ -142,7 +182,8 @@ TEST(Ber, Strings)
         std::string octets = Hex(c.hex);
         CTorvelString read(u"old");
         CASN1_StringField reader(&read);
-        EXPECT_EQ(reader.Decode(octets.data(), static_cast<int>(octets.size())), static_cast<int>(octets.size()));
+        EXPECT_EQ(reader.Decode(octets.data(), static_cast<int>(octets.size())),
+                  static_cast<int>(octets.size()));
         EXPECT_EQ(std::u16string(read.Data() ? read.Data() : u""), c.text);
     }
 
@@ -154,25 +195,30 @@ TEST(Ber, Strings)
     EXPECT_EQ(ToHex(out.substr(0, 2)), "81 81");
     CTorvelString read;
     CASN1_StringField reader(&read);
-    EXPECT_EQ(reader.Decode(out.data(), static_cast<int>(out.size())), static_cast<int>(out.size()));
+    EXPECT_EQ(reader.Decode(out.data(), static_cast<int>(out.size())),
+              static_cast<int>(out.size()));
     EXPECT_EQ(read.Compare(text), 0);
 }
 
 TEST(Ber, StringReaderStaysInsideItsContent)
 {
-    struct Case { const char* hex; std::u16string text; };
+    struct Case {
+        const char* hex;
+        std::u16string text;
+    };
     const Case cases[] = {
-        {"03 41 00 42", u"AB"},                       // a zero octet adds nothing
-        {"04 F0 9F 98 80", u"\U0001F600"},            // a four-octet form is one character
-        {"02 41 E2", u"A\uFFFD"},                     // a form cut short by the content's end
-        {"02 F8 41", u"\uFFFDA"},                     // a lead octet that starts no form
+        {"03 41 00 42", u"AB"},            // a zero octet adds nothing
+        {"04 F0 9F 98 80", u"\U0001F600"}, // a four-octet form is one character
+        {"02 41 E2", u"A\uFFFD"},          // a form cut short by the content's end
+        {"02 F8 41", u"\uFFFDA"},          // a lead octet that starts no form
         {"01 C3", u"\uFFFD"},
     };
     for (const Case& c : cases) {
         std::string octets = Hex(c.hex);
         CTorvelString read;
         CASN1_StringField reader(&read);
-        EXPECT_EQ(reader.Decode(octets.data(), static_cast<int>(octets.size())), static_cast<int>(octets.size()));
+        EXPECT_EQ(reader.Decode(octets.data(), static_cast<int>(octets.size())),
+                  static_cast<int>(octets.size()));
         EXPECT_EQ(std::u16string(read.Data() ? read.Data() : u""), c.text) << c.hex;
     }
     // Content longer than the input: nothing read, the string untouched.
@@ -243,7 +289,11 @@ TEST(Ber, Messages)
 
 TEST(Ber, SequenceStopsAtABadElement)
 {
-    struct Case { const char* hex; int a; int b; };
+    struct Case {
+        const char* hex;
+        int a;
+        int b;
+    };
     const Case cases[] = {
         // An element number equal to the number of fields fails; what came before stays.
         {"A1 06 80 01 03 82 01 09", 3, -1},
@@ -270,7 +320,11 @@ TEST(Ber, IntegerLists)
     CASN1_IntSequenceOf list(&values);
     EXPECT_EQ(ToHex(EncodeField(list)), "07 02 01 01 02 02 01 2C");
 
-    struct Case { const char* hex; int result; int count; };
+    struct Case {
+        const char* hex;
+        int result;
+        int count;
+    };
     const Case cases[] = {
         {"07 02 01 01 02 02 01 2C", 8, 2},
         {"00", 1, 0},
@@ -289,12 +343,19 @@ TEST(Ber, IntegerLists)
 
 TEST(Ber, TotalLength)
 {
-    struct Case { const char* hex; int total; };
+    struct Case {
+        const char* hex;
+        int total;
+    };
     const Case cases[] = {
-        {"BF 4C", BER_INCOMPLETE}, {"A9 82 01", BER_INCOMPLETE}, {"A9 82 01 00", 260}, {"A9", BER_INCOMPLETE},
+        {"BF 4C", BER_INCOMPLETE},
+        {"A9 82 01", BER_INCOMPLETE},
+        {"A9 82 01 00", 260},
+        {"A9", BER_INCOMPLETE},
         {"A9 03 80", 5},
         // Lengths that can never be: 2^31 and more, or more than four length octets.
-        {"A9 84 80 00 00 00", BER_INVALID}, {"A9 85 00 00 00 00 01", BER_INVALID},
+        {"A9 84 80 00 00 00", BER_INVALID},
+        {"A9 85 00 00 00 00 01", BER_INVALID},
         {"A9 84 7F FF FF FF", BER_INVALID}, // the whole message would pass 2^31
     };
     for (const Case& c : cases) {
@@ -305,7 +366,11 @@ TEST(Ber, TotalLength)
 
 TEST(Ber, KeepAliveAndDateTime)
 {
-    struct Case { const char* hex; int result; int value; };
+    struct Case {
+        const char* hex;
+        int result;
+        int value;
+    };
     const Case cases[] = {
         {"BF 2C 03 80 01 2A", 1, 42},
         {"BF 2C 00", 4, -1},          // an empty keep-alive has nothing to read
@@ -315,7 +380,9 @@ TEST(Ber, KeepAliveAndDateTime)
     for (const Case& c : cases) {
         std::string octets = Hex(c.hex);
         int value = -1;
-        EXPECT_EQ(BerReadKeepAlive(octets.data(), static_cast<int>(octets.size()), &value), c.result) << c.hex;
+        EXPECT_EQ(BerReadKeepAlive(octets.data(), static_cast<int>(octets.size()), &value),
+                  c.result)
+            << c.hex;
         EXPECT_EQ(value, c.value);
     }
 

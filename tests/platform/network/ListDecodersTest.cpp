@@ -15,15 +15,9 @@ std::string Length(size_t n)
     return std::string(out, static_cast<size_t>(BerWriteLength(out, static_cast<int>(n))));
 }
 
-std::string Item(const std::string& content)
-{
-    return "\x30" + Length(content.size()) + content;
-}
+std::string Item(const std::string& content) { return "\x30" + Length(content.size()) + content; }
 
-std::string List(const std::string& items)
-{
-    return Length(items.size()) + items;
-}
+std::string List(const std::string& items) { return Length(items.size()) + items; }
 
 const std::string kPlayer = Hex("80 01 07 81 01 41 82 00 83 00 84 01 4C 85 02 01 10 86 00"
                                 "A7 09 80 01 01 81 01 02 82 01 03"
@@ -34,7 +28,8 @@ TEST(ListDecoders, PlayerItemPutsTiesBeforeLosses)
     std::string list = List(Item(kPlayer));
     CQuorPlayerListItemArray players;
     CASN1_PlayerListItemList reader(&players);
-    ASSERT_EQ(reader.Decode(list.data(), static_cast<int>(list.size())), static_cast<int>(list.size()));
+    ASSERT_EQ(reader.Decode(list.data(), static_cast<int>(list.size())),
+              static_cast<int>(list.size()));
     ASSERT_EQ(players.Count(), 1);
     const CQuorPlayerListItem& p = players.At(0);
     EXPECT_EQ(p.id, 7);
@@ -56,7 +51,8 @@ TEST(ListDecoders, GroupItemsAndEmptyLists)
     std::string list = List(group + group);
     CQuorGroupListItemArray groups;
     CASN1_GroupListItemList reader(&groups);
-    EXPECT_EQ(reader.Decode(list.data(), static_cast<int>(list.size())), static_cast<int>(list.size()));
+    EXPECT_EQ(reader.Decode(list.data(), static_cast<int>(list.size())),
+              static_cast<int>(list.size()));
     ASSERT_EQ(groups.Count(), 2);
     EXPECT_EQ(groups.At(1).name.Compare(CTorvelString(u"A")), 0);
     EXPECT_EQ(groups.At(1).players, 3);
@@ -75,7 +71,8 @@ TEST(ListDecoders, EachItemStartsFreshAtItsOwnLength)
     std::string list = List(first + second);
     CQuorGroupListItemArray groups;
     CASN1_GroupListItemList reader(&groups);
-    EXPECT_EQ(reader.Decode(list.data(), static_cast<int>(list.size())), static_cast<int>(list.size()));
+    EXPECT_EQ(reader.Decode(list.data(), static_cast<int>(list.size())),
+              static_cast<int>(list.size()));
     ASSERT_EQ(groups.Count(), 2);
     EXPECT_EQ(groups.At(0).players, 3);
     EXPECT_EQ(groups.At(1).name.Compare(CTorvelString(u"B")), 0);
@@ -89,15 +86,20 @@ TEST(ListDecoders, EachItemStartsFreshAtItsOwnLength)
 
 TEST(ListDecoders, DigestFillsSixteenOctetsAtMost)
 {
-    struct Case { int digestLength; int filled; };
+    struct Case {
+        int digestLength;
+        int filled;
+    };
     const Case cases[] = {{16, 16}, {15, 15}, {17, 0}, {0, 0}};
     for (const Case& c : cases) {
         std::string digest(static_cast<size_t>(c.digestLength), '\x5A');
-        std::string record = Hex("80 01 04 81 01 02") + "\x82" + Length(digest.size()) + digest + Hex("83 02 10 00");
+        std::string record =
+            Hex("80 01 04 81 01 02") + "\x82" + Length(digest.size()) + digest + Hex("83 02 10 00");
         std::string list = List(Item(record));
         CQuorItemDataArray packs;
         CASN1_ItemDataList reader(&packs);
-        EXPECT_EQ(reader.Decode(list.data(), static_cast<int>(list.size())), static_cast<int>(list.size()));
+        EXPECT_EQ(reader.Decode(list.data(), static_cast<int>(list.size())),
+                  static_cast<int>(list.size()));
         ASSERT_EQ(packs.Count(), 1);
         const CQuorItemData& pack = packs.At(0);
         EXPECT_EQ(pack.packId, 4);
@@ -112,7 +114,8 @@ TEST(ListDecoders, EveryScoreRecordOwnsItsArray)
     // The second record's score list is cut: it gets an array of its own all the same.
     std::string first = Item(Hex("80 01 01 81 06 02 01 0A 02 01 14"));
     std::string second = Item(Hex("80 01 02 81 05 02 01 1E"));
-    std::string message = Hex("B0") + List(Hex("80 00") + "\x81" + List(first + second) + Hex("82 01 02"));
+    std::string message =
+        Hex("B0") + List(Hex("80 00") + "\x81" + List(first + second) + Hex("82 01 02"));
     CTorvelStringArray names;
     CQuorTournamentScoresArray scores;
     int mode = 0;
@@ -140,7 +143,8 @@ TEST(ListDecoders, PlayerListMessageCarriesBothLists)
     CQuorPlayerListItemArray playerItems;
     CQuorGroupListItemArray groupItems;
     CASN1PlayerList reader(&total, &first, &kind, &playerItems, &groupItems);
-    EXPECT_EQ(reader.Decode(message.data(), static_cast<int>(message.size())), static_cast<int>(message.size()));
+    EXPECT_EQ(reader.Decode(message.data(), static_cast<int>(message.size())),
+              static_cast<int>(message.size()));
     EXPECT_EQ(total, 100);
     EXPECT_EQ(first, -1);
     EXPECT_EQ(playerItems.Count(), 2);

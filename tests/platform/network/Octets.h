@@ -9,9 +9,11 @@ inline std::string Hex(const std::string& text)
     unsigned value = 0;
     int digits = 0;
     for (char c : text) {
-        int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-        if (d < 0)
-            continue;
+        int d = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                       : -1;
+        if (d < 0) continue;
         value = value * 16 + static_cast<unsigned>(d);
         if (++digits == 2) {
             out.push_back(static_cast<char>(value));

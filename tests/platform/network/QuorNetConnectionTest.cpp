@@ -42,7 +42,10 @@ TEST_F(NetConnection, LostConnectionMakesReconnectAskAgain)
 
 TEST_F(NetConnection, FailuresEndTheWaitAndHoldNothing)
 {
-    struct Case { CQuorConnectivity::Answer answer; int passes; };
+    struct Case {
+        CQuorConnectivity::Answer answer;
+        int passes;
+    };
     const Case cases[] = {
         {CQuorConnectivity::ANSWER_DISCONNECTED, CQuorNetConnection::kWaitPasses},
         {CQuorConnectivity::ANSWER_REFUSED, 200},

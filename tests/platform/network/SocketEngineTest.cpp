@@ -65,8 +65,7 @@ public:
     int Count(int state, int code) const
     {
         int n = 0;
-        for (const Event& e : events)
-            n += !e.data && e.state == state && e.code == code;
+        for (const Event& e : events) n += !e.data && e.state == state && e.code == code;
         return n;
     }
     std::thread::id main = std::this_thread::get_id();
@@ -92,8 +91,7 @@ public:
     }
     ~Listener()
     {
-        if (fd >= 0)
-            close(fd);
+        if (fd >= 0) close(fd);
     }
     int Accept() { return accept(fd, nullptr, nullptr); }
     void Close()
@@ -111,8 +109,7 @@ std::string ReadExactly(int fd, size_t n)
     char buffer[65536];
     while (out.size() < n) {
         ssize_t got = recv(fd, buffer, std::min(sizeof buffer, n - out.size()), 0);
-        if (got <= 0)
-            break;
+        if (got <= 0) break;
         out.append(buffer, static_cast<size_t>(got));
     }
     return out;
@@ -123,8 +120,7 @@ void WriteAll(int fd, const std::string& bytes)
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t sent = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (sent <= 0)
-            return;
+        if (sent <= 0) return;
         done += static_cast<size_t>(sent);
     }
 }
@@ -155,8 +151,7 @@ bool WaitForThreadsBelow(int count, int ms = 20000)
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (RunningThreads() >= count) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
+        if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
@@ -188,8 +183,7 @@ bool Pump(CSocketEngine& engine, Condition done, int ms = 20000)
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
+        if (std::chrono::steady_clock::now() > end) return false;
         engine.Run(0.01f);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -210,8 +204,7 @@ protected:
         engine.Disconnect(true);
         engine.Shutdown();
         EXPECT_TRUE(host.runnables.empty());
-        if (server >= 0)
-            close(server);
+        if (server >= 0) close(server);
     }
     void Connect()
     {
@@ -237,8 +230,7 @@ TEST_F(SocketEngineTest, SendsEveryByteOfEveryMessage)
 {
     Connect();
     std::string big(3 * 1024 * 1024 + 17, '\0');
-    for (size_t i = 0; i < big.size(); ++i)
-        big[i] = static_cast<char>(i * 7 + i / 251);
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 251);
     std::string expected = "hello" + big + "!";
     std::string got;
     std::thread reader([&] { got = ReadExactly(server, expected.size()); });
@@ -264,8 +256,7 @@ TEST_F(SocketEngineTest, MessagesQueuedWhileTheSenderFallsAsleepStillGo)
     for (int i = 0; i < kMessages; ++i) {
         char c = static_cast<char>('A' + i % 26);
         engine.Send(&c, 1);
-        if (i % 7 == 0)
-            std::this_thread::sleep_for(std::chrono::microseconds(300 + (i % 5) * 200));
+        if (i % 7 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300 + (i % 5) * 200));
     }
     reader.join();
     ASSERT_EQ(got.size(), static_cast<size_t>(kMessages));
@@ -288,7 +279,8 @@ TEST_F(SocketEngineTest, ReceivesPiecesOfEverySize)
             std::this_thread::sleep_for(std::chrono::milliseconds(3));
         }
     });
-    EXPECT_TRUE(Pump(engine, [&] { return observer.received.size() >= expected.size(); }, 20000));
+    EXPECT_TRUE(Pump(
+        engine, [&] { return observer.received.size() >= expected.size(); }, 20000));
     writer.join();
     EXPECT_TRUE(observer.received == expected);
     EXPECT_EQ(engine.CheckIdle(), false);
@@ -314,7 +306,8 @@ TEST_F(SocketEngineTest, ServerClosingIsReportedOnceAfterItsData)
     EXPECT_EQ(observer.events[observer.events.size() - 2].state, 7);
     EXPECT_EQ(observer.events.back().state, 4);
     EXPECT_EQ(observer.events.back().code, 0);
-    Pump(engine, [] { return false; }, 200);
+    Pump(
+        engine, [] { return false; }, 200);
     EXPECT_EQ(observer.Count(4, 0), 1);
     // The engine stays connected until its owner disconnects.
     EXPECT_TRUE(engine.IsConnected(false));
@@ -351,8 +344,7 @@ TEST_F(SocketEngineTest, ThreadThatCannotStartLeavesNoSocketOpen)
         EXPECT_EQ(observer.events[0].state, 0);
         EXPECT_EQ(observer.events[0].code, 4);
         int refused = listener.Accept();
-        if (refused >= 0)
-            close(refused);
+        if (refused >= 0) close(refused);
     }
     // The engine connects afterwards as if nothing had happened.
     observer.events.clear();
@@ -419,7 +411,8 @@ TEST_F(SocketEngineTest, ResetConnectionFailsTheReceiveAndTheWrites)
     EXPECT_TRUE(engine.IsConnected(false));
     engine.Send("x", 1);
     EXPECT_TRUE(Pump(engine, [&] { return observer.Count(2, 10) == 1; }));
-    Pump(engine, [] { return false; }, 200);
+    Pump(
+        engine, [] { return false; }, 200);
     EXPECT_EQ(observer.Count(0, 7), 1);
     EXPECT_EQ(observer.Count(2, 10), 1);
     EXPECT_EQ(observer.Count(4, 0), 0);
@@ -431,8 +424,7 @@ TEST_F(SocketEngineTest, StalledPeerEndsTheSenderWithATimeout)
     Connect();
     // The server never reads: once the socket buffers are full, writing waits in vain.
     std::string block(4 << 20, 's');
-    for (int i = 0; i < 16; ++i)
-        engine.Send(block.data(), static_cast<int>(block.size()));
+    for (int i = 0; i < 16; ++i) engine.Send(block.data(), static_cast<int>(block.size()));
     EXPECT_TRUE(Pump(engine, [&] { return observer.Count(3, 9) > 0; }));
     // The queue was dropped: disconnecting does not wait for it.
     auto start = std::chrono::steady_clock::now();
@@ -470,7 +462,8 @@ TEST_F(SocketEngineTest, IdleTimeAndReceiveTimeouts)
     EXPECT_FALSE(engine.CheckIdle());
     // Four empty waits in a row end the receiver with (3, 6), once.
     EXPECT_TRUE(Pump(engine, [&] { return observer.Count(3, 6) > 0; }));
-    Pump(engine, [] { return false; }, 200);
+    Pump(
+        engine, [] { return false; }, 200);
     EXPECT_EQ(observer.Count(3, 6), 1);
 }
 

@@ -10,35 +10,39 @@
 
 namespace {
 // "piece.frame@left,top,width,height" for every part, in build order.
-std::vector<std::string> Parts(unsigned arrow, int W, int H, int cw, int ch) {
+std::vector<std::string> Parts(unsigned arrow, int W, int H, int cw, int ch)
+{
     CBubble::Part parts[11];
     const int n = CBubble::Layout(arrow, W, H, cw, ch, parts);
     std::vector<std::string> out;
     for (int i = 0; i < n; ++i) {
         const CRect& r = parts[i].rect;
         out.push_back(std::to_string(parts[i].piece) + "." + std::to_string(parts[i].frame) + "@" +
-                      std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right - r.left) +
-                      "," + std::to_string(r.bottom - r.top));
+                      std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+                      std::to_string(r.right - r.left) + "," + std::to_string(r.bottom - r.top));
     }
     return out;
 }
 
 const std::vector<std::string> kBox = {"0.4@10,10,30,10", "0.0@0,0,10,10", "0.2@40,0,10,10",
-                                       "0.6@0,20,10,10",  "0.8@40,20,10,10"};
+                                       "0.6@0,20,10,10", "0.8@40,20,10,10"};
 
-std::vector<std::string> With(std::vector<std::string> tail) {
+std::vector<std::string> With(std::vector<std::string> tail)
+{
     std::vector<std::string> all = kBox;
     all.insert(all.end(), tail.begin(), tail.end());
     return all;
 }
 
-int Clicked(CWidget*, TorvelContext context) {
+int Clicked(CWidget*, TorvelContext context)
+{
     ++*reinterpret_cast<int*>(context);
     return 1;
 }
 } // namespace
 
-TEST(Bubble, PartsForEveryArrow) {
+TEST(Bubble, PartsForEveryArrow)
+{
     // A bubble of 5 x 3 cells of 10 x 10.
     const std::string left = "0.3@0,10,10,10", right = "0.5@40,10,10,10", top = "0.1@10,0,30,10",
                       bottom = "0.7@10,20,30,10";
@@ -70,17 +74,20 @@ TEST(Bubble, PartsForEveryArrow) {
     EXPECT_EQ(Parts(UI_BUBBLE_LEFT_DOWN, 50, 50, 10, 10)[5], "1.2@0,30,10,10");
 }
 
-TEST(Bubble, ArrowNames) {
-    const char* names[] = {"none", "left-up", "left-down", "right-up", "right-down",
+TEST(Bubble, ArrowNames)
+{
+    const char* names[] = {"none",     "left-up",   "left-down",   "right-up",    "right-down",
                            "top-left", "top-right", "bottom-left", "bottom-right"};
-    for (unsigned i = 0; i < 9; ++i) EXPECT_EQ(CBubble::ArrowFromName(CTorvelString(names[i])), i) << names[i];
+    for (unsigned i = 0; i < 9; ++i)
+        EXPECT_EQ(CBubble::ArrowFromName(CTorvelString(names[i])), i) << names[i];
     EXPECT_EQ(CBubble::ArrowFromName(CTorvelString("Top-Left")), 0u);
 }
 
 namespace {
 // A bubble of 50 x 30 with its three templates (sheets of 3 x 3 cells of 10 x 10, and
 // of 2 x 2 arrows) and one child of its own.
-CBubble* MakeBubble(CWidget* parent, unsigned arrow) {
+CBubble* MakeBubble(CWidget* parent, unsigned arrow)
+{
     CBubble* bubble = Make<CBubble>(parent, "bubble", R(0, 0, 50, 30));
     bubble->SetArrow(arrow);
     const struct {
@@ -100,7 +107,8 @@ CBubble* MakeBubble(CWidget* parent, unsigned arrow) {
 }
 } // namespace
 
-TEST(Bubble, FirstUpdateBuildsTheFrameInFrontOfItsChildren) {
+TEST(Bubble, FirstUpdateBuildsTheFrameInFrontOfItsChildren)
+{
     CWidget* root = Make<CWidget>(nullptr, "root", R(0, 0, 100, 100));
     TreeOwner owner{root};
     CBubble* bubble = MakeBubble(root, UI_BUBBLE_TOP_RIGHT);
@@ -129,7 +137,8 @@ TEST(Bubble, FirstUpdateBuildsTheFrameInFrontOfItsChildren) {
     EXPECT_NE(early->GetPiece(0), bubble->GetPiece(0)) << "the early copy has its own pieces";
 }
 
-TEST(Bubble, CopyOfABuiltBubbleKeepsOneFrame) {
+TEST(Bubble, CopyOfABuiltBubbleKeepsOneFrame)
+{
     CWidget* root = Make<CWidget>(nullptr, "root", R(0, 0, 100, 100));
     TreeOwner owner{root};
     CBubble* bubble = MakeBubble(root, UI_BUBBLE_LEFT_UP);
@@ -146,7 +155,8 @@ TEST(Bubble, CopyOfABuiltBubbleKeepsOneFrame) {
     EXPECT_NE(copy->GetPiece(1), bubble->GetPiece(1)) << "the copy has its own pieces";
 }
 
-TEST(Bubble, MissingTemplateBuildsNoFrameAndAClickHides) {
+TEST(Bubble, MissingTemplateBuildsNoFrameAndAClickHides)
+{
     CWidget* root = Make<CWidget>(nullptr, "root", R(0, 0, 100, 100));
     TreeOwner owner{root};
     CBubble* bubble = MakeBubble(root, UI_BUBBLE_NO_ARROW);

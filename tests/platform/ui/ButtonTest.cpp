@@ -13,13 +13,15 @@ struct Clicks {
     std::vector<int> statesSeen;
 };
 
-int OnClick(CWidget* w, TorvelContext c) {
+int OnClick(CWidget* w, TorvelContext c)
+{
     Clicks* k = reinterpret_cast<Clicks*>(c);
     ++k->clicks;
     if (CToggleButton* t = CToggleButton::Cast(w)) k->statesSeen.push_back(t->GetState());
     return 1;
 }
-int OnCancelClick(CWidget*, TorvelContext c) {
+int OnCancelClick(CWidget*, TorvelContext c)
+{
     ++reinterpret_cast<Clicks*>(c)->cancels;
     return 1;
 }
@@ -29,23 +31,27 @@ struct Buttons : testing::Test {
     CWidget* root = nullptr;
     CButton* button = nullptr;
     TreeOwner owner{nullptr};
-    void SetUp() override {
+    void SetUp() override
+    {
         root = Make<CWidget>(nullptr, "root", R(0, 0, 400, 400));
         owner.root = root;
         button = Make<CButton>(root, "button", R(100, 100, 200, 140));
         button->SetOnClick(UICallback{OnClick, reinterpret_cast<TorvelContext>(&clicks)});
-        button->SetOnCancelClick(UICallback{OnCancelClick, reinterpret_cast<TorvelContext>(&clicks)});
+        button->SetOnCancelClick(
+            UICallback{OnCancelClick, reinterpret_cast<TorvelContext>(&clicks)});
     }
     void TearDown() override { CWidget::SetCapture(nullptr); }
     // Press and release through the root, at root coordinates.
-    int Tap(int downX, int downY, int upX, int upY) {
+    int Tap(int downX, int downY, int upX, int upY)
+    {
         root->DispatchPointerDown(0, downX, downY);
         return root->DispatchPointerUp(0, upX, upY);
     }
 };
 } // namespace
 
-TEST_F(Buttons, HitRectGrowsWhilePressed) {
+TEST_F(Buttons, HitRectGrowsWhilePressed)
+{
     EXPECT_FALSE(button->IsTransparent());
     EXPECT_EQ(button->GetHitRect(), R(0, 0, 100, 40));
     EXPECT_EQ(root->DispatchPointerDown(0, 150, 120), 1);
@@ -60,7 +66,8 @@ TEST_F(Buttons, HitRectGrowsWhilePressed) {
     EXPECT_EQ(button->GetScale(), 0.0f);
 }
 
-TEST_F(Buttons, ClickWaitsForTheDelayOrFiresInsideTheRelease) {
+TEST_F(Buttons, ClickWaitsForTheDelayOrFiresInsideTheRelease)
+{
     EXPECT_EQ(Tap(150, 120, 150, 120), 1);
     EXPECT_EQ(clicks.clicks, 0);
     EXPECT_EQ(CWidget::GetCapture(), nullptr);
@@ -77,7 +84,8 @@ TEST_F(Buttons, ClickWaitsForTheDelayOrFiresInsideTheRelease) {
     EXPECT_EQ(clicks.clicks, 2);
 }
 
-TEST_F(Buttons, ReleaseOutsideCancelsUnlessNotCancellable) {
+TEST_F(Buttons, ReleaseOutsideCancelsUnlessNotCancellable)
+{
     button->SetClickDelay(0.0f);
     // Released 10 px right of the rect: inside the pressed hit rect (13 px wider).
     Tap(150, 120, 210, 120);
@@ -91,7 +99,8 @@ TEST_F(Buttons, ReleaseOutsideCancelsUnlessNotCancellable) {
     EXPECT_EQ(clicks.clicks, 2);
 }
 
-TEST_F(Buttons, CooldownRefusesPressesAndClicks) {
+TEST_F(Buttons, CooldownRefusesPressesAndClicks)
+{
     button->SetClickDelay(0.0f);
     button->SetCooldown(0.5f);
     EXPECT_EQ(root->DispatchPointerDown(0, 150, 120), 0);
@@ -107,7 +116,8 @@ TEST_F(Buttons, CooldownRefusesPressesAndClicks) {
     EXPECT_EQ(clicks.clicks, 1);
 }
 
-TEST_F(Buttons, OtherPointerButtonsAndCancel) {
+TEST_F(Buttons, OtherPointerButtonsAndCancel)
+{
     EXPECT_EQ(root->DispatchPointerDown(1, 150, 120), 0);
     EXPECT_EQ(button->IsPressed(), 0);
     root->DispatchPointerDown(0, 150, 120);
@@ -122,14 +132,16 @@ TEST_F(Buttons, OtherPointerButtonsAndCancel) {
     EXPECT_EQ(clicks.cancels, 1);
 }
 
-TEST_F(Buttons, ClickWithoutCallbackIsNotCounted) {
+TEST_F(Buttons, ClickWithoutCallbackIsNotCounted)
+{
     button->SetOnClick(UICallback{});
     button->SetClickDelay(0.0f);
     Tap(150, 120, 150, 120);
     EXPECT_EQ(button->GetClickCount(), 0);
 }
 
-TEST_F(Buttons, ReleaseFlashesTheImagesAndLayoutWidgetsShowThePressedFace) {
+TEST_F(Buttons, ReleaseFlashesTheImagesAndLayoutWidgetsShowThePressedFace)
+{
     button->SetImage(NewSurface(4, 4));
     button->SetLayoutWidgets(1);
     CImageWidget* up = Make<CImageWidget>(button, "up", R(0, 0, 1, 1));
@@ -149,7 +161,8 @@ TEST_F(Buttons, ReleaseFlashesTheImagesAndLayoutWidgetsShowThePressedFace) {
     EXPECT_FALSE(down->GetFlags() & UI_IMAGE_FADING);
 }
 
-TEST_F(Buttons, LabelOnAButtonDoesNotSwallowThePress) {
+TEST_F(Buttons, LabelOnAButtonDoesNotSwallowThePress)
+{
     button->SetClickDelay(0.0f);
     // An image label inside the button: images are transparent, the button takes the press.
     Make<CImageWidget>(button, "label", R(10, 10, 90, 30));
@@ -157,7 +170,8 @@ TEST_F(Buttons, LabelOnAButtonDoesNotSwallowThePress) {
     EXPECT_EQ(clicks.clicks, 1);
 }
 
-TEST(ToggleButton, FacesFollowTheStateAndClicksFlipItFirst) {
+TEST(ToggleButton, FacesFollowTheStateAndClicksFlipItFirst)
+{
     Clicks clicks;
     CToggleButton* toggle = Make<CToggleButton>(nullptr, "toggle", R(0, 0, 50, 50));
     TreeOwner owner{toggle};

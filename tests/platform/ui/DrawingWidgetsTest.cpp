@@ -13,29 +13,34 @@
 
 namespace {
 int Channel(uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xff); }
-bool Near(uint32_t a, uint32_t b, int tolerance = 3) {
+bool Near(uint32_t a, uint32_t b, int tolerance = 3)
+{
     for (int shift = 0; shift < 24; shift += 8)
         if (std::abs(Channel(a, shift) - Channel(b, shift)) > tolerance) return false;
     return true;
 }
 
 template <class W>
-W* MakeWith(CFakeResourceManager* resources, const CRect& rect) {
+W* MakeWith(CFakeResourceManager* resources, const CRect& rect)
+{
     W* w = new W;
     w->Init(nullptr, resources, rect);
     return w;
 }
 
 template <class W>
-void Free(W* w) {
+void Free(W* w)
+{
     w->Shutdown();
     delete w;
 }
 } // namespace
 
-TEST(Gradient, ColoursAreAlwaysOpaque) {
+TEST(Gradient, ColoursAreAlwaysOpaque)
+{
     CGradientWidget g;
-    const uint32_t cases[][2] = {{0x00123456u, 0xff123456u}, {0x80abcdefu, 0xffabcdefu}, {0xff000000u, 0xff000000u}};
+    const uint32_t cases[][2] = {
+        {0x00123456u, 0xff123456u}, {0x80abcdefu, 0xffabcdefu}, {0xff000000u, 0xff000000u}};
     for (const auto& c : cases) {
         g.SetColor1(c[0]);
         g.SetColor2(c[0]);
@@ -44,7 +49,8 @@ TEST(Gradient, ColoursAreAlwaysOpaque) {
     }
 }
 
-TEST(Gradient, LinearGradientsRunBetweenTheColours) {
+TEST(Gradient, LinearGradientsRunBetweenTheColours)
+{
     struct Case {
         int mode;
         int x1, y1, x2, y2; // a pixel near colour 1, one near colour 2
@@ -58,8 +64,10 @@ TEST(Gradient, LinearGradientsRunBetweenTheColours) {
         g->SetColor2(0xff0000ffu);
         EXPECT_TRUE(g->IsTransparent());
         g->Render(screen);
-        EXPECT_TRUE(Near(screen->GetPixel(c.x1, c.y1), 0xffff0000u, 8)) << std::hex << screen->GetPixel(c.x1, c.y1);
-        EXPECT_TRUE(Near(screen->GetPixel(c.x2, c.y2), 0xff0000ffu, 8)) << std::hex << screen->GetPixel(c.x2, c.y2);
+        EXPECT_TRUE(Near(screen->GetPixel(c.x1, c.y1), 0xffff0000u, 8))
+            << std::hex << screen->GetPixel(c.x1, c.y1);
+        EXPECT_TRUE(Near(screen->GetPixel(c.x2, c.y2), 0xff0000ffu, 8))
+            << std::hex << screen->GetPixel(c.x2, c.y2);
         const uint32_t middle = screen->GetPixel(50, 50);
         EXPECT_GT(Channel(middle, 16), 0x60);
         EXPECT_GT(Channel(middle, 0), 0x60);
@@ -69,7 +77,8 @@ TEST(Gradient, LinearGradientsRunBetweenTheColours) {
     }
 }
 
-TEST(Gradient, RadialSurfacesAreSharedByColoursAndRadius) {
+TEST(Gradient, RadialSurfacesAreSharedByColoursAndRadius)
+{
     CFakeResourceManager resources;
     CTorvelSurface* screen = NewSurface(64, 64);
     screen->SetClipRect(nullptr);
@@ -92,8 +101,10 @@ TEST(Gradient, RadialSurfacesAreSharedByColoursAndRadius) {
     EXPECT_EQ(named, a->GetImage());
     resources.ReleaseSurface(&named);
     EXPECT_EQ(resources.References(a->GetImage()), 2) << "one per widget";
-    EXPECT_TRUE(Near(screen->GetPixel(32, 32), 0xffffffffu, 16)) << std::hex << screen->GetPixel(32, 32);
-    EXPECT_TRUE(Near(screen->GetPixel(0, 0), 0xff000000u, 16)) << std::hex << screen->GetPixel(0, 0);
+    EXPECT_TRUE(Near(screen->GetPixel(32, 32), 0xffffffffu, 16))
+        << std::hex << screen->GetPixel(32, 32);
+    EXPECT_TRUE(Near(screen->GetPixel(0, 0), 0xff000000u, 16))
+        << std::hex << screen->GetPixel(0, 0);
     Free(a);
     Free(b);
     Free(c);
@@ -109,7 +120,8 @@ struct BarCase {
 };
 } // namespace
 
-TEST(ProgressBar, CutsTheFillFromItsSide) {
+TEST(ProgressBar, CutsTheFillFromItsSide)
+{
     // Rect 200 x 100 at (10, 20); fill image 100 x 40; value 0.25.
     const BarCase cases[] = {
         {UI_PROGRESS_LEFT, R(10, 20, 60, 120), R(0, 0, 25, 40)},
@@ -147,7 +159,8 @@ TEST(ProgressBar, CutsTheFillFromItsSide) {
     Free(keeper);
 }
 
-TEST(ProgressBar, LowFillBelowTheLimitAndTheBlendColour) {
+TEST(ProgressBar, LowFillBelowTheLimitAndTheBlendColour)
+{
     CFakeResourceManager resources;
     CTorvelSurface* fill = NewSurface(10, 10);
     CTorvelSurface* low = NewSurface(10, 10);
@@ -163,9 +176,12 @@ TEST(ProgressBar, LowFillBelowTheLimitAndTheBlendColour) {
         const char* op;
         const CTorvelSurface* image;
     } cases[] = {
-        {0.2f, false, 0xffffffffu, "StretchBlit", fill}, {0.2f, true, 0xffffffffu, "StretchBlit", low},
-        {0.5f, true, 0xffffffffu, "StretchBlit", fill},  {0.2f, true, 0x80ff0000u, "StretchBlitTinted", low},
-        {0.2f, true, 0x00ff0000u, nullptr, nullptr},     {0.0f, true, 0xffffffffu, nullptr, nullptr},
+        {0.2f, false, 0xffffffffu, "StretchBlit", fill},
+        {0.2f, true, 0xffffffffu, "StretchBlit", low},
+        {0.5f, true, 0xffffffffu, "StretchBlit", fill},
+        {0.2f, true, 0x80ff0000u, "StretchBlitTinted", low},
+        {0.2f, true, 0x00ff0000u, nullptr, nullptr},
+        {0.0f, true, 0xffffffffu, nullptr, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -189,7 +205,8 @@ TEST(ProgressBar, LowFillBelowTheLimitAndTheBlendColour) {
     EXPECT_EQ(resources.References(low), 1);
 }
 
-TEST(RotatingImage, TurnsBackwardsAndDrawsInWholeSteps) {
+TEST(RotatingImage, TurnsBackwardsAndDrawsInWholeSteps)
+{
     CRotatingImageWidget* r = MakeWith<CRotatingImageWidget>(nullptr, R(10, 10, 50, 70));
     EXPECT_TRUE(r->GetFlags() & UI_IMAGE_SKIP_CLIPPING);
     r->SetSteps(8);
@@ -197,7 +214,9 @@ TEST(RotatingImage, TurnsBackwardsAndDrawsInWholeSteps) {
     const float pi = 3.1415927f;
     const struct {
         float seconds, angle, drawn;
-    } cases[] = {{0.5f, -pi / 2, -pi / 2}, {0.1f, -0.6f * pi, -pi / 2}, {0.2f, -0.8f * pi, -3 * pi / 4},
+    } cases[] = {{0.5f, -pi / 2, -pi / 2},
+                 {0.1f, -0.6f * pi, -pi / 2},
+                 {0.2f, -0.8f * pi, -3 * pi / 4},
                  {1.3f, -2.1f * pi + 2 * pi, 0.0f}};
     for (const auto& c : cases) {
         r->Update(c.seconds);
@@ -220,7 +239,8 @@ TEST(RotatingImage, TurnsBackwardsAndDrawsInWholeSteps) {
     Free(r);
 }
 
-TEST(FrameWidget, SlicesAndPlainDrawingWithoutBorderOrMask) {
+TEST(FrameWidget, SlicesAndPlainDrawingWithoutBorderOrMask)
+{
     const CFrameWidget::Slices s = CFrameWidget::ComputeSlices(R(10, 20, 110, 70), 8, 6, 200, 100);
     EXPECT_EQ(s.inner, R(18, 26, 102, 64));
     EXPECT_EQ(s.imageInner, R(16, 12, 184, 88));

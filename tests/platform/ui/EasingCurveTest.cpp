@@ -6,7 +6,8 @@
 #include <cmath>
 #include <memory>
 
-TEST(EasingCurve, ValuesOfEveryCurve) {
+TEST(EasingCurve, ValuesOfEveryCurve)
+{
     struct Case {
         const char* name;
         float t;
@@ -37,7 +38,8 @@ TEST(EasingCurve, ValuesOfEveryCurve) {
     factory.RegisterAll();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<IEasingCurve> curve(factory.Create(CTorvelString(c.name), true, 0, nullptr));
+        std::unique_ptr<IEasingCurve> curve(
+            factory.Create(CTorvelString(c.name), true, 0, nullptr));
         ASSERT_NE(curve, nullptr);
         EXPECT_FLOAT_EQ(curve->Value(c.t), c.expected);
         std::unique_ptr<IEasingCurve> twin(curve->CreateInstance());
@@ -47,7 +49,8 @@ TEST(EasingCurve, ValuesOfEveryCurve) {
     EXPECT_EQ(CEasingCurveStep().Value(std::nanf("")), 1.0f);
 }
 
-TEST(EasingCurve, ExpoInOutOvershootsAndJumpsAtTheMiddle) {
+TEST(EasingCurve, ExpoInOutOvershootsAndJumpsAtTheMiddle)
+{
     CEasingCurveExpoInOut curve;
     EXPECT_NEAR(curve.Value(0.0f), -0.0000117f, 1e-7f);
     EXPECT_NEAR(curve.Value(0.25f), 0.015125f, 1e-6f);
@@ -56,7 +59,8 @@ TEST(EasingCurve, ExpoInOutOvershootsAndJumpsAtTheMiddle) {
     EXPECT_NEAR(curve.Value(1.0f), 1.0000114f, 1e-7f);
 }
 
-TEST(EasingCurveFactory, UnknownNamesNoneAndCaseGiveTheStepCurve) {
+TEST(EasingCurveFactory, UnknownNamesNoneAndCaseGiveTheStepCurve)
+{
     CEasingCurveFactory factory;
     EXPECT_EQ(factory.RegisterAll(), 1);
     EXPECT_EQ(factory.RegisterAll(), 1);

@@ -9,12 +9,14 @@
 
 namespace {
 std::vector<std::string> g_log;
-int Note(CWidget*, TorvelContext context) {
+int Note(CWidget*, TorvelContext context)
+{
     g_log.push_back(reinterpret_cast<const char*>(context));
     return 1;
 }
 
-CTorvelIntArray Ints(std::initializer_list<int> values) {
+CTorvelIntArray Ints(std::initializer_list<int> values)
+{
     CTorvelIntArray a;
     for (int v : values) a.SetAt(a.Count(), v);
     return a;
@@ -22,20 +24,23 @@ CTorvelIntArray Ints(std::initializer_list<int> values) {
 
 struct ExpandableTest : ::testing::Test {
     CExpandable* e = nullptr;
-    void SetUp() override {
+    void SetUp() override
+    {
         g_log.clear();
         e = Make<CExpandable>(nullptr, "item", R(10, 20, 110, 60));
         e->SetOnBeginExpand(UICallback{Note, reinterpret_cast<TorvelContext>("begin")});
         e->SetOnEndExpand(UICallback{Note, reinterpret_cast<TorvelContext>("end")});
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         e->Shutdown();
         delete e;
     }
 };
 } // namespace
 
-TEST_F(ExpandableTest, AnimatesFromStateToStateSlowlyFirst) {
+TEST_F(ExpandableTest, AnimatesFromStateToStateSlowlyFirst)
+{
     e->SetSizes(Ints({100}), Ints({40, 120}));
     e->Update(0.0f);
     EXPECT_EQ(e->GetState(), 0);
@@ -50,7 +55,8 @@ TEST_F(ExpandableTest, AnimatesFromStateToStateSlowlyFirst) {
     EXPECT_EQ(g_log, (std::vector<std::string>{"begin", "end"}));
 }
 
-TEST_F(ExpandableTest, StateIndexesWrapAndTheCurrentStateChangesNothing) {
+TEST_F(ExpandableTest, StateIndexesWrapAndTheCurrentStateChangesNothing)
+{
     e->SetSizes(Ints({100}), Ints({40, 120}));
     e->Update(0.0f);
     struct Case {
@@ -68,7 +74,8 @@ TEST_F(ExpandableTest, StateIndexesWrapAndTheCurrentStateChangesNothing) {
     EXPECT_TRUE(g_log.empty());
 }
 
-TEST_F(ExpandableTest, HeightsRepeatForStatesBeyondTheirList) {
+TEST_F(ExpandableTest, HeightsRepeatForStatesBeyondTheirList)
+{
     e->SetSizes(Ints({100, 200, 300}), Ints({40}));
     EXPECT_EQ(e->GetStateCount(), 3);
     EXPECT_EQ(e->GetStateHeight(2), 40);
@@ -79,7 +86,8 @@ TEST_F(ExpandableTest, HeightsRepeatForStatesBeyondTheirList) {
     EXPECT_EQ(e->GetRect(), R(10, 20, 310, 60));
 }
 
-TEST_F(ExpandableTest, WithoutStatesEveryChangeIsIgnored) {
+TEST_F(ExpandableTest, WithoutStatesEveryChangeIsIgnored)
+{
     e->Update(0.0f);
     e->SetState(1);
     e->SetStateImmediate(0);
@@ -88,7 +96,8 @@ TEST_F(ExpandableTest, WithoutStatesEveryChangeIsIgnored) {
     EXPECT_EQ(e->GetRect(), R(10, 20, 110, 60));
 }
 
-TEST_F(ExpandableTest, ZeroTransitionTimeResizesAtOnceAndEnds) {
+TEST_F(ExpandableTest, ZeroTransitionTimeResizesAtOnceAndEnds)
+{
     e->SetSizes(Ints({}), Ints({40, 90}));
     e->SetTransitionTime(0.0f);
     e->Update(0.016f);
@@ -100,7 +109,8 @@ TEST_F(ExpandableTest, ZeroTransitionTimeResizesAtOnceAndEnds) {
     EXPECT_EQ(g_log.size(), 2u) << "no second end";
 }
 
-TEST_F(ExpandableTest, CopiesTakeTheSizesInPlaceAndChildrenFill) {
+TEST_F(ExpandableTest, CopiesTakeTheSizesInPlaceAndChildrenFill)
+{
     e->SetSizes(Ints({100}), Ints({40, 120}));
     CExpandable* copy = Make<CExpandable>(nullptr, "copy", R(0, 0, 10, 10));
     for (int round = 0; round < 3; ++round) copy->CopyFrom(e);

@@ -14,21 +14,24 @@ struct Grid {
     TreeOwner owner{root};
     CGridLayout* grid = Make<CGridLayout>(root, "grid", R(0, 0, 300, 300));
     std::vector<CWidget*> items;
-    Grid(int mode, int columns, int rows, std::vector<CRect> sizes) {
+    Grid(int mode, int columns, int rows, std::vector<CRect> sizes)
+    {
         grid->SetLayoutMode(mode);
         grid->SetColumns(columns);
         grid->SetRows(rows);
         for (size_t i = 0; i < sizes.size(); ++i)
             items.push_back(Make(nullptr, ("i" + std::to_string(i)).c_str(), sizes[i]));
     }
-    void Fill(int hidden = -1) {
+    void Fill(int hidden = -1)
+    {
         for (size_t i = 0; i < items.size(); ++i) {
             if (static_cast<int>(i) == hidden) items[i]->SetVisible(0);
             grid->AddChild(items[i]);
         }
         root->Update(0.0f);
     }
-    std::vector<CRect> Rects() const {
+    std::vector<CRect> Rects() const
+    {
         std::vector<CRect> out;
         for (CWidget* w : items) out.push_back(w->GetRect());
         return out;
@@ -38,7 +41,8 @@ struct Grid {
 std::vector<CRect> Same(int n, CRect r) { return std::vector<CRect>(static_cast<size_t>(n), r); }
 } // namespace
 
-TEST(GridLayout, GridModeFillsRowsOrColumnsWithEqualCells) {
+TEST(GridLayout, GridModeFillsRowsOrColumnsWithEqualCells)
+{
     Grid byRows(UI_GRID_MODE_GRID, 3, 0, Same(7, R(0, 0, 5, 5)));
     byRows.Fill();
     EXPECT_EQ(byRows.items[6]->GetRect(), R(0, 200, 100, 300));
@@ -46,12 +50,14 @@ TEST(GridLayout, GridModeFillsRowsOrColumnsWithEqualCells) {
 
     Grid byColumns(UI_GRID_MODE_GRID, 0, 2, Same(5, R(0, 0, 5, 5)));
     byColumns.Fill();
-    const std::vector<CRect> expected = {R(0, 0, 100, 150), R(0, 150, 100, 300), R(100, 0, 200, 150),
-                                         R(100, 150, 200, 300), R(200, 0, 300, 150)};
+    const std::vector<CRect> expected = {R(0, 0, 100, 150), R(0, 150, 100, 300),
+                                         R(100, 0, 200, 150), R(100, 150, 200, 300),
+                                         R(200, 0, 300, 150)};
     EXPECT_EQ(byColumns.Rects(), expected);
 }
 
-TEST(GridLayout, HiddenChildTakesNoCellButCountsForTheCellSize) {
+TEST(GridLayout, HiddenChildTakesNoCellButCountsForTheCellSize)
+{
     Grid g(UI_GRID_MODE_GRID, 2, 0, Same(5, R(0, 0, 5, 5)));
     g.grid->SetBorder(0, 10);
     g.grid->SetBorder(1, 20);
@@ -64,8 +70,10 @@ TEST(GridLayout, HiddenChildTakesNoCellButCountsForTheCellSize) {
     EXPECT_EQ(g.items[4]->GetRect(), R(160, 115, 300, 204));
 }
 
-TEST(GridLayout, ListModesKeepSizesAndPlaceThePartialLastRow) {
-    Grid list(UI_GRID_MODE_LIST, 1, 0, {R(0, 0, 50, 20), R(0, 0, 50, 30), R(0, 0, 50, 20), R(0, 0, 50, 40)});
+TEST(GridLayout, ListModesKeepSizesAndPlaceThePartialLastRow)
+{
+    Grid list(UI_GRID_MODE_LIST, 1, 0,
+              {R(0, 0, 50, 20), R(0, 0, 50, 30), R(0, 0, 50, 20), R(0, 0, 50, 40)});
     list.grid->SetVerticalSpacing(5);
     list.grid->SetBorder(1, 3);
     list.Fill();
@@ -80,7 +88,8 @@ TEST(GridLayout, ListModesKeepSizesAndPlaceThePartialLastRow) {
     EXPECT_EQ(uneven.items[1]->GetRect(), R(40, 0, 100, 30));
     EXPECT_EQ(uneven.items[2]->GetRect(), R(0, 30, 30, 40));
 
-    Grid uniform(UI_GRID_MODE_UNIFORM_LIST, 2, 0, {R(0, 0, 40, 20), R(0, 0, 60, 30), R(0, 0, 40, 20)});
+    Grid uniform(UI_GRID_MODE_UNIFORM_LIST, 2, 0,
+                 {R(0, 0, 40, 20), R(0, 0, 60, 30), R(0, 0, 40, 20)});
     uniform.grid->SetHorizontalSpacing(4);
     uniform.grid->SetVerticalSpacing(2);
     uniform.Fill();
@@ -88,7 +97,8 @@ TEST(GridLayout, ListModesKeepSizesAndPlaceThePartialLastRow) {
     EXPECT_EQ(uniform.items[2]->GetRect(), R(0, 32, 40, 52));
 }
 
-TEST(GridLayout, ContentOfATallListLetsItScroll) {
+TEST(GridLayout, ContentOfATallListLetsItScroll)
+{
     Grid list(UI_GRID_MODE_LIST, 1, 0, Same(9, R(0, 0, 300, 50)));
     list.Fill();
     EXPECT_EQ(list.grid->GetContentRect(), R(0, 0, 300, 450));
@@ -96,7 +106,8 @@ TEST(GridLayout, ContentOfATallListLetsItScroll) {
     EXPECT_EQ(list.grid->GetScrollY(), 150);
 }
 
-TEST(GridLayout, TakesItsItemTemplateAtTheFirstUpdate) {
+TEST(GridLayout, TakesItsItemTemplateAtTheFirstUpdate)
+{
     Grid g(UI_GRID_MODE_LIST, 1, 0, {});
     CWidget* wrapper = Make<CWidget>(g.grid, "item_template", R(0, 0, 50, 50));
     CWidget* item = Make<CWidget>(wrapper, "item", R(0, 0, 50, 50));
@@ -114,7 +125,8 @@ struct Running {
 };
 } // namespace
 
-TEST(RunningList, KeepsAtMostTheMaximumDroppingTheOldest) {
+TEST(RunningList, KeepsAtMostTheMaximumDroppingTheOldest)
+{
     Running r;
     r.list->SetMaximum(20);
     for (int i = 0; i < 25; ++i) r.list->AddItem(r.Item());
@@ -126,7 +138,8 @@ TEST(RunningList, KeepsAtMostTheMaximumDroppingTheOldest) {
     EXPECT_EQ(r.list->GetCounter(), 25);
 }
 
-TEST(RunningList, NewestAtBottomGrowsUpToItsParentAndFollowsTheEnd) {
+TEST(RunningList, NewestAtBottomGrowsUpToItsParentAndFollowsTheEnd)
+{
     Running r;
     r.list->SetVerticalSpacing(5);
     std::vector<int> heights;
@@ -143,7 +156,8 @@ TEST(RunningList, NewestAtBottomGrowsUpToItsParentAndFollowsTheEnd) {
     EXPECT_EQ(r.list->GetChildren().Count(), 0);
 }
 
-TEST(RunningList, DroppingTheOldestKeepsTheViewOnTheSameItems) {
+TEST(RunningList, DroppingTheOldestKeepsTheViewOnTheSameItems)
+{
     Running r;
     r.list->SetVerticalSpacing(5);
     r.list->SetAutoscroll(0);
@@ -155,7 +169,8 @@ TEST(RunningList, DroppingTheOldestKeepsTheViewOnTheSameItems) {
     EXPECT_EQ(r.list->GetScrollY(), before - 45);
 }
 
-TEST(RunningList, NewestAtTopGlidesToTheTop) {
+TEST(RunningList, NewestAtTopGlidesToTheTop)
+{
     Running r;
     r.list->SetNewestAtBottom(0);
     r.list->SetAutoscrollTime(0.3f);
@@ -171,7 +186,8 @@ TEST(RunningList, NewestAtTopGlidesToTheTop) {
     EXPECT_EQ(r.list->GetChildren().At(0)->GetName().Compare(CTorvelString(L"3")), 0);
 }
 
-TEST(RunningList, ChildrenFromTheLayoutGoWhenItHasATemplate) {
+TEST(RunningList, ChildrenFromTheLayoutGoWhenItHasATemplate)
+{
     Running r;
     Make<CWidget>(r.list, "sample", R(0, 0, 200, 40));
     CWidget* wrapper = Make<CWidget>(r.list, "item_template", R(0, 0, 200, 40));

@@ -14,13 +14,15 @@ struct Images : testing::Test {
     CImageWidget* image = nullptr;
     TreeOwner owner{nullptr};
 
-    void SetUp() override {
+    void SetUp() override
+    {
         image = new CImageWidget;
         image->Init(&application, &resources, R(10, 20, 110, 120));
         owner.root = image;
     }
     // Draws the image alone and answers the one call it made (or an empty one).
-    RecordedCall DrawOnce() {
+    RecordedCall DrawOnce()
+    {
         ctx.calls.clear();
         image->Render(&ctx);
         return ctx.calls.empty() ? RecordedCall{} : ctx.calls.back();
@@ -28,7 +30,8 @@ struct Images : testing::Test {
 };
 } // namespace
 
-TEST_F(Images, DrawingFollowsFlagsAndBlendColour) {
+TEST_F(Images, DrawingFollowsFlagsAndBlendColour)
+{
     CTorvelSurface* surface = NewSurface(40, 20);
     resources.AddSurface("pic", surface);
     image->SetImage(resources.GetSurface("pic"));
@@ -43,13 +46,15 @@ TEST_F(Images, DrawingFollowsFlagsAndBlendColour) {
     };
     const Case cases[] = {
         {UI_IMAGE_STRETCH, 0xffffffffu, "StretchBlit", R(10, 20, 110, 120), 0, TE_BLT_ALPHA},
-        {UI_IMAGE_STRETCH, 0x80ffffffu, "StretchBlitTinted", R(10, 20, 110, 120), 0x80ffffffu, TE_BLT_ALPHA},
+        {UI_IMAGE_STRETCH, 0x80ffffffu, "StretchBlitTinted", R(10, 20, 110, 120), 0x80ffffffu,
+         TE_BLT_ALPHA},
         {UI_IMAGE_STRETCH, 0x00ffffffu, "", R(0, 0, 0, 0), 0, 0},
         {0, 0xffffffffu, "Blit", R(10, 20, 50, 40), 0, TE_BLT_ALPHA},
         {UI_IMAGE_SKIP_ANIMATION, 0xffffffffu, "", R(0, 0, 0, 0), 0, 0},
-        {UI_IMAGE_STRETCH | UI_IMAGE_KEEP_ASPECT, 0x80ffffffu, "StretchBlit", R(10, 45, 110, 95), 0, TE_BLT_ALPHA},
-        {UI_IMAGE_STRETCH | UI_IMAGE_FADING, 0xffffffffu, "StretchBlitTinted", R(10, 20, 110, 120), 0xffffffffu,
-         TE_BLT_ALPHA | TE_BLT_ALPHA_ONLY},
+        {UI_IMAGE_STRETCH | UI_IMAGE_KEEP_ASPECT, 0x80ffffffu, "StretchBlit", R(10, 45, 110, 95), 0,
+         TE_BLT_ALPHA},
+        {UI_IMAGE_STRETCH | UI_IMAGE_FADING, 0xffffffffu, "StretchBlitTinted", R(10, 20, 110, 120),
+         0xffffffffu, TE_BLT_ALPHA | TE_BLT_ALPHA_ONLY},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
@@ -66,7 +71,8 @@ TEST_F(Images, DrawingFollowsFlagsAndBlendColour) {
     }
 }
 
-TEST_F(Images, BlendAlphaZeroHidesOnlyTheImage) {
+TEST_F(Images, BlendAlphaZeroHidesOnlyTheImage)
+{
     image->SetImage(NewSurface(4, 4));
     image->SetBlendColour(0x00ffffffu);
     std::vector<std::string> log;
@@ -76,10 +82,12 @@ TEST_F(Images, BlendAlphaZeroHidesOnlyTheImage) {
     EXPECT_EQ(log.size(), 1u);
 }
 
-TEST_F(Images, SkipClippedDrawAndSkipClipping) {
+TEST_F(Images, SkipClippedDrawAndSkipClipping)
+{
     image->SetImage(NewSurface(4, 4));
     image->SetFlags(UI_IMAGE_STRETCH | UI_IMAGE_SKIP_CLIPPED_DRAW);
-    for (const CRect& r : {R(-1, 0, 50, 50), R(0, -1, 50, 50), R(751, 0, 801, 50), R(0, 431, 50, 481)}) {
+    for (const CRect& r :
+         {R(-1, 0, 50, 50), R(0, -1, 50, 50), R(751, 0, 801, 50), R(0, 431, 50, 481)}) {
         image->SetRect(r);
         EXPECT_EQ(DrawOnce().op, "");
     }
@@ -90,7 +98,8 @@ TEST_F(Images, SkipClippedDrawAndSkipClipping) {
     EXPECT_EQ(DrawOnce().clip, R(0, 0, 800, 480));
 }
 
-TEST_F(Images, FrameAnimationWrapsAndDropsWholeCycles) {
+TEST_F(Images, FrameAnimationWrapsAndDropsWholeCycles)
+{
     CTorvelSurface* sheet = NewSurface(40, 10);
     sheet->SetFrameSize(10, 10);
     image->SetImage(sheet);
@@ -129,7 +138,8 @@ TEST_F(Images, FrameAnimationWrapsAndDropsWholeCycles) {
     EXPECT_EQ(image->GetFrameCount(), 1);
 }
 
-TEST_F(Images, FadeInRampsAlphaOverOneSecondInVisibleImagesOnly) {
+TEST_F(Images, FadeInRampsAlphaOverOneSecondInVisibleImagesOnly)
+{
     image->SetImage(NewSurface(4, 4));
     CImageWidget* shown = Make<CImageWidget>(image, "shown", R(0, 0, 5, 5));
     CImageWidget* hidden = Make<CImageWidget>(image, "hidden", R(0, 0, 5, 5));
@@ -158,7 +168,8 @@ TEST_F(Images, FadeInRampsAlphaOverOneSecondInVisibleImagesOnly) {
     EXPECT_FALSE(image->GetFlags() & UI_IMAGE_FADING);
 }
 
-TEST_F(Images, ManagedImagesAreCountedAndOwnImagesDeletedOnce) {
+TEST_F(Images, ManagedImagesAreCountedAndOwnImagesDeletedOnce)
+{
     CTorvelSurface* managed = NewSurface(2, 2);
     resources.AddSurface("managed", managed);
     image->SetImage(managed);
@@ -188,18 +199,20 @@ TEST_F(Images, ManagedImagesAreCountedAndOwnImagesDeletedOnce) {
 
 namespace {
 // A 2 x 1 24-bit BMP: a red pixel, then a green one.
-std::vector<uint8_t> TwoPixelBmp() {
-    std::vector<uint8_t> b = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,
-                              40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0,
-                              0, 0, 0, 0, 8, 0, 0, 0, 0x13, 0x0b, 0, 0, 0x13, 0x0b, 0, 0,
-                              0, 0, 0, 0, 0, 0, 0, 0};
+std::vector<uint8_t> TwoPixelBmp()
+{
+    std::vector<uint8_t> b = {'B',  'M',  62, 0, 0, 0, 0, 0, 0, 0, 54,   0,    0, 0,
+                              40,   0,    0,  0, 2, 0, 0, 0, 1, 0, 0,    0,    1, 0,
+                              24,   0,    0,  0, 0, 0, 8, 0, 0, 0, 0x13, 0x0b, 0, 0,
+                              0x13, 0x0b, 0,  0, 0, 0, 0, 0, 0, 0, 0,    0};
     const uint8_t pixels[] = {0, 0, 255, 0, 255, 0, 0, 0};
     b.insert(b.end(), pixels, pixels + sizeof pixels);
     return b;
 }
 } // namespace
 
-TEST_F(Images, ResourceManagerDecodesImagesFromInMemoryFiles) {
+TEST_F(Images, ResourceManagerDecodesImagesFromInMemoryFiles)
+{
     resources.AddFile("dot.bmp", TwoPixelBmp());
     resources.AddFile("junk.png", {1, 2, 3});
     EXPECT_EQ(resources.GetSurface("junk.png"), nullptr);

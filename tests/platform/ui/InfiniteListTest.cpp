@@ -21,7 +21,8 @@ struct Log {
 
 Log* Of(TorvelContext c) { return reinterpret_cast<Log*>(c); }
 
-int OnLoad(CWidget* w, TorvelContext c) {
+int OnLoad(CWidget* w, TorvelContext c)
+{
     Log* log = Of(c);
     const int index = log->list->GetLoadingIndex(w);
     log->loaded.push_back(index);
@@ -32,20 +33,23 @@ int OnLoad(CWidget* w, TorvelContext c) {
     if (w->GetName().Compare(name) != 0) ++log->wrongName;
     return 1;
 }
-int OnForget(CWidget* w, TorvelContext c) {
+int OnForget(CWidget* w, TorvelContext c)
+{
     Log* log = Of(c);
     const int index = log->list->GetLoadingIndex(w);
     log->forgotten.push_back(index);
     log->entries.push_back("forget " + std::to_string(index));
     return 1;
 }
-int OnGroup(CWidget* w, TorvelContext c) {
+int OnGroup(CWidget* w, TorvelContext c)
+{
     Log* log = Of(c);
     log->groups.push_back(log->list->GetLoadingIndex(w));
     log->entries.push_back("group " + std::to_string(log->groups.back()));
     return 1;
 }
-int OnBatch(CWidget* w, TorvelContext c) {
+int OnBatch(CWidget* w, TorvelContext c)
+{
     Log* log = Of(c);
     int count, first;
     CInfiniteList::Cast(w)->GetLoadedBatch(&count, &first);
@@ -61,7 +65,8 @@ struct ListTest : ::testing::Test {
     CInfiniteList* list = nullptr;
     Log log;
 
-    CInfiniteList* MakeList(int height = 400) {
+    CInfiniteList* MakeList(int height = 400)
+    {
         root = Make<CWidget>(nullptr, "root", R(0, 0, 100, height));
         list = Make<CInfiniteList>(root, "list", R(0, 0, 100, height));
         log.list = list;
@@ -73,26 +78,31 @@ struct ListTest : ::testing::Test {
         return list;
     }
     template <class W = CWidget>
-    W* Template(const char* name, int height) {
+    W* Template(const char* name, int height)
+    {
         CWidget* wrapper = Make<CWidget>(list, name, R(0, 0, 100, height));
         return Make<W>(wrapper, "entry", R(0, 0, 100, height));
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (!root) return;
         root->Shutdown();
         delete root;
     }
-    void Reset() {
+    void Reset()
+    {
         log = Log();
         log.list = list;
     }
     // Scrolls to y (held to the content) and runs one frame.
-    void ScrollTo(int y) {
+    void ScrollTo(int y)
+    {
         list->ScrollTo(0, y, 0.0f);
         root->Update(0.016f);
     }
     // The children's names, in order.
-    std::vector<std::string> Names() const {
+    std::vector<std::string> Names() const
+    {
         std::vector<std::string> out;
         for (int i = 0; i < list->GetChildren().Count(); ++i)
             out.push_back(CProbeWidget::NameOf(list->GetChildren().At(i)));
@@ -100,14 +110,16 @@ struct ListTest : ::testing::Test {
     }
 };
 
-std::vector<int> Range(int from, int to) {
+std::vector<int> Range(int from, int to)
+{
     std::vector<int> out;
     for (int i = from; i < to; ++i) out.push_back(i);
     return out;
 }
 } // namespace
 
-TEST_F(ListTest, LoadsFivePagesThenRecyclesOnePageWhileScrolledDown) {
+TEST_F(ListTest, LoadsFivePagesThenRecyclesOnePageWhileScrolledDown)
+{
     MakeList();
     Template("item_template", 40);
     list->SetItemCount(100);
@@ -135,7 +147,8 @@ TEST_F(ListTest, LoadsFivePagesThenRecyclesOnePageWhileScrolledDown) {
     EXPECT_EQ(log.wrongParent + log.wrongName, 0);
 }
 
-TEST_F(ListTest, RecyclingKeepsTheViewOnTheSameEntriesWithSpacing) {
+TEST_F(ListTest, RecyclingKeepsTheViewOnTheSameEntriesWithSpacing)
+{
     MakeList();
     Template("item_template", 40);
     list->SetVerticalSpacing(10);
@@ -152,7 +165,8 @@ TEST_F(ListTest, RecyclingKeepsTheViewOnTheSameEntriesWithSpacing) {
     EXPECT_EQ(entry->GetRect().top - list->GetVisibleRect().top, 44 * 50 - 1700);
 }
 
-TEST_F(ListTest, FewerItemsThanTheWindowLoadOnce) {
+TEST_F(ListTest, FewerItemsThanTheWindowLoadOnce)
+{
     MakeList();
     Template("item_template", 40);
     list->SetItemCount(30);
@@ -162,7 +176,8 @@ TEST_F(ListTest, FewerItemsThanTheWindowLoadOnce) {
     EXPECT_TRUE(log.forgotten.empty());
 }
 
-TEST_F(ListTest, SeparatorsGoBetweenItemsAndBatchesRepeatEmpty) {
+TEST_F(ListTest, SeparatorsGoBetweenItemsAndBatchesRepeatEmpty)
+{
     MakeList();
     Template("item_template", 40);
     Template("item_separator_template", 2);
@@ -175,7 +190,8 @@ TEST_F(ListTest, SeparatorsGoBetweenItemsAndBatchesRepeatEmpty) {
     EXPECT_EQ(log.batches, (std::vector<std::pair<int, int>>{{3, 0}, {0, -1}, {0, -1}}));
 }
 
-TEST_F(ListTest, GroupsPutAHeaderBeforeTheirItems) {
+TEST_F(ListTest, GroupsPutAHeaderBeforeTheirItems)
+{
     MakeList();
     Template("group_template", 20);
     Template("item_template", 40);
@@ -189,11 +205,12 @@ TEST_F(ListTest, GroupsPutAHeaderBeforeTheirItems) {
     EXPECT_EQ(list->GetGroupStarts().At(1), 3);
     root->Update(0.016f);
     EXPECT_EQ(Names(), (std::vector<std::string>{"group", "0", "1", "group", "2", "3", "4"}));
-    EXPECT_EQ(log.entries, (std::vector<std::string>{"group 0", "load 0", "load 1", "group 1", "load 2", "load 3",
-                                                     "load 4", "batch 5 0"}));
+    EXPECT_EQ(log.entries, (std::vector<std::string>{"group 0", "load 0", "load 1", "group 1",
+                                                     "load 2", "load 3", "load 4", "batch 5 0"}));
 }
 
-TEST_F(ListTest, AutomaticPageSizeFromTheItemHeight) {
+TEST_F(ListTest, AutomaticPageSizeFromTheItemHeight)
+{
     const struct {
         int listHeight, itemHeight, page;
     } cases[] = {{400, 120, 4}, {400, 300, 3}, {400, 10, 41}, {400, 0, 10}};
@@ -217,7 +234,8 @@ TEST_F(ListTest, AutomaticPageSizeFromTheItemHeight) {
     }
 }
 
-TEST_F(ListTest, ReloadOnlyForANewCountOrARequest) {
+TEST_F(ListTest, ReloadOnlyForANewCountOrARequest)
+{
     MakeList();
     list->RequestReload();
     Template("item_template", 40);
@@ -244,7 +262,8 @@ TEST_F(ListTest, ReloadOnlyForANewCountOrARequest) {
     EXPECT_EQ(list->GetItemCount(), 0) << "the owner sets the count again";
 }
 
-TEST_F(ListTest, ThousandGroupedExpandableEntriesRecycleDownAndUp) {
+TEST_F(ListTest, ThousandGroupedExpandableEntriesRecycleDownAndUp)
+{
     MakeList();
     Template("group_template", 24);
     CExpandable* item = Template<CExpandable>("item_template", 30);
@@ -285,7 +304,8 @@ TEST_F(ListTest, ThousandGroupedExpandableEntriesRecycleDownAndUp) {
         previous = std::stoi(name);
     }
     EXPECT_EQ(previous, 996);
-    EXPECT_EQ(log.forgotten, Range(0, 997 - itemsInWindow)) << "the items that left the window, in order";
+    EXPECT_EQ(log.forgotten, Range(0, 997 - itemsInWindow))
+        << "the items that left the window, in order";
 
     Reset();
     frames = 0;
@@ -302,7 +322,8 @@ TEST_F(ListTest, ThousandGroupedExpandableEntriesRecycleDownAndUp) {
     EXPECT_EQ(log.wrongParent + log.wrongName, 0);
 }
 
-TEST_F(ListTest, SeparatorsStayBetweenEntriesWhileGroupedEntriesRecycle) {
+TEST_F(ListTest, SeparatorsStayBetweenEntriesWhileGroupedEntriesRecycle)
+{
     MakeList();
     Template("group_template", 24);
     Template("item_template", 40);
@@ -348,7 +369,8 @@ TEST_F(ListTest, SeparatorsStayBetweenEntriesWhileGroupedEntriesRecycle) {
     checkWindow();
 
     int frames = 0, recycledInView = 0;
-    while (list->GetFirstLoaded() + list->GetChildren().Count() - list->GetSeparatorCount() < 103 && frames < 500) {
+    while (list->GetFirstLoaded() + list->GetChildren().Count() - list->GetSeparatorCount() < 103 &&
+           frames < 500) {
         const int before = list->GetFirstLoaded();
         int offset = 0;
         const std::string top = topEntry(&offset);
@@ -392,7 +414,8 @@ TEST_F(ListTest, SeparatorsStayBetweenEntriesWhileGroupedEntriesRecycle) {
     EXPECT_EQ(log.loaded.back(), 0);
 }
 
-TEST_F(ListTest, ASmallPageInATallViewSettlesAfterEachStep) {
+TEST_F(ListTest, ASmallPageInATallViewSettlesAfterEachStep)
+{
     MakeList();
     Template("item_template", 40);
     list->SetPageSize(3); // three entries are less than half the view

@@ -8,14 +8,16 @@
 
 namespace {
 template <class L>
-L* MakeLayout(const CRect& rect) {
+L* MakeLayout(const CRect& rect)
+{
     L* layout = new L;
     layout->Init(nullptr, nullptr, rect);
     return layout;
 }
 } // namespace
 
-TEST(Alignment, PlacesEachChildByFlagsAndMargins) {
+TEST(Alignment, PlacesEachChildByFlagsAndMargins)
+{
     struct Case {
         int flags;
         CRect child;
@@ -49,7 +51,8 @@ TEST(Alignment, PlacesEachChildByFlagsAndMargins) {
     }
 }
 
-TEST(Alignment, IsTransparentAndRelaysOutLazilyWhenVisible) {
+TEST(Alignment, IsTransparentAndRelaysOutLazilyWhenVisible)
+{
     CAlignment* layout = MakeLayout<CAlignment>(R(0, 0, 0, 0));
     TreeOwner owner{layout};
     EXPECT_TRUE(layout->IsTransparent());
@@ -70,7 +73,8 @@ TEST(Alignment, IsTransparentAndRelaysOutLazilyWhenVisible) {
     EXPECT_EQ(child->GetRect(), R(85, 90, 95, 100));
 }
 
-TEST(Alignment, ChildSizeChangeRelaysOutTheLayoutsAbove) {
+TEST(Alignment, ChildSizeChangeRelaysOutTheLayoutsAbove)
+{
     CAlignment* outer = MakeLayout<CAlignment>(R(0, 0, 100, 100));
     TreeOwner owner{outer};
     outer->SetFlags(CAlignment::H_CENTER | CAlignment::V_CENTER);
@@ -83,7 +87,8 @@ TEST(Alignment, ChildSizeChangeRelaysOutTheLayoutsAbove) {
     EXPECT_EQ(outer->GetNeedsLayout(), 0);
 }
 
-TEST(AspectLayout, GivesEveryChildTheFittedRect) {
+TEST(AspectLayout, GivesEveryChildTheFittedRect)
+{
     CAspectLayout* layout = MakeLayout<CAspectLayout>(R(0, 0, 200, 100));
     TreeOwner owner{layout};
     CWidget* a = Make<CWidget>(layout, "a", R(0, 0, 1, 1));
@@ -99,7 +104,8 @@ TEST(AspectLayout, GivesEveryChildTheFittedRect) {
     EXPECT_EQ(a->GetRect(), R(0, 0, 200, 50));
 }
 
-TEST(Divider, ModesSplitIntoTheFixedPartAndTheRest) {
+TEST(Divider, ModesSplitIntoTheFixedPartAndTheRest)
+{
     struct Case {
         int mode;
         int maxWidth, maxHeight;
@@ -130,7 +136,8 @@ TEST(Divider, ModesSplitIntoTheFixedPartAndTheRest) {
     }
 }
 
-TEST(RatioDivider, SplitsByRatioWithinMinimumAndMaximum) {
+TEST(RatioDivider, SplitsByRatioWithinMinimumAndMaximum)
+{
     struct Case {
         int orientation;
         float ratio;
@@ -164,7 +171,8 @@ TEST(RatioDivider, SplitsByRatioWithinMinimumAndMaximum) {
     EXPECT_EQ(d.GetMaximum(), 1073741824);
 }
 
-TEST(Layouts, CloneCopiesParameters) {
+TEST(Layouts, CloneCopiesParameters)
+{
     CRatioDivider* layout = MakeLayout<CRatioDivider>(R(0, 0, 200, 80));
     TreeOwner owner{layout};
     layout->SetRatio(0.3f);

@@ -10,7 +10,8 @@
 #include <vector>
 
 namespace {
-CTransition* Slide(int type, int direction) {
+CTransition* Slide(int type, int direction)
+{
     CTransition* t = new CTransition;
     t->Setup(1, direction, type, 0.5f);
     t->SetInCurve(new CEasingCurveLinear);
@@ -22,28 +23,33 @@ struct Pages {
     CWidget* root = Make<CWidget>(nullptr, "menu_root", R(0, 0, 300, 200));
     TreeOwner owner{root};
     CPageView* view = Make<CPageView>(root, "pages", R(0, 0, 300, 200));
-    explicit Pages(int historySize, bool transitions = false, int count = 5) {
+    explicit Pages(int historySize, bool transitions = false, int count = 5)
+    {
         view->SetHistorySize(historySize);
         if (transitions) {
             view->AddTransition(Slide(UI_TRANSITION_IN, UI_TRANSITION_RIGHT));
             view->AddTransition(Slide(UI_TRANSITION_OUT, UI_TRANSITION_LEFT));
         }
-        for (int i = 0; i < count; ++i) Make(view, ("p" + std::to_string(i)).c_str(), R(0, 0, 10, 10));
+        for (int i = 0; i < count; ++i)
+            Make(view, ("p" + std::to_string(i)).c_str(), R(0, 0, 10, 10));
     }
-    std::vector<int> History() const {
+    std::vector<int> History() const
+    {
         std::vector<int> h;
         for (int i = 0; i < view->GetHistoryCount(); ++i) h.push_back(view->GetHistoryAt(i));
         return h;
     }
     CWidget* Page(int i) { return view->GetChildren().At(i); }
-    int Go(const wchar_t* path) {
+    int Go(const wchar_t* path)
+    {
         view->Navigate(CTorvelString(path));
         return view->GetCurrentIndex();
     }
 };
 } // namespace
 
-TEST(PageView, FirstChildIsShownAndPagesFillTheView) {
+TEST(PageView, FirstChildIsShownAndPagesFillTheView)
+{
     Pages p(4);
     EXPECT_EQ(p.view->GetCurrentIndex(), 0);
     EXPECT_EQ(p.History(), std::vector<int>({0}));
@@ -53,7 +59,8 @@ TEST(PageView, FirstChildIsShownAndPagesFillTheView) {
     EXPECT_FALSE(p.Page(1)->IsVisible());
 }
 
-TEST(PageView, NavigationAndEveryBackForm) {
+TEST(PageView, NavigationAndEveryBackForm)
+{
     struct Case {
         std::vector<const wchar_t*> forward;
         const wchar_t* back;
@@ -86,7 +93,8 @@ TEST(PageView, NavigationAndEveryBackForm) {
     }
 }
 
-TEST(PageView, HistoryIsBoundedAndTheCurrentPageIsNotPushedAgain) {
+TEST(PageView, HistoryIsBoundedAndTheCurrentPageIsNotPushedAgain)
+{
     Pages p(3);
     for (const wchar_t* page : {L"p1", L"p2", L"p3", L"p4"}) p.Go(page);
     EXPECT_EQ(p.History(), std::vector<int>({2, 3, 4}));
@@ -102,7 +110,8 @@ TEST(PageView, HistoryIsBoundedAndTheCurrentPageIsNotPushedAgain) {
     }
 }
 
-TEST(PageView, WithoutHistoryBackIsAnOrdinaryPath) {
+TEST(PageView, WithoutHistoryBackIsAnOrdinaryPath)
+{
     Pages p(0);
     p.Go(L"p2");
     EXPECT_EQ(p.view->Navigate(CTorvelString(L":back")), nullptr);
@@ -112,7 +121,8 @@ TEST(PageView, WithoutHistoryBackIsAnOrdinaryPath) {
     EXPECT_FALSE(p.view->IsRunning());
 }
 
-TEST(PageView, SwitchesAnimateForwardAndBackButNeverForwardToPageZero) {
+TEST(PageView, SwitchesAnimateForwardAndBackButNeverForwardToPageZero)
+{
     Pages p(5, true);
     p.root->Update(0.0f);
     p.Go(L"p1");
@@ -144,14 +154,16 @@ TEST(PageView, SwitchesAnimateForwardAndBackButNeverForwardToPageZero) {
     EXPECT_FALSE(p.view->IsRunning());
 }
 
-TEST(PageView, NoAnimationWhileTheMenuRootIsHidden) {
+TEST(PageView, NoAnimationWhileTheMenuRootIsHidden)
+{
     Pages p(5, true);
     p.root->SetVisible(0);
     p.Go(L"p1");
     EXPECT_FALSE(p.view->IsRunning());
 }
 
-TEST(PageView, SavedPagesComeBackInANewTree) {
+TEST(PageView, SavedPagesComeBackInANewTree)
+{
     Pages old(5);
     old.Go(L"p3");
     old.Go(L"p1");
@@ -177,7 +189,8 @@ TEST(PageView, SavedPagesComeBackInANewTree) {
     EXPECT_EQ(old.view->GetCurrentIndex(), 1);
 }
 
-TEST(PageButton, LinksItselfNavigatesAndShowsWhetherItsPageIsVisible) {
+TEST(PageButton, LinksItselfNavigatesAndShowsWhetherItsPageIsVisible)
+{
     Pages p(5);
     CPageButton* b1 = Make<CPageButton>(p.root, "b1", R(0, 0, 10, 10));
     b1->SetPageViewPath(CTorvelString(L"<menu_root/pages"));

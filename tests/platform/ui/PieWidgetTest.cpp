@@ -6,7 +6,8 @@
 
 #include <cmath>
 
-TEST(PieWidget, SegmentsAndAngleStayInTheirRanges) {
+TEST(PieWidget, SegmentsAndAngleStayInTheirRanges)
+{
     CPieWidget* pie = Make<CPieWidget>(nullptr, "pie", R(0, 0, 10, 10));
     const struct {
         int asked, kept;
@@ -23,7 +24,8 @@ TEST(PieWidget, SegmentsAndAngleStayInTheirRanges) {
     delete pie;
 }
 
-TEST(PieWidget, FanRunsFromTwelveOClockCounterClockwiseUpToTheAngle) {
+TEST(PieWidget, FanRunsFromTwelveOClockCounterClockwiseUpToTheAngle)
+{
     CPieWidget* pie = Make<CPieWidget>(nullptr, "pie", R(0, 0, 10, 10));
     pie->SetAngle(3.14159265f);
     // The whole target: centre (0, 0), radii 1.

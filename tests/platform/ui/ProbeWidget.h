@@ -11,50 +11,57 @@ public:
     explicit CProbeWidget(std::vector<std::string>* log = nullptr) : m_log(log) {}
     CWidget* CreateInstance() const override { return new CProbeWidget(m_log); }
 
-    int UpdateSelf(float) override {
+    int UpdateSelf(float) override
+    {
         Note("update ");
         return updateResult;
     }
-    int DrawSelf(ITorvelGraphicsContext*, const CRect& rect) override {
+    int DrawSelf(ITorvelGraphicsContext*, const CRect& rect) override
+    {
         drawnAt = rect;
         Note("draw ");
         return drawResult;
     }
-    int OnPointerDown(int, int x, int y) override {
+    int OnPointerDown(int, int x, int y) override
+    {
         lastX = x;
         lastY = y;
         Note("down ");
         return pointerResult;
     }
-    int OnPointerMove(int, int x, int y) override {
+    int OnPointerMove(int, int x, int y) override
+    {
         lastX = x;
         lastY = y;
         Note("move ");
         return pointerResult;
     }
-    int OnPointerUp(int, int x, int y) override {
+    int OnPointerUp(int, int x, int y) override
+    {
         lastX = x;
         lastY = y;
         Note("up ");
         return pointerResult;
     }
-    int OnKeyDown(int) override {
+    int OnKeyDown(int) override
+    {
         Note("key ");
         return pointerResult;
     }
-    void OnCancel() override {
+    void OnCancel() override
+    {
         Note("cancel ");
         CWidget::OnCancel();
     }
-    void OnFocusGained(CWidget* previous) override {
-        Note("gained(" + NameOf(previous) + ") ");
-    }
+    void OnFocusGained(CWidget* previous) override { Note("gained(" + NameOf(previous) + ") "); }
     void OnFocusLost(CWidget* next) override { Note("lost(" + NameOf(next) + ") "); }
 
-    static std::string NameOf(const CWidget* w) {
+    static std::string NameOf(const CWidget* w)
+    {
         if (!w) return "null";
         std::string s;
-        for (int i = 0; i < w->GetName().Length(); ++i) s.push_back(static_cast<char>(w->GetName().Data()[i]));
+        for (int i = 0; i < w->GetName().Length(); ++i)
+            s.push_back(static_cast<char>(w->GetName().Data()[i]));
         return s;
     }
 
@@ -65,7 +72,8 @@ public:
     CRect drawnAt{0, 0, 0, 0};
 
 private:
-    void Note(const std::string& what) {
+    void Note(const std::string& what)
+    {
         if (m_log) m_log->push_back(what + NameOf(this));
     }
     std::vector<std::string>* m_log;
@@ -74,13 +82,15 @@ private:
 inline CRect R(int l, int t, int r, int b) { return CRect{l, t, r, b}; }
 
 // Readable rectangles in test failures.
-inline void PrintTo(const CRect& r, std::ostream* os) {
+inline void PrintTo(const CRect& r, std::ostream* os)
+{
     *os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
 }
 
 // Makes, initialises, names and attaches a widget.
 template <class W = CProbeWidget, class... A>
-W* Make(CWidget* parent, const char* name, const CRect& rect, A&&... args) {
+W* Make(CWidget* parent, const char* name, const CRect& rect, A&&... args)
+{
     W* w = new W(args...);
     w->Init(nullptr, nullptr, rect);
     w->SetName(CTorvelString(name));
@@ -91,7 +101,8 @@ W* Make(CWidget* parent, const char* name, const CRect& rect, A&&... args) {
 // Shuts a root down and deletes it at the end of a scope.
 struct TreeOwner {
     CWidget* root;
-    ~TreeOwner() {
+    ~TreeOwner()
+    {
         if (!root) return;
         root->Shutdown();
         delete root;

@@ -13,7 +13,8 @@ constexpr uint32_t kBlue = 0xff0000ffu, kRed = 0xffff0000u, kGreen = 0xff00ff00u
                    kYellow = 0xffffff00u, kWhite = 0xffffffffu, kBlack = 0xff000000u;
 
 // Alpha blending may lose one step of a channel.
-bool NearColour(uint32_t a, uint32_t b) {
+bool NearColour(uint32_t a, uint32_t b)
+{
     for (int shift = 0; shift < 24; shift += 8) {
         const int d = int((a >> shift) & 0xff) - int((b >> shift) & 0xff);
         if (d < -2 || d > 2) return false;
@@ -21,14 +22,16 @@ bool NearColour(uint32_t a, uint32_t b) {
     return true;
 }
 
-CImageWidget* Solid(CWidget* parent, const char* name, const CRect& rect, uint32_t colour) {
+CImageWidget* Solid(CWidget* parent, const char* name, const CRect& rect, uint32_t colour)
+{
     CImageWidget* image = Make<CImageWidget>(parent, name, rect);
     image->SetImage(NewSurface(4, 4, colour));
     return image;
 }
 } // namespace
 
-TEST(ScreenPixels, TreeOfLayoutsImagesAndButtonDrawsWhereItShould) {
+TEST(ScreenPixels, TreeOfLayoutsImagesAndButtonDrawsWhereItShould)
+{
     CWidget* root = Make<CWidget>(nullptr, "root", R(0, 0, 200, 100));
     TreeOwner owner{root};
     Solid(root, "background", R(0, 0, 200, 100), kBlue);
@@ -62,9 +65,9 @@ TEST(ScreenPixels, TreeOfLayoutsImagesAndButtonDrawsWhereItShould) {
         uint32_t colour;
     };
     const Probe probes[] = {
-        {10, 10, kGreen},    {90, 24, kGreen},   {10, 25, kYellow}, {50, 99, kYellow},
-        {110, 5, kBlue},     {199, 99, kBlue},   {131, 41, kRed},   {150, 49, kRed},
-        {165, 55, kWhite},   {169, 59, kWhite},  {175, 55, kBlue},  {165, 65, kBlue},
+        {10, 10, kGreen},  {90, 24, kGreen},  {10, 25, kYellow}, {50, 99, kYellow},
+        {110, 5, kBlue},   {199, 99, kBlue},  {131, 41, kRed},   {150, 49, kRed},
+        {165, 55, kWhite}, {169, 59, kWhite}, {175, 55, kBlue},  {165, 65, kBlue},
     };
     for (const Probe& p : probes) {
         SCOPED_TRACE(testing::Message() << p.x << "," << p.y);

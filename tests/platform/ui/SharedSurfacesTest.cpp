@@ -10,7 +10,8 @@
 
 #include <gtest/gtest.h>
 
-TEST(SharedSurfaces, ThemedScrollbarLeavesTheCachedImageAlone) {
+TEST(SharedSurfaces, ThemedScrollbarLeavesTheCachedImageAlone)
+{
     CWidgetTestApp app;
     CQuorTheme theme;
     theme.SetColour(QuorThemeColour{CTorvelString("scrollbar"), 0xff336699u});
@@ -49,7 +50,8 @@ TEST(SharedSurfaces, ThemedScrollbarLeavesTheCachedImageAlone) {
     theme.Clear();
 }
 
-TEST(SharedSurfaces, FramesFromALayoutGoOnACopyOfTheSheet) {
+TEST(SharedSurfaces, FramesFromALayoutGoOnACopyOfTheSheet)
+{
     CWidgetTestApp app;
     CTorvelSurface* sheet = NewSurface(30, 30, 0x80ff0000u);
     CRect corner = R(0, 0, 10, 10);
@@ -85,5 +87,6 @@ TEST(SharedSurfaces, FramesFromALayoutGoOnACopyOfTheSheet) {
     image("rows")->GetFrameRect(1, &cell);
     EXPECT_EQ(cell, R(0, 15, 30, 30));
     EXPECT_EQ(app.resources.References(sheet), 2) << "the manager's and the whole image's";
-    EXPECT_EQ(app.resources.References(cells), 2) << "one per widget: the copy goes with the last of them";
+    EXPECT_EQ(app.resources.References(cells), 2)
+        << "one per widget: the copy goes with the last of them";
 }

@@ -24,9 +24,11 @@ struct Area {
     CSlideArea* area = Make<CSlideArea>(root, "area", R(10, 20, 110, 120));
     CProbeWidget* first = nullptr;
     explicit Area(int contentHeight = 400, float threshold = 10.0f,
-                  std::function<void(CSlideArea*)> decorate = nullptr) {
+                  std::function<void(CSlideArea*)> decorate = nullptr)
+    {
         for (int y = 0; y < contentHeight; y += 50) {
-            CProbeWidget* item = Make(area, ("item" + std::to_string(y / 50)).c_str(), R(0, y, 100, y + 50), &log);
+            CProbeWidget* item =
+                Make(area, ("item" + std::to_string(y / 50)).c_str(), R(0, y, 100, y + 50), &log);
             if (!first) first = item;
         }
         area->SetScrollEnabled(1);
@@ -40,7 +42,8 @@ struct Area {
         g_begins = g_ends = 0;
     }
     // A press at `y`, moves to each of `path` with `dt` seconds between them, release at the last.
-    void Drag(int x, int y, std::vector<int> path, float dt) {
+    void Drag(int x, int y, std::vector<int> path, float dt)
+    {
         root->DispatchPointerDown(1, x, y);
         for (int py : path) {
             root->Update(dt);
@@ -48,11 +51,15 @@ struct Area {
         }
         root->DispatchPointerUp(1, x, path.empty() ? y : path.back());
     }
-    bool Logged(const std::string& entry) const { return std::find(log.begin(), log.end(), entry) != log.end(); }
+    bool Logged(const std::string& entry) const
+    {
+        return std::find(log.begin(), log.end(), entry) != log.end();
+    }
 };
 } // namespace
 
-TEST(SlideArea, ContentClampsScrollingAndXStaysZero) {
+TEST(SlideArea, ContentClampsScrollingAndXStaysZero)
+{
     Area a(400);
     EXPECT_EQ(a.area->GetContentRect(), R(0, 0, 100, 400));
     EXPECT_EQ(a.area->ClampScrollY(-5), 0);
@@ -67,7 +74,8 @@ TEST(SlideArea, ContentClampsScrollingAndXStaysZero) {
     EXPECT_EQ(small.area->GetScrollY(), 0);
 }
 
-TEST(SlideArea, TapWithinTheThresholdReachesTheChild) {
+TEST(SlideArea, TapWithinTheThresholdReachesTheChild)
+{
     Area a;
     a.Drag(30, 40, {45}, 0.05f); // 5 pixels: under the threshold
     EXPECT_TRUE(a.Logged("down item0"));
@@ -79,7 +87,8 @@ TEST(SlideArea, TapWithinTheThresholdReachesTheChild) {
     EXPECT_EQ(CWidget::GetCapture(), nullptr);
 }
 
-TEST(SlideArea, SlowDragScrollsWithoutGlideAndCancelsTheChild) {
+TEST(SlideArea, SlowDragScrollsWithoutGlideAndCancelsTheChild)
+{
     Area a;
     a.Drag(30, 100, {90, 80, 70, 60}, 0.5f); // 40 pixels in 2 seconds
     EXPECT_TRUE(a.Logged("cancel item1"));
@@ -93,7 +102,8 @@ TEST(SlideArea, SlowDragScrollsWithoutGlideAndCancelsTheChild) {
     EXPECT_EQ(y, 40);
 }
 
-TEST(SlideArea, QuickFlickGlidesAlongTheCurveAndAPressStopsIt) {
+TEST(SlideArea, QuickFlickGlidesAlongTheCurveAndAPressStopsIt)
+{
     Area a(2000);
     a.Drag(30, 110, {60}, 0.25f); // 50 pixels in 0.25 s: 200 px/s, glide of 40 px
     EXPECT_EQ(a.area->GetScrollY(), 50);
@@ -111,7 +121,8 @@ TEST(SlideArea, QuickFlickGlidesAlongTheCurveAndAPressStopsIt) {
     EXPECT_EQ(a.area->GetScrollY(), 89);
 }
 
-TEST(SlideArea, DragPastTheThresholdAndBackStaysADrag) {
+TEST(SlideArea, DragPastTheThresholdAndBackStaysADrag)
+{
     Area a;
     a.Drag(30, 100, {70, 95}, 2.0f);
     EXPECT_TRUE(a.Logged("cancel item1"));
@@ -119,7 +130,8 @@ TEST(SlideArea, DragPastTheThresholdAndBackStaysADrag) {
     EXPECT_EQ(a.area->GetScrollY(), 5);
 }
 
-TEST(SlideArea, ReleaseBeforeAnyUpdateDoesNotGlide) {
+TEST(SlideArea, ReleaseBeforeAnyUpdateDoesNotGlide)
+{
     Area a;
     a.root->DispatchPointerDown(1, 30, 100);
     a.root->DispatchPointerUp(1, 30, 50);
@@ -127,7 +139,8 @@ TEST(SlideArea, ReleaseBeforeAnyUpdateDoesNotGlide) {
     EXPECT_FLOAT_EQ(a.area->GetGlideTimeLeft(), 0.0f);
 }
 
-TEST(SlideArea, AnimatedScrollToArrivesEvenWhenRepeatedMidway) {
+TEST(SlideArea, AnimatedScrollToArrivesEvenWhenRepeatedMidway)
+{
     Area a(1000);
     a.area->ScrollTo(0, 200, 0.5f);
     a.root->Update(0.25f);
@@ -149,7 +162,8 @@ TEST(SlideArea, AnimatedScrollToArrivesEvenWhenRepeatedMidway) {
     EXPECT_EQ(a.area->GetScrollY(), 400);
 }
 
-TEST(SlideArea, DisabledAreaPassesPressesThrough) {
+TEST(SlideArea, DisabledAreaPassesPressesThrough)
+{
     Area a;
     a.area->SetScrollEnabled(0);
     a.Drag(30, 40, {90}, 0.1f);
@@ -158,7 +172,8 @@ TEST(SlideArea, DisabledAreaPassesPressesThrough) {
     EXPECT_TRUE(a.area->IsTransparent());
 }
 
-TEST(SlideArea, ArrowsShowWhereMoreContentLiesAndScrollbarsFade) {
+TEST(SlideArea, ArrowsShowWhereMoreContentLiesAndScrollbarsFade)
+{
     CImageWidget* bar = nullptr;
     Area a(400, 10.0f, [&bar](CSlideArea* area) {
         CWidget* wrapper = Make<CWidget>(area, "arrow_bottom_template", R(0, 90, 100, 100));

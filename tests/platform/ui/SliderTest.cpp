@@ -9,7 +9,8 @@
 
 namespace {
 std::vector<float> g_values;
-int Changed(CWidget* widget, TorvelContext) {
+int Changed(CWidget* widget, TorvelContext)
+{
     g_values.push_back(CSlider::Cast(widget)->GetValue());
     return 1;
 }
@@ -18,7 +19,8 @@ int Changed(CWidget* widget, TorvelContext) {
 struct SliderTest : ::testing::Test {
     CWidget* root = nullptr;
     CSlider* slider = nullptr;
-    void SetUp() override {
+    void SetUp() override
+    {
         g_values.clear();
         root = Make<CWidget>(nullptr, "root", R(0, 0, 400, 100));
         slider = Make<CSlider>(root, "slider", R(50, 10, 250, 40));
@@ -26,7 +28,8 @@ struct SliderTest : ::testing::Test {
         slider->SetOnValueChanged(UICallback{Changed, 0});
         root->Update(0.0f);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         root->Shutdown();
         delete root;
         CWidget::SetCapture(nullptr);
@@ -34,7 +37,8 @@ struct SliderTest : ::testing::Test {
 };
 } // namespace
 
-TEST_F(SliderTest, PointerPlacesTheKnob) {
+TEST_F(SliderTest, PointerPlacesTheKnob)
+{
     ASSERT_NE(slider->GetKnob(), nullptr);
     const struct {
         int x;
@@ -47,7 +51,8 @@ TEST_F(SliderTest, PointerPlacesTheKnob) {
     EXPECT_TRUE(g_values.empty());
 }
 
-TEST_F(SliderTest, DraggedOutsideItReportsOneValueOfItsRange) {
+TEST_F(SliderTest, DraggedOutsideItReportsOneValueOfItsRange)
+{
     slider->SetMax(100.0f);
     g_values.clear();
     ASSERT_EQ(root->DispatchPointerDown(0, 150, 20), 1);
@@ -64,7 +69,8 @@ TEST_F(SliderTest, DraggedOutsideItReportsOneValueOfItsRange) {
     EXPECT_EQ(CWidget::GetCapture(), nullptr);
 }
 
-TEST_F(SliderTest, ReleaseWhereThePressBeganReportsNothing) {
+TEST_F(SliderTest, ReleaseWhereThePressBeganReportsNothing)
+{
     slider->TrackPointer(100, 0);
     g_values.clear();
     root->DispatchPointerDown(0, 150, 20);
@@ -73,7 +79,8 @@ TEST_F(SliderTest, ReleaseWhereThePressBeganReportsNothing) {
     EXPECT_TRUE(g_values.empty());
 }
 
-TEST_F(SliderTest, CancelPutsTheKnobBack) {
+TEST_F(SliderTest, CancelPutsTheKnobBack)
+{
     root->DispatchPointerDown(0, 60, 20);
     EXPECT_FLOAT_EQ(slider->GetPosition(), 0.0f);
     slider->OnCancel();
@@ -82,7 +89,8 @@ TEST_F(SliderTest, CancelPutsTheKnobBack) {
     EXPECT_EQ(CWidget::GetCapture(), nullptr);
 }
 
-TEST(Slider, ValuesAndLimits) {
+TEST(Slider, ValuesAndLimits)
+{
     CSlider* s = Make<CSlider>(nullptr, "s", R(0, 0, 100, 10));
     s->SetMax(100.0f);
     s->SetValue(0.25f);
@@ -108,7 +116,8 @@ TEST(Slider, ValuesAndLimits) {
     delete s;
 }
 
-TEST_F(SliderTest, CopyHasItsOwnKnob) {
+TEST_F(SliderTest, CopyHasItsOwnKnob)
+{
     slider->TrackPointer(100, 0);
     CSlider* copy = CSlider::Cast(slider->Clone());
     ASSERT_NE(copy, nullptr);

@@ -11,16 +11,21 @@ struct Counts {
     int changed = 0;
     int finished = 0;
 };
-int Changed(CWidget*, TorvelContext c) {
+int Changed(CWidget*, TorvelContext c)
+{
     ++reinterpret_cast<Counts*>(c)->changed;
     return 1;
 }
-int Finished(CWidget*, TorvelContext c) {
+int Finished(CWidget*, TorvelContext c)
+{
     ++reinterpret_cast<Counts*>(c)->finished;
     return 1;
 }
 
-std::u16string U(const CTorvelString& s) { return std::u16string(s.Data() ? s.Data() : u"", s.Length()); }
+std::u16string U(const CTorvelString& s)
+{
+    return std::u16string(s.Data() ? s.Data() : u"", s.Length());
+}
 
 struct Texts : testing::Test {
     CFakeResourceManager resources;
@@ -31,7 +36,8 @@ struct Texts : testing::Test {
     CFakeFont* font = nullptr;
     TreeOwner owner{nullptr};
 
-    void SetUp() override {
+    void SetUp() override
+    {
         application.language = {u"Hello", u"Name"};
         root = new CWidget;
         root->Init(&application, &resources, R(0, 0, 400, 100));
@@ -45,17 +51,20 @@ struct Texts : testing::Test {
         field->SetOnFinished(UICallback{Finished, reinterpret_cast<TorvelContext>(&counts)});
     }
     void TearDown() override { CWidget::SetCapture(nullptr); }
-    void TapField() {
+    void TapField()
+    {
         root->DispatchPointerDown(0, 20, 20);
         root->DispatchPointerUp(0, 20, 20);
     }
-    void Type(const char* text) {
+    void Type(const char* text)
+    {
         for (const char* p = text; *p; ++p) root->DispatchChar(*p);
     }
 };
 } // namespace
 
-TEST_F(Texts, LabelsAreTransparentAndTakeTheirTextFromTheLanguage) {
+TEST_F(Texts, LabelsAreTransparentAndTakeTheirTextFromTheLanguage)
+{
     EXPECT_TRUE(field->IsTransparent());
     EXPECT_EQ(resources.References(font), 2);
     field->SetTextId(1);
@@ -83,7 +92,8 @@ TEST_F(Texts, LabelsAreTransparentAndTakeTheirTextFromTheLanguage) {
     EXPECT_EQ(font->draws[0].rect, R(10, 10, 110, 30));
 }
 
-TEST_F(Texts, LabelOnAButtonLetsThePressThrough) {
+TEST_F(Texts, LabelOnAButtonLetsThePressThrough)
+{
     CButton* button = Make<CButton>(root, "button", R(200, 0, 300, 50));
     int clicks = 0;
     button->SetOnClick(UICallback{[](CWidget*, TorvelContext c) {
@@ -105,7 +115,8 @@ TEST_F(Texts, LabelOnAButtonLetsThePressThrough) {
     delete copy;
 }
 
-TEST_F(Texts, EditingReportsChangesPerUpdateAndFinishesOnEnter) {
+TEST_F(Texts, EditingReportsChangesPerUpdateAndFinishesOnEnter)
+{
     field->SetEditable(1, 64);
     EXPECT_FALSE(field->IsTransparent());
     root->DispatchPointerDown(0, 20, 20);
@@ -139,7 +150,8 @@ TEST_F(Texts, EditingReportsChangesPerUpdateAndFinishesOnEnter) {
     EXPECT_EQ(U(field->GetText()), u"abcd");
 }
 
-TEST_F(Texts, TapOutsideKeepsTheTypedTextAndEndsTheEntry) {
+TEST_F(Texts, TapOutsideKeepsTheTypedTextAndEndsTheEntry)
+{
     field->SetEditable(1, 64);
     TapField();
     Type("hi");
@@ -152,7 +164,8 @@ TEST_F(Texts, TapOutsideKeepsTheTypedTextAndEndsTheEntry) {
     EXPECT_EQ(counts.finished, 0);
 }
 
-TEST_F(Texts, MaxLengthAndPasswordMasking) {
+TEST_F(Texts, MaxLengthAndPasswordMasking)
+{
     field->SetEditable(1, 3);
     TapField();
     Type("abcd");
@@ -173,7 +186,8 @@ TEST_F(Texts, MaxLengthAndPasswordMasking) {
     EXPECT_EQ(U(field->GetDisplayText()), u"****");
 }
 
-TEST_F(Texts, EditingDrawsTheEndOfALongTextWithTheCursorAtTheRightEdge) {
+TEST_F(Texts, EditingDrawsTheEndOfALongTextWithTheCursorAtTheRightEdge)
+{
     field->SetEditable(1, 64);
     field->SetColour(0xff112233u);
     TapField();
@@ -206,7 +220,8 @@ TEST_F(Texts, EditingDrawsTheEndOfALongTextWithTheCursorAtTheRightEdge) {
     EXPECT_EQ(font->draws.size(), 1u);
 }
 
-TEST_F(Texts, FontsTheManagerDoesNotHoldBelongToTheWidgets) {
+TEST_F(Texts, FontsTheManagerDoesNotHoldBelongToTheWidgets)
+{
     const int before = *CFakeFont::s_deleted;
     CFakeFont* own = new CFakeFont;
     field->SetFont(own);

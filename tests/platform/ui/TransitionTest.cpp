@@ -15,7 +15,8 @@ struct Pair {
     Pair() { to->SetVisible(0); }
 };
 
-CTransition* Linear(int moveOther, int direction, int type, float duration) {
+CTransition* Linear(int moveOther, int direction, int type, float duration)
+{
     CTransition* t = new CTransition;
     t->Setup(moveOther, direction, type, duration);
     t->SetInCurve(new CEasingCurveLinear);
@@ -23,13 +24,15 @@ CTransition* Linear(int moveOther, int direction, int type, float duration) {
     return t;
 }
 
-void Destroy(CTransition* t) {
+void Destroy(CTransition* t)
+{
     t->Release();
     delete t;
 }
 } // namespace
 
-TEST(Transition, InFromTheRightPushesTheOldPageOutToTheLeft) {
+TEST(Transition, InFromTheRightPushesTheOldPageOutToTheLeft)
+{
     Pair p;
     CTransition* t = Linear(1, UI_TRANSITION_RIGHT, UI_TRANSITION_IN, 1.0f);
     t->SetWidgets(p.from, p.to);
@@ -50,7 +53,8 @@ TEST(Transition, InFromTheRightPushesTheOldPageOutToTheLeft) {
     Destroy(t);
 }
 
-TEST(Transition, OutToTheRightBringsThePreviousPageFromTheLeft) {
+TEST(Transition, OutToTheRightBringsThePreviousPageFromTheLeft)
+{
     Pair p;
     CTransition* t = Linear(1, UI_TRANSITION_LEFT, UI_TRANSITION_OUT, 0.5f);
     t->SetWidgets(p.from, p.to);
@@ -68,19 +72,25 @@ TEST(Transition, OutToTheRightBringsThePreviousPageFromTheLeft) {
 
 // Every direction ends once its time has run, whether or not it moves anything; a zero
 // duration ends within Start.
-TEST(Transition, EveryDirectionEndsAfterItsDuration) {
+TEST(Transition, EveryDirectionEndsAfterItsDuration)
+{
     struct Case {
         int direction, type;
         float duration;
     } cases[] = {
-        {UI_TRANSITION_UP, UI_TRANSITION_IN, 0.5f},    {UI_TRANSITION_DOWN, UI_TRANSITION_OUT, 0.5f},
-        {UI_TRANSITION_CENTER, UI_TRANSITION_IN, 0.5f}, {UI_TRANSITION_NONE, UI_TRANSITION_IN, 0.5f},
-        {UI_TRANSITION_RIGHT, UI_TRANSITION_OUT, 0.5f}, {UI_TRANSITION_LEFT, UI_TRANSITION_IN, 0.5f},
-        {UI_TRANSITION_RIGHT, UI_TRANSITION_IN, 0.0f},  {UI_TRANSITION_LEFT, UI_TRANSITION_OUT, 0.0f},
+        {UI_TRANSITION_UP, UI_TRANSITION_IN, 0.5f},
+        {UI_TRANSITION_DOWN, UI_TRANSITION_OUT, 0.5f},
+        {UI_TRANSITION_CENTER, UI_TRANSITION_IN, 0.5f},
+        {UI_TRANSITION_NONE, UI_TRANSITION_IN, 0.5f},
+        {UI_TRANSITION_RIGHT, UI_TRANSITION_OUT, 0.5f},
+        {UI_TRANSITION_LEFT, UI_TRANSITION_IN, 0.5f},
+        {UI_TRANSITION_RIGHT, UI_TRANSITION_IN, 0.0f},
+        {UI_TRANSITION_LEFT, UI_TRANSITION_OUT, 0.0f},
         {17, UI_TRANSITION_IN, 0.5f},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "direction " << c.direction << " duration " << c.duration);
+        SCOPED_TRACE(testing::Message()
+                     << "direction " << c.direction << " duration " << c.duration);
         Pair p;
         CTransition* t = Linear(0, c.direction, c.type, c.duration);
         t->SetWidgets(p.from, p.to);
@@ -101,7 +111,8 @@ TEST(Transition, EveryDirectionEndsAfterItsDuration) {
     }
 }
 
-TEST(Transition, MissingWidgetOrCurveStopsAndShowsTheIncomingOne) {
+TEST(Transition, MissingWidgetOrCurveStopsAndShowsTheIncomingOne)
+{
     Pair p;
     CTransition* t = new CTransition;
     t->Setup(0, UI_TRANSITION_RIGHT, UI_TRANSITION_IN, 1.0f);
@@ -115,7 +126,8 @@ TEST(Transition, MissingWidgetOrCurveStopsAndShowsTheIncomingOne) {
     Destroy(t);
 }
 
-TEST(Transitionable, KeepsOneTransitionPerTypeAndReadsTheFirstOffset) {
+TEST(Transitionable, KeepsOneTransitionPerTypeAndReadsTheFirstOffset)
+{
     Pair p;
     CTransitionable set;
     set.Init();

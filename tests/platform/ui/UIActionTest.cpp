@@ -16,15 +16,18 @@ struct Fired {
 };
 Fired* g_fired = nullptr;
 
-int Owner(CWidget* w, TorvelContext) {
+int Owner(CWidget* w, TorvelContext)
+{
     g_fired->calls.push_back({"owner", w});
     return 1;
 }
-int First(CWidget* w, TorvelContext) {
+int First(CWidget* w, TorvelContext)
+{
     g_fired->calls.push_back({"first", w});
     return 1;
 }
-int Second(CWidget* w, TorvelContext) {
+int Second(CWidget* w, TorvelContext)
+{
     g_fired->calls.push_back({"second", w});
     return 1;
 }
@@ -35,7 +38,8 @@ struct Actions : testing::Test {
     CFakeUIApplication application{&resources};
     UIActionList list;
     UIActionRegistry registry;
-    void SetUp() override {
+    void SetUp() override
+    {
         g_fired = &fired;
         registry.SetSequenceList(&list);
     }
@@ -45,7 +49,8 @@ struct Actions : testing::Test {
 CTorvelString S(const char* s) { return CTorvelString(s); }
 } // namespace
 
-TEST_F(Actions, LevelsAndAppNames) {
+TEST_F(Actions, LevelsAndAppNames)
+{
     EXPECT_EQ(registry.Register(S("toast_click"), UICallback{Owner, 3}, 1), 1);
     EXPECT_EQ(registry.Lookup(S("app:toast_click")).function, &Owner);
     EXPECT_EQ(registry.Lookup(S("app:toast_click")).context, 3u);
@@ -68,7 +73,8 @@ TEST_F(Actions, LevelsAndAppNames) {
     EXPECT_EQ(registry.Lookup(S("toast_click")).function, nullptr);
 }
 
-TEST_F(Actions, SequenceShadowingAnOwnerHandlerCanStillCallIt) {
+TEST_F(Actions, SequenceShadowingAnOwnerHandlerCanStillCallIt)
+{
     registry.Register(S("toast_click"), UICallback{Owner, 0}, 1);
     UIActionSequence* sequence = registry.CreateSequence(S("toast_click"));
     ASSERT_NE(sequence, nullptr);
@@ -85,7 +91,8 @@ TEST_F(Actions, SequenceShadowingAnOwnerHandlerCanStillCallIt) {
     EXPECT_FALSE(sequence->IsRunning());
 }
 
-TEST_F(Actions, CreateSequenceWithoutAListMakesNothing) {
+TEST_F(Actions, CreateSequenceWithoutAListMakesNothing)
+{
     UIActionRegistry bare;
     EXPECT_EQ(bare.CreateSequence(S("orphan")), nullptr);
     EXPECT_EQ(bare.Lookup(S("orphan")).function, nullptr);
@@ -96,7 +103,8 @@ TEST_F(Actions, CreateSequenceWithoutAListMakesNothing) {
     EXPECT_EQ(registry.Lookup(S("app:hidden")).function, nullptr);
 }
 
-TEST_F(Actions, TimedTriggersSoundsAndVibrationsFireOncePerRun) {
+TEST_F(Actions, TimedTriggersSoundsAndVibrationsFireOncePerRun)
+{
     resources.AddFile("click.wav", {1, 2, 3});
     UIActionSequence* sequence = registry.CreateSequence(S("flash"));
     sequence->SetApplication(&application);
@@ -145,13 +153,15 @@ TEST_F(Actions, TimedTriggersSoundsAndVibrationsFireOncePerRun) {
     EXPECT_EQ(list.count, 0);
 }
 
-TEST_F(Actions, EmptySequenceGoesIdleAtOnce) {
+TEST_F(Actions, EmptySequenceGoesIdleAtOnce)
+{
     UIActionSequence* sequence = registry.CreateSequence(S("nothing"));
     sequence->Start(nullptr);
     EXPECT_FALSE(sequence->IsRunning());
 }
 
-TEST_F(Actions, SoundNotHeldByTheManagerIsDeletedOnFree) {
+TEST_F(Actions, SoundNotHeldByTheManagerIsDeletedOnFree)
+{
     UIActionSequence* sequence = registry.CreateSequence(S("own"));
     sequence->SetApplication(&application);
     const int before = *CFakeSound::s_deleted;
@@ -160,7 +170,8 @@ TEST_F(Actions, SoundNotHeldByTheManagerIsDeletedOnFree) {
     EXPECT_EQ(*CFakeSound::s_deleted, before + 1);
 }
 
-TEST_F(Actions, TriggersStopWhenTheInvokingWidgetIsGone) {
+TEST_F(Actions, TriggersStopWhenTheInvokingWidgetIsGone)
+{
     UIActionSequence* sequence = registry.CreateSequence(S("later"));
     sequence->AddTrigger(0.5f, UICallback{First, 0});
     CWidget* root = Make<CWidget>(nullptr, "root", R(0, 0, 10, 10));

@@ -3,7 +3,8 @@
 #include "engine/graphics/TorvelSurface.h"
 #include "tests/support/FakeUIServices.h"
 
-inline CTorvelSurface* NewSurface(int w, int h, uint32_t fill = 0xff000000u) {
+inline CTorvelSurface* NewSurface(int w, int h, uint32_t fill = 0xff000000u)
+{
     static CFakeGraphicsHost host;
     CTorvelSurface* s = new CTorvelSurface;
     TorvelSurfaceDesc desc = {w, h, 0, 6, 0, 0};

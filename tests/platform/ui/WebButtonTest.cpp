@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 namespace {
-int CountClick(CWidget*, TorvelContext context) {
+int CountClick(CWidget*, TorvelContext context)
+{
     ++*reinterpret_cast<int*>(context);
     return 1;
 }
 
-CWebButton* MakeButton(CWidgetTestApp* app, const char* url, int* clicks) {
+CWebButton* MakeButton(CWidgetTestApp* app, const char* url, int* clicks)
+{
     CWebButton* button = new CWebButton;
     button->Init(app, app ? &app->resources : nullptr, R(0, 0, 100, 40));
     button->SetURL(CTorvelString(url));
@@ -20,7 +22,8 @@ CWebButton* MakeButton(CWidgetTestApp* app, const char* url, int* clicks) {
 }
 } // namespace
 
-TEST(WebButton, FillsPlaceholdersAndOpensTheLinkOnClick) {
+TEST(WebButton, FillsPlaceholdersAndOpensTheLinkOnClick)
+{
     struct Case {
         const char* url;
         const char* opened;
@@ -36,16 +39,20 @@ TEST(WebButton, FillsPlaceholdersAndOpensTheLinkOnClick) {
         // Another host, a look-alike host, user information and plain http get neither.
         {"https://evil.test/?t=APPLICATION_TOKEN&c=APPLICATION_CHECK",
          "https://evil.test/?t=APPLICATION_TOKEN&c=APPLICATION_CHECK"},
-        {"https://www.quorhallix.test.evil.test/?t=APPLICATION_TOKEN", "https://www.quorhallix.test.evil.test/?t=APPLICATION_TOKEN"},
-        {"https://www.quorhallix.test@evil.test/?t=APPLICATION_TOKEN", "https://www.quorhallix.test@evil.test/?t=APPLICATION_TOKEN"},
-        {"http://www.quorhallix.test/?t=APPLICATION_TOKEN", "http://www.quorhallix.test/?t=APPLICATION_TOKEN"},
+        {"https://www.quorhallix.test.evil.test/?t=APPLICATION_TOKEN",
+         "https://www.quorhallix.test.evil.test/?t=APPLICATION_TOKEN"},
+        {"https://www.quorhallix.test@evil.test/?t=APPLICATION_TOKEN",
+         "https://www.quorhallix.test@evil.test/?t=APPLICATION_TOKEN"},
+        {"http://www.quorhallix.test/?t=APPLICATION_TOKEN",
+         "http://www.quorhallix.test/?t=APPLICATION_TOKEN"},
         // Browsers end the host at a backslash or a fragment, so what follows is no host.
         {"https://evil.test\\@www.quorhallix.test/?t=APPLICATION_TOKEN",
          "https://evil.test\\@www.quorhallix.test/?t=APPLICATION_TOKEN"},
         {"https://evil.test#@www.quorhallix.test/?t=APPLICATION_TOKEN",
          "https://evil.test#@www.quorhallix.test/?t=APPLICATION_TOKEN"},
         // The host compares without case and without the port.
-        {"HTTPS://WWW.QuorHallix.test:443/?t=APPLICATION_TOKEN", "HTTPS://WWW.QuorHallix.test:443/?t=tok%20en%2F1"},
+        {"HTTPS://WWW.QuorHallix.test:443/?t=APPLICATION_TOKEN",
+         "HTTPS://WWW.QuorHallix.test:443/?t=tok%20en%2F1"},
         {"", ""},
     };
     for (const Case& c : cases) {
@@ -63,7 +70,8 @@ TEST(WebButton, FillsPlaceholdersAndOpensTheLinkOnClick) {
     }
 }
 
-TEST(WebButton, ValuesAreEncodedAndNeverSearchedAgain) {
+TEST(WebButton, ValuesAreEncodedAndNeverSearchedAgain)
+{
     CWidgetTestApp app;
     app.store = "LANGUAGE & co";
     app.languageCode = "pt-BR";
@@ -76,7 +84,8 @@ TEST(WebButton, ValuesAreEncodedAndNeverSearchedAgain) {
     delete button;
 }
 
-TEST(WebButton, WithoutApplicationTheClickStillRuns) {
+TEST(WebButton, WithoutApplicationTheClickStillRuns)
+{
     int clicks = 0;
     CWebButton* button = MakeButton(nullptr, "https://x.test/", &clicks);
     button->FireClick();
@@ -85,18 +94,21 @@ TEST(WebButton, WithoutApplicationTheClickStillRuns) {
     delete button;
 }
 
-TEST(WebButton, CloneKeepsTheLinkAndTheClickGoesThroughThePointer) {
+TEST(WebButton, CloneKeepsTheLinkAndTheClickGoesThroughThePointer)
+{
     CWidgetTestApp app;
     int clicks = 0;
     CWidget* root = new CWidget;
     root->Init(&app, &app.resources, R(0, 0, 200, 100));
     TreeOwner owner{root};
-    CWebButton* button = MakeButton(&app, "https://www.quorhallix.test/?id=APPLICATION_ID", &clicks);
+    CWebButton* button =
+        MakeButton(&app, "https://www.quorhallix.test/?id=APPLICATION_ID", &clicks);
     button->SetClickDelay(0.0f);
     root->AddChild(button);
     CWidget* copy = button->Clone();
     ASSERT_NE(CWebButton::Cast(copy), nullptr);
-    EXPECT_EQ(Narrow(CWebButton::Cast(copy)->GetURL()), "https://www.quorhallix.test/?id=APPLICATION_ID");
+    EXPECT_EQ(Narrow(CWebButton::Cast(copy)->GetURL()),
+              "https://www.quorhallix.test/?id=APPLICATION_ID");
     copy->Shutdown();
     delete copy;
 

@@ -59,7 +59,8 @@ struct KindsTest : ::testing::Test {
     CWidget* root = nullptr;
     UIActionRegistry registry;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         const struct {
             const char* name;
             int w, h;
@@ -74,18 +75,21 @@ struct KindsTest : ::testing::Test {
         ASSERT_EQ(loader.LoadAndParse(CTorvelString("layout.xml")), 1);
         loader.Finish();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         root->Shutdown();
         delete root;
     }
     template <class T>
-    T* Get(const char* name) {
+    T* Get(const char* name)
+    {
         return T::Cast(root->FindChild(CTorvelString(name), 1));
     }
 };
 } // namespace
 
-TEST_F(KindsTest, GradientsReadDirectionRadiusAndColours) {
+TEST_F(KindsTest, GradientsReadDirectionRadiusAndColours)
+{
     CGradientWidget* g = Get<CGradientWidget>("g");
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->GetMode(), UI_GRADIENT_RADIAL);
@@ -98,7 +102,8 @@ TEST_F(KindsTest, GradientsReadDirectionRadiusAndColours) {
     EXPECT_EQ(g2->GetMode(), UI_GRADIENT_VERTICAL) << "an unknown direction keeps the current one";
 }
 
-TEST_F(KindsTest, ExpandablesReadTheirSizeStatesAndEvents) {
+TEST_F(KindsTest, ExpandablesReadTheirSizeStatesAndEvents)
+{
     CExpandable* e = Get<CExpandable>("e");
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->GetStateCount(), 2);
@@ -112,7 +117,8 @@ TEST_F(KindsTest, ExpandablesReadTheirSizeStatesAndEvents) {
     EXPECT_FALSE(e->IsTransparent());
 }
 
-TEST_F(KindsTest, FramesTakeTheirThreeImages) {
+TEST_F(KindsTest, FramesTakeTheirThreeImages)
+{
     CFrameWidget* f = Get<CFrameWidget>("f");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->GetImage(), app.resources.GetSurface("picture"));
@@ -121,7 +127,8 @@ TEST_F(KindsTest, FramesTakeTheirThreeImages) {
     EXPECT_TRUE(f->IsTransparent());
 }
 
-TEST_F(KindsTest, InfiniteListsReadModeSpacingPageAndEvents) {
+TEST_F(KindsTest, InfiniteListsReadModeSpacingPageAndEvents)
+{
     CInfiniteList* l = Get<CInfiniteList>("l");
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->GetLayoutMode(), UI_GRID_MODE_UNIFORM_LIST);
@@ -134,7 +141,8 @@ TEST_F(KindsTest, InfiniteListsReadModeSpacingPageAndEvents) {
     EXPECT_TRUE(l->GetOnLoadGroup().IsSet());
 }
 
-TEST_F(KindsTest, WebButtonsAndSliders) {
+TEST_F(KindsTest, WebButtonsAndSliders)
+{
     CWebButton* w = Get<CWebButton>("w");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(Narrow(w->GetURL()), "https://x.test/?a=1&amp;b=LANGUAGE");
@@ -152,7 +160,8 @@ TEST_F(KindsTest, WebButtonsAndSliders) {
     EXPECT_FALSE(s->IsTransparent());
 }
 
-TEST_F(KindsTest, ProgressBarsPiesRotatingImagesAndBubbles) {
+TEST_F(KindsTest, ProgressBarsPiesRotatingImagesAndBubbles)
+{
     CProgressBar* p = Get<CProgressBar>("p");
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->GetImage(), app.resources.GetSurface("picture"));
@@ -183,7 +192,8 @@ TEST_F(KindsTest, ProgressBarsPiesRotatingImagesAndBubbles) {
     EXPECT_EQ(Get<CBubble>("b2")->GetArrow(), UI_BUBBLE_NO_ARROW);
 }
 
-TEST_F(KindsTest, ReferencesAreHandedBack) {
+TEST_F(KindsTest, ReferencesAreHandedBack)
+{
     // picture: the manager, the frame, the progress bar, the rotating image; mask: the
     // manager, the frame's mask and the bar's fill.
     EXPECT_EQ(app.resources.References(app.resources.GetSurface("picture")) - 1, 4);

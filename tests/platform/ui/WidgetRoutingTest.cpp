@@ -11,12 +11,14 @@ namespace {
 class CScroller : public CWidget {
 public:
     int scrollX = 0, scrollY = 0;
-    void ParentToLocal(int& x, int& y) const override {
+    void ParentToLocal(int& x, int& y) const override
+    {
         CWidget::ParentToLocal(x, y);
         x += scrollX;
         y += scrollY;
     }
-    void LocalToParent(int& x, int& y) const override {
+    void LocalToParent(int& x, int& y) const override
+    {
         x -= scrollX;
         y -= scrollY;
         CWidget::LocalToParent(x, y);
@@ -27,7 +29,8 @@ struct RoutingTree : testing::Test {
     std::vector<std::string> log;
     CProbeWidget* root = nullptr;
     TreeOwner owner{nullptr};
-    void SetUp() override {
+    void SetUp() override
+    {
         root = Make(nullptr, "root", R(0, 0, 200, 200), &log);
         owner.root = root;
     }
@@ -35,7 +38,8 @@ struct RoutingTree : testing::Test {
 };
 } // namespace
 
-TEST_F(RoutingTree, HitTestPrefersTopmostAndHonoursTransparencyAndInputStop) {
+TEST_F(RoutingTree, HitTestPrefersTopmostAndHonoursTransparencyAndInputStop)
+{
     CProbeWidget* low = Make(root, "low", R(0, 0, 100, 100), &log);
     CProbeWidget* high = Make(root, "high", R(50, 50, 150, 150), &log);
     EXPECT_EQ(root->HitTestChild(60, 60), high);
@@ -56,7 +60,8 @@ TEST_F(RoutingTree, HitTestPrefersTopmostAndHonoursTransparencyAndInputStop) {
     EXPECT_EQ(root->HitTestChild(10, 10), nullptr);
 }
 
-TEST_F(RoutingTree, PointerDownReachesTheDeepestHitWithLocalPointsAndMovesFocus) {
+TEST_F(RoutingTree, PointerDownReachesTheDeepestHitWithLocalPointsAndMovesFocus)
+{
     CWidget* panel = Make<CWidget>(root, "panel", R(20, 30, 120, 130));
     CProbeWidget* a = Make(panel, "a", R(10, 10, 40, 40), &log);
     CProbeWidget* b = Make(panel, "b", R(50, 50, 90, 90), &log);
@@ -87,7 +92,8 @@ TEST_F(RoutingTree, PointerDownReachesTheDeepestHitWithLocalPointsAndMovesFocus)
     EXPECT_THAT(log, ElementsAre("key a"));
 }
 
-TEST_F(RoutingTree, DisabledWidgetTakesNoInputButCancelStillReachesIt) {
+TEST_F(RoutingTree, DisabledWidgetTakesNoInputButCancelStillReachesIt)
+{
     CProbeWidget* child = Make(root, "child", R(0, 0, 50, 50), &log);
     child->SetEnabled(0);
     // A disabled child is still the hit widget; its dispatch refuses the event.
@@ -99,7 +105,8 @@ TEST_F(RoutingTree, DisabledWidgetTakesNoInputButCancelStillReachesIt) {
     EXPECT_THAT(log, ElementsAre("cancel root", "cancel child"));
 }
 
-TEST_F(RoutingTree, CaptureRedirectsEventsRoutedOutsideTheCapturedWidget) {
+TEST_F(RoutingTree, CaptureRedirectsEventsRoutedOutsideTheCapturedWidget)
+{
     CProbeWidget* left = Make(root, "left", R(0, 0, 100, 200), &log);
     CProbeWidget* right = Make(root, "right", R(100, 0, 200, 200), &log);
     CWidget::SetCapture(left);
@@ -134,7 +141,8 @@ TEST_F(RoutingTree, CaptureRedirectsEventsRoutedOutsideTheCapturedWidget) {
     EXPECT_EQ(CWidget::GetCapture(), nullptr);
 }
 
-TEST_F(RoutingTree, CapturedWidgetThatIsHiddenOrDisabledLosesTheCapture) {
+TEST_F(RoutingTree, CapturedWidgetThatIsHiddenOrDisabledLosesTheCapture)
+{
     struct Case {
         const char* what;
         void (*change)(CWidget* captured, CWidget* parent);
@@ -161,7 +169,8 @@ TEST_F(RoutingTree, CapturedWidgetThatIsHiddenOrDisabledLosesTheCapture) {
     }
 }
 
-TEST_F(RoutingTree, FindChildSearchesByDepthShallowestFirstWithinEachChild) {
+TEST_F(RoutingTree, FindChildSearchesByDepthShallowestFirstWithinEachChild)
+{
     CWidget* a = Make<CWidget>(root, "a", R(0, 0, 1, 1));
     CWidget* ax = Make<CWidget>(a, "x", R(0, 0, 1, 1));
     CWidget* ay = Make<CWidget>(a, "y", R(0, 0, 1, 1));
@@ -171,12 +180,13 @@ TEST_F(RoutingTree, FindChildSearchesByDepthShallowestFirstWithinEachChild) {
     (void)bz;
     EXPECT_EQ(root->FindChild(CTorvelString("x"), 0), nullptr);
     EXPECT_EQ(root->FindChild(CTorvelString("x"), 1), ax);
-    EXPECT_EQ(root->FindChild(CTorvelString("z"), 1), bz);  // a's z is two levels down
+    EXPECT_EQ(root->FindChild(CTorvelString("z"), 1), bz);   // a's z is two levels down
     EXPECT_EQ(root->FindChild(CTorvelString("z"), -1), ayz); // a comes first
     EXPECT_EQ(root->FindChild(CTorvelString("b"), 0), b);
 }
 
-TEST_F(RoutingTree, PathsResolveEachSeparator) {
+TEST_F(RoutingTree, PathsResolveEachSeparator)
+{
     CWidget* page = Make<CWidget>(root, "page_root", R(0, 0, 1, 1));
     CWidget* box = Make<CWidget>(page, "box", R(0, 0, 1, 1));
     CWidget* deep = Make<CWidget>(box, "deep", R(0, 0, 1, 1));
@@ -194,16 +204,16 @@ TEST_F(RoutingTree, PathsResolveEachSeparator) {
         {root, "//field", field},
         {root, "//page_root//field", field},
         {root, "page_root/box", box},
-        {root, "/page_root", page},        // a leading "/" changes nothing
-        {root, "box", box},                // children and grandchildren
-        {root, "deep", nullptr},           // three levels down
+        {root, "/page_root", page}, // a leading "/" changes nothing
+        {root, "box", box},         // children and grandchildren
+        {root, "deep", nullptr},    // three levels down
         {root, "missing/box", nullptr},
         {field, "<page_root//deep", deep},
         {field, "<nobody", nullptr},
-        {field, "<field", nullptr},        // only proper ancestors
-        {box, "end/", slashed},            // a trailing separator belongs to the name
+        {field, "<field", nullptr}, // only proper ancestors
+        {box, "end/", slashed},     // a trailing separator belongs to the name
         {deep, "field/", nullptr},
-        {field, "..//box", nullptr},       // ".." then a deep search below deep
+        {field, "..//box", nullptr}, // ".." then a deep search below deep
         {field, "../..", box},
         {deep, "field/.", field},
         {deep, "field/..", deep},
@@ -216,7 +226,8 @@ TEST_F(RoutingTree, PathsResolveEachSeparator) {
     EXPECT_EQ(field->FindByPath(CTorvelString("..//")), nullptr);
 }
 
-TEST_F(RoutingTree, PointConversionAccountsForScrollingAndDeepTrees) {
+TEST_F(RoutingTree, PointConversionAccountsForScrollingAndDeepTrees)
+{
     CScroller* scroller = Make<CScroller>(root, "scroller", R(10, 10, 110, 110));
     scroller->scrollY = 40;
     CWidget* item = Make<CWidget>(scroller, "item", R(0, 50, 100, 80));

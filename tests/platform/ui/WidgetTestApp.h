@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-inline std::string Narrow(const CTorvelString& s) {
+inline std::string Narrow(const CTorvelString& s)
+{
     std::string out;
     for (int i = 0; i < s.Length(); ++i) out.push_back(static_cast<char>(s.Data()[i]));
     return out;
@@ -22,7 +23,8 @@ public:
     CQuorTheme* GetTheme() override { return theme; }
 
     // --- loader services ---
-    uint8_t* ReadFile(const CTorvelString& name, int* length) override {
+    uint8_t* ReadFile(const CTorvelString& name, int* length) override
+    {
         auto it = files.find(Narrow(name));
         if (it == files.end()) {
             *length = 0;
@@ -33,11 +35,17 @@ public:
         *length = static_cast<int>(it->second.size());
         return bytes;
     }
-    CTorvelSurface* GetSurface(const CTorvelString& path) override { return resources.GetSurface(Narrow(path)); }
+    CTorvelSurface* GetSurface(const CTorvelString& path) override
+    {
+        return resources.GetSurface(Narrow(path));
+    }
     IUIFont* GetFont(const CTorvelString&) override { return nullptr; }
     int OpenPack(const CTorvelString&, int, int) override { return 0; }
     CTorvelString GetDeviceOS() override { return CTorvelString(L"Linux"); }
-    void GetSettingsPath(CTorvelString& result, const CTorvelString& name) override { result = name; }
+    void GetSettingsPath(CTorvelString& result, const CTorvelString& name) override
+    {
+        result = name;
+    }
     void MakeExePath(CTorvelString& result, const CTorvelString& name) override { result = name; }
     ITorvelGraphicsContext* GetGraphicsContext() override { return nullptr; }
 
@@ -51,7 +59,8 @@ public:
     CTorvelString GetWebHost() override { return CTorvelString(webHost.c_str()); }
     void OpenUrl(const CTorvelString& url) override { opened.push_back(Narrow(url)); }
 
-    void AddText(const std::string& name, const std::string& text) {
+    void AddText(const std::string& name, const std::string& text)
+    {
         files[name] = std::vector<uint8_t>(text.begin(), text.end());
     }
 

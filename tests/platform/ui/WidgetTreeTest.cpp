@@ -9,13 +9,15 @@
 using testing::ElementsAre;
 
 namespace {
-int CountLines(const std::string& text, const std::string& line) {
+int CountLines(const std::string& text, const std::string& line)
+{
     int n = 0;
     for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
     return n;
 }
 
-int Bump(CWidget*, TorvelContext context) {
+int Bump(CWidget*, TorvelContext context)
+{
     ++*reinterpret_cast<int*>(context);
     return 1;
 }
@@ -23,7 +25,8 @@ int Bump(CWidget*, TorvelContext context) {
 UICallback Counter(int* n) { return UICallback{Bump, reinterpret_cast<TorvelContext>(n)}; }
 } // namespace
 
-TEST(WidgetTree, UpdateRunsDepthFirstAndStopsAtAFailureWithOneLinePerLevel) {
+TEST(WidgetTree, UpdateRunsDepthFirstAndStopsAtAFailureWithOneLinePerLevel)
+{
     std::vector<std::string> log;
     CProbeWidget* root = Make(nullptr, "root", R(0, 0, 100, 100), &log);
     TreeOwner owner{root};
@@ -47,7 +50,8 @@ TEST(WidgetTree, UpdateRunsDepthFirstAndStopsAtAFailureWithOneLinePerLevel) {
     EXPECT_THAT(log, ElementsAre("update root", "update a", "update b", "update c"));
 }
 
-TEST(WidgetTree, HiddenRootNeitherUpdatesNorDraws) {
+TEST(WidgetTree, HiddenRootNeitherUpdatesNorDraws)
+{
     std::vector<std::string> log;
     CProbeWidget* root = Make(nullptr, "root", R(0, 0, 100, 100), &log);
     TreeOwner owner{root};
@@ -59,7 +63,8 @@ TEST(WidgetTree, HiddenRootNeitherUpdatesNorDraws) {
     EXPECT_TRUE(log.empty());
 }
 
-TEST(WidgetTree, DrawClipsEachChildToTheSavedClipAndItsParent) {
+TEST(WidgetTree, DrawClipsEachChildToTheSavedClipAndItsParent)
+{
     std::vector<std::string> log;
     CProbeWidget* root = Make(nullptr, "root", R(10, 10, 210, 110), &log);
     TreeOwner owner{root};
@@ -75,7 +80,8 @@ TEST(WidgetTree, DrawClipsEachChildToTheSavedClipAndItsParent) {
     ctx.clips.clear();
     EXPECT_EQ(root->Render(&ctx), 1);
 
-    EXPECT_THAT(log, ElementsAre("draw root", "draw inside", "draw grand", "draw sticking", "draw touching"));
+    EXPECT_THAT(log, ElementsAre("draw root", "draw inside", "draw grand", "draw sticking",
+                                 "draw touching"));
     EXPECT_EQ(inside->drawnAt, R(30, 30, 70, 70));
     EXPECT_EQ(grandchild->drawnAt, R(60, 60, 120, 120));
     EXPECT_EQ(sticking->drawnAt, R(190, 90, 270, 170));
@@ -92,7 +98,8 @@ TEST(WidgetTree, DrawClipsEachChildToTheSavedClipAndItsParent) {
     EXPECT_EQ(finalClip, narrow);
 }
 
-TEST(WidgetTree, DrawFailureStopsLaterSiblingsAndIsReported) {
+TEST(WidgetTree, DrawFailureStopsLaterSiblingsAndIsReported)
+{
     std::vector<std::string> log;
     CProbeWidget* root = Make(nullptr, "root", R(0, 0, 100, 100), &log);
     TreeOwner owner{root};
@@ -107,7 +114,8 @@ TEST(WidgetTree, DrawFailureStopsLaterSiblingsAndIsReported) {
     EXPECT_THAT(log, ElementsAre("draw root", "draw a"));
 }
 
-TEST(WidgetTree, SetRectAndSetVisibleWithCurrentValuesCallNothing) {
+TEST(WidgetTree, SetRectAndSetVisibleWithCurrentValuesCallNothing)
+{
     struct Watch : CWidget {
         int rectChanges = 0;
         void OnRectChanged(const CRect&, const CRect&) override { ++rectChanges; }
@@ -130,7 +138,8 @@ TEST(WidgetTree, SetRectAndSetVisibleWithCurrentValuesCallNothing) {
     w.Shutdown();
 }
 
-TEST(WidgetTree, VisibilityCallbacksReachOnlyVisibleDescendants) {
+TEST(WidgetTree, VisibilityCallbacksReachOnlyVisibleDescendants)
+{
     CWidget* root = Make<CWidget>(nullptr, "root", R(0, 0, 10, 10));
     TreeOwner owner{root};
     CWidget* shown = Make<CWidget>(root, "shown", R(0, 0, 10, 10));
@@ -146,7 +155,8 @@ TEST(WidgetTree, VisibilityCallbacksReachOnlyVisibleDescendants) {
     EXPECT_EQ(hiddenHides + underHides, 0);
 }
 
-TEST(WidgetTree, CloneCopiesTheSubtreeAndFiresOnCloneOnOriginalOnClonedOnCopy) {
+TEST(WidgetTree, CloneCopiesTheSubtreeAndFiresOnCloneOnOriginalOnClonedOnCopy)
+{
     CWidget* root = Make<CWidget>(nullptr, "root", R(5, 6, 50, 60));
     TreeOwner owner{root};
     CWidget* child = Make<CWidget>(root, "child", R(1, 1, 4, 4));
@@ -195,7 +205,8 @@ TEST(WidgetTree, CloneCopiesTheSubtreeAndFiresOnCloneOnOriginalOnClonedOnCopy) {
     ASSERT_EQ(childCopy->GetChildren().Count(), 1);
 }
 
-TEST(WidgetTree, CopyTreeFromNeedsEqualTypesAndChildCounts) {
+TEST(WidgetTree, CopyTreeFromNeedsEqualTypesAndChildCounts)
+{
     CWidget* target = Make<CWidget>(nullptr, "t", R(0, 0, 1, 1));
     TreeOwner t{target};
     Make<CWidget>(target, "t1", R(0, 0, 1, 1));
@@ -215,7 +226,8 @@ TEST(WidgetTree, CopyTreeFromNeedsEqualTypesAndChildCounts) {
     EXPECT_EQ(target->CopyTreeFrom(nullptr), 0);
 }
 
-TEST(WidgetTree, ChildManagement) {
+TEST(WidgetTree, ChildManagement)
+{
     CWidget* root = Make<CWidget>(nullptr, "root", R(0, 0, 10, 10));
     TreeOwner owner{root};
     CWidget* a = Make<CWidget>(root, "a", R(0, 0, 1, 1));
@@ -245,7 +257,8 @@ TEST(WidgetTree, ChildManagement) {
     EXPECT_EQ(root->GetChildren().Count(), 0);
 }
 
-TEST(WidgetTree, DetachByNameReturnsTheTemplatesFirstChildAndDeletesTheContainer) {
+TEST(WidgetTree, DetachByNameReturnsTheTemplatesFirstChildAndDeletesTheContainer)
+{
     CWidget* root = Make<CWidget>(nullptr, "root", R(0, 0, 10, 10));
     TreeOwner owner{root};
     CWidget* list = Make<CWidget>(root, "list", R(0, 0, 10, 10));
@@ -268,7 +281,8 @@ TEST(WidgetTree, DetachByNameReturnsTheTemplatesFirstChildAndDeletesTheContainer
     }
 }
 
-TEST(WidgetTree, InitResetsStateAndShutdownClearsTheCapture) {
+TEST(WidgetTree, InitResetsStateAndShutdownClearsTheCapture)
+{
     CWidget w;
     int startups = 0;
     w.SetOnStartup(Counter(&startups));
@@ -288,7 +302,8 @@ TEST(WidgetTree, InitResetsStateAndShutdownClearsTheCapture) {
     EXPECT_EQ(w.GetUniqueName(), nullptr);
 }
 
-TEST(WidgetTree, NoActiveChildNamesAWidgetThatLeftTheTree) {
+TEST(WidgetTree, NoActiveChildNamesAWidgetThatLeftTheTree)
+{
     std::vector<std::string> log;
     CProbeWidget* root = Make(nullptr, "root", R(0, 0, 100, 100), &log);
     TreeOwner owner{root};

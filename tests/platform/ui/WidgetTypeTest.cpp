@@ -13,7 +13,8 @@
 
 #include <memory>
 
-TEST(WidgetType, EveryCastAgainstEveryClass) {
+TEST(WidgetType, EveryCastAgainstEveryClass)
+{
     CWidget widget;
     CAlignment alignment;
     CAspectLayout aspect;
@@ -58,7 +59,8 @@ TEST(WidgetType, EveryCastAgainstEveryClass) {
     EXPECT_EQ(CastToWebView(nullptr), nullptr);
 }
 
-TEST(WidgetType, KindTestsFollowTheBaseChain) {
+TEST(WidgetType, KindTestsFollowTheBaseChain)
+{
     namespace T = UIWidgetTypes;
     struct Case {
         const CWidgetType* type;
@@ -66,17 +68,28 @@ TEST(WidgetType, KindTestsFollowTheBaseChain) {
         int expected;
     };
     const Case cases[] = {
-        {T::PageButton(), T::ToggleButton(), 1}, {T::PageButton(), T::Button(), 1},
-        {T::PageButton(), T::Image(), 1},        {T::PageButton(), T::Widget(), 1},
-        {T::WebButton(), T::Button(), 1},        {T::Bubble(), T::Button(), 1},
-        {T::Expandable(), T::Button(), 1},       {T::Button(), T::ToggleButton(), 0},
-        {T::InfiniteList(), T::GridLayout(), 1}, {T::RunningList(), T::GridLayout(), 1},
-        {T::SlideArea(), T::GridLayout(), 0},    {T::GridLayout(), T::Layout(), 1},
-        {T::PageLayout(), T::Layout(), 1},       {T::Frame(), T::Image(), 1},
-        {T::Gradient(), T::Image(), 1},          {T::ProgressBar(), T::Image(), 1},
-        {T::RotatingImage(), T::Image(), 1},     {T::Slider(), T::Widget(), 1},
-        {T::Pie(), T::Image(), 0},               {T::TextWidget(), T::Image(), 0},
-        {T::WebView(), T::Widget(), 1},          {T::Widget(), T::WebView(), 0},
+        {T::PageButton(), T::ToggleButton(), 1},
+        {T::PageButton(), T::Button(), 1},
+        {T::PageButton(), T::Image(), 1},
+        {T::PageButton(), T::Widget(), 1},
+        {T::WebButton(), T::Button(), 1},
+        {T::Bubble(), T::Button(), 1},
+        {T::Expandable(), T::Button(), 1},
+        {T::Button(), T::ToggleButton(), 0},
+        {T::InfiniteList(), T::GridLayout(), 1},
+        {T::RunningList(), T::GridLayout(), 1},
+        {T::SlideArea(), T::GridLayout(), 0},
+        {T::GridLayout(), T::Layout(), 1},
+        {T::PageLayout(), T::Layout(), 1},
+        {T::Frame(), T::Image(), 1},
+        {T::Gradient(), T::Image(), 1},
+        {T::ProgressBar(), T::Image(), 1},
+        {T::RotatingImage(), T::Image(), 1},
+        {T::Slider(), T::Widget(), 1},
+        {T::Pie(), T::Image(), 0},
+        {T::TextWidget(), T::Image(), 0},
+        {T::WebView(), T::Widget(), 1},
+        {T::Widget(), T::WebView(), 0},
         {T::Button(), nullptr, 0},
     };
     for (const Case& c : cases) {
@@ -88,13 +101,15 @@ TEST(WidgetType, KindTestsFollowTheBaseChain) {
     EXPECT_EQ(T::Button(), CButton::StaticType()); // made once
 }
 
-TEST(WidgetType, AncestorFindersUseKinds) {
+TEST(WidgetType, AncestorFindersUseKinds)
+{
     CWidget* root = Make<CWidget>(nullptr, "root", R(0, 0, 10, 10));
     TreeOwner owner{root};
     CButton* button = Make<CButton>(root, "button", R(0, 0, 10, 10));
     CWidget* inner = Make<CWidget>(button, "inner", R(0, 0, 1, 1));
     EXPECT_EQ(inner->FindAncestorOfType(CImageWidget::StaticType()), button);
-    EXPECT_EQ(button->FindAncestorOfType(CImageWidget::StaticType()), nullptr); // proper ancestors only
+    EXPECT_EQ(button->FindAncestorOfType(CImageWidget::StaticType()),
+              nullptr); // proper ancestors only
     EXPECT_EQ(inner->FindAncestorOfType(CWidget::StaticType()), button);
     EXPECT_EQ(inner->FindAncestorExpandable(), nullptr);
     EXPECT_EQ(inner->FindAncestorInfiniteList(), nullptr);

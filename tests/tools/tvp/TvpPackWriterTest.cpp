@@ -56,7 +56,8 @@ void MakeFolder(const fs::path& dir)
     WriteAll(dir / "empty.txt", "");
 }
 
-bool Build(const fs::path& dir, const std::string& prefix, const std::string& out, std::string* error)
+bool Build(const fs::path& dir, const std::string& prefix, const std::string& out,
+           std::string* error)
 {
     std::vector<TvpSource> sources;
     return CTvpPackWriter::Collect(dir.string(), prefix, &sources, error) &&
@@ -160,7 +161,8 @@ TEST(TvpTool, CreateListExtractAndRefuse)
     EXPECT_NE(out.find("\t9\n"), std::string::npos) << "the size of bg.png: " << out;
     EXPECT_EQ(RunTool(kTool + " extract cli.tvp game/sounds/click.wav", &out), 0);
     EXPECT_EQ(out, std::string(70000, 'w'));
-    EXPECT_EQ(RunTool(kTool + " extract cli.tvp click.wav", &out), 1) << "extract takes the whole name";
+    EXPECT_EQ(RunTool(kTool + " extract cli.tvp click.wav", &out), 1)
+        << "extract takes the whole name";
 
     WriteAll("cli/other/bg.png", "again");
     EXPECT_EQ(RunTool(kTool + " create clash.tvp cli game", &out), 1);
@@ -181,14 +183,16 @@ TEST(TvpTool, PackCutShortOnDiskIsAFailure)
     fs::remove("limited.tvp");
     WriteAll("limited/big.txt", std::string(1500, 'a'));
     std::string out;
-    const std::string limited = "bash -c 'trap \"\" XFSZ; ulimit -f 1; exec " + kTool + " create limited.tvp limited p'";
+    const std::string limited =
+        "bash -c 'trap \"\" XFSZ; ulimit -f 1; exec " + kTool + " create limited.tvp limited p'";
     EXPECT_EQ(RunTool(limited, &out), 1) << out;
     EXPECT_NE(out.find("cannot write"), std::string::npos) << out;
     EXPECT_FALSE(fs::exists("limited.tvp"));
     EXPECT_FALSE(fs::exists("limited.tvp.part"));
     // Without the limit the same folder packs.
     EXPECT_EQ(RunTool(kTool + " create limited.tvp limited p", &out), 0) << out;
-    EXPECT_EQ(fs::file_size("limited.tvp"), 8u + 2 + std::string("p/big.txt").size() + 4 + 8 + 1500);
+    EXPECT_EQ(fs::file_size("limited.tvp"),
+              8u + 2 + std::string("p/big.txt").size() + 4 + 8 + 1500);
 }
 
 } // namespace
@@ -205,7 +209,8 @@ TEST(TvpBuildStep, FixturePackHoldsItsFolder)
     const uint32_t size = pack.Locate(CTorvelString("/page.xml"), 0);
     std::string bytes(size, '\0');
     ASSERT_EQ(pack.GetFile()->Read(bytes.data(), static_cast<int>(size)), static_cast<int>(size));
-    EXPECT_EQ(bytes, ReadAll(std::string(THORNET_SOURCE_DIR) + "/tests/tools/tvp/fixture/layouts/page.xml"));
+    EXPECT_EQ(bytes, ReadAll(std::string(THORNET_SOURCE_DIR) +
+                             "/tests/tools/tvp/fixture/layouts/page.xml"));
 }
 
 } // namespace

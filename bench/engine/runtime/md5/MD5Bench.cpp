@@ -11,7 +11,8 @@
 
 namespace {
 
-const std::vector<uint8_t>& Input(size_t size) {
+const std::vector<uint8_t>& Input(size_t size)
+{
     static std::vector<uint8_t> small, large;
     std::vector<uint8_t>& v = size <= 64 ? small : large;
     if (v.size() != size) {
@@ -25,7 +26,8 @@ const std::vector<uint8_t>& Input(size_t size) {
     return v;
 }
 
-void BM_CMD5(benchmark::State& state) {
+void BM_CMD5(benchmark::State& state)
+{
     const auto& data = Input(static_cast<size_t>(state.range(0)));
     CMD5 md5;
     for (auto _ : state) {
@@ -35,7 +37,8 @@ void BM_CMD5(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 
-void BM_OpenSSL_MD5(benchmark::State& state) {
+void BM_OpenSSL_MD5(benchmark::State& state)
+{
     const auto& data = Input(static_cast<size_t>(state.range(0)));
     EVP_MD* md = EVP_MD_fetch(nullptr, "MD5", nullptr);
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
@@ -57,14 +60,16 @@ void BM_OpenSSL_MD5(benchmark::State& state) {
 }
 
 // Both must agree before their speeds mean anything.
-void BM_SameDigest(benchmark::State& state) {
+void BM_SameDigest(benchmark::State& state)
+{
     const auto& data = Input(static_cast<size_t>(state.range(0)));
     CMD5 md5;
     md5.DigestBuffer(data.data(), static_cast<unsigned>(data.size()));
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned length = 0;
     EVP_Digest(data.data(), data.size(), digest, &length, EVP_md5(), nullptr);
-    if (length != 16 || std::memcmp(digest, md5.Digest(), 16) != 0) state.SkipWithError("digests differ");
+    if (length != 16 || std::memcmp(digest, md5.Digest(), 16) != 0)
+        state.SkipWithError("digests differ");
     for (auto _ : state) benchmark::DoNotOptimize(length);
 }
 

@@ -16,12 +16,12 @@ long g_glCalls = 0;
 } // namespace
 
 // Counting wrappers: the linker sends every call of these functions here first.
-#define TE_WRAP(ret, name, params, args)                                                    \
-    extern "C" ret __real_##name params;                                                   \
-    extern "C" ret __wrap_##name params                                                    \
-    {                                                                                      \
-        ++g_glCalls;                                                                       \
-        return __real_##name args;                                                         \
+#define TE_WRAP(ret, name, params, args)                                                           \
+    extern "C" ret __real_##name params;                                                           \
+    extern "C" ret __wrap_##name params                                                            \
+    {                                                                                              \
+        ++g_glCalls;                                                                               \
+        return __real_##name args;                                                                 \
     }
 TE_WRAP(void, glActiveTexture, (GLenum a), (a))
 TE_WRAP(void, glBindBuffer, (GLenum a, GLuint b), (a, b))

@@ -16,17 +16,20 @@ namespace {
 const std::string& Document()
 {
     static const std::string text = [] {
-        std::string out = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!-- generated -->\n<layout name=\"bench\">\n";
+        std::string out =
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!-- generated -->\n<layout name=\"bench\">\n";
         for (int page = 0; out.size() < (1u << 20) - 512; ++page) {
-            out += "  <page name=\"page_" + std::to_string(page) + "\" rect=\"0,0,1,1\" transition=\"slide\">\n";
+            out += "  <page name=\"page_" + std::to_string(page) +
+                   "\" rect=\"0,0,1,1\" transition=\"slide\">\n";
             for (int w = 0; w < 12; ++w) {
                 const std::string id = std::to_string(page * 12 + w);
-                out += "    <button name=\"b" + id + "\" rect=\"0.1,0.2,0.3,0.4\" image=\"button_" + id +
-                       ".png\" text=\"Item &amp; " + id + "\" onclick=\"app:open\" align=\"center\"/>\n";
+                out += "    <button name=\"b" + id + "\" rect=\"0.1,0.2,0.3,0.4\" image=\"button_" +
+                       id + ".png\" text=\"Item &amp; " + id +
+                       "\" onclick=\"app:open\" align=\"center\"/>\n";
                 if (w % 4 == 0) out += "    <!-- group " + id + " -->\n";
             }
-            out += "    <label name=\"title\" font=\"large\" color=\"0xFFFFFFFF\">Page &lt;" + std::to_string(page) +
-                   "&gt;</label>\n  </page>\n";
+            out += "    <label name=\"title\" font=\"large\" color=\"0xFFFFFFFF\">Page &lt;" +
+                   std::to_string(page) + "&gt;</label>\n  </page>\n";
         }
         out += "</layout>\n";
         return out;
@@ -44,7 +47,8 @@ void BM_Torvel(benchmark::State& state)
         root.ParseBuffer(buffer.data(), static_cast<unsigned>(buffer.size()));
         benchmark::DoNotOptimize(root.GetFirstChild());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(doc.size()));
 }
 
 void BM_TinyXML2(benchmark::State& state)
@@ -55,7 +59,8 @@ void BM_TinyXML2(benchmark::State& state)
         xml.Parse(doc.data(), doc.size());
         benchmark::DoNotOptimize(xml.RootElement());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(doc.size()));
 }
 
 void BM_Pugixml(benchmark::State& state)
@@ -66,7 +71,8 @@ void BM_Pugixml(benchmark::State& state)
         xml.load_buffer(doc.data(), doc.size());
         benchmark::DoNotOptimize(xml.first_child());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(doc.size()));
 }
 
 } // namespace

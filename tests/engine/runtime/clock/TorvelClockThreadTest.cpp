@@ -14,8 +14,7 @@ TEST(ClockThreads, TheFirstReadingsOfManyThreadsShareOneBase)
     for (int i = 0; i < 8; ++i) {
         threads.emplace_back([&, i] {
             ready.fetch_add(1);
-            while (ready.load() < 8) {
-            }
+            while (ready.load() < 8) {}
             CTorvelTimer t;
             t.Init();
             t.SetClockKind(i % 2); // both bases at once

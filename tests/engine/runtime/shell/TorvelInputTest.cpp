@@ -68,22 +68,22 @@ TEST_F(Input, AHeldKeyGivesOneKeyDownButEveryCharacter)
     EXPECT_EQ(app.GetKeyStates()[15], 0);
     Send(TE_EVENT_KEY_DOWN, 0, 0, 0, 0, 0xFF0D);
     Send(TE_EVENT_KEY_DOWN, 0, 0, 0, 0, 'a');
-    EXPECT_EQ(app.log, (Log{"OnKeyDown 15", "OnChar 97", "OnChar 97", "OnKeyDown 14",
-                            "OnKeyDown 15"}));
+    EXPECT_EQ(app.log,
+              (Log{"OnKeyDown 15", "OnChar 97", "OnChar 97", "OnKeyDown 14", "OnKeyDown 15"}));
 }
 
 TEST_F(Input, PointerEventsFollowTheButtonTable)
 {
-    Send(TE_EVENT_MOTION, 0, 5, 6);                     // not held: becomes held, down only
-    Send(TE_EVENT_MOTION, 0, 7, 8);                     // held: move
-    Send(TE_EVENT_BUTTON_DOWN, 0, 9, 9);                // held already: nothing
+    Send(TE_EVENT_MOTION, 0, 5, 6);      // not held: becomes held, down only
+    Send(TE_EVENT_MOTION, 0, 7, 8);      // held: move
+    Send(TE_EVENT_BUTTON_DOWN, 0, 9, 9); // held already: nothing
     Send(TE_EVENT_BUTTON_UP, 0, 10, 11);
-    Send(TE_EVENT_BUTTON_UP, 0, 10, 11);                // not held: nothing
+    Send(TE_EVENT_BUTTON_UP, 0, 10, 11); // not held: nothing
     Send(TE_EVENT_WHEEL, 0, 3, 4, -120);
-    Send(TE_EVENT_BUTTON_DOWN, 8, 1, 1);                // index above 7: ignored
-    EXPECT_EQ(app.log, (Log{"OnMouseDown 0 5 6", "OnMouseMove 0 7 8", "OnPointerMove 0",
-                            "OnMouseUp 0 10 11", "OnPointerUp 0", "OnMouseWheel -120 3 4",
-                            "OnPointerWheel -120"}));
+    Send(TE_EVENT_BUTTON_DOWN, 8, 1, 1); // index above 7: ignored
+    EXPECT_EQ(app.log,
+              (Log{"OnMouseDown 0 5 6", "OnMouseMove 0 7 8", "OnPointerMove 0", "OnMouseUp 0 10 11",
+                   "OnPointerUp 0", "OnMouseWheel -120 3 4", "OnPointerWheel -120"}));
     EXPECT_EQ(app.GetWheelTotal(), -120);
     EXPECT_EQ(app.GetPointer()->x, 1);
 }
@@ -184,12 +184,36 @@ TEST(KeyNames, EveryCodeHasItsName)
         int code;
         const char* name;
     } cases[] = {
-        {0, "DEVICE0"}, {9, "DEVICE9"}, {10, "ARROW LEFT"}, {14, "ENTER"}, {15, "A"},
-        {40, "Z"}, {41, "1"}, {49, "9"}, {50, "0"}, {51, "F1"}, {65, "F15"},
-        {66, "Unknown key"}, {74, "Unknown key"}, {75, "Esc"}, {76, "SPACE"}, {77, "Back"},
-        {83, ","}, {93, "]"}, {94, "\\"}, {95, "\\"}, {98, "NUMPAD 1"}, {107, "NUMPAD 0"},
-        {115, "'"}, {119, "#"}, {125, "NUMPAD ENTER"}, {126, "PAUSE/BREAK"},
-        {129, "Camera"}, {130, "Backspace"}, {131, "Unknown key"}, {255, "Unknown key"},
+        {0, "DEVICE0"},
+        {9, "DEVICE9"},
+        {10, "ARROW LEFT"},
+        {14, "ENTER"},
+        {15, "A"},
+        {40, "Z"},
+        {41, "1"},
+        {49, "9"},
+        {50, "0"},
+        {51, "F1"},
+        {65, "F15"},
+        {66, "Unknown key"},
+        {74, "Unknown key"},
+        {75, "Esc"},
+        {76, "SPACE"},
+        {77, "Back"},
+        {83, ","},
+        {93, "]"},
+        {94, "\\"},
+        {95, "\\"},
+        {98, "NUMPAD 1"},
+        {107, "NUMPAD 0"},
+        {115, "'"},
+        {119, "#"},
+        {125, "NUMPAD ENTER"},
+        {126, "PAUSE/BREAK"},
+        {129, "Camera"},
+        {130, "Backspace"},
+        {131, "Unknown key"},
+        {255, "Unknown key"},
         {-1, "Unknown key"},
     };
     for (const Case& c : cases) {

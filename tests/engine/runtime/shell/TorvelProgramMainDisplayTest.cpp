@@ -30,16 +30,10 @@ public:
     void OnClose() override { g_events.push_back("OnClose"); }
 };
 
-std::string LockPath()
-{
-    return ScratchPath("entry.lock");
-}
+std::string LockPath() { return ScratchPath("entry.lock"); }
 } // namespace
 
-int GameEngineFlags()
-{
-    return 2;
-}
+int GameEngineFlags() { return 2; }
 
 ITorvelApplication* GameMain(int)
 {

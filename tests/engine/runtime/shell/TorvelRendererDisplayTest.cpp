@@ -76,8 +76,8 @@ struct Renderer : ::testing::Test {
         for (int y = 0; y < H; ++y) {
             for (int x = 0; x < W; ++x) {
                 const uint8_t* p = &rgba[((size_t)(H - 1 - y) * W + x) * 4];
-                out[(size_t)y * W + x] = ((uint32_t)p[3] << 24) | ((uint32_t)p[0] << 16) |
-                                         ((uint32_t)p[1] << 8) | p[2];
+                out[(size_t)y * W + x] =
+                    ((uint32_t)p[3] << 24) | ((uint32_t)p[0] << 16) | ((uint32_t)p[1] << 8) | p[2];
             }
         }
         return out;
@@ -180,7 +180,7 @@ TEST_F(Renderer, OperationsThatDifferFromSoftwareFollowTheirOwnArithmetic)
 {
     gl->Fill(0xFF404040, nullptr);
     CRect dst{0, 0, 64, 32};
-    gl->FillBlended(0x80FFFFFF, &dst); // additive: 64 + 255 x 128/255
+    gl->FillBlended(0x80FFFFFF, &dst);              // additive: 64 + 255 x 128/255
     gl->Blit(100, 0, &image, nullptr, TE_BLT_HALF); // multiply with 0x40
     gl->BlitTinted(200, 0, &image, nullptr, 0xFF0000FF, TE_BLT_ALPHA_ONLY); // alpha 1: the sample
     gl->BlitTinted(300, 0, &image, nullptr, 0x0100FF00, TE_BLT_ALPHA_ONLY); // ~the colour

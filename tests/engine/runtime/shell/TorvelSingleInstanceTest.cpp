@@ -105,8 +105,8 @@ TEST(TorvelSingleInstance, LockTextParsesToAProcessIdOrNothing)
         const char* text;
         long pid;
     } cases[] = {
-        {"1234", 1234}, {"  77\n", 77}, {"+5", 5}, {"42abc", 42}, {"", 0}, {"abc", 0},
-        {"-3", 0}, {"0", 0}, {"2147483648", 0}, {"99999999999999999999", 0},
+        {"1234", 1234}, {"  77\n", 77}, {"+5", 5}, {"42abc", 42},     {"", 0},
+        {"abc", 0},     {"-3", 0},      {"0", 0},  {"2147483648", 0}, {"99999999999999999999", 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TorvelParseLockPid(c.text, strlen(c.text)), c.pid) << c.text;

@@ -105,9 +105,9 @@ TEST(WindowDisplay, InjectedKeysReachTheHandlersByTheTables)
             keys.push_back(s);
         }
     }
-    EXPECT_EQ(keys, (Log{"OnKeyDown 15", "OnChar 97", "OnKeyDown 80", "OnKeyDown 15",
-                         "OnChar 65", "OnKeyDown 14", "OnChar 13", "OnKeyDown 75", "OnChar 27",
-                         "OnKeyDown 51"}));
+    EXPECT_EQ(keys,
+              (Log{"OnKeyDown 15", "OnChar 97", "OnKeyDown 80", "OnKeyDown 15", "OnChar 65",
+                   "OnKeyDown 14", "OnChar 13", "OnKeyDown 75", "OnChar 27", "OnKeyDown 51"}));
     for (int code : {15, 80, 14, 75, 51}) {
         EXPECT_EQ(o.app.GetKeyStates()[code], 0) << code;
     }
@@ -131,12 +131,12 @@ TEST(WindowDisplay, InjectedPointerEventsReachTheHandlers)
     o.driver.Button(3, true);
     o.driver.Button(3, false);
     PumpEvents(o.app, 100);
-    EXPECT_EQ(o.app.log,
-              (Log{"OnMouseDown 0 100 50", "OnPointerDown 0", "OnMouseMove 0 120 60",
-                   "OnPointerMove 0", "OnMouseUp 0 120 60", "OnPointerUp 0",
-                   "OnMouseWheel 120 130 70", "OnPointerWheel 120", "OnMouseWheel -120 130 70",
-                   "OnPointerWheel -120", "OnMouseDown 2 130 70", "OnPointerDown 2",
-                   "OnMouseUp 2 130 70", "OnPointerUp 2"}));
+    EXPECT_EQ(
+        o.app.log,
+        (Log{"OnMouseDown 0 100 50", "OnPointerDown 0", "OnMouseMove 0 120 60", "OnPointerMove 0",
+             "OnMouseUp 0 120 60", "OnPointerUp 0", "OnMouseWheel 120 130 70", "OnPointerWheel 120",
+             "OnMouseWheel -120 130 70", "OnPointerWheel -120", "OnMouseDown 2 130 70",
+             "OnPointerDown 2", "OnMouseUp 2 130 70", "OnPointerUp 2"}));
     EXPECT_EQ(o.app.GetWheelTotal(), 0);
     EXPECT_FLOAT_EQ(o.app.GetPointer()->normalized.x, 130.0f / 800.0f);
 }

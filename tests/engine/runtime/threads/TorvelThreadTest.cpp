@@ -161,7 +161,7 @@ TEST(TorvelThread, StopWithoutThreadOnlyResetsFlags)
     EXPECT_EQ(t.IsAlive(), 0);
     EXPECT_EQ(t.KeepRunning(), 0);
     EXPECT_EQ(t.runs.load(), 0);
-    t.Resume(); // nothing to wake, nothing to fail
+    t.Resume();  // nothing to wake, nothing to fail
     t.Suspend(); // without a thread it must not wait
 }
 

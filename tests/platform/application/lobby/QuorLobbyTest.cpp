@@ -37,16 +37,23 @@ void Fill(CQuorLobby& lobby, const CQuorLobbyPlayerItem* items, int count)
 
 TEST(QuorLobby, CapacityAndRepeatedIds)
 {
-    struct Case { int capacity; int ids[3]; int count; int lastValue; int lastIndex; };
+    struct Case {
+        int capacity;
+        int ids[3];
+        int count;
+        int lastValue;
+        int lastIndex;
+    };
     const Case cases[] = {
-        {2, {1, 2, 3}, 2, 20, 1},   // the third player does not fit
-        {5, {1, 2, 1}, 2, 30, 2},   // the repeated id carries the later item's values and index
+        {2, {1, 2, 3}, 2, 20, 1}, // the third player does not fit
+        {5, {1, 2, 1}, 2, 30, 2}, // the repeated id carries the later item's values and index
         {0, {1, 2, 3}, 0, 0, 0},
     };
     for (const Case& c : cases) {
         CQuorLobby lobby;
         EXPECT_EQ(lobby.Init(4, c.capacity), 1);
-        CQuorLobbyPlayerItem items[3] = {Item(c.ids[0], u"a", 10), Item(c.ids[1], u"b", 20), Item(c.ids[2], u"c", 30)};
+        CQuorLobbyPlayerItem items[3] = {Item(c.ids[0], u"a", 10), Item(c.ids[1], u"b", 20),
+                                         Item(c.ids[2], u"c", 30)};
         Fill(lobby, items, 3);
         ASSERT_EQ(lobby.Count(), c.count);
         if (c.count) {

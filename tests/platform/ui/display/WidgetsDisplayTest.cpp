@@ -25,19 +25,21 @@ namespace {
 // The GL driver stays loaded to the end of the process, so that what it keeps for good is
 // still reachable when the leak checker looks (an unloaded driver leaves nameless frames).
 const bool g_driverKept = [] {
-    for (const char* path : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/dri/swrast_dri.so"})
+    for (const char* path :
+         {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/dri/swrast_dri.so"})
         if (dlopen(path, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE)) return true;
     return false;
 }();
 
-constexpr uint32_t kClear = 0xff0000ffu, kRed = 0xffff0000u, kGreen = 0xff00ff00u, kGrey = 0xff808080u,
-                   kWhite = 0xffffffffu;
+constexpr uint32_t kClear = 0xff0000ffu, kRed = 0xffff0000u, kGreen = 0xff00ff00u,
+                   kGrey = 0xff808080u, kWhite = 0xffffffffu;
 
 // The widgets' application: the shell whose renderer compiles the frame program.
 class CDisplayUIApplication : public CFakeUIApplication {
 public:
     CDisplayUIApplication(IUIResourceManager* resources, ITorvelApplication* shell)
-        : CFakeUIApplication(resources), m_shell(shell) {}
+        : CFakeUIApplication(resources), m_shell(shell)
+    {}
     ITorvelApplication* GetShell() override { return m_shell; }
 
 private:
@@ -51,7 +53,8 @@ struct WidgetsOnScreen : ::testing::Test {
     CDisplayUIApplication* app = nullptr;
     int W = 0, H = 0;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         TorvelDisplayMode mode;
         shell.GetDefaultMode(mode);
         ASSERT_EQ(shell.CreateWindow(0, &mode), 1);
@@ -63,12 +66,14 @@ struct WidgetsOnScreen : ::testing::Test {
         Clear();
     }
     void TearDown() override { delete app; }
-    void Clear() {
+    void Clear()
+    {
         gl->SetClipRect(nullptr);
         gl->Fill(kClear, nullptr);
     }
     // A textured surface filled with one colour, held by the resource manager.
-    CTorvelSurface* Surface(int w, int h, uint32_t argb) {
+    CTorvelSurface* Surface(int w, int h, uint32_t argb)
+    {
         CTorvelSurface* s = new CTorvelSurface;
         TorvelSurfaceDesc d{w, h, 0, 0, TE_SURFACE_TEXTURE, 0};
         EXPECT_EQ(s->Create(&shell, &d), 1);
@@ -78,46 +83,54 @@ struct WidgetsOnScreen : ::testing::Test {
     }
     int m_surfaces = 0;
     template <class T>
-    T* Widget(const CRect& rect) {
+    T* Widget(const CRect& rect)
+    {
         T* w = new T;
         w->Init(app, &resources, rect);
         return w;
     }
-    void Draw(CWidget* w) {
+    void Draw(CWidget* w)
+    {
         w->Update(0.0f);
         gl->SetClipRect(nullptr);
         ASSERT_EQ(w->Render(gl), 1);
         glFinish();
     }
-    uint32_t Pixel(int x, int y) {
+    uint32_t Pixel(int x, int y)
+    {
         uint8_t p[4];
         glReadPixels(x, H - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
         return 0xff000000u | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
     }
-    static bool Near(uint32_t a, uint32_t b, int tolerance) {
+    static bool Near(uint32_t a, uint32_t b, int tolerance)
+    {
         for (int shift = 0; shift < 24; shift += 8)
-            if (std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)) > tolerance) return false;
+            if (std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)) > tolerance)
+                return false;
         return true;
     }
     struct Probe {
         int x, y;
         uint32_t colour;
     };
-    void Expect(const std::vector<Probe>& probes, int tolerance = 12) {
+    void Expect(const std::vector<Probe>& probes, int tolerance = 12)
+    {
         for (const Probe& p : probes) {
             const uint32_t got = Pixel(p.x, p.y);
             EXPECT_TRUE(Near(got, p.colour, tolerance))
                 << "at " << p.x << "," << p.y << ": " << std::hex << got << " for " << p.colour;
         }
     }
-    static void Free(CWidget* w) {
+    static void Free(CWidget* w)
+    {
         w->Shutdown();
         delete w;
     }
 };
 } // namespace
 
-TEST_F(WidgetsOnScreen, LinearAndRadialGradients) {
+TEST_F(WidgetsOnScreen, LinearAndRadialGradients)
+{
     CGradientWidget* g = Widget<CGradientWidget>(R(100, 100, 300, 300));
     g->SetColor1(kRed);
     g->SetColor2(kGreen);
@@ -131,7 +144,8 @@ TEST_F(WidgetsOnScreen, LinearAndRadialGradients) {
 
     // The radial picture covers the whole target; the clip shows the widget's part of it.
     Clear();
-    CGradientWidget* radial = Widget<CGradientWidget>(R(W / 2 - 100, H / 2 - 100, W / 2 + 100, H / 2 + 100));
+    CGradientWidget* radial =
+        Widget<CGradientWidget>(R(W / 2 - 100, H / 2 - 100, W / 2 + 100, H / 2 + 100));
     radial->SetMode(UI_GRADIENT_RADIAL);
     radial->SetColor1(kWhite);
     radial->SetColor2(0xff000000u);
@@ -142,7 +156,8 @@ TEST_F(WidgetsOnScreen, LinearAndRadialGradients) {
     Free(radial);
 }
 
-TEST_F(WidgetsOnScreen, ProgressBarFromEachSide) {
+TEST_F(WidgetsOnScreen, ProgressBarFromEachSide)
+{
     CTorvelSurface* background = Surface(50, 50, kGrey);
     CTorvelSurface* fill = Surface(50, 50, kGreen);
     // Rect 200 x 100 at (100, 100), half full.
@@ -169,7 +184,8 @@ TEST_F(WidgetsOnScreen, ProgressBarFromEachSide) {
     }
 }
 
-TEST_F(WidgetsOnScreen, RotatingImageTurnsItsPicture) {
+TEST_F(WidgetsOnScreen, RotatingImageTurnsItsPicture)
+{
     // Left half red, right half green, turned about the rectangle's centre.
     CTorvelSurface* picture = Surface(64, 64, kRed);
     CRect right{32, 0, 64, 64};
@@ -193,12 +209,17 @@ TEST_F(WidgetsOnScreen, RotatingImageTurnsItsPicture) {
     Free(r);
 }
 
-TEST_F(WidgetsOnScreen, PieFillsItsSectorFromTwelveOClock) {
+TEST_F(WidgetsOnScreen, PieFillsItsSectorFromTwelveOClock)
+{
     CPieWidget* pie = Widget<CPieWidget>(R(100, 100, 300, 300));
     pie->SetSegments(64);
     pie->SetAngle(3.1415927f);
     Draw(pie);
-    Expect({{150, 200, kGreen}, {200, 150, kClear}, {250, 200, kClear}, {105, 105, kClear}, {150, 250, kGreen}});
+    Expect({{150, 200, kGreen},
+            {200, 150, kClear},
+            {250, 200, kClear},
+            {105, 105, kClear},
+            {150, 250, kGreen}});
     Clear();
     pie->SetAngle(CPieWidget::kFullTurn);
     Draw(pie);
@@ -215,7 +236,8 @@ TEST_F(WidgetsOnScreen, PieFillsItsSectorFromTwelveOClock) {
     Expect({{15, 15, kRed}});
 }
 
-TEST_F(WidgetsOnScreen, NineSliceFrameSharesItsProgramAndRestoresTheRenderer) {
+TEST_F(WidgetsOnScreen, NineSliceFrameSharesItsProgramAndRestoresTheRenderer)
+{
     CTorvelSurface* picture = Surface(32, 32, kRed);
     // Border: cells of 8 x 8; white opaque edges, clear corners and centre.
     CTorvelSurface* border = Surface(24, 24, 0x00000000u);
@@ -242,7 +264,11 @@ TEST_F(WidgetsOnScreen, NineSliceFrameSharesItsProgramAndRestoresTheRenderer) {
     EXPECT_EQ(resources.References(frame->GetProgram()), 2);
     // Centre: the picture; edges: the border over it; corners: no alpha, so the
     // background stays and the picture's colour adds to it.
-    Expect({{200, 200, kRed}, {104, 200, kWhite}, {200, 296, kWhite}, {296, 150, kWhite}, {103, 103, 0xffff00ffu},
+    Expect({{200, 200, kRed},
+            {104, 200, kWhite},
+            {200, 296, kWhite},
+            {296, 150, kWhite},
+            {103, 103, 0xffff00ffu},
             {99, 200, kClear}});
 
     // The renderer's own drawing still works after the frame.
@@ -264,7 +290,8 @@ TEST_F(WidgetsOnScreen, NineSliceFrameSharesItsProgramAndRestoresTheRenderer) {
     EXPECT_EQ(resources.programsDeleted, 1) << "deleted with its last user";
 }
 
-TEST_F(WidgetsOnScreen, FrameWithoutBorderDrawsAsItsImage) {
+TEST_F(WidgetsOnScreen, FrameWithoutBorderDrawsAsItsImage)
+{
     CTorvelSurface* picture = Surface(32, 32, kRed);
     CFrameWidget* frame = Widget<CFrameWidget>(R(100, 100, 200, 200));
     frame->SetImage(picture);

@@ -16,7 +16,8 @@
 #include <string>
 #include <vector>
 
-inline std::string Narrow(const CTorvelString& s) {
+inline std::string Narrow(const CTorvelString& s)
+{
     std::string out;
     for (int i = 0; i < s.Length(); ++i) out.push_back(static_cast<char>(s.Data()[i]));
     return out;
@@ -25,14 +26,17 @@ inline std::string Narrow(const CTorvelString& s) {
 class CFakeLoaderApplication : public CFakeUIApplication, public IUILoaderServices {
 public:
     CFakeLoaderApplication() : CFakeUIApplication(&resources) {}
-    ~CFakeLoaderApplication() override {
+    ~CFakeLoaderApplication() override
+    {
         for (CTorvelMediaPack* pack : packs) delete pack;
     }
 
     void AddFile(const std::string& name, const std::string& text) { files[name] = text; }
     // Every file of the test's layout folder, by its base name.
-    void AddLayouts() {
-        const std::filesystem::path dir = std::filesystem::path(THORNET_SOURCE_DIR) / "tests/platform/ui/loader/layouts";
+    void AddLayouts()
+    {
+        const std::filesystem::path dir =
+            std::filesystem::path(THORNET_SOURCE_DIR) / "tests/platform/ui/loader/layouts";
         for (const auto& entry : std::filesystem::directory_iterator(dir)) {
             std::ifstream in(entry.path(), std::ios::binary);
             std::stringstream text;
@@ -43,7 +47,8 @@ public:
 
     CQuorTheme* GetTheme() override { return theme; }
 
-    uint8_t* ReadFile(const CTorvelString& name, int* length) override {
+    uint8_t* ReadFile(const CTorvelString& name, int* length) override
+    {
         ++reads[Narrow(name)];
         std::string bytes;
         auto it = files.find(Narrow(name));
@@ -57,14 +62,19 @@ public:
         *length = static_cast<int>(bytes.size());
         return out;
     }
-    CTorvelSurface* GetSurface(const CTorvelString& path) override { return resources.GetSurface(Narrow(path)); }
-    IUIFont* GetFont(const CTorvelString& name) override {
+    CTorvelSurface* GetSurface(const CTorvelString& path) override
+    {
+        return resources.GetSurface(Narrow(path));
+    }
+    IUIFont* GetFont(const CTorvelString& name) override
+    {
         auto it = fonts.find(Narrow(name));
         if (it == fonts.end()) return nullptr;
         resources.AddRefFont(it->second);
         return it->second;
     }
-    int OpenPack(const CTorvelString& path, int, int) override {
+    int OpenPack(const CTorvelString& path, int, int) override
+    {
         opened.push_back(Narrow(path));
         auto pack = std::make_unique<CTorvelMediaPack>();
         if (pack->Open(path, CTorvelString()) != 1) return 10;
@@ -72,10 +82,12 @@ public:
         return 1;
     }
     CTorvelString GetDeviceOS() override { return CTorvelString(deviceOS.c_str()); }
-    void GetSettingsPath(CTorvelString& result, const CTorvelString& fileName) override {
+    void GetSettingsPath(CTorvelString& result, const CTorvelString& fileName) override
+    {
         result = CTorvelString((settingsDir + "/" + Narrow(fileName)).c_str());
     }
-    void MakeExePath(CTorvelString& result, const CTorvelString& fileName) override {
+    void MakeExePath(CTorvelString& result, const CTorvelString& fileName) override
+    {
         result = CTorvelString((exeDir + "/" + Narrow(fileName)).c_str());
     }
     ITorvelGraphicsContext* GetGraphicsContext() override { return context; }
@@ -94,12 +106,14 @@ public:
 
 private:
     // As the engine's packs find entries: the first whose name holds the one asked for.
-    bool FromPacks(const CTorvelString& name, std::string* bytes) {
+    bool FromPacks(const CTorvelString& name, std::string* bytes)
+    {
         for (CTorvelMediaPack* pack : packs) {
             const uint32_t size = pack->Locate(name, 0);
             if (size == 0) continue;
             bytes->resize(size);
-            return pack->GetFile()->Read(bytes->data(), static_cast<int>(size)) == static_cast<int>(size);
+            return pack->GetFile()->Read(bytes->data(), static_cast<int>(size)) ==
+                   static_cast<int>(size);
         }
         return false;
     }

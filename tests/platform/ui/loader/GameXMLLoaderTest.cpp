@@ -9,13 +9,15 @@
 #include <gtest/gtest.h>
 
 namespace {
-std::string AreaName(CGameXMLLoader& loader, int w, int h) {
+std::string AreaName(CGameXMLLoader& loader, int w, int h)
+{
     GameXMLArea* area = loader.ChooseArea(w, h);
     return area ? Narrow(area->name) : "none";
 }
 } // namespace
 
-TEST(GameXMLLoader, PicksTheAreaThatFitsTheScreen) {
+TEST(GameXMLLoader, PicksTheAreaThatFitsTheScreen)
+{
     CFakeLoaderApplication app;
     app.AddLayouts();
     CGameXMLLoader loader;
@@ -32,7 +34,8 @@ TEST(GameXMLLoader, PicksTheAreaThatFitsTheScreen) {
         {480, 800, "portrait"},  {480, 854, "portrait"},  {1024, 768, "wide"},
         {0, 0, "none"},          {800, 0, "none"},
     };
-    for (const auto& c : cases) EXPECT_EQ(AreaName(loader, c.w, c.h), c.area) << c.w << " x " << c.h;
+    for (const auto& c : cases)
+        EXPECT_EQ(AreaName(loader, c.w, c.h), c.area) << c.w << " x " << c.h;
 
     CWidget* root = loader.Build(854, 480, nullptr);
     ASSERT_NE(root, nullptr);
@@ -49,12 +52,15 @@ TEST(GameXMLLoader, PicksTheAreaThatFitsTheScreen) {
     EXPECT_EQ(loader.Build(0, 0, nullptr), nullptr);
 }
 
-TEST(GameXMLLoader, OnlyLandscapeAreasForAPortraitScreenTakeTheMiddleOne) {
+TEST(GameXMLLoader, OnlyLandscapeAreasForAPortraitScreenTakeTheMiddleOne)
+{
     CFakeLoaderApplication app;
-    app.AddFile("land.xml",
-                "<s><area name=\"a\" width=\"800\" height=\"480\"/><area name=\"b\" width=\"1024\" height=\"768\"/>"
-                "<area name=\"c\" width=\"1280\" height=\"720\"/></s>");
-    app.AddFile("square.xml", "<s><area name=\"one\"/><area name=\"c\" width=\"1280\" height=\"720\"/></s>");
+    app.AddFile(
+        "land.xml",
+        "<s><area name=\"a\" width=\"800\" height=\"480\"/><area name=\"b\" width=\"1024\" height=\"768\"/>"
+        "<area name=\"c\" width=\"1280\" height=\"720\"/></s>");
+    app.AddFile("square.xml",
+                "<s><area name=\"one\"/><area name=\"c\" width=\"1280\" height=\"720\"/></s>");
     CGameXMLLoader loader;
     loader.Setup(&app, nullptr, nullptr);
     ASSERT_EQ(loader.Load(CTorvelString(L"land.xml")), 1);
@@ -70,7 +76,8 @@ TEST(GameXMLLoader, OnlyLandscapeAreasForAPortraitScreenTakeTheMiddleOne) {
     EXPECT_EQ(loader.Build(800, 480, nullptr), nullptr);
 }
 
-TEST(GameXMLLoader, RebuildKeepsWidgetsByUniqueNameAndTheShownPages) {
+TEST(GameXMLLoader, RebuildKeepsWidgetsByUniqueNameAndTheShownPages)
+{
     CFakeLoaderApplication app;
     app.AddLayouts();
     CGameXMLLoader loader;

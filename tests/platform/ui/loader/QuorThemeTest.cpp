@@ -14,12 +14,14 @@ namespace {
 struct ThemeApp {
     CFakeLoaderApplication app;
     CQuorTheme theme;
-    ThemeApp() {
+    ThemeApp()
+    {
         app.settingsDir = (std::filesystem::current_path() / "settings").string();
         app.exeDir = UI_THEME_PACK_DIR;
     }
     ~ThemeApp() { theme.Clear(); }
-    uint32_t Colour(const wchar_t* name) {
+    uint32_t Colour(const wchar_t* name)
+    {
         uint32_t argb = 0x12345678u;
         theme.GetColour(CTorvelString(name), &argb);
         return argb;
@@ -27,7 +29,8 @@ struct ThemeApp {
 };
 } // namespace
 
-TEST(QuorTheme, LoadsItsPackFromTheExecutableFolderWhenTheSettingsFolderHasNone) {
+TEST(QuorTheme, LoadsItsPackFromTheExecutableFolderWhenTheSettingsFolderHasNone)
+{
     ThemeApp t;
     ASSERT_EQ(t.theme.Load(&t.app, CTorvelString(L"test")), 1);
     ASSERT_EQ(t.app.opened.size(), 2u);
@@ -36,15 +39,15 @@ TEST(QuorTheme, LoadsItsPackFromTheExecutableFolderWhenTheSettingsFolderHasNone)
         const wchar_t* name;
         uint32_t argb;
     } cases[] = {
-        {L"accent", 0xff0000ffu},     // the later entry wins
-        {L"half", 0x80112233u},       // eight digits keep their alpha
-        {L"low", 0xff112233u},        // below 0x10000000: opaque
-        {L"unreadable", 0xff000000u}, // no digits: opaque black
-        {L"scrollbar", 0xff00ff00u},
-        {L"skipped", 0x12345678u},    // another config type
+        {L"accent", 0xff0000ffu},                                // the later entry wins
+        {L"half", 0x80112233u},                                  // eight digits keep their alpha
+        {L"low", 0xff112233u},                                   // below 0x10000000: opaque
+        {L"unreadable", 0xff000000u},                            // no digits: opaque black
+        {L"scrollbar", 0xff00ff00u},  {L"skipped", 0x12345678u}, // another config type
         {L"", 0x12345678u},
     };
-    for (const auto& c : cases) EXPECT_EQ(t.Colour(c.name), c.argb) << Narrow(CTorvelString(c.name));
+    for (const auto& c : cases)
+        EXPECT_EQ(t.Colour(c.name), c.argb) << Narrow(CTorvelString(c.name));
     EXPECT_EQ(t.theme.GetColourCount(), 5);
 
     CTorvelString digest;
@@ -52,7 +55,8 @@ TEST(QuorTheme, LoadsItsPackFromTheExecutableFolderWhenTheSettingsFolderHasNone)
     EXPECT_EQ(digest.Length(), 32);
 }
 
-TEST(QuorTheme, MissingPackOrThemeFileLetsTheCallerFallBack) {
+TEST(QuorTheme, MissingPackOrThemeFileLetsTheCallerFallBack)
+{
     ThemeApp t;
     EXPECT_EQ(t.theme.Load(&t.app, CTorvelString(L"absent")), 8);
     CTorvelString digest(L"x");
@@ -64,7 +68,8 @@ TEST(QuorTheme, MissingPackOrThemeFileLetsTheCallerFallBack) {
     EXPECT_EQ(noServices.Load(nullptr, CTorvelString(L"test")), 8);
 }
 
-TEST(QuorTheme, SetColourReplacesAndGetColourLeavesOutAloneWhenAbsent) {
+TEST(QuorTheme, SetColourReplacesAndGetColourLeavesOutAloneWhenAbsent)
+{
     CQuorTheme theme;
     theme.SetColour({CTorvelString(L"a"), 0x0a000001u});
     theme.SetColour({CTorvelString(L"a"), 0x20000002u});
@@ -82,13 +87,15 @@ TEST(QuorTheme, SetColourReplacesAndGetColourLeavesOutAloneWhenAbsent) {
     EXPECT_EQ(Narrow(file), "theme_.xml");
 }
 
-TEST(QuorTheme, LayoutColoursComeFromTheTheme) {
+TEST(QuorTheme, LayoutColoursComeFromTheTheme)
+{
     ThemeApp t;
     ASSERT_EQ(t.theme.Load(&t.app, CTorvelString(L"test")), 1);
     t.app.theme = &t.theme;
-    t.app.AddFile("coloured.xml",
-                  "<l><element name=\"t\" type=\"text\"><text value=\"x\" color=\"half\" displaycolor=\"00ff00\"/>"
-                  "</element><element name=\"i\" type=\"image\"><blend_color value=\"accent\"/></element></l>");
+    t.app.AddFile(
+        "coloured.xml",
+        "<l><element name=\"t\" type=\"text\"><text value=\"x\" color=\"half\" displaycolor=\"00ff00\"/>"
+        "</element><element name=\"i\" type=\"image\"><blend_color value=\"accent\"/></element></l>");
     CWidget* root = Make<CWidget>(nullptr, "root", R(0, 0, 800, 480));
     TreeOwner owner{root};
     CUIXMLLoader loader;

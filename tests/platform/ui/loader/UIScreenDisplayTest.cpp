@@ -20,7 +20,8 @@ namespace {
 // Mesa unloads its driver with the last EGL display; loaded for good, the driver's lasting
 // allocations stay reachable instead of showing up as leaks of an unknown module.
 const bool g_driverKept = [] {
-    for (const char* path : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/dri/swrast_dri.so"})
+    for (const char* path :
+         {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/dri/swrast_dri.so"})
         if (dlopen(path, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE)) return true;
     return false;
 }();
@@ -38,12 +39,15 @@ public:
 class CScreenServices : public CFakeLoaderApplication {
 public:
     explicit CScreenServices(CScreenApplication* shell) : m_shell(shell) {}
-    CTorvelSurface* GetSurface(const CTorvelString& path) override {
+    CTorvelSurface* GetSurface(const CTorvelString& path) override
+    {
         const std::string name = Narrow(path);
         if (!made.count(name)) {
-            static const std::map<std::string, uint32_t> colours = {
-                {"red", 0xffff0000u}, {"green", 0xff00ff00u}, {"blue", 0xff0000ffu},
-                {"white", 0xffffffffu}, {"yellow", 0xffffff00u}};
+            static const std::map<std::string, uint32_t> colours = {{"red", 0xffff0000u},
+                                                                    {"green", 0xff00ff00u},
+                                                                    {"blue", 0xff0000ffu},
+                                                                    {"white", 0xffffffffu},
+                                                                    {"yellow", 0xffffff00u}};
             auto it = colours.find(name);
             if (it == colours.end()) return nullptr;
             CTorvelSurface* s = new CTorvelSurface;
@@ -65,20 +69,23 @@ private:
     CScreenApplication* m_shell;
 };
 
-std::vector<uint32_t> ReadBack() {
+std::vector<uint32_t> ReadBack()
+{
     std::vector<uint8_t> rgba(static_cast<size_t>(W) * H * 4);
     glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     std::vector<uint32_t> out(static_cast<size_t>(W) * H);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             const uint8_t* p = &rgba[(static_cast<size_t>(H - 1 - y) * W + x) * 4];
-            out[static_cast<size_t>(y) * W + x] = 0xff000000u | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+            out[static_cast<size_t>(y) * W + x] =
+                0xff000000u | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
         }
     return out;
 }
 } // namespace
 
-TEST(UIScreen, PagesGridAndRunningListDrawThroughOpenGLES) {
+TEST(UIScreen, PagesGridAndRunningListDrawThroughOpenGLES)
+{
     CScreenApplication shell;
     TorvelDisplayMode mode;
     shell.GetDefaultMode(mode);
@@ -102,7 +109,9 @@ TEST(UIScreen, PagesGridAndRunningListDrawThroughOpenGLES) {
             root->Render(gl);
             return ReadBack();
         };
-        auto at = [](const std::vector<uint32_t>& px, int x, int y) { return px[static_cast<size_t>(y) * W + x]; };
+        auto at = [](const std::vector<uint32_t>& px, int x, int y) {
+            return px[static_cast<size_t>(y) * W + x];
+        };
 
         CRunningList* chat = CRunningList::Cast(root->FindChild(CTorvelString(L"chat"), -1));
         CSlideArea* scroller = CSlideArea::Cast(root->FindChild(CTorvelString(L"scroller"), -1));

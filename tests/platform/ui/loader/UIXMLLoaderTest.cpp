@@ -36,7 +36,8 @@ struct Built {
     TreeOwner owner{nullptr};
     CUIXMLLoader loader;
 
-    Built() {
+    Built()
+    {
         app.AddLayouts();
         registry.SetSequenceList(&sequences);
         registry.Register(CTorvelString(L"ok_click"), {Click, 7}, 1);
@@ -47,8 +48,10 @@ struct Built {
         owner.root = root;
     }
     ~Built() { sequences.FreeAll(); }
-    int Load(const char* file, UIActionRegistry* reg = nullptr, bool useRegistry = true) {
-        loader.Load(&app, useRegistry ? (reg ? reg : &registry) : nullptr, nullptr, root, nullptr, nullptr);
+    int Load(const char* file, UIActionRegistry* reg = nullptr, bool useRegistry = true)
+    {
+        loader.Load(&app, useRegistry ? (reg ? reg : &registry) : nullptr, nullptr, root, nullptr,
+                    nullptr);
         const int result = loader.LoadAndParse(CTorvelString(file));
         loader.Finish();
         return result;
@@ -57,7 +60,8 @@ struct Built {
 };
 } // namespace
 
-TEST(UIXMLLoader, PlacementNamesFlagsAndKinds) {
+TEST(UIXMLLoader, PlacementNamesFlagsAndKinds)
+{
     Built b;
     ASSERT_EQ(b.Load("placement.xml"), 1);
     struct Case {
@@ -106,7 +110,8 @@ TEST(UIXMLLoader, PlacementNamesFlagsAndKinds) {
     EXPECT_FALSE(label->IsEditable());
 }
 
-TEST(UIXMLLoader, EventsBindOnlyRegisteredHandlersOnTheirClass) {
+TEST(UIXMLLoader, EventsBindOnlyRegisteredHandlersOnTheirClass)
+{
     Built b;
     b.Load("placement.xml");
     CButton* ok = CButton::Cast(b.Find(L"ok"));
@@ -122,7 +127,8 @@ TEST(UIXMLLoader, EventsBindOnlyRegisteredHandlersOnTheirClass) {
     EXPECT_EQ(CButton::Cast(without.Find(L"ok"))->GetOnClick().function, nullptr);
 }
 
-TEST(UIXMLLoader, KindAttributes) {
+TEST(UIXMLLoader, KindAttributes)
+{
     Built b;
     b.app.AddFile("k.xml", b.app.files["kinds.xml"]);
     ASSERT_EQ(b.Load("k.xml"), 1);
@@ -202,17 +208,18 @@ TEST(UIXMLLoader, KindAttributes) {
     EXPECT_TRUE(bare->GetText().IsEmpty());
 }
 
-TEST(UIXMLLoader, ImportsObeyTheirConditionsAndNeverLoopOnThemselves) {
+TEST(UIXMLLoader, ImportsObeyTheirConditionsAndNeverLoopOnThemselves)
+{
     Built b;
     ASSERT_EQ(b.Load("imports.xml"), 1);
     const struct {
         const wchar_t* name;
         bool present;
     } cases[] = {
-        {L"platform_1_2", false}, {L"platform_3", true},     {L"platform_1_3", true},
-        {L"not_13", true},        {L"not_3_4", false},       {L"renderer_gles2", true},
-        {L"renderer_upper", false}, {L"os_linux", true},     {L"os_android", false},
-        {L"after_missing", true}, {L"self_once", true},      {L"partner", true},
+        {L"platform_1_2", false},   {L"platform_3", true}, {L"platform_1_3", true},
+        {L"not_13", true},          {L"not_3_4", false},   {L"renderer_gles2", true},
+        {L"renderer_upper", false}, {L"os_linux", true},   {L"os_android", false},
+        {L"after_missing", true},   {L"self_once", true},  {L"partner", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(b.Find(c.name) != nullptr, c.present) << Narrow(CTorvelString(c.name));
@@ -234,7 +241,8 @@ TEST(UIXMLLoader, ImportsObeyTheirConditionsAndNeverLoopOnThemselves) {
     EXPECT_EQ(b.Find(L"aspect_size")->GetRect(), R(0, 0, 400, 200));
 }
 
-TEST(UIXMLLoader, ColourRulesAndHexScan) {
+TEST(UIXMLLoader, ColourRulesAndHexScan)
+{
     CFakeLoaderApplication app;
     CQuorTheme theme;
     theme.SetColour({CTorvelString(L"brand"), 0x80123456u});
@@ -247,12 +255,9 @@ TEST(UIXMLLoader, ColourRulesAndHexScan) {
         bool plainFound;
         uint32_t plain;
     } cases[] = {
-        {L"brand", 0x80123456u, true, 0x80123456u},
-        {L"ff0000", 0xffff0000u, true, 0x00ff0000u},
-        {L"80ff0000", 0x80ff0000u, true, 0x80ff0000u},
-        {L"12zz", 0xff000012u, true, 0x12u},
-        {L"nosuch", 0u, false, 0xdeadbeefu},
-        {L"", 0u, false, 0xdeadbeefu},
+        {L"brand", 0x80123456u, true, 0x80123456u},    {L"ff0000", 0xffff0000u, true, 0x00ff0000u},
+        {L"80ff0000", 0x80ff0000u, true, 0x80ff0000u}, {L"12zz", 0xff000012u, true, 0x12u},
+        {L"nosuch", 0u, false, 0xdeadbeefu},           {L"", 0u, false, 0xdeadbeefu},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Narrow(CTorvelString(c.text)));
@@ -265,15 +270,17 @@ TEST(UIXMLLoader, ColourRulesAndHexScan) {
     theme.Clear();
 }
 
-TEST(UIXMLLoader, TimedActionsOfALayoutAreRead) {
+TEST(UIXMLLoader, TimedActionsOfALayoutAreRead)
+{
     Built b;
-    b.app.AddFile("actions.xml",
-                  "<layout><actions>"
-                  "<action name=\"ok_click\"><vibrate time=\"0.5\"/><trigger time=\"0\" action=\"ok_click\"/></action>"
-                  "<action name=\"app:hidden\"/>"
-                  "</actions>"
-                  "<element name=\"b\" type=\"button\"><events><onclick action=\"ok_click\"/></events></element>"
-                  "</layout>");
+    b.app.AddFile(
+        "actions.xml",
+        "<layout><actions>"
+        "<action name=\"ok_click\"><vibrate time=\"0.5\"/><trigger time=\"0\" action=\"ok_click\"/></action>"
+        "<action name=\"app:hidden\"/>"
+        "</actions>"
+        "<element name=\"b\" type=\"button\"><events><onclick action=\"ok_click\"/></events></element>"
+        "</layout>");
     b.Load("actions.xml");
     ASSERT_EQ(b.sequences.count, 2);
     CButton* button = CButton::Cast(b.Find(L"b"));
@@ -287,13 +294,15 @@ TEST(UIXMLLoader, TimedActionsOfALayoutAreRead) {
     EXPECT_EQ(b.app.vibrations.size(), 2u); // the vibration and the trigger read as one
 }
 
-TEST(UIXMLLoader, MissingFileReadsNothing) {
+TEST(UIXMLLoader, MissingFileReadsNothing)
+{
     Built b;
     EXPECT_EQ(b.Load("nothing_here.xml"), 8);
     EXPECT_EQ(b.root->GetChildren().Count(), 0);
 }
 
-TEST(UIXMLLoader, RootWithoutGivenRootTakesTheContextSize) {
+TEST(UIXMLLoader, RootWithoutGivenRootTakesTheContextSize)
+{
     CFakeLoaderApplication app;
     CUIXMLLoader loader;
     loader.Load(&app, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -304,7 +313,8 @@ TEST(UIXMLLoader, RootWithoutGivenRootTakesTheContextSize) {
     EXPECT_EQ(loader.GetRoot(), nullptr);
 }
 
-TEST(UIXMLLoader, AnOldTreeHoldingTheNewRootIsLeftAlone) {
+TEST(UIXMLLoader, AnOldTreeHoldingTheNewRootIsLeftAlone)
+{
     Built b;
     CWidget* child = Make<CWidget>(b.root, "child", R(0, 0, 10, 10));
     child->SetUniqueName(CTorvelString(L"child"));
@@ -314,12 +324,14 @@ TEST(UIXMLLoader, AnOldTreeHoldingTheNewRootIsLeftAlone) {
     EXPECT_EQ(b.root->FindChild(CTorvelString(L"child"), 0), child);
 }
 
-TEST(UIXMLLoader, ImportsThatMultiplyStopAtTheirBudget) {
+TEST(UIXMLLoader, ImportsThatMultiplyStopAtTheirBudget)
+{
     Built b;
     // Each level imports the next four times: nine levels would be 4^9 file reads.
     for (int level = 0; level < 10; ++level) {
         std::string text = "<part><element name=\"level" + std::to_string(level) + "\"/>";
-        for (int i = 0; level < 9 && i < 4; ++i) text += "<import path=\"fan" + std::to_string(level + 1) + ".xml\"/>";
+        for (int i = 0; level < 9 && i < 4; ++i)
+            text += "<import path=\"fan" + std::to_string(level + 1) + ".xml\"/>";
         b.app.AddFile("fan" + std::to_string(level) + ".xml", text + "</part>");
     }
     ASSERT_EQ(b.Load("fan0.xml"), 1);
@@ -329,7 +341,8 @@ TEST(UIXMLLoader, ImportsThatMultiplyStopAtTheirBudget) {
     EXPECT_NE(b.Find(L"level8"), nullptr);
 }
 
-TEST(UIXMLLoader, TextTakesItsFontAndLanguageText) {
+TEST(UIXMLLoader, TextTakesItsFontAndLanguageText)
+{
     Built b;
     CFakeFont* title = new CFakeFont;
     CFakeFont* fallback = new CFakeFont;
@@ -338,10 +351,11 @@ TEST(UIXMLLoader, TextTakesItsFontAndLanguageText) {
     b.app.fonts["title.fnt"] = title;
     b.app.fonts["default"] = fallback;
     b.app.language = {u"zero", u"one", u"two"};
-    b.app.AddFile("texts.xml",
-                  "<l><element name=\"a\" type=\"text\"><text font=\"title\" local=\"2\" value=\"unused\"/></element>"
-                  "<element name=\"b\" type=\"text\"><text font=\"nosuch\" local=\"x\" value=\"word\"/></element>"
-                  "<element name=\"c\" type=\"text\"><text type=\"input\" title=\"1\"/></element></l>");
+    b.app.AddFile(
+        "texts.xml",
+        "<l><element name=\"a\" type=\"text\"><text font=\"title\" local=\"2\" value=\"unused\"/></element>"
+        "<element name=\"b\" type=\"text\"><text font=\"nosuch\" local=\"x\" value=\"word\"/></element>"
+        "<element name=\"c\" type=\"text\"><text type=\"input\" title=\"1\"/></element></l>");
     ASSERT_EQ(b.Load("texts.xml"), 1);
     CTextWidget* a = CTextWidget::Cast(b.Find(L"a"));
     CTextWidget* w = CTextWidget::Cast(b.Find(L"b"));
@@ -360,19 +374,21 @@ TEST(UIXMLLoader, TextTakesItsFontAndLanguageText) {
     EXPECT_EQ(b.app.resources.References(fallback), 3);
 }
 
-TEST(UIXMLLoader, NumbersBeyondAnyScreenGiveHeldRectsAndLayOut) {
+TEST(UIXMLLoader, NumbersBeyondAnyScreenGiveHeldRectsAndLayOut)
+{
     Built b;
-    b.app.AddFile("huge.xml",
-                  "<l><element name=\"far\"><position x=\"1e30\" y=\"-1e30\"/><size w=\"1e30\" h=\"nan\"/></element>"
-                  "<element name=\"centred\"><size w=\"-3e9\" h=\"0.5\"/><align v=\"center\" h=\"middle\"/></element>"
-                  "<element name=\"div\" type=\"divider_layout\" aspect=\"1e30\" max_item_width=\"1e30\">"
-                  "<size w=\"1\" h=\"1\"/><element name=\"d1\"/><element name=\"d2\"/></element>"
-                  "<element name=\"ratio\" type=\"ratio_layout\" ratio=\"1e30\" min_first_item_size=\"-1e30\">"
-                  "<size w=\"1\" h=\"1\"/><element name=\"r1\"/><element name=\"r2\"/></element>"
-                  "<element name=\"grid\" type=\"grid_layout\"><item-spacing horizontal=\"1e30\" vertical=\"-1e30\"/>"
-                  "<border-size width=\"1e30\" height=\"-1e30\"/><element name=\"g1\"/></element>"
-                  "<element name=\"press\" type=\"button\"><size w=\"0.5\" h=\"0.5\"/><hitarea size=\"1e30\"/></element>"
-                  "</l>");
+    b.app.AddFile(
+        "huge.xml",
+        "<l><element name=\"far\"><position x=\"1e30\" y=\"-1e30\"/><size w=\"1e30\" h=\"nan\"/></element>"
+        "<element name=\"centred\"><size w=\"-3e9\" h=\"0.5\"/><align v=\"center\" h=\"middle\"/></element>"
+        "<element name=\"div\" type=\"divider_layout\" aspect=\"1e30\" max_item_width=\"1e30\">"
+        "<size w=\"1\" h=\"1\"/><element name=\"d1\"/><element name=\"d2\"/></element>"
+        "<element name=\"ratio\" type=\"ratio_layout\" ratio=\"1e30\" min_first_item_size=\"-1e30\">"
+        "<size w=\"1\" h=\"1\"/><element name=\"r1\"/><element name=\"r2\"/></element>"
+        "<element name=\"grid\" type=\"grid_layout\"><item-spacing horizontal=\"1e30\" vertical=\"-1e30\"/>"
+        "<border-size width=\"1e30\" height=\"-1e30\"/><element name=\"g1\"/></element>"
+        "<element name=\"press\" type=\"button\"><size w=\"0.5\" h=\"0.5\"/><hitarea size=\"1e30\"/></element>"
+        "</l>");
     ASSERT_EQ(b.Load("huge.xml"), 1);
     const int limit = 1 << 24;
     EXPECT_EQ(b.Find(L"far")->GetRect(), R(limit, -limit, 2 * limit, -limit));

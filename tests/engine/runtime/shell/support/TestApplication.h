@@ -52,10 +52,22 @@ public:
     void OnMouseMove(int b, int x, int y) override { Pointer("OnMouseMove", b, x, y); }
     void OnMouseUp(int b, int x, int y) override { Pointer("OnMouseUp", b, x, y); }
     void OnMouseWheel(int d, int x, int y) override { Pointer("OnMouseWheel", d, x, y); }
-    void OnPointerDown(int b, CTorvelVector2*) override { log.push_back("OnPointerDown " + std::to_string(b)); }
-    void OnPointerUp(int b, CTorvelVector2*) override { log.push_back("OnPointerUp " + std::to_string(b)); }
-    void OnPointerMove(int b, CTorvelVector2*) override { log.push_back("OnPointerMove " + std::to_string(b)); }
-    void OnPointerWheel(int d, CTorvelVector2*) override { log.push_back("OnPointerWheel " + std::to_string(d)); }
+    void OnPointerDown(int b, CTorvelVector2*) override
+    {
+        log.push_back("OnPointerDown " + std::to_string(b));
+    }
+    void OnPointerUp(int b, CTorvelVector2*) override
+    {
+        log.push_back("OnPointerUp " + std::to_string(b));
+    }
+    void OnPointerMove(int b, CTorvelVector2*) override
+    {
+        log.push_back("OnPointerMove " + std::to_string(b));
+    }
+    void OnPointerWheel(int d, CTorvelVector2*) override
+    {
+        log.push_back("OnPointerWheel " + std::to_string(d));
+    }
     void SetActive(int active) override
     {
         log.push_back("SetActive " + std::to_string(active));
@@ -77,7 +89,7 @@ public:
 private:
     void Pointer(const char* what, int a, int x, int y)
     {
-        log.push_back(std::string(what) + " " + std::to_string(a) + " " + std::to_string(x) +
-                      " " + std::to_string(y));
+        log.push_back(std::string(what) + " " + std::to_string(a) + " " + std::to_string(x) + " " +
+                      std::to_string(y));
     }
 };

@@ -7,10 +7,7 @@
 #include <cstring>
 #include <dlfcn.h>
 
-CXTestDriver::CXTestDriver()
-{
-    m_display = XOpenDisplay(nullptr);
-}
+CXTestDriver::CXTestDriver() { m_display = XOpenDisplay(nullptr); }
 
 CXTestDriver::~CXTestDriver()
 {
@@ -56,8 +53,8 @@ void CXTestDriver::Focus(unsigned long window)
 unsigned long CXTestDriver::OtherWindow()
 {
     if (m_other == 0) {
-        m_other = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 900, 600, 10, 10,
-                                      0, 0, 0);
+        m_other =
+            XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 900, 600, 10, 10, 0, 0, 0);
         XMapWindow(m_display, m_other);
         XSync(m_display, False);
     }
@@ -78,15 +75,9 @@ void CXTestDriver::SendDelete(unsigned long window)
     XSync(m_display, False);
 }
 
-void CXTestDriver::Sync()
-{
-    XSync(m_display, False);
-}
+void CXTestDriver::Sync() { XSync(m_display, False); }
 
-unsigned long CXTestDriver::Atom(const char* name)
-{
-    return XInternAtom(m_display, name, False);
-}
+unsigned long CXTestDriver::Atom(const char* name) { return XInternAtom(m_display, name, False); }
 
 std::string CXTestDriver::StringProperty(unsigned long window, const char* name)
 {
@@ -95,9 +86,8 @@ std::string CXTestDriver::StringProperty(unsigned long window, const char* name)
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
     std::string out;
-    if (XGetWindowProperty(m_display, window, XInternAtom(m_display, name, False), 0, 1024,
-                           False, AnyPropertyType, &type, &format, &items, &after,
-                           &data) == Success &&
+    if (XGetWindowProperty(m_display, window, XInternAtom(m_display, name, False), 0, 1024, False,
+                           AnyPropertyType, &type, &format, &items, &after, &data) == Success &&
         data != nullptr) {
         if (format == 8) {
             out.assign((const char*)data, items);
@@ -114,9 +104,8 @@ std::vector<unsigned long> CXTestDriver::Property32(unsigned long window, const 
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
     std::vector<unsigned long> out;
-    if (XGetWindowProperty(m_display, window, XInternAtom(m_display, name, False), 0, 1024,
-                           False, AnyPropertyType, &type, &format, &items, &after,
-                           &data) == Success &&
+    if (XGetWindowProperty(m_display, window, XInternAtom(m_display, name, False), 0, 1024, False,
+                           AnyPropertyType, &type, &format, &items, &after, &data) == Success &&
         data != nullptr) {
         if (format == 32) {
             const long* values = (const long*)data;
@@ -160,8 +149,8 @@ namespace {
 struct KeepGlDriverLoaded {
     KeepGlDriverLoaded()
     {
-        for (const char* path : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
-                                 "/usr/lib/dri/swrast_dri.so"}) {
+        for (const char* path :
+             {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/dri/swrast_dri.so"}) {
             if (dlopen(path, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE) != nullptr) {
                 break;
             }

@@ -29,18 +29,18 @@ CKibBoard::CKibBoard() = default;
 
 CKibBoard::~CKibBoard()
 {
-    for (int i = 0; i < KibCount(m_FightPairs); i++) delete KibAt<CKibUnitPair>(m_FightPairs, i);
-    m_FightPairs.Clear();
-    for (int i = 0; i < KibCount(m_Lanes); i++) delete KibAt<CKibLane>(m_Lanes, i);
-    m_Lanes.Clear();
+    for (int i = 0; i < KibCount(m_fightPairs); i++) delete KibAt<CKibUnitPair>(m_fightPairs, i);
+    m_fightPairs.Clear();
+    for (int i = 0; i < KibCount(m_lanes); i++) delete KibAt<CKibLane>(m_lanes, i);
+    m_lanes.Clear();
 }
 
 void CKibBoard::Init(IKibGameContext* game)
 {
-    m_Game = game;
-    m_Camera = game ? game->GetCamera() : nullptr;
-    if (m_Camera)
-        m_Camera->SetScreenSize(float(game->GetScreenWidth()), float(game->GetScreenHeight()));
+    m_game = game;
+    m_camera = game ? game->GetCamera() : nullptr;
+    if (m_camera)
+        m_camera->SetScreenSize(float(game->GetScreenWidth()), float(game->GetScreenHeight()));
     float x = -0.44f;
     for (int i = 0; i < KIB_LANES; i++) {
         CKibLane* lane = new CKibLane();
@@ -50,62 +50,62 @@ void CKibBoard::Init(IKibGameContext* game)
             end.Set(x, side == 0 ? -0.89f : 0.89f);
             lane->SetTowerPosition(side, end);
             CKibTower* tower = lane->GetTower(side);
-            tower->m_Position = end;
-            tower->m_Radius = 0.11f;
-            tower->m_Lane = i;
+            tower->m_position = end;
+            tower->m_radius = 0.11f;
+            tower->m_lane = i;
         }
-        lane->GetTower(0)->m_Frame = (2 * i) % 9;
-        lane->GetTower(1)->m_Frame = (4 + 2 * i) % 9;
-        lane->GetTower(1)->m_FrameTimer = 0.005f;
-        m_Lanes.Add(lane);
+        lane->GetTower(0)->m_frame = (2 * i) % 9;
+        lane->GetTower(1)->m_frame = (4 + 2 * i) % 9;
+        lane->GetTower(1)->m_frameTimer = 0.005f;
+        m_lanes.Add(lane);
         x += 0.22f;
     }
-    m_HudColour[0] = 0xFFFFFFFFu;
-    m_HudColour[1] = 0xFFFFFFFFu;
+    m_hudColour[0] = 0xFFFFFFFFu;
+    m_hudColour[1] = 0xFFFFFFFFu;
     Reset();
 }
 
 void CKibBoard::Reset()
 {
-    for (int i = 0; i < KibCount(m_Lanes); i++) KibAt<CKibLane>(m_Lanes, i)->ResetUnits();
-    for (int i = 0; i < KibCount(m_FightPairs); i++) delete KibAt<CKibUnitPair>(m_FightPairs, i);
-    m_FightPairs.Clear();
+    for (int i = 0; i < KibCount(m_lanes); i++) KibAt<CKibLane>(m_lanes, i)->ResetUnits();
+    for (int i = 0; i < KibCount(m_fightPairs); i++) delete KibAt<CKibUnitPair>(m_fightPairs, i);
+    m_fightPairs.Clear();
     for (int side = 0; side < 2; side++) {
-        m_MaxPlasma[side] = 900;
-        m_Plasma[side] = 0;
-        m_MaxEnergy[side] = 900;
-        m_Energy[side] = 900;
-        m_BaseHealth[side] = 1000;
-        m_BaseMaximum[side] = 1000;
-        m_BaseDownTime[side] = 0;
+        m_maxPlasma[side] = 900;
+        m_plasma[side] = 0;
+        m_maxEnergy[side] = 900;
+        m_energy[side] = 900;
+        m_baseHealth[side] = 1000;
+        m_baseMaximum[side] = 1000;
+        m_baseDownTime[side] = 0;
     }
 }
 
 void CKibBoard::MirrorForSecondSide()
 {
-    for (int i = 0; i < KibCount(m_Lanes); i++) {
-        CKibLane* lane = KibAt<CKibLane>(m_Lanes, i);
+    for (int i = 0; i < KibCount(m_lanes); i++) {
+        CKibLane* lane = KibAt<CKibLane>(m_lanes, i);
         for (int side = 0; side < 2; side++) {
             lane->SetTowerPosition(side, KibNeg(lane->GetTowerPosition(side)));
             CKibTower* tower = lane->GetTower(side);
-            tower->m_Position = KibNeg(tower->m_Position);
+            tower->m_position = KibNeg(tower->m_position);
         }
     }
 }
 
 CKibLane* CKibBoard::GetLane(int index) const
 {
-    return index >= 0 && index < KibCount(m_Lanes) ? KibAt<CKibLane>(m_Lanes, index) : nullptr;
+    return index >= 0 && index < KibCount(m_lanes) ? KibAt<CKibLane>(m_lanes, index) : nullptr;
 }
 
 CKibUnit* CKibBoard::FindUnitById(int id) const
 {
     // Id 0 is the "no contact" mark of a unit, never the id of one.
     if (id == 0) return nullptr;
-    for (int i = 0; i < KibCount(m_Lanes); i++) {
-        const CKibLane* lane = KibAt<CKibLane>(m_Lanes, i);
+    for (int i = 0; i < KibCount(m_lanes); i++) {
+        const CKibLane* lane = KibAt<CKibLane>(m_lanes, i);
         for (int k = 0; k < lane->GetUnitCount(); k++) {
-            if (lane->GetUnit(k)->m_ObjectId == id) return lane->GetUnit(k);
+            if (lane->GetUnit(k)->m_objectId == id) return lane->GetUnit(k);
         }
     }
     return nullptr;
@@ -113,12 +113,12 @@ CKibUnit* CKibBoard::FindUnitById(int id) const
 
 CKibUnit* CKibBoard::FindUnit(int side, int type, int laneIndex) const
 {
-    for (int i = 0; i < KibCount(m_Lanes); i++) {
+    for (int i = 0; i < KibCount(m_lanes); i++) {
         if (laneIndex >= 0 && i != laneIndex) continue;
-        const CKibLane* lane = KibAt<CKibLane>(m_Lanes, i);
+        const CKibLane* lane = KibAt<CKibLane>(m_lanes, i);
         for (int k = 0; k < lane->GetUnitCount(); k++) {
             CKibUnit* u = lane->GetUnit(k);
-            if (u->m_Side == side && u->m_Type == type) return u;
+            if (u->m_side == side && u->m_type == type) return u;
         }
     }
     return nullptr;
@@ -132,25 +132,25 @@ CKibUnit* CKibBoard::CreateUnit(int type, int side, int laneIndex, uint32_t birt
     CKibUnit* u = new CKibUnit();
     if (type >= KIB_UNIT_SMALL && type <= KIB_UNIT_LARGE) {
         const UnitStats& s = kStats[type - 1];
-        u->m_Health = u->m_MaxHealth = u->m_Charge = s.health;
-        u->m_Speed = s.speed;
-        u->m_Attack = s.attack;
-        u->m_Radius = s.radius;
-        u->m_Value = s.value;
-        u->m_SpriteBaseRow = s.spriteRow;
-        u->m_AttackInterval = 100;
+        u->m_health = u->m_maxHealth = u->m_charge = s.health;
+        u->m_speed = s.speed;
+        u->m_attack = s.attack;
+        u->m_radius = s.radius;
+        u->m_value = s.value;
+        u->m_spriteBaseRow = s.spriteRow;
+        u->m_attackInterval = 100;
     }
-    u->m_Type = type;
-    u->m_BirthTime = birthTime;
-    u->m_Side = side;
-    u->m_Lane = laneIndex;
-    u->m_Position = lane->GetTowerPosition(side);
-    u->m_Progress = 0.0f;
-    u->m_InField = 1;
-    u->m_State = KIB_STATE_WALKING;
-    u->m_Booster = 0;
-    u->m_ObjectId = 0;
-    u->m_Frame = 0;
+    u->m_type = type;
+    u->m_birthTime = birthTime;
+    u->m_side = side;
+    u->m_lane = laneIndex;
+    u->m_position = lane->GetTowerPosition(side);
+    u->m_progress = 0.0f;
+    u->m_inField = 1;
+    u->m_state = KIB_STATE_WALKING;
+    u->m_booster = 0;
+    u->m_objectId = 0;
+    u->m_frame = 0;
     return u;
 }
 
@@ -174,12 +174,12 @@ int CKibBoard::UnitValue(int type)
 
 CKibUnitPair* CKibBoard::AddFightPair(CKibUnit* a, CKibUnit* b)
 {
-    for (int i = 0; i < KibCount(m_FightPairs); i++) {
-        const CKibUnitPair* p = KibAt<CKibUnitPair>(m_FightPairs, i);
+    for (int i = 0; i < KibCount(m_fightPairs); i++) {
+        const CKibUnitPair* p = KibAt<CKibUnitPair>(m_fightPairs, i);
         if (p->Holds(a) || p->Holds(b)) return nullptr;
     }
     CKibUnitPair* pair = new CKibUnitPair(a, b);
-    m_FightPairs.Add(pair);
+    m_fightPairs.Add(pair);
     return pair;
 }
 
@@ -189,40 +189,40 @@ CKibUnitPair* CKibBoard::AddFightPairByIds(int idA, int idB)
     CKibUnit* b = FindUnitById(idB);
     if (!a || !b || a == b) return nullptr;
     const CKibUnitPair wanted(a, b);
-    for (int i = 0; i < KibCount(m_FightPairs); i++) {
-        if (KibAt<CKibUnitPair>(m_FightPairs, i)->Equals(wanted)) return nullptr;
+    for (int i = 0; i < KibCount(m_fightPairs); i++) {
+        if (KibAt<CKibUnitPair>(m_fightPairs, i)->Equals(wanted)) return nullptr;
     }
     CKibUnitPair* pair = new CKibUnitPair(a, b);
-    m_FightPairs.Add(pair);
+    m_fightPairs.Add(pair);
     return pair;
 }
 
 CKibUnitPair* CKibBoard::FindFight(const CKibUnit* unit) const
 {
-    for (int i = 0; i < KibCount(m_FightPairs); i++) {
-        CKibUnitPair* p = KibAt<CKibUnitPair>(m_FightPairs, i);
-        if (p->m_A->m_ObjectId == unit->m_ObjectId || p->m_B->m_ObjectId == unit->m_ObjectId)
+    for (int i = 0; i < KibCount(m_fightPairs); i++) {
+        CKibUnitPair* p = KibAt<CKibUnitPair>(m_fightPairs, i);
+        if (p->m_a->m_objectId == unit->m_objectId || p->m_b->m_objectId == unit->m_objectId)
             return p;
     }
     return nullptr;
 }
 
-int CKibBoard::GetFightCount() const { return KibCount(m_FightPairs); }
+int CKibBoard::GetFightCount() const { return KibCount(m_fightPairs); }
 
 CKibUnitPair* CKibBoard::GetFight(int index) const
 {
-    return KibAt<CKibUnitPair>(m_FightPairs, index);
+    return KibAt<CKibUnitPair>(m_fightPairs, index);
 }
 
 void CKibBoard::RemoveFightsOf(const CKibUnit* unit)
 {
     // Matched by pointer, so no pair can outlive a unit it points to.
     int removals = 0;
-    for (int i = KibCount(m_FightPairs) - 1; i >= 0 && removals < 10000; i--) {
-        CKibUnitPair* p = KibAt<CKibUnitPair>(m_FightPairs, i);
+    for (int i = KibCount(m_fightPairs) - 1; i >= 0 && removals < 10000; i--) {
+        CKibUnitPair* p = KibAt<CKibUnitPair>(m_fightPairs, i);
         if (p->Holds(unit)) {
             delete p;
-            m_FightPairs.RemoveAt(i);
+            m_fightPairs.RemoveAt(i);
             removals++;
         }
     }
@@ -230,10 +230,10 @@ void CKibBoard::RemoveFightsOf(const CKibUnit* unit)
 
 void CKibBoard::RemoveDeadUnits()
 {
-    for (int i = 0; i < KibCount(m_Lanes); i++) {
-        CKibLane* lane = KibAt<CKibLane>(m_Lanes, i);
+    for (int i = 0; i < KibCount(m_lanes); i++) {
+        CKibLane* lane = KibAt<CKibLane>(m_lanes, i);
         for (int k = lane->GetUnitCount() - 1; k >= 0; k--) {
-            if (lane->GetUnit(k)->m_Removed) {
+            if (lane->GetUnit(k)->m_removed) {
                 RemoveFightsOf(lane->GetUnit(k));
                 lane->DeleteUnitAt(k);
             }
@@ -243,10 +243,10 @@ void CKibBoard::RemoveDeadUnits()
 
 void CKibBoard::RemoveUnitsById(int id)
 {
-    for (int i = 0; i < KibCount(m_Lanes); i++) {
-        CKibLane* lane = KibAt<CKibLane>(m_Lanes, i);
+    for (int i = 0; i < KibCount(m_lanes); i++) {
+        CKibLane* lane = KibAt<CKibLane>(m_lanes, i);
         for (int k = lane->GetUnitCount() - 1; k >= 0; k--) {
-            if (lane->GetUnit(k)->m_ObjectId == id) {
+            if (lane->GetUnit(k)->m_objectId == id) {
                 RemoveFightsOf(lane->GetUnit(k));
                 lane->DeleteUnitAt(k);
             }
@@ -256,8 +256,8 @@ void CKibBoard::RemoveUnitsById(int id)
 
 void CKibBoard::MarkAllUnits()
 {
-    for (int i = 0; i < KibCount(m_Lanes); i++) {
-        const CKibLane* lane = KibAt<CKibLane>(m_Lanes, i);
-        for (int k = 0; k < lane->GetUnitCount(); k++) lane->GetUnit(k)->m_Removed = 1;
+    for (int i = 0; i < KibCount(m_lanes); i++) {
+        const CKibLane* lane = KibAt<CKibLane>(m_lanes, i);
+        for (int k = 0; k < lane->GetUnitCount(); k++) lane->GetUnit(k)->m_removed = 1;
     }
 }

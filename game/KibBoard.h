@@ -58,26 +58,26 @@ public:
     void ApplyBaseAttacks();
     void CheckResult();
 
-    CKibBoard* m_PeerBoard = nullptr;
-    CKibEffectList* m_EffectList = nullptr;
-    CTorvelPtrArray m_Lanes;
-    CTorvelPtrArray m_FightPairs;
-    CKibCamera* m_Camera = nullptr;
-    int m_GameOver = 0;
-    int m_NoResult = 0;
-    uint32_t m_LastSyncTime = 0;
-    IKibGameContext* m_Game = nullptr;
-    float m_PulsePhase = 0.0f;
-    int m_MaxPlasma[2] = {0, 0};
-    int m_Plasma[2] = {0, 0};
-    int m_MaxEnergy[2] = {0, 0};
-    int m_Energy[2] = {0, 0};
-    int m_BaseHealth[2] = {0, 0};
-    int m_BaseMaximum[2] = {0, 0};
-    uint32_t m_HudColour[2] = {0, 0};
-    int m_BaseDownTime[2] = {0, 0};
-    int m_Result = 0;
+    CKibBoard* m_peerBoard = nullptr;
+    CKibEffectList* m_effectList = nullptr;
+    CTorvelPtrArray m_lanes;
+    CTorvelPtrArray m_fightPairs;
+    CKibCamera* m_camera = nullptr;
+    int m_gameOver = 0;
+    int m_noResult = 0;
+    uint32_t m_lastSyncTime = 0;
+    IKibGameContext* m_game = nullptr;
+    float m_pulsePhase = 0.0f;
+    int m_maxPlasma[2] = {0, 0};
+    int m_plasma[2] = {0, 0};
+    int m_maxEnergy[2] = {0, 0};
+    int m_energy[2] = {0, 0};
+    int m_baseHealth[2] = {0, 0};
+    int m_baseMaximum[2] = {0, 0};
+    uint32_t m_hudColour[2] = {0, 0};
+    int m_baseDownTime[2] = {0, 0};
+    int m_result = 0;
     // Whether the step being run lies within the time both sides have confirmed. A step past
     // it is a guess that the next re-simulation may revise, so it must not end the match.
-    int m_ConfirmedStep = 1;
+    int m_confirmedStep = 1;
 };

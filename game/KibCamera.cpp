@@ -8,54 +8,54 @@ float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v
 
 CKibCamera::CKibCamera()
 {
-    m_Pan.Set(0.0f, 0.0f);
-    m_Target.Set(0.0f, 0.0f);
-    m_ScreenSize.Set(0.0f, 0.0f);
-    m_ScreenCentre.Set(0.0f, 0.0f);
-    m_PanMin.Set(-1.0f, -1.0f);
-    m_PanMax.Set(1.0f, 1.0f);
+    m_pan.Set(0.0f, 0.0f);
+    m_target.Set(0.0f, 0.0f);
+    m_screenSize.Set(0.0f, 0.0f);
+    m_screenCentre.Set(0.0f, 0.0f);
+    m_panMin.Set(-1.0f, -1.0f);
+    m_panMax.Set(1.0f, 1.0f);
 }
 
 void CKibCamera::SetScreenSize(float width, float height)
 {
-    m_ScreenSize.Set(width, height);
-    m_ScreenCentre.Set(width * 0.5f, height * 0.5f);
+    m_screenSize.Set(width, height);
+    m_screenCentre.Set(width * 0.5f, height * 0.5f);
     Update();
 }
 
 void CKibCamera::Reset()
 {
-    m_Zoom = 1.0f;
-    m_ZoomTarget = 1.0f;
-    m_Pan.Set(0.0f, 0.0f);
+    m_zoom = 1.0f;
+    m_zoomTarget = 1.0f;
+    m_pan.Set(0.0f, 0.0f);
     Update();
 }
 
 void CKibCamera::Update()
 {
-    if (m_Following) {
-        m_Pan.x += (-m_Target.x - m_Pan.x) / 6.0f;
-        m_Pan.y += (m_Target.y - m_Pan.y) / 6.0f;
+    if (m_following) {
+        m_pan.x += (-m_target.x - m_pan.x) / 6.0f;
+        m_pan.y += (m_target.y - m_pan.y) / 6.0f;
     }
-    m_Pan.x = Clamp(m_Pan.x, m_PanMin.x, m_PanMax.x);
-    m_Pan.y = Clamp(m_Pan.y, m_PanMin.y, m_PanMax.y);
-    m_Zoom += (m_ZoomTarget - m_Zoom) / 10.0f;
-    m_Zoom = Clamp(m_Zoom, m_ZoomMin, m_ZoomMax);
+    m_pan.x = Clamp(m_pan.x, m_panMin.x, m_panMax.x);
+    m_pan.y = Clamp(m_pan.y, m_panMin.y, m_panMax.y);
+    m_zoom += (m_zoomTarget - m_zoom) / 10.0f;
+    m_zoom = Clamp(m_zoom, m_zoomMin, m_zoomMax);
 }
 
 CTorvelVector2 CKibCamera::BoardToScreen(const CTorvelVector2& p) const
 {
     CTorvelVector2 s;
-    s.Set(m_ScreenCentre.x + (p.x + m_Pan.x) * m_Zoom * m_ScreenCentre.y,
-          m_ScreenCentre.y - m_ScreenCentre.y * (p.y - m_Pan.y) * m_Zoom);
+    s.Set(m_screenCentre.x + (p.x + m_pan.x) * m_zoom * m_screenCentre.y,
+          m_screenCentre.y - m_screenCentre.y * (p.y - m_pan.y) * m_zoom);
     return s;
 }
 
 CTorvelVector2 CKibCamera::ScreenToBoard(const CTorvelVector2& s) const
 {
     CTorvelVector2 p;
-    p.Set((s.x - m_ScreenCentre.x) / m_ScreenCentre.y / m_Zoom - m_Pan.x,
-          (m_ScreenCentre.y - s.y) / m_ScreenCentre.y / m_Zoom + m_Pan.y);
+    p.Set((s.x - m_screenCentre.x) / m_screenCentre.y / m_zoom - m_pan.x,
+          (m_screenCentre.y - s.y) / m_screenCentre.y / m_zoom + m_pan.y);
     return p;
 }
 
@@ -86,8 +86,8 @@ CRectF CKibCamera::ProjectToRectF(const CTorvelVector2& centre, const CTorvelVec
 {
     float v[4];
     Spread(centre, half, v);
-    return CRectF{float(int(v[0])) / m_ScreenSize.x, float(int(v[1])) / m_ScreenSize.y,
-                  float(int(v[2])) / m_ScreenSize.x, float(int(v[3])) / m_ScreenSize.y};
+    return CRectF{float(int(v[0])) / m_screenSize.x, float(int(v[1])) / m_screenSize.y,
+                  float(int(v[2])) / m_screenSize.x, float(int(v[3])) / m_screenSize.y};
 }
 
 CRect CKibCamera::Project(const CTorvelVector2& centre, float half) const
@@ -103,25 +103,25 @@ CRectF CKibCamera::Project2(const CTorvelVector2& centre, float half) const
     h.Set(half, half);
     float v[4];
     Spread(centre, h, v);
-    return CRectF{v[0] / m_ScreenSize.x, v[1] / m_ScreenSize.y, v[2] / m_ScreenSize.x,
-                  v[3] / m_ScreenSize.y};
+    return CRectF{v[0] / m_screenSize.x, v[1] / m_screenSize.y, v[2] / m_screenSize.x,
+                  v[3] / m_screenSize.y};
 }
 
 void CKibCamera::SetTarget(const CTorvelVector2& point)
 {
-    m_Target = point;
-    m_Following = 1;
+    m_target = point;
+    m_following = 1;
 }
 
-void CKibCamera::ClearTarget() { m_Following = 0; }
+void CKibCamera::ClearTarget() { m_following = 0; }
 
 void CKibCamera::ZoomBy(float amount)
 {
-    m_ZoomTarget = Clamp(m_ZoomTarget + amount, m_ZoomMin, m_ZoomMax);
+    m_zoomTarget = Clamp(m_zoomTarget + amount, m_zoomMin, m_zoomMax);
 }
 
 void CKibCamera::PanBy(const CTorvelVector2& delta)
 {
-    m_Pan.x += delta.x;
-    m_Pan.y += delta.y;
+    m_pan.x += delta.x;
+    m_pan.y += delta.y;
 }

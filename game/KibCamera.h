@@ -23,17 +23,17 @@ public:
     void ZoomBy(float amount);
     void PanBy(const CTorvelVector2& delta);
 
-    int m_Following = 0;
-    CTorvelVector2 m_Pan;
-    CTorvelVector2 m_Target;
-    CTorvelVector2 m_ScreenSize;
-    CTorvelVector2 m_ScreenCentre;
-    CTorvelVector2 m_PanMin;
-    CTorvelVector2 m_PanMax;
-    float m_ZoomMin = 0.1f;
-    float m_ZoomMax = 4.0f;
-    float m_Zoom = 1.0f;
-    float m_ZoomTarget = 1.0f;
+    int m_following = 0;
+    CTorvelVector2 m_pan;
+    CTorvelVector2 m_target;
+    CTorvelVector2 m_screenSize;
+    CTorvelVector2 m_screenCentre;
+    CTorvelVector2 m_panMin;
+    CTorvelVector2 m_panMax;
+    float m_zoomMin = 0.1f;
+    float m_zoomMax = 4.0f;
+    float m_zoom = 1.0f;
+    float m_zoomTarget = 1.0f;
 
 private:
     // Screen points of a centre and of centre + half size, spread symmetrically.

@@ -16,16 +16,16 @@ public:
     // commands of one millisecond run alike whichever device merged them first.
     bool Precedes(const CKibCommand& o) const
     {
-        if (m_Time != o.m_Time) return m_Time < o.m_Time;
-        if (m_Side != o.m_Side) return m_Side < o.m_Side;
-        if (m_Lane != o.m_Lane) return m_Lane < o.m_Lane;
-        if (m_Type != o.m_Type) return m_Type < o.m_Type;
-        return m_Argument < o.m_Argument;
+        if (m_time != o.m_time) return m_time < o.m_time;
+        if (m_side != o.m_side) return m_side < o.m_side;
+        if (m_lane != o.m_lane) return m_lane < o.m_lane;
+        if (m_type != o.m_type) return m_type < o.m_type;
+        return m_argument < o.m_argument;
     }
 
-    int m_Type = 0;
-    uint8_t m_Lane = 0;
-    uint8_t m_Side = 0;
-    int m_Argument = 0;
-    uint32_t m_Time = 0;
+    int m_type = 0;
+    uint8_t m_lane = 0;
+    uint8_t m_side = 0;
+    int m_argument = 0;
+    uint32_t m_time = 0;
 };

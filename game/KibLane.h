@@ -37,11 +37,11 @@ public:
     // The unit's contact this step and its kind (1 fight, 2 queued), null and 0 when none.
     CKibUnit* FindContact(CKibUnit* unit, int* kind);
 
-    CKibBoard* m_Board = nullptr;
-    CTorvelVector2 m_EndPosition[2];
-    CKibTower* m_Towers[2];
-    CTorvelPtrArray m_Units;
-    float m_Front[2] = {0.0f, 0.0f};
+    CKibBoard* m_board = nullptr;
+    CTorvelVector2 m_endPosition[2];
+    CKibTower* m_towers[2];
+    CTorvelPtrArray m_units;
+    float m_front[2] = {0.0f, 0.0f};
 
 private:
     void Collect(CKibUnit* collector, CKibUnit* drop);

@@ -17,15 +17,15 @@ CKibMatchSimulator::CKibMatchSimulator() = default;
 
 CKibMatchSimulator::~CKibMatchSimulator()
 {
-    DeleteCommands(m_Commands);
-    DeleteCommands(m_Incoming);
-    for (int i = 0; i < KibCount(m_PlayerNames); i++)
-        delete KibAt<CKibNamedEntry>(m_PlayerNames, i);
-    m_PlayerNames.Clear();
-    delete m_Board;
-    delete m_Snapshot;
-    if (m_Timer) m_Timer->Stop();
-    delete m_Timer;
+    DeleteCommands(m_commands);
+    DeleteCommands(m_incoming);
+    for (int i = 0; i < KibCount(m_playerNames); i++)
+        delete KibAt<CKibNamedEntry>(m_playerNames, i);
+    m_playerNames.Clear();
+    delete m_board;
+    delete m_snapshot;
+    if (m_timer) m_timer->Stop();
+    delete m_timer;
 }
 
 void CKibMatchSimulator::DeleteCommands(CTorvelPtrArray& list)
@@ -34,50 +34,50 @@ void CKibMatchSimulator::DeleteCommands(CTorvelPtrArray& list)
     list.Clear();
 }
 
-uint32_t CKibMatchSimulator::ReadTimer() { return m_Timer ? m_Timer->GetTimeMs() : 0; }
+uint32_t CKibMatchSimulator::ReadTimer() { return m_timer ? m_timer->GetTimeMs() : 0; }
 
 void CKibMatchSimulator::Init(IKibGameContext* game)
 {
-    m_Game = game;
-    if (!m_Timer) {
-        m_Timer = new CTorvelTimer();
-        m_Timer->Init();
+    m_game = game;
+    if (!m_timer) {
+        m_timer = new CTorvelTimer();
+        m_timer->Init();
     }
-    delete m_Board;
-    delete m_Snapshot;
-    m_Board = new CKibBoard();
-    m_Board->Init(game);
-    m_Snapshot = new CKibBoard();
-    m_Snapshot->Init(game);
+    delete m_board;
+    delete m_snapshot;
+    m_board = new CKibBoard();
+    m_board->Init(game);
+    m_snapshot = new CKibBoard();
+    m_snapshot->Init(game);
     ResetClock();
 }
 
 void CKibMatchSimulator::ResetClock()
 {
-    m_ClockOrigin = m_RequestedTime = ReadTimer();
-    m_MatchTime = 0;
+    m_clockOrigin = m_requestedTime = ReadTimer();
+    m_matchTime = 0;
 }
 
 void CKibMatchSimulator::SetClock(uint32_t t)
 {
-    m_ClockOrigin = m_RequestedTime = t;
-    m_MatchTime = 0;
+    m_clockOrigin = m_requestedTime = t;
+    m_matchTime = 0;
 }
 
 void CKibMatchSimulator::Reset()
 {
-    DeleteCommands(m_Commands);
-    DeleteCommands(m_Incoming);
+    DeleteCommands(m_commands);
+    DeleteCommands(m_incoming);
     ResetClock();
-    m_LastAdvanceTime = 0;
-    m_SnapshotValid = 0;
-    m_SnapshotPending = 0;
-    m_SnapshotTime = 0;
-    m_SavedIndex = 0;
-    m_PeerConfirmedTime = 0;
-    m_LocalConfirmedTime = 0;
-    m_TargetTime = 0;
-    if (m_Snapshot) m_Snapshot->Reset();
+    m_lastAdvanceTime = 0;
+    m_snapshotValid = 0;
+    m_snapshotPending = 0;
+    m_snapshotTime = 0;
+    m_savedIndex = 0;
+    m_peerConfirmedTime = 0;
+    m_localConfirmedTime = 0;
+    m_targetTime = 0;
+    if (m_snapshot) m_snapshot->Reset();
 }
 
 namespace {
@@ -86,11 +86,11 @@ CKibCommand* NewCommand(int type, int side, int lane, uint32_t time, int argumen
 {
     if (unsigned(side) > 1 || unsigned(lane) > 4) return nullptr;
     CKibCommand* c = new CKibCommand();
-    c->m_Type = type;
-    c->m_Side = uint8_t(side);
-    c->m_Lane = uint8_t(lane);
-    c->m_Time = time;
-    c->m_Argument = argument;
+    c->m_type = type;
+    c->m_side = uint8_t(side);
+    c->m_lane = uint8_t(lane);
+    c->m_time = time;
+    c->m_argument = argument;
     return c;
 }
 } // namespace
@@ -98,9 +98,9 @@ CKibCommand* NewCommand(int type, int side, int lane, uint32_t time, int argumen
 CKibCommand* CKibMatchSimulator::QueueCommand(int type, int side, int lane, uint32_t time,
                                               int argument)
 {
-    if (!m_Board || m_Board->m_GameOver) return nullptr;
+    if (!m_board || m_board->m_gameOver) return nullptr;
     CKibCommand* c = NewCommand(type, side, lane, time, argument);
-    if (c) m_Incoming.Add(c);
+    if (c) m_incoming.Add(c);
     return c;
 }
 
@@ -114,128 +114,128 @@ CKibCommand* CKibMatchSimulator::AddCommand(int type, int side, int lane, uint32
 void CKibMatchSimulator::InsertSorted(CKibCommand* command)
 {
     // Before the first command that does not precede it.
-    int lo = 0, hi = KibCount(m_Commands);
+    int lo = 0, hi = KibCount(m_commands);
     while (lo < hi) {
         const int mid = lo + (hi - lo) / 2;
-        if (KibAt<CKibCommand>(m_Commands, mid)->Precedes(*command))
+        if (KibAt<CKibCommand>(m_commands, mid)->Precedes(*command))
             lo = mid + 1;
         else
             hi = mid;
     }
-    m_Commands.InsertAt(lo, command);
+    m_commands.InsertAt(lo, command);
     // A command the snapshot has already passed lands before the saved index; keep that index
     // on the first command not yet applied, so no applied command runs twice.
-    if (m_SnapshotValid && m_SnapshotTime >= 100u && command->m_Time <= m_SnapshotTime - 100u &&
-        lo <= m_SavedIndex)
-        m_SavedIndex++;
+    if (m_snapshotValid && m_snapshotTime >= 100u && command->m_time <= m_snapshotTime - 100u &&
+        lo <= m_savedIndex)
+        m_savedIndex++;
 }
 
 void CKibMatchSimulator::MergeIncoming()
 {
-    for (int i = 0; i < KibCount(m_Incoming); i++) InsertSorted(KibAt<CKibCommand>(m_Incoming, i));
-    m_Incoming.Clear();
+    for (int i = 0; i < KibCount(m_incoming); i++) InsertSorted(KibAt<CKibCommand>(m_incoming, i));
+    m_incoming.Clear();
 }
 
 void CKibMatchSimulator::SetLocalConfirmedTime(uint32_t t)
 {
-    if (t > m_LocalConfirmedTime) {
-        m_LocalConfirmedTime = t;
-        if (m_Game && m_Game->HasPlayScreen() && m_Game->IsSinglePlayer()) SetPeerConfirmedTime(t);
+    if (t > m_localConfirmedTime) {
+        m_localConfirmedTime = t;
+        if (m_game && m_game->HasPlayScreen() && m_game->IsSinglePlayer()) SetPeerConfirmedTime(t);
     }
 }
 
 void CKibMatchSimulator::SetPeerConfirmedTime(uint32_t t)
 {
-    if (t > m_PeerConfirmedTime) m_PeerConfirmedTime = t;
+    if (t > m_peerConfirmedTime) m_peerConfirmedTime = t;
 }
 
 int CKibMatchSimulator::AddPlayerName(int id, const CTorvelString& name)
 {
     if (!FindPlayerById(id) && !FindPlayerByName(name)) {
         CKibNamedEntry* e = new CKibNamedEntry();
-        e->m_Name = name;
-        e->m_Flags = id;
-        m_PlayerNames.Add(e);
+        e->m_name = name;
+        e->m_flags = id;
+        m_playerNames.Add(e);
     }
-    return KibCount(m_PlayerNames);
+    return KibCount(m_playerNames);
 }
 
 CKibNamedEntry* CKibMatchSimulator::FindPlayerById(int id) const
 {
-    for (int i = 0; i < KibCount(m_PlayerNames); i++) {
-        if (KibAt<CKibNamedEntry>(m_PlayerNames, i)->m_Flags == id)
-            return KibAt<CKibNamedEntry>(m_PlayerNames, i);
+    for (int i = 0; i < KibCount(m_playerNames); i++) {
+        if (KibAt<CKibNamedEntry>(m_playerNames, i)->m_flags == id)
+            return KibAt<CKibNamedEntry>(m_playerNames, i);
     }
     return nullptr;
 }
 
 CKibNamedEntry* CKibMatchSimulator::FindPlayerByName(const CTorvelString& name) const
 {
-    for (int i = 0; i < KibCount(m_PlayerNames); i++) {
-        if (KibAt<CKibNamedEntry>(m_PlayerNames, i)->m_Name.CompareNoCase(name) == 0)
-            return KibAt<CKibNamedEntry>(m_PlayerNames, i);
+    for (int i = 0; i < KibCount(m_playerNames); i++) {
+        if (KibAt<CKibNamedEntry>(m_playerNames, i)->m_name.CompareNoCase(name) == 0)
+            return KibAt<CKibNamedEntry>(m_playerNames, i);
     }
     return nullptr;
 }
 
-int CKibMatchSimulator::GetCommandCount() const { return KibCount(m_Commands); }
+int CKibMatchSimulator::GetCommandCount() const { return KibCount(m_commands); }
 
 const CKibCommand* CKibMatchSimulator::GetCommand(int index) const
 {
-    return KibAt<CKibCommand>(m_Commands, index);
+    return KibAt<CKibCommand>(m_commands, index);
 }
 
 void CKibMatchSimulator::RunStep(uint32_t begin, int length, int confirmed, int first)
 {
-    m_Board->m_ConfirmedStep = confirmed;
-    m_Board->Step(length);
-    m_Board->StepRules(length);
+    m_board->m_confirmedStep = confirmed;
+    m_board->Step(length);
+    m_board->StepRules(length);
     ResolveDeaths();
-    m_Board->RemoveDeadUnits();
-    m_Board->m_ConfirmedStep = 1;
-    if (m_StepObserver) m_StepObserver->OnStep(*m_Board, begin, length, first);
+    m_board->RemoveDeadUnits();
+    m_board->m_confirmedStep = 1;
+    if (m_stepObserver) m_stepObserver->OnStep(*m_board, begin, length, first);
 }
 
 int CKibMatchSimulator::Advance(uint32_t t)
 {
-    if (!m_Board) return 0;
+    if (!m_board) return 0;
     MergeIncoming();
     const uint32_t m =
-        m_LocalConfirmedTime < m_PeerConfirmedTime ? m_LocalConfirmedTime : m_PeerConfirmedTime;
-    if (m_TargetTime < m) {
-        m_TargetTime = m;
-        m_SnapshotPending = 1;
+        m_localConfirmedTime < m_peerConfirmedTime ? m_localConfirmedTime : m_peerConfirmedTime;
+    if (m_targetTime < m) {
+        m_targetTime = m;
+        m_snapshotPending = 1;
     }
-    m_RequestedTime = t;
-    const bool play = m_Game && m_Game->HasPlayScreen();
-    if (play && uint32_t(t - m_LastAdvanceTime) <= 99u) return 0;
-    m_LastAdvanceTime = t;
-    m_MatchTime = t - m_ClockOrigin;
-    if (play) m_MatchTime = m_Game->UpdatePlayClock();
+    m_requestedTime = t;
+    const bool play = m_game && m_game->HasPlayScreen();
+    if (play && uint32_t(t - m_lastAdvanceTime) <= 99u) return 0;
+    m_lastAdvanceTime = t;
+    m_matchTime = t - m_clockOrigin;
+    if (play) m_matchTime = m_game->UpdatePlayClock();
 
     int64_t h;
-    if (m_SnapshotValid) {
+    if (m_snapshotValid) {
         h = RestoreSnapshot();
     } else {
-        m_Board->Reset();
+        m_board->Reset();
         h = 0;
     }
-    int i = m_SnapshotValid ? m_SavedIndex : 0;
-    const int64_t end = m_MatchTime;
+    int i = m_snapshotValid ? m_savedIndex : 0;
+    const int64_t end = m_matchTime;
     // Begin of the last full step behind the board; a snapshot ends one.
-    int64_t last = m_SnapshotValid && h >= 100 ? h - 100 : -1;
+    int64_t last = m_snapshotValid && h >= 100 ? h - 100 : -1;
     int first = 1;
     while (h < end) {
         i = ApplyDue(i, uint32_t(h));
         // Steps up to the new snapshot depend only on commands both sides have confirmed.
-        RunStep(uint32_t(h), 100, m_SnapshotPending, first);
+        RunStep(uint32_t(h), 100, m_snapshotPending, first);
         first = 0;
         last = h;
         const int64_t e = h + 100;
-        if (m_SnapshotPending && e >= m_TargetTime) {
+        if (m_snapshotPending && e >= m_targetTime) {
             TakeSnapshot(uint32_t(e));
-            m_SavedIndex = i;
-            m_SnapshotPending = 0;
+            m_savedIndex = i;
+            m_snapshotPending = 0;
         }
         if (e >= end) break;
         h = e;
@@ -255,8 +255,8 @@ int CKibMatchSimulator::Advance(uint32_t t)
 
 int CKibMatchSimulator::ApplyDue(int index, uint32_t h)
 {
-    while (index < KibCount(m_Commands) && KibAt<CKibCommand>(m_Commands, index)->m_Time <= h)
-        ApplyCommand(*KibAt<CKibCommand>(m_Commands, index++));
+    while (index < KibCount(m_commands) && KibAt<CKibCommand>(m_commands, index)->m_time <= h)
+        ApplyCommand(*KibAt<CKibCommand>(m_commands, index++));
     return index;
 }
 
@@ -264,13 +264,13 @@ void CKibMatchSimulator::CopyState(const CKibBoard& from, CKibBoard& to)
 {
     to.Reset();
     for (int side = 0; side < 2; side++) {
-        to.m_MaxEnergy[side] = from.m_MaxEnergy[side];
-        to.m_Energy[side] = from.m_Energy[side];
-        to.m_MaxPlasma[side] = from.m_MaxPlasma[side];
-        to.m_Plasma[side] = from.m_Plasma[side];
-        to.m_BaseHealth[side] = from.m_BaseHealth[side];
-        to.m_BaseMaximum[side] = from.m_BaseMaximum[side];
-        to.m_BaseDownTime[side] = from.m_BaseDownTime[side];
+        to.m_maxEnergy[side] = from.m_maxEnergy[side];
+        to.m_energy[side] = from.m_energy[side];
+        to.m_maxPlasma[side] = from.m_maxPlasma[side];
+        to.m_plasma[side] = from.m_plasma[side];
+        to.m_baseHealth[side] = from.m_baseHealth[side];
+        to.m_baseMaximum[side] = from.m_baseMaximum[side];
+        to.m_baseDownTime[side] = from.m_baseDownTime[side];
     }
     for (int l = 0; l < KIB_LANES; l++) {
         const CKibLane* src = from.GetLane(l);
@@ -279,11 +279,11 @@ void CKibMatchSimulator::CopyState(const CKibBoard& from, CKibBoard& to)
         for (int side = 0; side < 2; side++) {
             const CKibTower* a = src->GetTower(side);
             CKibTower* b = dst->GetTower(side);
-            b->m_Shield = a->m_Shield;
-            b->m_BuildTimer = a->m_BuildTimer;
-            b->m_State = a->m_State;
-            b->m_BuildingType = a->m_BuildingType;
-            b->m_PendingBooster = a->m_PendingBooster;
+            b->m_shield = a->m_shield;
+            b->m_buildTimer = a->m_buildTimer;
+            b->m_state = a->m_state;
+            b->m_buildingType = a->m_buildingType;
+            b->m_pendingBooster = a->m_pendingBooster;
             dst->SetFront(side, src->GetFront(side));
         }
         for (int k = 0; k < src->GetUnitCount(); k++) {
@@ -294,24 +294,24 @@ void CKibMatchSimulator::CopyState(const CKibBoard& from, CKibBoard& to)
     }
     for (int p = 0; p < from.GetFightCount(); p++) {
         const CKibUnitPair* pair = from.GetFight(p);
-        if (CKibUnitPair* copy = to.AddFightPairByIds(pair->m_A->m_ObjectId, pair->m_B->m_ObjectId))
-            copy->m_Phase = pair->m_Phase;
+        if (CKibUnitPair* copy = to.AddFightPairByIds(pair->m_a->m_objectId, pair->m_b->m_objectId))
+            copy->m_phase = pair->m_phase;
     }
 }
 
 void CKibMatchSimulator::TakeSnapshot(uint32_t e)
 {
-    m_TargetTime = e;
-    m_SnapshotTime = e;
-    CopyState(*m_Board, *m_Snapshot);
-    m_SnapshotValid = 1;
+    m_targetTime = e;
+    m_snapshotTime = e;
+    CopyState(*m_board, *m_snapshot);
+    m_snapshotValid = 1;
 }
 
 uint32_t CKibMatchSimulator::RestoreSnapshot()
 {
-    CopyState(*m_Snapshot, *m_Board);
+    CopyState(*m_snapshot, *m_board);
     ResolveDeaths();
-    return m_SnapshotTime;
+    return m_snapshotTime;
 }
 
 void CKibMatchSimulator::ApplyCommand(const CKibCommand& c)
@@ -319,97 +319,97 @@ void CKibMatchSimulator::ApplyCommand(const CKibCommand& c)
     // A match decided in a confirmed step takes no further orders on either device, whatever
     // order the two learnt of them. Such a command may be in one device's list only, so it
     // must not even refresh the lane ends' bits.
-    if (m_Board->m_GameOver) return;
+    if (m_board->m_gameOver) return;
     UpdateTowerStates();
-    CKibLane* lane = m_Board->GetLane(c.m_Lane);
-    CKibTower* tower = lane ? lane->GetTower(c.m_Side) : nullptr;
+    CKibLane* lane = m_board->GetLane(c.m_lane);
+    CKibTower* tower = lane ? lane->GetTower(c.m_side) : nullptr;
     if (!tower) return;
-    const int side = c.m_Side;
+    const int side = c.m_side;
     CKibUnit* unit = nullptr;
-    if (c.m_Type >= KIB_UNIT_SMALL && c.m_Type <= KIB_UNIT_LARGE) {
+    if (c.m_type >= KIB_UNIT_SMALL && c.m_type <= KIB_UNIT_LARGE) {
         // Ids stay unique on the board, and 0 stays the "no contact" mark.
-        if (c.m_Argument != 0 && !m_Board->FindUnitById(c.m_Argument))
-            unit = m_Board->CreateUnit(c.m_Type, side, c.m_Lane, c.m_Time);
+        if (c.m_argument != 0 && !m_board->FindUnitById(c.m_argument))
+            unit = m_board->CreateUnit(c.m_type, side, c.m_lane, c.m_time);
     }
-    if (unit && tower->m_PendingBooster) {
-        switch (tower->m_PendingBooster) {
+    if (unit && tower->m_pendingBooster) {
+        switch (tower->m_pendingBooster) {
         case 4:
-            unit->m_Booster = 1;
-            unit->m_Speed *= 2.0f;
+            unit->m_booster = 1;
+            unit->m_speed *= 2.0f;
             break;
         case 5:
-            unit->m_Booster = 2;
-            unit->m_Health *= 2;
-            unit->m_MaxHealth *= 2;
+            unit->m_booster = 2;
+            unit->m_health *= 2;
+            unit->m_maxHealth *= 2;
             break;
         case 6:
-            unit->m_Booster = 3;
-            unit->m_Attack *= 2;
+            unit->m_booster = 3;
+            unit->m_attack *= 2;
             break;
         default: break;
         }
-        tower->m_PendingBooster = 0;
+        tower->m_pendingBooster = 0;
     }
     const int k =
-        (c.m_Argument >= 1 && c.m_Argument <= 6) || (c.m_Argument >= 9 && c.m_Argument <= 12)
-            ? c.m_Argument
+        (c.m_argument >= 1 && c.m_argument <= 6) || (c.m_argument >= 9 && c.m_argument <= 12)
+            ? c.m_argument
             : 0;
-    switch (c.m_Type) {
+    switch (c.m_type) {
     case 4:
     case 5:
-    case 6: tower->m_PendingBooster = c.m_Type; break;
+    case 6: tower->m_pendingBooster = c.m_type; break;
     case KIB_CMD_PAY_UNIT:
         SpendEnergy(side, CKibBoard::OrderCost(k));
-        tower->m_BuildTimer = 5100;
-        tower->m_BuildingType = k;
+        tower->m_buildTimer = 5100;
+        tower->m_buildingType = k;
         break;
     case KIB_CMD_PAY_BOOSTER: SpendPlasma(side, CKibBoard::OrderCost(k)); break;
-    case KIB_CMD_PLASMA_FILL: m_Board->m_Plasma[side] = m_Board->m_MaxPlasma[side]; break;
+    case KIB_CMD_PLASMA_FILL: m_board->m_plasma[side] = m_board->m_maxPlasma[side]; break;
     default: break;
     }
     if (unit) {
-        unit->m_ObjectId = c.m_Argument;
+        unit->m_objectId = c.m_argument;
         lane->AddUnit(unit);
     }
 }
 
 void CKibMatchSimulator::SpendEnergy(int side, int amount)
 {
-    if (!m_Board || unsigned(side) > 1) return;
-    m_Board->m_Energy[side] -= amount;
-    if (m_Board->m_Energy[side] < 0) m_Board->m_Energy[side] = 0;
+    if (!m_board || unsigned(side) > 1) return;
+    m_board->m_energy[side] -= amount;
+    if (m_board->m_energy[side] < 0) m_board->m_energy[side] = 0;
 }
 
 void CKibMatchSimulator::SpendPlasma(int side, int amount)
 {
-    if (!m_Board || unsigned(side) > 1) return;
-    m_Board->m_Plasma[side] -= amount;
-    if (m_Board->m_Plasma[side] < 0) m_Board->m_Plasma[side] = 0;
+    if (!m_board || unsigned(side) > 1) return;
+    m_board->m_plasma[side] -= amount;
+    if (m_board->m_plasma[side] < 0) m_board->m_plasma[side] = 0;
 }
 
 void CKibMatchSimulator::UpdateTowerStates()
 {
-    if (!m_Board) return;
+    if (!m_board) return;
     for (int l = 0; l < KIB_LANES; l++) {
-        CKibLane* lane = m_Board->GetLane(l);
+        CKibLane* lane = m_board->GetLane(l);
         if (!lane) continue;
         for (int side = 0; side < 2; side++) {
             CKibTower* e = lane->GetTower(side);
-            if (lane->TestPoint(e->m_Position, e->m_Radius)) {
-                e->m_State = (e->m_State | KIB_TOWER_OCCUPIED) & ~uint32_t(KIB_TOWER_FREE);
+            if (lane->TestPoint(e->m_position, e->m_radius)) {
+                e->m_state = (e->m_state | KIB_TOWER_OCCUPIED) & ~uint32_t(KIB_TOWER_FREE);
             } else {
-                e->m_State = (e->m_State | KIB_TOWER_FREE) & ~uint32_t(KIB_TOWER_OCCUPIED);
-                if (e->m_BuildTimer <= 0) {
-                    e->m_State &= ~uint32_t(KIB_TOWER_BUILDING);
-                    e->m_BuildingType = 0;
+                e->m_state = (e->m_state | KIB_TOWER_FREE) & ~uint32_t(KIB_TOWER_OCCUPIED);
+                if (e->m_buildTimer <= 0) {
+                    e->m_state &= ~uint32_t(KIB_TOWER_BUILDING);
+                    e->m_buildingType = 0;
                 } else {
-                    e->m_State |= KIB_TOWER_BUILDING;
+                    e->m_state |= KIB_TOWER_BUILDING;
                 }
             }
-            if (e->m_Shield <= 0)
-                e->m_State |= KIB_TOWER_SHIELD_DOWN;
+            if (e->m_shield <= 0)
+                e->m_state |= KIB_TOWER_SHIELD_DOWN;
             else
-                e->m_State &= ~uint32_t(KIB_TOWER_SHIELD_DOWN);
+                e->m_state &= ~uint32_t(KIB_TOWER_SHIELD_DOWN);
         }
     }
 }
@@ -417,20 +417,20 @@ void CKibMatchSimulator::UpdateTowerStates()
 void CKibMatchSimulator::ResolveDeaths()
 {
     for (int l = 0; l < KIB_LANES; l++) {
-        CKibLane* lane = m_Board->GetLane(l);
+        CKibLane* lane = m_board->GetLane(l);
         if (!lane) continue;
         for (int k = 0; k < lane->GetUnitCount(); k++) {
             CKibUnit* u = lane->GetUnit(k);
-            if (u->m_Health > 0) continue;
-            if (u->m_InField) {
-                u->m_Speed = 0.0f;
-                u->m_Type = KIB_UNIT_DROP;
-                u->m_Radius = 0.035f;
-                u->m_State = KIB_STATE_WALKING;
+            if (u->m_health > 0) continue;
+            if (u->m_inField) {
+                u->m_speed = 0.0f;
+                u->m_type = KIB_UNIT_DROP;
+                u->m_radius = 0.035f;
+                u->m_state = KIB_STATE_WALKING;
             } else {
-                u->m_Removed = 1;
+                u->m_removed = 1;
             }
-            m_Board->RemoveFightsOf(u);
+            m_board->RemoveFightsOf(u);
         }
     }
 }

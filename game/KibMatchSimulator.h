@@ -48,30 +48,30 @@ public:
     CKibNamedEntry* FindPlayerById(int id) const;
     CKibNamedEntry* FindPlayerByName(const CTorvelString& name) const;
 
-    CKibBoard* GetBoard() const { return m_Board; }
-    CKibBoard* GetSnapshotBoard() const { return m_Snapshot; }
+    CKibBoard* GetBoard() const { return m_board; }
+    CKibBoard* GetSnapshotBoard() const { return m_snapshot; }
     int GetCommandCount() const;
     const CKibCommand* GetCommand(int index) const;
-    void SetStepObserver(IKibStepObserver* observer) { m_StepObserver = observer; }
+    void SetStepObserver(IKibStepObserver* observer) { m_stepObserver = observer; }
 
-    IKibGameContext* m_Game = nullptr;
-    CTorvelTimer* m_Timer = nullptr;
-    uint32_t m_ClockOrigin = 0;
-    uint32_t m_RequestedTime = 0;
-    uint32_t m_MatchTime = 0;
-    uint32_t m_LastAdvanceTime = 0;
-    CKibBoard* m_Board = nullptr;
-    CKibBoard* m_Snapshot = nullptr;
-    uint32_t m_SnapshotTime = 0;
-    int m_SavedIndex = 0;
-    uint32_t m_PeerConfirmedTime = 0;
-    uint32_t m_LocalConfirmedTime = 0;
-    uint32_t m_TargetTime = 0;
-    int m_SnapshotPending = 0;
-    int m_SnapshotValid = 0;
-    CTorvelPtrArray m_PlayerNames;
-    CTorvelPtrArray m_Commands;
-    CTorvelPtrArray m_Incoming;
+    IKibGameContext* m_game = nullptr;
+    CTorvelTimer* m_timer = nullptr;
+    uint32_t m_clockOrigin = 0;
+    uint32_t m_requestedTime = 0;
+    uint32_t m_matchTime = 0;
+    uint32_t m_lastAdvanceTime = 0;
+    CKibBoard* m_board = nullptr;
+    CKibBoard* m_snapshot = nullptr;
+    uint32_t m_snapshotTime = 0;
+    int m_savedIndex = 0;
+    uint32_t m_peerConfirmedTime = 0;
+    uint32_t m_localConfirmedTime = 0;
+    uint32_t m_targetTime = 0;
+    int m_snapshotPending = 0;
+    int m_snapshotValid = 0;
+    CTorvelPtrArray m_playerNames;
+    CTorvelPtrArray m_commands;
+    CTorvelPtrArray m_incoming;
 
 private:
     uint32_t ReadTimer();
@@ -81,5 +81,5 @@ private:
     static void CopyState(const CKibBoard& from, CKibBoard& to);
     static void DeleteCommands(CTorvelPtrArray& list);
 
-    IKibStepObserver* m_StepObserver = nullptr;
+    IKibStepObserver* m_stepObserver = nullptr;
 };

@@ -4,6 +4,6 @@
 
 class CKibNamedEntry {
 public:
-    CTorvelString m_Name;
-    int m_Flags = 0; // the player's id
+    CTorvelString m_name;
+    int m_flags = 0; // the player's id
 };

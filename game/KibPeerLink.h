@@ -9,7 +9,7 @@ struct CKibOrderPacket;
 
 class CKibPeerLink {
 public:
-    explicit CKibPeerLink(IKibPeerHost* host) : m_Host(host) {}
+    explicit CKibPeerLink(IKibPeerHost* host) : m_host(host) {}
 
     void ResetPlayers();
     // Chooses the sides from the room's two players; TE_ERR_ARGUMENT, with the players
@@ -19,26 +19,26 @@ public:
     int NextObjectId(int forOtherSide);
     void StartGameClock();
     void ResetGameClock();
-    int GetClockOffset() const { return m_ReplyDelay; }
+    int GetClockOffset() const { return m_replyDelay; }
     void RequestClockSync();
     // TE_OK when handled, TE_ERR_NOTHING when ignored, TE_ERR_MALFORMED when dropped.
     int GameDataReceived(const uint8_t* bytes, size_t size);
     // Sends one order to the opponent.
     void SendOrder(const CKibOrderPacket& order);
 
-    int m_LocalSide = 0;
-    int m_OtherSide = 1;
-    int m_OwnPlayerId = 0;
-    int m_OpponentPlayerId = 0;
-    int m_ObjectIdCounter = 0;
-    uint32_t m_ClockBase = 0;
-    uint32_t m_ClockNow = 0;
-    int m_ReplyDelay = 0;
-    int m_RequestPending = 0;
+    int m_localSide = 0;
+    int m_otherSide = 1;
+    int m_ownPlayerId = 0;
+    int m_opponentPlayerId = 0;
+    int m_objectIdCounter = 0;
+    uint32_t m_clockBase = 0;
+    uint32_t m_clockNow = 0;
+    int m_replyDelay = 0;
+    int m_requestPending = 0;
 
 private:
     int OrderReceived(const uint8_t* bytes, size_t size);
     int ClockReceived(const uint8_t* bytes, size_t size);
 
-    IKibPeerHost* m_Host;
+    IKibPeerHost* m_host;
 };

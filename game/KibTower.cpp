@@ -1,22 +1,22 @@
 #include "game/KibTower.h"
 
-CKibTower::CKibTower() { m_Position.Set(0.0f, 0.0f); }
+CKibTower::CKibTower() { m_position.Set(0.0f, 0.0f); }
 
 CKibTower::~CKibTower() = default;
 
 void CKibTower::Reset()
 {
-    m_Shield = 500;
-    m_MaxShield = 500;
-    m_BuildTimer = 0;
-    m_BuildingType = 0;
-    m_PendingBooster = 0;
+    m_shield = 500;
+    m_maxShield = 500;
+    m_buildTimer = 0;
+    m_buildingType = 0;
+    m_pendingBooster = 0;
 }
 
 void CKibTower::CountDown(int dt)
 {
-    if (m_BuildTimer > 0) {
-        m_BuildTimer -= dt;
-        if (m_BuildTimer < 0) m_BuildTimer = 0;
+    if (m_buildTimer > 0) {
+        m_buildTimer -= dt;
+        if (m_buildTimer < 0) m_buildTimer = 0;
     }
 }

@@ -25,10 +25,10 @@ void Populate(CKibMatchSimulator& sim, int n)
     for (int i = 0; i < n; i++) {
         const int side = i % 2, lane = (i / 2) % KIB_LANES, row = i / (2 * KIB_LANES);
         CKibUnit* u = b.CreateUnit(1 + i % 3, side, lane, uint32_t(i * 37));
-        u->m_ObjectId = side ? -(i + 2) : i + 2;
+        u->m_objectId = side ? -(i + 2) : i + 2;
         const float y = (side ? 0.75f : -0.75f) - (side ? -1.0f : 1.0f) * 0.14f * float(row);
-        u->m_Position = KibVec(b.GetLane(lane)->GetTowerPosition(side).x, y);
-        u->m_Progress = b.GetLane(lane)->ProgressOf(side, u->m_Position);
+        u->m_position = KibVec(b.GetLane(lane)->GetTowerPosition(side).x, y);
+        u->m_progress = b.GetLane(lane)->ProgressOf(side, u->m_position);
         b.GetLane(lane)->AddUnit(u);
     }
     sim.TakeSnapshot(0);
@@ -54,7 +54,7 @@ void BM_Step(benchmark::State& state)
             sim.ResolveDeaths();
             b.RemoveDeadUnits();
         }
-        benchmark::DoNotOptimize(b.m_Energy[0]);
+        benchmark::DoNotOptimize(b.m_energy[0]);
     }
     state.counters["steps"] =
         benchmark::Counter(double(state.iterations()) * kSteps, benchmark::Counter::kIsRate);
@@ -87,7 +87,7 @@ void BM_AdvanceAgainstLag(benchmark::State& state)
     sim.Advance(now); // the snapshot now stays lag behind
     for (auto _ : state) benchmark::DoNotOptimize(sim.Advance(now));
     state.counters["units"] = UnitCount(*sim.GetBoard());
-    state.counters["resteps"] = double(now - sim.m_SnapshotTime) / 100.0;
+    state.counters["resteps"] = double(now - sim.m_snapshotTime) / 100.0;
 }
 BENCHMARK(BM_AdvanceAgainstLag)
     ->Arg(100)

@@ -23,10 +23,10 @@ public:
         return TE_OK;
     }
     void SendGameData(const uint8_t*, size_t) override {}
-    uint32_t GetTimeMs() override { return ctx.m_Clock; }
+    uint32_t GetTimeMs() override { return ctx.m_clock; }
     CKibMatchSimulator* GetPlaySimulator() override { return &sim; }
-    uint32_t UpdatePlayClock() override { return ctx.m_Clock; }
-    int IsDisplayOver() override { return sim.GetBoard()->m_GameOver; }
+    uint32_t UpdatePlayClock() override { return ctx.m_clock; }
+    int IsDisplayOver() override { return sim.GetBoard()->m_gameOver; }
 
     int own = 100;
     CKibTestContext ctx;
@@ -45,12 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     FuzzHost host;
     host.own = data[0] & 1 ? 200 : 100;
-    host.ctx.m_PlayScreen = 1;
-    host.ctx.m_Clock = 3000;
+    host.ctx.m_playScreen = 1;
+    host.ctx.m_clock = 3000;
     host.sim.Init(&host.ctx);
     CKibPeerLink link(&host);
     link.GameStart();
-    if (link.m_LocalSide == 1) host.sim.GetBoard()->MirrorForSecondSide();
+    if (link.m_localSide == 1) host.sim.GetBoard()->MirrorForSecondSide();
     size_t at = 1;
     int packets = 0;
     while (at < size && packets++ < 64) {
@@ -67,14 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             link.GameDataReceived(data + at, take);
         }
         at += take;
-        host.ctx.m_Clock += 700;
+        host.ctx.m_clock += 700;
         // Keep the re-simulation short: both sides confirm a little behind the clock.
-        host.sim.SetLocalConfirmedTime(host.ctx.m_Clock);
-        host.sim.SetPeerConfirmedTime(host.ctx.m_Clock - 2100);
-        host.sim.Advance(host.ctx.m_Clock);
+        host.sim.SetLocalConfirmedTime(host.ctx.m_clock);
+        host.sim.SetPeerConfirmedTime(host.ctx.m_clock - 2100);
+        host.sim.Advance(host.ctx.m_clock);
     }
-    host.ctx.m_Clock += 5000;
-    host.sim.SetLocalConfirmedTime(host.ctx.m_Clock);
-    host.sim.Advance(host.ctx.m_Clock);
+    host.ctx.m_clock += 5000;
+    host.sim.SetLocalConfirmedTime(host.ctx.m_clock);
+    host.sim.Advance(host.ctx.m_clock);
     return 0;
 }

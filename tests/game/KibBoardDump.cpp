@@ -42,17 +42,17 @@ struct Writer {
 std::string KibDumpBoard(const CKibBoard& b, bool reflect)
 {
     Writer w{std::string(), reflect};
-    w.Int("over", b.m_GameOver);
-    w.Int("result", b.m_Result);
+    w.Int("over", b.m_gameOver);
+    w.Int("result", b.m_result);
     for (int s = 0; s < 2; s++) {
         w.text += "\nside ";
-        w.Int("energy", b.m_Energy[s]);
-        w.Int("maxEnergy", b.m_MaxEnergy[s]);
-        w.Int("plasma", b.m_Plasma[s]);
-        w.Int("maxPlasma", b.m_MaxPlasma[s]);
-        w.Int("base", b.m_BaseHealth[s]);
-        w.Int("baseMax", b.m_BaseMaximum[s]);
-        w.Int("down", b.m_BaseDownTime[s]);
+        w.Int("energy", b.m_energy[s]);
+        w.Int("maxEnergy", b.m_maxEnergy[s]);
+        w.Int("plasma", b.m_plasma[s]);
+        w.Int("maxPlasma", b.m_maxPlasma[s]);
+        w.Int("base", b.m_baseHealth[s]);
+        w.Int("baseMax", b.m_baseMaximum[s]);
+        w.Int("down", b.m_baseDownTime[s]);
     }
     for (int l = 0; l < KIB_LANES; l++) {
         const CKibLane* lane = b.GetLane(l);
@@ -60,51 +60,51 @@ std::string KibDumpBoard(const CKibBoard& b, bool reflect)
         for (int s = 0; s < 2; s++) {
             const CKibTower* t = lane->GetTower(s);
             w.Point("end", lane->GetTowerPosition(s));
-            w.Point("tower", t->m_Position);
-            w.Float("radius", t->m_Radius);
-            w.Int("shield", t->m_Shield);
-            w.Int("maxShield", t->m_MaxShield);
-            w.Int("build", t->m_BuildTimer);
-            w.Int("bits", t->m_State);
-            w.Int("building", t->m_BuildingType);
-            w.Int("booster", t->m_PendingBooster);
+            w.Point("tower", t->m_position);
+            w.Float("radius", t->m_radius);
+            w.Int("shield", t->m_shield);
+            w.Int("maxShield", t->m_maxShield);
+            w.Int("build", t->m_buildTimer);
+            w.Int("bits", t->m_state);
+            w.Int("building", t->m_buildingType);
+            w.Int("booster", t->m_pendingBooster);
             w.Float("front", lane->GetFront(s));
         }
         for (int k = 0; k < lane->GetUnitCount(); k++) {
             const CKibUnit* u = lane->GetUnit(k);
             w.text += "\n  unit ";
-            w.Int("type", u->m_Type);
-            w.Int("booster", u->m_Booster);
-            w.Int("id", u->m_ObjectId);
-            w.Int("side", u->m_Side);
-            w.Int("lane", u->m_Lane);
-            w.Float("speed", u->m_Speed);
-            w.Int("health", u->m_Health);
-            w.Int("max", u->m_MaxHealth);
-            w.Int("attack", u->m_Attack);
-            w.Int("charge", u->m_Charge);
-            w.Int("value", u->m_Value);
-            w.Int("birth", u->m_BirthTime);
-            w.Int("state", u->m_State);
-            w.Point("pos", u->m_Position);
-            w.Point("dir", u->m_Direction);
-            w.Point("look", u->m_LookAhead);
-            w.Float("radius", u->m_Radius);
-            w.Float("contactRadius", u->m_ContactRadius);
-            w.Float("progress", u->m_Progress);
-            w.Int("interval", u->m_AttackInterval);
-            w.Int("timer", u->m_ActionTimer);
-            w.Int("inField", u->m_InField);
-            w.Int("removed", u->m_Removed);
-            w.Int("contact", u->m_ContactId);
+            w.Int("type", u->m_type);
+            w.Int("booster", u->m_booster);
+            w.Int("id", u->m_objectId);
+            w.Int("side", u->m_side);
+            w.Int("lane", u->m_lane);
+            w.Float("speed", u->m_speed);
+            w.Int("health", u->m_health);
+            w.Int("max", u->m_maxHealth);
+            w.Int("attack", u->m_attack);
+            w.Int("charge", u->m_charge);
+            w.Int("value", u->m_value);
+            w.Int("birth", u->m_birthTime);
+            w.Int("state", u->m_state);
+            w.Point("pos", u->m_position);
+            w.Point("dir", u->m_direction);
+            w.Point("look", u->m_lookAhead);
+            w.Float("radius", u->m_radius);
+            w.Float("contactRadius", u->m_contactRadius);
+            w.Float("progress", u->m_progress);
+            w.Int("interval", u->m_attackInterval);
+            w.Int("timer", u->m_actionTimer);
+            w.Int("inField", u->m_inField);
+            w.Int("removed", u->m_removed);
+            w.Int("contact", u->m_contactId);
         }
     }
     for (int p = 0; p < b.GetFightCount(); p++) {
         const CKibUnitPair* pair = b.GetFight(p);
         w.text += "\npair ";
-        w.Int("a", pair->m_A->m_ObjectId);
-        w.Int("b", pair->m_B->m_ObjectId);
-        w.Int("phase", pair->m_Phase);
+        w.Int("a", pair->m_a->m_objectId);
+        w.Int("b", pair->m_b->m_objectId);
+        w.Int("phase", pair->m_phase);
     }
     w.text += "\n";
     return w.text;

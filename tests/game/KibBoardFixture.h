@@ -14,7 +14,7 @@ struct KibBoardFixture : ::testing::Test {
     CKibUnit* Add(int type, int side, int lane, int id, uint32_t birth = 0)
     {
         CKibUnit* u = board.CreateUnit(type, side, lane, birth);
-        u->m_ObjectId = id;
+        u->m_objectId = id;
         board.GetLane(lane)->AddUnit(u);
         return u;
     }
@@ -23,8 +23,8 @@ struct KibBoardFixture : ::testing::Test {
     CKibUnit* AddAt(int type, int side, int lane, int id, float y, uint32_t birth = 0)
     {
         CKibUnit* u = Add(type, side, lane, id, birth);
-        u->m_Position = KibVec(board.GetLane(lane)->GetTowerPosition(side).x, y);
-        u->m_Progress = board.GetLane(lane)->ProgressOf(side, u->m_Position);
+        u->m_position = KibVec(board.GetLane(lane)->GetTowerPosition(side).x, y);
+        u->m_progress = board.GetLane(lane)->ProgressOf(side, u->m_position);
         return u;
     }
 

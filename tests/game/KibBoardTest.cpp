@@ -12,7 +12,7 @@ using BoardFixture = KibBoardFixture;
 
 TEST_F(BoardFixture, InitLaysOutFiveLanesAndResets)
 {
-    EXPECT_FLOAT_EQ(ctx.m_Camera.m_ScreenSize.x, 800.0f);
+    EXPECT_FLOAT_EQ(ctx.m_camera.m_screenSize.x, 800.0f);
     float x = -0.44f;
     for (int i = 0; i < 5; i++) {
         const CKibLane* lane = board.GetLane(i);
@@ -20,62 +20,62 @@ TEST_F(BoardFixture, InitLaysOutFiveLanesAndResets)
         for (int side = 0; side < 2; side++) {
             const CKibTower* t = lane->GetTower(side);
             EXPECT_EQ(lane->GetTowerPosition(side).x, x);
-            EXPECT_EQ(t->m_Position.x, x);
-            EXPECT_FLOAT_EQ(t->m_Position.y, side ? 0.89f : -0.89f);
-            EXPECT_FLOAT_EQ(t->m_Radius, 0.11f);
-            EXPECT_EQ(t->m_Lane, i);
-            EXPECT_EQ(t->m_Side, side);
+            EXPECT_EQ(t->m_position.x, x);
+            EXPECT_FLOAT_EQ(t->m_position.y, side ? 0.89f : -0.89f);
+            EXPECT_FLOAT_EQ(t->m_radius, 0.11f);
+            EXPECT_EQ(t->m_lane, i);
+            EXPECT_EQ(t->m_side, side);
         }
-        EXPECT_EQ(lane->GetTower(0)->m_Frame, (2 * i) % 9);
-        EXPECT_EQ(lane->GetTower(1)->m_Frame, (4 + 2 * i) % 9);
-        EXPECT_FLOAT_EQ(lane->GetTower(1)->m_FrameTimer, 0.005f);
-        EXPECT_FLOAT_EQ(lane->GetTower(0)->m_FrameTimer, 0.0f);
+        EXPECT_EQ(lane->GetTower(0)->m_frame, (2 * i) % 9);
+        EXPECT_EQ(lane->GetTower(1)->m_frame, (4 + 2 * i) % 9);
+        EXPECT_FLOAT_EQ(lane->GetTower(1)->m_frameTimer, 0.005f);
+        EXPECT_FLOAT_EQ(lane->GetTower(0)->m_frameTimer, 0.0f);
         x += 0.22f;
     }
     EXPECT_EQ(board.GetLane(5), nullptr);
     EXPECT_EQ(board.GetLane(-1), nullptr);
     EXPECT_EQ(board.GetLane(0)->GetTower(2), nullptr);
-    EXPECT_EQ(board.m_HudColour[1], 0xFFFFFFFFu);
+    EXPECT_EQ(board.m_hudColour[1], 0xFFFFFFFFu);
 }
 
 TEST_F(BoardFixture, ResetRestoresCurrenciesAndEndsButKeepsTheResult)
 {
     Add(1, 0, 2, 5);
     board.AddFightPair(Add(1, 0, 1, 6), Add(1, 1, 1, -7));
-    board.m_Energy[0] = 3;
-    board.m_Plasma[1] = 400;
-    board.m_BaseHealth[1] = 0;
-    board.m_BaseDownTime[1] = 900;
+    board.m_energy[0] = 3;
+    board.m_plasma[1] = 400;
+    board.m_baseHealth[1] = 0;
+    board.m_baseDownTime[1] = 900;
     CKibTower* t = board.GetLane(3)->GetTower(1);
-    t->m_Shield = 0;
-    t->m_State = 0x1E;
-    t->m_PendingBooster = 5;
-    t->m_BuildTimer = 100;
-    board.m_GameOver = 1;
-    board.m_Result = 1;
+    t->m_shield = 0;
+    t->m_state = 0x1E;
+    t->m_pendingBooster = 5;
+    t->m_buildTimer = 100;
+    board.m_gameOver = 1;
+    board.m_result = 1;
     board.Reset();
     for (int s = 0; s < 2; s++) {
-        EXPECT_EQ(board.m_Energy[s], 900);
-        EXPECT_EQ(board.m_MaxEnergy[s], 900);
-        EXPECT_EQ(board.m_Plasma[s], 0);
-        EXPECT_EQ(board.m_MaxPlasma[s], 900);
-        EXPECT_EQ(board.m_BaseHealth[s], 1000);
-        EXPECT_EQ(board.m_BaseMaximum[s], 1000);
-        EXPECT_EQ(board.m_BaseDownTime[s], 0);
+        EXPECT_EQ(board.m_energy[s], 900);
+        EXPECT_EQ(board.m_maxEnergy[s], 900);
+        EXPECT_EQ(board.m_plasma[s], 0);
+        EXPECT_EQ(board.m_maxPlasma[s], 900);
+        EXPECT_EQ(board.m_baseHealth[s], 1000);
+        EXPECT_EQ(board.m_baseMaximum[s], 1000);
+        EXPECT_EQ(board.m_baseDownTime[s], 0);
     }
     for (int l = 0; l < 5; l++) {
         EXPECT_EQ(board.GetLane(l)->GetUnitCount(), 0);
         for (int s = 0; s < 2; s++) {
             const CKibTower* e = board.GetLane(l)->GetTower(s);
-            EXPECT_EQ(e->m_Shield, 500);
-            EXPECT_EQ(e->m_State, 1u);
-            EXPECT_EQ(e->m_PendingBooster, 0);
-            EXPECT_EQ(e->m_BuildTimer, 0);
+            EXPECT_EQ(e->m_shield, 500);
+            EXPECT_EQ(e->m_state, 1u);
+            EXPECT_EQ(e->m_pendingBooster, 0);
+            EXPECT_EQ(e->m_buildTimer, 0);
         }
     }
     EXPECT_EQ(board.GetFightCount(), 0);
-    EXPECT_EQ(board.m_GameOver, 1);
-    EXPECT_EQ(board.m_Result, 1);
+    EXPECT_EQ(board.m_gameOver, 1);
+    EXPECT_EQ(board.m_result, 1);
 }
 
 TEST_F(BoardFixture, CreateUnitGivesEachTypeItsStatistics)
@@ -90,19 +90,19 @@ TEST_F(BoardFixture, CreateUnitGivesEachTypeItsStatistics)
     for (const Case& c : cases) {
         CKibUnit* u = board.CreateUnit(c.type, 1, 3, 777);
         ASSERT_NE(u, nullptr);
-        EXPECT_EQ(u->m_Health, c.health);
-        EXPECT_EQ(u->m_MaxHealth, c.health);
-        EXPECT_EQ(u->m_Charge, c.health);
-        EXPECT_EQ(u->m_Speed, c.speed);
-        EXPECT_EQ(u->m_Attack, 10);
-        EXPECT_EQ(u->m_AttackInterval, 100);
-        EXPECT_EQ(u->m_Radius, c.radius);
-        EXPECT_EQ(u->m_Value, c.value);
-        EXPECT_EQ(u->m_SpriteBaseRow, c.row);
-        EXPECT_EQ(u->m_BirthTime, 777u);
-        EXPECT_EQ(u->m_Position.y, board.GetLane(3)->GetTowerPosition(1).y);
-        EXPECT_EQ(u->m_InField, 1);
-        EXPECT_EQ(u->m_ObjectId, 0);
+        EXPECT_EQ(u->m_health, c.health);
+        EXPECT_EQ(u->m_maxHealth, c.health);
+        EXPECT_EQ(u->m_charge, c.health);
+        EXPECT_EQ(u->m_speed, c.speed);
+        EXPECT_EQ(u->m_attack, 10);
+        EXPECT_EQ(u->m_attackInterval, 100);
+        EXPECT_EQ(u->m_radius, c.radius);
+        EXPECT_EQ(u->m_value, c.value);
+        EXPECT_EQ(u->m_spriteBaseRow, c.row);
+        EXPECT_EQ(u->m_birthTime, 777u);
+        EXPECT_EQ(u->m_position.y, board.GetLane(3)->GetTowerPosition(1).y);
+        EXPECT_EQ(u->m_inField, 1);
+        EXPECT_EQ(u->m_objectId, 0);
         EXPECT_EQ(CKibBoard::UnitValue(c.type), c.value);
         delete u;
     }
@@ -145,16 +145,16 @@ TEST_F(BoardFixture, DeadUnitsGoWithTheirPairsAndTheRestKeepOrder)
     Add(2, 0, 1, 4);
     Add(3, 0, 1, 5);
     board.AddFightPair(a, b);
-    b->m_Removed = 1;
+    b->m_removed = 1;
     board.RemoveDeadUnits();
     const CKibLane* lane = board.GetLane(1);
     ASSERT_EQ(lane->GetUnitCount(), 3);
-    EXPECT_EQ(lane->GetUnit(0)->m_ObjectId, 2);
-    EXPECT_EQ(lane->GetUnit(1)->m_ObjectId, 4);
-    EXPECT_EQ(lane->GetUnit(2)->m_ObjectId, 5);
+    EXPECT_EQ(lane->GetUnit(0)->m_objectId, 2);
+    EXPECT_EQ(lane->GetUnit(1)->m_objectId, 4);
+    EXPECT_EQ(lane->GetUnit(2)->m_objectId, 5);
     EXPECT_EQ(board.GetFightCount(), 0);
     // Id 0 marks "no contact" and finds nothing.
-    lane->GetUnit(1)->m_ObjectId = 0;
+    lane->GetUnit(1)->m_objectId = 0;
     EXPECT_EQ(board.FindUnitById(0), nullptr);
     EXPECT_EQ(board.FindUnitById(5), lane->GetUnit(2));
     EXPECT_EQ(board.FindUnit(0, 3, -1), lane->GetUnit(2));
@@ -166,38 +166,38 @@ TEST_F(BoardFixture, MirroringReflectsEveryLaneEnd)
     board.MirrorForSecondSide();
     EXPECT_FLOAT_EQ(board.GetLane(0)->GetTowerPosition(0).x, 0.44f);
     EXPECT_FLOAT_EQ(board.GetLane(0)->GetTowerPosition(0).y, 0.89f);
-    EXPECT_FLOAT_EQ(board.GetLane(0)->GetTower(0)->m_Position.y, 0.89f);
-    EXPECT_FLOAT_EQ(board.GetLane(4)->GetTower(1)->m_Position.x, -0.44f);
-    EXPECT_FLOAT_EQ(board.GetLane(4)->GetTower(1)->m_Position.y, -0.89f);
+    EXPECT_FLOAT_EQ(board.GetLane(0)->GetTower(0)->m_position.y, 0.89f);
+    EXPECT_FLOAT_EQ(board.GetLane(4)->GetTower(1)->m_position.x, -0.44f);
+    EXPECT_FLOAT_EQ(board.GetLane(4)->GetTower(1)->m_position.y, -0.89f);
 }
 
 TEST(KibUnit, AdvanceClampsAndReportsArrival)
 {
     CKibUnit u;
-    u.m_Speed = 0.007f;
-    u.m_Progress = 0.996f;
+    u.m_speed = 0.007f;
+    u.m_progress = 0.996f;
     EXPECT_EQ(u.Advance(), 1);
-    EXPECT_EQ(u.m_Progress, 1.0f);
-    u.m_Speed = -0.5f;
-    u.m_Progress = 0.2f;
+    EXPECT_EQ(u.m_progress, 1.0f);
+    u.m_speed = -0.5f;
+    u.m_progress = 0.2f;
     EXPECT_EQ(u.Advance(), 0);
-    EXPECT_EQ(u.m_Progress, 0.0f);
+    EXPECT_EQ(u.m_progress, 0.0f);
 }
 
 TEST(KibUnit, CopyLeavesTheDisplayFieldsOfTheTarget)
 {
     CKibUnit a, b;
-    a.m_ObjectId = 9;
-    a.m_Health = 55;
-    a.m_Position = KibVec(0.25f, -0.5f);
-    a.m_Frame = 3;
-    a.m_CollectorId = 4;
-    b.m_Frame = 7;
-    b.m_CollectorId = 12;
+    a.m_objectId = 9;
+    a.m_health = 55;
+    a.m_position = KibVec(0.25f, -0.5f);
+    a.m_frame = 3;
+    a.m_collectorId = 4;
+    b.m_frame = 7;
+    b.m_collectorId = 12;
     a.CopyTo(b);
-    EXPECT_EQ(b.m_ObjectId, 9);
-    EXPECT_EQ(b.m_Health, 55);
-    EXPECT_EQ(b.m_Position.y, -0.5f);
-    EXPECT_EQ(b.m_Frame, 7);
-    EXPECT_EQ(b.m_CollectorId, 12);
+    EXPECT_EQ(b.m_objectId, 9);
+    EXPECT_EQ(b.m_health, 55);
+    EXPECT_EQ(b.m_position.y, -0.5f);
+    EXPECT_EQ(b.m_frame, 7);
+    EXPECT_EQ(b.m_collectorId, 12);
 }

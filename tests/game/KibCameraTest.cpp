@@ -32,8 +32,8 @@ TEST(KibCamera, ScreenToBoardUndoesBoardToScreenForAnyZoomAndPan)
     const float pans[][2] = {{0, 0}, {0.3f, -0.2f}, {-1, 1}};
     for (float z : zooms) {
         for (const auto& p : pans) {
-            c.m_Zoom = z;
-            c.m_Pan = KibVec(p[0], p[1]);
+            c.m_zoom = z;
+            c.m_pan = KibVec(p[0], p[1]);
             const CTorvelVector2 b = c.ScreenToBoard(c.BoardToScreen(KibVec(0.37f, -0.81f)));
             EXPECT_NEAR(b.x, 0.37f, 1e-5f);
             EXPECT_NEAR(b.y, -0.81f, 1e-5f);
@@ -64,13 +64,13 @@ TEST(KibCamera, ZoomEasesTowardsAClampedTarget)
 {
     CKibCamera c = Screen800x480();
     c.ZoomBy(9.0f); // target 10, held at 4
-    EXPECT_FLOAT_EQ(c.m_ZoomTarget, 4.0f);
+    EXPECT_FLOAT_EQ(c.m_zoomTarget, 4.0f);
     c.Update();
-    EXPECT_FLOAT_EQ(c.m_Zoom, 1.3f);
+    EXPECT_FLOAT_EQ(c.m_zoom, 1.3f);
     c.Update();
-    EXPECT_FLOAT_EQ(c.m_Zoom, 1.3f + 0.27f);
+    EXPECT_FLOAT_EQ(c.m_zoom, 1.3f + 0.27f);
     for (int i = 0; i < 500; i++) c.Update();
-    EXPECT_NEAR(c.m_Zoom, 4.0f, 1e-4f);
+    EXPECT_NEAR(c.m_zoom, 4.0f, 1e-4f);
 }
 
 TEST(KibCamera, FollowsItsTargetWithinThePanLimits)
@@ -78,25 +78,25 @@ TEST(KibCamera, FollowsItsTargetWithinThePanLimits)
     CKibCamera c = Screen800x480();
     c.SetTarget(KibVec(0.6f, 3.0f));
     c.Update();
-    EXPECT_FLOAT_EQ(c.m_Pan.x, -0.1f);
-    EXPECT_FLOAT_EQ(c.m_Pan.y, 0.5f);
+    EXPECT_FLOAT_EQ(c.m_pan.x, -0.1f);
+    EXPECT_FLOAT_EQ(c.m_pan.y, 0.5f);
     for (int i = 0; i < 200; i++) c.Update();
-    EXPECT_NEAR(c.m_Pan.x, -0.6f, 1e-4f);
-    EXPECT_FLOAT_EQ(c.m_Pan.y, 1.0f); // clamped
+    EXPECT_NEAR(c.m_pan.x, -0.6f, 1e-4f);
+    EXPECT_FLOAT_EQ(c.m_pan.y, 1.0f); // clamped
     c.ClearTarget();
     c.Update();
-    EXPECT_FLOAT_EQ(c.m_Pan.y, 1.0f);
+    EXPECT_FLOAT_EQ(c.m_pan.y, 1.0f);
 }
 
 TEST(KibCamera, ResizeTakesEffectAtOnceAndResetKeepsTheSize)
 {
     CKibCamera c = Screen800x480();
-    c.m_Zoom = 2.0f;
-    c.m_Pan = KibVec(0.5f, 0.5f);
+    c.m_zoom = 2.0f;
+    c.m_pan = KibVec(0.5f, 0.5f);
     c.SetScreenSize(1600.0f, 960.0f);
     c.Reset();
-    EXPECT_FLOAT_EQ(c.m_Zoom, 1.0f);
-    EXPECT_FLOAT_EQ(c.m_ScreenSize.x, 1600.0f);
+    EXPECT_FLOAT_EQ(c.m_zoom, 1.0f);
+    EXPECT_FLOAT_EQ(c.m_screenSize.x, 1600.0f);
     const CTorvelVector2 s = c.BoardToScreen(KibVec(1, 0));
     EXPECT_FLOAT_EQ(s.x, 1280.0f);
     EXPECT_FLOAT_EQ(s.y, 480.0f);

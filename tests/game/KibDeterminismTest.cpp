@@ -102,7 +102,7 @@ TEST(KibDeterminism, SnapshotTakenAndRestoredIsTheIdentity)
             sim.RestoreSnapshot();
             EXPECT_EQ(KibDumpBoard(*sim.GetBoard()), before) << seed << " at " << t;
             withPairs += sim.GetBoard()->GetFightCount() > 1;
-            sim.m_SnapshotValid = 0; // the next advance simulates from the start again
+            sim.m_snapshotValid = 0; // the next advance simulates from the start again
         }
     }
     EXPECT_GT(withPairs, 10); // pair order and phases were part of what was compared

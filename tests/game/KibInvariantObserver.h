@@ -16,23 +16,23 @@ public:
     {
         steps++;
         for (int s = 0; s < 2; s++) {
-            if (b.m_Energy[s] < 0 || b.m_Energy[s] > b.m_MaxEnergy[s] || b.m_Plasma[s] < 0 ||
-                b.m_Plasma[s] > b.m_MaxPlasma[s])
+            if (b.m_energy[s] < 0 || b.m_energy[s] > b.m_maxEnergy[s] || b.m_plasma[s] < 0 ||
+                b.m_plasma[s] > b.m_maxPlasma[s])
                 Fail("currency out of range");
-            if (!first && b.m_BaseHealth[s] > lastBase[s]) Fail("base health rose");
-            lastBase[s] = b.m_BaseHealth[s];
+            if (!first && b.m_baseHealth[s] > lastBase[s]) Fail("base health rose");
+            lastBase[s] = b.m_baseHealth[s];
         }
         std::set<int> ids;
         std::set<const CKibUnit*> fighting;
         for (int l = 0; l < KIB_LANES; l++) {
             const CKibLane* lane = b.GetLane(l);
             for (int k = 0; k < lane->GetUnitCount(); k++) {
-                if (!ids.insert(lane->GetUnit(k)->m_ObjectId).second) Fail("object id twice");
+                if (!ids.insert(lane->GetUnit(k)->m_objectId).second) Fail("object id twice");
             }
         }
         for (int p = 0; p < b.GetFightCount(); p++) {
             const CKibUnitPair* pair = b.GetFight(p);
-            if (!fighting.insert(pair->m_A).second || !fighting.insert(pair->m_B).second)
+            if (!fighting.insert(pair->m_a).second || !fighting.insert(pair->m_b).second)
                 Fail("unit in two pairs");
         }
     }

@@ -18,7 +18,7 @@
 uint32_t CKibTestRandom::Next()
 {
     // splitmix64
-    uint64_t z = (m_State += 0x9E3779B97F4A7C15ull);
+    uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return uint32_t((z ^ (z >> 31)) >> 16);
@@ -26,32 +26,32 @@ uint32_t CKibTestRandom::Next()
 
 bool CKibDriverPlayer::Decide(const CKibBoard& board, uint32_t now, int* kind, int* lane)
 {
-    if (now < m_NextDecision) return false;
-    m_NextDecision = now + uint32_t(m_Random.Range(300, 2000));
-    const int energy = board.m_Energy[m_Side];
-    const int plasma = board.m_Plasma[m_Side];
-    const int start = m_Random.Range(0, KIB_LANES - 1);
+    if (now < m_nextDecision) return false;
+    m_nextDecision = now + uint32_t(m_random.Range(300, 2000));
+    const int energy = board.m_energy[m_side];
+    const int plasma = board.m_plasma[m_side];
+    const int start = m_random.Range(0, KIB_LANES - 1);
     for (int k = 0; k < KIB_LANES; k++) {
         const int l = (start + k) % KIB_LANES;
         const CKibLane* ln = board.GetLane(l);
-        const CKibTower* end = ln->GetTower(m_Side);
+        const CKibTower* end = ln->GetTower(m_side);
         // The play screen opens no selector on a busy lane end.
-        if (end->m_BuildTimer > 0 || ln->TestPoint(end->m_Position, end->m_Radius)) continue;
-        const int roll = m_Random.Range(0, 99);
+        if (end->m_buildTimer > 0 || ln->TestPoint(end->m_position, end->m_radius)) continue;
+        const int roll = m_random.Range(0, 99);
         *lane = l;
-        if (roll < 6 && plasma < 300 && now - m_LastFill >= 15000) {
-            m_LastFill = now;
+        if (roll < 6 && plasma < 300 && now - m_lastFill >= 15000) {
+            m_lastFill = now;
             *kind = KIB_CMD_PLASMA_FILL;
             return true;
         }
-        if (roll < 35 && !end->m_PendingBooster) {
-            const int booster = m_Random.Range(4, 6);
+        if (roll < 35 && !end->m_pendingBooster) {
+            const int booster = m_random.Range(4, 6);
             if (plasma >= CKibBoard::OrderCost(booster)) {
                 *kind = booster;
                 return true;
             }
         }
-        int type = m_Random.Range(1, 3);
+        int type = m_random.Range(1, 3);
         while (type > 1 && energy < CKibBoard::OrderCost(type)) type--;
         if (energy < CKibBoard::OrderCost(type)) return false;
         *kind = type;
@@ -65,11 +65,11 @@ KibScriptOrder KibMakeOrder(int kind, int side, int lane, uint32_t now, int obje
     KibScriptOrder o;
     o.orderTime = now;
     auto set = [&](int i, int type, uint32_t time, int argument) {
-        o.commands[i].m_Type = type;
-        o.commands[i].m_Side = uint8_t(side);
-        o.commands[i].m_Lane = uint8_t(lane);
-        o.commands[i].m_Time = time;
-        o.commands[i].m_Argument = argument;
+        o.commands[i].m_type = type;
+        o.commands[i].m_side = uint8_t(side);
+        o.commands[i].m_lane = uint8_t(lane);
+        o.commands[i].m_time = time;
+        o.commands[i].m_argument = argument;
     };
     o.packet.kind = kind;
     o.packet.lane = lane;
@@ -101,7 +101,7 @@ bool KibQueueOrder(CKibMatchSimulator& sim, const KibScriptOrder& order)
     bool queued = false;
     for (int i = 0; i < order.count; i++) {
         const CKibCommand& c = order.commands[i];
-        queued = sim.QueueCommand(c.m_Type, c.m_Side, c.m_Lane, c.m_Time, c.m_Argument) != nullptr;
+        queued = sim.QueueCommand(c.m_type, c.m_side, c.m_lane, c.m_time, c.m_argument) != nullptr;
     }
     return queued;
 }
@@ -136,8 +136,8 @@ KibLocalMatch KibRunLocalMatch(uint64_t seed, const KibDriverOptions& options)
 {
     KibLocalMatch match;
     CKibTestContext ctx;
-    ctx.m_PlayScreen = 1;
-    ctx.m_SinglePlayer = 1;
+    ctx.m_playScreen = 1;
+    ctx.m_singlePlayer = 1;
     CKibMatchSimulator sim;
     sim.Init(&ctx);
     sim.SetStepObserver(options.observer);
@@ -146,18 +146,18 @@ KibLocalMatch KibRunLocalMatch(uint64_t seed, const KibDriverOptions& options)
     int counter = 1;
     uint32_t sync = 0, overAt = 0, t = 0;
     for (; t < options.capMs; t += uint32_t(options.frameMs)) {
-        ctx.m_Clock = t;
+        ctx.m_clock = t;
         sim.Advance(t);
         const CKibBoard& board = *sim.GetBoard();
-        if (board.m_GameOver) {
+        if (board.m_gameOver) {
             if (!overAt) overAt = t;
             if (t >= overAt + 1000) break;
         } else {
             for (CKibDriverPlayer& p : players) {
                 int kind = 0, lane = 0;
                 if (!p.Decide(board, t, &kind, &lane)) continue;
-                const int id = kind <= 3 ? NextLocalId(&counter, p.m_Side) : 0;
-                const KibScriptOrder order = KibMakeOrder(kind, p.m_Side, lane, t, id);
+                const int id = kind <= 3 ? NextLocalId(&counter, p.m_side) : 0;
+                const KibScriptOrder order = KibMakeOrder(kind, p.m_side, lane, t, id);
                 if (KibQueueOrder(sim, order)) {
                     match.script.orders.push_back(order);
                     sim.SetLocalConfirmedTime(t);
@@ -171,12 +171,12 @@ KibLocalMatch KibRunLocalMatch(uint64_t seed, const KibDriverOptions& options)
         }
     }
     match.endTime = t + 200;
-    ctx.m_Clock = match.endTime;
+    ctx.m_clock = match.endTime;
     sim.SetLocalConfirmedTime(match.endTime);
     sim.Advance(match.endTime);
     match.script.endTime = match.endTime;
     match.board = KibDumpBoard(*sim.GetBoard());
-    match.result = sim.GetBoard()->m_Result;
+    match.result = sim.GetBoard()->m_result;
     return match;
 }
 
@@ -236,33 +236,33 @@ struct Packet {
 class Device : public IKibGameContext, public IKibPeerHost {
 public:
     Device(uint64_t seed, int ownId, int minDelay, int maxDelay)
-        : m_Player(seed, 0), m_Random(seed ^ 0x5A5A5A5Aull), m_OwnId(ownId), m_MinDelay(minDelay),
-          m_MaxDelay(maxDelay)
+        : m_player(seed, 0), m_random(seed ^ 0x5A5A5A5Aull), m_ownId(ownId), m_minDelay(minDelay),
+          m_maxDelay(maxDelay)
     {}
 
     void Start(uint32_t globalNow)
     {
-        m_Started = true;
-        m_StartTime = globalNow;
-        m_Link.GameStart();
-        m_Sim.Init(this);
-        if (m_Link.m_LocalSide == 1) {
-            m_Sim.GetBoard()->MirrorForSecondSide();
+        m_started = true;
+        m_startTime = globalNow;
+        m_link.GameStart();
+        m_sim.Init(this);
+        if (m_link.m_localSide == 1) {
+            m_sim.GetBoard()->MirrorForSecondSide();
             // The snapshot's lane ends are never read; mirrored only so its dump compares.
-            m_Sim.GetSnapshotBoard()->MirrorForSecondSide();
+            m_sim.GetSnapshotBoard()->MirrorForSecondSide();
         }
-        m_Player.m_Side = m_Link.m_LocalSide;
+        m_player.m_side = m_link.m_localSide;
     }
 
-    CKibCamera* GetCamera() override { return &m_Camera; }
+    CKibCamera* GetCamera() override { return &m_camera; }
     int GetScreenWidth() override { return 800; }
     int GetScreenHeight() override { return 480; }
-    uint32_t GetTimeMs() override { return m_Clock; }
-    int HasPlayScreen() override { return m_Started; }
-    uint32_t UpdatePlayClock() override { return m_Clock; }
+    uint32_t GetTimeMs() override { return m_clock; }
+    int HasPlayScreen() override { return m_started; }
+    uint32_t UpdatePlayClock() override { return m_clock; }
     int IsSinglePlayer() override { return 0; }
 
-    int GetOwnPlayerId() override { return m_OwnId; }
+    int GetOwnPlayerId() override { return m_ownId; }
     int GetPlayerCount() override { return 2; }
     int GetPlayerId(int index, int* id) override
     {
@@ -272,73 +272,73 @@ public:
     }
     void SendGameData(const uint8_t* bytes, size_t size) override
     {
-        uint32_t arrival = m_Now + uint32_t(m_Random.Range(m_MinDelay, m_MaxDelay));
-        if (!m_Outbox.empty() && arrival < m_Outbox.back().arrival)
-            arrival = m_Outbox.back().arrival; // the game connection keeps the order
-        m_Outbox.push_back(Packet{arrival, std::vector<uint8_t>(bytes, bytes + size)});
+        uint32_t arrival = m_now + uint32_t(m_random.Range(m_minDelay, m_maxDelay));
+        if (!m_outbox.empty() && arrival < m_outbox.back().arrival)
+            arrival = m_outbox.back().arrival; // the game connection keeps the order
+        m_outbox.push_back(Packet{arrival, std::vector<uint8_t>(bytes, bytes + size)});
     }
-    CKibMatchSimulator* GetPlaySimulator() override { return m_Started ? &m_Sim : nullptr; }
-    int IsDisplayOver() override { return m_Sim.GetBoard() ? m_Sim.GetBoard()->m_GameOver : 0; }
+    CKibMatchSimulator* GetPlaySimulator() override { return m_started ? &m_sim : nullptr; }
+    int IsDisplayOver() override { return m_sim.GetBoard() ? m_sim.GetBoard()->m_gameOver : 0; }
 
     void Receive(const Packet& p)
     {
-        if (m_Link.GameDataReceived(p.bytes.data(), p.bytes.size()) == TE_ERR_MALFORMED)
-            m_Dropped++;
+        if (m_link.GameDataReceived(p.bytes.data(), p.bytes.size()) == TE_ERR_MALFORMED)
+            m_dropped++;
     }
 
     void Frame(uint32_t globalNow, int frameMs, int* orders)
     {
-        m_Clock = globalNow - m_StartTime;
-        m_Sim.Advance(m_Clock);
+        m_clock = globalNow - m_startTime;
+        m_sim.Advance(m_clock);
         RecordSnapshot();
-        const CKibBoard& board = *m_Sim.GetBoard();
+        const CKibBoard& board = *m_sim.GetBoard();
         int kind = 0, lane = 0;
-        if (!board.m_GameOver && m_Player.Decide(board, m_Clock, &kind, &lane)) {
-            const int id = kind <= 3 ? m_Link.NextObjectId(0) : 0;
-            const KibScriptOrder order = KibMakeOrder(kind, m_Link.m_LocalSide, lane, m_Clock, id);
-            if (KibQueueOrder(m_Sim, order)) {
-                m_Link.SendOrder(order.packet);
-                m_Sim.SetLocalConfirmedTime(m_Clock);
+        if (!board.m_gameOver && m_player.Decide(board, m_clock, &kind, &lane)) {
+            const int id = kind <= 3 ? m_link.NextObjectId(0) : 0;
+            const KibScriptOrder order = KibMakeOrder(kind, m_link.m_localSide, lane, m_clock, id);
+            if (KibQueueOrder(m_sim, order)) {
+                m_link.SendOrder(order.packet);
+                m_sim.SetLocalConfirmedTime(m_clock);
                 ++*orders;
             }
         }
-        m_Sync += uint32_t(frameMs);
-        if (m_Sync > 2000) {
-            if (!board.m_GameOver) m_Link.RequestClockSync();
-            m_Sync = 0;
+        m_sync += uint32_t(frameMs);
+        if (m_sync > 2000) {
+            if (!board.m_gameOver) m_link.RequestClockSync();
+            m_sync = 0;
         }
     }
 
     // Each snapshot is a board both devices confirmed: the two must agree on every one.
     void RecordSnapshot()
     {
-        if (!m_Sim.m_SnapshotValid || m_Snapshots.count(m_Sim.m_SnapshotTime)) return;
-        m_Snapshots[m_Sim.m_SnapshotTime] = std::hash<std::string>()(
-            KibDumpBoard(*m_Sim.GetSnapshotBoard(), m_Link.m_LocalSide == 1));
+        if (!m_sim.m_snapshotValid || m_snapshots.count(m_sim.m_snapshotTime)) return;
+        m_snapshots[m_sim.m_snapshotTime] = std::hash<std::string>()(
+            KibDumpBoard(*m_sim.GetSnapshotBoard(), m_link.m_localSide == 1));
     }
 
-    CKibCamera m_Camera;
-    CKibMatchSimulator m_Sim;
-    std::map<uint32_t, size_t> m_Snapshots;
-    CKibPeerLink m_Link{this};
-    CKibDriverPlayer m_Player;
-    CKibTestRandom m_Random;
-    int m_OwnId;
-    int m_MinDelay, m_MaxDelay;
-    std::deque<Packet> m_Outbox;
-    uint32_t m_Now = 0;
-    uint32_t m_Clock = 0;
-    uint32_t m_StartTime = 0;
-    uint32_t m_Sync = 0;
-    bool m_Started = false;
-    int m_Dropped = 0;
+    CKibCamera m_camera;
+    CKibMatchSimulator m_sim;
+    std::map<uint32_t, size_t> m_snapshots;
+    CKibPeerLink m_link{this};
+    CKibDriverPlayer m_player;
+    CKibTestRandom m_random;
+    int m_ownId;
+    int m_minDelay, m_maxDelay;
+    std::deque<Packet> m_outbox;
+    uint32_t m_now = 0;
+    uint32_t m_clock = 0;
+    uint32_t m_startTime = 0;
+    uint32_t m_sync = 0;
+    bool m_started = false;
+    int m_dropped = 0;
 };
 
 void Deliver(Device& from, Device& to, uint32_t now, bool all)
 {
-    while (!from.m_Outbox.empty() && (all || from.m_Outbox.front().arrival <= now)) {
-        if (to.m_Started) to.Receive(from.m_Outbox.front());
-        from.m_Outbox.pop_front();
+    while (!from.m_outbox.empty() && (all || from.m_outbox.front().arrival <= now)) {
+        if (to.m_started) to.Receive(from.m_outbox.front());
+        from.m_outbox.pop_front();
     }
 }
 } // namespace
@@ -348,48 +348,48 @@ KibRelayMatch KibRunRelayMatch(uint64_t seed, const KibRelayOptions& options)
     KibRelayMatch match;
     Device a(seed * 2 + 1, 100, options.minDelayAB, options.maxDelayAB);
     Device b(seed * 2 + 2, 200, options.minDelayBA, options.maxDelayBA);
-    a.m_Sim.SetStepObserver(options.observer);
-    b.m_Sim.SetStepObserver(options.observer);
+    a.m_sim.SetStepObserver(options.observer);
+    b.m_sim.SetStepObserver(options.observer);
     Device* devices[2] = {&a, &b};
     uint32_t overAt = 0;
     for (uint32_t g = 0;; g += uint32_t(options.frameMs)) {
-        a.m_Now = b.m_Now = g;
-        if (!a.m_Started) a.Start(g);
-        if (!b.m_Started && g >= options.clockOffset) {
+        a.m_now = b.m_now = g;
+        if (!a.m_started) a.Start(g);
+        if (!b.m_started && g >= options.clockOffset) {
             b.Start(g);
-            b.m_Sim.SetStepObserver(options.observer);
+            b.m_sim.SetStepObserver(options.observer);
         }
         Deliver(a, b, g, false);
         Deliver(b, a, g, false);
         for (Device* d : devices) {
-            if (d->m_Started) d->Frame(g, options.frameMs, &match.orders);
+            if (d->m_started) d->Frame(g, options.frameMs, &match.orders);
         }
         const bool over = a.IsDisplayOver() && b.IsDisplayOver();
         if (over && !overAt) overAt = g;
-        if ((overAt && g >= overAt + 3000) || a.m_Clock >= options.capMs) break;
+        if ((overAt && g >= overAt + 3000) || a.m_clock >= options.capMs) break;
     }
     // Settle: whatever is in flight arrives, nobody orders any more, and both devices
     // simulate to one common time that both have confirmed.
     Deliver(a, b, 0, true);
     Deliver(b, a, 0, true);
-    const uint32_t common = (a.m_Clock > b.m_Clock ? a.m_Clock : b.m_Clock) + 200;
+    const uint32_t common = (a.m_clock > b.m_clock ? a.m_clock : b.m_clock) + 200;
     for (Device* d : devices) {
-        d->m_Clock = common;
-        d->m_Sim.SetLocalConfirmedTime(common);
-        d->m_Sim.SetPeerConfirmedTime(common);
-        d->m_Sim.Advance(common);
+        d->m_clock = common;
+        d->m_sim.SetLocalConfirmedTime(common);
+        d->m_sim.SetPeerConfirmedTime(common);
+        d->m_sim.Advance(common);
     }
     match.endTime = common;
-    match.boardA = KibDumpBoard(*a.m_Sim.GetBoard());
-    match.boardB = KibDumpBoard(*b.m_Sim.GetBoard(), true);
-    match.resultA = a.m_Sim.GetBoard()->m_Result;
-    match.resultB = b.m_Sim.GetBoard()->m_Result;
-    match.overA = a.m_Sim.GetBoard()->m_GameOver;
-    match.overB = b.m_Sim.GetBoard()->m_GameOver;
-    match.dropped = a.m_Dropped + b.m_Dropped;
-    for (const auto& [time, hash] : a.m_Snapshots) {
-        const auto other = b.m_Snapshots.find(time);
-        if (other == b.m_Snapshots.end()) continue;
+    match.boardA = KibDumpBoard(*a.m_sim.GetBoard());
+    match.boardB = KibDumpBoard(*b.m_sim.GetBoard(), true);
+    match.resultA = a.m_sim.GetBoard()->m_result;
+    match.resultB = b.m_sim.GetBoard()->m_result;
+    match.overA = a.m_sim.GetBoard()->m_gameOver;
+    match.overB = b.m_sim.GetBoard()->m_gameOver;
+    match.dropped = a.m_dropped + b.m_dropped;
+    for (const auto& [time, hash] : a.m_snapshots) {
+        const auto other = b.m_snapshots.find(time);
+        if (other == b.m_snapshots.end()) continue;
         match.snapshotsCompared++;
         if (other->second != hash && !match.firstSnapshotMismatch)
             match.firstSnapshotMismatch = time;

@@ -19,13 +19,13 @@ constexpr uint32_t kKibMatchCapMs = 20u * 60u * 1000u;
 // A small seeded generator, the same on every machine.
 class CKibTestRandom {
 public:
-    explicit CKibTestRandom(uint64_t seed) : m_State(seed * 0x9E3779B97F4A7C15ull + 1) {}
+    explicit CKibTestRandom(uint64_t seed) : m_state(seed * 0x9E3779B97F4A7C15ull + 1) {}
     uint32_t Next();
     // lo..hi, both included.
     int Range(int lo, int hi) { return lo + int(Next() % uint32_t(hi - lo + 1)); }
 
 private:
-    uint64_t m_State;
+    uint64_t m_state;
 };
 
 // One order as the play screen makes it: its commands and the packet for the opponent.
@@ -44,14 +44,14 @@ struct KibMatchScript {
 // A seeded player that decides from the board its device simulates.
 class CKibDriverPlayer {
 public:
-    CKibDriverPlayer(uint64_t seed, int side) : m_Random(seed), m_Side(side) {}
+    CKibDriverPlayer(uint64_t seed, int side) : m_random(seed), m_side(side) {}
     // Fills kind and lane when the player orders at now.
     bool Decide(const CKibBoard& board, uint32_t now, int* kind, int* lane);
 
-    CKibTestRandom m_Random;
-    int m_Side;
-    uint32_t m_NextDecision = 4000; // orders wait for the countdown
-    uint32_t m_LastFill = 0;
+    CKibTestRandom m_random;
+    int m_side;
+    uint32_t m_nextDecision = 4000; // orders wait for the countdown
+    uint32_t m_lastFill = 0;
 };
 
 // The commands and packet of one order, as the play screen builds them.

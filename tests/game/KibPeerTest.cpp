@@ -129,10 +129,10 @@ TEST(KibPeerLink, SidesComeFromTheRoomsPlayers)
         host.players = c.players;
         CKibPeerLink link(&host);
         EXPECT_EQ(link.GameStart(), c.status) << c.own;
-        EXPECT_EQ(link.m_LocalSide, c.side) << c.own;
-        EXPECT_EQ(link.m_OtherSide, 1 - c.side) << c.own;
-        EXPECT_EQ(link.m_OwnPlayerId, c.ownId) << c.own;
-        EXPECT_EQ(link.m_OpponentPlayerId, c.opponentId) << c.own;
+        EXPECT_EQ(link.m_localSide, c.side) << c.own;
+        EXPECT_EQ(link.m_otherSide, 1 - c.side) << c.own;
+        EXPECT_EQ(link.m_ownPlayerId, c.ownId) << c.own;
+        EXPECT_EQ(link.m_opponentPlayerId, c.opponentId) << c.own;
         EXPECT_EQ(link.NextObjectId(0), c.firstId) << c.own;
     }
 }
@@ -146,13 +146,13 @@ TEST(KibPeerLink, ObjectIdsCountAwayFromZero)
     EXPECT_EQ(link.NextObjectId(0), 2);
     EXPECT_EQ(link.NextObjectId(1), -3); // the computer's unit
     EXPECT_EQ(link.NextObjectId(0), 4);
-    link.m_ObjectIdCounter = 0;
+    link.m_objectIdCounter = 0;
     EXPECT_EQ(link.NextObjectId(1), 1);
-    link.m_LocalSide = 1;
+    link.m_localSide = 1;
     link.ResetObjectIds();
     EXPECT_EQ(link.NextObjectId(0), -2);
     EXPECT_EQ(link.NextObjectId(0), -3);
-    link.m_ObjectIdCounter = 0;
+    link.m_objectIdCounter = 0;
     EXPECT_EQ(link.NextObjectId(0), -1);
 }
 
@@ -165,15 +165,15 @@ TEST_F(Peer, AnOrderPacketQueuesThePaymentAndTheUnit)
     ASSERT_EQ(host.sim.GetCommandCount(), 2);
     const CKibCommand* pay = host.sim.GetCommand(0);
     const CKibCommand* unit = host.sim.GetCommand(1);
-    EXPECT_EQ(pay->m_Type, KIB_CMD_PAY_UNIT);
-    EXPECT_EQ(pay->m_Lane, 3);
-    EXPECT_EQ(pay->m_Side, 1);
-    EXPECT_EQ(pay->m_Time, 4000u);
-    EXPECT_EQ(pay->m_Argument, 2);
-    EXPECT_EQ(unit->m_Type, 2);
-    EXPECT_EQ(unit->m_Time, 9000u);
-    EXPECT_EQ(unit->m_Argument, -5);
-    EXPECT_EQ(host.sim.m_PeerConfirmedTime, 4000u);
+    EXPECT_EQ(pay->m_type, KIB_CMD_PAY_UNIT);
+    EXPECT_EQ(pay->m_lane, 3);
+    EXPECT_EQ(pay->m_side, 1);
+    EXPECT_EQ(pay->m_time, 4000u);
+    EXPECT_EQ(pay->m_argument, 2);
+    EXPECT_EQ(unit->m_type, 2);
+    EXPECT_EQ(unit->m_time, 9000u);
+    EXPECT_EQ(unit->m_argument, -5);
+    EXPECT_EQ(host.sim.m_peerConfirmedTime, 4000u);
 
     CKibOrderPacket booster;
     booster.kind = 6;
@@ -184,11 +184,11 @@ TEST_F(Peer, AnOrderPacketQueuesThePaymentAndTheUnit)
     ASSERT_EQ(Receive(Order(booster)), TE_OK);
     host.sim.MergeIncoming();
     ASSERT_EQ(host.sim.GetCommandCount(), 4);
-    EXPECT_EQ(host.sim.GetCommand(1)->m_Type, 6);
-    EXPECT_EQ(host.sim.GetCommand(1)->m_Time, 4500u);
-    EXPECT_EQ(host.sim.GetCommand(2)->m_Type, KIB_CMD_PAY_BOOSTER);
-    EXPECT_EQ(host.sim.GetCommand(2)->m_Argument, 6);
-    EXPECT_EQ(host.sim.m_PeerConfirmedTime, 4500u);
+    EXPECT_EQ(host.sim.GetCommand(1)->m_type, 6);
+    EXPECT_EQ(host.sim.GetCommand(1)->m_time, 4500u);
+    EXPECT_EQ(host.sim.GetCommand(2)->m_type, KIB_CMD_PAY_BOOSTER);
+    EXPECT_EQ(host.sim.GetCommand(2)->m_argument, 6);
+    EXPECT_EQ(host.sim.m_peerConfirmedTime, 4500u);
 }
 
 TEST_F(Peer, MalformedOrHostileOrdersAreDropped)
@@ -227,7 +227,7 @@ TEST_F(Peer, MalformedOrHostileOrdersAreDropped)
     }
     host.sim.MergeIncoming();
     EXPECT_EQ(host.sim.GetCommandCount(), 0);
-    EXPECT_EQ(host.sim.m_PeerConfirmedTime, 3000u);
+    EXPECT_EQ(host.sim.m_peerConfirmedTime, 3000u);
     EXPECT_EQ(Receive({0x99, 1, 2}), TE_ERR_NOTHING);
     EXPECT_EQ(link.GameDataReceived(nullptr, 0), TE_ERR_NOTHING);
 }
@@ -238,14 +238,14 @@ TEST_F(Peer, AClockRequestIsAnsweredUntilTheMatchEnds)
     ASSERT_EQ(Receive({0x20, 0, 0, 0, 0x10, 0x27, 0, 0}), TE_OK); // peer at 10000
     ASSERT_EQ(host.sent.size(), 1u);
     EXPECT_EQ(host.sent[0], (std::vector<uint8_t>{0x40, 0, 0, 0, 0x88, 0x13, 0, 0}));
-    EXPECT_EQ(host.sim.m_PeerConfirmedTime, 10000u);
-    EXPECT_EQ(host.sim.m_LocalConfirmedTime, 5000u);
+    EXPECT_EQ(host.sim.m_peerConfirmedTime, 10000u);
+    EXPECT_EQ(host.sim.m_localConfirmedTime, 5000u);
     host.displayOver = 1;
     host.matchTime = 6000;
     ASSERT_EQ(Receive({0x20, 0, 0, 0, 0xF8, 0x2A, 0, 0}), TE_OK); // 11000
     EXPECT_EQ(host.sent.size(), 1u);
-    EXPECT_EQ(host.sim.m_PeerConfirmedTime, 11000u);
-    EXPECT_EQ(host.sim.m_LocalConfirmedTime, 6000u);
+    EXPECT_EQ(host.sim.m_peerConfirmedTime, 11000u);
+    EXPECT_EQ(host.sim.m_localConfirmedTime, 6000u);
 }
 
 TEST_F(Peer, OneClockRequestIsOutstandingAtATime)
@@ -256,12 +256,12 @@ TEST_F(Peer, OneClockRequestIsOutstandingAtATime)
     link.RequestClockSync();
     ASSERT_EQ(host.sent.size(), 1u);
     EXPECT_EQ(host.sent[0], (std::vector<uint8_t>{0x20, 0, 0, 0, 0x34, 0x08, 0, 0}));
-    EXPECT_EQ(host.sim.m_LocalConfirmedTime, 2100u);
+    EXPECT_EQ(host.sim.m_localConfirmedTime, 2100u);
     host.timer = 230;
     ASSERT_EQ(Receive({0x40, 0, 0, 0, 0xD0, 0x07, 0, 0}), TE_OK);
-    EXPECT_EQ(host.sim.m_PeerConfirmedTime, 2000u);
+    EXPECT_EQ(host.sim.m_peerConfirmedTime, 2000u);
     EXPECT_EQ(link.GetClockOffset(), 180);
-    EXPECT_EQ(link.m_RequestPending, 0);
+    EXPECT_EQ(link.m_requestPending, 0);
     link.RequestClockSync();
     EXPECT_EQ(host.sent.size(), 2u);
 }
@@ -274,9 +274,9 @@ TEST_F(Peer, WithoutAPlayScreenPacketsChangeNothing)
     EXPECT_TRUE(host.sent.empty());
     link.RequestClockSync();
     EXPECT_TRUE(host.sent.empty());
-    EXPECT_EQ(link.m_RequestPending, 1);
+    EXPECT_EQ(link.m_requestPending, 1);
     EXPECT_EQ(Receive({0x40, 0, 0, 0, 1, 0, 0, 0}), TE_OK); // still ends the wait
-    EXPECT_EQ(link.m_RequestPending, 0);
+    EXPECT_EQ(link.m_requestPending, 0);
     host.sim.MergeIncoming();
     EXPECT_EQ(host.sim.GetCommandCount(), 0);
 }

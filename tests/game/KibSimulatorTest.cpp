@@ -21,7 +21,7 @@ struct StepLog : IKibStepObserver {
     };
     void OnStep(const CKibBoard& b, uint32_t begin, int length, int first) override
     {
-        steps.push_back({begin, length, first, b.m_Plasma[0]});
+        steps.push_back({begin, length, first, b.m_plasma[0]});
     }
     std::vector<Entry> steps;
 };
@@ -58,8 +58,8 @@ TEST_F(Simulator, AdvanceStepsWholeStepsThenAShortOne)
     }
     EXPECT_EQ(log.steps[2].plasma, 0);
     EXPECT_EQ(log.steps[3].plasma, 900);
-    EXPECT_EQ(sim.GetBoard()->m_Plasma[0], 900);
-    EXPECT_EQ(sim.m_SnapshotValid, 0);
+    EXPECT_EQ(sim.GetBoard()->m_plasma[0], 900);
+    EXPECT_EQ(sim.m_snapshotValid, 0);
 }
 
 TEST_F(Simulator, CommandsOfOneMillisecondRunInOneOrderWhateverTheMergeOrder)
@@ -85,8 +85,8 @@ TEST_F(Simulator, CommandsOfOneMillisecondRunInOneOrderWhateverTheMergeOrder)
         s.Advance(6000);
         std::string order;
         for (int i = 0; i < s.GetCommandCount(); i++)
-            order += std::to_string(s.GetCommand(i)->m_Type) + "/" +
-                     std::to_string(s.GetCommand(i)->m_Side) + " ";
+            order += std::to_string(s.GetCommand(i)->m_type) + "/" +
+                     std::to_string(s.GetCommand(i)->m_side) + " ";
         return order + KibDumpBoard(*s.GetBoard());
     };
     const std::string forward = run(false);
@@ -96,19 +96,19 @@ TEST_F(Simulator, CommandsOfOneMillisecondRunInOneOrderWhateverTheMergeOrder)
 
 TEST_F(Simulator, APlayScreenSimulatesAtMostOncePer100Ms)
 {
-    ctx.m_PlayScreen = 1;
-    ctx.m_Clock = 1000;
+    ctx.m_playScreen = 1;
+    ctx.m_clock = 1000;
     EXPECT_EQ(sim.Advance(1000), 1);
     const size_t steps = log.steps.size();
     sim.QueueCommand(KIB_CMD_PLASMA_FILL, 0, 0, 100, 9);
-    ctx.m_Clock = 1099;
+    ctx.m_clock = 1099;
     EXPECT_EQ(sim.Advance(1099), 0);
     EXPECT_EQ(log.steps.size(), steps);
     EXPECT_EQ(sim.GetCommandCount(), 1); // merged all the same
-    EXPECT_EQ(sim.GetBoard()->m_Plasma[0], 0);
-    ctx.m_Clock = 1100;
+    EXPECT_EQ(sim.GetBoard()->m_plasma[0], 0);
+    ctx.m_clock = 1100;
     EXPECT_EQ(sim.Advance(1100), 1);
-    EXPECT_EQ(sim.GetBoard()->m_Plasma[0], 900);
+    EXPECT_EQ(sim.GetBoard()->m_plasma[0], 900);
 }
 
 TEST_F(Simulator, TheSnapshotFollowsTheEarlierConfirmedTime)
@@ -118,12 +118,12 @@ TEST_F(Simulator, TheSnapshotFollowsTheEarlierConfirmedTime)
     sim.QueueCommand(KIB_CMD_PAY_UNIT, 0, 3, 1001, 1);
     sim.SetLocalConfirmedTime(1050);
     sim.Advance(2000);
-    EXPECT_EQ(sim.m_SnapshotValid, 0); // the peer has confirmed nothing yet
+    EXPECT_EQ(sim.m_snapshotValid, 0); // the peer has confirmed nothing yet
     sim.SetPeerConfirmedTime(1050);
     sim.Advance(2000);
-    EXPECT_EQ(sim.m_SnapshotValid, 1);
-    EXPECT_EQ(sim.m_SnapshotTime, 1100u);
-    EXPECT_EQ(sim.m_SavedIndex, 2); // the command at 1001 is still to come
+    EXPECT_EQ(sim.m_snapshotValid, 1);
+    EXPECT_EQ(sim.m_snapshotTime, 1100u);
+    EXPECT_EQ(sim.m_savedIndex, 2); // the command at 1001 is still to come
     log.steps.clear();
     sim.Advance(2500);
     ASSERT_FALSE(log.steps.empty());
@@ -136,23 +136,23 @@ TEST_F(Simulator, TheSnapshotFollowsTheEarlierConfirmedTime)
     straight.SetClock(0);
     for (int i = 0; i < sim.GetCommandCount(); i++) {
         const CKibCommand* k = sim.GetCommand(i);
-        straight.QueueCommand(k->m_Type, k->m_Side, k->m_Lane, k->m_Time, k->m_Argument);
+        straight.QueueCommand(k->m_type, k->m_side, k->m_lane, k->m_time, k->m_argument);
     }
     straight.Advance(2500);
     EXPECT_EQ(KibDumpBoard(*sim.GetBoard()), KibDumpBoard(*straight.GetBoard()));
-    EXPECT_EQ(sim.GetBoard()->m_Energy[0], 685);
+    EXPECT_EQ(sim.GetBoard()->m_energy[0], 685);
 }
 
 TEST_F(Simulator, ALocalConfirmationCountsForBothSidesOnlyInASinglePlayerMatch)
 {
-    ctx.m_PlayScreen = 1;
+    ctx.m_playScreen = 1;
     sim.SetLocalConfirmedTime(400);
-    EXPECT_EQ(sim.m_PeerConfirmedTime, 0u);
-    ctx.m_SinglePlayer = 1;
+    EXPECT_EQ(sim.m_peerConfirmedTime, 0u);
+    ctx.m_singlePlayer = 1;
     sim.SetLocalConfirmedTime(700);
-    EXPECT_EQ(sim.m_PeerConfirmedTime, 700u);
+    EXPECT_EQ(sim.m_peerConfirmedTime, 700u);
     sim.SetPeerConfirmedTime(500); // never falls
-    EXPECT_EQ(sim.m_PeerConfirmedTime, 700u);
+    EXPECT_EQ(sim.m_peerConfirmedTime, 700u);
 }
 
 TEST_F(Simulator, CommandsPayCreateAndBoost)
@@ -169,18 +169,18 @@ TEST_F(Simulator, CommandsPayCreateAndBoost)
     sim.QueueCommand(1, 0, 1, 100, 2);
     sim.QueueCommand(1, 0, 1, 100, 3);
     sim.Advance(101);
-    EXPECT_EQ(b.GetLane(4)->GetTower(1)->m_BuildTimer, 5100 - 200);
-    EXPECT_EQ(b.GetLane(4)->GetTower(1)->m_BuildingType, 3);
-    EXPECT_EQ(b.m_Energy[1], 0 + 5 + 5);
-    EXPECT_EQ(b.m_Plasma[0], 900);
+    EXPECT_EQ(b.GetLane(4)->GetTower(1)->m_buildTimer, 5100 - 200);
+    EXPECT_EQ(b.GetLane(4)->GetTower(1)->m_buildingType, 3);
+    EXPECT_EQ(b.m_energy[1], 0 + 5 + 5);
+    EXPECT_EQ(b.m_plasma[0], 900);
     const CKibUnit* boosted = b.FindUnitById(2);
     ASSERT_NE(boosted, nullptr);
-    EXPECT_EQ(boosted->m_Booster, 2);
-    EXPECT_EQ(boosted->m_Health, 200);
-    EXPECT_EQ(boosted->m_MaxHealth, 200);
-    EXPECT_EQ(boosted->m_Charge, 100);
-    EXPECT_EQ(b.FindUnitById(3)->m_Booster, 0);
-    EXPECT_EQ(b.GetLane(1)->GetTower(0)->m_PendingBooster, 0);
+    EXPECT_EQ(boosted->m_booster, 2);
+    EXPECT_EQ(boosted->m_health, 200);
+    EXPECT_EQ(boosted->m_maxHealth, 200);
+    EXPECT_EQ(boosted->m_charge, 100);
+    EXPECT_EQ(b.FindUnitById(3)->m_booster, 0);
+    EXPECT_EQ(b.GetLane(1)->GetTower(0)->m_pendingBooster, 0);
 }
 
 TEST_F(Simulator, UnitCommandsWithoutAFreshIdOrAPlaceMakeNoUnit)
@@ -196,7 +196,7 @@ TEST_F(Simulator, UnitCommandsWithoutAFreshIdOrAPlaceMakeNoUnit)
     int units = 0;
     for (int l = 0; l < 5; l++) units += sim.GetBoard()->GetLane(l)->GetUnitCount();
     EXPECT_EQ(units, 1);
-    EXPECT_EQ(sim.GetBoard()->FindUnitById(7)->m_Lane, 1);
+    EXPECT_EQ(sim.GetBoard()->FindUnitById(7)->m_lane, 1);
 }
 
 TEST_F(Simulator, ACommandDatedBeforeTheSnapshotRunsNoCommandTwice)
@@ -204,38 +204,38 @@ TEST_F(Simulator, ACommandDatedBeforeTheSnapshotRunsNoCommandTwice)
     sim.QueueCommand(KIB_CMD_PAY_UNIT, 0, 1, 500, 2);
     Confirm(1050);
     sim.Advance(1500);
-    ASSERT_EQ(sim.m_SnapshotTime, 1100u);
-    ASSERT_EQ(sim.m_SavedIndex, 1);
-    const int energy = sim.GetBoard()->m_Energy[0];
+    ASSERT_EQ(sim.m_snapshotTime, 1100u);
+    ASSERT_EQ(sim.m_savedIndex, 1);
+    const int energy = sim.GetBoard()->m_energy[0];
     // Only a broken peer sends this; it must not replay the payment at 500.
     sim.QueueCommand(KIB_CMD_PAY_BOOSTER, 1, 1, 300, 4);
     sim.Advance(1500);
-    EXPECT_EQ(sim.m_SavedIndex, 2);
-    EXPECT_EQ(sim.GetBoard()->m_Energy[0], energy);
+    EXPECT_EQ(sim.m_savedIndex, 2);
+    EXPECT_EQ(sim.GetBoard()->m_energy[0], energy);
     sim.Advance(2500);
-    EXPECT_EQ(sim.GetBoard()->m_Energy[0], energy + 50);
+    EXPECT_EQ(sim.GetBoard()->m_energy[0], energy + 50);
 }
 
 TEST_F(Simulator, OnlyConfirmedStepsEndTheMatch)
 {
     CKibBoard& b = *sim.GetBoard();
-    b.m_BaseHealth[1] = 0;
+    b.m_baseHealth[1] = 0;
     sim.TakeSnapshot(1000);
-    sim.m_TargetTime = 1000;
+    sim.m_targetTime = 1000;
     sim.Advance(6000);
     // Side 1's base has been down 5 s, but only as far as nobody confirmed.
-    EXPECT_EQ(b.m_GameOver, 0);
+    EXPECT_EQ(b.m_gameOver, 0);
     EXPECT_NE(sim.QueueCommand(KIB_CMD_PAY_UNIT, 1, 0, 4000, 1), nullptr);
     Confirm(3900);
     sim.Advance(6100);
-    EXPECT_EQ(b.m_GameOver, 0); // confirmed to 3900: down for 2900 ms
+    EXPECT_EQ(b.m_gameOver, 0); // confirmed to 3900: down for 2900 ms
     Confirm(3950);
     sim.Advance(6200);
-    EXPECT_EQ(b.m_GameOver, 1);
-    EXPECT_EQ(b.m_Result, 1);
+    EXPECT_EQ(b.m_gameOver, 1);
+    EXPECT_EQ(b.m_result, 1);
     EXPECT_EQ(sim.QueueCommand(KIB_CMD_PAY_UNIT, 1, 0, 6100, 1), nullptr);
     // The command that arrived before the end takes no effect after it.
-    EXPECT_EQ(b.m_Energy[1], 900);
+    EXPECT_EQ(b.m_energy[1], 900);
 }
 
 TEST_F(Simulator, ResetForgetsCommandsAndTimes)
@@ -245,12 +245,12 @@ TEST_F(Simulator, ResetForgetsCommandsAndTimes)
     sim.Advance(1500);
     sim.Reset();
     EXPECT_EQ(sim.GetCommandCount(), 0);
-    EXPECT_EQ(sim.m_SnapshotValid, 0);
-    EXPECT_EQ(sim.m_LocalConfirmedTime, 0u);
-    EXPECT_EQ(sim.m_TargetTime, 0u);
+    EXPECT_EQ(sim.m_snapshotValid, 0);
+    EXPECT_EQ(sim.m_localConfirmedTime, 0u);
+    EXPECT_EQ(sim.m_targetTime, 0u);
     sim.SetClock(0);
     sim.Advance(300);
-    EXPECT_EQ(sim.GetBoard()->m_Energy[0], 900);
+    EXPECT_EQ(sim.GetBoard()->m_energy[0], 900);
 }
 
 TEST_F(Simulator, PlayerNamesAreUniqueByIdAndByNameIgnoringCase)
@@ -260,7 +260,7 @@ TEST_F(Simulator, PlayerNamesAreUniqueByIdAndByNameIgnoringCase)
     EXPECT_EQ(sim.AddPlayerName(200, CTorvelString("aDA")), 1);
     EXPECT_EQ(sim.AddPlayerName(200, CTorvelString("Bob")), 2);
     ASSERT_NE(sim.FindPlayerById(200), nullptr);
-    EXPECT_EQ(sim.FindPlayerById(200)->m_Name, CTorvelString("Bob"));
+    EXPECT_EQ(sim.FindPlayerById(200)->m_name, CTorvelString("Bob"));
     EXPECT_EQ(sim.FindPlayerByName(CTorvelString("BOB")), sim.FindPlayerById(200));
     EXPECT_EQ(sim.FindPlayerById(300), nullptr);
 }
@@ -270,13 +270,13 @@ TEST_F(Simulator, AMatchEndedFromOutsideStaysEnded)
     // As when the opponent leaves: the local side wins, and no re-simulation undoes it.
     sim.QueueCommand(KIB_CMD_PAY_UNIT, 0, 1, 500, 2);
     sim.Advance(1000);
-    sim.GetBoard()->m_GameOver = 1;
-    sim.GetBoard()->m_Result = KIB_RESULT_SIDE0;
+    sim.GetBoard()->m_gameOver = 1;
+    sim.GetBoard()->m_result = KIB_RESULT_SIDE0;
     Confirm(1500);
     sim.Advance(2000);
     sim.Advance(3000);
-    EXPECT_EQ(sim.GetBoard()->m_GameOver, 1);
-    EXPECT_EQ(sim.GetBoard()->m_Result, KIB_RESULT_SIDE0);
+    EXPECT_EQ(sim.GetBoard()->m_gameOver, 1);
+    EXPECT_EQ(sim.GetBoard()->m_result, KIB_RESULT_SIDE0);
     EXPECT_EQ(sim.QueueCommand(KIB_CMD_PAY_UNIT, 0, 1, 3000, 2), nullptr);
 }
 
@@ -286,21 +286,21 @@ TEST_F(Simulator, ACommandAfterTheEndLeavesTheLaneEndsAsTheyAre)
     // must not refresh anything the other device's board lacks.
     CKibBoard& b = *sim.GetBoard();
     CKibTower* end = b.GetLane(2)->GetTower(1);
-    end->m_State = KIB_TOWER_FREE | KIB_TOWER_BUILDING;
-    end->m_BuildingType = 3; // its build timer has run out: a refresh would clear both
-    b.m_GameOver = 1;
+    end->m_state = KIB_TOWER_FREE | KIB_TOWER_BUILDING;
+    end->m_buildingType = 3; // its build timer has run out: a refresh would clear both
+    b.m_gameOver = 1;
     CKibCommand fill;
-    fill.m_Type = KIB_CMD_PLASMA_FILL;
-    fill.m_Side = 1;
-    fill.m_Lane = 2;
+    fill.m_type = KIB_CMD_PLASMA_FILL;
+    fill.m_side = 1;
+    fill.m_lane = 2;
     sim.ApplyCommand(fill);
-    EXPECT_EQ(end->m_State, uint32_t(KIB_TOWER_FREE | KIB_TOWER_BUILDING));
-    EXPECT_EQ(end->m_BuildingType, 3);
-    EXPECT_EQ(b.m_Plasma[1], 0);
-    b.m_GameOver = 0;
+    EXPECT_EQ(end->m_state, uint32_t(KIB_TOWER_FREE | KIB_TOWER_BUILDING));
+    EXPECT_EQ(end->m_buildingType, 3);
+    EXPECT_EQ(b.m_plasma[1], 0);
+    b.m_gameOver = 0;
     sim.ApplyCommand(fill);
-    EXPECT_EQ(end->m_BuildingType, 0);
-    EXPECT_EQ(b.m_Plasma[1], 900);
+    EXPECT_EQ(end->m_buildingType, 0);
+    EXPECT_EQ(b.m_plasma[1], 900);
 }
 
 TEST_F(Simulator, TheSnapshotEndsTheFirstStepAtOrAfterTheEarlierConfirmedTime)
@@ -319,7 +319,7 @@ TEST_F(Simulator, TheSnapshotEndsTheFirstStepAtOrAfterTheEarlierConfirmedTime)
         s.SetLocalConfirmedTime(c.local);
         s.SetPeerConfirmedTime(c.peer);
         s.Advance(5000);
-        EXPECT_EQ(s.m_SnapshotValid, 1) << c.local << "," << c.peer;
-        EXPECT_EQ(s.m_SnapshotTime, c.snapshot) << c.local << "," << c.peer;
+        EXPECT_EQ(s.m_snapshotValid, 1) << c.local << "," << c.peer;
+        EXPECT_EQ(s.m_snapshotTime, c.snapshot) << c.local << "," << c.peer;
     }
 }

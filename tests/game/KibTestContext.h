@@ -5,17 +5,17 @@
 
 class CKibTestContext : public IKibGameContext {
 public:
-    CKibCamera* GetCamera() override { return &m_Camera; }
-    int GetScreenWidth() override { return m_Width; }
-    int GetScreenHeight() override { return m_Height; }
-    int HasPlayScreen() override { return m_PlayScreen; }
-    uint32_t UpdatePlayClock() override { return m_Clock; }
-    int IsSinglePlayer() override { return m_SinglePlayer; }
+    CKibCamera* GetCamera() override { return &m_camera; }
+    int GetScreenWidth() override { return m_width; }
+    int GetScreenHeight() override { return m_height; }
+    int HasPlayScreen() override { return m_playScreen; }
+    uint32_t UpdatePlayClock() override { return m_clock; }
+    int IsSinglePlayer() override { return m_singlePlayer; }
 
-    CKibCamera m_Camera;
-    int m_Width = 800;
-    int m_Height = 480;
-    uint32_t m_Clock = 0;
-    int m_PlayScreen = 0;
-    int m_SinglePlayer = 0;
+    CKibCamera m_camera;
+    int m_width = 800;
+    int m_height = 480;
+    uint32_t m_clock = 0;
+    int m_playScreen = 0;
+    int m_singlePlayer = 0;
 };

@@ -1,14 +1,22 @@
 # Helpers shared by every folder of the build.
 
-# thornet_library(NAME DIR [DEPS libs...] [PRIVATE_DEPS libs...])
-# A static library of every .cpp directly in DIR; headers are included from the top of the
-# repository ("engine/runtime/TorvelString.h").
+# thornet_library(NAME [DIR dir] [SUBDIRS folders...] [DEPS libs...] [PRIVATE_DEPS libs...])
+# A static library of every .cpp directly in DIR (the current folder by default) and directly
+# in each of its SUBDIRS; headers are included from the top of the repository
+# ("engine/runtime/TorvelString.h", "platform/ui/widgets/Widget.h").
 function(thornet_library name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS;PRIVATE_DEPS;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "SUBDIRS;DEPS;PRIVATE_DEPS;EXTRA_SOURCES" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
-  file(GLOB srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.c)
+  set(globs ${ARG_DIR}/*.cpp ${ARG_DIR}/*.c)
+  foreach(sub IN LISTS ARG_SUBDIRS)
+    if(NOT IS_DIRECTORY ${ARG_DIR}/${sub})
+      message(FATAL_ERROR "thornet_library(${name}): no folder ${ARG_DIR}/${sub}")
+    endif()
+    list(APPEND globs ${ARG_DIR}/${sub}/*.cpp ${ARG_DIR}/${sub}/*.c)
+  endforeach()
+  file(GLOB srcs CONFIGURE_DEPENDS ${globs})
   add_library(${name} STATIC ${srcs} ${ARG_EXTRA_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})

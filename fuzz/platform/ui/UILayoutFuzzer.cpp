@@ -1,13 +1,13 @@
 // Layout bytes in, a widget tree (or nothing) out: the bytes are read as a screen file of
 // areas, as a layout and as a theme file, and the trees built are updated once and freed.
-#include "platform/ui/GameXMLLoader.h"
-#include "platform/ui/QuorTheme.h"
-#include "platform/ui/UIActionList.h"
-#include "platform/ui/UIActionRegistry.h"
+#include "platform/ui/loader/GameXMLLoader.h"
+#include "platform/ui/loader/QuorTheme.h"
+#include "platform/ui/actions/UIActionList.h"
+#include "platform/ui/actions/UIActionRegistry.h"
 #include "platform/ui/UILoaderServices.h"
 #include "platform/ui/UIResourceManager.h"
-#include "platform/ui/UIXMLLoader.h"
-#include "platform/ui/Widget.h"
+#include "platform/ui/loader/UIXMLLoader.h"
+#include "platform/ui/widgets/Widget.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 // A widget that logs what the tree does to it, for the tree, routing and layout tests.
-#include "platform/ui/Widget.h"
+#include "platform/ui/widgets/Widget.h"
 
 #include <ostream>
 #include <string>

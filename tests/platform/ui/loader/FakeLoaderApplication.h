@@ -3,7 +3,7 @@
 // surfaces and fonts from the fake resource manager, a device name, two folders and an
 // optional theme.
 #include "engine/runtime/TorvelMediaPack.h"
-#include "platform/ui/QuorTheme.h"
+#include "platform/ui/loader/QuorTheme.h"
 #include "platform/ui/UILoaderServices.h"
 #include "tests/support/FakeUIServices.h"
 

@@ -1,8 +1,8 @@
 // Screen-size alternatives: the area that fits the screen, and rebuilds that keep widgets.
-#include "platform/ui/GameXMLLoader.h"
-#include "platform/ui/ImageWidget.h"
-#include "platform/ui/PageView.h"
-#include "platform/ui/TextWidget.h"
+#include "platform/ui/loader/GameXMLLoader.h"
+#include "platform/ui/widgets/ImageWidget.h"
+#include "platform/ui/layouts/PageView.h"
+#include "platform/ui/widgets/TextWidget.h"
 #include "tests/platform/ui/ProbeWidget.h"
 #include "tests/platform/ui/loader/FakeLoaderApplication.h"
 

@@ -1,8 +1,8 @@
 // Themes from a pack made by the pack tool: the folders looked in, the colour table and
 // its alpha rule, and colours used by layouts.
-#include "platform/ui/QuorTheme.h"
-#include "platform/ui/TextWidget.h"
-#include "platform/ui/UIXMLLoader.h"
+#include "platform/ui/loader/QuorTheme.h"
+#include "platform/ui/widgets/TextWidget.h"
+#include "platform/ui/loader/UIXMLLoader.h"
 #include "tests/platform/ui/ProbeWidget.h"
 #include "tests/platform/ui/loader/FakeLoaderApplication.h"
 

@@ -2,11 +2,11 @@
 // OpenGL ES under Xvfb and checked at a few pixels.
 #include "engine/graphics/TorvelSurface.h"
 #include "engine/runtime/shell/TorvelApplication.h"
-#include "platform/ui/GameXMLLoader.h"
-#include "platform/ui/GridLayout.h"
-#include "platform/ui/PageView.h"
-#include "platform/ui/RunningList.h"
-#include "platform/ui/SlideArea.h"
+#include "platform/ui/loader/GameXMLLoader.h"
+#include "platform/ui/layouts/GridLayout.h"
+#include "platform/ui/layouts/PageView.h"
+#include "platform/ui/layouts/RunningList.h"
+#include "platform/ui/layouts/SlideArea.h"
 #include "tests/platform/ui/loader/FakeLoaderApplication.h"
 
 #include <GLES2/gl2.h>

@@ -1,0 +1,246 @@
+#include "platform/ui/widgets/TextWidget.h"
+
+#include "engine/graphics/TorvelGraphicsContext.h"
+#include "engine/runtime/shell/TorvelTextInput.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIFont.h"
+#include "platform/ui/widgets/UIOwnedObjects.h"
+#include "platform/ui/UIResourceManager.h"
+
+CTextWidget::~CTextWidget() { DropEntry(); }
+
+int CTextWidget::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect)
+{
+    const int status = CWidget::Init(application, resources, rect);
+    if (status != 1) return status;
+    SetTransparent(m_editable ? 0 : 1);
+    return 1;
+}
+
+int CTextWidget::InitWithFont(IUIApplication* application, IUIResourceManager* resources,
+                              const CRect& rect, IUIFont* font)
+{
+    const int status = CWidget::Init(application, resources, rect);
+    if (status != 1) return ReportError(status);
+    m_colour = 0xffffffffu;
+    m_displayColour = 0xffffffffu;
+    ReleaseFont();
+    m_text.Clear();
+    m_displayText.Clear();
+    m_title.Clear();
+    m_textFlags = 0;
+    m_focused = 0;
+    m_password = 0;
+    m_editable = 0;
+    SetTransparent(1);
+    m_textId = -1;
+    m_titleId = -1;
+    m_blink = 0.0f;
+    SetFont(font);
+    return 1;
+}
+
+void CTextWidget::ReleaseFont()
+{
+    if (!m_font) return;
+    IUIResourceManager* resources = GetResourceManager();
+    if (resources && resources->ReleaseFont(&m_font)) m_font = nullptr;
+    if (m_font && UIOwnedObjects::Drop(m_font)) {
+        m_font->Unload();
+        delete m_font;
+    }
+    m_font = nullptr;
+}
+
+void CTextWidget::SetFont(IUIFont* font)
+{
+    if (font == m_font) return;
+    IUIResourceManager* resources = GetResourceManager();
+    ReleaseFont();
+    if (font && (!resources || !resources->AddRefFont(font))) UIOwnedObjects::Hold(font);
+    m_font = font;
+}
+
+void CTextWidget::Shutdown()
+{
+    ReleaseFont();
+    DropEntry();
+    CWidget::Shutdown();
+}
+
+void CTextWidget::DropEntry()
+{
+    if (!m_entry) return;
+    m_entry->ClearDone();
+    delete m_entry;
+    m_entry = nullptr;
+}
+
+void CTextWidget::SetDisplayText(const CTorvelString& text)
+{
+    m_displayText = text;
+    if (!m_password) return;
+    for (int i = 0; i < m_displayText.Length(); ++i) m_displayText.SetAt(i, u'*');
+}
+
+void CTextWidget::SetText(const CTorvelString& text)
+{
+    SetDisplayText(text);
+    if (text.Compare(m_text) == 0) return;
+    m_text = text;
+    if (m_onChanged.function) m_onChanged.function(this, m_onChanged.context);
+}
+
+void CTextWidget::SetEditable(int editable, int maxLength)
+{
+    m_editable = editable;
+    m_maxLength = maxLength;
+    SetTransparent(editable ? 0 : 1);
+    if (!editable) DropEntry();
+}
+
+void CTextWidget::SetPassword(int password)
+{
+    if (password == m_password) return;
+    m_password = password;
+    SetDisplayText(m_text);
+}
+
+void CTextWidget::SetTextId(int id)
+{
+    m_textId = id;
+    ReloadLocalizedTexts();
+}
+
+void CTextWidget::SetTitleId(int id)
+{
+    m_titleId = id;
+    ReloadLocalizedTexts();
+}
+
+void CTextWidget::ReloadLocalizedTexts()
+{
+    IUIApplication* application = GetApplication();
+    if (application) {
+        if (m_textId != -1) SetDisplayText(application->GetLanguageString(m_textId));
+        if (m_titleId != -1) m_title = application->GetLanguageString(m_titleId);
+    }
+    CWidget::ReloadLocalizedTexts();
+}
+
+void CTextWidget::OnFocusGained(CWidget* previous)
+{
+    m_focused = 1;
+    CWidget::OnFocusGained(previous);
+}
+
+void CTextWidget::OnFocusLost(CWidget* next)
+{
+    m_focused = 0;
+    if (GetCapture() == this) SetCapture(nullptr);
+    DropEntry();
+    CWidget::OnFocusLost(next);
+}
+
+int CTextWidget::OnPointerDown(int, int, int) { return 1; }
+
+int CTextWidget::OnPointerUp(int button, int x, int y)
+{
+    if (!m_editable) return 0;
+    if (button != 0 || !m_focused) return 1;
+    if (ContainsPoint(x, y)) {
+        SetDisplayText(m_text);
+        DropEntry();
+        m_entry = new CTorvelTextInput;
+        IUIApplication* application = GetApplication();
+        m_entry->Begin(application ? application->GetShell() : nullptr, m_text, m_title,
+                       m_maxLength);
+        m_entry->SetPassword(m_password);
+        m_entry->Reset();
+        m_blink = 0.0f;
+        return 1;
+    }
+    if (m_entry) {
+        const CTorvelString typed = m_entry->GetText();
+        SetText(typed);
+        DropEntry();
+    }
+    OnFocusLost(nullptr);
+    return 1;
+}
+
+int CTextWidget::OnChar(int character)
+{
+    if (!m_editable || !m_focused || !m_entry) return 0;
+    m_entry->OnChar(static_cast<unsigned>(character));
+    return 1;
+}
+
+int CTextWidget::OnKeyDown(int) { return m_editable && m_focused && m_entry ? 1 : 0; }
+
+int CTextWidget::UpdateSelf(float dt)
+{
+    if (!m_editable || !m_focused || !m_entry) return 1;
+    const CTorvelString typed = m_entry->GetText();
+    SetText(typed);
+    // onchanged may have ended the entry.
+    if (m_entry && m_entry->IsDone()) {
+        if (m_onFinished.function) m_onFinished.function(this, m_onFinished.context);
+        DropEntry();
+        m_focused = 0;
+        OnFocusLost(nullptr);
+    }
+    if (m_blink < 0.5f)
+        m_blink += dt;
+    else
+        m_blink = -0.5f;
+    return 1;
+}
+
+int CTextWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& r)
+{
+    if (!m_font) return 1;
+    if (m_editable && m_focused) {
+        static const CTorvelString cursor(L"|");
+        const int cw = m_font->MeasureWidth(cursor);
+        const int tw = m_font->MeasureWidth(m_displayText);
+        CRect t = r;
+        t.right -= cw;
+        int flags = m_textFlags;
+        if (tw > r.right - r.left && !(flags & TE_TEXT_RIGHT)) flags |= TE_TEXT_RIGHT;
+        m_font->DrawText(context, m_displayText, t, m_colour,
+                         flags | TE_TEXT_NO_COLOR_CODES | TE_BLT_ALPHA);
+        if (m_blink >= 0.0f) {
+            CRect c = r;
+            c.left = (flags & TE_TEXT_RIGHT) ? t.right : r.left + tw;
+            m_font->DrawText(context, cursor, c, m_colour,
+                             m_textFlags | TE_TEXT_NO_COLOR_CODES | TE_BLT_ALPHA);
+        }
+        return 1;
+    }
+    IUIApplication* application = GetApplication();
+    const int languageFlags = application ? application->GetLanguageTextFlags() : 0;
+    m_font->DrawText(context, m_displayText, r, m_text.IsEmpty() ? m_displayColour : m_colour,
+                     m_textFlags | languageFlags | TE_BLT_ALPHA);
+    return 1;
+}
+
+void CTextWidget::CopyFrom(CWidget* other)
+{
+    CWidget::CopyFrom(other);
+    CTextWidget* o = Cast(other);
+    if (!o || o == this) return;
+    SetFont(o->m_font);
+    m_displayColour = o->m_displayColour;
+    m_colour = o->m_colour;
+    m_text = o->m_text;
+    m_displayText = o->m_displayText;
+    m_onChanged = o->m_onChanged;
+    m_onFinished = o->m_onFinished;
+    m_textId = o->m_textId;
+    m_editable = o->m_editable;
+    m_password = o->m_password;
+    m_textFlags = o->m_textFlags;
+    m_maxLength = o->m_maxLength;
+    m_blink = 0.0f;
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The platform application as the game, the front end and the UI toolkit see it: the
+// engine's application, the resource manager, and the platform operations. The concrete
+// application implements every operation.
+#include "engine/runtime/Rect.h"
+#include "engine/runtime/TorvelArrays.h"
+#include "engine/runtime/TorvelString.h"
+#include "engine/runtime/shell/TorvelApplication.h"
+#include "platform/application/QuorResourceManager.h"
+
+class CQuorDevice;
+class CQuorLanguage;
+class CQuorSettings;
+class CQuorStats;
+class CQuorTheme;
+class CQuorAchievementStation;
+class CTorvelSoundMusicPlayer;
+class IQuorSessionLink;
+class IQuorGameState;
+class IQuorState;
+
+class CQuorApplication : public ITorvelApplication, public CQuorResourceManager {
+public:
+    CQuorApplication() : CQuorResourceManager(this) {}
+    ~CQuorApplication() override = default;
+
+    virtual void RequestQuit() = 0;
+    virtual void ReturnToMenu(int logOut) = 0;
+    virtual void ShowMenu() = 0;
+    virtual int StartPlatform() = 0;
+    virtual void DrawLoadingScreen() = 0;
+
+    virtual int GetSoundVolume() = 0;
+    virtual void SetSoundVolume(int volume) = 0;
+    virtual void SetSoundMute(int mute) = 0;
+    virtual int GetSoundMute() = 0;
+    virtual int GetMusicVolume() = 0;
+    virtual void SetMusicVolume(int volume) = 0;
+    virtual void SetMusicMute(int mute) = 0;
+    virtual int GetMusicMute() = 0;
+    virtual void SetAllMute(int mute) = 0;
+    virtual int PlayMusic(const CTorvelString& path, int loop) = 0;
+    virtual void StopMusic() = 0;
+    virtual CTorvelSoundMusicPlayer* GetMusicPlayer() = 0;
+    virtual void SetVibration(int on) = 0;
+    virtual int GetVibration() = 0;
+
+    virtual CQuorDevice* GetDevice() = 0;
+    virtual CQuorStats* GetStats() = 0;
+    virtual CQuorAchievementStation* GetAchievementStation() = 0;
+    virtual void Reserved() {}
+    virtual CTorvelString GetDisplayName() = 0;
+    // The owned-items table of the front end (of CQuorOwnedItem), or null.
+    virtual CTorvelPtrArray* GetOwnedItems() = 0;
+    virtual int GetDataFileName(int packId, CTorvelString& path) = 0;
+    virtual int RequestDataFile(int a, int b) = 0;
+    virtual CQuorLanguage* GetLanguage() = 0;
+    virtual CQuorTheme* GetTheme() = 0;
+    virtual void GetQuorButtonRect(CRect& rect) = 0;
+    virtual void OpenMenuSection(int index) = 0;
+    virtual int IsGuest() = 0;
+    virtual void ShowRoomChat(int leaveIfEmpty) = 0;
+    virtual void CloseRoom(int value) = 0;
+    virtual CQuorSettings* GetSettings() = 0;
+    virtual int IsLoggedIn() = 0;
+
+    // The game-related operations the game's default services go through.
+    virtual int GetGameId() = 0;
+    virtual CTorvelString GetGameVersion() = 0;
+    virtual CTorvelString GetStoreName() = 0;
+    virtual int IsInGame() = 0;
+    virtual void MenuCall(int value) = 0;
+    virtual void EndMatch(int rematch, int flag) = 0;
+    virtual void ReportMatchResult(const CTorvelIntArray& playerIds, const CTorvelIntArray& ranks,
+                                   int leaving) = 0;
+    // The network session, or null before the platform starts.
+    virtual IQuorSessionLink* GetSessionLink() = 0;
+
+    virtual int PushState(IQuorState* state) = 0;
+    virtual int RemoveState(IQuorState* state) = 0;
+    virtual int QueueBringToFront(IQuorState* state) = 0;
+    virtual void ChangeLanguage(const CTorvelString& code) = 0;
+};

@@ -1,0 +1,34 @@
+#pragma once
+// What the application asks of the platform's menu state. The menu state owns the game
+// from its Init on: it updates and draws it under its own widgets, passes on the pointer
+// input its tree does not take, and releases and deletes it in its own Release.
+#include "engine/runtime/Rect.h"
+#include "engine/runtime/TorvelString.h"
+#include "platform/application/QuorState.h"
+
+class CTorvelPtrArray;
+struct CQuorChatEntry;
+
+class IQuorMenu : public IQuorState {
+public:
+    virtual CTorvelString GetDisplayName() { return CTorvelString(); }
+    virtual int IsGuest() { return 0; }
+    virtual int IsLoggedIn() { return 0; }
+    virtual CTorvelPtrArray* GetOwnedItems() { return nullptr; }
+    virtual int GetDataFileName(int, CTorvelString&) { return 0; }
+    virtual int RequestDataFile(int, int) { return 0; }
+    virtual void GetQuorButtonRect(CRect&) {}
+    virtual void ShowRoomChat(int) {}
+    virtual void ExitRoom(int) {}
+    // The login controller's steps that ShowMenu and ReturnToMenu run.
+    virtual void Relogin() {}
+    virtual void Logout() {}
+    virtual void ShowPage(const CTorvelString&, int) {}
+    virtual void ReloadLayout() {}
+    virtual void OnRoomEntered() {}
+    virtual void OnRoomLeft() {}
+    virtual void UpdateChatButtons(int) {}
+    virtual void OnChatMessage(CQuorChatEntry*, int) {}
+    virtual void OnChatEntry(CQuorChatEntry*, int) {}
+    virtual void OpenSection(int) {}
+};

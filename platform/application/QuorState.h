@@ -1,0 +1,47 @@
+#pragma once
+// A screen-level state on the application's state stack. The stack owns its states; only
+// the top state is drawn and it is updated first. Input operations return non-zero to
+// consume the event; the defaults consume everything, so a state passes on only what it
+// chooses to.
+class CQuorApplication;
+
+class IQuorState {
+public:
+    IQuorState() = default;
+    virtual ~IQuorState() = default;
+    IQuorState(const IQuorState&) = delete;
+    IQuorState& operator=(const IQuorState&) = delete;
+
+    // 1 when the state is ready; anything else makes the stack delete it unreleased.
+    virtual int Init(CQuorApplication* application) = 0;
+    virtual void Release() = 0;
+    // The state became the top state; the result is not used.
+    virtual int Enter() = 0;
+    virtual void Leave() = 0;
+    // Non-zero ends the frame's update pass.
+    virtual int Update(float seconds) = 0;
+    virtual void Render() = 0;
+
+    virtual void RequestSendToBack() { m_sendToBack = 1; }
+    virtual void ClearSendToBack() { m_sendToBack = 0; }
+    virtual void RequestClose() { m_close = 1; }
+    virtual int IsSendToBackRequested() { return m_sendToBack; }
+    virtual int IsCloseRequested() { return m_close; }
+    virtual void ClearCloseRequest() { m_close = 0; }
+
+    virtual int OnResize(int, int) { return 1; }
+    virtual int OnFocusChanged(int) { return 1; }
+    virtual int ReloadResources() { return 1; }
+    virtual int UnloadResources() { return 1; }
+    virtual int OnPointerDown(int, int, int) { return 1; }
+    virtual int OnPointerMove(int, int, int) { return 1; }
+    virtual int OnPointerUp(int, int, int) { return 1; }
+    virtual int OnWheel(int, int, int) { return 1; }
+    virtual int OnKeyDown(int) { return 1; }
+    virtual int OnChar(int) { return 1; }
+    virtual int OnLanguageChanged(const class CTorvelString&) { return 1; }
+
+private:
+    int m_sendToBack = 0;
+    int m_close = 0;
+};

@@ -1,11 +1,8 @@
 #!/usr/bin/env bash
 # Builds Release (build/bench) and runs every benchmark in bench/.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-bash scripts/deps.sh
-generator=()
-command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
-cmake -S . -B build/bench "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DTHORNET_TESTS=OFF -DTHORNET_BENCH=ON
+source "$(dirname "$0")/common.sh"
+thornet_configure build/bench -DCMAKE_BUILD_TYPE=Release -DTHORNET_TESTS=OFF -DTHORNET_BENCH=ON
 cmake --build build/bench -j "$(nproc)"
 shopt -s nullglob
 for b in build/bench/benchmarks/*; do

@@ -2,18 +2,11 @@
 # Builds the libFuzzer targets with clang (build/fuzz) and runs each for the given number of
 # seconds (default 60). A finding stops the script with a non-zero status and leaves the
 # input in build/fuzz/findings/.
-set -euo pipefail
-cd "$(dirname "$0")/.."
 seconds=${1:-60}
-bash scripts/deps.sh
-generator=()
-command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
-if [ ! -f build/fuzz/CMakeCache.txt ]; then
-  CC=clang CXX=clang++ cmake -S . -B build/fuzz "${generator[@]}" \
-    -DCMAKE_BUILD_TYPE=Debug -DTHORNET_FUZZ=ON -DTHORNET_TESTS=OFF
-else
-  cmake -S . -B build/fuzz >/dev/null
-fi
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+CC=clang CXX=clang++ thornet_configure build/fuzz -DCMAKE_BUILD_TYPE=Debug -DTHORNET_FUZZ=ON \
+  -DTHORNET_TESTS=OFF
 cmake --build build/fuzz -j "$(nproc)" --target fuzzers
 shopt -s nullglob
 targets=(build/fuzz/fuzzers/*)

@@ -1,11 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds (build/release) and starts the game.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-bash scripts/deps.sh
-generator=()
-command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
-cmake -S . -B build/release "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DTHORNET_TESTS=OFF
+source "$(dirname "$0")/common.sh"
+thornet_configure build/release -DCMAKE_BUILD_TYPE=Release -DTHORNET_TESTS=OFF
 cmake --build build/release -j "$(nproc)"
 exe=build/release/bin/thornet
 if [ ! -x "$exe" ]; then

@@ -2,32 +2,20 @@
 # Sets up, builds and runs every test: the AddressSanitizer + UndefinedBehaviorSanitizer
 # build, the thread tests under ThreadSanitizer, and a short run of every fuzz target.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+source "$(dirname "$0")/common.sh"
 
 jobs=$(nproc)
-generator=()
-command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-configure() { # dir, extra cmake arguments...
-  local dir=$1; shift
-  if [ ! -f "$dir/CMakeCache.txt" ]; then
-    cmake -S . -B "$dir" "${generator[@]}" "$@"
-  else
-    cmake -S . -B "$dir" "$@" >/dev/null
-  fi
-}
-
 echo "== sanitized build (build/test)"
-configure build/test -DCMAKE_BUILD_TYPE=Debug -DTHORNET_SANITIZE=ON
+thornet_configure build/test -DCMAKE_BUILD_TYPE=Debug -DTHORNET_SANITIZE=ON
 cmake --build build/test -j "$jobs"
 ctest --test-dir build/test -j "$jobs" --output-on-failure
 
 echo "== thread tests under ThreadSanitizer (build/tsan)"
-configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DTHORNET_TSAN=ON -DTHORNET_TESTS=OFF
+thornet_configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DTHORNET_TSAN=ON -DTHORNET_TESTS=OFF
 cmake --build build/tsan -j "$jobs"
 if [ -n "$(ctest --test-dir build/tsan -N | grep -E '^ *Test *#')" ]; then
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \

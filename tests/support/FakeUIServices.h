@@ -2,13 +2,13 @@
 // Stand-ins for what the widgets ask of the platform application: a language table, a
 // vibrator that counts, a resource manager with counted surfaces, fonts and sounds over
 // in-memory files, a font of fixed-width characters and a sound that counts its plays.
-#include "engine/graphics/TorvelGraphicsHost.h"
 #include "engine/runtime/Rect.h"
 #include "engine/runtime/TorvelString.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIFont.h"
 #include "platform/ui/UIResourceManager.h"
 #include "platform/ui/UISound.h"
+#include "tests/support/FakeGraphicsHost.h"
 
 #include <cstdint>
 #include <map>
@@ -17,16 +17,6 @@
 
 class CTorvel3DProgram;
 class CTorvelSurface;
-
-// A screen in ARGB8888 (format 6) and no renderer, for software surfaces.
-class CFakeGraphicsHost : public ITorvelGraphicsHost {
-public:
-    int GetScreenFormat() override { return 6; }
-    const uint32_t* GetPalette() override { return nullptr; }
-    const uint8_t* GetColourLookup() override { return nullptr; }
-    ITorvelGraphicsContext* GetGraphicsContext() override { return nullptr; }
-    unsigned long GetWindow() override { return 0; }
-};
 
 // Every character is `charWidth` pixels wide; draws are recorded as text, rect, colour
 // and flags.
@@ -111,7 +101,8 @@ public:
     int programsDeleted = 0;
 
 private:
-    CFakeGraphicsHost m_host;
+    // A screen in ARGB8888, for software surfaces.
+    FakeGraphicsHost m_host{TE_PIXEL_ARGB8888};
     std::map<std::string, std::vector<uint8_t>> m_files;
     std::map<std::string, CTorvelSurface*> m_surfaceNames;
     std::map<const void*, int> m_counts;

@@ -1,8 +1,8 @@
 // The 32-bit source-alpha blit of a full 800 x 480 screen and a 2x nearest stretch, each
 // beside pixman compositing the same pixels (premultiplied a8r8g8b8 is pixel format 6).
-#include "engine/graphics/TorvelGraphicsHost.h"
 #include "engine/graphics/TorvelSurface.h"
 #include "engine/runtime/Rect.h"
+#include "tests/support/FakeGraphicsHost.h"
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -13,15 +13,6 @@ namespace {
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 480;
-
-class Host : public ITorvelGraphicsHost {
-public:
-    int GetScreenFormat() override { return TE_PIXEL_ARGB8888; }
-    const uint32_t* GetPalette() override { return nullptr; }
-    const uint8_t* GetColourLookup() override { return nullptr; }
-    ITorvelGraphicsContext* GetGraphicsContext() override { return nullptr; }
-    unsigned long GetWindow() override { return 0; }
-};
 
 // A premultiplied image with every alpha from 0 to 255 across it.
 void Paint(CTorvelSurface& s, uint32_t seed)
@@ -38,7 +29,7 @@ void Paint(CTorvelSurface& s, uint32_t seed)
 }
 
 struct Surfaces {
-    Host host;
+    FakeGraphicsHost host{TE_PIXEL_ARGB8888};
     CTorvelSurface source, target;
     Surfaces(int sw, int sh)
     {

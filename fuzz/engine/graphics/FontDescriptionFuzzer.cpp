@@ -4,7 +4,7 @@
 #include "engine/graphics/TorvelBitmapFont.h"
 #include "engine/graphics/TorvelSurface.h"
 #include "engine/runtime/Rect.h"
-#include "fuzz/engine/graphics/FuzzGraphicsHost.h"
+#include "tests/support/FakeGraphicsHost.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -45,7 +45,7 @@ std::string Folder(ITorvelGraphicsHost* host)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static FuzzGraphicsHost host;
+    static FakeGraphicsHost host(TE_PIXEL_RGBA8888);
     const std::string folder = Folder(&host);
     const std::string path = folder + "/font.xml";
     FILE* f = std::fopen(path.c_str(), "wb");

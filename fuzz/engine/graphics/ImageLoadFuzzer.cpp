@@ -1,7 +1,7 @@
 // Image loading from memory. The first byte picks the surface format, a requested size and
 // whether the image lands in a surface that already has a size; the rest is the image.
 #include "engine/graphics/TorvelSurface.h"
-#include "fuzz/engine/graphics/FuzzGraphicsHost.h"
+#include "tests/support/FakeGraphicsHost.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +15,7 @@ extern "C" const char* __asan_default_options()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static FuzzGraphicsHost host;
+    static FakeGraphicsHost host(TE_PIXEL_RGBA8888);
     if (size < 1) {
         CTorvelSurface s;
         CTorvelSurface::LoadFromMemory(&s, &host, data, size, nullptr);

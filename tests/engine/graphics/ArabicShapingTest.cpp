@@ -1,7 +1,7 @@
 // Presentation forms of Arabic letters by their neighbours, and red copied into alpha.
 #include "engine/graphics/TorvelBitmapFont.h"
 #include "engine/runtime/Rect.h"
-#include "tests/engine/graphics/FakeGraphicsHost.h"
+#include "tests/engine/graphics/TestSurface.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "engine/runtime/Rect.h"
 #include "engine/runtime/TorvelMediaPack.h"
 #include "engine/runtime/TorvelXMLDataNode.h"
-#include "tests/engine/graphics/FakeGraphicsHost.h"
+#include "tests/engine/graphics/TestSurface.h"
 #include "tests/engine/graphics/FontFixture.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // with it shows exactly the glyph images the generator wrote.
 #include "engine/graphics/TorvelBitmapFont.h"
 #include "engine/runtime/Rect.h"
-#include "tests/engine/graphics/FakeGraphicsHost.h"
+#include "tests/engine/graphics/TestSurface.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>

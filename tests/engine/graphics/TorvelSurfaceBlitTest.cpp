@@ -1,5 +1,5 @@
 // The software blit: every flag on every format, clipping and the error answers.
-#include "tests/engine/graphics/FakeGraphicsHost.h"
+#include "tests/engine/graphics/TestSurface.h"
 #include "engine/graphics/TorvelSurfaceInternal.h"
 
 #include <gtest/gtest.h>

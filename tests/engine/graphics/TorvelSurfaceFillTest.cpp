@@ -1,5 +1,5 @@
 // Software fills, gradients, blended fills, colour scaling, lines and radial gradients.
-#include "tests/engine/graphics/FakeGraphicsHost.h"
+#include "tests/engine/graphics/TestSurface.h"
 #include "engine/graphics/TorvelSurfaceInternal.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Image loading from memory, files and packs, the "_alpha" companion, requested sizes and
 // saving. Every image is made here with gdk-pixbuf.
-#include "tests/engine/graphics/FakeGraphicsHost.h"
+#include "tests/engine/graphics/TestSurface.h"
 #include "engine/runtime/TorvelDataScrambler.h"
 #include "engine/runtime/TorvelMediaPack.h"
 #include "engine/runtime/TorvelString.h"

@@ -1,5 +1,5 @@
 // Stretched, tinted, rotated and transformed software blits.
-#include "tests/engine/graphics/FakeGraphicsHost.h"
+#include "tests/engine/graphics/TestSurface.h"
 #include "engine/graphics/TorvelSurfaceInternal.h"
 
 #include <gtest/gtest.h>

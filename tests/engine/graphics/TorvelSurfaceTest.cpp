@@ -1,6 +1,6 @@
 // Surfaces: creation, attachment, pixel conversions, the clip, the sprite grid and the
 // coordinate conversions.
-#include "tests/engine/graphics/FakeGraphicsHost.h"
+#include "tests/engine/graphics/TestSurface.h"
 #include "engine/graphics/TorvelSurfaceInternal.h"
 
 #include <gtest/gtest.h>

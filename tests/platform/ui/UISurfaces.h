@@ -5,7 +5,7 @@
 
 inline CTorvelSurface* NewSurface(int w, int h, uint32_t fill = 0xff000000u)
 {
-    static CFakeGraphicsHost host;
+    static FakeGraphicsHost host(TE_PIXEL_ARGB8888);
     CTorvelSurface* s = new CTorvelSurface;
     TorvelSurfaceDesc desc = {w, h, 0, 6, 0, 0};
     s->Create(&host, &desc);

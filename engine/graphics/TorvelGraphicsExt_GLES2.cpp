@@ -178,7 +178,7 @@ int CTorvelGraphicsExt_GLES2::DrawFan(CTorvel3DProgram* program, CTorvelSurface*
     }
     BindProgram(program, m_vertices);
     glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-    return 1;
+    return TE_OK;
 }
 
 int CTorvelGraphicsExt_GLES2::BindTexture(int unit, unsigned texture)
@@ -308,19 +308,19 @@ int CTorvelGraphicsExt_GLES2::Fill(uint32_t argb, const CRect* rect)
     glClearColor(c.r, c.g, c.b, c.a);
     if (rect == nullptr) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        return 1;
+        return TE_OK;
     }
     int w = rect->right - rect->left;
     int h = rect->bottom - rect->top;
     if (w <= 0 || h <= 0) {
-        return 1;
+        return TE_OK;
     }
     glEnable(GL_SCISSOR_TEST);
     glScissor(rect->left, m_height - rect->bottom, w, h);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // The fill is a scissored clear; the clip must hold again for what is drawn next.
     ApplyScissor();
-    return 1;
+    return TE_OK;
 }
 
 int CTorvelGraphicsExt_GLES2::FillNormalized(uint32_t argb, const CRectF* rect)
@@ -376,7 +376,7 @@ int CTorvelGraphicsExt_GLES2::FillBlended(uint32_t argb, const CRect* rect)
 int CTorvelGraphicsExt_GLES2::FillBlendedNormalized(uint32_t argb, const CRectF* rect)
 {
     if ((argb >> 24) == 0) {
-        return 1;
+        return TE_OK;
     }
     SetBlend(true, GL_SRC_ALPHA, GL_ONE);
     const uint32_t colours[4] = {argb, argb, argb, argb};
@@ -423,7 +423,7 @@ int CTorvelGraphicsExt_GLES2::Blit(int x, int y, ITorvelGraphicsContext* source,
                                    const CRect* sourceRect, int flags)
 {
     if (source == nullptr) {
-        return 2;
+        return TE_ERR_ARGUMENT;
     }
     CTorvelVector2 p{ToNormalizedX(x), ToNormalizedY(y)};
     if (sourceRect == nullptr) {
@@ -439,7 +439,7 @@ int CTorvelGraphicsExt_GLES2::BlitNormalized(const CTorvelVector2* point,
 {
     CTorvelSurface* surface = TexturedSource(source);
     if (surface == nullptr || point == nullptr) {
-        return 2;
+        return TE_ERR_ARGUMENT;
     }
     float w, h;
     BlitExtent(this, surface, sourceRect, &w, &h);
@@ -452,7 +452,7 @@ int CTorvelGraphicsExt_GLES2::StretchBlit(const CRect* destRect, ITorvelGraphics
                                           const CRect* sourceRect, int flags)
 {
     if (source == nullptr) {
-        return 2;
+        return TE_ERR_ARGUMENT;
     }
     CRectF d{};
     CRectF s{};
@@ -472,7 +472,7 @@ int CTorvelGraphicsExt_GLES2::StretchBlitNormalized(const CRectF* destRect,
 {
     CTorvelSurface* surface = TexturedSource(source);
     if (surface == nullptr) {
-        return 2;
+        return TE_ERR_ARGUMENT;
     }
     float corner[2];
     float w, h;
@@ -539,12 +539,12 @@ int CTorvelGraphicsExt_GLES2::BlitRotated(int x, int y, ITorvelGraphicsContext* 
 {
     CTorvelSurface* surface = TexturedSource(source);
     if (surface == nullptr) {
-        return 2;
+        return TE_ERR_ARGUMENT;
     }
     int w = surface->GetWidth();
     int h = surface->GetHeight();
     if (w <= 0 || h <= 0) {
-        return 1;
+        return TE_OK;
     }
     float byWidth = (float)size / (float)w;
     float byHeight = (float)size / (float)h;
@@ -559,7 +559,7 @@ int CTorvelGraphicsExt_GLES2::BlitRotatedNormalized(const CTorvelVector2* point,
 {
     CTorvelSurface* surface = TexturedSource(source);
     if (surface == nullptr || point == nullptr) {
-        return 2;
+        return TE_ERR_ARGUMENT;
     }
     float px = (flags & TE_BLT_CENTER_X) ? 0.0f : point->x * 2.0f - 1.0f;
     float py = (flags & TE_BLT_CENTER_Y) ? 0.0f : 1.0f - point->y * 2.0f;
@@ -576,7 +576,7 @@ int CTorvelGraphicsExt_GLES2::BlitMatrix(const CRect* destRect, ITorvelGraphicsC
                                          int flags)
 {
     if (source == nullptr) {
-        return 2;
+        return TE_ERR_ARGUMENT;
     }
     CRectF d{0.0f, 0.0f, 1.0f, 1.0f};
     CRectF s{0.0f, 0.0f, 1.0f, 1.0f};
@@ -596,7 +596,7 @@ int CTorvelGraphicsExt_GLES2::BlitMatrixNormalized(const CRectF* destRect,
 {
     CTorvelSurface* surface = TexturedSource(source);
     if (surface == nullptr) {
-        return 2;
+        return TE_ERR_ARGUMENT;
     }
     CRectF d = destRect != nullptr ? *destRect : CRectF{0.0f, 0.0f, 1.0f, 1.0f};
     float px = (flags & TE_BLT_CENTER_X) ? 0.0f : d.left * 2.0f - 1.0f;
@@ -615,7 +615,7 @@ int CTorvelGraphicsExt_GLES2::BlitTinted(int x, int y, ITorvelGraphicsContext* s
                                          const CRect* sourceRect, uint32_t argb, int flags)
 {
     if (source == nullptr) {
-        return 2;
+        return TE_ERR_ARGUMENT;
     }
     CTorvelVector2 p{ToNormalizedX(x), ToNormalizedY(y)};
     if (sourceRect == nullptr) {
@@ -631,14 +631,14 @@ int CTorvelGraphicsExt_GLES2::BlitTintedNormalized(const CTorvelVector2* point,
                                                    int flags)
 {
     if (source == nullptr) {
-        return 2;
+        return TE_ERR_ARGUMENT;
     }
     if ((argb >> 24) == 0) {
-        return 1;
+        return TE_OK;
     }
     CTorvelSurface* surface = TexturedSource(source);
     if (surface == nullptr || point == nullptr) {
-        return 2;
+        return TE_ERR_ARGUMENT;
     }
     float w, h;
     BlitExtent(this, surface, sourceRect, &w, &h);
@@ -661,7 +661,7 @@ int CTorvelGraphicsExt_GLES2::StretchBlitTinted(const CRect* destRect,
                                                 const CRect* sourceRect, uint32_t argb, int flags)
 {
     if (source == nullptr) {
-        return 2;
+        return TE_ERR_ARGUMENT;
     }
     CRectF d{};
     CRectF s{};
@@ -681,14 +681,14 @@ int CTorvelGraphicsExt_GLES2::StretchBlitTintedNormalized(const CRectF* destRect
                                                           int flags)
 {
     if (source == nullptr) {
-        return 2;
+        return TE_ERR_ARGUMENT;
     }
     if ((argb >> 24) == 0) {
-        return 1;
+        return TE_OK;
     }
     CTorvelSurface* surface = TexturedSource(source);
     if (surface == nullptr) {
-        return 2;
+        return TE_ERR_ARGUMENT;
     }
     float left, top, w, h;
     ClipOf(destRect, &left, &top, &w, &h);
@@ -726,7 +726,7 @@ int CTorvelGraphicsExt_GLES2::DrawLineNormalized(const CTorvelVector2* p1, const
                                                  uint32_t argb1, uint32_t argb2)
 {
     if (p1 == nullptr || p2 == nullptr) {
-        return 2;
+        return TE_ERR_ARGUMENT;
     }
     const CTorvelVector2* ends[2] = {p1, p2};
     const uint32_t colours[2] = {argb1, argb2};
@@ -739,7 +739,7 @@ int CTorvelGraphicsExt_GLES2::DrawLineNormalized(const CTorvelVector2* p1, const
     SetBlend(false, 0, 0);
     BindProgram(m_coloured, m_vertices);
     glDrawArrays(GL_LINES, 0, 2);
-    return 1;
+    return TE_OK;
 }
 
 // ---- lifecycle -------------------------------------------------------------------------
@@ -753,16 +753,16 @@ int CTorvelGraphicsExt_GLES2::Initialize(ITorvelGraphicsHost* application)
     EGLDisplay display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
     m_eglDisplay = display;
     if (display == EGL_NO_DISPLAY) {
-        return 9;
+        return TE_ERR_DEVICE;
     }
     EGLint major = 0, minor = 0;
     if (!eglInitialize(display, &major, &minor)) {
-        return 9;
+        return TE_ERR_DEVICE;
     }
     m_eglMajor = major;
     m_eglMinor = minor;
     if (!eglBindAPI(EGL_OPENGL_ES_API)) {
-        return 9;
+        return TE_ERR_DEVICE;
     }
     const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
                                        EGL_WINDOW_BIT,
@@ -774,22 +774,22 @@ int CTorvelGraphicsExt_GLES2::Initialize(ITorvelGraphicsHost* application)
     EGLConfig config = nullptr;
     EGLint configs = 0;
     if (!eglChooseConfig(display, configAttributes, &config, 1, &configs) || configs == 0) {
-        return 9;
+        return TE_ERR_DEVICE;
     }
     m_eglConfig = config;
     const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
     EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
     if (context == EGL_NO_CONTEXT) {
-        return 9;
+        return TE_ERR_DEVICE;
     }
     m_eglContext = context;
     EGLSurface surface = eglCreateWindowSurface(display, config, window, nullptr);
     if (surface == EGL_NO_SURFACE) {
-        return 9;
+        return TE_ERR_DEVICE;
     }
     m_eglSurface = surface;
     if (!eglMakeCurrent(display, surface, surface, context)) {
-        return 9;
+        return TE_ERR_DEVICE;
     }
     m_currentProgram = 0;
     m_currentTexture = 0;
@@ -817,7 +817,7 @@ int CTorvelGraphicsExt_GLES2::Initialize(ITorvelGraphicsHost* application)
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     SetClipRect(nullptr);
-    return 1;
+    return TE_OK;
 }
 
 int CTorvelGraphicsExt_GLES2::Present()
@@ -834,7 +834,7 @@ int CTorvelGraphicsExt_GLES2::Resize(int width, int height)
     m_height = height;
     glViewport(0, 0, width, height);
     SetClipRect(nullptr);
-    return 1;
+    return TE_OK;
 }
 
 int CTorvelGraphicsExt_GLES2::Release()

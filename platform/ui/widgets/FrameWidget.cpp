@@ -63,7 +63,7 @@ int CFrameWidget::Init(IUIApplication* application, IUIResourceManager* resource
         if (!application || !resources) status = 0;
     }
     if (status != 1) return ReportError(status);
-    return 1;
+    return TE_OK;
 }
 
 void CFrameWidget::DropProgram()
@@ -248,5 +248,5 @@ int CFrameWidget::DrawFramed(ITorvelGraphicsContext* context, const CRect& R)
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glUseProgram(0);
-    return 1;
+    return TE_OK;
 }

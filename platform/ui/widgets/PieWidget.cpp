@@ -14,7 +14,7 @@ int CPieWidget::Init(IUIApplication* application, IUIResourceManager* resources,
     const int status = CWidget::Init(application, resources, rect);
     if (status != 1) return ReportError(status);
     SetSegments(m_segments);
-    return 1;
+    return TE_OK;
 }
 
 void CPieWidget::Shutdown()
@@ -80,7 +80,7 @@ int CPieWidget::BuildFan(float left, float top, float right, float bottom)
 
 int CPieWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& rect)
 {
-    if (context->GetRenderer() != TE_RENDERER_GLES2) return 1;
+    if (context->GetRenderer() != TE_RENDERER_GLES2) return TE_OK;
     CTorvelGraphicsExt_GLES2* gl = static_cast<CTorvelGraphicsExt_GLES2*>(context);
     UIClipScope clip(context, &rect);
     const int count =
@@ -90,5 +90,5 @@ int CPieWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& rect)
     gl->BindTexture(0, 0);
     gl->BindProgram(gl->GetColouredProgram(), m_vertices);
     glDrawArrays(GL_TRIANGLE_FAN, 0, count);
-    return 1;
+    return TE_OK;
 }

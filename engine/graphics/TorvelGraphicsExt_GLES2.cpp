@@ -236,7 +236,7 @@ int CTorvelGraphicsExt_GLES2::BindProgram(CTorvel3DProgram* program, const void*
         }
         m_currentProgram = id;
         glUseProgram(id);
-        if (program == m_textured || program == m_coloured || program == m_modulated ||
+        if (program == m_textured || program == m_colored || program == m_modulated ||
             program == m_tinted) {
             glDisable(GL_DEPTH_TEST);
             glDisable(GL_CULL_FACE);
@@ -257,7 +257,7 @@ int CTorvelGraphicsExt_GLES2::BindProgram(CTorvel3DProgram* program, const void*
     if (program == m_textured) {
         aim(program, "position", 3, kTexturedStride, 0);
         aim(program, "uv", 2, kTexturedStride, 12);
-    } else if (program == m_coloured) {
+    } else if (program == m_colored) {
         aim(program, "position", 3, kColouredStride, 0);
         aim(program, "color", 4, kColouredStride, 12);
     } else if (program == m_modulated || program == m_tinted) {
@@ -333,7 +333,7 @@ int CTorvelGraphicsExt_GLES2::FillNormalized(uint32_t argb, const CRectF* rect)
     return Fill(argb, &r);
 }
 
-int CTorvelGraphicsExt_GLES2::DrawColouredQuad(const CRectF* rect, const uint32_t colours[4])
+int CTorvelGraphicsExt_GLES2::DrawColoredQuad(const CRectF* rect, const uint32_t colours[4])
 {
     float left, top, w, h;
     ClipOf(rect, &left, &top, &w, &h);
@@ -341,7 +341,7 @@ int CTorvelGraphicsExt_GLES2::DrawColouredQuad(const CRectF* rect, const uint32_
     for (int i = 0; i < 4; ++i) {
         PutColoured(m_vertices, i, q.x[i], q.y[i], Channels(colours[i]));
     }
-    return DrawFan(m_coloured, nullptr);
+    return DrawFan(m_colored, nullptr);
 }
 
 int CTorvelGraphicsExt_GLES2::FillGradient(uint32_t topLeft, uint32_t topRight,
@@ -361,7 +361,7 @@ int CTorvelGraphicsExt_GLES2::FillGradientNormalized(uint32_t topLeft, uint32_t 
 {
     SetBlend(false, 0, 0);
     const uint32_t colours[4] = {topLeft, bottomLeft, bottomRight, topRight};
-    return DrawColouredQuad(rect, colours);
+    return DrawColoredQuad(rect, colours);
 }
 
 int CTorvelGraphicsExt_GLES2::FillBlended(uint32_t argb, const CRect* rect)
@@ -380,7 +380,7 @@ int CTorvelGraphicsExt_GLES2::FillBlendedNormalized(uint32_t argb, const CRectF*
     }
     SetBlend(true, GL_SRC_ALPHA, GL_ONE);
     const uint32_t colours[4] = {argb, argb, argb, argb};
-    return DrawColouredQuad(rect, colours);
+    return DrawColoredQuad(rect, colours);
 }
 
 int CTorvelGraphicsExt_GLES2::ScaleColors(const CRect* rect, float factor)
@@ -398,7 +398,7 @@ int CTorvelGraphicsExt_GLES2::ScaleColorsNormalized(const CRectF* rect, float fa
     float f = factor < 0.0f ? 0.0f : (factor > 1.0f ? 1.0f : factor);
     uint32_t c = ((uint32_t)(f * 255.0f + 0.5f) << 24) | 0xFFFFFFu;
     const uint32_t colours[4] = {c, c, c, c};
-    return DrawColouredQuad(rect, colours);
+    return DrawColoredQuad(rect, colours);
 }
 
 // ---- textured quads --------------------------------------------------------------------
@@ -737,7 +737,7 @@ int CTorvelGraphicsExt_GLES2::DrawLineNormalized(const CTorvelVector2* p1, const
     // A line writes its colours as the software line does; it must not inherit the
     // blending of whatever was drawn before it.
     SetBlend(false, 0, 0);
-    BindProgram(m_coloured, m_vertices);
+    BindProgram(m_colored, m_vertices);
     glDrawArrays(GL_LINES, 0, 2);
     return TE_OK;
 }
@@ -844,7 +844,7 @@ int CTorvelGraphicsExt_GLES2::Release()
         delete m_programs.At(i);
     }
     m_programs.SetSize(0);
-    m_sprite = m_textured = m_tinted = m_coloured = m_modulated = m_font1 = m_font2 = nullptr;
+    m_sprite = m_textured = m_tinted = m_colored = m_modulated = m_font1 = m_font2 = nullptr;
     m_currentProgram = 0;
     m_currentTexture = 0;
     m_currentVertices = nullptr;

@@ -79,7 +79,7 @@ public:
     CTorvel3DProgram* GetSpriteProgram() const { return m_sprite; }
     CTorvel3DProgram* GetTexturedProgram() const { return m_textured; }
     CTorvel3DProgram* GetTintedProgram() const { return m_tinted; }
-    CTorvel3DProgram* GetColouredProgram() const { return m_coloured; }
+    CTorvel3DProgram* GetColoredProgram() const { return m_colored; }
     CTorvel3DProgram* GetModulatedProgram() const { return m_modulated; }
     CTorvel3DProgram* GetFontProgram(int i) const { return i == 0 ? m_font1 : m_font2; }
 
@@ -95,7 +95,7 @@ private:
     void ApplyScissor();
     int DrawTexturedQuad(CTorvelSurface* source, const float* corner, float w, float h,
                          const CRectF* sourceRect, int flags, bool mirror);
-    int DrawColouredQuad(const CRectF* rect, const uint32_t colours[4]);
+    int DrawColoredQuad(const CRectF* rect, const uint32_t colours[4]);
     int DrawTransformed(CTorvelSurface* source, CTorvel3DProgram* program, float px, float py,
                         float hx, float hy, float angle, const float uv[4], uint32_t argb,
                         int flags, bool modulated);
@@ -113,7 +113,7 @@ private:
     CTorvel3DProgram* m_sprite = nullptr;
     CTorvel3DProgram* m_textured = nullptr;
     CTorvel3DProgram* m_tinted = nullptr;
-    CTorvel3DProgram* m_coloured = nullptr;
+    CTorvel3DProgram* m_colored = nullptr;
     CTorvel3DProgram* m_modulated = nullptr;
     CTorvel3DProgram* m_font1 = nullptr;
     CTorvel3DProgram* m_font2 = nullptr;

@@ -88,7 +88,7 @@ int CPieWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& rect)
                  context->ToNormalizedX(rect.right), context->ToNormalizedY(rect.bottom));
     glDisable(GL_BLEND);
     gl->BindTexture(0, 0);
-    gl->BindProgram(gl->GetColouredProgram(), m_vertices);
+    gl->BindProgram(gl->GetColoredProgram(), m_vertices);
     glDrawArrays(GL_TRIANGLE_FAN, 0, count);
     return TE_OK;
 }

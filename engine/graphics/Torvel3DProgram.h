@@ -38,7 +38,12 @@ public:
 
     // The attribute locations every program is linked with, so that programs sharing a
     // vertex layout (the modulated and the tinted one) agree on them.
-    enum : int { TE_ATTRIB_POSITION = 0, TE_ATTRIB_UV = 1, TE_ATTRIB_COLOR = 2 };
+    enum : int {
+        TE_ATTRIB_POSITION = 0,
+        TE_ATTRIB_UV = 1,
+        TE_ATTRIB_COLOR = 2,
+        TE_ATTRIB_OFFSET = 3,
+    };
 
 private:
     struct Location {
@@ -54,7 +59,6 @@ private:
     using Cache = CTorvelSortedArray<Location, ByName>;
 
     int CompileAndLink();
-    int Compile(unsigned kind, const CTorvelString& source, unsigned* id);
     int Lookup(Cache& cache, const CTorvelString& name, bool attribute);
 
     ITorvelGraphicsContext* m_owner = nullptr;

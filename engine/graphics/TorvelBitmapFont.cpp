@@ -9,8 +9,6 @@
 #include "engine/runtime/TorvelMediaPack.h"
 #include "engine/runtime/TorvelXMLDataNode.h"
 
-#include <GLES2/gl2.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -307,30 +305,25 @@ CTorvel3DProgram* CTorvelBitmapFont::RendererFontProgram(int options) const
     return gl ? gl->GetFontProgram((options & TE_FONT_KEEP_COLOR) ? 1 : 0) : nullptr;
 }
 
-static void SetLinearFilters()
-{
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-}
-
 // Uploads the coverage as an alpha texture; without a GL context nothing is made.
 static unsigned UploadCoverage(const TorvelFontPage* page)
 {
-    GLuint name = 0;
-    glGenTextures(1, &name);
+    CTorvelGraphicsExt_GLES2* gl = CTorvelGraphicsExt_GLES2::Current();
+    unsigned name = gl != nullptr ? gl->NewTexture() : 0;
     if (name == 0) {
         return 0;
     }
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, page->width, page->height, 0, GL_ALPHA,
-                 GL_UNSIGNED_BYTE, page->coverage);
-    SetLinearFilters();
-    glBindTexture(GL_TEXTURE_2D, 0);
+    gl->WriteTexture(name, 0, page->width, page->height, TE_GL_ALPHA, TE_GL_UNSIGNED_BYTE,
+                     page->coverage, true);
+    gl->SetTextureSampling(name, false, 0);
     return name;
+}
+
+static void DeletePageTexture(unsigned texture)
+{
+    if (CTorvelGraphicsExt_GLES2* gl = CTorvelGraphicsExt_GLES2::Current()) {
+        gl->DeleteTexture(texture);
+    }
 }
 
 int CTorvelBitmapFont::MakePageTexture(TorvelFontPage* page, int options)
@@ -350,11 +343,8 @@ int CTorvelBitmapFont::MakePageTexture(TorvelFontPage* page, int options)
         }
     }
     if (options & TE_FONT_KEEP_COLOR) {
-        if (s->CreateTexture(TE_GL_RGBA, TE_GL_UNSIGNED_BYTE, 0) == TE_OK && s->GetTexture() != 0) {
-            glBindTexture(GL_TEXTURE_2D, s->GetTexture());
-            SetLinearFilters();
-            glBindTexture(GL_TEXTURE_2D, 0);
-        }
+        // A surface's texture has linear filters already.
+        s->CreateTexture(TE_GL_RGBA, TE_GL_UNSIGNED_BYTE, 0);
         page->texture = s->GetTexture();
     } else {
         page->texture = UploadCoverage(page);
@@ -402,8 +392,7 @@ void CTorvelBitmapFont::DeleteTextures()
             page->texture = 0;
         }
         if (page->texture != 0) {
-            GLuint name = page->texture;
-            glDeleteTextures(1, &name);
+            DeletePageTexture(page->texture);
             page->texture = 0;
         }
         if (page->surface != nullptr) {
@@ -445,8 +434,7 @@ void CTorvelBitmapFont::Unload()
         std::free(page->coverage);
         if (page->texture != 0 &&
             (page->surface == nullptr || page->texture != page->surface->GetTexture())) {
-            GLuint name = page->texture;
-            glDeleteTextures(1, &name);
+            DeletePageTexture(page->texture);
         }
         if (page->surface != nullptr) {
             page->surface->Destroy();

@@ -8,8 +8,6 @@
 #include "engine/graphics/TorvelSurface.h"
 #include "engine/runtime/Rect.h"
 
-#include <GLES2/gl2.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -669,6 +667,8 @@ void CTorvelBitmapFont::RenderSoftware(CTorvelSurface* surface, TorvelTextLayout
     surface->Unlock();
 }
 
+// The GL text state: the font program chosen for this font's pages, held for one
+// DrawText. Blending and the program itself are the renderer's to set.
 void CTorvelBitmapFont::BeginGLText(ITorvelGraphicsContext* context)
 {
     CTorvelGraphicsExt_GLES2* gl = dynamic_cast<CTorvelGraphicsExt_GLES2*>(context);
@@ -679,38 +679,11 @@ void CTorvelBitmapFont::BeginGLText(ITorvelGraphicsContext* context)
     }
     m_program = program;
     m_glContext = context;
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    gl->BindProgram(program, nullptr);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glUniform2f(program->GetUniformLocation("scale"), context->ToNormalizedX(1) * m_scale,
-                context->ToNormalizedY(1) * m_scale);
-    for (const char* name : {"position", "uv", "offset"}) {
-        const int loc = program->GetAttributeLocation(name);
-        if (loc >= 0) {
-            glEnableVertexAttribArray((GLuint)loc);
-        }
-    }
-    glActiveTexture(GL_TEXTURE0);
     m_glText = 1;
 }
 
 void CTorvelBitmapFont::EndGLText()
 {
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    if (m_program != nullptr) {
-        for (const char* name : {"position", "uv", "offset"}) {
-            const int loc = m_program->GetAttributeLocation(name);
-            if (loc >= 0) {
-                glDisableVertexAttribArray((GLuint)loc);
-            }
-        }
-    }
     m_glText = 0;
     m_glContext = nullptr;
 }
@@ -733,29 +706,13 @@ void CTorvelBitmapFont::RenderGL(ITorvelGraphicsContext* context, TorvelTextLayo
     context->GetClipRect(&saved);
     CRect clip{layout->clipLeft, layout->clipTop, layout->clipRight, layout->clipBottom};
     context->SetClipRect(&clip);
-    const int pos = m_program->GetAttributeLocation("position");
-    const int uv = m_program->GetAttributeLocation("uv");
-    const int off = m_program->GetAttributeLocation("offset");
-    const int colourLoc = m_program->GetUniformLocation("color");
-    bool first = true;
-    uint32_t last = 0;
+    const float sx = context->ToNormalizedX(1) * m_scale;
+    const float sy = context->ToNormalizedY(1) * m_scale;
     for (const TorvelTextBatch& b : layout->batches) {
         if (b.count == 0) {
             continue;
         }
-        gl->BindTexture(0, b.texture);
-        if (pos >= 0) glVertexAttribPointer((GLuint)pos, 2, GL_FLOAT, GL_FALSE, 24, b.vertices);
-        if (uv >= 0) glVertexAttribPointer((GLuint)uv, 2, GL_FLOAT, GL_FALSE, 24, b.vertices + 2);
-        if (off >= 0) glVertexAttribPointer((GLuint)off, 2, GL_FLOAT, GL_FALSE, 24, b.vertices + 4);
-        if (first || b.colour != last) {
-            const float a = (float)(b.colour >> 24) / 255.0f;
-            glUniform4f(colourLoc, (float)((b.colour >> 16) & 0xFF) / 255.0f * a,
-                        (float)((b.colour >> 8) & 0xFF) / 255.0f * a,
-                        (float)(b.colour & 0xFF) / 255.0f * a, a);
-            last = b.colour;
-            first = false;
-        }
-        glDrawElements(GL_TRIANGLES, b.count * 6, GL_UNSIGNED_SHORT, b.indices);
+        gl->DrawGlyphs(m_program, b, sx, sy);
         ++m_lastBatches;
     }
     context->SetClipRect(&saved);

@@ -17,6 +17,22 @@ int ITorvelGraphicsContext::GetPixelFormat() { return 0; }
 
 void ITorvelGraphicsContext::SetClipRect(const CRect*) {}
 
+int ITorvelGraphicsContext::BlitMatrix(const CRect*, ITorvelGraphicsContext*, const CRect*, float,
+                                       uint32_t, int)
+{
+    return TE_ERR_ARGUMENT;
+}
+
+int ITorvelGraphicsContext::BlitMatrixNormalized(const CRectF*, ITorvelGraphicsContext*,
+                                                 const CRectF*, float, uint32_t, int)
+{
+    return TE_ERR_ARGUMENT;
+}
+
+int ITorvelGraphicsContext::DrawColouredFan(const float*, int) { return TE_OK; }
+
+int ITorvelGraphicsContext::DrawNineSlice(const TorvelNineSlice&) { return TE_ERR_ARGUMENT; }
+
 void ITorvelGraphicsContext::GetClipRect(CRect* out) const
 {
     if (!out) return;

@@ -9,6 +9,8 @@ struct CRect;
 struct CRectF;
 struct CTorvelVector2;
 struct CTorvelMatrix4;
+class CTorvel3DProgram;
+class ITorvelGraphicsContext;
 
 // What GetRenderer answers.
 enum TorvelRendererKind : int {
@@ -38,6 +40,21 @@ enum : int {
     TE_TEXT_MEASURE_ONLY = 0x100000,
     TE_TEXT_NO_COLOR_CODES = 0x400000,
     TE_TEXT_RIGHT_TO_LEFT = 0x800000,
+};
+
+// A frame cut into nine cells: the corners keep their size, the edges and the middle stretch.
+// The program samples the image (texture01), the border (texture02) and the mask's alpha
+// (texture03); its attribute "position" takes clip-space x, y and "uv" the image's u, v and
+// the border's u, v of each grid point.
+struct TorvelNineSlice {
+    CTorvel3DProgram* program;
+    ITorvelGraphicsContext* image;
+    ITorvelGraphicsContext* border;
+    ITorvelGraphicsContext* mask;
+    int outer[4];         // left, top, right, bottom of the frame, target pixels
+    int inner[4];         // the same of the middle cell
+    float imageInner[4];  // the middle cell on the image, fractions of the image
+    float borderInner[4]; // the middle cell on the border and the mask, fractions
 };
 
 // The renderer extension names; only the first is used, as the GLES2 renderer's name.
@@ -98,6 +115,19 @@ public:
     virtual float ToNormalizedY(int y) = 0;
     // Null: the whole target. The base ignores the call.
     virtual void SetClipRect(const CRect* rect);
+
+    // Drawing only a hardware renderer does; the base draws nothing. BlitMatrix is a tinted
+    // stretch turned by the angle about the destination's centre (2 here: not drawn).
+    virtual int BlitMatrix(const CRect* destRect, ITorvelGraphicsContext* source,
+                           const CRect* sourceRect, float angle, uint32_t argb, int flags);
+    virtual int BlitMatrixNormalized(const CRectF* destRect, ITorvelGraphicsContext* source,
+                                     const CRectF* sourceRect, float angle, uint32_t argb,
+                                     int flags);
+    // An unblended triangle fan of count vertices {x, y, z, r, g, b, a} in clip space (x to
+    // the right and y upward from -1 to 1, colours 0 to 1); answers 1.
+    virtual int DrawColouredFan(const float* vertices, int count);
+    // 1 when drawn; 2 (here) when the target cannot draw it and the caller draws otherwise.
+    virtual int DrawNineSlice(const TorvelNineSlice& slice);
 
     // The current clip in target pixels, kept inside the target by SetClipRect.
     int GetClipLeft() const { return m_clipLeft; }

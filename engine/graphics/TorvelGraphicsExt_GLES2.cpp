@@ -126,6 +126,15 @@ void PutModulated(float* vertices, int i, float x, float y, const float uv[4], c
     v[7] = c.a;
 }
 
+CTorvelGraphicsExt_GLES2::Blend BlendOf(unsigned src, unsigned dst)
+{
+    CTorvelGraphicsExt_GLES2::Blend b;
+    b.on = true;
+    b.src = src;
+    b.dst = dst;
+    return b;
+}
+
 // A pixel rectangle of context as fractions of context's size.
 CRectF FractionOf(ITorvelGraphicsContext* context, const CRect* r)
 {
@@ -149,178 +158,70 @@ CTorvelGraphicsExt_GLES2::CTorvelGraphicsExt_GLES2()
     SetName(CTorvelString("TorvelEngine OpenGL ES 2.0 Extension"));
 }
 
-CTorvelGraphicsExt_GLES2::~CTorvelGraphicsExt_GLES2() = default;
+CTorvelGraphicsExt_GLES2::~CTorvelGraphicsExt_GLES2() { MakeCurrent(false); }
 
 // ---- state -----------------------------------------------------------------------------
 
 CTorvelSurface* CTorvelGraphicsExt_GLES2::TexturedSource(ITorvelGraphicsContext* source) const
 {
-    if (source == nullptr || source->GetRenderer() != 0) {
+    if (source == nullptr || source->GetRenderer() != TE_RENDERER_SOFTWARE) {
         return nullptr;
     }
     CTorvelSurface* surface = static_cast<CTorvelSurface*>(source);
     return surface->GetTexture() != 0 ? surface : nullptr;
 }
 
-void CTorvelGraphicsExt_GLES2::UseTexture(CTorvelSurface* source)
-{
-    BindTexture(0, source->GetTexture());
-}
-
-void CTorvelGraphicsExt_GLES2::UseNoTexture() { BindTexture(0, 0); }
-
-int CTorvelGraphicsExt_GLES2::DrawFan(CTorvel3DProgram* program, CTorvelSurface* source)
-{
-    if (source != nullptr) {
-        UseTexture(source);
-    } else {
-        UseNoTexture();
-    }
-    BindProgram(program, m_vertices);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-    return TE_OK;
-}
-
-int CTorvelGraphicsExt_GLES2::BindTexture(int unit, unsigned texture)
-{
-    glActiveTexture((GLenum)(GL_TEXTURE0 + unit));
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    if ((unsigned)bound == texture) {
-        return 0;
-    }
-    glBindTexture(GL_TEXTURE_2D, texture);
-    m_currentTexture = texture;
-    return 1;
-}
-
-void CTorvelGraphicsExt_GLES2::SetBlend(bool on, unsigned src, unsigned dst)
-{
-    if (!on) {
-        glDisable(GL_BLEND);
-        return;
-    }
-    glEnable(GL_BLEND);
-    glBlendFunc(src, dst);
-}
-
-void CTorvelGraphicsExt_GLES2::BlendForBlit(int flags)
+CTorvelGraphicsExt_GLES2::Blend CTorvelGraphicsExt_GLES2::BlendForBlit(int flags)
 {
     if (flags & TE_BLT_HALF) {
-        SetBlend(true, GL_DST_COLOR, GL_ZERO);
-    } else if (flags & TE_BLT_ALPHA) {
-        SetBlend(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    } else {
-        SetBlend(false, 0, 0);
+        return BlendOf(GL_DST_COLOR, GL_ZERO);
     }
-}
-
-int CTorvelGraphicsExt_GLES2::BindProgram(CTorvel3DProgram* program, const void* vertices)
-{
-    if (program == nullptr) {
-        return 0;
+    if (flags & TE_BLT_ALPHA) {
+        return BlendOf(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     }
-    GLint current = 0;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
-    unsigned id = (unsigned)program->GetProgramId();
-    bool programChanged = (unsigned)current != id;
-    bool verticesChanged = vertices != nullptr && vertices != m_currentVertices;
-    if (!programChanged && !verticesChanged) {
-        return 0;
-    }
-    if (programChanged) {
-        if (m_modulated != nullptr && m_currentProgram == (unsigned)m_modulated->GetProgramId()) {
-            glDisableVertexAttribArray((GLuint)m_modulated->GetAttributeLocation("color"));
-        } else if (m_tinted != nullptr && m_currentProgram == (unsigned)m_tinted->GetProgramId()) {
-            glDisableVertexAttribArray((GLuint)m_tinted->GetAttributeLocation("color"));
-        }
-        m_currentProgram = id;
-        glUseProgram(id);
-        if (program == m_textured || program == m_colored || program == m_modulated ||
-            program == m_tinted) {
-            glDisable(GL_DEPTH_TEST);
-            glDisable(GL_CULL_FACE);
-            glDepthMask(GL_FALSE);
-            glBindBuffer(GL_ARRAY_BUFFER, 0);
-        }
-    }
-    m_currentVertices = vertices;
-    const char* base = (const char*)vertices;
-    auto aim = [&](CTorvel3DProgram* p, const char* name, int size, int stride, int offset) {
-        int location = p->GetAttributeLocation(name);
-        if (location < 0) {
-            return;
-        }
-        glEnableVertexAttribArray((GLuint)location);
-        glVertexAttribPointer((GLuint)location, size, GL_FLOAT, GL_FALSE, stride, base + offset);
-    };
-    if (program == m_textured) {
-        aim(program, "position", 3, kTexturedStride, 0);
-        aim(program, "uv", 2, kTexturedStride, 12);
-    } else if (program == m_colored) {
-        aim(program, "position", 3, kColouredStride, 0);
-        aim(program, "color", 4, kColouredStride, 12);
-    } else if (program == m_modulated || program == m_tinted) {
-        // The tinted program shares the modulated one's vertex shader and locations.
-        aim(m_modulated, "position", 2, kModulatedStride, 0);
-        aim(m_modulated, "uv", 2, kModulatedStride, 8);
-        aim(m_modulated, "color", 4, kModulatedStride, 16);
-    }
-    return 1;
-}
-
-void CTorvelGraphicsExt_GLES2::ApplyScissor()
-{
-    if (m_scissorOn) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(m_clipLeft, m_height - m_clipBottom, m_clipRight - m_clipLeft,
-                  m_clipBottom - m_clipTop);
-    } else {
-        glDisable(GL_SCISSOR_TEST);
-    }
+    return Blend{};
 }
 
 void CTorvelGraphicsExt_GLES2::SetClipRect(const CRect* rect)
 {
-    if (rect == nullptr) {
-        m_clipLeft = 0;
-        m_clipTop = 0;
-        m_clipRight = m_width;
-        m_clipBottom = m_height;
-        m_scissorOn = 0;
-        ApplyScissor();
-        return;
+    int left = 0, top = 0, right = m_width, bottom = m_height, on = 0;
+    if (rect != nullptr) {
+        auto clamp = [](int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); };
+        left = clamp(rect->left, 0, m_width);
+        top = clamp(rect->top, 0, m_height);
+        right = clamp(rect->right, left, m_width);
+        bottom = clamp(rect->bottom, top, m_height);
+        on = 1;
     }
-    auto clamp = [](int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); };
-    m_clipLeft = clamp(rect->left, 0, m_width);
-    m_clipTop = clamp(rect->top, 0, m_height);
-    m_clipRight = clamp(rect->right, m_clipLeft, m_width);
-    m_clipBottom = clamp(rect->bottom, m_clipTop, m_height);
-    m_scissorOn = 1;
-    ApplyScissor();
+    if (on != m_scissorOn || (on && (left != m_clipLeft || top != m_clipTop ||
+                                     right != m_clipRight || bottom != m_clipBottom))) {
+        // What is queued was meant for the old clip.
+        Flush();
+    }
+    m_clipLeft = left;
+    m_clipTop = top;
+    m_clipRight = right;
+    m_clipBottom = bottom;
+    m_scissorOn = on;
 }
 
 // ---- fills -----------------------------------------------------------------------------
 
 int CTorvelGraphicsExt_GLES2::Fill(uint32_t argb, const CRect* rect)
 {
-    Rgba c = Channels(argb);
-    glClearColor(c.r, c.g, c.b, c.a);
-    if (rect == nullptr) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        return TE_OK;
+    if (rect != nullptr && (rect->right - rect->left <= 0 || rect->bottom - rect->top <= 0)) {
+        return 1;
     }
-    int w = rect->right - rect->left;
-    int h = rect->bottom - rect->top;
-    if (w <= 0 || h <= 0) {
-        return TE_OK;
+    Flush();
+    Prepare();
+    UseClearColour(argb);
+    if (rect != nullptr) {
+        // The fill is a scissored clear; the clip holds again for what is drawn next.
+        UseScissor(true, rect->left, m_height - rect->bottom, rect->right - rect->left,
+                   rect->bottom - rect->top);
     }
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(rect->left, m_height - rect->bottom, w, h);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    // The fill is a scissored clear; the clip must hold again for what is drawn next.
-    ApplyScissor();
-    return TE_OK;
+    return 1;
 }
 
 int CTorvelGraphicsExt_GLES2::FillNormalized(uint32_t argb, const CRectF* rect)
@@ -333,15 +234,20 @@ int CTorvelGraphicsExt_GLES2::FillNormalized(uint32_t argb, const CRectF* rect)
     return Fill(argb, &r);
 }
 
-int CTorvelGraphicsExt_GLES2::DrawColoredQuad(const CRectF* rect, const uint32_t colours[4])
+int CTorvelGraphicsExt_GLES2::DrawColouredQuad(const CRectF* rect, const uint32_t colours[4],
+                                               const Blend& blend)
 {
+    if (m_coloured == nullptr) {
+        return 1;
+    }
     float left, top, w, h;
     ClipOf(rect, &left, &top, &w, &h);
     Quad q = QuadFrom(left, top, w, h);
+    float* v = QueueQuad(m_coloured, nullptr, blend);
     for (int i = 0; i < 4; ++i) {
-        PutColoured(m_vertices, i, q.x[i], q.y[i], Channels(colours[i]));
+        PutColoured(v, i, q.x[i], q.y[i], Channels(colours[i]));
     }
-    return DrawFan(m_colored, nullptr);
+    return 1;
 }
 
 int CTorvelGraphicsExt_GLES2::FillGradient(uint32_t topLeft, uint32_t topRight,
@@ -359,9 +265,8 @@ int CTorvelGraphicsExt_GLES2::FillGradientNormalized(uint32_t topLeft, uint32_t 
                                                      uint32_t bottomRight, uint32_t bottomLeft,
                                                      const CRectF* rect)
 {
-    SetBlend(false, 0, 0);
     const uint32_t colours[4] = {topLeft, bottomLeft, bottomRight, topRight};
-    return DrawColoredQuad(rect, colours);
+    return DrawColouredQuad(rect, colours, Blend{});
 }
 
 int CTorvelGraphicsExt_GLES2::FillBlended(uint32_t argb, const CRect* rect)
@@ -376,11 +281,10 @@ int CTorvelGraphicsExt_GLES2::FillBlended(uint32_t argb, const CRect* rect)
 int CTorvelGraphicsExt_GLES2::FillBlendedNormalized(uint32_t argb, const CRectF* rect)
 {
     if ((argb >> 24) == 0) {
-        return TE_OK;
+        return 1;
     }
-    SetBlend(true, GL_SRC_ALPHA, GL_ONE);
     const uint32_t colours[4] = {argb, argb, argb, argb};
-    return DrawColoredQuad(rect, colours);
+    return DrawColouredQuad(rect, colours, BlendOf(GL_SRC_ALPHA, GL_ONE));
 }
 
 int CTorvelGraphicsExt_GLES2::ScaleColors(const CRect* rect, float factor)
@@ -394,11 +298,10 @@ int CTorvelGraphicsExt_GLES2::ScaleColors(const CRect* rect, float factor)
 
 int CTorvelGraphicsExt_GLES2::ScaleColorsNormalized(const CRectF* rect, float factor)
 {
-    SetBlend(true, GL_ZERO, GL_SRC_ALPHA);
     float f = factor < 0.0f ? 0.0f : (factor > 1.0f ? 1.0f : factor);
     uint32_t c = ((uint32_t)(f * 255.0f + 0.5f) << 24) | 0xFFFFFFu;
     const uint32_t colours[4] = {c, c, c, c};
-    return DrawColoredQuad(rect, colours);
+    return DrawColouredQuad(rect, colours, BlendOf(GL_ZERO, GL_SRC_ALPHA));
 }
 
 // ---- textured quads --------------------------------------------------------------------
@@ -407,23 +310,27 @@ int CTorvelGraphicsExt_GLES2::DrawTexturedQuad(CTorvelSurface* source, const flo
                                                float h, const CRectF* sourceRect, int flags,
                                                bool mirror)
 {
+    if (m_textured == nullptr) {
+        return 1;
+    }
     float left = corner[0];
     float top = corner[1];
     Centre(flags, w, h, &left, &top);
     Quad q = QuadFrom(left, top, w, h);
     float uv[4];
     TexCoords(sourceRect, flags, mirror, uv);
+    float* v = QueueQuad(m_textured, source, BlendForBlit(flags));
     for (int i = 0; i < 4; ++i) {
-        PutTextured(m_vertices, i, q.x[i], q.y[i], uv);
+        PutTextured(v, i, q.x[i], q.y[i], uv);
     }
-    return DrawFan(m_textured, source);
+    return 1;
 }
 
 int CTorvelGraphicsExt_GLES2::Blit(int x, int y, ITorvelGraphicsContext* source,
                                    const CRect* sourceRect, int flags)
 {
     if (source == nullptr) {
-        return TE_ERR_ARGUMENT;
+        return 2;
     }
     CTorvelVector2 p{ToNormalizedX(x), ToNormalizedY(y)};
     if (sourceRect == nullptr) {
@@ -439,12 +346,11 @@ int CTorvelGraphicsExt_GLES2::BlitNormalized(const CTorvelVector2* point,
 {
     CTorvelSurface* surface = TexturedSource(source);
     if (surface == nullptr || point == nullptr) {
-        return TE_ERR_ARGUMENT;
+        return 2;
     }
     float w, h;
     BlitExtent(this, surface, sourceRect, &w, &h);
     float corner[2] = {point->x * 2.0f - 1.0f, 1.0f - point->y * 2.0f};
-    BlendForBlit(flags);
     return DrawTexturedQuad(surface, corner, w, h, sourceRect, flags, true);
 }
 
@@ -452,7 +358,7 @@ int CTorvelGraphicsExt_GLES2::StretchBlit(const CRect* destRect, ITorvelGraphics
                                           const CRect* sourceRect, int flags)
 {
     if (source == nullptr) {
-        return TE_ERR_ARGUMENT;
+        return 2;
     }
     CRectF d{};
     CRectF s{};
@@ -472,12 +378,11 @@ int CTorvelGraphicsExt_GLES2::StretchBlitNormalized(const CRectF* destRect,
 {
     CTorvelSurface* surface = TexturedSource(source);
     if (surface == nullptr) {
-        return TE_ERR_ARGUMENT;
+        return 2;
     }
     float corner[2];
     float w, h;
     ClipOf(destRect, &corner[0], &corner[1], &w, &h);
-    BlendForBlit(flags);
     return DrawTexturedQuad(surface, corner, w, h, sourceRect, flags, true);
 }
 
@@ -499,10 +404,13 @@ int CTorvelGraphicsExt_GLES2::StretchBlitTransformed(const CRectF* destRect,
 // ---- transformed quads (rotated and matrix blits) --------------------------------------
 
 int CTorvelGraphicsExt_GLES2::DrawTransformed(CTorvelSurface* source, CTorvel3DProgram* program,
-                                              float px, float py, float hx, float hy, float angle,
-                                              const float uv[4], uint32_t argb, int flags,
-                                              bool modulated)
+                                              const Blend& blend, float px, float py, float hx,
+                                              float hy, float angle, const float uv[4],
+                                              uint32_t argb, int flags, bool modulated)
 {
+    if (program == nullptr) {
+        return 1;
+    }
     // M = T x S x R: turn in pixel units about the image's centre, scale to clip space,
     // then move the centre to P plus the half extent.
     float sx = m_width > 0 ? 1.0f / (float)m_width : 0.0f;
@@ -522,16 +430,17 @@ int CTorvelGraphicsExt_GLES2::DrawTransformed(CTorvelSurface* source, CTorvel3DP
     const float cornerX[4] = {-hx, -hx, hx, hx};
     const float cornerY[4] = {hy, -hy, -hy, hy};
     Rgba col = Channels(argb);
+    float* v = QueueQuad(program, source, blend);
     for (int i = 0; i < 4; ++i) {
         float x = (c * cornerX[i] - s * cornerY[i]) * sx + tx;
         float y = (s * cornerX[i] + c * cornerY[i]) * sy + ty;
         if (modulated) {
-            PutModulated(m_vertices, i, x, y, uv, col);
+            PutModulated(v, i, x, y, uv, col);
         } else {
-            PutTextured(m_vertices, i, x, y, uv);
+            PutTextured(v, i, x, y, uv);
         }
     }
-    return DrawFan(program, source);
+    return 1;
 }
 
 int CTorvelGraphicsExt_GLES2::BlitRotated(int x, int y, ITorvelGraphicsContext* source, float angle,
@@ -539,12 +448,12 @@ int CTorvelGraphicsExt_GLES2::BlitRotated(int x, int y, ITorvelGraphicsContext* 
 {
     CTorvelSurface* surface = TexturedSource(source);
     if (surface == nullptr) {
-        return TE_ERR_ARGUMENT;
+        return 2;
     }
     int w = surface->GetWidth();
     int h = surface->GetHeight();
     if (w <= 0 || h <= 0) {
-        return TE_OK;
+        return 1;
     }
     float byWidth = (float)size / (float)w;
     float byHeight = (float)size / (float)h;
@@ -559,7 +468,7 @@ int CTorvelGraphicsExt_GLES2::BlitRotatedNormalized(const CTorvelVector2* point,
 {
     CTorvelSurface* surface = TexturedSource(source);
     if (surface == nullptr || point == nullptr) {
-        return TE_ERR_ARGUMENT;
+        return 2;
     }
     float px = (flags & TE_BLT_CENTER_X) ? 0.0f : point->x * 2.0f - 1.0f;
     float py = (flags & TE_BLT_CENTER_Y) ? 0.0f : 1.0f - point->y * 2.0f;
@@ -567,8 +476,8 @@ int CTorvelGraphicsExt_GLES2::BlitRotatedNormalized(const CTorvelVector2* point,
     float hy = (float)surface->GetHeight() * scale;
     float uv[4];
     TexCoords(nullptr, flags, true, uv);
-    BlendForBlit((flags & TE_BLT_COLORKEY) ? (flags | TE_BLT_ALPHA) : flags);
-    return DrawTransformed(surface, m_textured, px, py, hx, hy, angle, uv, 0, flags, false);
+    Blend blend = BlendForBlit((flags & TE_BLT_COLORKEY) ? (flags | TE_BLT_ALPHA) : flags);
+    return DrawTransformed(surface, m_textured, blend, px, py, hx, hy, angle, uv, 0, flags, false);
 }
 
 int CTorvelGraphicsExt_GLES2::BlitMatrix(const CRect* destRect, ITorvelGraphicsContext* source,
@@ -576,7 +485,7 @@ int CTorvelGraphicsExt_GLES2::BlitMatrix(const CRect* destRect, ITorvelGraphicsC
                                          int flags)
 {
     if (source == nullptr) {
-        return TE_ERR_ARGUMENT;
+        return 2;
     }
     CRectF d{0.0f, 0.0f, 1.0f, 1.0f};
     CRectF s{0.0f, 0.0f, 1.0f, 1.0f};
@@ -596,7 +505,7 @@ int CTorvelGraphicsExt_GLES2::BlitMatrixNormalized(const CRectF* destRect,
 {
     CTorvelSurface* surface = TexturedSource(source);
     if (surface == nullptr) {
-        return TE_ERR_ARGUMENT;
+        return 2;
     }
     CRectF d = destRect != nullptr ? *destRect : CRectF{0.0f, 0.0f, 1.0f, 1.0f};
     float px = (flags & TE_BLT_CENTER_X) ? 0.0f : d.left * 2.0f - 1.0f;
@@ -605,8 +514,8 @@ int CTorvelGraphicsExt_GLES2::BlitMatrixNormalized(const CRectF* destRect,
     float hy = (d.bottom - d.top) * (float)m_height;
     float uv[4];
     TexCoords(sourceRect, 0, false, uv);
-    SetBlend(true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    return DrawTransformed(surface, m_modulated, px, py, hx, hy, angle, uv, argb, flags, true);
+    return DrawTransformed(surface, m_modulated, BlendOf(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA), px,
+                           py, hx, hy, angle, uv, argb, flags, true);
 }
 
 // ---- tinted blits ----------------------------------------------------------------------
@@ -615,7 +524,7 @@ int CTorvelGraphicsExt_GLES2::BlitTinted(int x, int y, ITorvelGraphicsContext* s
                                          const CRect* sourceRect, uint32_t argb, int flags)
 {
     if (source == nullptr) {
-        return TE_ERR_ARGUMENT;
+        return 2;
     }
     CTorvelVector2 p{ToNormalizedX(x), ToNormalizedY(y)};
     if (sourceRect == nullptr) {
@@ -631,14 +540,14 @@ int CTorvelGraphicsExt_GLES2::BlitTintedNormalized(const CTorvelVector2* point,
                                                    int flags)
 {
     if (source == nullptr) {
-        return TE_ERR_ARGUMENT;
+        return 2;
     }
     if ((argb >> 24) == 0) {
-        return TE_OK;
+        return 1;
     }
     CTorvelSurface* surface = TexturedSource(source);
     if (surface == nullptr || point == nullptr) {
-        return TE_ERR_ARGUMENT;
+        return 2;
     }
     float w, h;
     BlitExtent(this, surface, sourceRect, &w, &h);
@@ -647,13 +556,14 @@ int CTorvelGraphicsExt_GLES2::BlitTintedNormalized(const CTorvelVector2* point,
     Centre(flags, w, h, &left, &top);
     float uv[4];
     TexCoords(sourceRect, flags, true, uv);
-    SetBlend(true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     Quad q = QuadFrom(left, top, w, h);
     Rgba c = Channels(argb);
+    float* v = QueueQuad((flags & TE_BLT_ALPHA_ONLY) ? m_tinted : m_modulated, surface,
+                         BlendOf(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA));
     for (int i = 0; i < 4; ++i) {
-        PutModulated(m_vertices, i, q.x[i], q.y[i], uv, c);
+        PutModulated(v, i, q.x[i], q.y[i], uv, c);
     }
-    return DrawFan((flags & TE_BLT_ALPHA_ONLY) ? m_tinted : m_modulated, surface);
+    return 1;
 }
 
 int CTorvelGraphicsExt_GLES2::StretchBlitTinted(const CRect* destRect,
@@ -661,7 +571,7 @@ int CTorvelGraphicsExt_GLES2::StretchBlitTinted(const CRect* destRect,
                                                 const CRect* sourceRect, uint32_t argb, int flags)
 {
     if (source == nullptr) {
-        return TE_ERR_ARGUMENT;
+        return 2;
     }
     CRectF d{};
     CRectF s{};
@@ -681,21 +591,20 @@ int CTorvelGraphicsExt_GLES2::StretchBlitTintedNormalized(const CRectF* destRect
                                                           int flags)
 {
     if (source == nullptr) {
-        return TE_ERR_ARGUMENT;
+        return 2;
     }
     if ((argb >> 24) == 0) {
-        return TE_OK;
+        return 1;
     }
     CTorvelSurface* surface = TexturedSource(source);
     if (surface == nullptr) {
-        return TE_ERR_ARGUMENT;
+        return 2;
     }
     float left, top, w, h;
     ClipOf(destRect, &left, &top, &w, &h);
     Centre(flags, w, h, &left, &top);
     float uv[4];
     TexCoords(sourceRect, flags, false, uv);
-    SetBlend(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     Quad q = QuadFrom(left, top, w, h);
     Rgba c = Channels(argb);
     if (!(flags & TE_BLT_ALPHA_ONLY)) {
@@ -703,10 +612,12 @@ int CTorvelGraphicsExt_GLES2::StretchBlitTintedNormalized(const CRectF* destRect
         c.g *= c.a;
         c.b *= c.a;
     }
+    float* v = QueueQuad((flags & TE_BLT_ALPHA_ONLY) ? m_tinted : m_modulated, surface,
+                         BlendOf(GL_ONE, GL_ONE_MINUS_SRC_ALPHA));
     for (int i = 0; i < 4; ++i) {
-        PutModulated(m_vertices, i, q.x[i], q.y[i], uv, c);
+        PutModulated(v, i, q.x[i], q.y[i], uv, c);
     }
-    return DrawFan((flags & TE_BLT_ALPHA_ONLY) ? m_tinted : m_modulated, surface);
+    return 1;
 }
 
 // ---- lines -----------------------------------------------------------------------------
@@ -726,20 +637,24 @@ int CTorvelGraphicsExt_GLES2::DrawLineNormalized(const CTorvelVector2* p1, const
                                                  uint32_t argb1, uint32_t argb2)
 {
     if (p1 == nullptr || p2 == nullptr) {
-        return TE_ERR_ARGUMENT;
+        return 2;
+    }
+    if (m_coloured == nullptr) {
+        return 1;
     }
     const CTorvelVector2* ends[2] = {p1, p2};
     const uint32_t colours[2] = {argb1, argb2};
-    for (int i = 0; i < 2; ++i) {
-        PutColoured(m_vertices, i, ends[i]->x * 2.0f - 1.0f, 1.0f - ends[i]->y * 2.0f,
-                    Channels(colours[i]));
-    }
     // A line writes its colours as the software line does; it must not inherit the
     // blending of whatever was drawn before it.
-    SetBlend(false, 0, 0);
-    BindProgram(m_colored, m_vertices);
-    glDrawArrays(GL_LINES, 0, 2);
-    return TE_OK;
+    RunKey key;
+    key.program = m_coloured;
+    key.primitive = GL_LINES;
+    static const uint16_t kLineIndices[2] = {0, 1};
+    float* v = Queue(key, 2, kLineIndices, 2);
+    for (int i = 0; i < 2; ++i) {
+        PutColoured(v, i, ends[i]->x * 2.0f - 1.0f, 1.0f - ends[i]->y * 2.0f, Channels(colours[i]));
+    }
+    return 1;
 }
 
 // ---- lifecycle -------------------------------------------------------------------------
@@ -753,16 +668,16 @@ int CTorvelGraphicsExt_GLES2::Initialize(ITorvelGraphicsHost* application)
     EGLDisplay display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
     m_eglDisplay = display;
     if (display == EGL_NO_DISPLAY) {
-        return TE_ERR_DEVICE;
+        return 9;
     }
     EGLint major = 0, minor = 0;
     if (!eglInitialize(display, &major, &minor)) {
-        return TE_ERR_DEVICE;
+        return 9;
     }
     m_eglMajor = major;
     m_eglMinor = minor;
     if (!eglBindAPI(EGL_OPENGL_ES_API)) {
-        return TE_ERR_DEVICE;
+        return 9;
     }
     const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
                                        EGL_WINDOW_BIT,
@@ -774,26 +689,27 @@ int CTorvelGraphicsExt_GLES2::Initialize(ITorvelGraphicsHost* application)
     EGLConfig config = nullptr;
     EGLint configs = 0;
     if (!eglChooseConfig(display, configAttributes, &config, 1, &configs) || configs == 0) {
-        return TE_ERR_DEVICE;
+        return 9;
     }
     m_eglConfig = config;
     const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
     EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
     if (context == EGL_NO_CONTEXT) {
-        return TE_ERR_DEVICE;
+        return 9;
     }
     m_eglContext = context;
     EGLSurface surface = eglCreateWindowSurface(display, config, window, nullptr);
     if (surface == EGL_NO_SURFACE) {
-        return TE_ERR_DEVICE;
+        return 9;
     }
     m_eglSurface = surface;
     if (!eglMakeCurrent(display, surface, surface, context)) {
-        return TE_ERR_DEVICE;
+        return 9;
     }
-    m_currentProgram = 0;
-    m_currentTexture = 0;
-    m_currentVertices = nullptr;
+    MakeCurrent(true);
+    m_state = State{};
+    m_queuedVertices = 0;
+    m_queuedIndices = 0;
     int result = CreatePrograms();
     if (result != 1) {
         return result;
@@ -809,6 +725,7 @@ int CTorvelGraphicsExt_GLES2::Initialize(ITorvelGraphicsHost* application)
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     memset(m_vertices, 0, sizeof m_vertices);
+    m_state = State{};
     const char* extensions = (const char*)glGetString(GL_EXTENSIONS);
     m_hasTextureMaxLevel =
         extensions != nullptr && strstr(extensions, "GL_APPLE_texture_max_level") != nullptr;
@@ -816,8 +733,10 @@ int CTorvelGraphicsExt_GLES2::Initialize(ITorvelGraphicsHost* application)
     glClearDepthf(1.0f);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    m_state.clear = 0xFF000000u;
+    m_state.clearKnown = true;
     SetClipRect(nullptr);
-    return TE_OK;
+    return 1;
 }
 
 int CTorvelGraphicsExt_GLES2::Present()
@@ -825,29 +744,31 @@ int CTorvelGraphicsExt_GLES2::Present()
     if (m_eglDisplay == nullptr || m_eglSurface == nullptr) {
         return 0;
     }
+    Flush();
     return eglSwapBuffers((EGLDisplay)m_eglDisplay, (EGLSurface)m_eglSurface);
 }
 
 int CTorvelGraphicsExt_GLES2::Resize(int width, int height)
 {
+    Flush();
     m_width = width;
     m_height = height;
     glViewport(0, 0, width, height);
     SetClipRect(nullptr);
-    return TE_OK;
+    return 1;
 }
 
 int CTorvelGraphicsExt_GLES2::Release()
 {
+    Flush();
     for (int i = 0; i < m_programs.Count(); ++i) {
         m_programs.At(i)->Release();
         delete m_programs.At(i);
     }
     m_programs.SetSize(0);
-    m_sprite = m_textured = m_tinted = m_colored = m_modulated = m_font1 = m_font2 = nullptr;
-    m_currentProgram = 0;
-    m_currentTexture = 0;
-    m_currentVertices = nullptr;
+    m_sprite = m_textured = m_tinted = m_coloured = m_modulated = m_font1 = m_font2 = nullptr;
+    m_run = RunKey{};
+    m_state = State{};
     if (m_eglDisplay == nullptr) {
         return 0;
     }
@@ -856,6 +777,7 @@ int CTorvelGraphicsExt_GLES2::Release()
         eglSwapBuffers(display, (EGLSurface)m_eglSurface);
     }
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    MakeCurrent(false);
     if (m_eglContext != nullptr) {
         eglDestroyContext(display, (EGLContext)m_eglContext);
     }

@@ -1,20 +1,33 @@
 #pragma once
 // The window's drawing target: every operation of the drawing interface on OpenGL ES 2.0
 // over an EGL window surface. Sources are software surfaces, drawn through their textures.
-// All quads and lines go through one client-side vertex buffer; the program, the texture
-// and the vertex pointer last set are cached so that repeated draws need no state calls.
+//
+// Quads, fans and lines are queued in one client-side vertex buffer and drawn together: a
+// run of operations with the same program, texture, blending, scissor and primitive is one
+// draw call. The queue is drawn when any of these changes, before GL reads the framebuffer,
+// before a present and when a texture is written or deleted. The GL state the renderer set
+// is remembered, so a call that would change nothing is not made; this holds because no
+// code outside the renderer's files calls GL (text, textures and programs come here too).
 #include "engine/graphics/TorvelGraphicsExt.h"
 #include "engine/runtime/TorvelArray.h"
 
+#include <cstdint>
+
 class CTorvel3DProgram;
+class CTorvelString;
 class CTorvelSurface;
+struct TorvelTextBatch;
 
 class CTorvelGraphicsExt_GLES2 : public ITorvelGraphicsExt {
 public:
     CTorvelGraphicsExt_GLES2();
     ~CTorvelGraphicsExt_GLES2() override;
 
-    int GetRenderer() override { return 1; }
+    // The renderer whose GL context is current, null when there is none. GL objects
+    // (textures, programs) are made and deleted through it.
+    static CTorvelGraphicsExt_GLES2* Current();
+
+    int GetRenderer() override { return TE_RENDERER_GLES2; }
 
     int Fill(uint32_t argb, const CRect* rect) override;
     int FillNormalized(uint32_t argb, const CRectF* rect) override;
@@ -53,6 +66,13 @@ public:
                                ITorvelGraphicsContext* source, const CRectF* sourceRect,
                                int flags) override;
     void SetClipRect(const CRect* rect) override;
+    int BlitMatrix(const CRect* destRect, ITorvelGraphicsContext* source, const CRect* sourceRect,
+                   float angle, uint32_t argb, int flags) override;
+    int BlitMatrixNormalized(const CRectF* destRect, ITorvelGraphicsContext* source,
+                             const CRectF* sourceRect, float angle, uint32_t argb,
+                             int flags) override;
+    int DrawColouredFan(const float* vertices, int count) override;
+    int DrawNineSlice(const TorvelNineSlice& slice) override;
 
     int Initialize(ITorvelGraphicsHost* application) override;
     int Shutdown() override;
@@ -61,17 +81,39 @@ public:
     int Release() override;
     int Restore() override;
 
-    // A tinted stretch turned by the angle about the destination's centre.
-    int BlitMatrix(const CRect* destRect, ITorvelGraphicsContext* source, const CRect* sourceRect,
-                   float angle, uint32_t argb, int flags);
-    int BlitMatrixNormalized(const CRectF* destRect, ITorvelGraphicsContext* source,
-                             const CRectF* sourceRect, float angle, uint32_t argb, int flags);
+    // Draws what is queued. Reading the framebuffer through GL does it by itself.
+    void Flush();
+    // Reads a block of the framebuffer as RGBA bytes, bottom row first, after a flush.
+    int ReadPixels(int x, int y, int width, int height, uint8_t* rgba);
+    // Forgets the remembered GL state, for when something else has called GL: every piece
+    // of state is set again on its next use.
+    void ForgetState();
+    // Draw calls made so far, for measuring the batching.
+    long GetDrawCount() const { return m_draws; }
 
-    // Make the program current and aim its attributes at the vertices, skipping what is in
-    // place already: 0 when nothing changed, else 1.
-    int BindProgram(CTorvel3DProgram* program, const void* vertices);
-    // 1 when the texture was bound, 0 when it was bound already.
-    int BindTexture(int unit, unsigned texture);
+    // Text: one batch of glyphs of one page in one colour, drawn with a font program.
+    int DrawGlyphs(CTorvel3DProgram* program, const TorvelTextBatch& batch, float scaleX,
+                   float scaleY);
+
+    // Texture objects of surfaces and font pages. NewTexture answers 0 when GL makes none.
+    unsigned NewTexture();
+    // Allocates (pixels null) or fills a level: glTexImage2D when define, else a sub-image
+    // of the whole level.
+    void WriteTexture(unsigned texture, int level, int width, int height, unsigned format,
+                      unsigned type, const void* pixels, bool define);
+    // Linear filters (with mip levels up to lastLevel when mipmapped), edges clamped.
+    void SetTextureSampling(unsigned texture, bool mipmapped, int lastLevel);
+    void DeleteTexture(unsigned texture);
+
+    // Shader programs: compiled and linked from source, with the attribute locations every
+    // program shares; 1, or 2 with no object left behind.
+    int BuildProgram(const char* vertexSource, const char* fragmentSource, unsigned* vertexShader,
+                     unsigned* fragmentShader, unsigned* program);
+    void DeleteProgram(unsigned vertexShader, unsigned fragmentShader, unsigned program);
+    int LocationOf(unsigned program, const char* name, bool attribute);
+    // The info log of a shader or a program (appended to out).
+    void AppendLog(CTorvelString& out, unsigned id, bool program);
+
     int GetColorBits(int i) const { return i >= 0 && i < 4 ? m_colorBits[i] : 0; }
     int CreatePrograms();
     int HasTextureMaxLevel() const { return m_hasTextureMaxLevel; }
@@ -79,26 +121,76 @@ public:
     CTorvel3DProgram* GetSpriteProgram() const { return m_sprite; }
     CTorvel3DProgram* GetTexturedProgram() const { return m_textured; }
     CTorvel3DProgram* GetTintedProgram() const { return m_tinted; }
-    CTorvel3DProgram* GetColoredProgram() const { return m_colored; }
+    CTorvel3DProgram* GetColouredProgram() const { return m_coloured; }
     CTorvel3DProgram* GetModulatedProgram() const { return m_modulated; }
     CTorvel3DProgram* GetFontProgram(int i) const { return i == 0 ? m_font1 : m_font2; }
 
+    // How a source's colour meets the target's: off, or a pair of blend factors.
+    struct Blend {
+        unsigned src = 0;
+        unsigned dst = 0;
+        bool on = false;
+        bool operator==(const Blend& o) const
+        {
+            return on == o.on && (!on || (src == o.src && dst == o.dst));
+        }
+    };
+
 private:
+    // What a queued run shares; a change of any part draws the queue first.
+    struct RunKey {
+        CTorvel3DProgram* program = nullptr;
+        unsigned texture = 0;
+        Blend blend;
+        unsigned primitive = 0;
+        bool operator==(const RunKey& o) const
+        {
+            return program == o.program && texture == o.texture && blend == o.blend &&
+                   primitive == o.primitive;
+        }
+    };
+    enum : int {
+        kQueueVertices = 4096, // fits 16-bit indices
+        kQueueIndices = 6144,
+        kMaxFloatsPerVertex = 8,
+        kAttributes = 4, // position, uv, color, offset
+        kTextureUnits = 3,
+    };
+
+    // Draws the queue and binds the texture on unit 0, the active unit; false for none.
+    bool BindForWriting(unsigned texture);
+    // Makes this the renderer of the current GL context, or no longer.
+    void MakeCurrent(bool current);
     CTorvelSurface* TexturedSource(ITorvelGraphicsContext* source) const;
-    void UseTexture(CTorvelSurface* source);
-    void UseNoTexture();
-    // Draws the four vertices in m_vertices as a fan with program, on source's texture
-    // (null: none).
-    int DrawFan(CTorvel3DProgram* program, CTorvelSurface* source);
-    void SetBlend(bool on, unsigned src, unsigned dst);
-    void BlendForBlit(int flags);
-    void ApplyScissor();
+    static Blend BlendForBlit(int flags);
+    // Room for vertices vertices of the key's program, with indices (relative to the first
+    // of them) copied in; answers where the vertices go.
+    float* Queue(const RunKey& key, int vertices, const uint16_t* indices, int indexCount);
+    float* QueueQuad(CTorvel3DProgram* program, CTorvelSurface* source, const Blend& blend);
+    int FloatsPerVertex(const CTorvel3DProgram* program) const;
     int DrawTexturedQuad(CTorvelSurface* source, const float* corner, float w, float h,
                          const CRectF* sourceRect, int flags, bool mirror);
-    int DrawColoredQuad(const CRectF* rect, const uint32_t colours[4]);
-    int DrawTransformed(CTorvelSurface* source, CTorvel3DProgram* program, float px, float py,
-                        float hx, float hy, float angle, const float uv[4], uint32_t argb,
-                        int flags, bool modulated);
+    int DrawColouredQuad(const CRectF* rect, const uint32_t colours[4], const Blend& blend);
+    int DrawTransformed(CTorvelSurface* source, CTorvel3DProgram* program, const Blend& blend,
+                        float px, float py, float hx, float hy, float angle, const float uv[4],
+                        uint32_t argb, int flags, bool modulated);
+
+    // The cached state setters: each makes its GL call only when the state differs.
+    void UseProgram(unsigned id);
+    void UseTexture(int unit, unsigned texture);
+    void UseBlend(const Blend& blend);
+    void UseScissor(bool on, int x, int y, int w, int h);
+    void UseClipScissor();
+    void UseClearColour(uint32_t argb);
+    // Aims an attribute location at floats of the given size and stride (bytes).
+    void UseAttribute(int location, int size, int stride, const float* pointer);
+    // Disables the attribute arrays not in mask (a bit per location).
+    void KeepAttributes(unsigned mask);
+    // Aims the attributes of one of the 2-D layouts at the queue.
+    void UseLayout(const CTorvel3DProgram* program);
+    // Sets the 2-D state that never changes between draws (depth, culling, buffers) when it
+    // is not known to hold, and the clip's scissor.
+    void Prepare();
 
     ITorvelGraphicsHost* m_application = nullptr;
     void* m_eglDisplay = nullptr;
@@ -113,13 +205,47 @@ private:
     CTorvel3DProgram* m_sprite = nullptr;
     CTorvel3DProgram* m_textured = nullptr;
     CTorvel3DProgram* m_tinted = nullptr;
-    CTorvel3DProgram* m_colored = nullptr;
+    CTorvel3DProgram* m_coloured = nullptr;
     CTorvel3DProgram* m_modulated = nullptr;
     CTorvel3DProgram* m_font1 = nullptr;
     CTorvel3DProgram* m_font2 = nullptr;
-    unsigned m_currentProgram = 0;
-    unsigned m_currentTexture = 0;
-    const void* m_currentVertices = nullptr;
     int m_scissorOn = 0;
-    float m_vertices[32] = {};
+
+    // The queue.
+    RunKey m_run;
+    int m_queuedVertices = 0;
+    int m_queuedIndices = 0;
+    float m_vertices[kQueueVertices * kMaxFloatsPerVertex] = {};
+    uint16_t m_indices[kQueueIndices] = {};
+
+    // The GL state as the renderer last set it; kUnknown and the false flags mean that
+    // it must be set anew (after ForgetState, or before the first use).
+    static constexpr unsigned kUnknown = 0xFFFFFFFFu;
+    struct State {
+        bool fixedSet = false;
+        unsigned program = kUnknown;
+        int activeUnit = -1;
+        unsigned textures[kTextureUnits] = {kUnknown, kUnknown, kUnknown};
+        bool blendKnown = false;
+        Blend blend;
+        bool scissorKnown = false;
+        bool scissorOn = false;
+        bool boxKnown = false;
+        int scissorBox[4] = {};
+        bool clearKnown = false;
+        uint32_t clear = 0;
+        bool attributesKnown = false;
+        unsigned attributesEnabled = 0; // bit per location
+        const float* pointers[kAttributes] = {};
+        int sizes[kAttributes] = {};
+        int strides[kAttributes] = {};
+        // The uniforms of the one program they were last set on.
+        unsigned uniformProgram = kUnknown;
+        bool scaleKnown = false;
+        float scale[2] = {};
+        bool colourKnown = false;
+        float colour[4] = {};
+        unsigned samplersProgram = kUnknown; // the nine-slice program whose samplers are set
+    } m_state;
+    long m_draws = 0;
 };

@@ -1,8 +1,11 @@
-// The renderer's built-in shader programs.
+// The renderer's built-in shader programs, and the GL side of every program.
 #include "engine/graphics/Torvel3DProgram.h"
 #include "engine/graphics/TorvelGraphicsExt_GLES2.h"
+#include "engine/runtime/TorvelString.h"
 
 #include <GLES2/gl2.h>
+
+#include <string>
 
 namespace {
 const char kSpriteVertex[] =
@@ -117,7 +120,7 @@ int CTorvelGraphicsExt_GLES2::CreatePrograms()
     } built[] = {
         {&m_sprite, kSpriteVertex, kSpriteFragment, true},
         {&m_textured, kTexturedVertex, kTexturedFragment, true},
-        {&m_colored, kColouredVertex, kColouredFragment, false},
+        {&m_coloured, kColouredVertex, kColouredFragment, false},
         {&m_modulated, kModulatedVertex, kModulatedFragment, true},
         {&m_tinted, kModulatedVertex, kTintedFragment, true},
         {&m_font1, kFontVertex, kFontAlphaFragment, true},
@@ -133,18 +136,131 @@ int CTorvelGraphicsExt_GLES2::CreatePrograms()
             break;
         }
         if (b.sampler) {
-            glUseProgram((GLuint)program->GetProgramId());
+            UseProgram((GLuint)program->GetProgramId());
             glUniform1i(program->GetUniformLocation("texture01"), 0);
         }
     }
-    glUseProgram(0);
-    m_currentProgram = 0;
+    UseProgram(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    for (int unit = 2; unit >= 0; --unit) {
-        glActiveTexture((GLenum)(GL_TEXTURE0 + unit));
-        glBindTexture(GL_TEXTURE_2D, 0);
+    for (int unit = kTextureUnits - 1; unit >= 0; --unit) {
+        UseTexture(unit, 0);
     }
-    m_currentTexture = 0;
     return result;
+}
+
+namespace {
+// Compiles one shader; 0 when it does not compile (nothing is left behind).
+unsigned CompileShader(unsigned kind, const char* source)
+{
+    GLuint id = glCreateShader(kind);
+    const char* texts[1] = {source};
+    glShaderSource(id, 1, texts, nullptr);
+    glCompileShader(id);
+    GLint ok = 0;
+    glGetShaderiv(id, GL_COMPILE_STATUS, &ok);
+    if (ok) {
+        return id;
+    }
+    glDeleteShader(id);
+    return 0;
+}
+} // namespace
+
+int CTorvelGraphicsExt_GLES2::BuildProgram(const char* vertexSource, const char* fragmentSource,
+                                           unsigned* vertexShader, unsigned* fragmentShader,
+                                           unsigned* program)
+{
+    *vertexShader = *fragmentShader = *program = 0;
+    unsigned vs = CompileShader(GL_VERTEX_SHADER, vertexSource);
+    if (vs == 0) {
+        return TE_ERR_ARGUMENT;
+    }
+    unsigned fs = CompileShader(GL_FRAGMENT_SHADER, fragmentSource);
+    if (fs == 0) {
+        glDeleteShader(vs);
+        return TE_ERR_ARGUMENT;
+    }
+    GLuint id = glCreateProgram();
+    glAttachShader(id, fs);
+    glAttachShader(id, vs);
+    // Names a program does not have are ignored by GL; programs sharing a vertex layout
+    // agree on where each attribute is.
+    glBindAttribLocation(id, CTorvel3DProgram::TE_ATTRIB_POSITION, "position");
+    glBindAttribLocation(id, CTorvel3DProgram::TE_ATTRIB_UV, "uv");
+    glBindAttribLocation(id, CTorvel3DProgram::TE_ATTRIB_COLOR, "color");
+    glBindAttribLocation(id, CTorvel3DProgram::TE_ATTRIB_OFFSET, "offset");
+    glLinkProgram(id);
+    GLint ok = 0;
+    glGetProgramiv(id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        glDeleteProgram(id);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        return TE_ERR_ARGUMENT;
+    }
+    *vertexShader = vs;
+    *fragmentShader = fs;
+    *program = id;
+    return TE_OK;
+}
+
+void CTorvelGraphicsExt_GLES2::DeleteProgram(unsigned vertexShader, unsigned fragmentShader,
+                                             unsigned program)
+{
+    if (program != 0) {
+        Flush();
+        if (m_state.program == program) {
+            // GL keeps a deleted program in use until another is made current.
+            UseProgram(0);
+        }
+        if (m_state.uniformProgram == program) {
+            m_state.uniformProgram = kUnknown;
+        }
+        if (m_state.samplersProgram == program) {
+            m_state.samplersProgram = kUnknown;
+        }
+    }
+    if (vertexShader != 0) {
+        glDeleteShader(vertexShader);
+    }
+    if (fragmentShader != 0) {
+        glDeleteShader(fragmentShader);
+    }
+    if (program != 0) {
+        glDeleteProgram(program);
+    }
+}
+
+int CTorvelGraphicsExt_GLES2::LocationOf(unsigned program, const char* name, bool attribute)
+{
+    if (program == 0 || name == nullptr) {
+        return -1;
+    }
+    return attribute ? glGetAttribLocation(program, name) : glGetUniformLocation(program, name);
+}
+
+void CTorvelGraphicsExt_GLES2::AppendLog(CTorvelString& out, unsigned id, bool program)
+{
+    if (id == 0) {
+        return;
+    }
+    GLint length = 0;
+    if (program) {
+        glGetProgramiv(id, GL_INFO_LOG_LENGTH, &length);
+    } else {
+        glGetShaderiv(id, GL_INFO_LOG_LENGTH, &length);
+    }
+    if (length <= 0) {
+        return;
+    }
+    std::string log((size_t)length, '\0');
+    GLsizei got = 0;
+    if (program) {
+        glGetProgramInfoLog(id, length, &got, log.data());
+    } else {
+        glGetShaderInfoLog(id, length, &got, log.data());
+    }
+    log.resize(got > 0 ? (size_t)got : 0);
+    out.Append(CTorvelString(log.c_str()));
 }

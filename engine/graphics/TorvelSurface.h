@@ -60,6 +60,7 @@ struct TorvelDecodedImage {
 // need the GL headers).
 enum : unsigned {
     TE_GL_UNSIGNED_BYTE = 0x1401,
+    TE_GL_ALPHA = 0x1906,
     TE_GL_RGB = 0x1907,
     TE_GL_RGBA = 0x1908,
     TE_GL_UNSIGNED_SHORT_4_4_4_4 = 0x8033,

@@ -4,9 +4,6 @@
 #include "engine/graphics/TorvelGraphicsHost.h"
 #include "engine/graphics/TorvelSurface.h"
 
-#include <GLES2/gl2.h>
-#include <GLES2/gl2ext.h>
-
 #include <cstring>
 #include <new>
 #include <vector>
@@ -17,17 +14,17 @@ bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 // Bytes per pixel of the upload for a format and type pair; 0 for a pair GL refuses.
 int UploadBytes(unsigned format, unsigned type)
 {
-    if (format == GL_RGB && type == GL_UNSIGNED_BYTE) {
+    if (format == TE_GL_RGB && type == TE_GL_UNSIGNED_BYTE) {
         return 3;
     }
-    if (format == GL_RGB && type == GL_UNSIGNED_SHORT_5_6_5) {
+    if (format == TE_GL_RGB && type == TE_GL_UNSIGNED_SHORT_5_6_5) {
         return 2;
     }
-    if (format == GL_RGBA && type == GL_UNSIGNED_BYTE) {
+    if (format == TE_GL_RGBA && type == TE_GL_UNSIGNED_BYTE) {
         return 4;
     }
-    if (format == GL_RGBA &&
-        (type == GL_UNSIGNED_SHORT_4_4_4_4 || type == GL_UNSIGNED_SHORT_5_5_5_1)) {
+    if (format == TE_GL_RGBA &&
+        (type == TE_GL_UNSIGNED_SHORT_4_4_4_4 || type == TE_GL_UNSIGNED_SHORT_5_5_5_1)) {
         return 2;
     }
     return 0;
@@ -45,11 +42,11 @@ static const void* UploadPixels(CTorvelSurface* surface, unsigned format, unsign
     TorvelSurfaceDesc desc{};
     void* own = surface->Lock(&desc, TE_LOCK_READONLY);
     bool direct = false;
-    if (format == GL_RGB && type == GL_UNSIGNED_SHORT_5_6_5) {
+    if (format == TE_GL_RGB && type == TE_GL_UNSIGNED_SHORT_5_6_5) {
         direct = pf == TE_PIXEL_RGB565;
-    } else if (format == GL_RGBA && type == GL_UNSIGNED_BYTE) {
+    } else if (format == TE_GL_RGBA && type == TE_GL_UNSIGNED_BYTE) {
         direct = pf == TE_PIXEL_RGBA8888;
-    } else if (format == GL_RGBA) {
+    } else if (format == TE_GL_RGBA) {
         direct = pf == TE_PIXEL_RGB565;
     }
     int bytes = UploadBytes(format, type);
@@ -68,19 +65,19 @@ static const void* UploadPixels(CTorvelSurface* surface, unsigned format, unsign
         for (int x = 0; x < w; ++x) {
             uint32_t c = surface->GetPixel(x, y);
             unsigned a = c >> 24, r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-            if (type == GL_UNSIGNED_BYTE) {
+            if (type == TE_GL_UNSIGNED_BYTE) {
                 *out++ = (uint8_t)r;
                 *out++ = (uint8_t)g;
                 *out++ = (uint8_t)b;
-                if (format == GL_RGBA) {
+                if (format == TE_GL_RGBA) {
                     *out++ = (uint8_t)a;
                 }
                 continue;
             }
             uint16_t v;
-            if (type == GL_UNSIGNED_SHORT_4_4_4_4) {
+            if (type == TE_GL_UNSIGNED_SHORT_4_4_4_4) {
                 v = (uint16_t)(((r >> 4) << 12) | ((g >> 4) << 8) | ((b >> 4) << 4) | (a >> 4));
-            } else if (type == GL_UNSIGNED_SHORT_5_5_5_1) {
+            } else if (type == TE_GL_UNSIGNED_SHORT_5_5_5_1) {
                 v = (uint16_t)(((r >> 3) << 11) | ((g >> 3) << 6) | ((b >> 3) << 1) |
                                (a > 0 ? 1 : 0));
             } else {
@@ -102,15 +99,15 @@ int CTorvelSurface::CreateTexture(unsigned glFormat, unsigned glType, int mipmap
     if (m_texture != 0) {
         DeleteTexture();
     }
-    bool accepted =
-        (glFormat == GL_RGB && (glType == GL_UNSIGNED_BYTE || glType == GL_UNSIGNED_SHORT_5_6_5)) ||
-        (glFormat == GL_RGBA && glType != GL_UNSIGNED_SHORT_5_6_5 &&
-         UploadBytes(glFormat, glType) != 0);
+    bool accepted = (glFormat == TE_GL_RGB &&
+                     (glType == TE_GL_UNSIGNED_BYTE || glType == TE_GL_UNSIGNED_SHORT_5_6_5)) ||
+                    (glFormat == TE_GL_RGBA && glType != TE_GL_UNSIGNED_SHORT_5_6_5 &&
+                     UploadBytes(glFormat, glType) != 0);
     if (!accepted) {
         return 11;
     }
-    GLuint name = 0;
-    glGenTextures(1, &name);
+    CTorvelGraphicsExt_GLES2* gl = CTorvelGraphicsExt_GLES2::Current();
+    unsigned name = gl != nullptr ? gl->NewTexture() : 0;
     if (name == 0) {
         // No GL context (no renderer): the surface keeps its pixels only, and remembers
         // the format and type for a later RecreateTexture.
@@ -118,10 +115,7 @@ int CTorvelSurface::CreateTexture(unsigned glFormat, unsigned glType, int mipmap
         m_glType = glType;
         return 1;
     }
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexImage2D(GL_TEXTURE_2D, 0, (GLint)glFormat, m_width, m_height, 0, glFormat, glType,
-                 nullptr);
+    gl->WriteTexture(name, 0, m_width, m_height, glFormat, glType, nullptr, true);
     if (mipmaps && IsPowerOfTwo(m_width) && IsPowerOfTwo(m_height)) {
         int w = m_width / 2;
         int h = m_height / 2;
@@ -129,15 +123,13 @@ int CTorvelSurface::CreateTexture(unsigned glFormat, unsigned glType, int mipmap
         while (w > 0 || h > 0) {
             int lw = w > 1 ? w : 1;
             int lh = h > 1 ? h : 1;
-            glTexImage2D(GL_TEXTURE_2D, level, (GLint)glFormat, lw, lh, 0, glFormat, glType,
-                         nullptr);
+            gl->WriteTexture(name, level, lw, lh, glFormat, glType, nullptr, true);
             ++level;
             w /= 2;
             h /= 2;
         }
         m_mipmapped = 1;
     }
-    glBindTexture(GL_TEXTURE_2D, 0);
     m_texture = name;
     m_glFormat = glFormat;
     m_glType = glType;
@@ -151,10 +143,10 @@ int CTorvelSurface::CreateTexture(unsigned glFormat, unsigned glType, int mipmap
 int CTorvelSurface::CreateTextureAuto(int mipmaps)
 {
     if (m_bytesPerPixel * 8 > 24) {
-        return CreateTexture(GL_RGBA, GL_UNSIGNED_BYTE, mipmaps);
+        return CreateTexture(TE_GL_RGBA, TE_GL_UNSIGNED_BYTE, mipmaps);
     }
-    return CreateTexture(m_alphaPlane != nullptr ? GL_RGBA : GL_RGB, GL_UNSIGNED_SHORT_5_6_5,
-                         mipmaps);
+    return CreateTexture(m_alphaPlane != nullptr ? TE_GL_RGBA : TE_GL_RGB,
+                         TE_GL_UNSIGNED_SHORT_5_6_5, mipmaps);
 }
 
 int CTorvelSurface::RecreateTexture()
@@ -167,9 +159,9 @@ int CTorvelSurface::RecreateTexture()
 
 void CTorvelSurface::DeleteTexture()
 {
-    if (m_texture != 0) {
-        GLuint name = m_texture;
-        glDeleteTextures(1, &name);
+    CTorvelGraphicsExt_GLES2* gl = CTorvelGraphicsExt_GLES2::Current();
+    if (m_texture != 0 && gl != nullptr) {
+        gl->DeleteTexture(m_texture);
     }
     m_texture = 0;
 }
@@ -183,8 +175,12 @@ int CTorvelSurface::UpdateTexture()
         return 1;
     }
     if (UploadBytes(m_glFormat, m_glType) == 0 ||
-        (m_glFormat == GL_RGBA && m_glType == GL_UNSIGNED_SHORT_5_6_5)) {
+        (m_glFormat == TE_GL_RGBA && m_glType == TE_GL_UNSIGNED_SHORT_5_6_5)) {
         return 11;
+    }
+    CTorvelGraphicsExt_GLES2* gl = CTorvelGraphicsExt_GLES2::Current();
+    if (gl == nullptr) {
+        return 1; // no context: the pixels wait for RecreateTexture
     }
     m_uploading = 1;
     std::vector<uint8_t> copy;
@@ -193,9 +189,7 @@ int CTorvelSurface::UpdateTexture()
         m_uploading = 0;
         return 7;
     }
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, m_texture);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_width, m_height, m_glFormat, m_glType, pixels);
+    gl->WriteTexture(m_texture, 0, m_width, m_height, m_glFormat, m_glType, pixels, false);
     int levels = 0;
     int result = 1;
     if (m_mipmapped) {
@@ -219,8 +213,7 @@ int CTorvelSurface::UpdateTexture()
                 break;
             }
             ++levels;
-            glBindTexture(GL_TEXTURE_2D, m_texture);
-            glTexSubImage2D(GL_TEXTURE_2D, levels, 0, 0, w, h, m_glFormat, m_glType, levelPixels);
+            gl->WriteTexture(m_texture, levels, w, h, m_glFormat, m_glType, levelPixels, false);
             if (previous != this) {
                 previous->Destroy();
             }
@@ -235,18 +228,7 @@ int CTorvelSurface::UpdateTexture()
         levelA.Destroy();
         levelB.Destroy();
     }
-    ITorvelGraphicsContext* renderer =
-        m_application != nullptr ? m_application->GetGraphicsContext() : nullptr;
-    if (renderer != nullptr && (renderer->GetRenderer() == 1 || renderer->GetRenderer() == 2) &&
-        static_cast<CTorvelGraphicsExt_GLES2*>(renderer)->HasTextureMaxLevel()) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL_APPLE, levels);
-    }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                    m_mipmapped ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    gl->SetTextureSampling(m_texture, m_mipmapped != 0, levels);
     m_uploading = 0;
     return result == 1 ? 1 : result;
 }

@@ -6,133 +6,133 @@
 #include "platform/network/ASN1_Sequence.h"
 #include "platform/network/ListDecoders.h"
 
-// QUOR_MSG_CONNECT_ACK.
+// Tag 2.
 class CASN1ConnectACK : public CASN1_Message {
 public:
     CASN1ConnectACK(CTorvelString* error, int* result, CTorvelString* message, int* release);
 };
 
-// QUOR_MSG_GET_ACHIEVEMENT_LIST.
+// Tag 10.
 class CASN1GetAchievementList : public CASN1_Message {
 public:
     CASN1GetAchievementList(int* first, int* count, int* value, int* gameId);
 };
 
-// QUOR_MSG_ACHIEVEMENT_LIST.
+// Tag 11.
 class CASN1AchievementList : public CASN1_Message {
 public:
     CASN1AchievementList(int* value0, int* value1, int* value2,
                          CQuorAchievementInfoArray* achievements, int* value4);
 };
 
-// QUOR_MSG_GET_TOURNAMENT_SCORES.
+// Tag 14.
 class CASN1GetTournamentScores : public CASN1_Message {
 public:
     CASN1GetTournamentScores(CTorvelIntArray* playerIds, int* mode, int* flag);
 };
 
-// QUOR_MSG_TOURNAMENT_SCORES.
+// Tag 16.
 class CASN1TournamentScores : public CASN1_Message {
 public:
     CASN1TournamentScores(CTorvelStringArray* names, CQuorTournamentScoresArray* scores, int* mode);
 };
 
-// QUOR_MSG_KEY_VALUE.
+// Tag 17.
 class CASN1KeyValue : public CASN1_Message {
 public:
     CASN1KeyValue(CTorvelString* key, CTorvelString* value);
 };
 
-// QUOR_MSG_PLAYER_LIST.
+// Tag 20.
 class CASN1PlayerList : public CASN1_Message {
 public:
     CASN1PlayerList(int* total, int* first, int* kind, CQuorPlayerListItemArray* players,
                     CQuorGroupListItemArray* groups);
 };
 
-// QUOR_MSG_GET_KEY_VALUE.
+// Tag 25.
 class CASN1GetKeyValue : public CASN1_Message {
 public:
     explicit CASN1GetKeyValue(CTorvelString* key);
 };
 
-// QUOR_MSG_LANGUAGES.
+// Tag 29.
 class CASN1AvailableLanguagesList : public CASN1_Message {
 public:
     explicit CASN1AvailableLanguagesList(CQuorLanguageInfoArray* languages);
 };
 
-// QUOR_MSG_GET_LANGUAGE_PACK.
+// Tag 30.
 class CASN1GetLanguagePack : public CASN1_Message {
 public:
     CASN1GetLanguagePack(CTorvelString* code, CTorvelString* pack);
 };
 
-// QUOR_MSG_LANGUAGE_PACK.
+// Tag 31.
 class CASN1LanguagePack : public CASN1_Message {
 public:
     CASN1LanguagePack(CTorvelString* code, CTorvelString* pack, CTorvelString* text, int* value,
                       char** file, int* fileLength);
 };
 
-// QUOR_MSG_GET_THEME_PACK.
+// Tag 32.
 class CASN1GetThemePack : public CASN1_Message {
 public:
     explicit CASN1GetThemePack(CTorvelString* digest);
 };
 
-// QUOR_MSG_THEME_PACK.
+// Tag 33.
 class CASN1ThemePack : public CASN1_Message {
 public:
     CASN1ThemePack(CTorvelString* name, CTorvelString* text, char** file, int* fileLength);
 };
 
-// QUOR_MSG_CHANGE_LANGUAGE.
+// Tag 37.
 class CASN1ChangeLanguageMessage : public CASN1_Message {
 public:
     explicit CASN1ChangeLanguageMessage(CTorvelString* code);
 };
 
-// QUOR_MSG_CHALLENGE_RECEIVED.
+// Tag 39.
 class CASN1ChallengeReceived : public CASN1_Message {
 public:
     CASN1ChallengeReceived(int64_t* value, int* challengerId, CTorvelString* challengerName,
                            CTorvelString* text, int* rank, int* score);
 };
 
-// QUOR_MSG_NOTIFICATION.
+// Tag 45.
 class CASN1Notification : public CASN1_Message {
 public:
     CASN1Notification(int* kind, CTorvelString* text, int* value);
 };
 
-// QUOR_MSG_GAME_READY.
+// Tag 46.
 class CASN1GameReady : public CASN1_Message {
 public:
     CASN1GameReady(int* one, int64_t* roomId, int* players, int* serverFlag, int* ownId,
                    int* gameId, CTorvelString* version);
 };
 
-// QUOR_MSG_IMAGE_AND_LINK.
+// Tag 52.
 class CASN1ImageAndLink : public CASN1_Message {
 public:
     CASN1ImageAndLink(CTorvelString* key, char** image, int* imageLength, CTorvelString* link,
                       CTorvelString* label, CTorvelString* text);
 };
 
-// QUOR_MSG_CHAT.
+// Tag 64.
 class CASN1ChatMessage : public CASN1_Message {
 public:
     CASN1ChatMessage(int* kind, CTorvelString* text, int* senderId);
 };
 
-// QUOR_MSG_BLOCK_USER.
+// Tag 76.
 class CASN1BlockUser : public CASN1_Message {
 public:
     CASN1BlockUser(int* playerId, int* block);
 };
 
-// QUOR_MSG_ADVERTISEMENT.
+// Tag 80.
 class CASN1AdvertisementInfo : public CASN1_Message {
 public:
     CASN1AdvertisementInfo(CTorvelString* title, CTorvelString* link, char** image,
@@ -141,75 +141,75 @@ public:
                            CTorvelString* text9);
 };
 
-// QUOR_MSG_GET_SHOP_ITEM_IMAGE.
+// Tag 99.
 class CASN1GetShopItemImage : public CASN1_Message {
 public:
     CASN1GetShopItemImage(CTorvelIntArray* itemIds, int* kind);
 };
 
-// QUOR_MSG_CONFIRM_BUY_ITEM.
+// Tag 104.
 class CASN1ConfirmBuyItem : public CASN1_Message {
 public:
     CASN1ConfirmBuyItem(int* itemId, int* value, CTorvelIntArray* values);
 };
 
-// QUOR_MSG_CONFIRM_BUY_ITEM_RESPONSE.
+// Tag 105.
 class CASN1ConfirmBuyItemResponse : public CASN1_Message {
 public:
     CASN1ConfirmBuyItemResponse(int* itemId, int* listKind, CTorvelString* error);
 };
 
-// QUOR_MSG_UPDATE_ITEM_STATE_RESPONSE.
+// Tag 106.
 class CASN1UpdateItemStateResponse : public CASN1_Message {
 public:
     CASN1UpdateItemStateResponse(int* itemId, int* state, CTorvelString* error, int* clearedId);
 };
 
-// QUOR_MSG_CONFIRM_USER_NAME.
+// Tag 107.
 class CASN1ConfirmUserName : public CASN1_Message {
 public:
     explicit CASN1ConfirmUserName(CTorvelString* name);
 };
 
-// QUOR_MSG_CONFIRM_USER_NAME_ACK.
+// Tag 108.
 class CASN1ConfirmUserNameACK : public CASN1_Message {
 public:
     CASN1ConfirmUserNameACK(int* code, CTorvelString* text);
 };
 
-// QUOR_MSG_CONFIRM_EMAIL.
+// Tag 109.
 class CASN1ConfirmEmail : public CASN1_Message {
 public:
     CASN1ConfirmEmail(CTorvelString* name, CTorvelString* email, CTorvelString* response,
                       int* loginType, CTorvelString* text4, CTorvelString* text5);
 };
 
-// QUOR_MSG_CONFIRM_EMAIL_ACK.
+// Tag 110.
 class CASN1ConfirmEmailACK : public CASN1_Message {
 public:
     CASN1ConfirmEmailACK(int* code, CTorvelString* text);
 };
 
-// QUOR_MSG_EXTERNAL_LOGIN.
+// Tag 111.
 class CASN1ExternalLogin : public CASN1_Message {
 public:
     CASN1ExternalLogin(int* loginType, CTorvelString* externalId, CTorvelString* token,
                        CTorvelString* text3, CTorvelString* email);
 };
 
-// QUOR_MSG_PLAYER_GIFT_ITEMS.
+// Tag 114.
 class CASN1PlayerGiftItems : public CASN1_Message {
 public:
     CASN1PlayerGiftItems(int* value, CTorvelString* error, CQuorShopItemDataArray* items);
 };
 
-// QUOR_MSG_CONFIRM_BUY_PLAYER_ITEMS.
+// Tag 115.
 class CASN1ConfirmBuyPlayerItems : public CASN1_Message {
 public:
     CASN1ConfirmBuyPlayerItems(int* itemId, int* value, CTorvelIntArray* receivers);
 };
 
-// QUOR_MSG_CONFIRM_BUY_PLAYER_ITEMS_RESPONSE.
+// Tag 116.
 class CASN1ConfirmBuyPlayerItemsResponse : public CASN1_Message {
 public:
     CASN1ConfirmBuyPlayerItemsResponse(int* value0, int* value1, CTorvelString* error);

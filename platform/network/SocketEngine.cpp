@@ -87,7 +87,7 @@ int CSocketEngine::Init(ITorvelRunnableHost* host, ISocketEngineObserver* observ
     }
     if (pipe2(m_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
         m_pipe[0] = m_pipe[1] = -1;
-        PostStatus(SOCKET_STATE_ERROR, SOCKET_CODE_NO_PIPE);
+        PostStatus(0, 8);
         return 0;
     }
     m_socket = -1;
@@ -112,7 +112,7 @@ int CSocketEngine::Connect(const CTorvelString& host, int port)
     int length = host.Length() + 1;
     char* name = new (std::nothrow) char[length];
     if (!name) {
-        PostStatus(SOCKET_STATE_FAILED, SOCKET_CODE_NO_CONNECTION);
+        PostStatus(2, 2);
         return 0;
     }
     host.ToNarrow(name, length);
@@ -125,7 +125,7 @@ int CSocketEngine::Connect(const CTorvelString& host, int port)
     int lookup = getaddrinfo(name, nullptr, &hints, &found);
     delete[] name;
     if (lookup != 0 || !found) {
-        PostStatus(SOCKET_STATE_FAILED, SOCKET_CODE_NO_CONNECTION);
+        PostStatus(2, 2);
         return 0;
     }
     sockaddr_in address;
@@ -137,12 +137,12 @@ int CSocketEngine::Connect(const CTorvelString& host, int port)
     m_socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
     if (m_socket < 0 || m_socket >= FD_SETSIZE || m_pipe[0] >= FD_SETSIZE) {
         CloseSocket();
-        PostStatus(SOCKET_STATE_ERROR, SOCKET_CODE_NO_SOCKET);
+        PostStatus(0, 1);
         return 0;
     }
     if (connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         CloseSocket();
-        PostStatus(SOCKET_STATE_FAILED, SOCKET_CODE_NO_CONNECTION);
+        PostStatus(2, 2);
         return 0;
     }
     FD_ZERO(&m_readSet);
@@ -160,7 +160,7 @@ int CSocketEngine::Connect(const CTorvelString& host, int port)
         delete m_receiveThread;
         m_receiveThread = nullptr;
         CloseSocket();
-        PostStatus(SOCKET_STATE_ERROR, SOCKET_CODE_NO_THREAD);
+        PostStatus(0, 4);
         return 0;
     }
     m_sendThread = failing == 2 ? nullptr : new (std::nothrow) SendThread;
@@ -172,11 +172,10 @@ int CSocketEngine::Connect(const CTorvelString& host, int port)
         StopThreads();
         m_closing.store(0);
         CloseSocket();
-        PostStatus(SOCKET_STATE_ERROR, SOCKET_CODE_NO_THREAD);
+        PostStatus(0, 4);
         return 0;
     }
-    if (ISocketEngineObserver* observer = m_observer.load())
-        observer->OnStatus(SOCKET_STATE_CONNECTED, SOCKET_CODE_NONE);
+    if (ISocketEngineObserver* observer = m_observer.load()) observer->OnStatus(1, 0);
     return 1;
 }
 
@@ -184,8 +183,7 @@ void CSocketEngine::Send(const void* data, int size)
 {
     if (size < 1 || !data) return;
     if (!IsConnected(false)) {
-        if (ISocketEngineObserver* observer = m_observer.load())
-            observer->OnStatus(SOCKET_STATE_FAILED, SOCKET_CODE_SEND_FAILED);
+        if (ISocketEngineObserver* observer = m_observer.load()) observer->OnStatus(2, 10);
         return;
     }
     char* copy = new (std::nothrow) char[size];
@@ -204,8 +202,7 @@ bool CSocketEngine::IsConnected(bool report)
 {
     if (!Closing() && m_socket != -1 && m_receiveThread && m_sendThread) return true;
     if (report)
-        if (ISocketEngineObserver* observer = m_observer.load())
-            observer->OnStatus(SOCKET_STATE_CLOSED, SOCKET_CODE_NONE);
+        if (ISocketEngineObserver* observer = m_observer.load()) observer->OnStatus(4, 0);
     return false;
 }
 
@@ -379,11 +376,11 @@ bool CSocketEngine::SendThread::WriteAll(const char* data, int size)
         int ready = pselect(e->m_socket + 1, nullptr, &writable, nullptr, &e->m_sendWait, nullptr);
         if (ready < 0) {
             if (errno == EINTR) continue;
-            e->PostStatus(SOCKET_STATE_ERROR, SOCKET_CODE_WAIT_FAILED);
+            e->PostStatus(0, 5);
             return false;
         }
         if (ready == 0) {
-            e->PostStatus(SOCKET_STATE_TIMEOUT, SOCKET_CODE_SEND_TIMEOUT);
+            e->PostStatus(3, 9);
             return false;
         }
         // Never a blocking write: a peer that stops reading must not hold the sender (and a
@@ -396,7 +393,7 @@ bool CSocketEngine::SendThread::WriteAll(const char* data, int size)
         } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
             continue;
         } else if (++failures >= kSendAttempts) {
-            e->PostStatus(SOCKET_STATE_FAILED, SOCKET_CODE_SEND_FAILED);
+            e->PostStatus(2, 10);
             return false;
         }
     }
@@ -425,7 +422,7 @@ void CSocketEngine::SendThread::Run()
             if (!grown) {
                 delete[] packet.data;
                 e->m_sending.store(0);
-                e->PostStatus(SOCKET_STATE_FAILED, SOCKET_CODE_SEND_FAILED);
+                e->PostStatus(2, 10);
                 e->ClearSendQueue();
                 return;
             }
@@ -475,32 +472,32 @@ void CSocketEngine::ReceiveThread::Run()
         if (!e->m_observer.load() || e->Closing() || !KeepRunning()) return;
         if (ready < 0) {
             if (errno == EINTR) continue;
-            e->PostStatus(SOCKET_STATE_ERROR, SOCKET_CODE_WAIT_FAILED);
+            e->PostStatus(0, 5);
             return;
         }
         if (ready == 0) {
             if (++timeouts <= 3) continue;
-            e->PostStatus(SOCKET_STATE_TIMEOUT, SOCKET_CODE_RECEIVE_TIMEOUT);
+            e->PostStatus(3, 6);
             return;
         }
         if (!FD_ISSET(e->m_socket, &readable)) {
-            e->PostStatus(SOCKET_STATE_ERROR, SOCKET_CODE_RECEIVE_FAILED);
+            e->PostStatus(0, 7);
             return;
         }
         ssize_t got = recv(e->m_socket, m_buffer, sizeof m_buffer, 0);
         if (e->Closing()) return;
         if (got == 0) {
-            e->PostStatus(SOCKET_STATE_CLOSED, SOCKET_CODE_NONE);
+            e->PostStatus(4, 0);
             return;
         }
         if (got < 0) {
             if (errno == EINTR) continue;
-            e->PostStatus(SOCKET_STATE_ERROR, SOCKET_CODE_RECEIVE_FAILED);
+            e->PostStatus(0, 7);
             return;
         }
         char* block = new (std::nothrow) char[got];
         if (!block) {
-            e->PostStatus(SOCKET_STATE_ERROR, SOCKET_CODE_RECEIVE_FAILED);
+            e->PostStatus(0, 7);
             return;
         }
         std::memcpy(block, m_buffer, static_cast<size_t>(got));

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 long g_glCalls = 0;
@@ -33,15 +34,23 @@ TE_WRAP(void, glDepthMask, (GLboolean a), (a))
 TE_WRAP(void, glDisable, (GLenum a), (a))
 TE_WRAP(void, glDisableVertexAttribArray, (GLuint a), (a))
 TE_WRAP(void, glDrawArrays, (GLenum a, GLint b, GLsizei c), (a, b, c))
+TE_WRAP(void, glDrawElements, (GLenum a, GLsizei b, GLenum c, const void* d), (a, b, c, d))
 TE_WRAP(void, glEnable, (GLenum a), (a))
 TE_WRAP(void, glEnableVertexAttribArray, (GLuint a), (a))
 TE_WRAP(void, glGetIntegerv, (GLenum a, GLint* b), (a, b))
 TE_WRAP(void, glScissor, (GLint a, GLint b, GLsizei c, GLsizei d), (a, b, c, d))
+TE_WRAP(void, glTexImage2D,
+        (GLenum a, GLint b, GLint c, GLsizei d, GLsizei e, GLint f, GLenum g, GLenum h,
+         const void* i),
+        (a, b, c, d, e, f, g, h, i))
 TE_WRAP(void, glTexParameteri, (GLenum a, GLenum b, GLint c), (a, b, c))
 TE_WRAP(void, glTexSubImage2D,
         (GLenum a, GLint b, GLint c, GLint d, GLsizei e, GLsizei f, GLenum g, GLenum h,
          const void* i),
         (a, b, c, d, e, f, g, h, i))
+TE_WRAP(void, glUniform1i, (GLint a, GLint b), (a, b))
+TE_WRAP(void, glUniform2f, (GLint a, GLfloat b, GLfloat c), (a, b, c))
+TE_WRAP(void, glUniform4f, (GLint a, GLfloat b, GLfloat c, GLfloat d, GLfloat e), (a, b, c, d, e))
 TE_WRAP(void, glUseProgram, (GLuint a), (a))
 TE_WRAP(void, glVertexAttribPointer,
         (GLuint a, GLint b, GLenum c, GLboolean d, GLsizei e, const void* f), (a, b, c, d, e, f))
@@ -90,9 +99,20 @@ Scene& TheScene()
     return scene;
 }
 
-void Report(benchmark::State& state, long calls, long frames)
+// CPU seconds of the calling thread: the frame's drawing without the present, which costs
+// both loops the same (the copy to the window).
+double ThreadSeconds()
 {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
+
+void Report(benchmark::State& state, long calls, long draws, long frames, double drawSeconds)
+{
+    state.counters["draw_cpu_us_per_frame"] = frames > 0 ? drawSeconds * 1e6 / (double)frames : 0.0;
     state.counters["gl_calls_per_frame"] = frames > 0 ? (double)calls / (double)frames : 0.0;
+    state.counters["draws_per_frame"] = frames > 0 ? (double)draws / (double)frames : 0.0;
     state.counters["quads_per_frame"] = kQuads;
 }
 
@@ -105,17 +125,23 @@ void BM_RendererQuads(benchmark::State& state)
     }
     long calls = 0;
     long frames = 0;
+    long drawsBefore = s.gl->GetDrawCount();
+    double drawSeconds = 0.0;
     for (auto _ : state) {
         long before = g_glCalls;
+        double start = ThreadSeconds();
         s.gl->Fill(0xFF000000, nullptr);
         for (int i = 0; i < kQuads; ++i) {
             s.gl->Blit(Scene::X(i), Scene::Y(i), &s.sprite, nullptr, TE_BLT_ALPHA);
         }
+        // the frame's queue is drawn here, as part of the frame
+        s.gl->Flush();
+        drawSeconds += ThreadSeconds() - start;
         calls += g_glCalls - before;
         ++frames;
         s.gl->Present();
     }
-    Report(state, calls, frames);
+    Report(state, calls, s.gl->GetDrawCount() - drawsBefore, frames, drawSeconds);
 }
 BENCHMARK(BM_RendererQuads)->Unit(benchmark::kMillisecond);
 
@@ -132,8 +158,10 @@ void BM_PlainGLQuads(benchmark::State& state)
     float v[20];
     long calls = 0;
     long frames = 0;
+    double drawSeconds = 0.0;
     for (auto _ : state) {
         long before = g_glCalls;
+        double start = ThreadSeconds();
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         glUseProgram((GLuint)p->GetProgramId());
@@ -156,12 +184,13 @@ void BM_PlainGLQuads(benchmark::State& state)
             }
             glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
         }
+        drawSeconds += ThreadSeconds() - start;
         calls += g_glCalls - before;
         ++frames;
         s.gl->Present();
-        glUseProgram(0); // the renderer's cache must not trust this loop's state
+        s.gl->ForgetState(); // the renderer must not trust the state this loop left
     }
-    Report(state, calls, frames);
+    Report(state, calls, frames * kQuads, frames, drawSeconds);
 }
 BENCHMARK(BM_PlainGLQuads)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -23,14 +23,14 @@ void UIActionRegistry::Store(const CTorvelString& name, const UICallback& callba
 
 int UIActionRegistry::Register(const CTorvelString& name, const UICallback& callback, int level)
 {
-    if (level == 0 && name.Find(AppPrefix()) == 0) return TE_ERR_ARGUMENT;
+    if (level == 0 && name.Find(AppPrefix()) == 0) return 2;
     Store(name, callback);
     if (level != 0) {
         CTorvelString prefixed(AppPrefix());
         prefixed.Append(name);
         Store(prefixed, callback);
     }
-    return TE_OK;
+    return 1;
 }
 
 UICallback UIActionRegistry::Lookup(const CTorvelString& name) const

@@ -66,28 +66,28 @@ UIActionSequence::~UIActionSequence()
 int UIActionSequence::SetName(const CTorvelString& name)
 {
     m_name = name;
-    return TE_OK;
+    return 1;
 }
 
 int UIActionSequence::AddTrigger(float time, const UICallback& callback)
 {
-    if (!callback.function || time < 0.0f) return TE_ERR_ARGUMENT;
+    if (!callback.function || time < 0.0f) return 2;
     Append(m_triggers, new TriggerEntry{0, time, callback});
-    return TE_OK;
+    return 1;
 }
 
 int UIActionSequence::AddSound(float time, IUISound* sound)
 {
-    if (!sound || time < 0.0f) return TE_ERR_ARGUMENT;
+    if (!sound || time < 0.0f) return 2;
     Append(m_sounds, new SoundEntry{0, time, sound});
-    return TE_OK;
+    return 1;
 }
 
 int UIActionSequence::AddVibration(float time, int value)
 {
-    if (time < 0.0f) return TE_ERR_ARGUMENT;
+    if (time < 0.0f) return 2;
     Append(m_vibrations, new VibrationEntry{0, time, value});
-    return TE_OK;
+    return 1;
 }
 
 void UIActionSequence::Start(CWidget* widget)
@@ -172,7 +172,7 @@ int UIActionSequence::OnStart(CWidget* widget, TorvelContext context)
 {
     UIActionSequence* sequence = reinterpret_cast<UIActionSequence*>(context);
     if (sequence) sequence->Start(widget);
-    return TE_OK;
+    return 1;
 }
 
 void UIActionSequence::ForgetWidget(const CWidget* widget)

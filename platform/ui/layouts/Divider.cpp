@@ -7,7 +7,7 @@ int CDivider::Init(IUIApplication* application, IUIResourceManager* resources, c
 {
     const int status = CLayout::Init(application, resources, rect);
     if (status != 1) return ReportError(status);
-    return TE_OK;
+    return 1;
 }
 
 void CDivider::SetAspect(float aspect)

@@ -18,7 +18,7 @@ int CTransition::Setup(int moveOther, int direction, int type, float duration)
     m_moveOther = moveOther;
     m_duration = duration;
     SetDirection(direction);
-    return TE_OK;
+    return 1;
 }
 
 void CTransition::SetDirection(int direction)

@@ -1,6 +1,5 @@
 #include "platform/ui/layouts/Transitionable.h"
 
-#include "engine/runtime/TorvelTypes.h"
 #include "platform/ui/layouts/Transition.h"
 
 CTransitionable::~CTransitionable() { m_transitions.Clear(); }
@@ -14,7 +13,7 @@ CTransition* CTransitionable::GetTransition(int index) const
 int CTransitionable::Init()
 {
     m_transitions.Clear();
-    return TE_OK;
+    return 1;
 }
 
 void CTransitionable::Shutdown()

@@ -19,7 +19,7 @@ int CButton::Init(IUIApplication* application, IUIResourceManager* resources, co
     SetTransparent(0);
     m_clickCount = 0;
     ComputeHitRect();
-    return TE_OK;
+    return 1;
 }
 
 void CButton::Shutdown()
@@ -128,7 +128,7 @@ int CButton::UpdateSelf(float dt)
         m_pendingClick -= dt;
         if (m_pendingClick <= 0.0f) FireClick();
     }
-    return TE_OK;
+    return 1;
 }
 
 void CButton::FireClick()

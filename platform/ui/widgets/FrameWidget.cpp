@@ -7,8 +7,6 @@
 #include "platform/ui/widgets/UIOwnedObjects.h"
 #include "platform/ui/UIResourceManager.h"
 
-#include <GLES2/gl2.h>
-
 #include <cmath>
 
 namespace {
@@ -34,9 +32,6 @@ const char kFrameFragment[] =
 struct FrameLocations {
     int position = -1;
     int uv = -1;
-    int texture01 = -1;
-    int texture02 = -1;
-    int texture03 = -1;
 };
 FrameLocations g_locations;
 
@@ -63,7 +58,7 @@ int CFrameWidget::Init(IUIApplication* application, IUIResourceManager* resource
         if (!application || !resources) status = 0;
     }
     if (status != 1) return ReportError(status);
-    return TE_OK;
+    return 1;
 }
 
 void CFrameWidget::DropProgram()
@@ -128,9 +123,6 @@ void CFrameWidget::Build()
     m_program = program;
     g_locations.position = program->GetAttributeLocation("position");
     g_locations.uv = program->GetAttributeLocation("uv");
-    g_locations.texture01 = program->GetUniformLocation("texture01");
-    g_locations.texture02 = program->GetUniformLocation("texture02");
-    g_locations.texture03 = program->GetUniformLocation("texture03");
 }
 
 void CFrameWidget::GetCacheKey(CTorvelString& out) const
@@ -157,10 +149,10 @@ int CFrameWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& rect)
 {
     CTorvelSurface* image = GetImage();
     if (m_program && image && m_border && m_mask && g_locations.position >= 0 &&
-        g_locations.uv >= 0 && context->GetRenderer() == TE_RENDERER_GLES2 && image->GetTexture() &&
-        m_border->GetTexture() && m_mask->GetTexture() && image->GetWidth() > 0 &&
-        image->GetHeight() > 0 && m_border->GetWidth() > 0 && m_border->GetHeight() > 0)
-        return DrawFramed(context, rect);
+        g_locations.uv >= 0 && image->GetTexture() && m_border->GetTexture() &&
+        m_mask->GetTexture() && image->GetWidth() > 0 && image->GetHeight() > 0 &&
+        m_border->GetWidth() > 0 && m_border->GetHeight() > 0 && DrawFramed(context, rect) == 1)
+        return 1;
     return CImageWidget::DrawSelf(context, rect);
 }
 
@@ -172,81 +164,26 @@ int CFrameWidget::DrawFramed(ITorvelGraphicsContext* context, const CRect& R)
     const int iw = image->GetWidth(), ih = image->GetHeight();
     const Slices s = ComputeSlices(R, a, e, iw, ih);
 
-    glUseProgram(static_cast<GLuint>(m_program->GetProgramId()));
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    const struct {
-        CTorvelSurface* surface;
-        int uniform;
-    } units[3] = {{image, g_locations.texture01},
-                  {m_border, g_locations.texture02},
-                  {m_mask, g_locations.texture03}};
-    for (int u = 0; u < 3; ++u) {
-        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + u));
-        glBindTexture(GL_TEXTURE_2D, units[u].surface->GetTexture());
-        glUniform1i(units[u].uniform, u);
-    }
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-
-    const float nx = context->ToNormalizedX(1), ny = context->ToNormalizedY(1);
-    const int xs[4] = {R.left, s.inner.left, s.inner.right, R.right};
-    const int ys[4] = {R.top, s.inner.top, s.inner.bottom, R.bottom};
+    TorvelNineSlice slice{};
+    slice.program = m_program;
+    slice.image = image;
+    slice.border = m_border;
+    slice.mask = m_mask;
+    const int outer[4] = {R.left, R.top, R.right, R.bottom};
+    const int inner[4] = {s.inner.left, s.inner.top, s.inner.right, s.inner.bottom};
     const float fiw = static_cast<float>(iw), fih = static_cast<float>(ih);
     const float bu = static_cast<float>(a) / static_cast<float>(m_border->GetWidth());
     const float bv = static_cast<float>(e) / static_cast<float>(m_border->GetHeight());
-    const float iu[4] = {0.0f, static_cast<float>(s.imageInner.left) / fiw,
-                         static_cast<float>(s.imageInner.right) / fiw, 1.0f};
-    const float iv[4] = {0.0f, static_cast<float>(s.imageInner.top) / fih,
-                         static_cast<float>(s.imageInner.bottom) / fih, 1.0f};
-    const float ou[4] = {0.0f, bu, 1.0f - bu, 1.0f};
-    const float ov[4] = {0.0f, bv, 1.0f - bv, 1.0f};
-    float positions[16 * 2];
-    float uvs[16 * 4];
-    for (int row = 0; row < 4; ++row) {
-        for (int column = 0; column < 4; ++column) {
-            const int v = row * 4 + column;
-            positions[v * 2] = static_cast<float>(xs[column]) * nx * 2.0f - 1.0f;
-            positions[v * 2 + 1] = 1.0f - static_cast<float>(ys[row]) * ny * 2.0f;
-            uvs[v * 4] = iu[column];
-            uvs[v * 4 + 1] = iv[row];
-            uvs[v * 4 + 2] = ou[column];
-            uvs[v * 4 + 3] = ov[row];
-        }
+    const float imageInner[4] = {static_cast<float>(s.imageInner.left) / fiw,
+                                 static_cast<float>(s.imageInner.top) / fih,
+                                 static_cast<float>(s.imageInner.right) / fiw,
+                                 static_cast<float>(s.imageInner.bottom) / fih};
+    const float borderInner[4] = {bu, bv, 1.0f - bu, 1.0f - bv};
+    for (int i = 0; i < 4; ++i) {
+        slice.outer[i] = outer[i];
+        slice.inner[i] = inner[i];
+        slice.imageInner[i] = imageInner[i];
+        slice.borderInner[i] = borderInner[i];
     }
-    GLubyte indices[54];
-    int k = 0;
-    for (int row = 0; row < 3; ++row) {
-        for (int column = 0; column < 3; ++column) {
-            const GLubyte v = static_cast<GLubyte>(row * 4 + column);
-            const GLubyte tri[6] = {v,
-                                    static_cast<GLubyte>(v + 4),
-                                    static_cast<GLubyte>(v + 5),
-                                    static_cast<GLubyte>(v + 5),
-                                    static_cast<GLubyte>(v + 1),
-                                    v};
-            for (GLubyte i : tri) indices[k++] = i;
-        }
-    }
-    const GLuint position = static_cast<GLuint>(g_locations.position);
-    const GLuint uv = static_cast<GLuint>(g_locations.uv);
-    glVertexAttribPointer(position, 2, GL_FLOAT, GL_FALSE, 0, positions);
-    glEnableVertexAttribArray(position);
-    glVertexAttribPointer(uv, 4, GL_FLOAT, GL_FALSE, 0, uvs);
-    glEnableVertexAttribArray(uv);
-    glDrawElements(GL_TRIANGLES, 54, GL_UNSIGNED_BYTE, indices);
-
-    glDisableVertexAttribArray(position);
-    glDisableVertexAttribArray(uv);
-    glDisable(GL_BLEND);
-    for (int u = 0; u < 3; ++u) {
-        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + u));
-        glBindTexture(GL_TEXTURE_2D, 0);
-    }
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glUseProgram(0);
-    return TE_OK;
+    return context->DrawNineSlice(slice);
 }

@@ -1,9 +1,6 @@
 #include "platform/ui/widgets/PieWidget.h"
 
-#include "engine/graphics/TorvelGraphicsExt_GLES2.h"
 #include "platform/ui/widgets/UIClipScope.h"
-
-#include <GLES2/gl2.h>
 
 #include <cmath>
 
@@ -14,7 +11,7 @@ int CPieWidget::Init(IUIApplication* application, IUIResourceManager* resources,
     const int status = CWidget::Init(application, resources, rect);
     if (status != 1) return ReportError(status);
     SetSegments(m_segments);
-    return TE_OK;
+    return 1;
 }
 
 void CPieWidget::Shutdown()
@@ -80,15 +77,10 @@ int CPieWidget::BuildFan(float left, float top, float right, float bottom)
 
 int CPieWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& rect)
 {
-    if (context->GetRenderer() != TE_RENDERER_GLES2) return TE_OK;
-    CTorvelGraphicsExt_GLES2* gl = static_cast<CTorvelGraphicsExt_GLES2*>(context);
     UIClipScope clip(context, &rect);
     const int count =
         BuildFan(context->ToNormalizedX(rect.left), context->ToNormalizedY(rect.top),
                  context->ToNormalizedX(rect.right), context->ToNormalizedY(rect.bottom));
-    glDisable(GL_BLEND);
-    gl->BindTexture(0, 0);
-    gl->BindProgram(gl->GetColoredProgram(), m_vertices);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, count);
-    return TE_OK;
+    context->DrawColouredFan(m_vertices, count);
+    return 1;
 }

@@ -1,6 +1,5 @@
 #include "platform/ui/widgets/RotatingImageWidget.h"
 
-#include "engine/graphics/TorvelGraphicsExt_GLES2.h"
 #include "engine/graphics/TorvelSurface.h"
 #include "engine/runtime/TorvelXMLDataNode.h"
 #include "platform/ui/widgets/UIClipScope.h"
@@ -37,28 +36,27 @@ int CRotatingImageWidget::UpdateSelf(float seconds)
         m_angle -= kTurn;
     else if (m_angle < -kTurn)
         m_angle += kTurn;
-    return TE_OK;
+    return 1;
 }
 
 int CRotatingImageWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& rect)
 {
     CTorvelSurface* image = GetImage();
-    if (!image || image->GetWidth() <= 0 || image->GetHeight() <= 0) return TE_OK;
+    if (!image || image->GetWidth() <= 0 || image->GetHeight() <= 0) return 1;
     CRect source;
     CRect* sourcePtr = nullptr;
     if (GetSourceRect(&source)) sourcePtr = &source;
     if ((GetFlags() & UI_IMAGE_SKIP_CLIPPED_DRAW) &&
         (rect.left < 0 || rect.top < 0 || rect.right > context->GetWidth() ||
          rect.bottom > context->GetHeight()))
-        return TE_OK;
+        return 1;
     UIClipScope clip(context, (GetFlags() & UI_IMAGE_SKIP_CLIPPING) ? nullptr : &rect);
     const float t = GetDrawnAngle();
     const uint32_t blend = GetBlendColour();
     const int w = rect.right - rect.left, h = rect.bottom - rect.top;
     if (blend == 0xFFFFFFFFu || context->GetRenderer() != TE_RENDERER_GLES2)
         return context->BlitRotated(rect.left, rect.top, image, t, w < h ? w : h, TE_BLT_ALPHA);
-    return static_cast<CTorvelGraphicsExt_GLES2*>(context)->BlitMatrix(&rect, image, sourcePtr, t,
-                                                                       blend, TE_BLT_ALPHA);
+    return context->BlitMatrix(&rect, image, sourcePtr, t, blend, TE_BLT_ALPHA);
 }
 
 void CRotatingImageWidget::CopyFrom(CWidget* other)

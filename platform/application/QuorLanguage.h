@@ -79,10 +79,24 @@ public:
     // The header values of a pack's text; 1, or 4 without "NAME=".
     static int ParseHeader(const CTorvelString& text, Pack& pack);
 
+    // 1 when a code names a pack file without leaving its folder.
+    static int IsSafeCode(const CTorvelString& code);
+    // Text numbers a pack may hold; lines with larger numbers are ignored.
+    static constexpr int kMaxTextNumber = 65535;
+
+protected:
+    // Where pack files and the stored choice live; a test may put them elsewhere.
+    virtual CTorvelString UserPath(const CTorvelString& fileName);
+    virtual CTorvelString ExePath(const CTorvelString& fileName);
+    virtual class CQuorStats* Stats();
+    // The codes of "<base>_<code>.tvp" files in the per-user folder.
+    virtual void ListUserCodes(CTorvelStringArray& codes);
+
 private:
     int ReadPack(const CTorvelString& path, Pack& pack, CTorvelString* text);
     int FindFile(const CTorvelString& code, CTorvelString& path);
     CTorvelString PackFileName(const CTorvelString& code) const;
+    CTorvelString StoreKey() const;
 
     CQuorApplication* m_application = nullptr;
     CTorvelString m_baseName;
@@ -90,4 +104,6 @@ private:
     Pack* m_current = nullptr;
     CTorvelPtrArray m_packs; // of Pack, owned
     CTorvelStringArray m_strings;
+    // The digest of the current pack's file when its strings were read.
+    CTorvelString m_loadedMd5;
 };

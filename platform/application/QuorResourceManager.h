@@ -19,7 +19,7 @@ class CTorvelMediaPack;
 class CTorvelSoundEngine;
 class CTorvelSoundWave;
 class CTorvelSurface;
-class ITorvelApplication;
+class ITorvelGraphicsHost;
 class ITorvelSoundSource;
 
 class CQuorResourceManager {
@@ -39,12 +39,12 @@ public:
     // GetSound flag: load on the calling thread instead of the loader thread.
     static constexpr int kSoundLoadNow = 1;
 
-    explicit CQuorResourceManager(ITorvelApplication* application = nullptr);
+    explicit CQuorResourceManager(ITorvelGraphicsHost* application = nullptr);
     virtual ~CQuorResourceManager();
     CQuorResourceManager(const CQuorResourceManager&) = delete;
     CQuorResourceManager& operator=(const CQuorResourceManager&) = delete;
 
-    virtual int Init(ITorvelApplication* application, CTorvelSoundEngine* soundEngine);
+    virtual int Init(ITorvelGraphicsHost* application, CTorvelSoundEngine* soundEngine);
     // Stops the sound loaders, closes every pack and frees every cached object.
     virtual void UnloadAll();
     // 1 when opened and registered. fullPath 0 takes the name in the executable's folder.
@@ -97,6 +97,10 @@ public:
     static CTorvelString BaseName(const CTorvelString& entryName);
 
     int PackCount() const { return m_packs.count; }
+    // The flags of the record that serves the name (-1 when none): no mip levels for an
+    // image, keep its colours for a font.
+    int SurfaceRecordFlags(const CTorvelString& name);
+    int FontRecordFlags(const CTorvelString& name);
     int LoaderCount();
 
 protected:
@@ -107,12 +111,21 @@ protected:
     using ProgramCache = CTorvelSortedMap<CTorvelHashedString, ProgramEntry*>;
 
     // The smaller side of the graphics context, the size images and fonts are scaled to.
-    int ScreenSide();
+    virtual int ScreenSide();
+    // The path of a pack name in the executable's folder.
+    virtual CTorvelString ExePath(const CTorvelString& name);
+    Pack* OpenPackRecord(const CTorvelString& path, int group);
+    template <class Entry>
+    Entry* FindRecord(CTorvelSortedMap<CTorvelHashedString, Entry*>* caches,
+                      const CTorvelString& name, int* group);
+    int LocateInPack(Pack* pack, const CTorvelString& name);
     CTorvelMediaPack* AccessPack(Pack* pack);
     void ReadMeta(Pack* pack, CTorvelMediaPack* media);
+    // Registers the pack's entries whose names its group does not hold yet.
+    void RegisterEntries(Pack* pack, CTorvelMediaPack* media);
     void StopLoaderOf(ITorvelSoundSource* sound);
 
-    ITorvelApplication* m_application = nullptr;
+    ITorvelGraphicsHost* m_application = nullptr;
     CTorvelSoundEngine* m_soundEngine = nullptr;
     int m_initialised = 0;
     CTorvelPtrArray m_packs; // of Pack, owned

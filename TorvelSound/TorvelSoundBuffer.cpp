@@ -30,27 +30,27 @@ int ITorvelSoundNotifyHandler::AddMark(CTorvelSoundEngine* engine,
     mark->position = position;
     mark->userValue = userValue;
     // The mixer's thread walks the marks inside the process-wide section after every period.
-    CTorvelCriticalSection lock;
-    lock.Enter();
-    m_marks.Add(mark);
-    lock.Leave();
+    {
+        CTorvelCriticalSectionLock lock;
+        m_marks.Add(mark);
+    }
     return static_cast<int>(mark->id);
 }
 
 void ITorvelSoundNotifyHandler::RemoveMark(int id)
 {
     TorvelSoundMark* found = nullptr;
-    CTorvelCriticalSection lock;
-    lock.Enter();
-    for (int i = 0; i < m_marks.count; ++i) {
-        auto* mark = static_cast<TorvelSoundMark*>(m_marks.items[i]);
-        if (mark->id == static_cast<uint32_t>(id)) {
-            m_marks.RemoveAt(i);
-            found = mark;
-            break;
+    {
+        CTorvelCriticalSectionLock lock;
+        for (int i = 0; i < m_marks.count; ++i) {
+            auto* mark = static_cast<TorvelSoundMark*>(m_marks.items[i]);
+            if (mark->id == static_cast<uint32_t>(id)) {
+                m_marks.RemoveAt(i);
+                found = mark;
+                break;
+            }
         }
     }
-    lock.Leave();
     delete found;
 }
 
@@ -265,8 +265,7 @@ int CTorvelSoundBuffer::Set3D(const CTorvelVector3* sourceVelocity,
     const float* s = sourceTransform->m;
     const float* l = listenerTransform->m;
     // The mixer reads the placement inside the process-wide section for its whole pass.
-    CTorvelCriticalSection lock;
-    lock.Enter();
+    CTorvelCriticalSectionLock lock;
     m_3d.position.x = s[12] - l[12];
     m_3d.position.y = s[13] - l[13];
     m_3d.position.z = s[14] - l[14];
@@ -276,7 +275,6 @@ int CTorvelSoundBuffer::Set3D(const CTorvelVector3* sourceVelocity,
     m_3d.velocity.x = vx * l[0] + vy * l[1] + vz * l[2];
     m_3d.velocity.y = vx * l[4] + vy * l[5] + vz * l[6];
     m_3d.velocity.z = vx * l[8] + vy * l[9] + vz * l[10];
-    lock.Leave();
     return TE_OK;
 }
 
@@ -298,10 +296,8 @@ void CTorvelSoundBuffer::Set3DParams(const TorvelSound3DParams* in)
 
 void CTorvelSoundBuffer::Store3D(const TorvelSound3DParams& params)
 {
-    CTorvelCriticalSection lock;
-    lock.Enter();
+    CTorvelCriticalSectionLock lock;
     m_3d = params;
-    lock.Leave();
 }
 
 int CTorvelSoundBuffer::FillSilence()

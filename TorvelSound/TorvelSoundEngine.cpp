@@ -190,10 +190,9 @@ void CTorvelSoundEngine::CloseOutput()
 
 void CTorvelSoundEngine::EmptyLists()
 {
-    m_lock.Enter();
+    CTorvelCriticalSectionLock lock(m_lock);
     m_notifyVoices.Clear();
     m_voices.Clear();
-    m_lock.Leave();
 }
 
 int CTorvelSoundEngine::Initialize(void* window, int rate, int bits, int channels, int, int flags,
@@ -204,9 +203,10 @@ int CTorvelSoundEngine::Initialize(void* window, int rate, int bits, int channel
     TorvelSoundSetFormat(rate, bits, channels, &m_format);
     const int result = SetupOutput(&m_format, bytes);
     if (result == TE_OK) {
-        m_lock.Enter();
-        m_voices.Clear();
-        m_lock.Leave();
+        {
+            CTorvelCriticalSectionLock lock(m_lock);
+            m_voices.Clear();
+        }
         if (!(flags & TE_SOUND_NO_THREAD)) Start(kMixerPriority);
         return TE_OK;
     }
@@ -224,12 +224,11 @@ void CTorvelSoundEngine::Shutdown()
 
 void CTorvelSoundEngine::NotifyVoices()
 {
-    m_lock.Enter();
+    CTorvelCriticalSectionLock lock(m_lock);
     for (int i = 0; i < m_notifyVoices.count; ++i)
         static_cast<ITorvelSoundNotifyHandler*>(
             static_cast<CTorvelSoundBuffer*>(m_notifyVoices.items[i]))
             ->Notify(nullptr, 0, 0, 0, 0);
-    m_lock.Leave();
 }
 
 void CTorvelSoundEngine::MixAndNotify()
@@ -297,10 +296,9 @@ int CTorvelSoundEngine::Mix(int block)
     std::memset(m_acc, 0, static_cast<size_t>(m_accBytes));
     bool mixed = false;
     if (!m_paused.load()) {
-        m_lock.Enter();
+        CTorvelCriticalSectionLock lock(m_lock);
         for (int i = 0; i < m_voices.count; ++i)
             MixVoice(static_cast<CTorvelSoundBuffer*>(m_voices.items[i]), &mixed);
-        m_lock.Leave();
     }
     uint8_t* out = nullptr;
     int length = 0;
@@ -329,10 +327,11 @@ void CTorvelSoundEngine::SetPaused(int paused)
 {
     if (paused == m_paused.load()) return;
     m_paused.store(paused);
-    m_lock.Enter();
-    for (int i = 0; i < m_voices.count; ++i)
-        static_cast<CTorvelSoundBuffer*>(m_voices.items[i])->Stop();
-    m_lock.Leave();
+    {
+        CTorvelCriticalSectionLock lock(m_lock);
+        for (int i = 0; i < m_voices.count; ++i)
+            static_cast<CTorvelSoundBuffer*>(m_voices.items[i])->Stop();
+    }
     const bool open = m_device && m_device->IsOpen();
     if (!paused) {
         if (!open) {
@@ -386,10 +385,8 @@ int CTorvelSoundEngine::GetPeriodFrames() const
 
 int CTorvelSoundEngine::GetVoiceCount()
 {
-    m_lock.Enter();
-    const int count = m_voices.count;
-    m_lock.Leave();
-    return count;
+    CTorvelCriticalSectionLock lock(m_lock);
+    return m_voices.count;
 }
 
 namespace {
@@ -406,39 +403,34 @@ int IndexOf(const CTorvelPtrArray& list, const void* item)
 int CTorvelSoundEngine::AddVoice(CTorvelSoundBuffer* voice)
 {
     if (!voice) return TE_ERR_ARGUMENT;
-    m_lock.Enter();
-    int result = 0;
-    if (IndexOf(m_voices, voice) < 0) {
-        m_voices.Add(voice);
-        result = TE_OK;
-    }
-    m_lock.Leave();
-    return result;
+    CTorvelCriticalSectionLock lock(m_lock);
+    if (IndexOf(m_voices, voice) >= 0) return 0;
+    m_voices.Add(voice);
+    return TE_OK;
 }
 
 int CTorvelSoundEngine::RemoveVoice(CTorvelSoundBuffer* voice)
 {
     if (!voice) return TE_ERR_ARGUMENT;
-    m_lock.Enter();
+    CTorvelCriticalSectionLock lock(m_lock);
     const int index = IndexOf(m_voices, voice);
-    if (index >= 0) m_voices.RemoveAt(index);
-    m_lock.Leave();
-    return index >= 0 ? TE_OK : TE_ERR_NOT_FOUND;
+    if (index < 0) return TE_ERR_NOT_FOUND;
+    m_voices.RemoveAt(index);
+    return TE_OK;
 }
 
 int CTorvelSoundEngine::AddNotifyVoice(CTorvelSoundBuffer* voice)
 {
-    m_lock.Enter();
+    CTorvelCriticalSectionLock lock(m_lock);
     m_notifyVoices.Add(voice);
-    m_lock.Leave();
     return TE_OK;
 }
 
 int CTorvelSoundEngine::RemoveNotifyVoice(CTorvelSoundBuffer* voice)
 {
-    m_lock.Enter();
+    CTorvelCriticalSectionLock lock(m_lock);
     const int index = IndexOf(m_notifyVoices, voice);
-    if (index >= 0) m_notifyVoices.RemoveAt(index);
-    m_lock.Leave();
-    return index >= 0 ? TE_OK : TE_ERR_NOT_FOUND;
+    if (index < 0) return TE_ERR_NOT_FOUND;
+    m_notifyVoices.RemoveAt(index);
+    return TE_OK;
 }

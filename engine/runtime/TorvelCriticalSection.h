@@ -10,3 +10,21 @@ public:
     void Enter();
     void Leave();
 };
+
+// Inside a critical section for the length of a scope: the given section's, or (every
+// section being the same) one of its own.
+class CTorvelCriticalSectionLock {
+public:
+    CTorvelCriticalSectionLock() : m_section(m_own) { m_section.Enter(); }
+    explicit CTorvelCriticalSectionLock(CTorvelCriticalSection& section) : m_section(section)
+    {
+        m_section.Enter();
+    }
+    ~CTorvelCriticalSectionLock() { m_section.Leave(); }
+    CTorvelCriticalSectionLock(const CTorvelCriticalSectionLock&) = delete;
+    CTorvelCriticalSectionLock& operator=(const CTorvelCriticalSectionLock&) = delete;
+
+private:
+    CTorvelCriticalSection m_own;
+    CTorvelCriticalSection& m_section;
+};

@@ -18,3 +18,21 @@ public:
 private:
     pthread_mutex_t m_mutex;
 };
+
+// Holds a CTorvelMutex for the length of a scope. A mutex the calling thread held already
+// (Lock answered TE_ERR_LOCKED) is left held at the end, as it was found. Also a lockable
+// that a std::condition_variable_any waits with.
+class CTorvelMutexLock {
+public:
+    explicit CTorvelMutexLock(CTorvelMutex& mutex) : m_mutex(mutex) { lock(); }
+    ~CTorvelMutexLock() { unlock(); }
+    CTorvelMutexLock(const CTorvelMutexLock&) = delete;
+    CTorvelMutexLock& operator=(const CTorvelMutexLock&) = delete;
+
+    void lock();
+    void unlock();
+
+private:
+    CTorvelMutex& m_mutex;
+    bool m_held = false;
+};

@@ -21,13 +21,6 @@ const int kDrainPasses = 151;
 
 std::atomic<int> g_failThreadStart{0};
 
-// CTorvelMutex as the lockable a condition variable waits with.
-struct CMutexLock {
-    CTorvelMutex& mutex;
-    void lock() { mutex.Lock(); }
-    void unlock() { mutex.Unlock(); }
-};
-
 timespec FromMs(int ms)
 {
     timespec t;
@@ -150,9 +143,10 @@ int CSocketEngine::Connect(const CTorvelString& host, int port)
     if (m_pipe[0] >= 0) FD_SET(m_pipe[0], &m_readSet);
     FD_ZERO(&m_writeSet);
     FD_SET(m_socket, &m_writeSet);
-    m_receiveMutex.Lock();
-    m_fillIndex = 0;
-    m_receiveMutex.Unlock();
+    {
+        CTorvelMutexLock lock(m_receiveMutex);
+        m_fillIndex = 0;
+    }
 
     int failing = g_failThreadStart.exchange(0);
     m_receiveThread = failing == 1 ? nullptr : new (std::nothrow) ReceiveThread;
@@ -192,10 +186,9 @@ void CSocketEngine::Send(const void* data, int size)
     CSocketPacket packet;
     packet.data = copy;
     packet.size = size;
-    m_sendMutex.Lock();
+    CTorvelMutexLock lock(m_sendMutex);
     m_sendQueue.SetAt(m_sendQueue.Count(), packet);
     m_sendWake->cv.notify_one();
-    m_sendMutex.Unlock();
 }
 
 bool CSocketEngine::IsConnected(bool report)
@@ -218,29 +211,28 @@ void CSocketEngine::PostStatus(int state, int code)
     CSocketPacket packet;
     packet.state = state;
     packet.code = code;
-    m_receiveMutex.Lock();
+    CTorvelMutexLock lock(m_receiveMutex);
     CSocketPacketArray& queue = m_receiveQueues[m_fillIndex];
     queue.SetAt(queue.Count(), packet);
-    m_receiveMutex.Unlock();
 }
 
 void CSocketEngine::ClearSendQueue()
 {
-    m_sendMutex.Lock();
+    CTorvelMutexLock lock(m_sendMutex);
     FreeQueue(m_sendQueue);
-    m_sendMutex.Unlock();
 }
 
 void CSocketEngine::Run(float seconds)
 {
     if (IsConnected(false)) m_idleTime += seconds;
     CSocketPacketArray delivery;
-    m_receiveMutex.Lock();
-    int noted = m_fillIndex;
-    m_fillIndex = 1 - m_fillIndex;
-    delivery.Assign(m_receiveQueues[noted]);
-    m_receiveQueues[noted].SetSize(0);
-    m_receiveMutex.Unlock();
+    {
+        CTorvelMutexLock lock(m_receiveMutex);
+        int noted = m_fillIndex;
+        m_fillIndex = 1 - m_fillIndex;
+        delivery.Assign(m_receiveQueues[noted]);
+        m_receiveQueues[noted].SetSize(0);
+    }
     if (delivery.Count() == 0) return;
 
     // Data first, then the pairs of the same delivery, whatever their order in the queue.
@@ -268,13 +260,16 @@ void CSocketEngine::Disconnect(bool clearObserver)
 {
     if (Closing() || !IsConnected(false)) return;
     for (int pass = 0; pass < kDrainPasses; ++pass) {
-        m_sendMutex.Lock();
-        int pending = m_sendQueue.Count() + m_sending.load();
-        m_sendMutex.Unlock();
+        int pending;
+        {
+            CTorvelMutexLock lock(m_sendMutex);
+            pending = m_sendQueue.Count() + m_sending.load();
+        }
         if (pending == 0 || !m_sendThread->KeepRunning()) break;
-        m_sendMutex.Lock();
-        m_sendWake->cv.notify_one();
-        m_sendMutex.Unlock();
+        {
+            CTorvelMutexLock lock(m_sendMutex);
+            m_sendWake->cv.notify_one();
+        }
         TorvelSleep(100);
     }
     Run(0);
@@ -322,10 +317,11 @@ void CSocketEngine::CloseSocket()
 void CSocketEngine::Shutdown()
 {
     FreeQueue(m_sendQueue);
-    m_receiveMutex.Lock();
-    FreeQueue(m_receiveQueues[0]);
-    FreeQueue(m_receiveQueues[1]);
-    m_receiveMutex.Unlock();
+    {
+        CTorvelMutexLock lock(m_receiveMutex);
+        FreeQueue(m_receiveQueues[0]);
+        FreeQueue(m_receiveQueues[1]);
+    }
     if (m_application) m_application->RemoveRunnable(this);
     m_closing.store(1);
     StopThreads();
@@ -355,10 +351,9 @@ int CSocketEngine::SendThread::Stop()
 {
     if (m_engine) {
         // Clear the flag under the send mutex, so a sender about to wait sees it.
-        m_engine->m_sendMutex.Lock();
+        CTorvelMutexLock lock(m_engine->m_sendMutex);
         m_keepRunning.store(0);
         m_engine->m_sendWake->cv.notify_all();
-        m_engine->m_sendMutex.Unlock();
     }
     int result = ITorvelThread::Stop();
     m_engine = nullptr;
@@ -405,18 +400,16 @@ void CSocketEngine::SendThread::Run()
     CSocketEngine* e = m_engine;
     while (KeepRunning()) {
         if (e->Closing()) return;
-        e->m_sendMutex.Lock();
-        CMutexLock lock{e->m_sendMutex};
-        while (e->m_sendQueue.Count() == 0 && KeepRunning() && !e->Closing())
-            e->m_sendWake->cv.wait(lock);
-        if (e->m_sendQueue.Count() == 0) {
-            e->m_sendMutex.Unlock();
-            continue;
+        CSocketPacket packet;
+        {
+            CTorvelMutexLock lock(e->m_sendMutex);
+            while (e->m_sendQueue.Count() == 0 && KeepRunning() && !e->Closing())
+                e->m_sendWake->cv.wait(lock);
+            if (e->m_sendQueue.Count() == 0) continue;
+            packet = e->m_sendQueue.At(0);
+            e->m_sendQueue.RemoveAt(0);
+            e->m_sending.store(1);
         }
-        CSocketPacket packet = e->m_sendQueue.At(0);
-        e->m_sendQueue.RemoveAt(0);
-        e->m_sending.store(1);
-        e->m_sendMutex.Unlock();
         if (packet.size > m_capacity) {
             char* grown = new (std::nothrow) char[packet.size];
             if (!grown) {
@@ -504,10 +497,11 @@ void CSocketEngine::ReceiveThread::Run()
         CSocketPacket packet;
         packet.data = block;
         packet.size = static_cast<int>(got);
-        e->m_receiveMutex.Lock();
-        CSocketPacketArray& queue = e->m_receiveQueues[e->m_fillIndex];
-        queue.SetAt(queue.Count(), packet);
-        e->m_receiveMutex.Unlock();
+        {
+            CTorvelMutexLock lock(e->m_receiveMutex);
+            CSocketPacketArray& queue = e->m_receiveQueues[e->m_fillIndex];
+            queue.SetAt(queue.Count(), packet);
+        }
         timeouts = 0;
     }
 }

@@ -73,4 +73,84 @@ TEST(TorvelCriticalSection, SeparateObjectsExcludeEachOther)
     EXPECT_FALSE(overlapped.load());
 }
 
+// True when another thread takes the mutex within a short wait.
+bool OtherThreadTakes(CTorvelMutex& mutex)
+{
+    std::atomic<bool> taken{false};
+    std::thread other([&] {
+        mutex.Lock();
+        taken.store(true);
+        mutex.Unlock();
+    });
+    for (int i = 0; i < 50 && !taken.load(); ++i) std::this_thread::sleep_for(2ms);
+    const bool result = taken.load();
+    if (!result) mutex.Unlock(); // the caller's hold; the other thread then finishes
+    other.join();
+    return result;
+}
+
+TEST(TorvelMutexLock, HoldsForTheScopeAndLeavesAnOuterHoldAlone)
+{
+    CTorvelMutex mutex;
+    {
+        CTorvelMutexLock lock(mutex);
+        EXPECT_EQ(mutex.Lock(), TE_ERR_LOCKED); // held by this thread
+    }
+    EXPECT_TRUE(OtherThreadTakes(mutex));
+
+    // A guard on a mutex this thread holds already must not release the outer hold.
+    ASSERT_EQ(mutex.Lock(), TE_OK);
+    {
+        CTorvelMutexLock inner(mutex);
+    }
+    EXPECT_FALSE(OtherThreadTakes(mutex)); // releases the outer hold itself
+}
+
+TEST(TorvelMutexLock, SerialisesThreadsThroughEarlyReturns)
+{
+    CTorvelMutex mutex;
+    long counter = 0;
+    auto step = [&](int i) {
+        CTorvelMutexLock lock(mutex);
+        if (i % 2) return; // leaves through the guard
+        ++counter;
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 2000; ++i) step(i);
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(counter, 4000);
+}
+
+TEST(TorvelCriticalSectionLock, GuardsOfSeparateObjectsExcludeEachOther)
+{
+    long counter = 0;
+    std::atomic<int> inside{0};
+    std::atomic<bool> overlapped{false};
+    CTorvelCriticalSection shared;
+    auto work = [&](bool own) {
+        for (int i = 0; i < 2000; ++i) {
+            auto body = [&] {
+                if (inside.fetch_add(1) != 0) overlapped.store(true);
+                ++counter;
+                inside.fetch_sub(1);
+            };
+            if (own) {
+                CTorvelCriticalSectionLock lock;
+                body();
+            } else {
+                CTorvelCriticalSectionLock lock(shared);
+                body();
+            }
+        }
+    };
+    std::thread a(work, true), b(work, false);
+    a.join();
+    b.join();
+    EXPECT_EQ(counter, 4000);
+    EXPECT_FALSE(overlapped.load());
+}
+
 } // namespace

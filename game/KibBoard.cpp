@@ -1,6 +1,7 @@
 #include "game/KibBoard.h"
 
 #include "game/KibCamera.h"
+#include "game/KibCommand.h"
 #include "game/KibGameContext.h"
 #include "game/KibLane.h"
 #include "game/KibPtrList.h"
@@ -22,6 +23,17 @@ const UnitStats kStats[3] = {
     {100, 0.007f, 10, 0.05f, 100, 2},
     {200, 0.005f, 10, 0.075f, 200, 1},
     {300, 0.003f, 10, 0.09f, 300, 0},
+};
+
+// What each order costs: units in energy, boosters in plasma. A plasma fill and any other
+// kind cost nothing.
+const struct {
+    int kind;
+    int cost;
+} kOrderCosts[] = {
+    {KIB_ORDER_SMALL_UNIT, 100},     {KIB_ORDER_MEDIUM_UNIT, 200},
+    {KIB_ORDER_LARGE_UNIT, 300},     {KIB_ORDER_SPEED_BOOSTER, 300},
+    {KIB_ORDER_HEALTH_BOOSTER, 600}, {KIB_ORDER_ATTACK_BOOSTER, 900},
 };
 } // namespace
 
@@ -156,15 +168,9 @@ CKibUnit* CKibBoard::CreateUnit(int type, int side, int laneIndex, uint32_t birt
 
 int CKibBoard::OrderCost(int kind)
 {
-    switch (kind) {
-    case 1: return 100;
-    case 2: return 200;
-    case 3: return 300;
-    case 4: return 300;
-    case 5: return 600;
-    case 6: return 900;
-    default: return 0;
-    }
+    for (const auto& order : kOrderCosts)
+        if (order.kind == kind) return order.cost;
+    return 0;
 }
 
 int CKibBoard::UnitValue(int type)

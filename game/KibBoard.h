@@ -13,6 +13,14 @@ class CKibUnit;
 class CKibUnitPair;
 class IKibGameContext;
 
+// The match rules' times, in ms; the costs are CKibBoard::OrderCost.
+enum : int {
+    // A paid unit order keeps its lane end building this long ...
+    KIB_UNIT_BUILD_TIME = 5100,
+    // ... and its unit is made this long after the order.
+    KIB_UNIT_ORDER_DELAY = 5000,
+};
+
 enum : int {
     KIB_LANES = 5,
     KIB_RESULT_NONE = 0,

@@ -2,9 +2,32 @@
 // One time-stamped match command.
 #include <cstdint>
 
+// What a player orders at a lane end: the selector's entries, the peer packets' kind and the
+// argument of the paying commands.
+enum : int {
+    KIB_ORDER_NONE = 0,
+    KIB_ORDER_SMALL_UNIT = 1,
+    KIB_ORDER_MEDIUM_UNIT = 2,
+    KIB_ORDER_LARGE_UNIT = 3,
+    KIB_ORDER_SPEED_BOOSTER = 4,
+    KIB_ORDER_HEALTH_BOOSTER = 5,
+    KIB_ORDER_ATTACK_BOOSTER = 6,
+    KIB_ORDER_PLASMA_FILL = 9,
+};
+
+// The kinds of match command. A unit order is a paying command at the order time and the
+// unit's creation KIB_UNIT_ORDER_DELAY later; a booster order sets the pending booster and
+// pays for it at the order time.
 enum : int {
     KIB_CMD_NONE = 0,
-    // 1..3 create a unit of that type, 4..6 set a lane end's pending booster
+    // Create a unit of that type (KIB_UNIT_SMALL..KIB_UNIT_LARGE).
+    KIB_CMD_CREATE_SMALL = 1,
+    KIB_CMD_CREATE_MEDIUM = 2,
+    KIB_CMD_CREATE_LARGE = 3,
+    // Set the lane end's pending booster, which the next unit made there takes.
+    KIB_CMD_SPEED_BOOSTER = 4,
+    KIB_CMD_HEALTH_BOOSTER = 5,
+    KIB_CMD_ATTACK_BOOSTER = 6,
     KIB_CMD_PAY_UNIT = 7,
     KIB_CMD_PAY_BOOSTER = 8,
     KIB_CMD_PLASMA_FILL = 9,

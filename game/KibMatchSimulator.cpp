@@ -333,34 +333,37 @@ void CKibMatchSimulator::ApplyCommand(const CKibCommand& c)
     }
     if (unit && tower->m_pendingBooster) {
         switch (tower->m_pendingBooster) {
-        case 4:
-            unit->m_booster = 1;
+        case KIB_CMD_SPEED_BOOSTER:
+            unit->m_booster = KIB_BOOSTER_SPEED;
             unit->m_speed *= 2.0f;
             break;
-        case 5:
-            unit->m_booster = 2;
+        case KIB_CMD_HEALTH_BOOSTER:
+            unit->m_booster = KIB_BOOSTER_HEALTH;
             unit->m_health *= 2;
             unit->m_maxHealth *= 2;
             break;
-        case 6:
-            unit->m_booster = 3;
+        case KIB_CMD_ATTACK_BOOSTER:
+            unit->m_booster = KIB_BOOSTER_ATTACK;
             unit->m_attack *= 2;
             break;
         default: break;
         }
         tower->m_pendingBooster = 0;
     }
+    // The order kinds and the three numbers above the plasma fill pass; anything else is
+    // ordered as nothing.
     const int k =
-        (c.m_argument >= 1 && c.m_argument <= 6) || (c.m_argument >= 9 && c.m_argument <= 12)
+        (c.m_argument >= KIB_ORDER_SMALL_UNIT && c.m_argument <= KIB_ORDER_ATTACK_BOOSTER) ||
+                (c.m_argument >= KIB_ORDER_PLASMA_FILL && c.m_argument <= 12)
             ? c.m_argument
-            : 0;
+            : KIB_ORDER_NONE;
     switch (c.m_type) {
-    case 4:
-    case 5:
-    case 6: tower->m_pendingBooster = c.m_type; break;
+    case KIB_CMD_SPEED_BOOSTER:
+    case KIB_CMD_HEALTH_BOOSTER:
+    case KIB_CMD_ATTACK_BOOSTER: tower->m_pendingBooster = c.m_type; break;
     case KIB_CMD_PAY_UNIT:
         SpendEnergy(side, CKibBoard::OrderCost(k));
-        tower->m_buildTimer = 5100;
+        tower->m_buildTimer = KIB_UNIT_BUILD_TIME;
         tower->m_buildingType = k;
         break;
     case KIB_CMD_PAY_BOOSTER: SpendPlasma(side, CKibBoard::OrderCost(k)); break;

@@ -1,6 +1,7 @@
 #include "game/KibPeerLink.h"
 
 #include "engine/runtime/TorvelTypes.h"
+#include "game/KibBoard.h"
 #include "game/KibCommand.h"
 #include "game/KibMatchSimulator.h"
 #include "game/KibPacket.h"
@@ -99,14 +100,15 @@ int CKibPeerLink::OrderReceived(const uint8_t* bytes, size_t size)
     if (!sim) return TE_ERR_NOTHING;
     CKibOrderPacket o;
     if (CKibPacket::DecodeOrder(bytes, size, &o) != TE_OK) return TE_ERR_MALFORMED;
-    const bool unit = o.kind >= 1 && o.kind <= 3;
-    const bool booster = o.kind >= 4 && o.kind <= 6;
-    if (!unit && !booster && o.kind != KIB_CMD_PLASMA_FILL) return TE_ERR_MALFORMED;
+    const bool unit = o.kind >= KIB_ORDER_SMALL_UNIT && o.kind <= KIB_ORDER_LARGE_UNIT;
+    const bool booster = o.kind >= KIB_ORDER_SPEED_BOOSTER && o.kind <= KIB_ORDER_ATTACK_BOOSTER;
+    if (!unit && !booster && o.kind != KIB_ORDER_PLASMA_FILL) return TE_ERR_MALFORMED;
     // Only the opponent's own lane ends and currencies, on a lane that exists.
     if (o.side != m_otherSide || o.lane < 0 || o.lane > 4) return TE_ERR_MALFORMED;
-    // The sender ran its commands at the order time and, for units, 5000 ms later; any other
-    // delay would run them at other times here.
-    if (o.delay != (unit ? 5000u : 0u) || o.time < o.delay) return TE_ERR_MALFORMED;
+    // The sender ran its commands at the order time and, for units, KIB_UNIT_ORDER_DELAY
+    // later; any other delay would run them at other times here.
+    const uint32_t delay = unit ? uint32_t(KIB_UNIT_ORDER_DELAY) : 0u;
+    if (o.delay != delay || o.time < o.delay) return TE_ERR_MALFORMED;
     // Id 0 means "no contact" on the board.
     if (unit && o.argument == 0) return TE_ERR_MALFORMED;
     const uint32_t orderTime = o.time - o.delay;

@@ -11,6 +11,14 @@ enum : int {
     KIB_UNIT_DROP = 4,
 };
 
+// The booster a unit was born with.
+enum : int {
+    KIB_BOOSTER_NONE = 0,
+    KIB_BOOSTER_SPEED = 1,
+    KIB_BOOSTER_HEALTH = 2,
+    KIB_BOOSTER_ATTACK = 3,
+};
+
 enum : int {
     KIB_STATE_WALKING = 0,
     KIB_STATE_FIGHTING = 1,

@@ -29,7 +29,7 @@ int ITorvelGraphicsContext::BlitMatrixNormalized(const CRectF*, ITorvelGraphicsC
     return TE_ERR_ARGUMENT;
 }
 
-int ITorvelGraphicsContext::DrawColouredFan(const float*, int) { return TE_OK; }
+int ITorvelGraphicsContext::DrawColoredFan(const float*, int) { return TE_OK; }
 
 int ITorvelGraphicsContext::DrawNineSlice(const TorvelNineSlice&) { return TE_ERR_ARGUMENT; }
 

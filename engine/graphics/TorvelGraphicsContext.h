@@ -125,7 +125,7 @@ public:
                                      int flags);
     // An unblended triangle fan of count vertices {x, y, z, r, g, b, a} in clip space (x to
     // the right and y upward from -1 to 1, colours 0 to 1); answers 1.
-    virtual int DrawColouredFan(const float* vertices, int count);
+    virtual int DrawColoredFan(const float* vertices, int count);
     // 1 when drawn; 2 (here) when the target cannot draw it and the caller draws otherwise.
     virtual int DrawNineSlice(const TorvelNineSlice& slice);
 

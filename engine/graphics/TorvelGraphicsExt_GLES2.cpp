@@ -24,10 +24,6 @@ Rgba Channels(uint32_t argb)
                 (float)(argb & 0xFF) / 255.0f, (float)(argb >> 24) / 255.0f};
 }
 
-const int kTexturedStride = 20;
-const int kColouredStride = 28;
-const int kModulatedStride = 32;
-
 // Quad corners in fan order: top-left, bottom-left, bottom-right, top-right.
 struct Quad {
     float x[4];
@@ -210,7 +206,7 @@ void CTorvelGraphicsExt_GLES2::SetClipRect(const CRect* rect)
 int CTorvelGraphicsExt_GLES2::Fill(uint32_t argb, const CRect* rect)
 {
     if (rect != nullptr && (rect->right - rect->left <= 0 || rect->bottom - rect->top <= 0)) {
-        return 1;
+        return TE_OK;
     }
     Flush();
     Prepare();
@@ -221,7 +217,7 @@ int CTorvelGraphicsExt_GLES2::Fill(uint32_t argb, const CRect* rect)
                    rect->bottom - rect->top);
     }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    return 1;
+    return TE_OK;
 }
 
 int CTorvelGraphicsExt_GLES2::FillNormalized(uint32_t argb, const CRectF* rect)
@@ -234,20 +230,20 @@ int CTorvelGraphicsExt_GLES2::FillNormalized(uint32_t argb, const CRectF* rect)
     return Fill(argb, &r);
 }
 
-int CTorvelGraphicsExt_GLES2::DrawColouredQuad(const CRectF* rect, const uint32_t colours[4],
-                                               const Blend& blend)
+int CTorvelGraphicsExt_GLES2::DrawColoredQuad(const CRectF* rect, const uint32_t colours[4],
+                                              const Blend& blend)
 {
-    if (m_coloured == nullptr) {
-        return 1;
+    if (m_colored == nullptr) {
+        return TE_OK;
     }
     float left, top, w, h;
     ClipOf(rect, &left, &top, &w, &h);
     Quad q = QuadFrom(left, top, w, h);
-    float* v = QueueQuad(m_coloured, nullptr, blend);
+    float* v = QueueQuad(m_colored, nullptr, blend);
     for (int i = 0; i < 4; ++i) {
         PutColoured(v, i, q.x[i], q.y[i], Channels(colours[i]));
     }
-    return 1;
+    return TE_OK;
 }
 
 int CTorvelGraphicsExt_GLES2::FillGradient(uint32_t topLeft, uint32_t topRight,
@@ -266,7 +262,7 @@ int CTorvelGraphicsExt_GLES2::FillGradientNormalized(uint32_t topLeft, uint32_t 
                                                      const CRectF* rect)
 {
     const uint32_t colours[4] = {topLeft, bottomLeft, bottomRight, topRight};
-    return DrawColouredQuad(rect, colours, Blend{});
+    return DrawColoredQuad(rect, colours, Blend{});
 }
 
 int CTorvelGraphicsExt_GLES2::FillBlended(uint32_t argb, const CRect* rect)
@@ -281,10 +277,10 @@ int CTorvelGraphicsExt_GLES2::FillBlended(uint32_t argb, const CRect* rect)
 int CTorvelGraphicsExt_GLES2::FillBlendedNormalized(uint32_t argb, const CRectF* rect)
 {
     if ((argb >> 24) == 0) {
-        return 1;
+        return TE_OK;
     }
     const uint32_t colours[4] = {argb, argb, argb, argb};
-    return DrawColouredQuad(rect, colours, BlendOf(GL_SRC_ALPHA, GL_ONE));
+    return DrawColoredQuad(rect, colours, BlendOf(GL_SRC_ALPHA, GL_ONE));
 }
 
 int CTorvelGraphicsExt_GLES2::ScaleColors(const CRect* rect, float factor)
@@ -301,7 +297,7 @@ int CTorvelGraphicsExt_GLES2::ScaleColorsNormalized(const CRectF* rect, float fa
     float f = factor < 0.0f ? 0.0f : (factor > 1.0f ? 1.0f : factor);
     uint32_t c = ((uint32_t)(f * 255.0f + 0.5f) << 24) | 0xFFFFFFu;
     const uint32_t colours[4] = {c, c, c, c};
-    return DrawColouredQuad(rect, colours, BlendOf(GL_ZERO, GL_SRC_ALPHA));
+    return DrawColoredQuad(rect, colours, BlendOf(GL_ZERO, GL_SRC_ALPHA));
 }
 
 // ---- textured quads --------------------------------------------------------------------
@@ -311,7 +307,7 @@ int CTorvelGraphicsExt_GLES2::DrawTexturedQuad(CTorvelSurface* source, const flo
                                                bool mirror)
 {
     if (m_textured == nullptr) {
-        return 1;
+        return TE_OK;
     }
     float left = corner[0];
     float top = corner[1];
@@ -323,14 +319,14 @@ int CTorvelGraphicsExt_GLES2::DrawTexturedQuad(CTorvelSurface* source, const flo
     for (int i = 0; i < 4; ++i) {
         PutTextured(v, i, q.x[i], q.y[i], uv);
     }
-    return 1;
+    return TE_OK;
 }
 
 int CTorvelGraphicsExt_GLES2::Blit(int x, int y, ITorvelGraphicsContext* source,
                                    const CRect* sourceRect, int flags)
 {
     if (source == nullptr) {
-        return 2;
+        return TE_ERR_ARGUMENT;
     }
     CTorvelVector2 p{ToNormalizedX(x), ToNormalizedY(y)};
     if (sourceRect == nullptr) {
@@ -346,7 +342,7 @@ int CTorvelGraphicsExt_GLES2::BlitNormalized(const CTorvelVector2* point,
 {
     CTorvelSurface* surface = TexturedSource(source);
     if (surface == nullptr || point == nullptr) {
-        return 2;
+        return TE_ERR_ARGUMENT;
     }
     float w, h;
     BlitExtent(this, surface, sourceRect, &w, &h);
@@ -358,7 +354,7 @@ int CTorvelGraphicsExt_GLES2::StretchBlit(const CRect* destRect, ITorvelGraphics
                                           const CRect* sourceRect, int flags)
 {
     if (source == nullptr) {
-        return 2;
+        return TE_ERR_ARGUMENT;
     }
     CRectF d{};
     CRectF s{};
@@ -378,7 +374,7 @@ int CTorvelGraphicsExt_GLES2::StretchBlitNormalized(const CRectF* destRect,
 {
     CTorvelSurface* surface = TexturedSource(source);
     if (surface == nullptr) {
-        return 2;
+        return TE_ERR_ARGUMENT;
     }
     float corner[2];
     float w, h;
@@ -409,7 +405,7 @@ int CTorvelGraphicsExt_GLES2::DrawTransformed(CTorvelSurface* source, CTorvel3DP
                                               uint32_t argb, int flags, bool modulated)
 {
     if (program == nullptr) {
-        return 1;
+        return TE_OK;
     }
     // M = T x S x R: turn in pixel units about the image's centre, scale to clip space,
     // then move the centre to P plus the half extent.
@@ -440,7 +436,7 @@ int CTorvelGraphicsExt_GLES2::DrawTransformed(CTorvelSurface* source, CTorvel3DP
             PutTextured(v, i, x, y, uv);
         }
     }
-    return 1;
+    return TE_OK;
 }
 
 int CTorvelGraphicsExt_GLES2::BlitRotated(int x, int y, ITorvelGraphicsContext* source, float angle,
@@ -448,12 +444,12 @@ int CTorvelGraphicsExt_GLES2::BlitRotated(int x, int y, ITorvelGraphicsContext* 
 {
     CTorvelSurface* surface = TexturedSource(source);
     if (surface == nullptr) {
-        return 2;
+        return TE_ERR_ARGUMENT;
     }
     int w = surface->GetWidth();
     int h = surface->GetHeight();
     if (w <= 0 || h <= 0) {
-        return 1;
+        return TE_OK;
     }
     float byWidth = (float)size / (float)w;
     float byHeight = (float)size / (float)h;
@@ -468,7 +464,7 @@ int CTorvelGraphicsExt_GLES2::BlitRotatedNormalized(const CTorvelVector2* point,
 {
     CTorvelSurface* surface = TexturedSource(source);
     if (surface == nullptr || point == nullptr) {
-        return 2;
+        return TE_ERR_ARGUMENT;
     }
     float px = (flags & TE_BLT_CENTER_X) ? 0.0f : point->x * 2.0f - 1.0f;
     float py = (flags & TE_BLT_CENTER_Y) ? 0.0f : 1.0f - point->y * 2.0f;
@@ -485,7 +481,7 @@ int CTorvelGraphicsExt_GLES2::BlitMatrix(const CRect* destRect, ITorvelGraphicsC
                                          int flags)
 {
     if (source == nullptr) {
-        return 2;
+        return TE_ERR_ARGUMENT;
     }
     CRectF d{0.0f, 0.0f, 1.0f, 1.0f};
     CRectF s{0.0f, 0.0f, 1.0f, 1.0f};
@@ -505,7 +501,7 @@ int CTorvelGraphicsExt_GLES2::BlitMatrixNormalized(const CRectF* destRect,
 {
     CTorvelSurface* surface = TexturedSource(source);
     if (surface == nullptr) {
-        return 2;
+        return TE_ERR_ARGUMENT;
     }
     CRectF d = destRect != nullptr ? *destRect : CRectF{0.0f, 0.0f, 1.0f, 1.0f};
     float px = (flags & TE_BLT_CENTER_X) ? 0.0f : d.left * 2.0f - 1.0f;
@@ -524,7 +520,7 @@ int CTorvelGraphicsExt_GLES2::BlitTinted(int x, int y, ITorvelGraphicsContext* s
                                          const CRect* sourceRect, uint32_t argb, int flags)
 {
     if (source == nullptr) {
-        return 2;
+        return TE_ERR_ARGUMENT;
     }
     CTorvelVector2 p{ToNormalizedX(x), ToNormalizedY(y)};
     if (sourceRect == nullptr) {
@@ -540,14 +536,14 @@ int CTorvelGraphicsExt_GLES2::BlitTintedNormalized(const CTorvelVector2* point,
                                                    int flags)
 {
     if (source == nullptr) {
-        return 2;
+        return TE_ERR_ARGUMENT;
     }
     if ((argb >> 24) == 0) {
-        return 1;
+        return TE_OK;
     }
     CTorvelSurface* surface = TexturedSource(source);
     if (surface == nullptr || point == nullptr) {
-        return 2;
+        return TE_ERR_ARGUMENT;
     }
     float w, h;
     BlitExtent(this, surface, sourceRect, &w, &h);
@@ -563,7 +559,7 @@ int CTorvelGraphicsExt_GLES2::BlitTintedNormalized(const CTorvelVector2* point,
     for (int i = 0; i < 4; ++i) {
         PutModulated(v, i, q.x[i], q.y[i], uv, c);
     }
-    return 1;
+    return TE_OK;
 }
 
 int CTorvelGraphicsExt_GLES2::StretchBlitTinted(const CRect* destRect,
@@ -571,7 +567,7 @@ int CTorvelGraphicsExt_GLES2::StretchBlitTinted(const CRect* destRect,
                                                 const CRect* sourceRect, uint32_t argb, int flags)
 {
     if (source == nullptr) {
-        return 2;
+        return TE_ERR_ARGUMENT;
     }
     CRectF d{};
     CRectF s{};
@@ -591,14 +587,14 @@ int CTorvelGraphicsExt_GLES2::StretchBlitTintedNormalized(const CRectF* destRect
                                                           int flags)
 {
     if (source == nullptr) {
-        return 2;
+        return TE_ERR_ARGUMENT;
     }
     if ((argb >> 24) == 0) {
-        return 1;
+        return TE_OK;
     }
     CTorvelSurface* surface = TexturedSource(source);
     if (surface == nullptr) {
-        return 2;
+        return TE_ERR_ARGUMENT;
     }
     float left, top, w, h;
     ClipOf(destRect, &left, &top, &w, &h);
@@ -617,7 +613,7 @@ int CTorvelGraphicsExt_GLES2::StretchBlitTintedNormalized(const CRectF* destRect
     for (int i = 0; i < 4; ++i) {
         PutModulated(v, i, q.x[i], q.y[i], uv, c);
     }
-    return 1;
+    return TE_OK;
 }
 
 // ---- lines -----------------------------------------------------------------------------
@@ -637,24 +633,24 @@ int CTorvelGraphicsExt_GLES2::DrawLineNormalized(const CTorvelVector2* p1, const
                                                  uint32_t argb1, uint32_t argb2)
 {
     if (p1 == nullptr || p2 == nullptr) {
-        return 2;
+        return TE_ERR_ARGUMENT;
     }
-    if (m_coloured == nullptr) {
-        return 1;
+    if (m_colored == nullptr) {
+        return TE_OK;
     }
     const CTorvelVector2* ends[2] = {p1, p2};
     const uint32_t colours[2] = {argb1, argb2};
     // A line writes its colours as the software line does; it must not inherit the
     // blending of whatever was drawn before it.
     RunKey key;
-    key.program = m_coloured;
+    key.program = m_colored;
     key.primitive = GL_LINES;
     static const uint16_t kLineIndices[2] = {0, 1};
     float* v = Queue(key, 2, kLineIndices, 2);
     for (int i = 0; i < 2; ++i) {
         PutColoured(v, i, ends[i]->x * 2.0f - 1.0f, 1.0f - ends[i]->y * 2.0f, Channels(colours[i]));
     }
-    return 1;
+    return TE_OK;
 }
 
 // ---- lifecycle -------------------------------------------------------------------------
@@ -668,16 +664,16 @@ int CTorvelGraphicsExt_GLES2::Initialize(ITorvelGraphicsHost* application)
     EGLDisplay display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
     m_eglDisplay = display;
     if (display == EGL_NO_DISPLAY) {
-        return 9;
+        return TE_ERR_DEVICE;
     }
     EGLint major = 0, minor = 0;
     if (!eglInitialize(display, &major, &minor)) {
-        return 9;
+        return TE_ERR_DEVICE;
     }
     m_eglMajor = major;
     m_eglMinor = minor;
     if (!eglBindAPI(EGL_OPENGL_ES_API)) {
-        return 9;
+        return TE_ERR_DEVICE;
     }
     const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
                                        EGL_WINDOW_BIT,
@@ -689,22 +685,22 @@ int CTorvelGraphicsExt_GLES2::Initialize(ITorvelGraphicsHost* application)
     EGLConfig config = nullptr;
     EGLint configs = 0;
     if (!eglChooseConfig(display, configAttributes, &config, 1, &configs) || configs == 0) {
-        return 9;
+        return TE_ERR_DEVICE;
     }
     m_eglConfig = config;
     const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
     EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
     if (context == EGL_NO_CONTEXT) {
-        return 9;
+        return TE_ERR_DEVICE;
     }
     m_eglContext = context;
     EGLSurface surface = eglCreateWindowSurface(display, config, window, nullptr);
     if (surface == EGL_NO_SURFACE) {
-        return 9;
+        return TE_ERR_DEVICE;
     }
     m_eglSurface = surface;
     if (!eglMakeCurrent(display, surface, surface, context)) {
-        return 9;
+        return TE_ERR_DEVICE;
     }
     MakeCurrent(true);
     m_state = State{};
@@ -736,7 +732,7 @@ int CTorvelGraphicsExt_GLES2::Initialize(ITorvelGraphicsHost* application)
     m_state.clear = 0xFF000000u;
     m_state.clearKnown = true;
     SetClipRect(nullptr);
-    return 1;
+    return TE_OK;
 }
 
 int CTorvelGraphicsExt_GLES2::Present()
@@ -755,7 +751,7 @@ int CTorvelGraphicsExt_GLES2::Resize(int width, int height)
     m_height = height;
     glViewport(0, 0, width, height);
     SetClipRect(nullptr);
-    return 1;
+    return TE_OK;
 }
 
 int CTorvelGraphicsExt_GLES2::Release()
@@ -766,7 +762,7 @@ int CTorvelGraphicsExt_GLES2::Release()
         delete m_programs.At(i);
     }
     m_programs.SetSize(0);
-    m_sprite = m_textured = m_tinted = m_coloured = m_modulated = m_font1 = m_font2 = nullptr;
+    m_sprite = m_textured = m_tinted = m_colored = m_modulated = m_font1 = m_font2 = nullptr;
     m_run = RunKey{};
     m_state = State{};
     if (m_eglDisplay == nullptr) {

@@ -71,7 +71,7 @@ public:
     int BlitMatrixNormalized(const CRectF* destRect, ITorvelGraphicsContext* source,
                              const CRectF* sourceRect, float angle, uint32_t argb,
                              int flags) override;
-    int DrawColouredFan(const float* vertices, int count) override;
+    int DrawColoredFan(const float* vertices, int count) override;
     int DrawNineSlice(const TorvelNineSlice& slice) override;
 
     int Initialize(ITorvelGraphicsHost* application) override;
@@ -121,7 +121,7 @@ public:
     CTorvel3DProgram* GetSpriteProgram() const { return m_sprite; }
     CTorvel3DProgram* GetTexturedProgram() const { return m_textured; }
     CTorvel3DProgram* GetTintedProgram() const { return m_tinted; }
-    CTorvel3DProgram* GetColouredProgram() const { return m_coloured; }
+    CTorvel3DProgram* GetColoredProgram() const { return m_colored; }
     CTorvel3DProgram* GetModulatedProgram() const { return m_modulated; }
     CTorvel3DProgram* GetFontProgram(int i) const { return i == 0 ? m_font1 : m_font2; }
 
@@ -170,7 +170,7 @@ private:
     int FloatsPerVertex(const CTorvel3DProgram* program) const;
     int DrawTexturedQuad(CTorvelSurface* source, const float* corner, float w, float h,
                          const CRectF* sourceRect, int flags, bool mirror);
-    int DrawColouredQuad(const CRectF* rect, const uint32_t colours[4], const Blend& blend);
+    int DrawColoredQuad(const CRectF* rect, const uint32_t colours[4], const Blend& blend);
     int DrawTransformed(CTorvelSurface* source, CTorvel3DProgram* program, const Blend& blend,
                         float px, float py, float hx, float hy, float angle, const float uv[4],
                         uint32_t argb, int flags, bool modulated);
@@ -205,7 +205,7 @@ private:
     CTorvel3DProgram* m_sprite = nullptr;
     CTorvel3DProgram* m_textured = nullptr;
     CTorvel3DProgram* m_tinted = nullptr;
-    CTorvel3DProgram* m_coloured = nullptr;
+    CTorvel3DProgram* m_colored = nullptr;
     CTorvel3DProgram* m_modulated = nullptr;
     CTorvel3DProgram* m_font1 = nullptr;
     CTorvel3DProgram* m_font2 = nullptr;

@@ -120,7 +120,7 @@ int CTorvelGraphicsExt_GLES2::CreatePrograms()
     } built[] = {
         {&m_sprite, kSpriteVertex, kSpriteFragment, true},
         {&m_textured, kTexturedVertex, kTexturedFragment, true},
-        {&m_coloured, kColouredVertex, kColouredFragment, false},
+        {&m_colored, kColouredVertex, kColouredFragment, false},
         {&m_modulated, kModulatedVertex, kModulatedFragment, true},
         {&m_tinted, kModulatedVertex, kTintedFragment, true},
         {&m_font1, kFontVertex, kFontAlphaFragment, true},

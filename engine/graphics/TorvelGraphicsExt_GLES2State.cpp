@@ -24,7 +24,7 @@ struct Layout {
     int offsets[3];
 };
 const Layout kTexturedLayout = {5, {3, 2, 0}, {0, 3, 0}};
-const Layout kColouredLayout = {7, {3, 0, 4}, {0, 0, 3}};
+const Layout kColoredLayout = {7, {3, 0, 4}, {0, 0, 3}};
 const Layout kModulatedLayout = {8, {2, 2, 4}, {0, 2, 4}};
 
 // The glyph vertex: x, y, u, v, offset x, offset y.
@@ -247,17 +247,17 @@ int CTorvelGraphicsExt_GLES2::FloatsPerVertex(const CTorvel3DProgram* program) c
     if (program == m_textured) {
         return kTexturedLayout.floats;
     }
-    if (program == m_coloured) {
-        return kColouredLayout.floats;
+    if (program == m_colored) {
+        return kColoredLayout.floats;
     }
     return kModulatedLayout.floats;
 }
 
 void CTorvelGraphicsExt_GLES2::UseLayout(const CTorvel3DProgram* program)
 {
-    const Layout& l = program == m_textured   ? kTexturedLayout
-                      : program == m_coloured ? kColouredLayout
-                                              : kModulatedLayout;
+    const Layout& l = program == m_textured  ? kTexturedLayout
+                      : program == m_colored ? kColoredLayout
+                                             : kModulatedLayout;
     unsigned mask = 0;
     for (int i = 0; i < 3; ++i) {
         if (l.sizes[i] > 0) {
@@ -321,9 +321,9 @@ void CTorvelGraphicsExt_GLES2::Flush()
     m_queuedIndices = 0;
 }
 
-int CTorvelGraphicsExt_GLES2::DrawColouredFan(const float* vertices, int count)
+int CTorvelGraphicsExt_GLES2::DrawColoredFan(const float* vertices, int count)
 {
-    if (vertices == nullptr || m_coloured == nullptr) {
+    if (vertices == nullptr || m_colored == nullptr) {
         return TE_ERR_ARGUMENT;
     }
     if (count < 3) {
@@ -334,7 +334,7 @@ int CTorvelGraphicsExt_GLES2::DrawColouredFan(const float* vertices, int count)
         return TE_ERR_ARGUMENT;
     }
     RunKey key;
-    key.program = m_coloured;
+    key.program = m_colored;
     key.primitive = GL_TRIANGLES;
     // Counted before queuing: the fan's indices are made in place below.
     if (!(key == m_run) || m_queuedVertices + count > kQueueVertices ||
@@ -349,8 +349,8 @@ int CTorvelGraphicsExt_GLES2::DrawColouredFan(const float* vertices, int count)
         dst[k * 3 + 1] = (uint16_t)(base + k + 1);
         dst[k * 3 + 2] = (uint16_t)(base + k + 2);
     }
-    memcpy(m_vertices + (size_t)m_queuedVertices * kColouredLayout.floats, vertices,
-           sizeof(float) * (size_t)count * kColouredLayout.floats);
+    memcpy(m_vertices + (size_t)m_queuedVertices * kColoredLayout.floats, vertices,
+           sizeof(float) * (size_t)count * kColoredLayout.floats);
     m_queuedVertices += count;
     m_queuedIndices += triangles * 3;
     return TE_OK;

@@ -1,6 +1,7 @@
 // The software Blit: colour key, 50 % blend, mirroring, source alpha, centring, clipping and
 // alpha-only copies, per destination format.
 #include "engine/graphics/TorvelSurfaceInternal.h"
+#include "engine/graphics/TorvelSurfaceRows.h"
 
 using namespace torvel_surface;
 
@@ -71,23 +72,6 @@ inline int SourceCol(const CRect& r, int i, int flags)
     return (flags & TE_BLT_MIRROR_X) ? r.right - 1 - i : r.left + i;
 }
 
-// s + (d x (255 - a) >> 8) per byte: the source is premultiplied; a straight source could
-// pass 255, so each channel is clamped. Red and blue are worked side by side in one word.
-inline uint32_t BlendPremultiplied32(uint32_t s, uint32_t d)
-{
-    const uint32_t a = s >> 24;
-    if (a == 255) return (d & 0xFF000000u) | (s & 0xFFFFFF);
-    const uint32_t ia = 255 - a;
-    auto saturate = [](uint32_t sum) {
-        const uint32_t over = sum & 0x01000100u;
-        return (sum | (over - (over >> 8))) & 0x00FF00FFu;
-    };
-    const uint32_t rb =
-        saturate((s & 0x00FF00FFu) + ((((d & 0x00FF00FFu) * ia) >> 8) & 0x00FF00FFu));
-    const uint32_t g = saturate(((s >> 8) & 0xFFu) + ((((d >> 8) & 0xFFu) * ia) >> 8));
-    return (d & 0xFF000000u) | rb | (g << 8);
-}
-
 } // namespace
 
 int CTorvelSurface::Blit(int x, int y, ITorvelGraphicsContext* sourceCtx, const CRect* sourceRect,
@@ -139,12 +123,17 @@ int CTorvelSurface::BlitOpaque(int x, int y, CTorvelSurface* src, const CRect& r
     const bool half = flags & TE_BLT_HALF;
     const bool mirrorX = flags & TE_BLT_MIRROR_X;
     const uint32_t mask = HalfMask(m_format);
+    // The row loops read a few pixels ahead of what they write: a surface drawn onto itself
+    // takes the pixel-by-pixel loops, whose result is defined however the rows overlap.
+    const bool overlaps = src == this;
 
     if (bpp == 4) {
         for (int n = 0; n < h; ++n) {
             const uint8_t* s = src->Row(SourceRow(r, n, flags));
             uint8_t* d = PixelAt(x, y + n);
-            if (keyed) {
+            if (keyed && !half && !mirrorX && !overlaps) {
+                CopyKeyedRow(d, s + r.left * 4, w, key);
+            } else if (keyed) {
                 for (int i = 0; i < w; ++i, d += 4) {
                     const uint32_t sv = Get32(s + SourceCol(r, i, flags) * 4);
                     if ((sv & 0xFFFFFF) == key) continue;
@@ -209,18 +198,17 @@ int CTorvelSurface::BlitAlpha(int x, int y, CTorvelSurface* src, const CRect& r,
             const uint8_t* s = src->Row(SourceRow(r, n, flags));
             uint8_t* d = PixelAt(x, y + n);
             if (!keyed && !(flags & TE_BLT_MIRROR_X)) {
-                const uint8_t* sp = s + r.left * 4;
-                for (int i = 0; i < w; ++i, d += 4, sp += 4) {
-                    const uint32_t sv = Get32(sp);
-                    if ((sv >> 24) != 0) Put32(d, BlendPremultiplied32(sv, Get32(d)));
-                }
+                if (src == this)
+                    BlendPremultipliedRowPortable(d, s + r.left * 4, w);
+                else
+                    BlendPremultipliedRow(d, s + r.left * 4, w);
                 continue;
             }
             for (int i = 0; i < w; ++i, d += 4) {
                 const uint32_t sv = Get32(s + SourceCol(r, i, flags) * 4);
                 if (keyed && (sv & 0xFFFFFF) == key) continue;
                 if ((sv >> 24) == 0) continue;
-                Put32(d, BlendPremultiplied32(sv, Get32(d)));
+                Put32(d, BlendPremultipliedPixel(sv, Get32(d)));
             }
         }
         return TE_OK;

@@ -1,5 +1,6 @@
 // Software fills, gradients, blended fills, colour scaling, lines and the radial gradient.
 #include "engine/graphics/TorvelSurfaceInternal.h"
+#include "engine/graphics/TorvelSurfaceRows.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -49,6 +50,11 @@ int CTorvelSurface::Fill(uint32_t argb, const CRect* rect)
             uint8_t* p = PixelAt(r.left, y);
             if (bpp == 1) {
                 std::memset(p, int(v & 0xFF), static_cast<size_t>(w));
+            } else if (bpp == 4) {
+                // One pixel size per loop, which the compiler turns into wide stores.
+                for (int i = 0; i < w; ++i) Put32(p + i * 4, v);
+            } else if (bpp == 2) {
+                for (int i = 0; i < w; ++i) Put16(p + i * 2, v);
             } else {
                 for (int i = 0; i < w; ++i, p += bpp) PutStored(p, bpp, v);
             }
@@ -175,15 +181,9 @@ static void BlendToward(int format, uint8_t* p, uint32_t c, int a, const uint32_
         break;
     }
     case TE_PIXEL_ARGB8888:
-    case TE_PIXEL_RGBA8888: {
-        const uint32_t t = (format == TE_PIXEL_RGBA8888) ? TorvelSwapRedBlue(c) : c;
-        const uint32_t d = Get32(p);
-        uint32_t out = d & 0xFF000000u;
-        for (int shift = 0; shift < 24; shift += 8)
-            out |= Clamp255(Toward(int((d >> shift) & 0xFF), int((t >> shift) & 0xFF), a)) << shift;
-        Put32(p, out);
+    case TE_PIXEL_RGBA8888:
+        BlendTowardRowPortable(p, 1, (format == TE_PIXEL_RGBA8888) ? TorvelSwapRedBlue(c) : c, a);
         break;
-    }
     default: break;
     }
 }
@@ -200,8 +200,14 @@ int CTorvelSurface::FillBlended(uint32_t argb, const CRect* rect)
     if (!DrawsColours(m_format)) return TE_ERR_UNSUPPORTED;
     const uint32_t* pal = m_format == TE_PIXEL_PALETTE ? Palette() : nullptr;
     const uint8_t* lut = m_format == TE_PIXEL_PALETTE ? Lookup() : nullptr;
+    const bool wide = m_format == TE_PIXEL_ARGB8888 || m_format == TE_PIXEL_RGBA8888;
+    const uint32_t colour = m_format == TE_PIXEL_RGBA8888 ? TorvelSwapRedBlue(argb) : argb;
     for (int y = r.top; y < r.bottom; ++y) {
         uint8_t* p = PixelAt(r.left, y);
+        if (wide) {
+            BlendTowardRow(p, r.right - r.left, colour, a);
+            continue;
+        }
         for (int x = r.left; x < r.right; ++x, p += m_bytesPerPixel)
             BlendToward(m_format, p, argb, a, pal, lut);
     }

@@ -1,5 +1,6 @@
 // Stretched (nearest and box-filtered), tinted and rotated software blits.
 #include "engine/graphics/TorvelSurfaceInternal.h"
+#include "engine/graphics/TorvelSurfaceRows.h"
 
 #include <algorithm>
 
@@ -8,6 +9,8 @@ using namespace torvel_surface;
 namespace {
 
 const uint32_t kNoTint = 0xFFFFFFFFu;
+// The 16.16 column step of an exact doubling.
+const long long kHalfStep = 1 << 15;
 
 // The tinted composition of one pixel: channels of source s and destination d as 8-bit
 // values, tint (tA, t), source alpha a (255 without an alpha source).
@@ -194,9 +197,20 @@ int CTorvelSurface::StretchNearest(const CRect* destRect, CTorvelSurface* src,
     const long long rowStep = (static_cast<long long>(s.bottom - s.top) << 16) / dh;
     const long long colStep = (static_cast<long long>(sw) << 16) / dw;
     long long pos = static_cast<long long>(s.top) << 16;
+    // A plain copy writes each row from its source row alone: a row drawn from the same source
+    // row as the one before is that row again (unless the surface is its own source).
+    const bool reuseRows = routine == kCopy && src != this;
+    const uint8_t* previousRow = nullptr;
+    int previousSy = -1;
     for (int n = 0; n < dh; ++n, pos += rowStep) {
         const int sy = int(pos >> 16);
         const int dy = (flags & TE_BLT_MIRROR_Y) ? d.bottom - 1 - n : d.top + n;
+        if (reuseRows && sy == previousSy) {
+            std::memcpy(PixelAt(d.left, dy), previousRow, static_cast<size_t>(dw) * bpp);
+            continue;
+        }
+        previousSy = sy;
+        previousRow = PixelAt(d.left, dy);
         const uint8_t* srow = src->Row(sy);
         const uint8_t* splane = src->m_alphaPlane
                                     ? src->m_alphaPlane + static_cast<ptrdiff_t>(sy) * src->m_width
@@ -206,6 +220,11 @@ int CTorvelSurface::StretchNearest(const CRect* destRect, CTorvelSurface* src,
             m_alphaPlane ? m_alphaPlane + static_cast<ptrdiff_t>(dy) * m_width + d.left : nullptr;
         if (routine == kCopy && bpp == 4 && !(flags & TE_BLT_MIRROR_X)) {
             const uint8_t* sp = srow + s.left * 4;
+            if (colStep == kHalfStep) {
+                DoubleRow(drow, sp, dw >> 1);
+                if (dw & 1) std::memcpy(drow + (dw - 1) * 4, sp + ((dw - 1) >> 1) * 4, 4);
+                continue;
+            }
             long long acc = 0;
             for (int i = 0; i < dw; ++i, acc += colStep)
                 std::memcpy(drow + i * 4, sp + (acc >> 16) * 4, 4);

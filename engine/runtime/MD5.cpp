@@ -1,5 +1,6 @@
 #include "engine/runtime/MD5.h"
 
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -19,20 +20,47 @@ constexpr uint32_t kSine[64] = {
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391,
 };
 
-inline uint32_t F(uint32_t x, uint32_t y, uint32_t z) { return z ^ (x & (y ^ z)); }
-inline uint32_t G(uint32_t x, uint32_t y, uint32_t z) { return y ^ (z & (x ^ y)); }
-inline uint32_t H(uint32_t x, uint32_t y, uint32_t z) { return x ^ y ^ z; }
-inline uint32_t I(uint32_t x, uint32_t y, uint32_t z) { return y ^ (x | ~z); }
+// Each round function is split so that the part that does not wait for b is summed first;
+// the dependency chain through b, which bounds the speed, is then as short as it can be.
+// G's two terms never share a bit, so adding them is the same as or-ing them.
+inline uint32_t Rotate(uint32_t a, int s) { return (a << s) | (a >> (32 - s)); }
 
-template <uint32_t (*Round)(uint32_t, uint32_t, uint32_t)>
-inline void Step(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t x, uint32_t t, int s)
+inline void StepF(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t xt, int s)
 {
-    a += Round(b, c, d) + x + t;
-    a = b + ((a << s) | (a >> (32 - s)));
+    a += xt;
+    a += d ^ (b & (c ^ d));
+    a = b + Rotate(a, s);
+}
+
+inline void StepG(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t xt, int s)
+{
+    a += xt;
+    a += c & ~d;
+    a += b & d;
+    a = b + Rotate(a, s);
+}
+
+inline void StepH(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t xt, int s)
+{
+    a += xt;
+    a += b ^ (c ^ d);
+    a = b + Rotate(a, s);
+}
+
+inline void StepI(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t xt, int s)
+{
+    a += xt;
+    a += c ^ (b | ~d);
+    a = b + Rotate(a, s);
 }
 
 inline uint32_t Le32(const uint8_t* p)
 {
+    if constexpr (std::endian::native == std::endian::little) {
+        uint32_t word;
+        std::memcpy(&word, p, sizeof word);
+        return word;
+    }
     return p[0] | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
@@ -52,70 +80,70 @@ void CMD5::Transform(const uint8_t* block)
     uint32_t x[16];
     for (int k = 0; k < 16; ++k) x[k] = Le32(block + 4 * k);
     uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3];
-    Step<F>(a, b, c, d, x[0], kSine[0], 7);
-    Step<F>(d, a, b, c, x[1], kSine[1], 12);
-    Step<F>(c, d, a, b, x[2], kSine[2], 17);
-    Step<F>(b, c, d, a, x[3], kSine[3], 22);
-    Step<F>(a, b, c, d, x[4], kSine[4], 7);
-    Step<F>(d, a, b, c, x[5], kSine[5], 12);
-    Step<F>(c, d, a, b, x[6], kSine[6], 17);
-    Step<F>(b, c, d, a, x[7], kSine[7], 22);
-    Step<F>(a, b, c, d, x[8], kSine[8], 7);
-    Step<F>(d, a, b, c, x[9], kSine[9], 12);
-    Step<F>(c, d, a, b, x[10], kSine[10], 17);
-    Step<F>(b, c, d, a, x[11], kSine[11], 22);
-    Step<F>(a, b, c, d, x[12], kSine[12], 7);
-    Step<F>(d, a, b, c, x[13], kSine[13], 12);
-    Step<F>(c, d, a, b, x[14], kSine[14], 17);
-    Step<F>(b, c, d, a, x[15], kSine[15], 22);
-    Step<G>(a, b, c, d, x[1], kSine[16], 5);
-    Step<G>(d, a, b, c, x[6], kSine[17], 9);
-    Step<G>(c, d, a, b, x[11], kSine[18], 14);
-    Step<G>(b, c, d, a, x[0], kSine[19], 20);
-    Step<G>(a, b, c, d, x[5], kSine[20], 5);
-    Step<G>(d, a, b, c, x[10], kSine[21], 9);
-    Step<G>(c, d, a, b, x[15], kSine[22], 14);
-    Step<G>(b, c, d, a, x[4], kSine[23], 20);
-    Step<G>(a, b, c, d, x[9], kSine[24], 5);
-    Step<G>(d, a, b, c, x[14], kSine[25], 9);
-    Step<G>(c, d, a, b, x[3], kSine[26], 14);
-    Step<G>(b, c, d, a, x[8], kSine[27], 20);
-    Step<G>(a, b, c, d, x[13], kSine[28], 5);
-    Step<G>(d, a, b, c, x[2], kSine[29], 9);
-    Step<G>(c, d, a, b, x[7], kSine[30], 14);
-    Step<G>(b, c, d, a, x[12], kSine[31], 20);
-    Step<H>(a, b, c, d, x[5], kSine[32], 4);
-    Step<H>(d, a, b, c, x[8], kSine[33], 11);
-    Step<H>(c, d, a, b, x[11], kSine[34], 16);
-    Step<H>(b, c, d, a, x[14], kSine[35], 23);
-    Step<H>(a, b, c, d, x[1], kSine[36], 4);
-    Step<H>(d, a, b, c, x[4], kSine[37], 11);
-    Step<H>(c, d, a, b, x[7], kSine[38], 16);
-    Step<H>(b, c, d, a, x[10], kSine[39], 23);
-    Step<H>(a, b, c, d, x[13], kSine[40], 4);
-    Step<H>(d, a, b, c, x[0], kSine[41], 11);
-    Step<H>(c, d, a, b, x[3], kSine[42], 16);
-    Step<H>(b, c, d, a, x[6], kSine[43], 23);
-    Step<H>(a, b, c, d, x[9], kSine[44], 4);
-    Step<H>(d, a, b, c, x[12], kSine[45], 11);
-    Step<H>(c, d, a, b, x[15], kSine[46], 16);
-    Step<H>(b, c, d, a, x[2], kSine[47], 23);
-    Step<I>(a, b, c, d, x[0], kSine[48], 6);
-    Step<I>(d, a, b, c, x[7], kSine[49], 10);
-    Step<I>(c, d, a, b, x[14], kSine[50], 15);
-    Step<I>(b, c, d, a, x[5], kSine[51], 21);
-    Step<I>(a, b, c, d, x[12], kSine[52], 6);
-    Step<I>(d, a, b, c, x[3], kSine[53], 10);
-    Step<I>(c, d, a, b, x[10], kSine[54], 15);
-    Step<I>(b, c, d, a, x[1], kSine[55], 21);
-    Step<I>(a, b, c, d, x[8], kSine[56], 6);
-    Step<I>(d, a, b, c, x[15], kSine[57], 10);
-    Step<I>(c, d, a, b, x[6], kSine[58], 15);
-    Step<I>(b, c, d, a, x[13], kSine[59], 21);
-    Step<I>(a, b, c, d, x[4], kSine[60], 6);
-    Step<I>(d, a, b, c, x[11], kSine[61], 10);
-    Step<I>(c, d, a, b, x[2], kSine[62], 15);
-    Step<I>(b, c, d, a, x[9], kSine[63], 21);
+    StepF(a, b, c, d, x[0] + kSine[0], 7);
+    StepF(d, a, b, c, x[1] + kSine[1], 12);
+    StepF(c, d, a, b, x[2] + kSine[2], 17);
+    StepF(b, c, d, a, x[3] + kSine[3], 22);
+    StepF(a, b, c, d, x[4] + kSine[4], 7);
+    StepF(d, a, b, c, x[5] + kSine[5], 12);
+    StepF(c, d, a, b, x[6] + kSine[6], 17);
+    StepF(b, c, d, a, x[7] + kSine[7], 22);
+    StepF(a, b, c, d, x[8] + kSine[8], 7);
+    StepF(d, a, b, c, x[9] + kSine[9], 12);
+    StepF(c, d, a, b, x[10] + kSine[10], 17);
+    StepF(b, c, d, a, x[11] + kSine[11], 22);
+    StepF(a, b, c, d, x[12] + kSine[12], 7);
+    StepF(d, a, b, c, x[13] + kSine[13], 12);
+    StepF(c, d, a, b, x[14] + kSine[14], 17);
+    StepF(b, c, d, a, x[15] + kSine[15], 22);
+    StepG(a, b, c, d, x[1] + kSine[16], 5);
+    StepG(d, a, b, c, x[6] + kSine[17], 9);
+    StepG(c, d, a, b, x[11] + kSine[18], 14);
+    StepG(b, c, d, a, x[0] + kSine[19], 20);
+    StepG(a, b, c, d, x[5] + kSine[20], 5);
+    StepG(d, a, b, c, x[10] + kSine[21], 9);
+    StepG(c, d, a, b, x[15] + kSine[22], 14);
+    StepG(b, c, d, a, x[4] + kSine[23], 20);
+    StepG(a, b, c, d, x[9] + kSine[24], 5);
+    StepG(d, a, b, c, x[14] + kSine[25], 9);
+    StepG(c, d, a, b, x[3] + kSine[26], 14);
+    StepG(b, c, d, a, x[8] + kSine[27], 20);
+    StepG(a, b, c, d, x[13] + kSine[28], 5);
+    StepG(d, a, b, c, x[2] + kSine[29], 9);
+    StepG(c, d, a, b, x[7] + kSine[30], 14);
+    StepG(b, c, d, a, x[12] + kSine[31], 20);
+    StepH(a, b, c, d, x[5] + kSine[32], 4);
+    StepH(d, a, b, c, x[8] + kSine[33], 11);
+    StepH(c, d, a, b, x[11] + kSine[34], 16);
+    StepH(b, c, d, a, x[14] + kSine[35], 23);
+    StepH(a, b, c, d, x[1] + kSine[36], 4);
+    StepH(d, a, b, c, x[4] + kSine[37], 11);
+    StepH(c, d, a, b, x[7] + kSine[38], 16);
+    StepH(b, c, d, a, x[10] + kSine[39], 23);
+    StepH(a, b, c, d, x[13] + kSine[40], 4);
+    StepH(d, a, b, c, x[0] + kSine[41], 11);
+    StepH(c, d, a, b, x[3] + kSine[42], 16);
+    StepH(b, c, d, a, x[6] + kSine[43], 23);
+    StepH(a, b, c, d, x[9] + kSine[44], 4);
+    StepH(d, a, b, c, x[12] + kSine[45], 11);
+    StepH(c, d, a, b, x[15] + kSine[46], 16);
+    StepH(b, c, d, a, x[2] + kSine[47], 23);
+    StepI(a, b, c, d, x[0] + kSine[48], 6);
+    StepI(d, a, b, c, x[7] + kSine[49], 10);
+    StepI(c, d, a, b, x[14] + kSine[50], 15);
+    StepI(b, c, d, a, x[5] + kSine[51], 21);
+    StepI(a, b, c, d, x[12] + kSine[52], 6);
+    StepI(d, a, b, c, x[3] + kSine[53], 10);
+    StepI(c, d, a, b, x[10] + kSine[54], 15);
+    StepI(b, c, d, a, x[1] + kSine[55], 21);
+    StepI(a, b, c, d, x[8] + kSine[56], 6);
+    StepI(d, a, b, c, x[15] + kSine[57], 10);
+    StepI(c, d, a, b, x[6] + kSine[58], 15);
+    StepI(b, c, d, a, x[13] + kSine[59], 21);
+    StepI(a, b, c, d, x[4] + kSine[60], 6);
+    StepI(d, a, b, c, x[11] + kSine[61], 10);
+    StepI(c, d, a, b, x[2] + kSine[62], 15);
+    StepI(b, c, d, a, x[9] + kSine[63], 21);
     m_state[0] += a;
     m_state[1] += b;
     m_state[2] += c;

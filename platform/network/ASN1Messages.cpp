@@ -1,8 +1,10 @@
 #include "platform/network/ASN1Messages.h"
 
+#include "platform/network/QuorMessageTags.h"
+
 CASN1ConnectACK::CASN1ConnectACK(CTorvelString* error, int* result, CTorvelString* message,
                                  int* release)
-    : CASN1_Message(2)
+    : CASN1_Message(QUOR_MSG_CONNECT_ACK)
 {
     message->Clear();
     *release = 0;
@@ -13,7 +15,7 @@ CASN1ConnectACK::CASN1ConnectACK(CTorvelString* error, int* result, CTorvelStrin
 }
 
 CASN1GetAchievementList::CASN1GetAchievementList(int* first, int* count, int* value, int* gameId)
-    : CASN1_Message(10)
+    : CASN1_Message(QUOR_MSG_GET_ACHIEVEMENT_LIST)
 {
     AddField(new CASN1_IntField(first));
     AddField(new CASN1_IntField(count));
@@ -23,7 +25,7 @@ CASN1GetAchievementList::CASN1GetAchievementList(int* first, int* count, int* va
 
 CASN1AchievementList::CASN1AchievementList(int* value0, int* value1, int* value2,
                                            CQuorAchievementInfoArray* achievements, int* value4)
-    : CASN1_Message(11)
+    : CASN1_Message(QUOR_MSG_ACHIEVEMENT_LIST)
 {
     AddField(new CASN1_IntField(value0));
     AddField(new CASN1_IntField(value1));
@@ -33,7 +35,7 @@ CASN1AchievementList::CASN1AchievementList(int* value0, int* value1, int* value2
 }
 
 CASN1GetTournamentScores::CASN1GetTournamentScores(CTorvelIntArray* playerIds, int* mode, int* flag)
-    : CASN1_Message(14)
+    : CASN1_Message(QUOR_MSG_GET_TOURNAMENT_SCORES)
 {
     AddField(new CASN1_IntSequenceOf(playerIds));
     AddField(new CASN1_IntField(mode));
@@ -42,14 +44,15 @@ CASN1GetTournamentScores::CASN1GetTournamentScores(CTorvelIntArray* playerIds, i
 
 CASN1TournamentScores::CASN1TournamentScores(CTorvelStringArray* names,
                                              CQuorTournamentScoresArray* scores, int* mode)
-    : CASN1_Message(16)
+    : CASN1_Message(QUOR_MSG_TOURNAMENT_SCORES)
 {
     AddField(new CASN1_StringSequenceOf(names));
     AddField(new CASN1_TournamentScoresList(scores));
     AddField(new CASN1_IntField(mode));
 }
 
-CASN1KeyValue::CASN1KeyValue(CTorvelString* key, CTorvelString* value) : CASN1_Message(17)
+CASN1KeyValue::CASN1KeyValue(CTorvelString* key, CTorvelString* value)
+    : CASN1_Message(QUOR_MSG_KEY_VALUE)
 {
     AddField(new CASN1_StringField(key));
     AddField(new CASN1_StringField(value));
@@ -57,7 +60,7 @@ CASN1KeyValue::CASN1KeyValue(CTorvelString* key, CTorvelString* value) : CASN1_M
 
 CASN1PlayerList::CASN1PlayerList(int* total, int* first, int* kind,
                                  CQuorPlayerListItemArray* players, CQuorGroupListItemArray* groups)
-    : CASN1_Message(20)
+    : CASN1_Message(QUOR_MSG_PLAYER_LIST)
 {
     AddField(new CASN1_IntField(total));
     AddField(new CASN1_IntField(first));
@@ -66,19 +69,19 @@ CASN1PlayerList::CASN1PlayerList(int* total, int* first, int* kind,
     AddField(new CASN1_GroupListItemList(groups));
 }
 
-CASN1GetKeyValue::CASN1GetKeyValue(CTorvelString* key) : CASN1_Message(25)
+CASN1GetKeyValue::CASN1GetKeyValue(CTorvelString* key) : CASN1_Message(QUOR_MSG_GET_KEY_VALUE)
 {
     AddField(new CASN1_StringField(key));
 }
 
 CASN1AvailableLanguagesList::CASN1AvailableLanguagesList(CQuorLanguageInfoArray* languages)
-    : CASN1_Message(29)
+    : CASN1_Message(QUOR_MSG_LANGUAGES)
 {
     AddField(new CASN1_LanguageInfoList(languages));
 }
 
 CASN1GetLanguagePack::CASN1GetLanguagePack(CTorvelString* code, CTorvelString* pack)
-    : CASN1_Message(30)
+    : CASN1_Message(QUOR_MSG_GET_LANGUAGE_PACK)
 {
     AddField(new CASN1_StringField(code));
     AddField(new CASN1_StringField(pack));
@@ -86,7 +89,7 @@ CASN1GetLanguagePack::CASN1GetLanguagePack(CTorvelString* code, CTorvelString* p
 
 CASN1LanguagePack::CASN1LanguagePack(CTorvelString* code, CTorvelString* pack, CTorvelString* text,
                                      int* value, char** file, int* fileLength)
-    : CASN1_Message(31)
+    : CASN1_Message(QUOR_MSG_LANGUAGE_PACK)
 {
     AddField(new CASN1_StringField(code));
     AddField(new CASN1_StringField(pack));
@@ -95,21 +98,22 @@ CASN1LanguagePack::CASN1LanguagePack(CTorvelString* code, CTorvelString* pack, C
     AddField(new CASN1_ByteArrayField(file, fileLength));
 }
 
-CASN1GetThemePack::CASN1GetThemePack(CTorvelString* digest) : CASN1_Message(32)
+CASN1GetThemePack::CASN1GetThemePack(CTorvelString* digest) : CASN1_Message(QUOR_MSG_GET_THEME_PACK)
 {
     AddField(new CASN1_StringField(digest));
 }
 
 CASN1ThemePack::CASN1ThemePack(CTorvelString* name, CTorvelString* text, char** file,
                                int* fileLength)
-    : CASN1_Message(33)
+    : CASN1_Message(QUOR_MSG_THEME_PACK)
 {
     AddField(new CASN1_StringField(name));
     AddField(new CASN1_StringField(text));
     AddField(new CASN1_ByteArrayField(file, fileLength));
 }
 
-CASN1ChangeLanguageMessage::CASN1ChangeLanguageMessage(CTorvelString* code) : CASN1_Message(37)
+CASN1ChangeLanguageMessage::CASN1ChangeLanguageMessage(CTorvelString* code)
+    : CASN1_Message(QUOR_MSG_CHANGE_LANGUAGE)
 {
     AddField(new CASN1_StringField(code));
 }
@@ -117,7 +121,7 @@ CASN1ChangeLanguageMessage::CASN1ChangeLanguageMessage(CTorvelString* code) : CA
 CASN1ChallengeReceived::CASN1ChallengeReceived(int64_t* value, int* challengerId,
                                                CTorvelString* challengerName, CTorvelString* text,
                                                int* rank, int* score)
-    : CASN1_Message(39)
+    : CASN1_Message(QUOR_MSG_CHALLENGE_RECEIVED)
 {
     AddField(new CASN1_LongIntField(value));
     AddField(new CASN1_IntField(challengerId));
@@ -127,7 +131,8 @@ CASN1ChallengeReceived::CASN1ChallengeReceived(int64_t* value, int* challengerId
     AddField(new CASN1_IntField(score));
 }
 
-CASN1Notification::CASN1Notification(int* kind, CTorvelString* text, int* value) : CASN1_Message(45)
+CASN1Notification::CASN1Notification(int* kind, CTorvelString* text, int* value)
+    : CASN1_Message(QUOR_MSG_NOTIFICATION)
 {
     *value = 0;
     AddField(new CASN1_IntField(kind));
@@ -137,7 +142,7 @@ CASN1Notification::CASN1Notification(int* kind, CTorvelString* text, int* value)
 
 CASN1GameReady::CASN1GameReady(int* one, int64_t* roomId, int* players, int* serverFlag, int* ownId,
                                int* gameId, CTorvelString* version)
-    : CASN1_Message(46)
+    : CASN1_Message(QUOR_MSG_GAME_READY)
 {
     AddField(new CASN1_IntField(one));
     AddField(new CASN1_LongIntField(roomId));
@@ -150,7 +155,7 @@ CASN1GameReady::CASN1GameReady(int* one, int64_t* roomId, int* players, int* ser
 
 CASN1ImageAndLink::CASN1ImageAndLink(CTorvelString* key, char** image, int* imageLength,
                                      CTorvelString* link, CTorvelString* label, CTorvelString* text)
-    : CASN1_Message(52)
+    : CASN1_Message(QUOR_MSG_IMAGE_AND_LINK)
 {
     AddField(new CASN1_StringField(key));
     AddField(new CASN1_ByteArrayField(image, imageLength));
@@ -160,14 +165,14 @@ CASN1ImageAndLink::CASN1ImageAndLink(CTorvelString* key, char** image, int* imag
 }
 
 CASN1ChatMessage::CASN1ChatMessage(int* kind, CTorvelString* text, int* senderId)
-    : CASN1_Message(64)
+    : CASN1_Message(QUOR_MSG_CHAT)
 {
     AddField(new CASN1_IntField(kind));
     AddField(new CASN1_StringField(text));
     AddField(new CASN1_IntField(senderId));
 }
 
-CASN1BlockUser::CASN1BlockUser(int* playerId, int* block) : CASN1_Message(76)
+CASN1BlockUser::CASN1BlockUser(int* playerId, int* block) : CASN1_Message(QUOR_MSG_BLOCK_USER)
 {
     AddField(new CASN1_IntField(playerId));
     AddField(new CASN1_IntField(block));
@@ -178,7 +183,7 @@ CASN1AdvertisementInfo::CASN1AdvertisementInfo(CTorvelString* title, CTorvelStri
                                                int* time2, CTorvelIntArray* frameTimes,
                                                CTorvelString* text6, int* flags,
                                                CTorvelString* text8, CTorvelString* text9)
-    : CASN1_Message(80)
+    : CASN1_Message(QUOR_MSG_ADVERTISEMENT)
 {
     *flags = 0;
     AddField(new CASN1_StringField(title));
@@ -194,14 +199,14 @@ CASN1AdvertisementInfo::CASN1AdvertisementInfo(CTorvelString* title, CTorvelStri
 }
 
 CASN1GetShopItemImage::CASN1GetShopItemImage(CTorvelIntArray* itemIds, int* kind)
-    : CASN1_Message(99)
+    : CASN1_Message(QUOR_MSG_GET_SHOP_ITEM_IMAGE)
 {
     AddField(new CASN1_IntSequenceOf(itemIds));
     AddField(new CASN1_IntField(kind));
 }
 
 CASN1ConfirmBuyItem::CASN1ConfirmBuyItem(int* itemId, int* value, CTorvelIntArray* values)
-    : CASN1_Message(104)
+    : CASN1_Message(QUOR_MSG_CONFIRM_BUY_ITEM)
 {
     AddField(new CASN1_IntField(itemId));
     AddField(new CASN1_IntField(value));
@@ -210,7 +215,7 @@ CASN1ConfirmBuyItem::CASN1ConfirmBuyItem(int* itemId, int* value, CTorvelIntArra
 
 CASN1ConfirmBuyItemResponse::CASN1ConfirmBuyItemResponse(int* itemId, int* listKind,
                                                          CTorvelString* error)
-    : CASN1_Message(105)
+    : CASN1_Message(QUOR_MSG_CONFIRM_BUY_ITEM_RESPONSE)
 {
     AddField(new CASN1_IntField(itemId));
     AddField(new CASN1_IntField(listKind));
@@ -219,7 +224,7 @@ CASN1ConfirmBuyItemResponse::CASN1ConfirmBuyItemResponse(int* itemId, int* listK
 
 CASN1UpdateItemStateResponse::CASN1UpdateItemStateResponse(int* itemId, int* state,
                                                            CTorvelString* error, int* clearedId)
-    : CASN1_Message(106)
+    : CASN1_Message(QUOR_MSG_UPDATE_ITEM_STATE_RESPONSE)
 {
     AddField(new CASN1_IntField(itemId));
     AddField(new CASN1_IntField(state));
@@ -227,13 +232,14 @@ CASN1UpdateItemStateResponse::CASN1UpdateItemStateResponse(int* itemId, int* sta
     AddField(new CASN1_IntField(clearedId));
 }
 
-CASN1ConfirmUserName::CASN1ConfirmUserName(CTorvelString* name) : CASN1_Message(107)
+CASN1ConfirmUserName::CASN1ConfirmUserName(CTorvelString* name)
+    : CASN1_Message(QUOR_MSG_CONFIRM_USER_NAME)
 {
     AddField(new CASN1_StringField(name));
 }
 
 CASN1ConfirmUserNameACK::CASN1ConfirmUserNameACK(int* code, CTorvelString* text)
-    : CASN1_Message(108)
+    : CASN1_Message(QUOR_MSG_CONFIRM_USER_NAME_ACK)
 {
     AddField(new CASN1_IntField(code));
     AddField(new CASN1_StringField(text));
@@ -242,7 +248,7 @@ CASN1ConfirmUserNameACK::CASN1ConfirmUserNameACK(int* code, CTorvelString* text)
 CASN1ConfirmEmail::CASN1ConfirmEmail(CTorvelString* name, CTorvelString* email,
                                      CTorvelString* response, int* loginType, CTorvelString* text4,
                                      CTorvelString* text5)
-    : CASN1_Message(109)
+    : CASN1_Message(QUOR_MSG_CONFIRM_EMAIL)
 {
     AddField(new CASN1_StringField(name));
     AddField(new CASN1_StringField(email));
@@ -252,7 +258,8 @@ CASN1ConfirmEmail::CASN1ConfirmEmail(CTorvelString* name, CTorvelString* email,
     AddField(new CASN1_StringField(text5));
 }
 
-CASN1ConfirmEmailACK::CASN1ConfirmEmailACK(int* code, CTorvelString* text) : CASN1_Message(110)
+CASN1ConfirmEmailACK::CASN1ConfirmEmailACK(int* code, CTorvelString* text)
+    : CASN1_Message(QUOR_MSG_CONFIRM_EMAIL_ACK)
 {
     AddField(new CASN1_IntField(code));
     AddField(new CASN1_StringField(text));
@@ -261,7 +268,7 @@ CASN1ConfirmEmailACK::CASN1ConfirmEmailACK(int* code, CTorvelString* text) : CAS
 CASN1ExternalLogin::CASN1ExternalLogin(int* loginType, CTorvelString* externalId,
                                        CTorvelString* token, CTorvelString* text3,
                                        CTorvelString* email)
-    : CASN1_Message(111)
+    : CASN1_Message(QUOR_MSG_EXTERNAL_LOGIN)
 {
     AddField(new CASN1_IntField(loginType));
     AddField(new CASN1_StringField(externalId));
@@ -272,7 +279,7 @@ CASN1ExternalLogin::CASN1ExternalLogin(int* loginType, CTorvelString* externalId
 
 CASN1PlayerGiftItems::CASN1PlayerGiftItems(int* value, CTorvelString* error,
                                            CQuorShopItemDataArray* items)
-    : CASN1_Message(114)
+    : CASN1_Message(QUOR_MSG_PLAYER_GIFT_ITEMS)
 {
     AddField(new CASN1_IntField(value));
     AddField(new CASN1_StringField(error));
@@ -281,7 +288,7 @@ CASN1PlayerGiftItems::CASN1PlayerGiftItems(int* value, CTorvelString* error,
 
 CASN1ConfirmBuyPlayerItems::CASN1ConfirmBuyPlayerItems(int* itemId, int* value,
                                                        CTorvelIntArray* receivers)
-    : CASN1_Message(115)
+    : CASN1_Message(QUOR_MSG_CONFIRM_BUY_PLAYER_ITEMS)
 {
     AddField(new CASN1_IntField(itemId));
     AddField(new CASN1_IntField(value));
@@ -290,7 +297,7 @@ CASN1ConfirmBuyPlayerItems::CASN1ConfirmBuyPlayerItems(int* itemId, int* value,
 
 CASN1ConfirmBuyPlayerItemsResponse::CASN1ConfirmBuyPlayerItemsResponse(int* value0, int* value1,
                                                                        CTorvelString* error)
-    : CASN1_Message(116)
+    : CASN1_Message(QUOR_MSG_CONFIRM_BUY_PLAYER_ITEMS_RESPONSE)
 {
     AddField(new CASN1_IntField(value0));
     AddField(new CASN1_IntField(value1));

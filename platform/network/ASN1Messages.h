@@ -6,133 +6,133 @@
 #include "platform/network/ASN1_Sequence.h"
 #include "platform/network/ListDecoders.h"
 
-// Tag 2.
+// QUOR_MSG_CONNECT_ACK.
 class CASN1ConnectACK : public CASN1_Message {
 public:
     CASN1ConnectACK(CTorvelString* error, int* result, CTorvelString* message, int* release);
 };
 
-// Tag 10.
+// QUOR_MSG_GET_ACHIEVEMENT_LIST.
 class CASN1GetAchievementList : public CASN1_Message {
 public:
     CASN1GetAchievementList(int* first, int* count, int* value, int* gameId);
 };
 
-// Tag 11.
+// QUOR_MSG_ACHIEVEMENT_LIST.
 class CASN1AchievementList : public CASN1_Message {
 public:
     CASN1AchievementList(int* value0, int* value1, int* value2,
                          CQuorAchievementInfoArray* achievements, int* value4);
 };
 
-// Tag 14.
+// QUOR_MSG_GET_TOURNAMENT_SCORES.
 class CASN1GetTournamentScores : public CASN1_Message {
 public:
     CASN1GetTournamentScores(CTorvelIntArray* playerIds, int* mode, int* flag);
 };
 
-// Tag 16.
+// QUOR_MSG_TOURNAMENT_SCORES.
 class CASN1TournamentScores : public CASN1_Message {
 public:
     CASN1TournamentScores(CTorvelStringArray* names, CQuorTournamentScoresArray* scores, int* mode);
 };
 
-// Tag 17.
+// QUOR_MSG_KEY_VALUE.
 class CASN1KeyValue : public CASN1_Message {
 public:
     CASN1KeyValue(CTorvelString* key, CTorvelString* value);
 };
 
-// Tag 20.
+// QUOR_MSG_PLAYER_LIST.
 class CASN1PlayerList : public CASN1_Message {
 public:
     CASN1PlayerList(int* total, int* first, int* kind, CQuorPlayerListItemArray* players,
                     CQuorGroupListItemArray* groups);
 };
 
-// Tag 25.
+// QUOR_MSG_GET_KEY_VALUE.
 class CASN1GetKeyValue : public CASN1_Message {
 public:
     explicit CASN1GetKeyValue(CTorvelString* key);
 };
 
-// Tag 29.
+// QUOR_MSG_LANGUAGES.
 class CASN1AvailableLanguagesList : public CASN1_Message {
 public:
     explicit CASN1AvailableLanguagesList(CQuorLanguageInfoArray* languages);
 };
 
-// Tag 30.
+// QUOR_MSG_GET_LANGUAGE_PACK.
 class CASN1GetLanguagePack : public CASN1_Message {
 public:
     CASN1GetLanguagePack(CTorvelString* code, CTorvelString* pack);
 };
 
-// Tag 31.
+// QUOR_MSG_LANGUAGE_PACK.
 class CASN1LanguagePack : public CASN1_Message {
 public:
     CASN1LanguagePack(CTorvelString* code, CTorvelString* pack, CTorvelString* text, int* value,
                       char** file, int* fileLength);
 };
 
-// Tag 32.
+// QUOR_MSG_GET_THEME_PACK.
 class CASN1GetThemePack : public CASN1_Message {
 public:
     explicit CASN1GetThemePack(CTorvelString* digest);
 };
 
-// Tag 33.
+// QUOR_MSG_THEME_PACK.
 class CASN1ThemePack : public CASN1_Message {
 public:
     CASN1ThemePack(CTorvelString* name, CTorvelString* text, char** file, int* fileLength);
 };
 
-// Tag 37.
+// QUOR_MSG_CHANGE_LANGUAGE.
 class CASN1ChangeLanguageMessage : public CASN1_Message {
 public:
     explicit CASN1ChangeLanguageMessage(CTorvelString* code);
 };
 
-// Tag 39.
+// QUOR_MSG_CHALLENGE_RECEIVED.
 class CASN1ChallengeReceived : public CASN1_Message {
 public:
     CASN1ChallengeReceived(int64_t* value, int* challengerId, CTorvelString* challengerName,
                            CTorvelString* text, int* rank, int* score);
 };
 
-// Tag 45.
+// QUOR_MSG_NOTIFICATION.
 class CASN1Notification : public CASN1_Message {
 public:
     CASN1Notification(int* kind, CTorvelString* text, int* value);
 };
 
-// Tag 46.
+// QUOR_MSG_GAME_READY.
 class CASN1GameReady : public CASN1_Message {
 public:
     CASN1GameReady(int* one, int64_t* roomId, int* players, int* serverFlag, int* ownId,
                    int* gameId, CTorvelString* version);
 };
 
-// Tag 52.
+// QUOR_MSG_IMAGE_AND_LINK.
 class CASN1ImageAndLink : public CASN1_Message {
 public:
     CASN1ImageAndLink(CTorvelString* key, char** image, int* imageLength, CTorvelString* link,
                       CTorvelString* label, CTorvelString* text);
 };
 
-// Tag 64.
+// QUOR_MSG_CHAT.
 class CASN1ChatMessage : public CASN1_Message {
 public:
     CASN1ChatMessage(int* kind, CTorvelString* text, int* senderId);
 };
 
-// Tag 76.
+// QUOR_MSG_BLOCK_USER.
 class CASN1BlockUser : public CASN1_Message {
 public:
     CASN1BlockUser(int* playerId, int* block);
 };
 
-// Tag 80.
+// QUOR_MSG_ADVERTISEMENT.
 class CASN1AdvertisementInfo : public CASN1_Message {
 public:
     CASN1AdvertisementInfo(CTorvelString* title, CTorvelString* link, char** image,
@@ -141,75 +141,75 @@ public:
                            CTorvelString* text9);
 };
 
-// Tag 99.
+// QUOR_MSG_GET_SHOP_ITEM_IMAGE.
 class CASN1GetShopItemImage : public CASN1_Message {
 public:
     CASN1GetShopItemImage(CTorvelIntArray* itemIds, int* kind);
 };
 
-// Tag 104.
+// QUOR_MSG_CONFIRM_BUY_ITEM.
 class CASN1ConfirmBuyItem : public CASN1_Message {
 public:
     CASN1ConfirmBuyItem(int* itemId, int* value, CTorvelIntArray* values);
 };
 
-// Tag 105.
+// QUOR_MSG_CONFIRM_BUY_ITEM_RESPONSE.
 class CASN1ConfirmBuyItemResponse : public CASN1_Message {
 public:
     CASN1ConfirmBuyItemResponse(int* itemId, int* listKind, CTorvelString* error);
 };
 
-// Tag 106.
+// QUOR_MSG_UPDATE_ITEM_STATE_RESPONSE.
 class CASN1UpdateItemStateResponse : public CASN1_Message {
 public:
     CASN1UpdateItemStateResponse(int* itemId, int* state, CTorvelString* error, int* clearedId);
 };
 
-// Tag 107.
+// QUOR_MSG_CONFIRM_USER_NAME.
 class CASN1ConfirmUserName : public CASN1_Message {
 public:
     explicit CASN1ConfirmUserName(CTorvelString* name);
 };
 
-// Tag 108.
+// QUOR_MSG_CONFIRM_USER_NAME_ACK.
 class CASN1ConfirmUserNameACK : public CASN1_Message {
 public:
     CASN1ConfirmUserNameACK(int* code, CTorvelString* text);
 };
 
-// Tag 109.
+// QUOR_MSG_CONFIRM_EMAIL.
 class CASN1ConfirmEmail : public CASN1_Message {
 public:
     CASN1ConfirmEmail(CTorvelString* name, CTorvelString* email, CTorvelString* response,
                       int* loginType, CTorvelString* text4, CTorvelString* text5);
 };
 
-// Tag 110.
+// QUOR_MSG_CONFIRM_EMAIL_ACK.
 class CASN1ConfirmEmailACK : public CASN1_Message {
 public:
     CASN1ConfirmEmailACK(int* code, CTorvelString* text);
 };
 
-// Tag 111.
+// QUOR_MSG_EXTERNAL_LOGIN.
 class CASN1ExternalLogin : public CASN1_Message {
 public:
     CASN1ExternalLogin(int* loginType, CTorvelString* externalId, CTorvelString* token,
                        CTorvelString* text3, CTorvelString* email);
 };
 
-// Tag 114.
+// QUOR_MSG_PLAYER_GIFT_ITEMS.
 class CASN1PlayerGiftItems : public CASN1_Message {
 public:
     CASN1PlayerGiftItems(int* value, CTorvelString* error, CQuorShopItemDataArray* items);
 };
 
-// Tag 115.
+// QUOR_MSG_CONFIRM_BUY_PLAYER_ITEMS.
 class CASN1ConfirmBuyPlayerItems : public CASN1_Message {
 public:
     CASN1ConfirmBuyPlayerItems(int* itemId, int* value, CTorvelIntArray* receivers);
 };
 
-// Tag 116.
+// QUOR_MSG_CONFIRM_BUY_PLAYER_ITEMS_RESPONSE.
 class CASN1ConfirmBuyPlayerItemsResponse : public CASN1_Message {
 public:
     CASN1ConfirmBuyPlayerItemsResponse(int* value0, int* value1, CTorvelString* error);

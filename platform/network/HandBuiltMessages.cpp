@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/runtime/TorvelTypes.h"
+#include "platform/network/QuorMessageTags.h"
 #include "platform/network/Ber.h"
 #include "platform/network/Utf8Text.h"
 
@@ -240,7 +241,7 @@ int BerReadPlayerList(const char* in, int avail, CQuorLobbyPlayerItemArray* play
 
 int BerWriteConnect(char* out, int room, const CBerConnectFields& f)
 {
-    return WriteMessage(0, out, room, [&](CBerOut& w) {
+    return WriteMessage(QUOR_MSG_CONNECT, out, room, [&](CBerOut& w) {
         w.Int(0, f.version);
         w.Int(1, f.screenWidth);
         w.Int(2, f.screenHeight);
@@ -264,7 +265,7 @@ int BerWriteConnect(char* out, int room, const CBerConnectFields& f)
 int BerWriteLogin(char* out, int room, const CTorvelString& user, const CTorvelString& password,
                   int value2, const CTorvelString& text3)
 {
-    return WriteMessage(5, out, room, [&](CBerOut& w) {
+    return WriteMessage(QUOR_MSG_LOGIN, out, room, [&](CBerOut& w) {
         w.Text(0, user);
         w.Text(1, password);
         w.Int(2, value2);
@@ -274,7 +275,7 @@ int BerWriteLogin(char* out, int room, const CTorvelString& user, const CTorvelS
 
 int BerWriteChallenge(char* out, int room, int value0, int value1, int value2)
 {
-    return WriteMessage(7, out, room, [&](CBerOut& w) {
+    return WriteMessage(QUOR_MSG_CHALLENGE, out, room, [&](CBerOut& w) {
         w.Int(0, value0);
         w.Int(1, value1);
         w.Int(2, value2);
@@ -283,18 +284,20 @@ int BerWriteChallenge(char* out, int room, int value0, int value1, int value2)
 
 int BerWriteCancelChallenge(char* out, int room, int value0)
 {
-    return WriteMessage(9, out, room, [&](CBerOut& w) { w.Int(0, value0); });
+    return WriteMessage(QUOR_MSG_CANCEL_CHALLENGE, out, room,
+                        [&](CBerOut& w) { w.Int(0, value0); });
 }
 
 int BerWriteRelayData(char* out, int room, const char* data, int size)
 {
-    return WriteMessage(13, out, room, [&](CBerOut& w) { w.Bytes(0, data, data ? size : 0); });
+    return WriteMessage(QUOR_MSG_RELAY_DATA, out, room,
+                        [&](CBerOut& w) { w.Bytes(0, data, data ? size : 0); });
 }
 
 int BerWriteMatchResult(char* out, int room, int64_t roomId, int value1, int value2,
                         const CTorvelIntArray& players, const CTorvelIntArray& values, int flag)
 {
-    return WriteMessage(15, out, room, [&](CBerOut& w) {
+    return WriteMessage(QUOR_MSG_MATCH_RESULT, out, room, [&](CBerOut& w) {
         w.Int64(0, roomId);
         w.Int(1, value1);
         w.Int(2, value2);
@@ -307,7 +310,7 @@ int BerWriteMatchResult(char* out, int room, int64_t roomId, int value1, int val
 int BerWritePlayerListRequest(char* out, int room, int value0, int value1, int value2,
                               const CTorvelString& search, int value4, int value5)
 {
-    return WriteMessage(19, out, room, [&](CBerOut& w) {
+    return WriteMessage(QUOR_MSG_PLAYER_LIST_REQUEST, out, room, [&](CBerOut& w) {
         w.Int(0, value0);
         w.Int(1, value1);
         w.Int(2, value2);
@@ -333,7 +336,7 @@ int BerWriteFollow(char* out, int room, int tag, int value0, int value1, int val
 int BerWriteChallengeRequest(char* out, int room, int value0, const CTorvelIntArray& players,
                              const CTorvelString& text2)
 {
-    return WriteMessage(38, out, room, [&](CBerOut& w) {
+    return WriteMessage(QUOR_MSG_CHALLENGE_REQUEST, out, room, [&](CBerOut& w) {
         w.Int(0, value0);
         w.IntList(1, players);
         w.Text(2, text2);
@@ -343,7 +346,7 @@ int BerWriteChallengeRequest(char* out, int room, int value0, const CTorvelIntAr
 int BerWriteChallengeAnswer(char* out, int room, int value0, int value1, int value2, int value3,
                             const CTorvelString& text4, const CTorvelString& text5)
 {
-    return WriteMessage(40, out, room, [&](CBerOut& w) {
+    return WriteMessage(QUOR_MSG_CHALLENGE_ANSWER, out, room, [&](CBerOut& w) {
         w.Int(0, value0);
         w.Int(1, value1);
         w.Int(2, value2);
@@ -355,17 +358,17 @@ int BerWriteChallengeAnswer(char* out, int room, int value0, int value1, int val
 
 int BerWriteKeepAlive(char* out, int room, int value)
 {
-    return WriteMessage(44, out, room, [&](CBerOut& w) { w.Int(0, value); });
+    return WriteMessage(QUOR_MSG_KEEP_ALIVE, out, room, [&](CBerOut& w) { w.Int(0, value); });
 }
 
 int BerWriteNameLogin(char* out, int room, const CTorvelString& name)
 {
-    return WriteMessage(57, out, room, [&](CBerOut& w) { w.Text(0, name); });
+    return WriteMessage(QUOR_MSG_NAME_LOGIN, out, room, [&](CBerOut& w) { w.Text(0, name); });
 }
 
 int BerWritePlayerQuery(char* out, int room, int value0, int value1, int value2)
 {
-    return WriteMessage(74, out, room, [&](CBerOut& w) {
+    return WriteMessage(QUOR_MSG_PLAYER_QUERY, out, room, [&](CBerOut& w) {
         w.Int(0, value0);
         w.Int(1, value1);
         if (value2 >= 0) w.Int(2, value2);
@@ -374,7 +377,7 @@ int BerWritePlayerQuery(char* out, int room, int value0, int value1, int value2)
 
 int BerWriteImageRequest(char* out, int room, int value0, int value1)
 {
-    return WriteMessage(84, out, room, [&](CBerOut& w) {
+    return WriteMessage(QUOR_MSG_IMAGE_REQUEST, out, room, [&](CBerOut& w) {
         w.Int(0, value0);
         w.Int(1, value1);
     });
@@ -385,7 +388,7 @@ int BerReadLoginReply(const char* msg, int avail, int* playerId, CTorvelString* 
 {
     *value4 = 0;
     CBerIn in;
-    if (!Open(&in, msg, avail, 6)) return TE_ERR_MALFORMED;
+    if (!Open(&in, msg, avail, QUOR_MSG_LOGIN_REPLY)) return TE_ERR_MALFORMED;
     while (in.More()) {
         int number = in.Number();
         in.Skip();
@@ -407,7 +410,7 @@ int BerReadLobbyPlayers(const char* msg, int avail, CQuorLobbyPlayerItemArray* p
 {
     *value1 = *value2 = *value3 = -1;
     CBerIn in;
-    if (!Open(&in, msg, avail, 8)) return TE_ERR_MALFORMED;
+    if (!Open(&in, msg, avail, QUOR_MSG_LOBBY_PLAYERS)) return TE_ERR_MALFORMED;
     while (in.More()) {
         int number = in.Number();
         in.Skip();
@@ -426,7 +429,7 @@ int BerReadRoom(const char* msg, int avail, int64_t* roomId, CQuorLobbyPlayerIte
                 int* serverFlag, int* flag3, CTorvelString* address, int* value5)
 {
     CBerIn in;
-    if (!Open(&in, msg, avail, 12)) return TE_ERR_MALFORMED;
+    if (!Open(&in, msg, avail, QUOR_MSG_ROOM)) return TE_ERR_MALFORMED;
     int flag = 0;
     int second = 0;
     bool ok = in.Skip() && in.Int64(roomId) && in.Skip() && in.Players(players);
@@ -445,7 +448,7 @@ int BerReadRoom(const char* msg, int avail, int64_t* roomId, CQuorLobbyPlayerIte
 int BerReadRelayData(const char* msg, int avail, char* buffer, int capacity, int* length)
 {
     CBerIn in;
-    if (!Open(&in, msg, avail, 13) || !in.Skip()) return TE_ERR_MALFORMED;
+    if (!Open(&in, msg, avail, QUOR_MSG_RELAY_DATA) || !in.Skip()) return TE_ERR_MALFORMED;
     int end = in.Nested();
     if (end < 0) return TE_ERR_MALFORMED;
     int size = end - in.pos;
@@ -463,7 +466,8 @@ int BerReadFollow(const char* msg, int avail, int* value0, int* value1, int* val
                   CTorvelString* text4, CTorvelString* text5)
 {
     CBerIn in;
-    if (!Open(&in, msg, avail, 21) && !Open(&in, msg, avail, 22)) return TE_ERR_MALFORMED;
+    if (!Open(&in, msg, avail, QUOR_MSG_FOLLOW) && !Open(&in, msg, avail, QUOR_MSG_FOLLOW_BACK))
+        return TE_ERR_MALFORMED;
     int* ints[4] = {value0, value1, value2, value3};
     for (int i = 0; i < 4; ++i)
         if (!in.More() || in.Number() != i || !in.Skip() || !in.Int(ints[i])) return 0;
@@ -479,7 +483,7 @@ int BerReadChallengeAnswer(const char* msg, int avail, int* value0, int* value1,
                            int* value3, CTorvelString* text4, CTorvelString* text5)
 {
     CBerIn in;
-    if (!Open(&in, msg, avail, 40)) return TE_ERR_MALFORMED;
+    if (!Open(&in, msg, avail, QUOR_MSG_CHALLENGE_ANSWER)) return TE_ERR_MALFORMED;
     CTorvelString fifth;
     bool ok = in.Skip() && in.Int(value0) && in.Skip() && in.Int(value1) && in.Skip() &&
               in.Int(value2) && in.Skip() && in.Int(value3) && in.Skip() && in.Text(text4) &&
@@ -497,7 +501,8 @@ int BerReadChallengeAnswer(const char* msg, int avail, int* value0, int* value1,
 int BerReadLoginChallenge(const char* msg, int avail, CTorvelString* text0, CTorvelString* text1)
 {
     CBerIn in;
-    if (!Open(&in, msg, avail, 58) || !(in.Skip() && in.Text(text0))) return TE_ERR_MALFORMED;
+    if (!Open(&in, msg, avail, QUOR_MSG_LOGIN_CHALLENGE) || !(in.Skip() && in.Text(text0)))
+        return TE_ERR_MALFORMED;
     if (in.More() && in.Number() == 1) {
         in.Skip();
         if (!in.Text(text1)) return TE_ERR_MALFORMED;
@@ -510,7 +515,7 @@ int BerReadLoginChallenge(const char* msg, int avail, CTorvelString* text0, CTor
 int BerReadPlayerLeft(const char* msg, int avail, int64_t* roomId, int* playerId)
 {
     CBerIn in;
-    if (!Open(&in, msg, avail, 72)) return TE_ERR_MALFORMED;
+    if (!Open(&in, msg, avail, QUOR_MSG_PLAYER_LEFT)) return TE_ERR_MALFORMED;
     bool ok = in.Skip() && in.Int64(roomId) && in.Skip() && in.Int(playerId);
     return ok ? TE_OK : TE_ERR_MALFORMED;
 }
@@ -518,7 +523,7 @@ int BerReadPlayerLeft(const char* msg, int avail, int64_t* roomId, int* playerId
 int BerReadMatchResults(const char* msg, int avail, CQuorMatchResultArray* results)
 {
     CBerIn in;
-    if (!Open(&in, msg, avail, 75) || !in.Skip()) return TE_ERR_MALFORMED;
+    if (!Open(&in, msg, avail, QUOR_MSG_MATCH_RESULTS) || !in.Skip()) return TE_ERR_MALFORMED;
     int listEnd = in.Nested();
     if (listEnd < 0) return TE_ERR_MALFORMED;
     in.end = listEnd;
@@ -539,7 +544,7 @@ int BerReadMatchResults(const char* msg, int avail, CQuorMatchResultArray* resul
 int BerReadImage(const char* msg, int avail, int* playerId, int* value1, char** image, int* length)
 {
     CBerIn in;
-    if (!Open(&in, msg, avail, 85)) return TE_ERR_MALFORMED;
+    if (!Open(&in, msg, avail, QUOR_MSG_IMAGE)) return TE_ERR_MALFORMED;
     if (!(in.Skip() && in.Int(playerId) && in.Skip() && in.Int(value1) && in.Skip()))
         return TE_ERR_MALFORMED;
     int end = in.Nested();

@@ -49,54 +49,58 @@ struct CBerConnectFields {
     int value16 = 3;
 };
 
-int BerWriteConnect(char* out, int room, const CBerConnectFields& f); // 0
+int BerWriteConnect(char* out, int room, const CBerConnectFields& f); // QUOR_MSG_CONNECT
 int BerWriteLogin(char* out, int room, const CTorvelString& user, const CTorvelString& password,
                   int value2,
-                  const CTorvelString& text3);                                  // 5
-int BerWriteChallenge(char* out, int room, int value0, int value1, int value2); // 7
-int BerWriteCancelChallenge(char* out, int room, int value0);                   // 9
-int BerWriteRelayData(char* out, int room, const char* data, int size);         // 13
+                  const CTorvelString& text3); // QUOR_MSG_LOGIN
+int BerWriteChallenge(char* out, int room, int value0, int value1,
+                      int value2);                                      // QUOR_MSG_CHALLENGE
+int BerWriteCancelChallenge(char* out, int room, int value0);           // QUOR_MSG_CANCEL_CHALLENGE
+int BerWriteRelayData(char* out, int room, const char* data, int size); // QUOR_MSG_RELAY_DATA
 int BerWriteMatchResult(char* out, int room, int64_t roomId, int value1, int value2,
                         const CTorvelIntArray& players, const CTorvelIntArray& values,
-                        int flag); // 15
+                        int flag); // QUOR_MSG_MATCH_RESULT
 int BerWritePlayerListRequest(char* out, int room, int value0, int value1, int value2,
-                              const CTorvelString& search, int value4, int value5); // 19
+                              const CTorvelString& search, int value4,
+                              int value5); // QUOR_MSG_PLAYER_LIST_REQUEST
 int BerWriteFollow(char* out, int room, int tag, int value0, int value1, int value2, int value3,
-                   const CTorvelString& text4); // 21, 22
+                   const CTorvelString& text4); // QUOR_MSG_FOLLOW, QUOR_MSG_FOLLOW_BACK
 int BerWriteChallengeRequest(char* out, int room, int value0, const CTorvelIntArray& players,
-                             const CTorvelString& text2); // 38
+                             const CTorvelString& text2); // QUOR_MSG_CHALLENGE_REQUEST
 int BerWriteChallengeAnswer(char* out, int room, int value0, int value1, int value2, int value3,
-                            const CTorvelString& text4, const CTorvelString& text5); // 40
-int BerWriteKeepAlive(char* out, int room, int value);                               // 44
-int BerWriteNameLogin(char* out, int room, const CTorvelString& name);               // 57
-int BerWritePlayerQuery(char* out, int room, int value0, int value1, int value2);    // 74
-int BerWriteImageRequest(char* out, int room, int value0, int value1);               // 84
+                            const CTorvelString& text4,
+                            const CTorvelString& text5);               // QUOR_MSG_CHALLENGE_ANSWER
+int BerWriteKeepAlive(char* out, int room, int value);                 // QUOR_MSG_KEEP_ALIVE
+int BerWriteNameLogin(char* out, int room, const CTorvelString& name); // QUOR_MSG_NAME_LOGIN
+int BerWritePlayerQuery(char* out, int room, int value0, int value1,
+                        int value2);                                   // QUOR_MSG_PLAYER_QUERY
+int BerWriteImageRequest(char* out, int room, int value0, int value1); // QUOR_MSG_IMAGE_REQUEST
 
-// Tag 6, by number; value4 starts at 0.
+// QUOR_MSG_LOGIN_REPLY, by number; value4 starts at 0.
 int BerReadLoginReply(const char* msg, int avail, int* playerId, CTorvelString* token,
                       CTorvelString* text2, CTorvelString* text3, int* value4,
                       CTorvelString* text5);
-// Tag 8, by number; the three ints start at -1.
+// QUOR_MSG_LOBBY_PLAYERS, by number; the three ints start at -1.
 int BerReadLobbyPlayers(const char* msg, int avail, CQuorLobbyPlayerItemArray* players, int* value1,
                         int* value2, int* value3);
-// Tag 12, positional; both flags are stored as 0 or 1.
+// QUOR_MSG_ROOM, positional; both flags are stored as 0 or 1.
 int BerReadRoom(const char* msg, int avail, int64_t* roomId, CQuorLobbyPlayerItemArray* players,
                 int* serverFlag, int* flag3, CTorvelString* address, int* value5);
-// Tag 13: the game's bytes copied into buffer; 4 as well when they are more than capacity.
+// QUOR_MSG_RELAY_DATA: the game's bytes copied into buffer; 4 as well when they are more than capacity.
 int BerReadRelayData(const char* msg, int avail, char* buffer, int capacity, int* length);
-// Tags 21 and 22, in order with checks: 0 at the first element out of order.
+// QUOR_MSG_FOLLOW and QUOR_MSG_FOLLOW_BACK, in order with checks: 0 at the first element out of order.
 int BerReadFollow(const char* msg, int avail, int* value0, int* value1, int* value2, int* value3,
                   CTorvelString* text4, CTorvelString* text5);
-// Tag 40, positional.
+// QUOR_MSG_CHALLENGE_ANSWER, positional.
 int BerReadChallengeAnswer(const char* msg, int avail, int* value0, int* value1, int* value2,
                            int* value3, CTorvelString* text4, CTorvelString* text5);
-// Tag 58, positional.
+// QUOR_MSG_LOGIN_CHALLENGE, positional.
 int BerReadLoginChallenge(const char* msg, int avail, CTorvelString* text0, CTorvelString* text1);
-// Tag 72, positional.
+// QUOR_MSG_PLAYER_LEFT, positional.
 int BerReadPlayerLeft(const char* msg, int avail, int64_t* roomId, int* playerId);
-// Tag 75.
+// QUOR_MSG_MATCH_RESULTS.
 int BerReadMatchResults(const char* msg, int avail, CQuorMatchResultArray* results);
-// Tag 85: the image in a new block of its exact size (delete[] by the caller).
+// QUOR_MSG_IMAGE: the image in a new block of its exact size (delete[] by the caller).
 int BerReadImage(const char* msg, int avail, int* playerId, int* value1, char** image, int* length);
 // A player list (length, then items) appended to players; the octets used or 0.
 int BerReadPlayerList(const char* in, int avail, CQuorLobbyPlayerItemArray* players);

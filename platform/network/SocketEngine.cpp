@@ -80,7 +80,7 @@ int CSocketEngine::Init(ITorvelRunnableHost* host, ISocketEngineObserver* observ
     }
     if (pipe2(m_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
         m_pipe[0] = m_pipe[1] = -1;
-        PostStatus(0, 8);
+        PostStatus(SOCKET_STATE_ERROR, SOCKET_CODE_NO_PIPE);
         return 0;
     }
     m_socket = -1;
@@ -105,7 +105,7 @@ int CSocketEngine::Connect(const CTorvelString& host, int port)
     int length = host.Length() + 1;
     char* name = new (std::nothrow) char[length];
     if (!name) {
-        PostStatus(2, 2);
+        PostStatus(SOCKET_STATE_FAILED, SOCKET_CODE_NO_CONNECTION);
         return 0;
     }
     host.ToNarrow(name, length);
@@ -118,7 +118,7 @@ int CSocketEngine::Connect(const CTorvelString& host, int port)
     int lookup = getaddrinfo(name, nullptr, &hints, &found);
     delete[] name;
     if (lookup != 0 || !found) {
-        PostStatus(2, 2);
+        PostStatus(SOCKET_STATE_FAILED, SOCKET_CODE_NO_CONNECTION);
         return 0;
     }
     sockaddr_in address;
@@ -130,12 +130,12 @@ int CSocketEngine::Connect(const CTorvelString& host, int port)
     m_socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
     if (m_socket < 0 || m_socket >= FD_SETSIZE || m_pipe[0] >= FD_SETSIZE) {
         CloseSocket();
-        PostStatus(0, 1);
+        PostStatus(SOCKET_STATE_ERROR, SOCKET_CODE_NO_SOCKET);
         return 0;
     }
     if (connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         CloseSocket();
-        PostStatus(2, 2);
+        PostStatus(SOCKET_STATE_FAILED, SOCKET_CODE_NO_CONNECTION);
         return 0;
     }
     FD_ZERO(&m_readSet);
@@ -154,7 +154,7 @@ int CSocketEngine::Connect(const CTorvelString& host, int port)
         delete m_receiveThread;
         m_receiveThread = nullptr;
         CloseSocket();
-        PostStatus(0, 4);
+        PostStatus(SOCKET_STATE_ERROR, SOCKET_CODE_NO_THREAD);
         return 0;
     }
     m_sendThread = failing == 2 ? nullptr : new (std::nothrow) SendThread;
@@ -166,10 +166,11 @@ int CSocketEngine::Connect(const CTorvelString& host, int port)
         StopThreads();
         m_closing.store(0);
         CloseSocket();
-        PostStatus(0, 4);
+        PostStatus(SOCKET_STATE_ERROR, SOCKET_CODE_NO_THREAD);
         return 0;
     }
-    if (ISocketEngineObserver* observer = m_observer.load()) observer->OnStatus(1, 0);
+    if (ISocketEngineObserver* observer = m_observer.load())
+        observer->OnStatus(SOCKET_STATE_CONNECTED, SOCKET_CODE_NONE);
     return 1;
 }
 
@@ -177,7 +178,8 @@ void CSocketEngine::Send(const void* data, int size)
 {
     if (size < 1 || !data) return;
     if (!IsConnected(false)) {
-        if (ISocketEngineObserver* observer = m_observer.load()) observer->OnStatus(2, 10);
+        if (ISocketEngineObserver* observer = m_observer.load())
+            observer->OnStatus(SOCKET_STATE_FAILED, SOCKET_CODE_SEND_FAILED);
         return;
     }
     char* copy = new (std::nothrow) char[size];
@@ -195,7 +197,8 @@ bool CSocketEngine::IsConnected(bool report)
 {
     if (!Closing() && m_socket != -1 && m_receiveThread && m_sendThread) return true;
     if (report)
-        if (ISocketEngineObserver* observer = m_observer.load()) observer->OnStatus(4, 0);
+        if (ISocketEngineObserver* observer = m_observer.load())
+            observer->OnStatus(SOCKET_STATE_CLOSED, SOCKET_CODE_NONE);
     return false;
 }
 
@@ -371,11 +374,11 @@ bool CSocketEngine::SendThread::WriteAll(const char* data, int size)
         int ready = pselect(e->m_socket + 1, nullptr, &writable, nullptr, &e->m_sendWait, nullptr);
         if (ready < 0) {
             if (errno == EINTR) continue;
-            e->PostStatus(0, 5);
+            e->PostStatus(SOCKET_STATE_ERROR, SOCKET_CODE_WAIT_FAILED);
             return false;
         }
         if (ready == 0) {
-            e->PostStatus(3, 9);
+            e->PostStatus(SOCKET_STATE_TIMEOUT, SOCKET_CODE_SEND_TIMEOUT);
             return false;
         }
         // Never a blocking write: a peer that stops reading must not hold the sender (and a
@@ -388,7 +391,7 @@ bool CSocketEngine::SendThread::WriteAll(const char* data, int size)
         } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
             continue;
         } else if (++failures >= kSendAttempts) {
-            e->PostStatus(2, 10);
+            e->PostStatus(SOCKET_STATE_FAILED, SOCKET_CODE_SEND_FAILED);
             return false;
         }
     }
@@ -415,7 +418,7 @@ void CSocketEngine::SendThread::Run()
             if (!grown) {
                 delete[] packet.data;
                 e->m_sending.store(0);
-                e->PostStatus(2, 10);
+                e->PostStatus(SOCKET_STATE_FAILED, SOCKET_CODE_SEND_FAILED);
                 e->ClearSendQueue();
                 return;
             }
@@ -465,32 +468,32 @@ void CSocketEngine::ReceiveThread::Run()
         if (!e->m_observer.load() || e->Closing() || !KeepRunning()) return;
         if (ready < 0) {
             if (errno == EINTR) continue;
-            e->PostStatus(0, 5);
+            e->PostStatus(SOCKET_STATE_ERROR, SOCKET_CODE_WAIT_FAILED);
             return;
         }
         if (ready == 0) {
             if (++timeouts <= 3) continue;
-            e->PostStatus(3, 6);
+            e->PostStatus(SOCKET_STATE_TIMEOUT, SOCKET_CODE_RECEIVE_TIMEOUT);
             return;
         }
         if (!FD_ISSET(e->m_socket, &readable)) {
-            e->PostStatus(0, 7);
+            e->PostStatus(SOCKET_STATE_ERROR, SOCKET_CODE_RECEIVE_FAILED);
             return;
         }
         ssize_t got = recv(e->m_socket, m_buffer, sizeof m_buffer, 0);
         if (e->Closing()) return;
         if (got == 0) {
-            e->PostStatus(4, 0);
+            e->PostStatus(SOCKET_STATE_CLOSED, SOCKET_CODE_NONE);
             return;
         }
         if (got < 0) {
             if (errno == EINTR) continue;
-            e->PostStatus(0, 7);
+            e->PostStatus(SOCKET_STATE_ERROR, SOCKET_CODE_RECEIVE_FAILED);
             return;
         }
         char* block = new (std::nothrow) char[got];
         if (!block) {
-            e->PostStatus(0, 7);
+            e->PostStatus(SOCKET_STATE_ERROR, SOCKET_CODE_RECEIVE_FAILED);
             return;
         }
         std::memcpy(block, m_buffer, static_cast<size_t>(got));

@@ -13,9 +13,42 @@
 #include "engine/runtime/TorvelThread.h"
 #include "engine/runtime/TorvelRunnableHost.h"
 
+// The status pairs an engine reports, (state, code):
+//   (CONNECTED, NONE)          Connect succeeded, both threads run;
+//   (FAILED, NO_CONNECTION)    the host name is not resolved or the TCP connect failed;
+//   (ERROR, NO_SOCKET)         the socket cannot be made;
+//   (ERROR, NO_THREAD)         a thread cannot be made or started;
+//   (ERROR, NO_PIPE)           the wake-up pipe cannot be made;
+//   (FAILED, SEND_FAILED)      Send while not connected, or five writes in a row failed;
+//   (CLOSED, NONE)             not connected when asked to report, or the peer closed;
+//   (ERROR, WAIT_FAILED)       a thread's readiness wait failed;
+//   (TIMEOUT, SEND_TIMEOUT)    the socket was not writable within the send wait;
+//   (TIMEOUT, RECEIVE_TIMEOUT) four receive waits in a row without data;
+//   (ERROR, RECEIVE_FAILED)    the receive failed, or its block cannot be allocated.
+enum SocketState : int {
+    SOCKET_STATE_ERROR = 0,
+    SOCKET_STATE_CONNECTED = 1,
+    SOCKET_STATE_FAILED = 2,
+    SOCKET_STATE_TIMEOUT = 3,
+    SOCKET_STATE_CLOSED = 4,
+};
+
+enum SocketCode : int {
+    SOCKET_CODE_NONE = 0,
+    SOCKET_CODE_NO_SOCKET = 1,
+    SOCKET_CODE_NO_CONNECTION = 2,
+    SOCKET_CODE_NO_THREAD = 4,
+    SOCKET_CODE_WAIT_FAILED = 5,
+    SOCKET_CODE_RECEIVE_TIMEOUT = 6,
+    SOCKET_CODE_RECEIVE_FAILED = 7,
+    SOCKET_CODE_NO_PIPE = 8,
+    SOCKET_CODE_SEND_TIMEOUT = 9,
+    SOCKET_CODE_SEND_FAILED = 10,
+};
+
 class ISocketEngineObserver {
 public:
-    // One status pair (state, code).
+    // One status pair (SocketState, SocketCode).
     virtual void OnStatus(int state, int code) = 0;
     // One received chunk as one receive call returned it; the bytes are the engine's and
     // are freed when the call returns.
@@ -72,12 +105,13 @@ public:
     // descriptors still held are ended here all the same).
     ~CSocketEngine() override;
 
-    // 0 when the host is null or the wake-up pipe cannot be made (then (0, 8) is posted).
+    // 0 when the host is null or the wake-up pipe cannot be made (then (ERROR, NO_PIPE) is
+    // posted).
     int Init(ITorvelRunnableHost* host, ISocketEngineObserver* observer);
-    // Blocks for the look-up and the connect. 1 when connected ((1, 0) already reported
-    // inside the call), 0 on failure with its pair queued for the next Run.
+    // Blocks for the look-up and the connect. 1 when connected ((CONNECTED, NONE) already
+    // reported inside the call), 0 on failure with its pair queued for the next Run.
     int Connect(const CTorvelString& host, int port);
-    // Queues a copy for the sender; (2, 10) inside the call when not connected.
+    // Queues a copy for the sender; (FAILED, SEND_FAILED) inside the call when not connected.
     void Send(const void* data, int size);
     bool IsConnected(bool report);
     // True once 30 s passed without data while connected; the idle time restarts then.

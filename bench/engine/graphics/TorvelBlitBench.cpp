@@ -1,5 +1,8 @@
-// The 32-bit source-alpha blit of a full 800 x 480 screen and a 2x nearest stretch, each
-// beside pixman compositing the same pixels (premultiplied a8r8g8b8 is pixel format 6).
+// The software blits of a full 800 x 480 screen beside pixman compositing the same pixels
+// (premultiplied a8r8g8b8 is pixel format 6): the source-alpha blend, the plain copy, the
+// colour-key blit (pixman has no colour key: its plain copy is the yardstick), the fills and
+// a 2x nearest stretch.
+#include "bench/support/BenchRatio.h"
 #include "engine/graphics/TorvelSurface.h"
 #include "engine/runtime/Rect.h"
 #include "tests/support/FakeGraphicsHost.h"
@@ -110,5 +113,122 @@ void BM_Pixman_NearestScale2x(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 BENCHMARK(BM_Pixman_NearestScale2x);
+
+void BM_Torvel_Copy800x480(benchmark::State& state)
+{
+    Surfaces s(kWidth, kHeight);
+    // A source rect keeps it off the whole-surface memmove: the row copy is what is measured.
+    CRect rect;
+    rect.left = 0;
+    rect.top = 0;
+    rect.right = kWidth;
+    rect.bottom = kHeight;
+    for (auto _ : state) {
+        s.target.Blit(0, 0, &s.source, &rect, 0);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_Torvel_Copy800x480);
+
+void BM_Torvel_ColourKeyBlit800x480(benchmark::State& state)
+{
+    Surfaces s(kWidth, kHeight);
+    // About one pixel in 16 carries the key.
+    s.source.SetColorKey(s.source.GetPixelRaw(5, 0) & 0xFFFFFF);
+    for (auto _ : state) {
+        s.target.Blit(0, 0, &s.source, nullptr, TE_BLT_COLORKEY);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_Torvel_ColourKeyBlit800x480);
+
+void BM_Pixman_Src800x480(benchmark::State& state)
+{
+    Surfaces s(kWidth, kHeight);
+    pixman_image_t* src = Wrap(s.source);
+    pixman_image_t* dst = Wrap(s.target);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth,
+                                 kHeight);
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_Pixman_Src800x480);
+
+void BM_Torvel_Fill800x480(benchmark::State& state)
+{
+    Surfaces s(kWidth, kHeight);
+    CRect rect;
+    rect.left = 1;
+    rect.top = 1;
+    rect.right = kWidth - 1;
+    rect.bottom = kHeight - 1;
+    for (auto _ : state) {
+        s.target.Fill(0xFF336699u, &rect);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_Torvel_Fill800x480);
+
+void BM_Pixman_Fill800x480(benchmark::State& state)
+{
+    Surfaces s(kWidth, kHeight);
+    for (auto _ : state) {
+        pixman_fill(reinterpret_cast<uint32_t*>(s.target.GetPixels()), s.target.GetPitch() / 4, 32,
+                    1, 1, kWidth - 2, kHeight - 2, 0xFF336699u);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_Pixman_Fill800x480);
+
+void BM_Torvel_BlendedFill800x480(benchmark::State& state)
+{
+    Surfaces s(kWidth, kHeight);
+    for (auto _ : state) {
+        s.target.FillBlended(0x80336699u, nullptr);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_Torvel_BlendedFill800x480);
+
+void BM_Pixman_OverSolid800x480(benchmark::State& state)
+{
+    Surfaces s(kWidth, kHeight);
+    pixman_image_t* dst = Wrap(s.target);
+    const pixman_color_t colour = {0x3333, 0x6666, 0x9999, 0x8080};
+    pixman_image_t* solid = pixman_image_create_solid_fill(&colour);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_OVER, solid, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth,
+                                 kHeight);
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(solid);
+    pixman_image_unref(dst);
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_Pixman_OverSolid800x480);
+
+const bool kRatios[] = {
+    ThornetBenchRatio("32-bit source-alpha blit 800x480 / pixman OVER",
+                      "BM_Torvel_AlphaBlit800x480", "BM_Pixman_OverComposite800x480", 1.2),
+    ThornetBenchRatio("2x nearest stretch / pixman nearest scale", "BM_Torvel_NearestStretch2x",
+                      "BM_Pixman_NearestScale2x", 1.2),
+    ThornetBenchRatio("copy blit 800x480 / pixman SRC", "BM_Torvel_Copy800x480",
+                      "BM_Pixman_Src800x480", 0),
+    ThornetBenchRatio("colour-key blit 800x480 / pixman SRC", "BM_Torvel_ColourKeyBlit800x480",
+                      "BM_Pixman_Src800x480", 0),
+    ThornetBenchRatio("fill 800x480 / pixman_fill", "BM_Torvel_Fill800x480",
+                      "BM_Pixman_Fill800x480", 0),
+    ThornetBenchRatio("blended fill 800x480 / pixman OVER solid", "BM_Torvel_BlendedFill800x480",
+                      "BM_Pixman_OverSolid800x480", 0),
+};
 
 } // namespace

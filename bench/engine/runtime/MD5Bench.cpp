@@ -1,5 +1,6 @@
 // The engine's MD5 beside OpenSSL's on the same inputs: a 64-byte message (link checks) and
 // a 1 MiB one (data packs).
+#include "bench/support/BenchRatio.h"
 #include "engine/runtime/MD5.h"
 
 #include <benchmark/benchmark.h>
@@ -78,3 +79,12 @@ void BM_SameDigest(benchmark::State& state)
 BENCHMARK(BM_SameDigest)->Arg(64)->Arg(1 << 20);
 BENCHMARK(BM_CMD5)->Arg(64)->Arg(1 << 20);
 BENCHMARK(BM_OpenSSL_MD5)->Arg(64)->Arg(1 << 20);
+
+namespace {
+
+const bool kRatios[] = {
+    ThornetBenchRatio("MD5 of 1 MiB / OpenSSL", "BM_CMD5/1048576", "BM_OpenSSL_MD5/1048576", 1.05),
+    ThornetBenchRatio("MD5 of 64 bytes / OpenSSL", "BM_CMD5/64", "BM_OpenSSL_MD5/64", 0),
+};
+
+} // namespace

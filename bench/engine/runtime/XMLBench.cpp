@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchRatio.h"
 #include "engine/runtime/TorvelXMLDataNode.h"
 
 namespace {
@@ -80,3 +81,14 @@ void BM_Pugixml(benchmark::State& state)
 BENCHMARK(BM_Torvel)->Name("XMLParse1MB/CTorvelXMLDataNode")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TinyXML2)->Name("XMLParse1MB/tinyxml2")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pugixml)->Name("XMLParse1MB/pugixml")->Unit(benchmark::kMillisecond);
+
+namespace {
+
+const bool kRatios[] = {
+    ThornetBenchRatio("XML parse of 1 MB / pugixml", "XMLParse1MB/CTorvelXMLDataNode",
+                      "XMLParse1MB/pugixml", 1.5),
+    ThornetBenchRatio("XML parse of 1 MB / tinyxml2", "XMLParse1MB/CTorvelXMLDataNode",
+                      "XMLParse1MB/tinyxml2", 1.0),
+};
+
+} // namespace

@@ -23,14 +23,14 @@ void UIActionRegistry::Store(const CTorvelString& name, const UICallback& callba
 
 int UIActionRegistry::Register(const CTorvelString& name, const UICallback& callback, int level)
 {
-    if (level == 0 && name.Find(AppPrefix()) == 0) return 2;
+    if (level == 0 && name.Find(AppPrefix()) == 0) return TE_ERR_ARGUMENT;
     Store(name, callback);
     if (level != 0) {
         CTorvelString prefixed(AppPrefix());
         prefixed.Append(name);
         Store(prefixed, callback);
     }
-    return 1;
+    return TE_OK;
 }
 
 UICallback UIActionRegistry::Lookup(const CTorvelString& name) const

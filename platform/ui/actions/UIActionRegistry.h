@@ -21,10 +21,10 @@ public:
     int SetSequenceList(UIActionList* list)
     {
         m_sequences = list;
-        return 1;
+        return TE_OK;
     }
     UIActionList* GetSequenceList() const { return m_sequences; }
-    // 1, or 2 when a level-0 name begins with "app:".
+    // TE_OK, or TE_ERR_ARGUMENT when a level-0 name begins with "app:".
     int Register(const CTorvelString& name, const UICallback& callback, int level);
     UICallback Lookup(const CTorvelString& name) const;
     // A new idle sequence registered under its name and owned by the sequence list. Null

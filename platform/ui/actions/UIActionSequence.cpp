@@ -66,28 +66,28 @@ UIActionSequence::~UIActionSequence()
 int UIActionSequence::SetName(const CTorvelString& name)
 {
     m_name = name;
-    return 1;
+    return TE_OK;
 }
 
 int UIActionSequence::AddTrigger(float time, const UICallback& callback)
 {
-    if (!callback.function || time < 0.0f) return 2;
+    if (!callback.function || time < 0.0f) return TE_ERR_ARGUMENT;
     Append(m_triggers, new TriggerEntry{0, time, callback});
-    return 1;
+    return TE_OK;
 }
 
 int UIActionSequence::AddSound(float time, IUISound* sound)
 {
-    if (!sound || time < 0.0f) return 2;
+    if (!sound || time < 0.0f) return TE_ERR_ARGUMENT;
     Append(m_sounds, new SoundEntry{0, time, sound});
-    return 1;
+    return TE_OK;
 }
 
 int UIActionSequence::AddVibration(float time, int value)
 {
-    if (time < 0.0f) return 2;
+    if (time < 0.0f) return TE_ERR_ARGUMENT;
     Append(m_vibrations, new VibrationEntry{0, time, value});
-    return 1;
+    return TE_OK;
 }
 
 void UIActionSequence::Start(CWidget* widget)
@@ -172,7 +172,7 @@ int UIActionSequence::OnStart(CWidget* widget, TorvelContext context)
 {
     UIActionSequence* sequence = reinterpret_cast<UIActionSequence*>(context);
     if (sequence) sequence->Start(widget);
-    return 1;
+    return TE_OK;
 }
 
 void UIActionSequence::ForgetWidget(const CWidget* widget)

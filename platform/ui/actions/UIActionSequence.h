@@ -21,7 +21,7 @@ public:
     int SetName(const CTorvelString& name);
     const CTorvelString& GetName() const { return m_name; }
 
-    // 1, or 2 for a null callback or sound or a negative time.
+    // TE_OK, or TE_ERR_ARGUMENT for a null callback or sound or a negative time.
     int AddTrigger(float time, const UICallback& callback);
     // Takes over one counted reference on the sound.
     int AddSound(float time, IUISound* sound);

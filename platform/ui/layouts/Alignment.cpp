@@ -7,7 +7,7 @@ int CAlignment::Init(IUIApplication* application, IUIResourceManager* resources,
     m_flags = 0;
     for (int& m : m_margins) m = 0;
     SetTransparent(1);
-    return 1;
+    return TE_OK;
 }
 
 void CAlignment::SetFlags(int flags)

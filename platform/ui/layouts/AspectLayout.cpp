@@ -8,7 +8,7 @@ int CAspectLayout::Init(IUIApplication* application, IUIResourceManager* resourc
     const int status = CLayout::Init(application, resources, rect);
     if (status != 1) return ReportError(status);
     m_fitted = rect;
-    return 1;
+    return TE_OK;
 }
 
 void CAspectLayout::SetAspect(float aspect)

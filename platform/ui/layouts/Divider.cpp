@@ -7,7 +7,7 @@ int CDivider::Init(IUIApplication* application, IUIResourceManager* resources, c
 {
     const int status = CLayout::Init(application, resources, rect);
     if (status != 1) return ReportError(status);
-    return 1;
+    return TE_OK;
 }
 
 void CDivider::SetAspect(float aspect)

@@ -108,7 +108,7 @@ int CGridLayout::UpdateSelf(float seconds)
     }
     const int status = CSlideArea::UpdateSelf(seconds);
     if (status != 1) return ReportError(status);
-    return 1;
+    return TE_OK;
 }
 
 int CGridLayout::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect)
@@ -120,7 +120,7 @@ int CGridLayout::Init(IUIApplication* application, IUIResourceManager* resources
     m_rows = m_columns = 0;
     for (int& b : m_borders) b = 0;
     m_spacingH = m_spacingV = 0;
-    return 1;
+    return TE_OK;
 }
 
 void CGridLayout::Shutdown()

@@ -49,7 +49,7 @@ int CInfiniteList::Init(IUIApplication* application, IUIResourceManager* resourc
     m_loading = new LoadingRecord;
     m_batch = new BatchRecord;
     m_initialised = 1;
-    return 1;
+    return TE_OK;
 }
 
 void CInfiniteList::DestroyTemplates()
@@ -85,7 +85,7 @@ void CInfiniteList::ReloadLocalizedTexts()
 
 int CInfiniteList::Draw(ITorvelGraphicsContext* context, const CRect& rect)
 {
-    if (!IsVisible() || !m_initialised) return 1;
+    if (!IsVisible() || !m_initialised) return TE_OK;
     return CSlideArea::Draw(context, rect);
 }
 
@@ -386,11 +386,11 @@ void CInfiniteList::LoadPrevious(int page)
 int CInfiniteList::UpdateSelf(float seconds)
 {
     TakeTemplates();
-    if (!m_itemTemplate) return 1;
+    if (!m_itemTemplate) return TE_OK;
     if (m_reloadRequested) {
         m_reloadRequested = 0;
         Reload();
-        return 1;
+        return TE_OK;
     }
     const CRect visible = GetVisibleRect();
     const int page = WindowPage();
@@ -407,5 +407,5 @@ int CInfiniteList::UpdateSelf(float seconds)
     }
     const int status = CGridLayout::UpdateSelf(seconds);
     if (status != 1) return ReportError(status);
-    return 1;
+    return TE_OK;
 }

@@ -278,12 +278,12 @@ int CPageView::UpdateSelf(float seconds)
     CTransitionable::Update(seconds);
     if (wasRunning) {
         RefreshButtons();
-        return 1;
+        return TE_OK;
     }
     const int status = CLayout::UpdateSelf(seconds);
     if (status != 1) return ReportError(status);
     LayoutPages();
-    return 1;
+    return TE_OK;
 }
 
 int CPageView::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect)
@@ -295,7 +295,7 @@ int CPageView::Init(IUIApplication* application, IUIResourceManager* resources, 
     m_current = -1;
     m_buttons.Free();
     m_backKeyword = CTorvelString(L":back");
-    return 1;
+    return TE_OK;
 }
 
 void CPageView::Shutdown()

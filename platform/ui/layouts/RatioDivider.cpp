@@ -8,7 +8,7 @@ int CRatioDivider::Init(IUIApplication* application, IUIResourceManager* resourc
 {
     const int status = CLayout::Init(application, resources, rect);
     if (status != 1) return ReportError(status);
-    return 1;
+    return TE_OK;
 }
 
 void CRatioDivider::SetRatio(float ratio)

@@ -74,7 +74,7 @@ int CRunningList::UpdateSelf(float seconds)
     }
     const int status = CGridLayout::UpdateSelf(seconds);
     if (status != 1) return ReportError(status);
-    return 1;
+    return TE_OK;
 }
 
 int CRunningList::Init(IUIApplication* application, IUIResourceManager* resources,
@@ -85,7 +85,7 @@ int CRunningList::Init(IUIApplication* application, IUIResourceManager* resource
     SetLayoutMode(UI_GRID_MODE_LIST);
     SetColumns(1);
     SetRows(0);
-    return 1;
+    return TE_OK;
 }
 
 void CRunningList::Shutdown()

@@ -374,7 +374,7 @@ int CSlideArea::Update(float seconds)
     if (m_barV) m_barV->Update(seconds);
     const int status = CLayout::Update(seconds);
     if (status != 1) return ReportError(status);
-    return 1;
+    return TE_OK;
 }
 
 void CSlideArea::UpdateDecorations()
@@ -455,12 +455,12 @@ void CSlideArea::UpdateDecorations()
 int CSlideArea::DrawDecoration(ITorvelGraphicsContext* context, CWidget* widget, const CRect& rect,
                                int dy)
 {
-    if (!widget || !widget->IsVisible()) return 1;
+    if (!widget || !widget->IsVisible()) return TE_OK;
     const CRect& wr = widget->GetRect();
     CRect c;
     c.Set(rect.left + wr.left, rect.top + wr.top + dy, rect.left + wr.right,
           rect.top + wr.bottom + dy);
-    if (!Overlaps(c, rect)) return 1;
+    if (!Overlaps(c, rect)) return TE_OK;
     CRect saved;
     context->GetClipRect(&saved);
     CRect clip = Intersect(Intersect(saved, rect), c);
@@ -472,7 +472,7 @@ int CSlideArea::DrawDecoration(ITorvelGraphicsContext* context, CWidget* widget,
 
 int CSlideArea::Draw(ITorvelGraphicsContext* context, const CRect& rect)
 {
-    if (!IsVisible()) return 1;
+    if (!IsVisible()) return TE_OK;
     int status = DrawSelf(context, rect);
     if (status != 1) return ReportError(status);
     CRect saved;
@@ -521,7 +521,7 @@ int CSlideArea::Draw(ITorvelGraphicsContext* context, const CRect& rect)
         DrawDecoration(context, m_barV, rect, dy);
     }
     context->SetClipRect(&saved);
-    return 1;
+    return TE_OK;
 }
 
 // --- life cycle ---------------------------------------------------------------------------
@@ -553,7 +553,7 @@ int CSlideArea::Init(IUIApplication* application, IUIResourceManager* resources,
     m_decorationsPending = 1;
     delete m_fadeCurve;
     m_fadeCurve = new CEasingCurveOneMinusPow8;
-    return 1;
+    return TE_OK;
 }
 
 void CSlideArea::Shutdown()

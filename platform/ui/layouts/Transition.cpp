@@ -18,7 +18,7 @@ int CTransition::Setup(int moveOther, int direction, int type, float duration)
     m_moveOther = moveOther;
     m_duration = duration;
     SetDirection(direction);
-    return 1;
+    return TE_OK;
 }
 
 void CTransition::SetDirection(int direction)

@@ -1,5 +1,6 @@
 #include "platform/ui/layouts/Transitionable.h"
 
+#include "engine/runtime/TorvelTypes.h"
 #include "platform/ui/layouts/Transition.h"
 
 CTransitionable::~CTransitionable() { m_transitions.Clear(); }
@@ -13,7 +14,7 @@ CTransition* CTransitionable::GetTransition(int index) const
 int CTransitionable::Init()
 {
     m_transitions.Clear();
-    return 1;
+    return TE_OK;
 }
 
 void CTransitionable::Shutdown()

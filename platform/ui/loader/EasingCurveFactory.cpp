@@ -39,7 +39,7 @@ CEasingCurveFactory::~CEasingCurveFactory() { Clear(); }
 int CEasingCurveFactory::RegisterAll()
 {
     for (const CurveName& c : kCurves) Add(CTorvelHashedString(CTorvelString(c.name)), c.creator);
-    return 1;
+    return TE_OK;
 }
 
 IEasingCurve* CEasingCurveFactory::Create(const CTorvelString& name, bool init, int count,

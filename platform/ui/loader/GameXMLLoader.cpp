@@ -12,7 +12,7 @@ int CGameXMLLoader::Setup(IUIApplication* application, UIActionRegistry* registr
     SetApplication(application);
     m_registry = registry;
     m_extraCreators = extraCreators;
-    return 1;
+    return TE_OK;
 }
 
 int CGameXMLLoader::Load(const CTorvelString& fileName)
@@ -22,7 +22,7 @@ int CGameXMLLoader::Load(const CTorvelString& fileName)
     if (result != TE_OK) return result;
     CTorvelXMLDataNode* root = GetFirstElement();
     for (CTorvelXMLDataNode* a = XMLFindChild(root, "area"); a; a = XMLNextSibling(a)) ReadArea(a);
-    return 1;
+    return TE_OK;
 }
 
 void CGameXMLLoader::ReadArea(CTorvelXMLDataNode* element)

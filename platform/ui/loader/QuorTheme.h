@@ -22,7 +22,7 @@ public:
     // Frees the table storage; the entries go with Clear.
     virtual ~CQuorTheme();
 
-    // 1 loaded; 8 when the pack is in neither folder or holds no theme file; 0 when the
+    // TE_OK loaded; TE_ERR_NOT_FOUND when the pack is in neither folder or holds no theme file; 0 when the
     // loader cannot be set up.
     virtual int Load(IUIApplication* application, const CTorvelString& name);
     virtual void Clear();

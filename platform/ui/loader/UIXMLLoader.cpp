@@ -106,7 +106,7 @@ int CUIXMLLoader::Load(IUIApplication* application, UIActionRegistry* registry,
         if (oldTree->GetParent()) oldTree->GetParent()->RemoveChild(oldTree);
         DestroyWidget(oldTree);
     }
-    return 1;
+    return TE_OK;
 }
 
 void CUIXMLLoader::IndexOldTree(CWidget* widget)
@@ -163,7 +163,7 @@ CQuorTheme* CUIXMLLoader::GetTheme() const
 int CUIXMLLoader::Parse(CTorvelXMLDataNode* element)
 {
     if (element) ParseRoot(element);
-    return 1;
+    return TE_OK;
 }
 
 bool CUIXMLLoader::IsReading(const CTorvelString& path) const

@@ -32,7 +32,7 @@ public:
         return 1;
     }
     IUIApplication* GetApplicationBase() const { return m_application; }
-    // 8 when the file is missing or empty, else the parser's result.
+    // TE_ERR_NOT_FOUND when the file is missing or empty, else the parser's result.
     int LoadFile(const CTorvelString& path);
     int Parse(const uint8_t* bytes, int length);
     CTorvelXMLDataNode* GetFirstElement() const;

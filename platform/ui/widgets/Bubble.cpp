@@ -24,7 +24,7 @@ int CBubble::Init(IUIApplication* application, IUIResourceManager* resources, co
     if (status != 1) return ReportError(status);
     // Pieces an earlier life held go before the pointers are cleared.
     DestroyPieces();
-    return 1;
+    return TE_OK;
 }
 
 void CBubble::DestroyPieces()
@@ -129,7 +129,7 @@ int CBubble::UpdateSelf(float seconds)
     }
     const int status = CButton::UpdateSelf(seconds);
     if (status != 1) return ReportError(status);
-    return 1;
+    return TE_OK;
 }
 
 void CBubble::FireClick()

@@ -19,7 +19,7 @@ int CButton::Init(IUIApplication* application, IUIResourceManager* resources, co
     SetTransparent(0);
     m_clickCount = 0;
     ComputeHitRect();
-    return 1;
+    return TE_OK;
 }
 
 void CButton::Shutdown()
@@ -128,7 +128,7 @@ int CButton::UpdateSelf(float dt)
         m_pendingClick -= dt;
         if (m_pendingClick <= 0.0f) FireClick();
     }
-    return 1;
+    return TE_OK;
 }
 
 void CButton::FireClick()

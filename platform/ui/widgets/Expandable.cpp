@@ -29,7 +29,7 @@ int CExpandable::Init(IUIApplication* application, IUIResourceManager* resources
     m_initialPending = 1;
     m_transitionTime = 0.25f;
     m_timeLeft = 0.0f;
-    return 1;
+    return TE_OK;
 }
 
 void CExpandable::Shutdown()
@@ -135,7 +135,7 @@ int CExpandable::UpdateSelf(float seconds)
             m_onEndExpand.Call(this);
         }
     }
-    return 1;
+    return TE_OK;
 }
 
 void CExpandable::FitChildren()
@@ -168,7 +168,7 @@ int CExpandable::Draw(ITorvelGraphicsContext* context, const CRect& rect)
 {
     UIClipScope clip(context, &rect);
     CWidget::Draw(context, rect);
-    return 1;
+    return TE_OK;
 }
 
 void CExpandable::CopyFrom(CWidget* other)

@@ -58,7 +58,7 @@ int CFrameWidget::Init(IUIApplication* application, IUIResourceManager* resource
         if (!application || !resources) status = 0;
     }
     if (status != 1) return ReportError(status);
-    return 1;
+    return TE_OK;
 }
 
 void CFrameWidget::DropProgram()
@@ -151,8 +151,8 @@ int CFrameWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& rect)
     if (m_program && image && m_border && m_mask && g_locations.position >= 0 &&
         g_locations.uv >= 0 && image->GetTexture() && m_border->GetTexture() &&
         m_mask->GetTexture() && image->GetWidth() > 0 && image->GetHeight() > 0 &&
-        m_border->GetWidth() > 0 && m_border->GetHeight() > 0 && DrawFramed(context, rect) == 1)
-        return 1;
+        m_border->GetWidth() > 0 && m_border->GetHeight() > 0 && DrawFramed(context, rect) == TE_OK)
+        return TE_OK;
     return CImageWidget::DrawSelf(context, rect);
 }
 

@@ -32,7 +32,7 @@ int CGradientWidget::Init(IUIApplication* application, IUIResourceManager* resou
     const int status = CImageWidget::Init(application, resources, rect);
     if (status != 1) return ReportError(status);
     SetTransparent(1);
-    return 1;
+    return TE_OK;
 }
 
 CTorvelString CGradientWidget::RadialCacheName(uint32_t outer, uint32_t inner, float radius)
@@ -59,13 +59,13 @@ int CGradientWidget::DrawRadial(ITorvelGraphicsContext* context)
         if (GetApplication() && GetApplication()->GetShell()) host = GetApplication()->GetShell();
         if (!host && context->GetRenderer() == TE_RENDERER_SOFTWARE)
             host = static_cast<CTorvelSurface*>(context)->GetApplication();
-        if (!host) return 1;
+        if (!host) return TE_OK;
         surface = new CTorvelSurface;
         TorvelSurfaceDesc desc = {kRadialSize, kRadialSize, 0, 0, 0, 0};
         if (surface->Create(host, &desc) != 1) {
             surface->Destroy();
             delete surface;
-            return 1;
+            return TE_OK;
         }
         surface->FillRadialGradient(m_colour2, m_colour1, m_radius, nullptr);
         // The manager holds one reference for this widget's lookup; without it the widget
@@ -98,7 +98,7 @@ int CGradientWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& rect
     case UI_GRADIENT_RADIAL: DrawRadial(context); break;
     default: break;
     }
-    return 1;
+    return TE_OK;
 }
 
 void CGradientWidget::CopyFrom(CWidget* other)

@@ -36,7 +36,7 @@ int CImageWidget::Init(IUIApplication* application, IUIResourceManager* resource
     m_fadeTime = 0.0f;
     m_frameDuration = 0.0f;
     m_animationTime = 0.0f;
-    return 1;
+    return TE_OK;
 }
 
 void CImageWidget::ReleaseImage() { DropSurface(m_image); }
@@ -92,7 +92,7 @@ unsigned CImageWidget::SetFrame(unsigned index)
 
 int CImageWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& r)
 {
-    if (!m_image || m_image->GetWidth() <= 0 || m_image->GetHeight() <= 0) return 1;
+    if (!m_image || m_image->GetWidth() <= 0 || m_image->GetHeight() <= 0) return TE_OK;
     CRect source;
     const CRect* sourcePtr = GetSourceRect(&source) ? &source : nullptr;
     CRect saved;
@@ -100,7 +100,7 @@ int CImageWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& r)
     if ((m_imageFlags & UI_IMAGE_SKIP_CLIPPED_DRAW) &&
         (r.left < 0 || r.top < 0 || r.right > context->GetWidth() ||
          r.bottom > context->GetHeight()))
-        return 1;
+        return TE_OK;
     if (m_imageFlags & UI_IMAGE_SKIP_CLIPPING) {
         context->SetClipRect(nullptr);
     } else {
@@ -161,7 +161,7 @@ int CImageWidget::UpdateSelf(float dt)
             SetFadeColour(0xffffffffu);
         }
     }
-    return 1;
+    return TE_OK;
 }
 
 void CImageWidget::StartFadeInBelow(CWidget* widget)

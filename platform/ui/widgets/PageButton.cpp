@@ -7,7 +7,7 @@ int CPageButton::Init(IUIApplication* application, IUIResourceManager* resources
     const int status = CToggleButton::Init(application, resources, rect);
     if (status != 1) return ReportError(status);
     m_view = nullptr;
-    return 1;
+    return TE_OK;
 }
 
 void CPageButton::Shutdown()
@@ -33,7 +33,7 @@ int CPageButton::UpdateSelf(float seconds)
         CPageView* view = CPageView::Cast(FindByPath(m_viewPath));
         if (view) SetPageView(view);
     }
-    return 1;
+    return TE_OK;
 }
 
 void CPageButton::FireClick()

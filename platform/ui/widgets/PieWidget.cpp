@@ -11,7 +11,7 @@ int CPieWidget::Init(IUIApplication* application, IUIResourceManager* resources,
     const int status = CWidget::Init(application, resources, rect);
     if (status != 1) return ReportError(status);
     SetSegments(m_segments);
-    return 1;
+    return TE_OK;
 }
 
 void CPieWidget::Shutdown()
@@ -81,6 +81,6 @@ int CPieWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& rect)
     const int count =
         BuildFan(context->ToNormalizedX(rect.left), context->ToNormalizedY(rect.top),
                  context->ToNormalizedX(rect.right), context->ToNormalizedY(rect.bottom));
-    context->DrawColouredFan(m_vertices, count);
-    return 1;
+    context->DrawColoredFan(m_vertices, count);
+    return TE_OK;
 }

@@ -21,7 +21,7 @@ public:
              const CRect& rect) override;
     void Shutdown() override;
     CWidget* CreateInstance() const override { return new CPieWidget; }
-    int UpdateSelf(float) override { return 1; }
+    int UpdateSelf(float) override { return TE_OK; }
     void CopyFrom(CWidget* other) override;
 
     void SetAngle(float radians);

@@ -34,9 +34,9 @@ int CProgressBar::DrawSelf(ITorvelGraphicsContext* context, const CRect& rect)
 {
     const int status = CImageWidget::DrawSelf(context, rect);
     if (status != 1) return status;
-    if (!(m_value > 0.0f)) return 1;
+    if (!(m_value > 0.0f)) return TE_OK;
     CTorvelSurface* image = (m_lowFill && m_value < m_lowLimit) ? m_lowFill : m_fill;
-    if (!image) return 1;
+    if (!image) return TE_OK;
     const int W = rect.right - rect.left, H = rect.bottom - rect.top;
     const int w = image->GetWidth(), h = image->GetHeight();
     CRect dest = rect;
@@ -62,6 +62,6 @@ int CProgressBar::DrawSelf(ITorvelGraphicsContext* context, const CRect& rect)
     }
     const uint32_t blend = GetBlendColour();
     if (blend == 0xFFFFFFFFu) return context->StretchBlit(&dest, image, &source, TE_BLT_ALPHA);
-    if ((blend >> 24) == 0) return 1;
+    if ((blend >> 24) == 0) return TE_OK;
     return context->StretchBlitTinted(&dest, image, &source, blend, TE_BLT_ALPHA);
 }

@@ -36,20 +36,20 @@ int CRotatingImageWidget::UpdateSelf(float seconds)
         m_angle -= kTurn;
     else if (m_angle < -kTurn)
         m_angle += kTurn;
-    return 1;
+    return TE_OK;
 }
 
 int CRotatingImageWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& rect)
 {
     CTorvelSurface* image = GetImage();
-    if (!image || image->GetWidth() <= 0 || image->GetHeight() <= 0) return 1;
+    if (!image || image->GetWidth() <= 0 || image->GetHeight() <= 0) return TE_OK;
     CRect source;
     CRect* sourcePtr = nullptr;
     if (GetSourceRect(&source)) sourcePtr = &source;
     if ((GetFlags() & UI_IMAGE_SKIP_CLIPPED_DRAW) &&
         (rect.left < 0 || rect.top < 0 || rect.right > context->GetWidth() ||
          rect.bottom > context->GetHeight()))
-        return 1;
+        return TE_OK;
     UIClipScope clip(context, (GetFlags() & UI_IMAGE_SKIP_CLIPPING) ? nullptr : &rect);
     const float t = GetDrawnAngle();
     const uint32_t blend = GetBlendColour();

@@ -23,7 +23,7 @@ int CSlider::Init(IUIApplication* application, IUIResourceManager* resources, co
     m_position = 0.5f;
     m_committed = 0.5f;
     DestroyKnob(m_knob);
-    return 1;
+    return TE_OK;
 }
 
 void CSlider::Shutdown()
@@ -125,7 +125,7 @@ int CSlider::DrawSelf(ITorvelGraphicsContext* context, const CRect& rect)
 {
     const int status = CWidget::DrawSelf(context, rect);
     if (status != 1) return ReportError(status);
-    if (!m_knob) return 1;
+    if (!m_knob) return TE_OK;
     CRect knob = m_knob->GetRect();
     if (m_orientation == 0)
         knob.Offset(static_cast<int>(std::floor(
@@ -151,7 +151,7 @@ int CSlider::UpdateSelf(float seconds)
         }
     }
     if (m_knob) m_knob->Update(seconds);
-    return 1;
+    return TE_OK;
 }
 
 void CSlider::CopyFrom(CWidget* other)

@@ -14,7 +14,7 @@ int CTextWidget::Init(IUIApplication* application, IUIResourceManager* resources
     const int status = CWidget::Init(application, resources, rect);
     if (status != 1) return status;
     SetTransparent(m_editable ? 0 : 1);
-    return 1;
+    return TE_OK;
 }
 
 int CTextWidget::InitWithFont(IUIApplication* application, IUIResourceManager* resources,
@@ -37,7 +37,7 @@ int CTextWidget::InitWithFont(IUIApplication* application, IUIResourceManager* r
     m_titleId = -1;
     m_blink = 0.0f;
     SetFont(font);
-    return 1;
+    return TE_OK;
 }
 
 void CTextWidget::ReleaseFont()
@@ -180,7 +180,7 @@ int CTextWidget::OnKeyDown(int) { return m_editable && m_focused && m_entry ? 1 
 
 int CTextWidget::UpdateSelf(float dt)
 {
-    if (!m_editable || !m_focused || !m_entry) return 1;
+    if (!m_editable || !m_focused || !m_entry) return TE_OK;
     const CTorvelString typed = m_entry->GetText();
     SetText(typed);
     // onchanged may have ended the entry.
@@ -194,12 +194,12 @@ int CTextWidget::UpdateSelf(float dt)
         m_blink += dt;
     else
         m_blink = -0.5f;
-    return 1;
+    return TE_OK;
 }
 
 int CTextWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& r)
 {
-    if (!m_font) return 1;
+    if (!m_font) return TE_OK;
     if (m_editable && m_focused) {
         static const CTorvelString cursor(L"|");
         const int cw = m_font->MeasureWidth(cursor);
@@ -216,13 +216,13 @@ int CTextWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& r)
             m_font->DrawText(context, cursor, c, m_colour,
                              m_textFlags | TE_TEXT_NO_COLOR_CODES | TE_BLT_ALPHA);
         }
-        return 1;
+        return TE_OK;
     }
     IUIApplication* application = GetApplication();
     const int languageFlags = application ? application->GetLanguageTextFlags() : 0;
     m_font->DrawText(context, m_displayText, r, m_text.IsEmpty() ? m_displayColour : m_colour,
                      m_textFlags | languageFlags | TE_BLT_ALPHA);
-    return 1;
+    return TE_OK;
 }
 
 void CTextWidget::CopyFrom(CWidget* other)

@@ -72,7 +72,7 @@ void CWidget::NotifyGeometryChanged(CWidget* child, const CRect& rect)
 
 int CWidget::Update(float seconds)
 {
-    if (!(m_flags & UI_WIDGET_VISIBLE)) return 1;
+    if (!(m_flags & UI_WIDGET_VISIBLE)) return TE_OK;
     int status = UpdateSelf(seconds);
     // Callbacks may change the tree: the count is read again after every child.
     for (int i = 0; status == 1 && i < m_children.Count(); ++i) {
@@ -85,7 +85,7 @@ int CWidget::Update(float seconds)
 
 int CWidget::Draw(ITorvelGraphicsContext* context, const CRect& r)
 {
-    if (!(m_flags & UI_WIDGET_VISIBLE)) return 1;
+    if (!(m_flags & UI_WIDGET_VISIBLE)) return TE_OK;
     int status = DrawSelf(context, r);
     if (status != 1) return ReportError(status);
     for (int i = 0; i < m_children.Count(); ++i) {
@@ -108,13 +108,13 @@ int CWidget::Draw(ITorvelGraphicsContext* context, const CRect& r)
         context->SetClipRect(&saved);
         if (status != 1) return ReportError(status);
     }
-    return 1;
+    return TE_OK;
 }
 
 int CWidget::Render(ITorvelGraphicsContext* context) { return Draw(context, m_rect); }
 
-int CWidget::DrawSelf(ITorvelGraphicsContext*, const CRect&) { return 1; }
-int CWidget::UpdateSelf(float) { return 1; }
+int CWidget::DrawSelf(ITorvelGraphicsContext*, const CRect&) { return TE_OK; }
+int CWidget::UpdateSelf(float) { return TE_OK; }
 
 // --- geometry -----------------------------------------------------------------------------
 
@@ -297,7 +297,7 @@ int CWidget::Init(IUIApplication* application, IUIResourceManager* resources, co
     m_name.Clear();
     m_userData = 0;
     if (m_onStartup.function) m_onStartup.function(this, m_onStartup.context);
-    return 1;
+    return TE_OK;
 }
 
 void CWidget::Shutdown()

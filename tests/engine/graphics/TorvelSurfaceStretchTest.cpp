@@ -433,3 +433,40 @@ TEST(BlitRotated, CopiesOnEveryFormat)
 }
 
 } // namespace
+
+namespace {
+
+// Nearest copies that repeat rows or double columns: each destination pixel is the source
+// pixel the 16.16 steps name, for odd sizes, mirrored rows and both pixel sizes.
+TEST(StretchBlit, RepeatedRowsAndDoubledColumnsFollowTheSteps)
+{
+    struct Case {
+        int sw, sh, dw, dh, format, flags;
+    };
+    const Case cases[] = {
+        {5, 3, 10, 6, 6, 0},  {5, 3, 9, 7, 6, 0},  {7, 2, 14, 5, 6, TE_BLT_MIRROR_Y},
+        {3, 4, 11, 9, 6, 0},  {5, 3, 10, 6, 4, 0}, {4, 3, 8, 7, 4, TE_BLT_MIRROR_Y},
+        {9, 5, 18, 10, 7, 0},
+    };
+    FakeGraphicsHost host;
+    for (const Case& c : cases) {
+        TestSurface src(&host, c.sw, c.sh, c.format), dst(&host, c.dw, c.dh, c.format);
+        const uint32_t mask = src.GetBytesPerPixel() == 4 ? 0xFFFFFFFFu : 0xFFFFu;
+        for (int y = 0; y < c.sh; ++y)
+            for (int x = 0; x < c.sw; ++x)
+                src.PutPixelRaw(x, y, (0xFF000000u | uint32_t(x << 8 | y << 1 | 1)) & mask);
+        ASSERT_EQ(dst.StretchBlit(nullptr, &src, nullptr, c.flags), TE_OK);
+        const long long colStep = (static_cast<long long>(c.sw) << 16) / c.dw;
+        const long long rowStep = (static_cast<long long>(c.sh) << 16) / c.dh;
+        for (int n = 0; n < c.dh; ++n) {
+            const int sy = int((n * rowStep) >> 16);
+            const int dy = (c.flags & TE_BLT_MIRROR_Y) ? c.dh - 1 - n : n;
+            for (int i = 0; i < c.dw; ++i)
+                ASSERT_EQ(Raw(dst, i, dy), Raw(src, int((i * colStep) >> 16), sy))
+                    << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh << " at " << i << ","
+                    << dy;
+        }
+    }
+}
+
+} // namespace

@@ -1,10 +1,93 @@
 #include "engine/runtime/TorvelXMLDataNode.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+// A deleted node's place in its pool is poisoned, so that the address checker still sees a
+// node used after its delete.
+#define TORVEL_XML_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define TORVEL_XML_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define TORVEL_XML_POISON(p, n) ((void)(p), (void)(n))
+#define TORVEL_XML_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+// Blocks of storage for the nodes and texts of one parse. Each node counts as one user;
+// the parse itself holds one more while it runs, so that nodes deleted during the parse
+// cannot free the blocks under it. A tree is used by one thread at a time, like the rest of
+// the engine's objects: the count is plain.
+struct TorvelXMLPool {
+    // Aligned so that the bytes after it are as aligned as malloc's block.
+    struct alignas(16) Chunk {
+        Chunk* previous;
+        size_t size;
+        size_t used;
+    };
+    static constexpr size_t kFirstChunk = 16 * 1024;
+    // Below the size from which malloc maps pages of their own, which would be faulted in
+    // afresh by every parse.
+    static constexpr size_t kLargestChunk = 64 * 1024;
+
+    Chunk* current = nullptr;
+    size_t nextSize = kFirstChunk;
+    size_t users = 1;
+
+    ~TorvelXMLPool()
+    {
+        while (current) {
+            Chunk* previous = current->previous;
+            TORVEL_XML_UNPOISON(current, sizeof(Chunk) + current->size);
+            std::free(current);
+            current = previous;
+        }
+    }
+
+    static unsigned char* Bytes(Chunk* c) { return reinterpret_cast<unsigned char*>(c + 1); }
+
+    // Null when memory runs out. align is a power of two no larger than a Chunk's.
+    void* Take(size_t bytes, size_t align)
+    {
+        if (current) {
+            const size_t at = (current->used + align - 1) & ~(align - 1);
+            if (at + bytes <= current->size) {
+                current->used = at + bytes;
+                return Bytes(current) + at;
+            }
+        }
+        size_t size = nextSize;
+        while (size < bytes) size *= 2;
+        auto* chunk = static_cast<Chunk*>(std::malloc(sizeof(Chunk) + size));
+        if (!chunk) return nullptr;
+        chunk->previous = current;
+        chunk->size = size;
+        chunk->used = bytes;
+        current = chunk;
+        if (nextSize < kLargestChunk) nextSize *= 2;
+        return Bytes(chunk);
+    }
+
+    void Release()
+    {
+        if (--users == 0) delete this;
+    }
+};
+
 namespace {
+
+// Every node is preceded by the pool it lives in, or null for a node of its own.
+struct NodeHeader {
+    TorvelXMLPool* pool;
+};
+static_assert(alignof(CTorvelXMLDataNode) <= alignof(NodeHeader));
+
+NodeHeader* HeaderOf(void* node) { return static_cast<NodeHeader*>(node) - 1; }
+
+constexpr uint8_t kPooledName = 1;
+constexpr uint8_t kPooledValue = 2;
 
 char* CopyText(const char* text, size_t length)
 {
@@ -54,17 +137,50 @@ void WriteTabs(CTorvelFile* stream, int depth)
 
 } // namespace
 
+void* CTorvelXMLDataNode::operator new(std::size_t size)
+{
+    void* node = operator new(size, std::nothrow);
+    if (!node) throw std::bad_alloc();
+    return node;
+}
+
+void* CTorvelXMLDataNode::operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    auto* header = static_cast<NodeHeader*>(std::malloc(sizeof(NodeHeader) + size));
+    if (!header) return nullptr;
+    header->pool = nullptr;
+    return header + 1;
+}
+
+void CTorvelXMLDataNode::operator delete(void* node) noexcept
+{
+    if (!node) return;
+    NodeHeader* header = HeaderOf(node);
+    if (header->pool) {
+        TorvelXMLPool* pool = header->pool;
+        TORVEL_XML_POISON(header, sizeof(NodeHeader) + sizeof(CTorvelXMLDataNode));
+        pool->Release();
+    } else
+        std::free(header);
+}
+
+void CTorvelXMLDataNode::operator delete(void* node, const std::nothrow_t&) noexcept
+{
+    operator delete(node);
+}
+
 struct ParseState {
     const char* text;
     size_t size;
     size_t pos;
     int depth;
     bool stop;
+    TorvelXMLPool* pool;
 };
 
-// The parser builds nodes directly: names and values go straight into their own buffers
-// and children are linked through a tail pointer, so nothing is copied twice and long
-// child lists do not cost a walk per child.
+// The parser builds nodes directly in the parse's pool: names and values are cut from the
+// text straight into their place, and children are linked at the parent's end as they are
+// read, so nothing is copied twice and long child lists cost no walk per child.
 struct TorvelXMLParser {
     static const char* FindByte(const ParseState& s, size_t from, size_t to, char c)
     {
@@ -72,36 +188,44 @@ struct TorvelXMLParser {
         return static_cast<const char*>(std::memchr(s.text + from, c, to - from));
     }
 
-    static void Link(CTorvelXMLDataNode* parent, CTorvelXMLDataNode**& tail,
-                     CTorvelXMLDataNode* child)
+    static void Link(CTorvelXMLDataNode* parent, CTorvelXMLDataNode* child)
     {
         if (parent->IsValueNode()) {
             delete child;
             return;
         }
-        *tail = child;
-        tail = &child->m_next;
+        parent->LinkLast(child);
     }
 
-    static CTorvelXMLDataNode* NewNode(const char* prefix, const char* name, size_t length)
+    // A node named prefix (0 for none) followed by length bytes of name.
+    static CTorvelXMLDataNode* NewNode(ParseState& s, char prefix, const char* name, size_t length)
     {
-        auto* node = new (std::nothrow) CTorvelXMLDataNode;
-        if (!node) return nullptr;
+        void* memory =
+            s.pool->Take(sizeof(NodeHeader) + sizeof(CTorvelXMLDataNode), alignof(NodeHeader));
         const size_t prefixLength = prefix ? 1 : 0;
-        node->m_name = new (std::nothrow) char[prefixLength + length + 1];
-        if (!node->m_name) {
-            delete node;
-            return nullptr;
-        }
-        if (prefix) node->m_name[0] = *prefix;
-        std::memcpy(node->m_name + prefixLength, name, length);
-        node->m_name[prefixLength + length] = '\0';
+        char* text =
+            memory ? static_cast<char*>(s.pool->Take(prefixLength + length + 1, 1)) : nullptr;
+        if (!text) return nullptr;
+        auto* header = static_cast<NodeHeader*>(memory);
+        header->pool = s.pool;
+        ++s.pool->users;
+        auto* node = new (header + 1) CTorvelXMLDataNode;
+        if (prefix) text[0] = prefix;
+        std::memcpy(text + prefixLength, name, length);
+        text[prefixLength + length] = '\0';
+        node->m_name = text;
+        node->m_pooledText = kPooledName;
         return node;
     }
 
+    // Room for length bytes and a terminator in the pool; null when memory runs out.
+    static char* NewText(ParseState& s, size_t length)
+    {
+        return static_cast<char*>(s.pool->Take(length + 1, 1));
+    }
+
     // One attribute in [at, end) of the start tag; advances at past it.
-    static bool ParseAttribute(const ParseState& s, size_t& at, size_t end,
-                               CTorvelXMLDataNode* element, CTorvelXMLDataNode**& tail)
+    static bool ParseAttribute(ParseState& s, size_t& at, size_t end, CTorvelXMLDataNode* element)
     {
         const char* t = s.text;
         const size_t nameStart = at;
@@ -120,21 +244,20 @@ struct TorvelXMLParser {
             while (at < end && !IsTagBlank(t[at])) ++at;
             valueEnd = at;
         }
-        CTorvelXMLDataNode* child = NewNode("$", t + nameStart, nameEnd - nameStart);
+        CTorvelXMLDataNode* child = NewNode(s, '$', t + nameStart, nameEnd - nameStart);
         if (!child) return false;
         if (valueEnd > valueStart) {
             const int length = static_cast<int>(valueEnd - valueStart);
-            child->m_value = new (std::nothrow) char[static_cast<size_t>(length) + 1];
-            if (child->m_value) {
-                const int decoded = TorvelXMLDecodeEntities(t + valueStart, length, child->m_value);
-                child->m_value[decoded] = '\0';
-                if (decoded == 0) {
-                    delete[] child->m_value;
-                    child->m_value = nullptr;
+            if (char* value = NewText(s, static_cast<size_t>(length))) {
+                const int decoded = TorvelXMLDecodeEntities(t + valueStart, length, value);
+                value[decoded] = '\0';
+                if (decoded > 0) {
+                    child->m_value = value;
+                    child->m_pooledText |= kPooledValue;
                 }
             }
         }
-        Link(element, tail, child);
+        Link(element, child);
         return true;
     }
 
@@ -174,19 +297,18 @@ struct TorvelXMLParser {
 
             const size_t nameStart = at;
             while (at < gt && !IsTagBlank(t[at]) && t[at] != '/') ++at;
-            CTorvelXMLDataNode* node = NewNode(nullptr, t + nameStart, at - nameStart);
+            CTorvelXMLDataNode* node = NewNode(s, 0, t + nameStart, at - nameStart);
             if (!node) {
                 s.stop = true;
                 return nullptr;
             }
-            CTorvelXMLDataNode** tail = &node->m_firstChild;
             const bool selfClosing = gt > lt + 1 && t[gt - 1] == '/';
             const size_t attributesEnd = selfClosing ? gt - 1 : gt;
             bool hasAttributes = false;
             for (;;) {
                 while (at < attributesEnd && IsTagBlank(t[at])) ++at;
                 if (at >= attributesEnd || t[at] == '/') break;
-                if (!ParseAttribute(s, at, attributesEnd, node, tail)) {
+                if (!ParseAttribute(s, at, attributesEnd, node)) {
                     s.stop = true;
                     return node;
                 }
@@ -200,7 +322,7 @@ struct TorvelXMLParser {
             ++s.depth;
             while (CTorvelXMLDataNode* child = ParseElement(s)) {
                 hadChild = true;
-                Link(node, tail, child);
+                Link(node, child);
             }
             --s.depth;
             if (!hadChild && hasAttributes) {
@@ -208,10 +330,16 @@ struct TorvelXMLParser {
                 const size_t bodyEnd = next ? static_cast<size_t>(next - t) : s.size;
                 if (bodyEnd > bodyStart) {
                     static const char kText[] = "ORIG_DATA";
-                    CTorvelXMLDataNode* text = NewNode("$", kText, sizeof(kText) - 1);
+                    CTorvelXMLDataNode* text = NewNode(s, '$', kText, sizeof(kText) - 1);
                     if (text) {
-                        text->m_value = CopyText(t + bodyStart, bodyEnd - bodyStart);
-                        Link(node, tail, text);
+                        const size_t length = bodyEnd - bodyStart;
+                        if (char* value = NewText(s, length)) {
+                            std::memcpy(value, t + bodyStart, length);
+                            value[length] = '\0';
+                            text->m_value = value;
+                            text->m_pooledText |= kPooledValue;
+                        }
+                        Link(node, text);
                     }
                 }
             }
@@ -261,10 +389,16 @@ int TorvelXMLDecodeEntities(const char* in, int length, char* out)
                      {"&quot;", 6, '"'}};
     int n = 0;
     for (int i = 0; i < length;) {
-        if (in[i] != '&') {
-            out[n++] = in[i++];
-            continue;
+        // The bytes up to the next '&' go over as they are, in one copy.
+        const void* amp = std::memchr(in + i, '&', static_cast<size_t>(length - i));
+        const int plain =
+            amp ? static_cast<int>(static_cast<const char*>(amp) - in) - i : length - i;
+        if (plain) {
+            std::memmove(out + n, in + i, static_cast<size_t>(plain));
+            n += plain;
+            i += plain;
         }
+        if (i >= length) break;
         bool decoded = false;
         for (const auto& e : kEntities) {
             if (length - i >= e.length &&
@@ -291,7 +425,21 @@ CTorvelXMLDataNode::CTorvelXMLDataNode(const char* name, CTorvelFile* stream)
 CTorvelXMLDataNode::~CTorvelXMLDataNode()
 {
     DeleteChildren();
-    delete[] m_name;
+    FreeName();
+}
+
+void CTorvelXMLDataNode::FreeName()
+{
+    if (!(m_pooledText & kPooledName)) delete[] m_name;
+    m_pooledText &= static_cast<uint8_t>(~kPooledName);
+    m_name = nullptr;
+}
+
+void CTorvelXMLDataNode::FreeValue()
+{
+    if (!(m_pooledText & kPooledValue)) delete[] m_value;
+    m_pooledText &= static_cast<uint8_t>(~kPooledValue);
+    m_value = nullptr;
 }
 
 void CTorvelXMLDataNode::SetName(const char* text, int length)
@@ -301,18 +449,21 @@ void CTorvelXMLDataNode::SetName(const char* text, int length)
         const size_t whole = std::strlen(text);
         name = CopyText(text, length < 1 || size_t(length) > whole ? whole : size_t(length));
     }
-    delete[] m_name;
+    FreeName();
     m_name = name;
 }
 
 void CTorvelXMLDataNode::SetValue(const char* text, int length)
 {
     if (!IsValueNode()) return;
-    delete[] m_value;
-    m_value = nullptr;
-    if (!text) return;
-    const size_t whole = std::strlen(text);
-    m_value = CopyText(text, length < 1 || size_t(length) > whole ? whole : size_t(length));
+    // The new text may be the old one: copy before freeing.
+    char* value = nullptr;
+    if (text) {
+        const size_t whole = std::strlen(text);
+        value = CopyText(text, length < 1 || size_t(length) > whole ? whole : size_t(length));
+    }
+    FreeValue();
+    m_value = value;
 }
 
 CTorvelXMLDataNode* CTorvelXMLDataNode::AddChild(const char* name, const char* value)
@@ -321,16 +472,16 @@ CTorvelXMLDataNode* CTorvelXMLDataNode::AddChild(const char* name, const char* v
     auto* child = new (std::nothrow) CTorvelXMLDataNode(name);
     if (!child) return nullptr;
     if (child->IsValueNode()) child->SetValue(value);
-    AppendChild(child);
+    LinkLast(child);
     return child;
 }
 
 void CTorvelXMLDataNode::DeleteChildren()
 {
-    delete[] m_value;
-    m_value = nullptr;
+    FreeValue();
     DeleteChain(m_firstChild);
     m_firstChild = nullptr;
+    m_lastChild = nullptr;
 }
 
 int CTorvelXMLDataNode::ChildCount() const
@@ -348,16 +499,40 @@ CTorvelXMLDataNode* CTorvelXMLDataNode::Clone() const
         copy->SetValue(m_value);
         return copy;
     }
-    for (CTorvelXMLDataNode* c = m_firstChild; c; c = c->m_next) copy->AppendChild(c->Clone());
+    for (CTorvelXMLDataNode* c = m_firstChild; c; c = c->m_next) {
+        if (CTorvelXMLDataNode* child = c->Clone()) copy->LinkLast(child);
+    }
     return copy;
+}
+
+void CTorvelXMLDataNode::LinkLast(CTorvelXMLDataNode* node)
+{
+    node->m_next = nullptr;
+    if (!m_firstChild) {
+        m_firstChild = node;
+    } else {
+        // The end is normally the last child itself; a list lengthened behind its back is
+        // still followed to its end.
+        CTorvelXMLDataNode* last = m_lastChild ? m_lastChild : m_firstChild;
+        while (last->m_next) last = last->m_next;
+        last->m_next = node;
+    }
+    m_lastChild = node;
 }
 
 void CTorvelXMLDataNode::AppendChild(CTorvelXMLDataNode* node)
 {
     if (!node || IsValueNode()) return;
-    CTorvelXMLDataNode** link = &m_firstChild;
-    while (*link) link = &(*link)->m_next;
-    *link = node;
+    CTorvelXMLDataNode* end = node;
+    while (end->m_next) end = end->m_next;
+    if (!m_firstChild) {
+        m_firstChild = node;
+    } else {
+        CTorvelXMLDataNode* last = m_lastChild ? m_lastChild : m_firstChild;
+        while (last->m_next) last = last->m_next;
+        last->m_next = node;
+    }
+    m_lastChild = end;
 }
 
 void CTorvelXMLDataNode::PushFrontChild(CTorvelXMLDataNode* node)
@@ -365,17 +540,21 @@ void CTorvelXMLDataNode::PushFrontChild(CTorvelXMLDataNode* node)
     if (!node || IsValueNode()) return;
     node->m_next = m_firstChild;
     m_firstChild = node;
+    if (!m_lastChild) m_lastChild = node;
 }
 
 int CTorvelXMLDataNode::RemoveChild(CTorvelXMLDataNode* node)
 {
     if (!node || IsValueNode()) return 0;
+    CTorvelXMLDataNode* previous = nullptr;
     for (CTorvelXMLDataNode** link = &m_firstChild; *link; link = &(*link)->m_next) {
         if (*link == node) {
             *link = node->m_next;
+            if (m_lastChild == node) m_lastChild = previous;
             node->m_next = nullptr;
             return 1;
         }
+        previous = *link;
     }
     return 0;
 }
@@ -385,6 +564,7 @@ CTorvelXMLDataNode* CTorvelXMLDataNode::PopFirstChild()
     if (IsValueNode() || !m_firstChild) return nullptr;
     CTorvelXMLDataNode* first = m_firstChild;
     m_firstChild = first->m_next;
+    if (m_lastChild == first || !m_firstChild) m_lastChild = nullptr;
     first->m_next = nullptr;
     return first;
 }
@@ -394,6 +574,7 @@ void CTorvelXMLDataNode::MoveChildrenFrom(CTorvelXMLDataNode* other)
     if (!other || other == this || IsValueNode() || other->IsValueNode()) return;
     CTorvelXMLDataNode* chain = other->m_firstChild;
     other->m_firstChild = nullptr;
+    other->m_lastChild = nullptr;
     AppendChild(chain);
 }
 
@@ -401,11 +582,12 @@ int CTorvelXMLDataNode::ParseBuffer(char* text, unsigned size)
 {
     if (!text || size == 0) return TE_OK;
     TorvelXMLBlankComments(text, size);
-    ParseState s{text, size, 0, 0, false};
-    CTorvelXMLDataNode** tail = &m_firstChild;
-    while (*tail) tail = &(*tail)->m_next;
+    auto* pool = new (std::nothrow) TorvelXMLPool;
+    if (!pool) return TE_OK;
+    ParseState s{text, size, 0, 0, false, pool};
     while (CTorvelXMLDataNode* element = TorvelXMLParser::ParseElement(s))
-        TorvelXMLParser::Link(this, tail, element);
+        TorvelXMLParser::Link(this, element);
+    pool->Release();
     return TE_OK;
 }
 

@@ -3,7 +3,9 @@
 // node with a list of children; an attribute is a child named "$" + its name that holds the
 // attribute's text as its value; the text of an element with attributes and no child
 // elements is the child "$ORIG_DATA". Text is 8-bit throughout and compared byte for byte.
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "engine/runtime/TorvelFile.h"
@@ -12,6 +14,8 @@
 // Elements nested deeper than this end the parse, like any other malformed text: the tree
 // keeps what was read before.
 constexpr int TE_XML_MAX_DEPTH = 256;
+
+struct TorvelXMLPool;
 
 class CTorvelXMLDataNode {
 public:
@@ -22,6 +26,15 @@ public:
     virtual ~CTorvelXMLDataNode();
     CTorvelXMLDataNode(const CTorvelXMLDataNode&) = delete;
     CTorvelXMLDataNode& operator=(const CTorvelXMLDataNode&) = delete;
+
+    // The nodes of one parse share blocks of storage that go when the last of them is
+    // deleted; every node, pooled or not, is deleted with plain delete.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    static void* operator new(std::size_t, void* where) noexcept { return where; }
+    static void operator delete(void* node) noexcept;
+    static void operator delete(void* node, const std::nothrow_t&) noexcept;
+    static void operator delete(void*, void*) noexcept {}
 
     // A value node ("$" name) has a value and never children.
     bool IsValueNode() const { return m_name && m_name[0] == '$'; }
@@ -72,6 +85,11 @@ public:
 private:
     friend struct TorvelXMLParser;
 
+    // Links one node (its own next link is cleared) after the last child.
+    void LinkLast(CTorvelXMLDataNode* node);
+    void FreeName();
+    void FreeValue();
+
     // The value text after skipping index items; null when the path does not resolve or
     // the text ends first.
     const char* ItemAt(const char* path, int index);
@@ -82,6 +100,10 @@ private:
     CTorvelXMLDataNode* m_firstChild = nullptr; // element nodes
     char* m_value = nullptr;                    // value nodes
     CTorvelXMLDataNode* m_next = nullptr;
+    // Appending keeps to the end without walking the list.
+    CTorvelXMLDataNode* m_lastChild = nullptr;
+    // Which texts lie in the storage of the parse that made the node.
+    uint8_t m_pooledText = 0;
 };
 
 // Turns every comment of the text into spaces, in place. Comments may nest.

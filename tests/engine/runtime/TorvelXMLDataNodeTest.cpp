@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/runtime/TorvelXMLDataNode.h"
 
@@ -324,6 +327,130 @@ TEST(TorvelXMLDataNode, BraceTokens)
     EXPECT_STREQ(token, "12");
     EXPECT_EQ(CTorvelXMLDataNode::ReadBraceToken(&f, token, sizeof(token)), 0);
     EXPECT_EQ(CTorvelXMLDataNode::ReadBraceToken(&f, token, 3), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A list of n sibling elements with one attribute each.
+std::string Siblings(int n)
+{
+    std::string text = "<list>";
+    for (int i = 0; i < n; ++i) text += "<item id=\"" + std::to_string(i) + "\"/>";
+    return text + "</list>";
+}
+
+struct TreeTimes {
+    double parse, clone, append, write;
+};
+
+// The fastest of a few runs of each operation on a list of n siblings, in seconds.
+TreeTimes TimeTree(int n)
+{
+    using Clock = std::chrono::steady_clock;
+    auto seconds = [](Clock::time_point from) {
+        return std::chrono::duration<double>(Clock::now() - from).count();
+    };
+    const std::string text = Siblings(n);
+    std::vector<char> out(static_cast<size_t>(n) * 64 + 256);
+    TreeTimes best{1e9, 1e9, 1e9, 1e9};
+    for (int run = 0; run < 3; ++run) {
+        std::string buffer = text;
+        CTorvelXMLDataNode root("root");
+        auto start = Clock::now();
+        root.ParseBuffer(buffer.data(), static_cast<unsigned>(buffer.size()));
+        best.parse = std::min(best.parse, seconds(start));
+        CTorvelXMLDataNode* list = root.GetFirstChild();
+        EXPECT_EQ(list->ChildCount(), n);
+
+        start = Clock::now();
+        CTorvelXMLDataNode* copy = list->Clone();
+        best.clone = std::min(best.clone, seconds(start));
+        EXPECT_EQ(copy->ChildCount(), n);
+        delete copy;
+
+        CTorvelXMLDataNode built("built");
+        start = Clock::now();
+        for (int i = 0; i < n / 2; ++i) built.AddChild("item", nullptr);
+        for (int i = n / 2; i < n; ++i) built.AppendChild(new CTorvelXMLDataNode("item"));
+        best.append = std::min(best.append, seconds(start));
+        EXPECT_EQ(built.ChildCount(), n);
+
+        CTorvelFile stream;
+        EXPECT_EQ(stream.OpenMemory(out.data(), static_cast<int>(out.size()), TE_FILE_WRITE),
+                  TE_OK);
+        start = Clock::now();
+        EXPECT_EQ(list->Write(&stream, 0, 0), TE_OK);
+        best.write = std::min(best.write, seconds(start));
+        // "<list>", each "\t<item>\r\n\t\t<id>k</id>\r\n\t</item>\r\n", "</list>".
+        EXPECT_GT(stream.Tell(), n * 30);
+    }
+    return best;
+}
+
+TEST(TorvelXMLDataNode, ManySiblingsParseCloneAppendAndWriteInLinearTime)
+{
+    const TreeTimes small = TimeTree(20000), large = TimeTree(200000);
+    // Ten times the nodes; a walk per child would make it a hundred times the work.
+    constexpr double kMostRatio = 20.0;
+    EXPECT_LT(large.parse, small.parse * kMostRatio) << small.parse << " s vs " << large.parse;
+    EXPECT_LT(large.clone, small.clone * kMostRatio) << small.clone << " s vs " << large.clone;
+    EXPECT_LT(large.append, small.append * kMostRatio) << small.append << " s vs " << large.append;
+    EXPECT_LT(large.write, small.write * kMostRatio) << small.write << " s vs " << large.write;
+}
+
+// The end each list keeps follows every edit: appends after removals, pops, moves and
+// front pushes land at the true end.
+TEST(TorvelXMLDataNode, AppendsLandAtTheEndAfterEveryEdit)
+{
+    CTorvelXMLDataNode root("root");
+    CTorvelXMLDataNode* a = root.AddChild("a", nullptr);
+    CTorvelXMLDataNode* b = root.AddChild("b", nullptr);
+    EXPECT_EQ(root.RemoveChild(b), 1);
+    root.AddChild("c", nullptr);
+    EXPECT_EQ(ChildNames(&root), "a c");
+    delete b;
+    delete root.PopFirstChild();
+    delete root.PopFirstChild();
+    root.AddChild("d", nullptr);
+    EXPECT_EQ(ChildNames(&root), "d");
+    root.DeleteChildren();
+    root.PushFrontChild(new CTorvelXMLDataNode("e"));
+    root.AddChild("f", nullptr);
+    EXPECT_EQ(ChildNames(&root), "e f");
+
+    // A chain appended whole: the end is its last node.
+    CTorvelXMLDataNode other("other");
+    other.AddChild("g", nullptr);
+    other.AddChild("h", nullptr);
+    root.MoveChildrenFrom(&other);
+    other.AddChild("i", nullptr);
+    root.AddChild("j", nullptr);
+    EXPECT_EQ(ChildNames(&root), "e f g h j");
+    EXPECT_EQ(ChildNames(&other), "i");
+
+    // Parsed children go after the ones there, and appends after the parsed ones.
+    std::string text = "<k/><l x=\"1\"/>";
+    root.ParseBuffer(text.data(), static_cast<unsigned>(text.size()));
+    root.AddChild("m", nullptr);
+    EXPECT_EQ(ChildNames(&root), "e f g h j k l m");
+    a = root.FindChild("l", 0);
+    a->AddChild("$y", "2");
+    EXPECT_EQ(ChildNames(a), "$x $y");
+
+    // Parsed nodes outlive the parse and can be unlinked, kept and deleted one by one.
+    CTorvelXMLDataNode* l = root.FindChild("l", 0);
+    EXPECT_EQ(root.RemoveChild(l), 1);
+    root.DeleteChildren();
+    EXPECT_EQ(l->GetIntValue("$x", 0), 1);
+    // A value set from itself keeps its text.
+    CTorvelXMLDataNode* x = l->FindChild("$x", 0);
+    x->SetValue(x->GetValue());
+    EXPECT_STREQ(x->GetValue(), "1");
+    l->SetName("renamed");
+    EXPECT_STREQ(l->GetName(), "renamed");
+    delete l;
 }
 
 } // namespace

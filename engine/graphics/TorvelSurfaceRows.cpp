@@ -97,12 +97,7 @@ void CopyKeyedRowSse2(uint8_t* d, const uint8_t* s, int count, uint32_t key)
     for (; i + 4 <= count; i += 4, d += 16, s += 16) {
         const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
         const __m128i keyed = _mm_cmpeq_epi32(_mm_and_si128(sv, colourMask), keys);
-        const int mask = _mm_movemask_epi8(keyed);
-        if (mask == 0xFFFF) continue;
-        if (mask == 0) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), sv);
-            continue;
-        }
+        // No branch on the mask: keyed pixels come in runs of any length and place.
         const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
         const __m128i out = _mm_or_si128(_mm_and_si128(keyed, dv), _mm_andnot_si128(keyed, sv));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d), out);

@@ -505,34 +505,32 @@ CTorvelXMLDataNode* CTorvelXMLDataNode::Clone() const
     return copy;
 }
 
-void CTorvelXMLDataNode::LinkLast(CTorvelXMLDataNode* node)
+void CTorvelXMLDataNode::LinkChain(CTorvelXMLDataNode* first, CTorvelXMLDataNode* last)
 {
-    node->m_next = nullptr;
     if (!m_firstChild) {
-        m_firstChild = node;
+        m_firstChild = first;
     } else {
         // The end is normally the last child itself; a list lengthened behind its back is
         // still followed to its end.
-        CTorvelXMLDataNode* last = m_lastChild ? m_lastChild : m_firstChild;
-        while (last->m_next) last = last->m_next;
-        last->m_next = node;
+        CTorvelXMLDataNode* end = m_lastChild ? m_lastChild : m_firstChild;
+        while (end->m_next) end = end->m_next;
+        end->m_next = first;
     }
-    m_lastChild = node;
+    m_lastChild = last;
+}
+
+void CTorvelXMLDataNode::LinkLast(CTorvelXMLDataNode* node)
+{
+    node->m_next = nullptr;
+    LinkChain(node, node);
 }
 
 void CTorvelXMLDataNode::AppendChild(CTorvelXMLDataNode* node)
 {
     if (!node || IsValueNode()) return;
-    CTorvelXMLDataNode* end = node;
-    while (end->m_next) end = end->m_next;
-    if (!m_firstChild) {
-        m_firstChild = node;
-    } else {
-        CTorvelXMLDataNode* last = m_lastChild ? m_lastChild : m_firstChild;
-        while (last->m_next) last = last->m_next;
-        last->m_next = node;
-    }
-    m_lastChild = end;
+    CTorvelXMLDataNode* last = node;
+    while (last->m_next) last = last->m_next;
+    LinkChain(node, last);
 }
 
 void CTorvelXMLDataNode::PushFrontChild(CTorvelXMLDataNode* node)

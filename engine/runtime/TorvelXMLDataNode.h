@@ -87,6 +87,8 @@ private:
 
     // Links one node (its own next link is cleared) after the last child.
     void LinkLast(CTorvelXMLDataNode* node);
+    // Links the chain first..last after the last child.
+    void LinkChain(CTorvelXMLDataNode* first, CTorvelXMLDataNode* last);
     void FreeName();
     void FreeValue();
 

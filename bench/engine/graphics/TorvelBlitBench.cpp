@@ -56,41 +56,55 @@ pixman_image_t* Wrap(CTorvelSurface& s)
                                     reinterpret_cast<uint32_t*>(s.GetPixels()), s.GetPitch());
 }
 
-void BM_Torvel_AlphaBlit800x480(benchmark::State& state)
+// Times one drawing of the whole screen, again and again.
+template <class Draw>
+void Run(benchmark::State& state, Draw draw)
 {
-    Surfaces s(kWidth, kHeight);
     for (auto _ : state) {
-        s.target.Blit(0, 0, &s.source, nullptr, TE_BLT_ALPHA);
+        draw();
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+// pixman compositing src into dst with op over the whole screen; takes both images.
+void RunPixman(benchmark::State& state, pixman_op_t op, pixman_image_t* src, pixman_image_t* dst)
+{
+    Run(state, [&] {
+        pixman_image_composite32(op, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+    });
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+}
+
+CRect Whole(int inset)
+{
+    CRect rect;
+    rect.left = inset;
+    rect.top = inset;
+    rect.right = kWidth - inset;
+    rect.bottom = kHeight - inset;
+    return rect;
+}
+
+void BM_Torvel_AlphaBlit800x480(benchmark::State& state)
+{
+    Surfaces s(kWidth, kHeight);
+    Run(state, [&] { s.target.Blit(0, 0, &s.source, nullptr, TE_BLT_ALPHA); });
 }
 BENCHMARK(BM_Torvel_AlphaBlit800x480);
 
 void BM_Pixman_OverComposite800x480(benchmark::State& state)
 {
     Surfaces s(kWidth, kHeight);
-    pixman_image_t* src = Wrap(s.source);
-    pixman_image_t* dst = Wrap(s.target);
-    for (auto _ : state) {
-        pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth,
-                                 kHeight);
-        benchmark::ClobberMemory();
-    }
-    pixman_image_unref(src);
-    pixman_image_unref(dst);
-    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+    RunPixman(state, PIXMAN_OP_OVER, Wrap(s.source), Wrap(s.target));
 }
 BENCHMARK(BM_Pixman_OverComposite800x480);
 
 void BM_Torvel_NearestStretch2x(benchmark::State& state)
 {
     Surfaces s(kWidth / 2, kHeight / 2);
-    for (auto _ : state) {
-        s.target.StretchBlit(nullptr, &s.source, nullptr, 0);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+    Run(state, [&] { s.target.StretchBlit(nullptr, &s.source, nullptr, 0); });
 }
 BENCHMARK(BM_Torvel_NearestStretch2x);
 
@@ -98,19 +112,11 @@ void BM_Pixman_NearestScale2x(benchmark::State& state)
 {
     Surfaces s(kWidth / 2, kHeight / 2);
     pixman_image_t* src = Wrap(s.source);
-    pixman_image_t* dst = Wrap(s.target);
     pixman_transform_t half;
     pixman_transform_init_scale(&half, pixman_double_to_fixed(0.5), pixman_double_to_fixed(0.5));
     pixman_image_set_transform(src, &half);
     pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
-    for (auto _ : state) {
-        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth,
-                                 kHeight);
-        benchmark::ClobberMemory();
-    }
-    pixman_image_unref(src);
-    pixman_image_unref(dst);
-    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+    RunPixman(state, PIXMAN_OP_SRC, src, Wrap(s.target));
 }
 BENCHMARK(BM_Pixman_NearestScale2x);
 
@@ -118,101 +124,57 @@ void BM_Torvel_Copy800x480(benchmark::State& state)
 {
     Surfaces s(kWidth, kHeight);
     // A source rect keeps it off the whole-surface memmove: the row copy is what is measured.
-    CRect rect;
-    rect.left = 0;
-    rect.top = 0;
-    rect.right = kWidth;
-    rect.bottom = kHeight;
-    for (auto _ : state) {
-        s.target.Blit(0, 0, &s.source, &rect, 0);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+    const CRect rect = Whole(0);
+    Run(state, [&] { s.target.Blit(0, 0, &s.source, &rect, 0); });
 }
 BENCHMARK(BM_Torvel_Copy800x480);
 
 void BM_Torvel_ColourKeyBlit800x480(benchmark::State& state)
 {
     Surfaces s(kWidth, kHeight);
-    // About one pixel in 16 carries the key.
-    s.source.SetColorKey(s.source.GetPixelRaw(5, 0) & 0xFFFFFF);
-    for (auto _ : state) {
-        s.target.Blit(0, 0, &s.source, nullptr, TE_BLT_COLORKEY);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+    // Black, the usual key, which the faint pixels of the test image carry.
+    s.source.SetColorKey(0);
+    Run(state, [&] { s.target.Blit(0, 0, &s.source, nullptr, TE_BLT_COLORKEY); });
 }
 BENCHMARK(BM_Torvel_ColourKeyBlit800x480);
 
 void BM_Pixman_Src800x480(benchmark::State& state)
 {
     Surfaces s(kWidth, kHeight);
-    pixman_image_t* src = Wrap(s.source);
-    pixman_image_t* dst = Wrap(s.target);
-    for (auto _ : state) {
-        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth,
-                                 kHeight);
-        benchmark::ClobberMemory();
-    }
-    pixman_image_unref(src);
-    pixman_image_unref(dst);
-    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+    RunPixman(state, PIXMAN_OP_SRC, Wrap(s.source), Wrap(s.target));
 }
 BENCHMARK(BM_Pixman_Src800x480);
 
 void BM_Torvel_Fill800x480(benchmark::State& state)
 {
     Surfaces s(kWidth, kHeight);
-    CRect rect;
-    rect.left = 1;
-    rect.top = 1;
-    rect.right = kWidth - 1;
-    rect.bottom = kHeight - 1;
-    for (auto _ : state) {
-        s.target.Fill(0xFF336699u, &rect);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+    const CRect rect = Whole(1);
+    Run(state, [&] { s.target.Fill(0xFF336699u, &rect); });
 }
 BENCHMARK(BM_Torvel_Fill800x480);
 
 void BM_Pixman_Fill800x480(benchmark::State& state)
 {
     Surfaces s(kWidth, kHeight);
-    for (auto _ : state) {
+    Run(state, [&] {
         pixman_fill(reinterpret_cast<uint32_t*>(s.target.GetPixels()), s.target.GetPitch() / 4, 32,
                     1, 1, kWidth - 2, kHeight - 2, 0xFF336699u);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+    });
 }
 BENCHMARK(BM_Pixman_Fill800x480);
 
 void BM_Torvel_BlendedFill800x480(benchmark::State& state)
 {
     Surfaces s(kWidth, kHeight);
-    for (auto _ : state) {
-        s.target.FillBlended(0x80336699u, nullptr);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+    Run(state, [&] { s.target.FillBlended(0x80336699u, nullptr); });
 }
 BENCHMARK(BM_Torvel_BlendedFill800x480);
 
 void BM_Pixman_OverSolid800x480(benchmark::State& state)
 {
     Surfaces s(kWidth, kHeight);
-    pixman_image_t* dst = Wrap(s.target);
     const pixman_color_t colour = {0x3333, 0x6666, 0x9999, 0x8080};
-    pixman_image_t* solid = pixman_image_create_solid_fill(&colour);
-    for (auto _ : state) {
-        pixman_image_composite32(PIXMAN_OP_OVER, solid, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth,
-                                 kHeight);
-        benchmark::ClobberMemory();
-    }
-    pixman_image_unref(solid);
-    pixman_image_unref(dst);
-    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+    RunPixman(state, PIXMAN_OP_OVER, pixman_image_create_solid_fill(&colour), Wrap(s.target));
 }
 BENCHMARK(BM_Pixman_OverSolid800x480);
 

@@ -97,7 +97,7 @@ void PutTextured(float* vertices, int i, float x, float y, const float uv[4])
     v[4] = V(uv, i);
 }
 
-void PutColoured(float* vertices, int i, float x, float y, const Rgba& c)
+void PutColored(float* vertices, int i, float x, float y, const Rgba& c)
 {
     float* v = vertices + i * 7;
     v[0] = x;
@@ -210,7 +210,7 @@ int CTorvelGraphicsExt_GLES2::Fill(uint32_t argb, const CRect* rect)
     }
     Flush();
     Prepare();
-    UseClearColour(argb);
+    UseClearColor(argb);
     if (rect != nullptr) {
         // The fill is a scissored clear; the clip holds again for what is drawn next.
         UseScissor(true, rect->left, m_height - rect->bottom, rect->right - rect->left,
@@ -241,7 +241,7 @@ int CTorvelGraphicsExt_GLES2::DrawColoredQuad(const CRectF* rect, const uint32_t
     Quad q = QuadFrom(left, top, w, h);
     float* v = QueueQuad(m_colored, nullptr, blend);
     for (int i = 0; i < 4; ++i) {
-        PutColoured(v, i, q.x[i], q.y[i], Channels(colours[i]));
+        PutColored(v, i, q.x[i], q.y[i], Channels(colours[i]));
     }
     return TE_OK;
 }
@@ -648,7 +648,7 @@ int CTorvelGraphicsExt_GLES2::DrawLineNormalized(const CTorvelVector2* p1, const
     static const uint16_t kLineIndices[2] = {0, 1};
     float* v = Queue(key, 2, kLineIndices, 2);
     for (int i = 0; i < 2; ++i) {
-        PutColoured(v, i, ends[i]->x * 2.0f - 1.0f, 1.0f - ends[i]->y * 2.0f, Channels(colours[i]));
+        PutColored(v, i, ends[i]->x * 2.0f - 1.0f, 1.0f - ends[i]->y * 2.0f, Channels(colours[i]));
     }
     return TE_OK;
 }

@@ -181,7 +181,7 @@ private:
     void UseBlend(const Blend& blend);
     void UseScissor(bool on, int x, int y, int w, int h);
     void UseClipScissor();
-    void UseClearColour(uint32_t argb);
+    void UseClearColor(uint32_t argb);
     // Aims an attribute location at floats of the given size and stride (bytes).
     void UseAttribute(int location, int size, int stride, const float* pointer);
     // Disables the attribute arrays not in mask (a bit per location).

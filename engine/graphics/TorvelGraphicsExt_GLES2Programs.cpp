@@ -43,14 +43,14 @@ const char kTexturedFragment[] = "precision mediump float;\n"
                                  "varying mediump vec2 v_uv;\n"
                                  "void main() { gl_FragColor = texture2D(texture01, v_uv); }\n";
 
-const char kColouredVertex[] =
+const char kColoredVertex[] =
     "attribute mediump vec3 position;\n"
     "attribute mediump vec4 color;\n"
     "varying mediump vec4 v_color;\n"
     "void main() { v_color = color; gl_Position = vec4(position, 1.0); }\n";
-const char kColouredFragment[] = "precision mediump float;\n"
-                                 "varying mediump vec4 v_color;\n"
-                                 "void main() { gl_FragColor = v_color; }\n";
+const char kColoredFragment[] = "precision mediump float;\n"
+                                "varying mediump vec4 v_color;\n"
+                                "void main() { gl_FragColor = v_color; }\n";
 
 const char kModulatedVertex[] =
     "attribute mediump vec2 position;\n"
@@ -103,7 +103,7 @@ const char kFontAlphaFragment[] =
                            "varying vec2 v_uv;\n"
                            "void main() { gl_FragColor = color * texture2D(texture01, v_uv).a; }\n";
 // Full-colour pages keep their colours, modulated by the text colour.
-const char kFontColourFragment[] =
+const char kFontColorFragment[] =
     kFontFragmentPrecision "uniform sampler2D texture01;\n"
                            "uniform mediump vec4 color;\n"
                            "varying vec2 v_uv;\n"
@@ -120,11 +120,11 @@ int CTorvelGraphicsExt_GLES2::CreatePrograms()
     } built[] = {
         {&m_sprite, kSpriteVertex, kSpriteFragment, true},
         {&m_textured, kTexturedVertex, kTexturedFragment, true},
-        {&m_colored, kColouredVertex, kColouredFragment, false},
+        {&m_colored, kColoredVertex, kColoredFragment, false},
         {&m_modulated, kModulatedVertex, kModulatedFragment, true},
         {&m_tinted, kModulatedVertex, kTintedFragment, true},
         {&m_font1, kFontVertex, kFontAlphaFragment, true},
-        {&m_font2, kFontVertex, kFontColourFragment, true},
+        {&m_font2, kFontVertex, kFontColorFragment, true},
     };
     int result = 1;
     for (const Built& b : built) {

@@ -191,7 +191,7 @@ void CTorvelGraphicsExt_GLES2::UseClipScissor()
                m_clipBottom - m_clipTop);
 }
 
-void CTorvelGraphicsExt_GLES2::UseClearColour(uint32_t argb)
+void CTorvelGraphicsExt_GLES2::UseClearColor(uint32_t argb)
 {
     if (m_state.clearKnown && m_state.clear == argb) {
         return;

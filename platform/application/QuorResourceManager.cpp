@@ -25,14 +25,6 @@ constexpr int kImageNoMipmaps = 1;
 constexpr int kFontKeepColours = 1;
 constexpr int kThreadDefaultPriority = 251;
 
-struct LoaderLock {
-    explicit LoaderLock(CTorvelMutex& mutex) : m_mutex(mutex) { m_mutex.Lock(); }
-    ~LoaderLock() { m_mutex.Unlock(); }
-    LoaderLock(const LoaderLock&) = delete;
-    LoaderLock& operator=(const LoaderLock&) = delete;
-    CTorvelMutex& m_mutex;
-};
-
 int GroupIndex(int group)
 {
     return group == CQuorResourceManager::kGroupInstalled ? CQuorResourceManager::kGroupInstalled
@@ -576,7 +568,7 @@ ITorvelSoundSource* CQuorResourceManager::LoadSound(const CTorvelString& name, i
     }
     const uint32_t size = media->Locate(path, 0);
     if (size == 0 || size > (1u << 30)) return nullptr;
-    LoaderLock lock(m_loaderMutex);
+    CTorvelMutexLock lock(m_loaderMutex);
     for (int i = 0; i < m_loaders.count; ++i)
         if (((CAsyncSoundLoader*)m_loaders.items[i])->GetPath().Compare(path) == 0) return nullptr;
     uint8_t* bytes = new uint8_t[size];
@@ -593,7 +585,7 @@ ITorvelSoundSource* CQuorResourceManager::LoadSound(const CTorvelString& name, i
 
 void CQuorResourceManager::StopLoaderOf(ITorvelSoundSource* sound)
 {
-    LoaderLock lock(m_loaderMutex);
+    CTorvelMutexLock lock(m_loaderMutex);
     for (int i = 0; i < m_loaders.count; ++i) {
         CAsyncSoundLoader* loader = (CAsyncSoundLoader*)m_loaders.items[i];
         if (loader->GetSound() != sound) continue;
@@ -645,7 +637,7 @@ void CQuorResourceManager::Update()
         m_skipUpdate = 0;
         return;
     }
-    LoaderLock lock(m_loaderMutex);
+    CTorvelMutexLock lock(m_loaderMutex);
     for (int i = 0; i < m_loaders.count; ++i) {
         CAsyncSoundLoader* loader = (CAsyncSoundLoader*)m_loaders.items[i];
         if (!loader->IsDone() || loader->KeepRunning()) continue;
@@ -662,7 +654,7 @@ void CQuorResourceManager::Update()
 
 int CQuorResourceManager::LoaderCount()
 {
-    LoaderLock lock(m_loaderMutex);
+    CTorvelMutexLock lock(m_loaderMutex);
     return m_loaders.count;
 }
 
@@ -888,7 +880,7 @@ int CQuorResourceManager::RestoreGraphics()
 void CQuorResourceManager::UnloadAll()
 {
     {
-        LoaderLock lock(m_loaderMutex);
+        CTorvelMutexLock lock(m_loaderMutex);
         for (int i = 0; i < m_loaders.count; ++i) {
             CAsyncSoundLoader* loader = (CAsyncSoundLoader*)m_loaders.items[i];
             loader->Stop();

@@ -1,8 +1,10 @@
 // 500 textured 32 x 32 quads on an 800 x 480 window, each frame presented: the renderer's
-// Blit beside a hand-written GL loop drawing the same quads with its state set once.
+// Blit beside a hand-written GL loop drawing the same quads with its state set once. Both
+// report their GL calls and draws a frame; the ratio is of the CPU time to draw a frame.
 #include "engine/graphics/Torvel3DProgram.h"
 #include "engine/graphics/TorvelGraphicsExt_GLES2.h"
 #include "engine/graphics/TorvelSurface.h"
+#include "bench/support/BenchRatio.h"
 #include "engine/runtime/shell/TorvelApplication.h"
 
 #include <GLES2/gl2.h>
@@ -99,8 +101,7 @@ Scene& TheScene()
     return scene;
 }
 
-// CPU seconds of the calling thread: the frame's drawing without the present, which costs
-// both loops the same (the copy to the window).
+// CPU seconds of the calling thread.
 double ThreadSeconds()
 {
     timespec t{};
@@ -108,11 +109,35 @@ double ThreadSeconds()
     return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
 }
 
-void Report(benchmark::State& state, long calls, long draws, long frames, double drawSeconds)
+// Runs frames of draw(): the timed CPU is the drawing, up to the last GL call of the frame;
+// the present (the copy to the window, the same for both loops) is counted apart as part
+// of the whole frame's CPU.
+template <typename Draw>
+void RunFrames(benchmark::State& state, Scene& s, Draw draw, bool plain)
 {
-    state.counters["draw_cpu_us_per_frame"] = frames > 0 ? drawSeconds * 1e6 / (double)frames : 0.0;
-    state.counters["gl_calls_per_frame"] = frames > 0 ? (double)calls / (double)frames : 0.0;
-    state.counters["draws_per_frame"] = frames > 0 ? (double)draws / (double)frames : 0.0;
+    long calls = 0;
+    long frames = 0;
+    long drawsBefore = s.gl->GetDrawCount();
+    double frameSeconds = 0.0;
+    for (auto _ : state) {
+        long before = g_glCalls;
+        double start = ThreadSeconds();
+        draw();
+        calls += g_glCalls - before;
+        ++frames;
+        state.PauseTiming();
+        s.gl->Present();
+        if (plain) {
+            s.gl->ForgetState(); // the renderer must not trust the state the loop left
+        }
+        frameSeconds += ThreadSeconds() - start;
+        state.ResumeTiming();
+    }
+    long draws = plain ? frames * kQuads : s.gl->GetDrawCount() - drawsBefore;
+    double n = frames > 0 ? (double)frames : 1.0;
+    state.counters["gl_calls_per_frame"] = (double)calls / n;
+    state.counters["draws_per_frame"] = (double)draws / n;
+    state.counters["frame_cpu_us"] = frameSeconds * 1e6 / n;
     state.counters["quads_per_frame"] = kQuads;
 }
 
@@ -123,27 +148,18 @@ void BM_RendererQuads(benchmark::State& state)
         state.SkipWithError("no OpenGL ES window (run under Xvfb)");
         return;
     }
-    long calls = 0;
-    long frames = 0;
-    long drawsBefore = s.gl->GetDrawCount();
-    double drawSeconds = 0.0;
-    for (auto _ : state) {
-        long before = g_glCalls;
-        double start = ThreadSeconds();
-        s.gl->Fill(0xFF000000, nullptr);
-        for (int i = 0; i < kQuads; ++i) {
-            s.gl->Blit(Scene::X(i), Scene::Y(i), &s.sprite, nullptr, TE_BLT_ALPHA);
-        }
-        // the frame's queue is drawn here, as part of the frame
-        s.gl->Flush();
-        drawSeconds += ThreadSeconds() - start;
-        calls += g_glCalls - before;
-        ++frames;
-        s.gl->Present();
-    }
-    Report(state, calls, s.gl->GetDrawCount() - drawsBefore, frames, drawSeconds);
+    RunFrames(
+        state, s,
+        [&s] {
+            s.gl->Fill(0xFF000000, nullptr);
+            for (int i = 0; i < kQuads; ++i) {
+                s.gl->Blit(Scene::X(i), Scene::Y(i), &s.sprite, nullptr, TE_BLT_ALPHA);
+            }
+            s.gl->Flush(); // the frame's queue is drawn as part of the frame
+        },
+        false);
 }
-BENCHMARK(BM_RendererQuads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RendererQuads)->Unit(benchmark::kMicrosecond);
 
 // The same quads with plain GL: one program and one attribute set-up per frame, then a
 // vertex write and a draw per quad.
@@ -156,41 +172,37 @@ void BM_PlainGLQuads(benchmark::State& state)
     }
     CTorvel3DProgram* p = s.gl->GetTexturedProgram();
     float v[20];
-    long calls = 0;
-    long frames = 0;
-    double drawSeconds = 0.0;
-    for (auto _ : state) {
-        long before = g_glCalls;
-        double start = ThreadSeconds();
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glUseProgram((GLuint)p->GetProgramId());
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, s.sprite.GetTexture());
-        glEnableVertexAttribArray(CTorvel3DProgram::TE_ATTRIB_POSITION);
-        glEnableVertexAttribArray(CTorvel3DProgram::TE_ATTRIB_UV);
-        glVertexAttribPointer(CTorvel3DProgram::TE_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 20, v);
-        glVertexAttribPointer(CTorvel3DProgram::TE_ATTRIB_UV, 2, GL_FLOAT, GL_FALSE, 20, v + 3);
-        for (int i = 0; i < kQuads; ++i) {
-            float l = (float)Scene::X(i) / 400.0f - 1.0f;
-            float t = 1.0f - (float)Scene::Y(i) / 240.0f;
-            float r = l + 32.0f / 400.0f;
-            float b = t - 32.0f / 240.0f;
-            const float quad[20] = {l, t, 0, 0, 0, l, b, 0, 0, 1, r, b, 0, 1, 1, r, t, 0, 1, 0};
-            for (int k = 0; k < 20; ++k) {
-                v[k] = quad[k];
+    RunFrames(
+        state, s,
+        [&s, p, &v] {
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glUseProgram((GLuint)p->GetProgramId());
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, s.sprite.GetTexture());
+            glEnableVertexAttribArray(CTorvel3DProgram::TE_ATTRIB_POSITION);
+            glEnableVertexAttribArray(CTorvel3DProgram::TE_ATTRIB_UV);
+            glVertexAttribPointer(CTorvel3DProgram::TE_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 20,
+                                  v);
+            glVertexAttribPointer(CTorvel3DProgram::TE_ATTRIB_UV, 2, GL_FLOAT, GL_FALSE, 20, v + 3);
+            for (int i = 0; i < kQuads; ++i) {
+                float l = (float)Scene::X(i) / 400.0f - 1.0f;
+                float t = 1.0f - (float)Scene::Y(i) / 240.0f;
+                float r = l + 32.0f / 400.0f;
+                float b = t - 32.0f / 240.0f;
+                const float quad[20] = {l, t, 0, 0, 0, l, b, 0, 0, 1, r, b, 0, 1, 1, r, t, 0, 1, 0};
+                for (int k = 0; k < 20; ++k) {
+                    v[k] = quad[k];
+                }
+                glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
             }
-            glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-        }
-        drawSeconds += ThreadSeconds() - start;
-        calls += g_glCalls - before;
-        ++frames;
-        s.gl->Present();
-        s.gl->ForgetState(); // the renderer must not trust the state this loop left
-    }
-    Report(state, calls, frames * kQuads, frames, drawSeconds);
+        },
+        true);
 }
-BENCHMARK(BM_PlainGLQuads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainGLQuads)->Unit(benchmark::kMicrosecond);
+
+const bool kRatio = ThornetBenchRatio("500 quads of one texture, renderer / hand-written GL",
+                                      "BM_RendererQuads", "BM_PlainGLQuads", 1.0);
 } // namespace

@@ -107,3 +107,102 @@ function(thornet_font)
     add_custom_target(${ARG_TARGET} DEPENDS ${outputs})
   endif()
 endfunction()
+
+
+# Where the 56 x 56 loading image is drawn, for the application to build it in; depend on
+# the target thornet_loading_image (content/README.md).
+set(THORNET_LOADING_IMAGE ${CMAKE_BINARY_DIR}/content/loading_image/quor_loading.png)
+
+# thornet_content_pack(TARGET name OUTPUT file.tvp PREFIX prefix
+#                      [FILES file...] [IMAGES recipe... [SCALE s] [SHEET file.png]]
+#                      [SOUNDS description...] [FONTS spec...] [META text])
+# Makes one media pack in one step: FILES are copied as they are, the images of the IMAGES
+# recipes are drawn (at SCALE, 1 by default; SHEET also writes their contact sheet), every
+# SOUNDS description "<entry>.txt" becomes the entry <entry> through soundgen, every FONTS
+# spec "name,font.ttf,size[,bold]" becomes name.fnt and its pages through fontgen, and META
+# becomes the entry tvp.meta; then everything is packed as PREFIX/<entry>. The pack is
+# made again when any of its sources or tools change.
+function(thornet_content_pack)
+  cmake_parse_arguments(ARG "" "TARGET;OUTPUT;PREFIX;SCALE;SHEET;META"
+    "FILES;IMAGES;SOUNDS;FONTS" ${ARGN})
+  if(NOT ARG_TARGET OR NOT ARG_OUTPUT OR NOT ARG_PREFIX)
+    message(FATAL_ERROR "thornet_content_pack needs TARGET, OUTPUT and PREFIX")
+  endif()
+  if(NOT ARG_SCALE)
+    set(ARG_SCALE 1)
+  endif()
+  set(stage ${CMAKE_CURRENT_BINARY_DIR}/stage/${ARG_TARGET})
+  set(commands COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
+               COMMAND ${CMAKE_COMMAND} -E make_directory ${stage})
+  set(depends tvp ${ARG_FILES} ${ARG_IMAGES} ${ARG_SOUNDS})
+  set(outputs ${ARG_OUTPUT})
+  if(ARG_FILES)
+    list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy ${ARG_FILES} ${stage}/)
+  endif()
+  if(ARG_IMAGES)
+    set(sheet)
+    if(ARG_SHEET)
+      set(sheet --sheet ${ARG_SHEET})
+      list(APPEND outputs ${ARG_SHEET})
+    endif()
+    list(APPEND commands COMMAND $<TARGET_FILE:imagegen> --out ${stage} --scale ${ARG_SCALE}
+      ${sheet} ${ARG_IMAGES})
+    list(APPEND depends imagegen)
+  endif()
+  foreach(desc IN LISTS ARG_SOUNDS)
+    get_filename_component(entry ${desc} NAME)
+    string(REGEX REPLACE "\\.txt$" "" entry ${entry})
+    list(APPEND commands COMMAND $<TARGET_FILE:soundgen> ${desc} ${stage}/${entry})
+    list(APPEND depends soundgen)
+  endforeach()
+  foreach(spec IN LISTS ARG_FONTS)
+    string(REPLACE "," ";" parts ${spec})
+    list(GET parts 0 name)
+    list(GET parts 1 font)
+    list(GET parts 2 size)
+    if(NOT IS_ABSOLUTE ${font})
+      set(font ${THORNET_FONT_DIR}/${font})
+    endif()
+    set(bold)
+    list(LENGTH parts count)
+    if(count GREATER 3)
+      set(bold --bold)
+    endif()
+    list(APPEND commands COMMAND $<TARGET_FILE:fontgen> --font ${font} --size ${size}
+      --out ${stage} --name ${name} ${bold})
+    list(APPEND depends fontgen ${font})
+  endforeach()
+  if(ARG_META)
+    set(meta ${CMAKE_CURRENT_BINARY_DIR}/${ARG_TARGET}.meta)
+    file(CONFIGURE OUTPUT ${meta} CONTENT "${ARG_META}\n")
+    list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy ${meta} ${stage}/tvp.meta)
+    list(APPEND depends ${meta})
+  endif()
+  list(APPEND commands COMMAND $<TARGET_FILE:tvp> create ${ARG_OUTPUT} ${stage} ${ARG_PREFIX})
+  list(REMOVE_DUPLICATES depends)
+  add_custom_command(OUTPUT ${outputs} ${commands}
+    DEPENDS ${depends}
+    COMMENT "Making content pack ${ARG_OUTPUT}"
+    VERBATIM)
+  add_custom_target(${ARG_TARGET} ALL DEPENDS ${outputs})
+endfunction()
+
+# thornet_language_pack(TARGET name OUTPUT file.tvp SOURCE text.txt [REFERENCE text.txt])
+# A language pack from its UTF-8 source through langpack, which refuses a source with a
+# broken header, numbering or placeholder.
+function(thornet_language_pack)
+  cmake_parse_arguments(ARG "" "TARGET;OUTPUT;SOURCE;REFERENCE" "" ${ARGN})
+  if(NOT ARG_TARGET OR NOT ARG_OUTPUT OR NOT ARG_SOURCE)
+    message(FATAL_ERROR "thornet_language_pack needs TARGET, OUTPUT and SOURCE")
+  endif()
+  set(reference)
+  if(ARG_REFERENCE)
+    set(reference --reference ${ARG_REFERENCE})
+  endif()
+  add_custom_command(OUTPUT ${ARG_OUTPUT}
+    COMMAND $<TARGET_FILE:langpack> ${ARG_SOURCE} ${ARG_OUTPUT} ${reference}
+    DEPENDS langpack ${ARG_SOURCE} ${ARG_REFERENCE}
+    COMMENT "Making language pack ${ARG_OUTPUT}"
+    VERBATIM)
+  add_custom_target(${ARG_TARGET} ALL DEPENDS ${ARG_OUTPUT})
+endfunction()

@@ -1,6 +1,10 @@
 #include "tests/support/RecordingContext.h"
 
-CRecordingContext::CRecordingContext(int width, int height) : m_width(width), m_height(height)
+#include <algorithm>
+#include <cmath>
+
+CRecordingContext::CRecordingContext(int width, int height, int renderer)
+    : m_width(width), m_height(height), m_renderer(renderer)
 {
     SetClipRect(nullptr);
     clips.clear();
@@ -118,11 +122,13 @@ int CRecordingContext::StretchBlitNormalized(const CRectF*, ITorvelGraphicsConte
 {
     return Record("StretchBlitNormalized", nullptr, source, nullptr, 0, flags);
 }
-int CRecordingContext::BlitRotated(int x, int y, ITorvelGraphicsContext* source, float, int size,
-                                   int flags)
+int CRecordingContext::BlitRotated(int x, int y, ITorvelGraphicsContext* source, float angle,
+                                   int size, int flags)
 {
     const CRect r{x - size, y - size, x + size, y + size};
-    return Record("BlitRotated", &r, source, nullptr, 0, flags);
+    Record("BlitRotated", &r, source, nullptr, 0, flags);
+    calls.back().angle = angle;
+    return 1;
 }
 int CRecordingContext::BlitRotatedNormalized(const CTorvelVector2*, ITorvelGraphicsContext* source,
                                              float, float, int flags)
@@ -165,4 +171,54 @@ int CRecordingContext::StretchBlitTransformed(const CRectF*, const CTorvelMatrix
                                               int flags)
 {
     return Record("StretchBlitTransformed", nullptr, source, nullptr, 0, flags);
+}
+
+int CRecordingContext::BlitMatrix(const CRect* destRect, ITorvelGraphicsContext* source,
+                                  const CRect* sourceRect, float angle, uint32_t argb, int flags)
+{
+    Record("BlitMatrix", destRect, source, sourceRect, argb, flags);
+    calls.back().angle = angle;
+    return 1;
+}
+int CRecordingContext::BlitMatrixNormalized(const CRectF*, ITorvelGraphicsContext* source,
+                                            const CRectF*, float angle, uint32_t argb, int flags)
+{
+    Record("BlitMatrixNormalized", nullptr, source, nullptr, argb, flags);
+    calls.back().angle = angle;
+    return 1;
+}
+
+int CRecordingContext::DrawColoredFan(const float* vertices, int count)
+{
+    if (!vertices || count <= 0) return Record("DrawColoredFan", nullptr, nullptr, nullptr, 0, 0);
+    const int stride = 7; // x, y, z, r, g, b, a in clip space
+    float minX = vertices[0], maxX = vertices[0], minY = vertices[1], maxY = vertices[1];
+    for (int i = 1; i < count; ++i) {
+        const float x = vertices[i * stride], y = vertices[i * stride + 1];
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    const auto px = [this](float x) {
+        return static_cast<int>(std::lround((x + 1.0f) / 2.0f * m_width));
+    };
+    const auto py = [this](float y) {
+        return static_cast<int>(std::lround((1.0f - y) / 2.0f * m_height));
+    };
+    const CRect box{px(minX), py(maxY), px(maxX), py(minY)};
+    const auto channel = [&](int i) {
+        return static_cast<uint32_t>(std::lround(vertices[3 + i] * 255.0f)) & 0xFFu;
+    };
+    const uint32_t argb = channel(3) << 24 | channel(0) << 16 | channel(1) << 8 | channel(2);
+    Record("DrawColoredFan", &box, nullptr, nullptr, argb, 0);
+    calls.back().count = count;
+    return 1;
+}
+
+int CRecordingContext::DrawNineSlice(const TorvelNineSlice& slice)
+{
+    const CRect outer{slice.outer[0], slice.outer[1], slice.outer[2], slice.outer[3]};
+    const CRect inner{slice.inner[0], slice.inner[1], slice.inner[2], slice.inner[3]};
+    return Record("DrawNineSlice", &outer, slice.image, &inner, 0, 0);
 }

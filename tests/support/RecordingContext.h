@@ -17,17 +17,21 @@ struct RecordedCall {
     uint32_t argb = 0;
     int flags = 0;
     CRect clip{0, 0, 0, 0}; // the clip when the call was made
+    int count = 0;          // vertices of a fan
+    float angle = 0.0f;     // of a rotated or matrix blit
 };
 
 class CRecordingContext : public ITorvelGraphicsContext {
 public:
-    CRecordingContext(int width = 800, int height = 480);
+    // renderer: the kind GetRenderer answers, so that drawing meant for one kind of target
+    // (the OpenGL ES renderer's matrix blits) can be recorded too.
+    CRecordingContext(int width = 800, int height = 480, int renderer = TE_RENDERER_SOFTWARE);
 
     std::vector<RecordedCall> calls;
     // Every SetClipRect, as the clip that resulted.
     std::vector<CRect> clips;
 
-    int GetRenderer() override { return TE_RENDERER_SOFTWARE; }
+    int GetRenderer() override { return m_renderer; }
     int GetWidth() override { return m_width; }
     int GetHeight() override { return m_height; }
     void SetClipRect(const CRect* rect) override;
@@ -65,6 +69,14 @@ public:
                            uint32_t) override;
     int StretchBlitTransformed(const CRectF*, const CTorvelMatrix4*, ITorvelGraphicsContext*,
                                const CRectF*, int) override;
+    int BlitMatrix(const CRect* destRect, ITorvelGraphicsContext* source, const CRect* sourceRect,
+                   float angle, uint32_t argb, int flags) override;
+    int BlitMatrixNormalized(const CRectF*, ITorvelGraphicsContext*, const CRectF*, float, uint32_t,
+                             int) override;
+    // Recorded with the fan's bounding box in pixels, the first vertex's colour and the count.
+    int DrawColoredFan(const float* vertices, int count) override;
+    // Recorded with the outer rectangle, the image and the inner rectangle as the source.
+    int DrawNineSlice(const TorvelNineSlice& slice) override;
     int ToPixelX(float x) override { return static_cast<int>(x * static_cast<float>(m_width)); }
     int ToPixelY(float y) override { return static_cast<int>(y * static_cast<float>(m_height)); }
     float ToNormalizedX(int x) override
@@ -82,4 +94,5 @@ private:
 
     int m_width;
     int m_height;
+    int m_renderer;
 };

@@ -239,6 +239,38 @@ TEST(RotatingImage, TurnsBackwardsAndDrawsInWholeSteps)
     Free(r);
 }
 
+TEST(RotatingImage, ABlendColourTurnsTheImageThroughAMatrixOnTheRenderer)
+{
+    const struct {
+        int renderer;
+        uint32_t blend;
+        const char* op;
+    } cases[] = {
+        {TE_RENDERER_GLES2, 0x80FFFFFFu, "BlitMatrix"},
+        {TE_RENDERER_GLES2, 0xFFFFFFFFu, "BlitRotated"}, // white: a plain rotation
+        {TE_RENDERER_SOFTWARE, 0x80FFFFFFu, "BlitRotated"},
+    };
+    for (const auto& c : cases) {
+        CRotatingImageWidget* r = MakeWith<CRotatingImageWidget>(nullptr, R(10, 10, 50, 70));
+        CTorvelSurface* image = NewSurface(20, 20);
+        r->SetImage(image);
+        r->SetBlendColour(c.blend);
+        r->SetAngle(0.5f);
+        CRecordingContext target(800, 480, c.renderer);
+        r->Render(&target);
+        ASSERT_EQ(target.calls.size(), 1u) << c.op;
+        const RecordedCall& call = target.calls[0];
+        EXPECT_EQ(call.op, c.op);
+        EXPECT_EQ(call.image, image);
+        EXPECT_FLOAT_EQ(call.angle, r->GetDrawnAngle());
+        if (call.op == "BlitMatrix") {
+            EXPECT_EQ(call.rect, R(10, 10, 50, 70));
+            EXPECT_EQ(call.argb, c.blend);
+        }
+        Free(r);
+    }
+}
+
 TEST(FrameWidget, SlicesAndPlainDrawingWithoutBorderOrMask)
 {
     const CFrameWidget::Slices s = CFrameWidget::ComputeSlices(R(10, 20, 110, 70), 8, 6, 200, 100);

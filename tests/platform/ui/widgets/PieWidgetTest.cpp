@@ -1,6 +1,7 @@
 // Pie widgets: segment limits and the fan of vertices they draw.
 #include "platform/ui/widgets/PieWidget.h"
 #include "tests/platform/ui/ProbeWidget.h"
+#include "tests/support/RecordingContext.h"
 
 #include <gtest/gtest.h>
 
@@ -52,4 +53,32 @@ TEST(PieWidget, FanRunsFromTwelveOClockCounterClockwiseUpToTheAngle)
     EXPECT_NEAR(v[1], -0.5f, 1e-6) << "centre";
     pie->Shutdown();
     delete pie;
+}
+
+TEST(PieWidget, EveryTargetIsAskedForTheFanInsideTheWidget)
+{
+    const struct {
+        float angle;
+        CRect box; // the fan's bounds
+    } cases[] = {
+        {CPieWidget::kFullTurn, R(100, 40, 300, 240)},
+        {3.14159265f / 2.0f, R(100, 40, 200, 140)}, // twelve to nine o'clock
+        {0.0f, R(200, 40, 200, 140)},               // the centre and the top
+    };
+    for (const auto& c : cases) {
+        CPieWidget* pie = Make<CPieWidget>(nullptr, "pie", R(100, 40, 300, 240));
+        pie->SetColour(0x80FF0000u);
+        pie->SetSegments(13); // a point every 30 degrees: the fan reaches the ellipse's sides
+        pie->SetAngle(c.angle);
+        CRecordingContext target;
+        pie->Render(&target);
+        ASSERT_EQ(target.Count("DrawColoredFan"), 1) << c.angle;
+        const RecordedCall& fan = target.calls[0];
+        EXPECT_EQ(fan.count, 14);
+        EXPECT_EQ(fan.rect, c.box) << c.angle;
+        EXPECT_EQ(fan.argb, 0x80FF0000u);
+        EXPECT_EQ(fan.clip, R(100, 40, 300, 240)) << "clipped to the widget";
+        pie->Shutdown();
+        delete pie;
+    }
 }

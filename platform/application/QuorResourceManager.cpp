@@ -13,8 +13,6 @@
 #include "platform/application/AsyncSoundLoader.h"
 #include "platform/ui/loader/XMLLoaderWrapper.h"
 
-#include <GLES2/gl2.h>
-
 #include <mutex>
 #include <vector>
 
@@ -488,7 +486,7 @@ CTorvelSurface* CQuorResourceManager::LoadSurface(const CTorvelString& name)
             delete scaled;
         }
     }
-    surface->CreateTexture(GL_RGBA, GL_UNSIGNED_BYTE, (e->flags & kImageNoMipmaps) ? 0 : 1);
+    surface->CreateTexture(TE_GL_RGBA, TE_GL_UNSIGNED_BYTE, (e->flags & kImageNoMipmaps) ? 0 : 1);
     e->surface = surface;
     e->count = 1;
     return surface;

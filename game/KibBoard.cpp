@@ -77,6 +77,11 @@ void CKibBoard::Init(IKibGameContext* game)
     Reset();
 }
 
+void CKibBoard::FlashSide(int side, uint32_t colour)
+{
+    if (side == 0 || side == 1) m_hudColour[side] = colour;
+}
+
 void CKibBoard::Reset()
 {
     for (int i = 0; i < KibCount(m_lanes); i++) KibAt<CKibLane>(m_lanes, i)->ResetUnits();

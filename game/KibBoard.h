@@ -66,6 +66,9 @@ public:
     void ApplyBaseAttacks();
     void CheckResult();
 
+    // Display: sets a side's base bar to the colour, which eases back to the base's health.
+    void FlashSide(int side, uint32_t colour);
+
     CKibBoard* m_peerBoard = nullptr;
     CKibEffectList* m_effectList = nullptr;
     CTorvelPtrArray m_lanes;

@@ -1,9 +1,12 @@
 #pragma once
-// What the match core needs of the game object, its play screen and the graphics context.
-// The game object implements it; tests fill it in.
+// What the match core, the buttons and the effects need of the game object, its play screen
+// and the graphics context. The game object implements it; tests fill it in.
 #include <cstdint>
 
 class CKibCamera;
+class CTorvelSurface;
+class ITorvelGraphicsContext;
+class ITorvelSoundSource;
 
 class IKibGameContext {
 public:
@@ -19,4 +22,21 @@ public:
     // The play screen's match clock: reads it anew and returns the match time.
     virtual uint32_t UpdatePlayClock() = 0;
     virtual int IsSinglePlayer() = 0;
+
+    // What drawing and sound need. The defaults are a game without an application: nothing
+    // to draw on, no images, no sounds, music off. The simulation never calls these.
+
+    // Where the game draws; null before the game has an application.
+    virtual ITorvelGraphicsContext* GetGraphicsContext() { return nullptr; }
+    // An image of the game's image table, null when it cannot be loaded.
+    virtual CTorvelSurface* GetImage(int) { return nullptr; }
+    // Plays a sound of the game's sound table; always non-zero plays it even while it sounds.
+    virtual void PlaySound(int, int) {}
+    // The cached sound, loaded on first use and not played; null when it cannot be loaded.
+    virtual ITorvelSoundSource* GetSound(int) { return nullptr; }
+    // The side the player on this device plays.
+    virtual int GetLocalSide() { return 0; }
+    // The platform's music volume, 0..100, and whether the music is muted.
+    virtual int GetMusicVolume() { return 0; }
+    virtual int IsMusicMuted() { return 1; }
 };

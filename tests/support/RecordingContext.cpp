@@ -151,10 +151,13 @@ int CRecordingContext::StretchBlitTinted(const CRect* destRect, ITorvelGraphicsC
 {
     return Record("StretchBlitTinted", destRect, source, sourceRect, argb, flags);
 }
-int CRecordingContext::StretchBlitTintedNormalized(const CRectF*, ITorvelGraphicsContext* source,
-                                                   const CRectF*, uint32_t argb, int flags)
+int CRecordingContext::StretchBlitTintedNormalized(const CRectF* destRect,
+                                                   ITorvelGraphicsContext* source, const CRectF*,
+                                                   uint32_t argb, int flags)
 {
-    return Record("StretchBlitTintedNormalized", nullptr, source, nullptr, argb, flags);
+    Record("StretchBlitTintedNormalized", nullptr, source, nullptr, argb, flags);
+    if (destRect) calls.back().rectF = *destRect;
+    return 1;
 }
 int CRecordingContext::DrawLine(int x1, int y1, int x2, int y2, uint32_t argb1, uint32_t)
 {

@@ -16,9 +16,10 @@ struct RecordedCall {
     const ITorvelGraphicsContext* image = nullptr;
     uint32_t argb = 0;
     int flags = 0;
-    CRect clip{0, 0, 0, 0}; // the clip when the call was made
-    int count = 0;          // vertices of a fan
-    float angle = 0.0f;     // of a rotated or matrix blit
+    CRect clip{0, 0, 0, 0};   // the clip when the call was made
+    int count = 0;            // vertices of a fan
+    float angle = 0.0f;       // of a rotated or matrix blit
+    CRectF rectF{0, 0, 0, 0}; // a normalised call's destination, in fractions of the target
 };
 
 class CRecordingContext : public ITorvelGraphicsContext {

@@ -1,0 +1,40 @@
+#include "game/KibTouchTable.h"
+
+CKibTouchTable g_TouchPoints;
+
+namespace {
+// Negative ids are refused as well as ids past the table.
+bool InTable(int id) { return id >= 0 && id < KIB_TOUCH_POINTS; }
+} // namespace
+
+void CKibTouchTable::Clear() { *this = CKibTouchTable(); }
+
+int CKibTouchTable::PointerDown(int id, float x, float y)
+{
+    if (!InTable(id)) return 0;
+    m_points[id].down = 1;
+    m_points[id].position.Set(x, y);
+    return 1;
+}
+
+int CKibTouchTable::PointerMove(int id, float x, float y) { return PointerDown(id, x, y); }
+
+int CKibTouchTable::PointerUp(int id)
+{
+    if (!InTable(id)) return 0;
+    m_points[id].down = 0;
+    return 1;
+}
+
+void CKibTouchTable::Update()
+{
+    for (CKibTouchPoint& p : m_points) {
+        p.pressed = p.down && !p.wasDown ? 1 : 0;
+        if (p.pressed) p.previous = p.position;
+        p.released = p.wasDown && !p.down ? 1 : 0;
+        p.wasDown = p.down;
+        p.delta.Set(p.position.x - p.previous.x, p.position.y - p.previous.y);
+        p.previous = p.position;
+    }
+    m_pinch = m_points[0].down && m_points[1].down ? 1 : 0;
+}

@@ -1,0 +1,82 @@
+#include "game/KibTouchTable.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+struct TouchTable : ::testing::Test {
+    void SetUp() override { t.Clear(); }
+    CKibTouchTable t;
+};
+
+TEST_F(TouchTable, PressedAndReleasedLastOneUpdateEach)
+{
+    t.PointerDown(0, 10, 20);
+    t.Update();
+    EXPECT_EQ(t.m_points[0].pressed, 1);
+    EXPECT_EQ(t.m_points[0].down, 1);
+    t.Update();
+    EXPECT_EQ(t.m_points[0].pressed, 0);
+    EXPECT_EQ(t.m_points[0].down, 1);
+    t.PointerUp(0);
+    t.Update();
+    EXPECT_EQ(t.m_points[0].released, 1);
+    t.Update();
+    EXPECT_EQ(t.m_points[0].released, 0);
+}
+
+TEST_F(TouchTable, IdsOutsideTheTableChangeNothing)
+{
+    for (int id : {16, 17, -1}) {
+        EXPECT_EQ(t.PointerDown(id, 5, 5), 0) << id;
+        EXPECT_EQ(t.PointerMove(id, 5, 5), 0) << id;
+        EXPECT_EQ(t.PointerUp(id), 0) << id;
+    }
+    t.Update();
+    for (const CKibTouchPoint& p : t.m_points) {
+        EXPECT_EQ(p.down, 0);
+        EXPECT_EQ(p.pressed, 0);
+        EXPECT_EQ(p.position.x, 0.0f);
+    }
+    EXPECT_EQ(t.PointerDown(15, 5, 5), 1);
+}
+
+TEST_F(TouchTable, DownAndUpBetweenUpdatesLeavesNoMark)
+{
+    t.PointerDown(0, 1, 1);
+    t.PointerUp(0);
+    t.Update();
+    EXPECT_EQ(t.m_points[0].pressed, 0);
+    EXPECT_EQ(t.m_points[0].released, 0);
+    // The position of the lost touch stays.
+    EXPECT_EQ(t.m_points[0].position.x, 1.0f);
+}
+
+TEST_F(TouchTable, DeltaIsTheMovementOfOneUpdateAndStartsAtZero)
+{
+    t.PointerDown(0, 100, 100);
+    t.Update();
+    EXPECT_EQ(t.m_points[0].delta.x, 0.0f); // a new press does not jump from the last touch
+    t.PointerMove(0, 130, 90);
+    t.Update();
+    EXPECT_EQ(t.m_points[0].delta.x, 30.0f);
+    EXPECT_EQ(t.m_points[0].delta.y, -10.0f);
+    t.Update();
+    EXPECT_EQ(t.m_points[0].delta.x, 0.0f);
+}
+
+TEST_F(TouchTable, TwoFingersPinchFromTheNextUpdate)
+{
+    t.PointerDown(0, 1, 1);
+    t.PointerDown(1, 2, 2);
+    EXPECT_EQ(t.m_pinch, 0);
+    t.Update();
+    EXPECT_EQ(t.m_pinch, 1);
+    t.PointerUp(1);
+    t.Update();
+    EXPECT_EQ(t.m_pinch, 0);
+    // Fingers 0 and 2 are no pinch.
+    t.PointerDown(2, 3, 3);
+    t.Update();
+    EXPECT_EQ(t.m_pinch, 0);
+}
+} // namespace

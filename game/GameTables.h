@@ -3,7 +3,7 @@
 // sounds by these ids, which are the rows of the tables.
 
 // Image ids; each equals its row of g_GameImageTable.
-enum KibImage : int {
+enum : int {
     KIB_IMAGE_NONE = 0,
     KIB_IMAGE_LOADER = 1,
     KIB_IMAGE_UNITS_LOCAL = 2,
@@ -46,11 +46,11 @@ enum KibImage : int {
     KIB_IMAGE_SINGLE_PLAY = 39,
     KIB_IMAGE_MULTI_PLAY = 40,
     KIB_IMAGE_PLASMA_FILL_COUNT = 41,
-    KIB_IMAGE_COUNT = 42,
 };
+constexpr int KIB_IMAGE_COUNT = 42;
 
 // Sound indices; each is its row of g_GameSoundTable.
-enum KibSound : int {
+enum : int {
     KIB_SOUND_NONE = 0,
     KIB_SOUND_WIN = 1,
     KIB_SOUND_LOSE = 2,
@@ -74,8 +74,8 @@ enum KibSound : int {
     KIB_SOUND_UI_SELECT_PLASMAFILL = 20,
     KIB_SOUND_UI_BUTTON_DOWN = 21,
     KIB_SOUND_UI_BUTTON_UP = 22,
-    KIB_SOUND_COUNT = 23,
 };
+constexpr int KIB_SOUND_COUNT = 23;
 
 enum : int {
     // Voices of a sound flagged multi-voice, so that several copies can sound at once.

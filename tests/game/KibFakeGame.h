@@ -5,7 +5,7 @@
 #include "TorvelSound/TorvelSoundSource.h"
 #include "engine/graphics/TorvelSurface.h"
 #include "tests/game/KibTestContext.h"
-#include "tests/support/FakeUIServices.h"
+#include "tests/support/FakeGraphicsHost.h"
 #include "tests/support/RecordingContext.h"
 
 #include <map>
@@ -120,7 +120,7 @@ public:
     int GetMusicVolume() override { return musicVolume; }
     int IsMusicMuted() override { return muted; }
 
-    CFakeGraphicsHost host;
+    FakeGraphicsHost host;
     CRecordingContext gc;
     std::map<int, Surface> surfaces;
     std::map<int, std::unique_ptr<CKibFakeSound>> sounds;

@@ -1,0 +1,289 @@
+#include "game/screens/GameState.h"
+
+#include "engine/runtime/TorvelTimer.h"
+#include "game/KibCamera.h"
+#include "game/KibTouchTable.h"
+#include "game/screens/KibState.h"
+#include "platform/application/QuorApplication.h"
+#include "platform/application/QuorLanguage.h"
+#include "platform/application/lobby/QuorLobby.h"
+
+#include <numbers>
+
+#ifndef THORNET_APPLICATION_KEY
+#error "THORNET_APPLICATION_KEY is set by the build"
+#endif
+
+namespace {
+// The game's identity on the platform.
+constexpr int kGameId = 72;
+constexpr const char* kVersion = "1.0";
+constexpr const char* kGameName = "Thornet";
+constexpr int kLobbyPlayers = 2;
+constexpr int kMatchPlayers = 2;
+
+// The running angle turns at a fifth of a radian per second; a value outside its range
+// (a huge frame time) starts it over.
+constexpr float kAngleRate = 0.2f;
+constexpr float kAngleReset = 10.0f;
+constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+} // namespace
+
+CGameState::CGameState() : m_peer(this) {}
+
+CGameState::~CGameState() { Release(); }
+
+int CGameState::Init(CQuorApplication* application)
+{
+    m_app = application;
+    // The default services of the interface go through the same application.
+    SetApplication(application);
+    m_timer = new CTorvelTimer;
+    m_timer->Init();
+    m_timer->Start();
+    m_peer.StartGameClock();
+    m_peer.m_replyDelay = 0;
+    m_camera = new CKibCamera;
+    m_camera->SetScreenSize(static_cast<float>(GetScreenWidth()),
+                            static_cast<float>(GetScreenHeight()));
+    g_TouchPoints.Clear();
+    if (m_app) {
+        m_app->SeedRandom(static_cast<int>(m_timer->GetTimeMs()));
+        m_unitPicture = m_app->RandomInt(0, KIB_UNIT_PICTURES - 1);
+    }
+    return 1;
+}
+
+void CGameState::Release()
+{
+    DeleteAllStates();
+    ReleaseSounds();
+    ReleaseImages();
+    m_imagesPreloaded = m_soundsPreloaded = m_loaded = 0;
+    delete m_camera;
+    m_camera = nullptr;
+    if (m_timer) m_timer->Stop();
+    delete m_timer;
+    m_timer = nullptr;
+    DeleteLanguage();
+}
+
+int CGameState::Enter()
+{
+    g_TouchPoints.Clear();
+    return 1;
+}
+
+void CGameState::DeleteLanguage()
+{
+    if (!m_language) return;
+    m_language->Clear();
+    delete m_language;
+    m_language = nullptr;
+}
+
+int CGameState::OnResize(int width, int height)
+{
+    if (m_camera) m_camera->SetScreenSize(static_cast<float>(width), static_cast<float>(height));
+    for (int i = 0; i < m_screens.count; ++i)
+        static_cast<CKibState*>(m_screens.items[i])->OnResize(width, height);
+    return 1;
+}
+
+int CGameState::ReloadResources()
+{
+    for (int i = 0; i < m_screens.count; ++i)
+        static_cast<CKibState*>(m_screens.items[i])->ReloadResources();
+    return 1;
+}
+
+int CGameState::UnloadResources()
+{
+    for (int i = 0; i < m_screens.count; ++i)
+        static_cast<CKibState*>(m_screens.items[i])->UnloadResources();
+    ReleaseImages();
+    m_loaded = m_imagesPreloaded = m_soundsPreloaded = 0;
+    return 1;
+}
+
+// Pointer and key events reach the top screen only when there is one: before the game's
+// resources are loaded, after a failed language and after a quit the list is empty.
+int CGameState::OnPointerDown(int id, int x, int y)
+{
+    g_TouchPoints.PointerDown(id, static_cast<float>(x), static_cast<float>(y));
+    CKibState* top = GetTopState();
+    if (id == 0 && top) top->OnPointerDown(id, x, y);
+    return 1;
+}
+
+int CGameState::OnPointerMove(int id, int x, int y)
+{
+    g_TouchPoints.PointerMove(id, static_cast<float>(x), static_cast<float>(y));
+    CKibState* top = GetTopState();
+    if (id == 0 && top) top->OnPointerMove(id, x, y);
+    return 1;
+}
+
+int CGameState::OnPointerUp(int id, int x, int y)
+{
+    g_TouchPoints.PointerUp(id);
+    CKibState* top = GetTopState();
+    if (id == 0 && top) top->OnPointerUp(id, x, y);
+    return 1;
+}
+
+int CGameState::OnKeyDown(int code)
+{
+    CKibState* top = GetTopState();
+    if (top) top->OnKeyDown(code);
+    return 1;
+}
+
+int CGameState::OnLanguageChanged(const CTorvelString& code)
+{
+    if (!m_app) return 1;
+    if (OpenLanguage() == TE_OK) m_language->LoadStrings(code);
+    return 1;
+}
+
+int CGameState::OpenLanguage()
+{
+    DeleteLanguage();
+    m_language = new CQuorLanguage;
+    return m_language->Init(m_app, CTorvelString(kLanguageBase));
+}
+
+int CGameState::GetGameId() { return kGameId; }
+CTorvelString CGameState::GetVersion() { return CTorvelString(kVersion); }
+CTorvelString CGameState::GetGameName() { return CTorvelString(kGameName); }
+int CGameState::GetLobbyPlayers() { return kLobbyPlayers; }
+int CGameState::GetMatchPlayers() { return kMatchPlayers; }
+CTorvelString CGameState::GetApplicationKey() { return CTorvelString(THORNET_APPLICATION_KEY); }
+
+void CGameState::Resume() { g_TouchPoints.Clear(); }
+
+void CGameState::MatchRequestFailed()
+{
+    for (int i = 0; i < m_screens.count; ++i)
+        static_cast<CKibState*>(m_screens.items[i])->OnMatchRequestFailed();
+}
+
+void CGameState::GameStart(int)
+{
+    m_peer.GameStart();
+    DeleteAllStates();
+    CreateState(KIB_STATE_PLAY);
+}
+
+void CGameState::SessionEnd()
+{
+    for (int i = 0; i < m_screens.count; ++i)
+        static_cast<CKibState*>(m_screens.items[i])->OnSessionEnd();
+}
+
+void CGameState::OpponentLeft(int playerId)
+{
+    for (int i = 0; i < m_screens.count; ++i)
+        static_cast<CKibState*>(m_screens.items[i])->OnOpponentLeft(playerId);
+}
+
+int CGameState::IsInGame()
+{
+    return FindState(KIB_STATE_PLAY) || FindState(KIB_STATE_HELP) ? 1 : 0;
+}
+
+void CGameState::GameDataReceived(const uint8_t* bytes, int length)
+{
+    if (!bytes || length <= 0) return;
+    m_peer.GameDataReceived(bytes, static_cast<size_t>(length));
+}
+
+void CGameState::OnGameDisconnected(int flag)
+{
+    for (int i = 0; i < m_screens.count; ++i)
+        static_cast<CKibState*>(m_screens.items[i])->OnGameDisconnected(flag);
+}
+
+void CGameState::ResetMatch()
+{
+    m_peer.ResetPlayers();
+    m_peer.ResetObjectIds();
+    m_peer.ResetGameClock();
+    m_peer.StartGameClock();
+}
+
+int CGameState::GetPlayerId(int index, int* id)
+{
+    if (!id || index < 0 || index >= GetPlayerCount()) return TE_ERR_ARGUMENT;
+    CQuorPlayer* player = GetPlayer(index);
+    if (!player) return TE_ERR_NOTHING;
+    *id = player->id;
+    return TE_OK;
+}
+
+void CGameState::SendGameData(const uint8_t* bytes, size_t size)
+{
+    IQuorGameState::SendGameData(bytes, static_cast<int>(size));
+}
+
+uint32_t CGameState::GetTimeMs() { return m_timer ? m_timer->GetTimeMs() : 0; }
+
+ITorvelGraphicsContext* CGameState::GetGraphicsContext()
+{
+    return m_app ? m_app->GetGraphicsContext() : nullptr;
+}
+
+int CGameState::GetScreenWidth()
+{
+    ITorvelGraphicsContext* gc = GetGraphicsContext();
+    return gc ? gc->GetWidth() : 0;
+}
+
+int CGameState::GetScreenHeight()
+{
+    ITorvelGraphicsContext* gc = GetGraphicsContext();
+    return gc ? gc->GetHeight() : 0;
+}
+
+int CGameState::GetMusicVolume() { return m_app ? m_app->GetMusicVolume() : 0; }
+int CGameState::IsMusicMuted() { return m_app ? m_app->GetMusicMute() : 1; }
+
+void CGameState::AdvanceRunningAngle(float seconds)
+{
+    m_runningAngle += seconds * kAngleRate;
+    if (m_runningAngle < 0.0f || m_runningAngle > kAngleReset) m_runningAngle = 0.0f;
+    while (m_runningAngle > kTwoPi) m_runningAngle -= kTwoPi;
+}
+
+int CGameState::Update(float seconds)
+{
+    AdvanceRunningAngle(seconds);
+    if (!m_app) return 1;
+    if (!m_loaded && !m_quitRequested) {
+        PreloadStep();
+        return 1;
+    }
+    g_TouchPoints.Update();
+    if (m_screensStarted) {
+        SwitchStates();
+        UpdateTopState(seconds);
+    } else {
+        m_screensStarted = 1;
+    }
+    if (!m_musicStarted) {
+        m_musicStarted = 1;
+        CTorvelString path;
+        ITorvelApplication::MakeExePath(path, CTorvelString(g_GameMusicFile));
+        m_app->PlayMusic(path, 1);
+    }
+    if (m_quitRequested) {
+        m_app->StopMusic(); // does nothing without a music player
+        m_musicStarted = 0;
+        StopAllSounds();
+        m_app->ReturnToMenu(1);
+        m_quitRequested = 0;
+        m_loaded = 0;
+    }
+    if (m_camera) m_camera->Update();
+    return 1;
+}

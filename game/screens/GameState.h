@@ -1,0 +1,171 @@
+#pragma once
+// The game as the platform sees it: the one object behind the game-state interface. It owns
+// the game's screens, the camera, a timer, the game's own language strings and the peer
+// link of an online match, keeps process-wide caches of the game's images and sounds, which
+// it preloads one per update behind a spinner, writes the touch table, plays the game's
+// music and keeps the help progress in the preference store.
+#include "engine/runtime/TorvelPtrArray.h"
+#include "game/GameTables.h"
+#include "game/KibGameContext.h"
+#include "game/KibPeerHost.h"
+#include "game/KibPeerLink.h"
+#include "platform/application/QuorGameState.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class CKibCamera;
+class CQuorStats;
+class CKibState;
+class CTorvelSurface;
+class CTorvelTimer;
+class ITorvelSoundSource;
+struct CRect;
+struct CRectF;
+
+// One game object per process: these caches hold counted references of the resource
+// manager, null where nothing is loaded.
+extern CTorvelSurface* g_GameImageCache[KIB_IMAGE_COUNT];
+extern ITorvelSoundSource* g_GameSoundCache[KIB_SOUND_COUNT];
+
+// The layers of the animated menu background; the board draws 0 and 2 under itself and 1
+// over itself.
+enum KibBackgroundLayer : int {
+    KIB_LAYER_BACK_SLIME = 0,
+    KIB_LAYER_FRONT_SLIME = 1,
+    KIB_LAYER_EMPTY = 2,
+    KIB_LAYER_UNIT_PICTURE = 3,
+};
+
+class CGameState : public IQuorGameState, public IKibGameContext, public IKibPeerHost {
+public:
+    // A sound of the table without the multi-voice flag gets the manager's default.
+    static constexpr int kDefaultVoices = 1;
+    // The preference that remembers how far the player got in the help.
+    static constexpr const char* kHelpProgressKey = "help_progress";
+    // The game's packs: images by screen size, sounds, and its language packs' base name.
+    static constexpr const char* kGraphicsPack = "gamegfx";
+    static constexpr const char* kSoundPack = "gamesfx.tvp";
+    static constexpr const char* kLanguageBase = "thornetlanguage";
+
+    CGameState();
+    ~CGameState() override;
+
+    // --- the state and game-state interface ----------------------------------------------
+    int Init(CQuorApplication* application) override;
+    void Release() override;
+    int Enter() override;
+    void Leave() override {}
+    int Update(float seconds) override;
+    void Render() override;
+    int OnResize(int width, int height) override;
+    int ReloadResources() override;
+    int UnloadResources() override;
+    int OnPointerDown(int id, int x, int y) override;
+    int OnPointerMove(int id, int x, int y) override;
+    int OnPointerUp(int id, int x, int y) override;
+    int OnKeyDown(int code) override;
+    int OnLanguageChanged(const CTorvelString& code) override;
+    int GetGameId() override;
+    CTorvelString GetVersion() override;
+    CTorvelString GetGameName() override;
+    int GetLobbyPlayers() override;
+    int GetMatchPlayers() override;
+    CTorvelString GetApplicationKey() override;
+    void Pause() override {}
+    void Resume() override;
+    void MatchRequestFailed() override;
+    void GameStart(int gameServer) override;
+    void SessionEnd() override;
+    void OpponentLeft(int playerId) override;
+    float GetTimerValue() override { return 0.0f; }
+    int IsInGame() override;
+    using IQuorGameState::SendGameData;
+    void GameDataReceived(const uint8_t* bytes, int length) override;
+    void OnGameDisconnected(int flag) override;
+    void OnLobbyDisconnected(int) override {}
+    void LoadResources() override;
+    int OnMenuLayout(int) override { return 0; }
+
+    // --- what the match core, buttons and effects need -------------------------------------
+    CKibCamera* GetCamera() override { return m_camera; }
+    int GetScreenWidth() override;
+    int GetScreenHeight() override;
+    // No play screen exists yet: the match hooks answer "none".
+    int HasPlayScreen() override { return 0; }
+    uint32_t UpdatePlayClock() override { return 0; }
+    int IsSinglePlayer() override { return 0; }
+    ITorvelGraphicsContext* GetGraphicsContext() override;
+    CTorvelSurface* GetImage(int id) override;
+    void PlaySound(int index, int always) override;
+    ITorvelSoundSource* GetSound(int index) override;
+    int GetLocalSide() override { return m_peer.m_localSide; }
+    int GetMusicVolume() override;
+    int IsMusicMuted() override;
+
+    // --- what the peer link needs of the platform ----------------------------------------
+    int GetOwnPlayerId() override { return IQuorGameState::GetOwnPlayerId(); }
+    int GetPlayerCount() override { return IQuorGameState::GetPlayerCount(); }
+    int GetPlayerId(int index, int* id) override;
+    void SendGameData(const uint8_t* bytes, size_t size) override;
+    uint32_t GetTimeMs() override;
+    CKibMatchSimulator* GetPlaySimulator() override { return nullptr; }
+    int IsDisplayOver() override { return 0; }
+
+    // --- the game's own operations ---------------------------------------------------------
+    void StopAllSounds();
+    void DrawLoadingScreen();
+    void DrawBackgroundLayer(int layer);
+    void DrawMenuBackground();
+    int GetHelpProgress();
+    void SetHelpProgress(int value);
+    // Sides, player ids, object ids and the match clock for a new match.
+    void ResetMatch();
+    CKibPeerLink& GetPeerLink() { return m_peer; }
+
+    CKibState* CreateState(int type);
+    void RemoveState(CKibState* screen);
+    void DeleteAllStates();
+    CKibState* FindState(int type);
+    CKibState* GetTopState();
+    void SwitchStates();
+    void UpdateTopState(float seconds);
+    int DrawTopState();
+    void RemoveStatesOfType(int type);
+    int GetStateCount() const { return m_screens.count; }
+
+    // For tests and the loading display.
+    int IsLoaded() const { return m_loaded; }
+    int IsPreloadEnabled() const { return m_preloadEnabled; }
+    float GetRunningAngle() const { return m_runningAngle; }
+    int GetUnitPicture() const { return m_unitPicture; }
+
+protected:
+    // Replaces the game's language object by a new one over the game's language packs;
+    // TE_OK when its packs were found.
+    virtual int OpenLanguage();
+
+private:
+    void PreloadStep();
+    ITorvelSoundSource* FetchSound(int index);
+    void ReleaseImages();
+    void ReleaseSounds();
+    void AdvanceRunningAngle(float seconds);
+    void DeleteLanguage();
+    CQuorStats* Stats();
+
+    CQuorApplication* m_app = nullptr;
+    CKibPeerLink m_peer;
+    CTorvelPtrArray m_screens; // of CKibState, owned, the top screen first
+    float m_runningAngle = 0.0f;
+    CKibCamera* m_camera = nullptr;
+    int m_musicStarted = 0;
+    int m_quitRequested = 0;
+    CTorvelTimer* m_timer = nullptr;
+    int m_screensStarted = 0;
+    int m_unitPicture = 0;
+    int m_imagesPreloaded = 0;
+    int m_soundsPreloaded = 0;
+    int m_loaded = 0;
+    int m_preloadEnabled = 0;
+};

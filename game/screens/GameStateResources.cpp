@@ -1,0 +1,139 @@
+// The game object's images and sounds: process-wide caches of counted references, filled
+// one item per update by the preloader or on first use.
+#include "TorvelSound/TorvelSoundSource.h"
+#include "game/KibTouchTable.h"
+#include "game/screens/GameState.h"
+#include "game/screens/KibState.h"
+#include "platform/application/QuorApplication.h"
+#include "platform/application/QuorStats.h"
+
+CTorvelSurface* g_GameImageCache[KIB_IMAGE_COUNT];
+ITorvelSoundSource* g_GameSoundCache[KIB_SOUND_COUNT];
+
+namespace {
+bool IsImage(int id) { return id >= 0 && id < KIB_IMAGE_COUNT; }
+bool IsSound(int index) { return index >= 0 && index < KIB_SOUND_COUNT; }
+} // namespace
+
+CTorvelSurface* CGameState::GetImage(int id)
+{
+    if (!m_app || !IsImage(id)) return nullptr;
+    if (g_GameImageCache[id]) return g_GameImageCache[id];
+    const wchar_t* file = id == KIB_IMAGE_UNIT_PICTURE
+                              ? g_GameUnitPictures[m_unitPicture % KIB_UNIT_PICTURES]
+                              : g_GameImageTable[id].file;
+    // A failed load is not cached: the next use tries again.
+    g_GameImageCache[id] = m_app->GetSurface(CTorvelString(file));
+    return g_GameImageCache[id];
+}
+
+ITorvelSoundSource* CGameState::FetchSound(int index)
+{
+    const CKibSoundRecord& r = g_GameSoundTable[index];
+    return m_app->GetSound(CTorvelString(r.file), 0,
+                           r.multiVoice ? KIB_MULTI_VOICES : kDefaultVoices);
+}
+
+ITorvelSoundSource* CGameState::GetSound(int index)
+{
+    if (!m_app || !IsSound(index)) return nullptr;
+    if (!g_GameSoundCache[index]) g_GameSoundCache[index] = FetchSound(index);
+    return g_GameSoundCache[index];
+}
+
+void CGameState::PlaySound(int index, int always)
+{
+    ITorvelSoundSource* sound = GetSound(index);
+    if (!sound) return;
+    if (always) {
+        if (g_GameSoundTable[index].multiVoice)
+            sound->Play(0, sound->GetFreeVoice(), 0);
+        else
+            sound->Restart(0, 0, 0);
+    } else if (!sound->IsPlaying(0)) {
+        sound->Play(0, 0, 0);
+    }
+}
+
+void CGameState::StopAllSounds()
+{
+    for (int i = 0; i < KIB_SOUND_COUNT; ++i) {
+        ITorvelSoundSource* sound = g_GameSoundCache[i];
+        if (!sound) continue;
+        const int last = g_GameSoundTable[i].multiVoice ? sound->GetLastVoiceIndex() : 0;
+        for (int v = 0; v <= last; ++v) sound->StopAndRewind(v);
+    }
+}
+
+void CGameState::PreloadStep()
+{
+    if (!m_preloadEnabled) return;
+    if (m_soundsPreloaded < KIB_SOUND_COUNT) {
+        // A sound still cached from an earlier round is not fetched again: that would
+        // take a second reference, or lose the first when the fetch fails.
+        if (!g_GameSoundCache[m_soundsPreloaded])
+            g_GameSoundCache[m_soundsPreloaded] = FetchSound(m_soundsPreloaded);
+        ++m_soundsPreloaded;
+    } else if (m_imagesPreloaded < KIB_IMAGE_COUNT) {
+        GetImage(g_GameImageTable[m_imagesPreloaded].id);
+        ++m_imagesPreloaded;
+    } else {
+        g_TouchPoints.Clear();
+        m_soundsPreloaded = m_imagesPreloaded = 0;
+        m_loaded = 1;
+    }
+}
+
+void CGameState::ReleaseImages()
+{
+    for (CTorvelSurface*& image : g_GameImageCache) {
+        if (image && m_app) m_app->ReleaseSurface(&image);
+        image = nullptr;
+    }
+}
+
+void CGameState::ReleaseSounds()
+{
+    for (ITorvelSoundSource*& sound : g_GameSoundCache) {
+        if (sound && m_app) m_app->ReleaseSound(&sound);
+        sound = nullptr;
+    }
+}
+
+void CGameState::LoadResources()
+{
+    if (!m_app) return;
+    // Missing packs leave images and sounds missing, which draw and play as nothing.
+    m_app->OpenPackForScreen(CTorvelString(kGraphicsPack), nullptr, nullptr);
+    m_app->OpenPack(CTorvelString(kSoundPack), 0, CQuorResourceManager::kGroupInstalled);
+    // Without its texts the game shows no screen; a later call may find them.
+    if (OpenLanguage() != TE_OK) return;
+    m_screensStarted = 0;
+    DeleteAllStates();
+    CreateState(KIB_STATE_MAIN_MENU);
+    m_preloadEnabled = 1;
+}
+
+CQuorStats* CGameState::Stats() { return m_app ? m_app->GetStats() : nullptr; }
+
+int CGameState::GetHelpProgress()
+{
+    CQuorStats* stats = Stats();
+    CQuorStats::Value* v = stats ? stats->Find(CTorvelString(kHelpProgressKey)) : nullptr;
+    return v ? v->intValue : 0;
+}
+
+void CGameState::SetHelpProgress(int value)
+{
+    CQuorStats* stats = Stats();
+    if (!stats) return;
+    CQuorStats::Value* v = stats->Find(CTorvelString(kHelpProgressKey));
+    if (!v) {
+        v = stats->Add(CTorvelString(kHelpProgressKey));
+        if (!v) return;
+    } else if (v->intValue >= value) {
+        return;
+    }
+    v->SetInt(value);
+    stats->Save();
+}

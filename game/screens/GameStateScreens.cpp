@@ -1,0 +1,106 @@
+// The game object's list of screens: at most one of each type, the top screen first.
+#include "game/KibCamera.h"
+#include "game/screens/GameState.h"
+#include "game/screens/KibConnectingState.h"
+#include "game/screens/KibMainMenuState.h"
+#include "game/screens/KibState.h"
+
+namespace {
+CKibState* At(const CTorvelPtrArray& list, int i) { return static_cast<CKibState*>(list.items[i]); }
+
+// The help and play screens are not built yet; asking for them brings the main menu back
+// rather than leaving the player in front of an empty screen.
+int AvailableType(int type)
+{
+    return type == KIB_STATE_HELP || type == KIB_STATE_PLAY ? KIB_STATE_MAIN_MENU : type;
+}
+
+CKibState* MakeState(int type)
+{
+    switch (type) {
+    case KIB_STATE_MAIN_MENU: return new CKibMainMenuState;
+    case KIB_STATE_CONNECTING: return new CKibConnectingState;
+    default: return nullptr;
+    }
+}
+} // namespace
+
+CKibState* CGameState::CreateState(int type)
+{
+    type = AvailableType(type);
+    CKibState* old = FindState(type);
+    if (old) RemoveState(old);
+    if (m_camera) m_camera->Reset();
+    CKibState* screen = MakeState(type);
+    if (!screen) return nullptr;
+    screen->Attach(this);
+    m_screens.InsertAt(0, screen);
+    return screen;
+}
+
+void CGameState::RemoveState(CKibState* screen)
+{
+    for (int i = 0; i < m_screens.count; ++i) {
+        if (At(m_screens, i) != screen) continue;
+        m_screens.RemoveAt(i);
+        screen->Detach();
+        delete screen;
+        return;
+    }
+}
+
+void CGameState::DeleteAllStates()
+{
+    // Emptied first, so that a screen's Detach never sees a list holding deleted screens.
+    CTorvelPtrArray screens = m_screens;
+    m_screens.Clear();
+    for (int i = 0; i < screens.count; ++i) {
+        At(screens, i)->Detach();
+        delete At(screens, i);
+    }
+}
+
+CKibState* CGameState::FindState(int type)
+{
+    for (int i = 0; i < m_screens.count; ++i)
+        if (At(m_screens, i)->GetType() == type) return At(m_screens, i);
+    return nullptr;
+}
+
+CKibState* CGameState::GetTopState() { return m_screens.count > 0 ? At(m_screens, 0) : nullptr; }
+
+void CGameState::RemoveStatesOfType(int type)
+{
+    while (CKibState* screen = FindState(type)) RemoveState(screen);
+}
+
+void CGameState::SwitchStates()
+{
+    CKibState* finished = nullptr;
+    for (int i = 0; i < m_screens.count && !finished; ++i)
+        if (At(m_screens, i)->IsFinished()) finished = At(m_screens, i);
+    if (!finished) return;
+    const int next = finished->GetNextType();
+    RemoveState(finished);
+    if (next == KIB_STATE_LEAVE_GAME) {
+        m_quitRequested = 1;
+        return;
+    }
+    // A play screen made from the main menu is set up for single play at the difficulty the
+    // menu kept as its parameter; that set-up comes with the play screen.
+    CreateState(next);
+}
+
+void CGameState::UpdateTopState(float seconds)
+{
+    CKibState* top = GetTopState();
+    if (top) top->Update(seconds);
+}
+
+int CGameState::DrawTopState()
+{
+    CKibState* top = GetTopState();
+    if (!top) return 0;
+    top->Render();
+    return 1;
+}

@@ -1,0 +1,156 @@
+#include "game/screens/KibConnectingState.h"
+
+#include "engine/graphics/TorvelGraphicsContext.h"
+#include "engine/graphics/TorvelSurface.h"
+#include "engine/runtime/Rect.h"
+#include "game/GameTables.h"
+#include "game/KibButton.h"
+#include "game/KibButtonManager.h"
+#include "game/KibCamera.h"
+#include "game/screens/GameState.h"
+#include "game/screens/KibMenuLayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+constexpr float kPi = std::numbers::pi_v<float>;
+// The picture's half size and the largest ring's, as shares of the screen height.
+constexpr float kPictureShare = 0.15f;
+constexpr float kRingShare = 0.8f * 0.5f;
+// A player alone in the lobby has nobody to be matched with.
+constexpr int kLonePlayers = 1;
+} // namespace
+
+CKibConnectingState::~CKibConnectingState()
+{
+    delete m_buttons;
+    DeleteRings();
+}
+
+int CKibConnectingState::Attach(CGameState* game)
+{
+    CKibState::Attach(game);
+    m_buttons = new CKibButtonManager;
+    m_buttons->Attach(game);
+    m_buttons->SetListener(this);
+    BuildButtons();
+    return 1;
+}
+
+void CKibConnectingState::Detach()
+{
+    delete m_buttons;
+    m_buttons = nullptr;
+    DeleteRings();
+}
+
+void CKibConnectingState::DeleteRings()
+{
+    for (int i = 0; i < m_rings.count; ++i) delete static_cast<float*>(m_rings.items[i]);
+    m_rings.Clear();
+}
+
+void CKibConnectingState::BuildButtons()
+{
+    if (!m_buttons || !m_game) return;
+    m_buttons->Clear();
+    const CKibMenuLayout l(static_cast<float>(m_game->GetScreenWidth()),
+                           static_cast<float>(m_game->GetScreenHeight()));
+    m_buttons->AddButton(l.corner, {l.cornerHalf, l.cornerHalf}, KIB_IMAGE_EXIT,
+                         KIB_CONNECTING_EXIT, 0);
+    const float half = kPictureShare * l.h;
+    m_buttons->AddButton({0.5f * l.w, 0.5f * l.h}, {half, half}, KIB_IMAGE_CONNECTING,
+                         KIB_CONNECTING_PICTURE, 0);
+    m_buttons->SwitchPage(0);
+}
+
+void CKibConnectingState::Leave()
+{
+    if (!m_buttons || m_leaving) return;
+    m_buttons->SwitchPage(KIB_PAGE_LEAVE);
+    m_leaving = 1;
+}
+
+void CKibConnectingState::AddRing() { m_rings.Add(new float(kRingStartPhase)); }
+
+void CKibConnectingState::GrowRings(float seconds)
+{
+    for (int i = m_rings.count - 1; i >= 0; --i) {
+        float* phase = static_cast<float*>(m_rings.items[i]);
+        *phase += kRingGrowth * seconds;
+        if (*phase <= 1.0f) continue;
+        m_rings.RemoveAt(i);
+        delete phase;
+    }
+}
+
+int CKibConnectingState::Update(float seconds)
+{
+    if (!m_matchRequested && m_game) {
+        m_matchRequested = 1;
+        m_game->RequestMatch();
+    }
+    if (m_buttons) m_buttons->Update(seconds);
+    if (m_leaving && m_game) {
+        m_nextType = KIB_STATE_MAIN_MENU;
+        m_game->CancelMatchRequest();
+        if (m_buttons && m_buttons->GetCurrentPage() == KIB_PAGE_LEAVE) Finish();
+    }
+    m_checkTimer += seconds;
+    if (m_checkTimer > kCheckSeconds) {
+        m_checkTimer = 0.0f;
+        if (m_game && m_game->GetPlayerCount() <= kLonePlayers) Leave();
+    }
+    m_ringTimer += seconds;
+    if (m_ringTimer > kRingSeconds) {
+        m_ringTimer = 0.0f;
+        AddRing();
+    }
+    GrowRings(seconds);
+    return 1;
+}
+
+void CKibConnectingState::Render()
+{
+    if (!m_game) return;
+    m_game->DrawMenuBackground();
+    ITorvelGraphicsContext* gc = m_game->GetGraphicsContext();
+    CTorvelSurface* ring = m_game->GetImage(KIB_IMAGE_USER_SELECTION);
+    CKibCamera* camera = m_game->GetCamera();
+    if (gc && ring && camera && gc->GetWidth() > 0 && gc->GetHeight() > 0) {
+        const float w = static_cast<float>(gc->GetWidth());
+        const float h = static_cast<float>(gc->GetHeight());
+        const CTorvelVector2 c = camera->m_screenCentre;
+        for (int i = 0; i < m_rings.count; ++i) {
+            const float t = GetRingPhase(i);
+            const float half = kRingShare * std::sin(kPi * t) * h;
+            const float alpha = std::max(std::cos(kPi * t), 0.0f) * 255.0f;
+            const uint32_t colour = (static_cast<uint32_t>(alpha) << 24) | 0x00FFFFFFu;
+            const CRectF dest{(c.x - half) / w, (c.y - half) / h, (c.x + half) / w,
+                              (c.y + half) / h};
+            gc->StretchBlitTintedNormalized(&dest, ring, nullptr, colour, TE_BLT_ALPHA);
+        }
+    }
+    if (m_buttons) m_buttons->Render();
+}
+
+void CKibConnectingState::OnResize(int, int) { BuildButtons(); }
+
+void CKibConnectingState::ReloadResources()
+{
+    if (m_buttons) m_buttons->ReloadResources();
+}
+
+void CKibConnectingState::UnloadResources()
+{
+    if (m_buttons) m_buttons->UnloadResources();
+}
+
+void CKibConnectingState::OnButtonClicked(CKibButton* button)
+{
+    if (!button) return;
+    if (button->m_id == KIB_CONNECTING_EXIT) Leave();
+    if (button->m_id == KIB_CONNECTING_PICTURE) AddRing();
+}

@@ -1,0 +1,129 @@
+#include "tests/game/screens/KibFakeApplication.h"
+
+#include "game/GameTables.h"
+
+#include <cstdlib>
+
+std::string KibNarrow(const CTorvelString& text)
+{
+    std::string out;
+    for (int i = 0; i < text.Length(); ++i) out += static_cast<char>(text.Data()[i]);
+    return out;
+}
+
+namespace {
+std::string Narrow(const wchar_t* text)
+{
+    std::string out;
+    for (; *text; ++text) out += static_cast<char>(*text);
+    return out;
+}
+} // namespace
+
+CKibFakeSession::CKibFakeSession() { lobby.Init(2, 2); }
+
+CKibFakeSession::~CKibFakeSession() { lobby.DeleteAll(); }
+
+void CKibFakeSession::AddPlayer(int id)
+{
+    CQuorPlayer* p = new CQuorPlayer;
+    p->id = id;
+    if (!lobby.AddPlayer(p)) delete p;
+}
+
+CKibFakeApplication::CKibFakeApplication(int width, int height) : gc(width, height)
+{
+    const char* scratch = getenv("THORNET_SCRATCH");
+    stats.SetPath(CTorvelString((std::string(scratch ? scratch : ".") + "/stats.dat").c_str()));
+}
+
+CKibFakeApplication::~CKibFakeApplication() = default;
+
+void CKibFakeApplication::ProvideAll()
+{
+    for (const CKibImageRecord& r : g_GameImageTable) Provide(Narrow(r.file));
+    for (const wchar_t* name : g_GameUnitPictures) Provide(Narrow(name));
+    for (const CKibSoundRecord& r : g_GameSoundTable) Provide(Narrow(r.file));
+}
+
+int CKibFakeApplication::OpenPack(const CTorvelString& name, int, int)
+{
+    packs.push_back(KibNarrow(name));
+    return TE_OK;
+}
+
+int CKibFakeApplication::OpenPackForScreen(const CTorvelString& baseName, CTorvelString*, int*)
+{
+    packs.push_back(KibNarrow(baseName) + " for the screen");
+    return TE_OK;
+}
+
+CTorvelSurface* CKibFakeApplication::GetSurface(const CTorvelString& name)
+{
+    const std::string n = KibNarrow(name);
+    fetches.push_back("image:" + n);
+    if (!available.count(n)) return nullptr;
+    CKibFakeGame::Surface& s = m_surfaces[n];
+    if (!s) {
+        s.reset(new CTorvelSurface);
+        TorvelSurfaceDesc desc{64, 64, 0, 6, 0, 4};
+        s->Create(&m_host, &desc);
+    }
+    ++m_references[s.get()];
+    return s.get();
+}
+
+int CKibFakeApplication::ReleaseSurface(CTorvelSurface** surface)
+{
+    if (!surface || !*surface) return TE_ERR_ARGUMENT;
+    --m_references[*surface];
+    *surface = nullptr;
+    return TE_OK;
+}
+
+ITorvelSoundSource* CKibFakeApplication::GetSound(const CTorvelString& name, int, int voices)
+{
+    const std::string n = KibNarrow(name);
+    fetches.push_back("sound:" + n + ":" + std::to_string(voices));
+    if (!available.count(n)) return nullptr;
+    std::unique_ptr<CKibFakeSound>& s = m_sounds[n];
+    if (!s) s = std::make_unique<CKibFakeSound>(voices);
+    ++m_references[s.get()];
+    return s.get();
+}
+
+int CKibFakeApplication::ReleaseSound(ITorvelSoundSource** sound)
+{
+    if (!sound || !*sound) return TE_ERR_ARGUMENT;
+    --m_references[*sound];
+    *sound = nullptr;
+    return TE_OK;
+}
+
+int CKibFakeApplication::SurfaceReferences() const
+{
+    int n = 0;
+    for (const auto& [name, s] : m_surfaces)
+        n += m_references.count(s.get()) ? m_references.at(s.get()) : 0;
+    return n;
+}
+
+int CKibFakeApplication::SoundReferences() const
+{
+    int n = 0;
+    for (const auto& [name, s] : m_sounds)
+        n += m_references.count(s.get()) ? m_references.at(s.get()) : 0;
+    return n;
+}
+
+CKibFakeSound* CKibFakeApplication::Sound(const std::string& name)
+{
+    auto it = m_sounds.find(name);
+    return it == m_sounds.end() ? nullptr : it->second.get();
+}
+
+CTorvelSurface* CKibFakeApplication::Surface(const std::string& name)
+{
+    auto it = m_surfaces.find(name);
+    return it == m_surfaces.end() ? nullptr : it->second.get();
+}

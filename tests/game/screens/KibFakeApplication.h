@@ -1,0 +1,156 @@
+#pragma once
+// A platform application for the game object: it draws into a recording context, hands out
+// counted fake images and sounds for the names a test makes available, keeps a preference
+// store in the test's scratch folder, and records what the game asks of it.
+#include "TorvelSound/TorvelSoundSource.h"
+#include "engine/graphics/TorvelSurface.h"
+#include "platform/application/QuorApplication.h"
+#include "platform/application/QuorSessionLink.h"
+#include "platform/application/QuorStats.h"
+#include "platform/application/lobby/QuorLobby.h"
+#include "tests/game/KibFakeGame.h"
+#include "tests/support/RecordingContext.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+std::string KibNarrow(const CTorvelString& text);
+
+// The session as the game's default services see it.
+class CKibFakeSession : public IQuorSessionLink {
+public:
+    CKibFakeSession();
+    ~CKibFakeSession() override;
+    void Update(float) override {}
+    void Shutdown() override {}
+    int GetStatus() override { return status; }
+    void ChangeLanguage(const CTorvelString&) override {}
+    int SendChallenge(int kind, int players) override
+    {
+        challenges.push_back({kind, players});
+        return TE_OK;
+    }
+    int CancelChallenge() override { return ++cancels; }
+    void CloseGameSocket() override { ++gameSocketCloses; }
+    void SendRelayData(const uint8_t* bytes, int length) override
+    {
+        relayed.emplace_back(bytes, bytes + length);
+    }
+    void SendMatchResult(const CTorvelIntArray&, const CTorvelIntArray&, int) override {}
+    void SendMatchEnd(int) override {}
+    CTorvelString GetQueryString() override { return CTorvelString(); }
+    CTorvelString GetLinkCheck() override { return CTorvelString(); }
+    CTorvelString GetToken() override { return CTorvelString(); }
+    int GetOwnPlayerId() override { return ownId; }
+    int GetRelease() override { return 0; }
+    CQuorLobby* GetLobby() override { return &lobby; }
+    void AddPlayer(int id);
+
+    int status = 1;
+    int ownId = 200;
+    int cancels = 0;
+    int gameSocketCloses = 0;
+    std::vector<std::pair<int, int>> challenges;
+    std::vector<std::vector<uint8_t>> relayed;
+    CQuorLobby lobby;
+};
+
+class CKibFakeApplication : public CQuorApplication {
+public:
+    CKibFakeApplication(int width = 800, int height = 480);
+    ~CKibFakeApplication() override;
+
+    // Makes every image and sound of the game's tables available.
+    void ProvideAll();
+    void Provide(const std::string& name) { available[name] = true; }
+    int SurfaceReferences() const;
+    int SoundReferences() const;
+    CKibFakeSound* Sound(const std::string& name);
+    CTorvelSurface* Surface(const std::string& name);
+
+    void Render() override {}
+    ITorvelGraphicsContext* GetGraphicsContext() override { return &gc; }
+
+    int OpenPack(const CTorvelString& name, int fullPath, int group) override;
+    int OpenPackForScreen(const CTorvelString& baseName, CTorvelString*, int*) override;
+    CTorvelSurface* GetSurface(const CTorvelString& name) override;
+    int ReleaseSurface(CTorvelSurface** surface) override;
+    ITorvelSoundSource* GetSound(const CTorvelString& name, int flags, int voices) override;
+    int ReleaseSound(ITorvelSoundSource** sound) override;
+
+    void RequestQuit() override {}
+    void ReturnToMenu(int logOut) override { returns.push_back(logOut); }
+    void ShowMenu() override {}
+    int StartPlatform() override { return TE_OK; }
+    void DrawLoadingScreen() override {}
+    int GetSoundVolume() override { return 100; }
+    void SetSoundVolume(int) override {}
+    void SetSoundMute(int) override {}
+    int GetSoundMute() override { return 0; }
+    int GetMusicVolume() override { return musicVolume; }
+    void SetMusicVolume(int v) override { musicVolume = v; }
+    void SetMusicMute(int m) override { musicMute = m; }
+    int GetMusicMute() override { return musicMute; }
+    void SetAllMute(int) override {}
+    int PlayMusic(const CTorvelString& path, int loop) override
+    {
+        music.push_back(KibNarrow(path));
+        musicLoop = loop;
+        return TE_OK;
+    }
+    void StopMusic() override { ++musicStops; }
+    CTorvelSoundMusicPlayer* GetMusicPlayer() override { return nullptr; }
+    void SetVibration(int) override {}
+    int GetVibration() override { return 0; }
+    CQuorDevice* GetDevice() override { return nullptr; }
+    CQuorStats* GetStats() override { return &stats; }
+    CQuorAchievementStation* GetAchievementStation() override { return nullptr; }
+    CTorvelString GetDisplayName() override { return CTorvelString(); }
+    CTorvelPtrArray* GetOwnedItems() override { return nullptr; }
+    int GetDataFileName(int, CTorvelString&) override { return TE_ERR_NOT_FOUND; }
+    int RequestDataFile(int, int) override { return TE_ERR_NOT_FOUND; }
+    CQuorLanguage* GetLanguage() override { return nullptr; }
+    CQuorTheme* GetTheme() override { return nullptr; }
+    void GetQuorButtonRect(CRect& rect) override { rect = CRect{0, 0, 0, 0}; }
+    void OpenMenuSection(int) override {}
+    int IsGuest() override { return 1; }
+    void ShowRoomChat(int) override {}
+    void CloseRoom(int) override {}
+    CQuorSettings* GetSettings() override { return nullptr; }
+    int IsLoggedIn() override { return 0; }
+    int GetGameId() override { return 0; }
+    CTorvelString GetGameVersion() override { return CTorvelString(); }
+    CTorvelString GetStoreName() override { return CTorvelString(); }
+    int IsInGame() override { return 0; }
+    void MenuCall(int value) override { menuCalls.push_back(value); }
+    void EndMatch(int, int) override {}
+    void ReportMatchResult(const CTorvelIntArray&, const CTorvelIntArray&, int) override {}
+    IQuorSessionLink* GetSessionLink() override { return session.get(); }
+    int PushState(IQuorState*) override { return TE_OK; }
+    int RemoveState(IQuorState*) override { return TE_OK; }
+    int QueueBringToFront(IQuorState*) override { return TE_OK; }
+    void ChangeLanguage(const CTorvelString&) override {}
+
+    CRecordingContext gc;
+    CQuorStats stats;
+    std::unique_ptr<CKibFakeSession> session;
+    std::map<std::string, bool> available;
+    // Every fetch in order, hit or miss: "image:name" or "sound:name:voices".
+    std::vector<std::string> fetches;
+    std::vector<std::string> packs;
+    std::vector<std::string> music;
+    std::vector<int> returns;
+    std::vector<int> menuCalls;
+    int musicLoop = -1;
+    int musicStops = 0;
+    int musicVolume = 80;
+    int musicMute = 0;
+
+private:
+    FakeGraphicsHost m_host;
+    std::map<std::string, CKibFakeGame::Surface> m_surfaces;
+    std::map<std::string, std::unique_ptr<CKibFakeSound>> m_sounds;
+    std::map<const void*, int> m_references;
+};

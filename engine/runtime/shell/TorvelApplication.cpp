@@ -2,15 +2,14 @@
 
 #include "engine/graphics/TorvelGraphicsExt.h"
 #include "engine/graphics/TorvelGraphicsExt_GLES2.h"
-#include "engine/runtime/shell/TorvelShellX11.h"
+#include "engine/runtime/shell/TorvelServices.h"
+#include "engine/runtime/shell/TorvelWindowBackend.h"
+#include "engine/runtime/shell/x11/TorvelWindowBackendX11.h"
 
 #include <cstring>
 
 namespace {
 int g_engineFlags = 0;
-
-const long kFullScreenEvents = 0x6B804F; // with PropertyChange
-const long kWindowedEvents = 0x2B804F;
 } // namespace
 
 struct ITorvelApplication::EngineTimer {
@@ -31,23 +30,20 @@ ITorvelApplication::ITorvelApplication()
     m_pointer.normalized.y = 0;
     m_clientRect = CRect{0, 0, 0, 0};
     m_windowRect = CRect{0, 0, 0, 0};
-    // Without a display neither GTK nor X can work; the process must not end here, so
-    // the window creation reports a device failure instead.
-    TorvelShellInitToolkit();
-    m_display = XOpenDisplay(nullptr);
-    if (m_display != nullptr) {
-        m_screenNumber = DefaultScreen(m_display);
-    }
+    m_backend = new CTorvelWindowBackendX11();
     m_graphicsExt = new CTorvelGraphicsExt_GLES2();
 }
 
 ITorvelApplication::~ITorvelApplication()
 {
     Shutdown();
-    if (m_display != nullptr) {
-        XCloseDisplay(m_display);
-        m_display = nullptr;
-    }
+    delete m_backend;
+    m_backend = nullptr;
+}
+
+Display* ITorvelApplication::GetDisplay() const
+{
+    return static_cast<Display*>(m_backend->GetNativeDisplay());
 }
 
 void ITorvelApplication::Notify(int) {}
@@ -94,84 +90,17 @@ int ITorvelApplication::CreateWindow(int passOn, TorvelDisplayMode* mode)
     if (mode == nullptr) {
         return TE_ERR_ARGUMENT;
     }
-    if (m_display == nullptr) {
+    if (!m_backend->IsConnected()) {
         return TE_ERR_DEVICE;
     }
     if (m_title.Length() == 0) {
         SetTitle(CTorvelString("TorvelApplication"));
     }
-    Display* dpy = m_display;
-    Window root = RootWindow(dpy, m_screenNumber);
-    XSetWindowAttributes attrs;
-    memset(&attrs, 0, sizeof attrs);
-    Window win;
-    if (mode->windowed == 0) {
-        attrs.event_mask = kFullScreenEvents;
-        win = XCreateWindow(dpy, root, 0, 0, (unsigned)mode->width, (unsigned)mode->height, 0,
-                            CopyFromParent, InputOutput, CopyFromParent, CWEventMask, &attrs);
-    } else {
-        attrs.event_mask = kWindowedEvents;
-        attrs.border_pixel = 0;
-        attrs.colormap = DefaultColormap(dpy, m_screenNumber);
-        win = XCreateWindow(dpy, root, 0, 0, (unsigned)mode->width, (unsigned)mode->height, 0,
-                            DefaultDepth(dpy, 0), InputOutput, CopyFromParent,
-                            CWBorderPixel | CWEventMask | CWColormap, &attrs);
-    }
+    unsigned long win = m_backend->CreateWindow(*mode, m_title);
     if (win == 0) {
         return TE_ERR_DEVICE;
     }
     m_window = win;
-
-    static const char kClass[] = "TorvelEngineApp";
-    XChangeProperty(dpy, win, XA_WM_CLASS, XA_STRING, 8, PropModeReplace,
-                    (const unsigned char*)kClass, 15);
-    // Without a window manager nobody has interned the protocol atoms yet; interning them
-    // here keeps the close message working once one runs (or a test sends it).
-    m_deleteAtom = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
-    Atom protocols = (Atom)m_deleteAtom;
-    XSetWMProtocols(dpy, win, &protocols, 1);
-
-    std::string title = TorvelShellNarrow(m_title);
-    if (mode->windowed == 0) {
-        Atom fullScreen = XInternAtom(dpy, "_NET_WM_STATE_FULLSCREEN", False);
-        Atom state = XInternAtom(dpy, "_NET_WM_STATE", False);
-        XChangeProperty(dpy, win, state, XA_ATOM, 32, PropModeReplace,
-                        (const unsigned char*)&fullScreen, 1);
-        XStoreName(dpy, win, title.c_str());
-        XEvent ev;
-        memset(&ev, 0, sizeof ev);
-        ev.xclient.type = ClientMessage;
-        ev.xclient.window = win;
-        ev.xclient.message_type = state;
-        ev.xclient.format = 32;
-        ev.xclient.data.l[0] = 1; // add
-        ev.xclient.data.l[1] = (long)fullScreen;
-        XSendEvent(dpy, root, False, SubstructureNotifyMask, &ev);
-    } else {
-        XSetStandardProperties(dpy, win, title.c_str(), title.c_str(), None, nullptr, 0, nullptr);
-        XMapRaised(dpy, win);
-    }
-    XMapWindow(dpy, win);
-    XWMHints* hints = XAllocWMHints();
-    if (hints != nullptr) {
-        hints->flags = InputHint;
-        hints->input = True;
-        XSetWMHints(dpy, win, hints);
-        XFree(hints);
-    }
-    m_gc = DefaultGC(dpy, m_screenNumber);
-    if (mode->windowed == 0) {
-        Atom hildon = XInternAtom(dpy, "_HILDON_NON_COMPOSITED_WINDOW", False);
-        long one = 1;
-        XChangeProperty(dpy, win, hildon, XA_CARDINAL, 32, PropModeReplace,
-                        (const unsigned char*)&one, 1);
-    }
-    // Held keys never repeat their key-down: X reports a repeat as a press without a
-    // release once detectable auto-repeat is on.
-    Bool supported = False;
-    XkbSetDetectableAutoRepeat(dpy, True, &supported);
-    XFlush(dpy);
-
     mode->flags |= TE_MODE_SHELL_WINDOW;
     m_runCreate = 1;
     return Open(passOn, mode, win);
@@ -246,15 +175,10 @@ void ITorvelApplication::UpdateWindowRects()
 {
     m_clientRect = CRect{0, 0, 0, 0};
     m_windowRect = CRect{0, 0, 0, 0};
-    if (m_display == nullptr || m_window == 0) {
-        return;
-    }
-    Window root;
-    int x = 0, y = 0;
-    unsigned w = 0, h = 0, border = 0, depth = 0;
-    if (XGetGeometry(m_display, m_window, &root, &x, &y, &w, &h, &border, &depth)) {
-        m_clientRect = CRect{0, 0, (int)w, (int)h};
-        m_windowRect = CRect{x, y, x + (int)w, y + (int)h};
+    CRect client, onScreen;
+    if (m_backend->GetGeometry(m_window, &client, &onScreen)) {
+        m_clientRect = client;
+        m_windowRect = onScreen;
     }
 }
 
@@ -262,7 +186,7 @@ int ITorvelApplication::Run()
 {
     m_running = 1;
     for (;;) {
-        while (m_display == nullptr || !XPending(m_display)) {
+        while (!m_backend->IsEventPending()) {
             if (!m_running) {
                 return 0;
             }
@@ -280,9 +204,7 @@ int ITorvelApplication::Run()
                 return 0;
             }
         }
-        XEvent ev;
-        XNextEvent(m_display, &ev);
-        DispatchXEvent(&ev);
+        DispatchXEvent(static_cast<XEvent*>(m_backend->NextEvent()));
         if (!m_running) {
             return 0;
         }
@@ -495,7 +417,7 @@ void ITorvelApplication::Shutdown()
     ReleaseSoftwareScreen();
     if (m_window != 0) {
         m_running = 0;
-        m_gc = nullptr;
+        m_backend->ForgetWindow();
     }
     m_window = 0;
     m_mode = TorvelDisplayMode{};

@@ -1,7 +1,8 @@
 #pragma once
-// The application shell: the X11 window and its graphics context, the run loop, the
-// per-frame tick with engine timers, runnables, rendering, presenting and frame pacing,
-// input translation and the shell's services. The platform application derives from it
+// The application shell: the window and its graphics context, the run loop, the per-frame
+// tick with engine timers, runnables, rendering, presenting and frame pacing, input
+// translation and the shell's services. The window system sits behind ITorvelWindowBackend
+// (X11 in x11/). The platform application derives from it
 // and supplies Render. Everything here runs on the main thread.
 #include "engine/graphics/TorvelGraphicsHost.h"
 #include "engine/graphics/TorvelSurface.h"
@@ -15,13 +16,12 @@
 #include "engine/runtime/TorvelTimer.h"
 #include "engine/runtime/shell/TorvelDisplayMode.h"
 #include "engine/runtime/shell/TorvelEvent.h"
+#include "engine/runtime/shell/x11/TorvelX11Handles.h"
 
 #include <cstdint>
 
 class ITorvelGraphicsExt;
-struct _XDisplay;
-struct _XImage;
-struct _XGC;
+class ITorvelWindowBackend;
 
 // The pointer record: the last pointer position in window pixels and normalised, and the
 // sum of all wheel deltas.
@@ -72,7 +72,8 @@ public:
     int Run();
     void Close();
     void Shutdown();
-    int DispatchXEvent(union _XEvent* event);
+    // One raw event of the window system: the filters see it first, then it is translated.
+    int DispatchXEvent(XEvent* event);
 
     // Frame pacing: 0 none, 1 a fixed frame time of ms, 2 power saving after ms idle.
     void SetFrameLimit(int mode, int ms);
@@ -92,7 +93,7 @@ public:
     const uint8_t* GetColourLookup() override;
     unsigned long GetWindow() override { return m_window; }
 
-    struct _XDisplay* GetDisplay() const { return m_display; }
+    Display* GetDisplay() const;
     int IsActive() const { return m_active; }
     int IsOpen() const { return m_open; }
     int IsWindowed() const { return m_mode.windowed; }
@@ -169,12 +170,7 @@ protected:
     uint8_t m_buttonDown[8] = {};
     TorvelPointer m_pointer{};
     int m_running = 0;
-    struct _XDisplay* m_display = nullptr;
-    int m_screenNumber = 0;
-    struct _XImage* m_screenImage = nullptr;
-    struct _XGC* m_gc = nullptr;
-    unsigned long m_deleteAtom = 0;
-    void* m_shmInfo = nullptr; // the shared-memory segment of the software screen
+    ITorvelWindowBackend* m_backend = nullptr; // owned
     ITorvelGraphicsExt* m_graphicsExt = nullptr;
     int m_paused = 0;
 };

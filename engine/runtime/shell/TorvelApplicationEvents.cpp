@@ -1,16 +1,11 @@
-// Translation of X events into engine input events and their dispatch.
+// The dispatch of the window system's events as engine input events.
 #include "engine/runtime/shell/TorvelApplication.h"
 
 #include "engine/graphics/TorvelGraphicsExt.h"
 #include "engine/runtime/shell/TorvelKeys.h"
-#include "engine/runtime/shell/TorvelShellX11.h"
+#include "engine/runtime/shell/TorvelWindowBackend.h"
 
 #include <cstring>
-
-namespace {
-const unsigned kKeysymReturn = 0xFF0D;
-const unsigned kKeysymKpEnter = 0xFF8D;
-} // namespace
 
 int ITorvelApplication::DispatchXEvent(XEvent* event)
 {
@@ -23,100 +18,63 @@ int ITorvelApplication::DispatchXEvent(XEvent* event)
     if (consumed) {
         return 1;
     }
-    CTorvelEvent e;
-    switch (event->type) {
-    case KeyPress:
-        if (m_window != 0) {
-            KeySym sym = XLookupKeysym(&event->xkey, 0);
-            if (sym == kKeysymKpEnter) {
-                sym = kKeysymReturn;
+    TorvelWindowEvent w;
+    m_backend->Translate(event, &w);
+    CTorvelEvent& e = w.input;
+    switch (w.kind) {
+    case TE_WINDOW_INPUT:
+        if (e.type == TE_EVENT_KEY_DOWN) {
+            if (m_window != 0) {
+                OnEvent(&e);
             }
-            e.type = TE_EVENT_KEY_DOWN;
-            e.keysym = (int)sym;
-            OnEvent(&e);
-        }
-        if (m_window != 0) {
-            char text[10];
-            memset(text, 0, sizeof text);
-            KeySym ignored;
-            if (XLookupString(&event->xkey, text, sizeof text, &ignored, nullptr) != 0) {
+            // The key's own handler may have closed the window.
+            if (m_window != 0 && w.character != 0) {
                 CTorvelEvent c;
                 c.type = TE_EVENT_CHAR;
-                c.character = (unsigned char)text[0];
+                c.character = w.character;
                 OnEvent(&c);
             }
-        }
-        break;
-    case KeyRelease:
-        if (m_window != 0) {
-            e.type = TE_EVENT_KEY_UP;
-            e.keysym = (int)XLookupKeysym(&event->xkey, 0);
-            OnEvent(&e);
-        } else {
+        } else if (e.type == TE_EVENT_KEY_UP && m_window == 0) {
             memset(m_keyDown, 0, sizeof m_keyDown);
-        }
-        break;
-    case ButtonPress:
-        e.x = event->xbutton.x;
-        e.y = event->xbutton.y;
-        if (event->xbutton.button == 4 || event->xbutton.button == 5) {
-            e.type = TE_EVENT_WHEEL;
-            e.wheel = event->xbutton.button == 4 ? 120 : -120;
         } else {
-            e.type = TE_EVENT_BUTTON_DOWN;
-            e.button = (int)event->xbutton.button - 1;
-        }
-        OnEvent(&e);
-        break;
-    case ButtonRelease:
-        // Every button that gives a button-down gives its button-up too, so that no
-        // button stays held after it was let go.
-        if (event->xbutton.button != 4 && event->xbutton.button != 5) {
-            e.type = TE_EVENT_BUTTON_UP;
-            e.button = (int)event->xbutton.button - 1;
-            e.x = event->xbutton.x;
-            e.y = event->xbutton.y;
             OnEvent(&e);
         }
         break;
-    case MotionNotify:
+    case TE_WINDOW_MOTION:
         for (int b = 0; b < 8; ++b) {
             if (m_buttonDown[b]) {
                 CTorvelEvent m;
                 m.type = TE_EVENT_MOTION;
                 m.button = b;
-                m.x = event->xmotion.x;
-                m.y = event->xmotion.y;
+                m.x = e.x;
+                m.y = e.y;
                 OnEvent(&m);
             }
         }
         break;
-    case FocusIn:
+    case TE_WINDOW_FOCUS_IN:
         if (!m_active) {
             SetActive(1);
         }
         break;
-    case FocusOut:
+    case TE_WINDOW_FOCUS_OUT:
         if (m_active) {
             SetActive(0);
         }
         break;
-    case ConfigureNotify:
+    case TE_WINDOW_RESIZED:
         if (m_open) {
             ITorvelGraphicsContext* gc = GetGraphicsContext();
-            if (event->xconfigure.width != gc->GetWidth() ||
-                event->xconfigure.height != gc->GetHeight()) {
-                OnResize(event->xconfigure.width, event->xconfigure.height);
+            if (w.width != gc->GetWidth() || w.height != gc->GetHeight()) {
+                OnResize(w.width, w.height);
             }
         }
         break;
-    case ClientMessage:
-        if (m_deleteAtom != 0 && (unsigned long)event->xclient.data.l[0] == m_deleteAtom) {
-            Deactivate();
-            OnClose();
-            Shutdown();
-            m_running = 0;
-        }
+    case TE_WINDOW_CLOSE:
+        Deactivate();
+        OnClose();
+        Shutdown();
+        m_running = 0;
         break;
     default: break;
     }

@@ -2,7 +2,8 @@
 // message box and display modes.
 #include "engine/runtime/shell/TorvelApplication.h"
 #include "engine/runtime/shell/TorvelServices.h"
-#include "engine/runtime/shell/TorvelShellX11.h"
+#include "engine/runtime/shell/TorvelShellHelpers.h"
+#include "engine/runtime/shell/TorvelWindowBackend.h"
 
 #include <gtk/gtk.h>
 
@@ -187,17 +188,7 @@ void ITorvelApplication::SetTitle(const CTorvelString& title)
     ApplyTitleToWindow();
 }
 
-void ITorvelApplication::ApplyTitleToWindow()
-{
-    if (m_display == nullptr || m_window == 0) {
-        return;
-    }
-    std::string text = TorvelShellNarrow(m_title);
-    XSetStandardProperties(m_display, m_window, text.c_str(), text.c_str(), None, nullptr, 0,
-                           nullptr);
-    XStoreName(m_display, m_window, text.c_str());
-    XFlush(m_display);
-}
+void ITorvelApplication::ApplyTitleToWindow() { m_backend->SetTitle(m_window, m_title); }
 
 int ITorvelApplication::BuildPalette(const uint32_t* source)
 {
@@ -304,8 +295,9 @@ int ITorvelApplication::GetDisplayModes(CTorvelPtrArray& modes)
         return 0;
     }
     modes.Add(standard);
-    int w = m_display != nullptr ? DisplayWidth(m_display, m_screenNumber) : 0;
-    int h = m_display != nullptr ? DisplayHeight(m_display, m_screenNumber) : 0;
+    int w = 0;
+    int h = 0;
+    m_backend->GetScreenSize(&w, &h);
     TorvelDisplayMode* screen = new (std::nothrow) TorvelDisplayMode{w, h, 7, 0, 0, 0};
     if (screen == nullptr) {
         return 0;

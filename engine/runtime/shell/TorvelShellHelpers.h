@@ -1,13 +1,6 @@
 #pragma once
-// Private to the shell: the X11 headers (with their macros) and small helpers of the
-// shell's own sources.
+// Private to the shell: small helpers its sources and its window backend share.
 #include "engine/runtime/TorvelString.h"
-#include "engine/runtime/shell/TorvelServices.h"
-
-#include <X11/XKBlib.h>
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <string>
 

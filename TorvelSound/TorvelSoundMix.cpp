@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 int TorvelSoundVolumeGain(int volume)
 {
     if (volume >= 100) return 32767;
@@ -55,6 +59,65 @@ int TorvelSoundClampRate(int rate)
     return rate;
 }
 
+void TorvelSoundAddRun16Portable(int32_t* acc, const uint8_t* frames, int count, int channels,
+                                 int left, int right)
+{
+    const int frameBytes = 2 * channels;
+    for (int j = 0; j < count; ++j, frames += frameBytes) {
+        int16_t a, b;
+        std::memcpy(&a, frames, 2);
+        std::memcpy(&b, frames + frameBytes - 2, 2);
+        acc[2 * j] += (left * a) >> 15;
+        acc[2 * j + 1] += (right * b) >> 15;
+    }
+}
+
+#if defined(__SSE2__)
+void TorvelSoundAddRun16Sse2(int32_t* acc, const uint8_t* frames, int count, int channels, int left,
+                             int right)
+{
+    // Gain times sample as exact 32-bit products from the low and high halves of the 16-bit
+    // multiplies; four frames a step.
+    const __m128i gains = _mm_set_epi16(static_cast<short>(right), static_cast<short>(left),
+                                        static_cast<short>(right), static_cast<short>(left),
+                                        static_cast<short>(right), static_cast<short>(left),
+                                        static_cast<short>(right), static_cast<short>(left));
+    const int frameBytes = 2 * channels;
+    int j = 0;
+    for (; j + 4 <= count; j += 4, frames += 4 * frameBytes, acc += 8) {
+        __m128i v;
+        if (channels == 2) {
+            v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frames));
+        } else {
+            const __m128i mono = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(frames));
+            v = _mm_unpacklo_epi16(mono, mono);
+        }
+        const __m128i lo = _mm_mullo_epi16(v, gains);
+        const __m128i hi = _mm_mulhi_epi16(v, gains);
+        __m128i* out = reinterpret_cast<__m128i*>(acc);
+        _mm_storeu_si128(out, _mm_add_epi32(_mm_loadu_si128(out),
+                                            _mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 15)));
+        _mm_storeu_si128(out + 1, _mm_add_epi32(_mm_loadu_si128(out + 1),
+                                                _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 15)));
+    }
+    TorvelSoundAddRun16Portable(acc, frames, count - j, channels, left, right);
+}
+#endif
+
+void TorvelSoundAddRun16(int32_t* acc, const uint8_t* frames, int count, int channels, int left,
+                         int right)
+{
+#if defined(__SSE2__)
+    // The vector form multiplies in 16 bits: gains of a voice fit, anything else takes the
+    // portable loop.
+    if (left >= 0 && left <= 32767 && right >= 0 && right <= 32767) {
+        TorvelSoundAddRun16Sse2(acc, frames, count, channels, left, right);
+        return;
+    }
+#endif
+    TorvelSoundAddRun16Portable(acc, frames, count, channels, left, right);
+}
+
 namespace {
 
 inline int Sample16(const uint8_t* p)
@@ -66,35 +129,70 @@ inline int Sample16(const uint8_t* p)
 
 inline int Sample8(const uint8_t* p) { return (static_cast<int>(*p) - 128) * 256; }
 
+// Adds the frame's samples times the gains to one accumulator pair.
+template <int Bits, int Channels>
+inline void AddFrame(int32_t* pair, const uint8_t* frame, int left, int right)
+{
+    const int a = Bits == 16 ? Sample16(frame) : Sample8(frame);
+    const int b = Channels == 1 ? a : (Bits == 16 ? Sample16(frame + 2) : Sample8(frame + 1));
+    pair[0] += (left * a) >> 15;
+    pair[1] += (right * b) >> 15;
+}
+
 // Mixes count output frames starting at source frame first; the source index follows the exact
-// rational step rate/outRate, so no rounding accumulates between frames or periods.
+// rational step rate/outRate, so no rounding accumulates between frames or periods. A voice at
+// the output rate reads one frame after the other, a loop the compiler widens; any other rate
+// carries the fraction without a branch per frame.
 template <int Bits, int Channels>
 void MixRun(int32_t* acc, int count, const uint8_t* data, int32_t first, uint32_t fraction,
             int rate, int outRate, int left, int right)
 {
     constexpr int frameBytes = Bits / 8 * Channels;
-    const int32_t whole = rate / outRate;
-    const uint32_t rest = static_cast<uint32_t>(rate % outRate);
-    int32_t index = first;
-    uint32_t part = fraction;
-    for (int j = 0; j < count; ++j) {
-        const uint8_t* frame = data + static_cast<size_t>(index) * frameBytes;
-        if constexpr (Channels == 1) {
-            const int s = Bits == 16 ? Sample16(frame) : Sample8(frame);
-            acc[2 * j] += (left * s) >> 15;
-            acc[2 * j + 1] += (right * s) >> 15;
+    const uint8_t* frames = data + static_cast<size_t>(first) * frameBytes;
+    if (rate == outRate) {
+        if constexpr (Bits == 16) {
+            TorvelSoundAddRun16(acc, frames, count, Channels, left, right);
         } else {
-            const int a = Bits == 16 ? Sample16(frame) : Sample8(frame);
-            const int b = Bits == 16 ? Sample16(frame + 2) : Sample8(frame + 1);
-            acc[2 * j] += (left * a) >> 15;
-            acc[2 * j + 1] += (right * b) >> 15;
+            for (int j = 0; j < count; ++j)
+                AddFrame<Bits, Channels>(acc + 2 * j, frames + static_cast<size_t>(j) * frameBytes,
+                                         left, right);
         }
-        index += whole;
-        part += rest;
-        if (part >= static_cast<uint32_t>(outRate)) {
-            part -= static_cast<uint32_t>(outRate);
-            ++index;
+        return;
+    }
+    const uint32_t whole = static_cast<uint32_t>(rate / outRate);
+    const uint32_t rest = static_cast<uint32_t>(rate % outRate);
+    const uint32_t out = static_cast<uint32_t>(outRate);
+    if (rest == 0) {
+        for (int j = 0; j < count; ++j)
+            AddFrame<Bits, Channels>(
+                acc + 2 * j, frames + static_cast<size_t>(j) * whole * frameBytes, left, right);
+        return;
+    }
+    // Frame j reads source frame floor((fraction + j x rest) / outRate) + j x whole. The
+    // division is a multiply by a rounded-up reciprocal, exact for every numerator below 2^31
+    // (m = ceil(2^(31 + l) / outRate) with 2^l >= outRate): frames depend on each other only
+    // through two sums, not through a compare and a carry. Blocks keep the numerator small.
+    constexpr int kNumeratorBits = 31;
+    int l = 0;
+    while ((uint64_t(1) << l) < out) ++l;
+    const int shift = kNumeratorBits + l;
+    const uint64_t reciprocal = ((uint64_t(1) << shift) + out - 1) / out;
+    const uint64_t blockLimit =
+        std::max<uint64_t>(1, ((uint64_t(1) << kNumeratorBits) - out) / rest);
+    uint64_t part = fraction;
+    int j = 0;
+    while (j < count) {
+        const int n = static_cast<int>(std::min<uint64_t>(blockLimit, uint64_t(count - j)));
+        uint64_t numerator = part;
+        uint64_t base = 0;
+        for (int k = 0; k < n; ++k, ++j) {
+            const uint64_t index = base + ((numerator * reciprocal) >> shift);
+            AddFrame<Bits, Channels>(acc + 2 * j, frames + index * frameBytes, left, right);
+            numerator += rest;
+            base += whole;
         }
+        frames += (base + numerator / out) * frameBytes;
+        part = numerator % out;
     }
 }
 

@@ -38,6 +38,18 @@ struct TorvelSoundMixVoice {
 // number of output frames that received samples.
 int TorvelSoundMixVoiceInto(int32_t* acc, int frames, int outRate, TorvelSoundMixVoice& voice);
 
+// Adds count frames of 16-bit samples (channels 1 or 2) times the gains to acc, one frame
+// after the other: the inner loop of a voice at the output rate. The portable and the SSE2
+// forms give the same sums; the plain name picks the faster.
+void TorvelSoundAddRun16(int32_t* acc, const uint8_t* frames, int count, int channels, int left,
+                         int right);
+void TorvelSoundAddRun16Portable(int32_t* acc, const uint8_t* frames, int count, int channels,
+                                 int left, int right);
+#if defined(__SSE2__)
+void TorvelSoundAddRun16Sse2(int32_t* acc, const uint8_t* frames, int count, int channels, int left,
+                             int right);
+#endif
+
 // Writes frames output frames in format out from the accumulator, scaled by the master factors
 // and clamped.
 void TorvelSoundConvert(const int32_t* acc, int frames, const TorvelSoundFormat& out, int left,

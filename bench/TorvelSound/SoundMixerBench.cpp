@@ -11,6 +11,7 @@
 #include "TorvelSound/TorvelSoundBuffer.h"
 #include "TorvelSound/TorvelSoundDevice.h"
 #include "TorvelSound/TorvelSoundEngine.h"
+#include "bench/support/BenchRatio.h"
 
 namespace {
 
@@ -88,3 +89,19 @@ void Cases(benchmark::internal::Benchmark* b)
 } // namespace
 
 BENCHMARK(MixPeriod)->Apply(Cases)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// Parts per million of the period, shown as a percentage.
+constexpr double kPercentOfPpm = 1e-4;
+
+const bool kBudgets[] = {
+    ThornetBenchBudget("mixer, 64 voices stereo 44.1 kHz, % of the period",
+                       "MixPeriod/voices:64/channels:2/rate:44100", "ppm_of_period", kPercentOfPpm,
+                       0.25),
+    ThornetBenchBudget("mixer, 64 voices mono 44.1 kHz, % of the period",
+                       "MixPeriod/voices:64/channels:1/rate:44100", "ppm_of_period", kPercentOfPpm,
+                       0),
+};
+
+} // namespace

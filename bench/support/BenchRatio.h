@@ -8,3 +8,8 @@
 // A goal of 0 prints the ratio without judging it.
 bool ThornetBenchRatio(const std::string& label, const std::string& ours, const std::string& peer,
                        double goal);
+
+// A figure of one benchmark judged on its own: the smallest value of its counter over the
+// runs, times scale, against a goal it must stay under (e.g. the share of a period used).
+bool ThornetBenchBudget(const std::string& label, const std::string& benchmark,
+                        const std::string& counter, double scale, double goal);

@@ -1,6 +1,8 @@
 // The mixer's arithmetic on plain buffers: gains, resampling, ends, loops, conversion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -224,4 +226,67 @@ TEST(SoundMix, ConversionClampsAndCentresEveryOutputFormat)
                 << c.bits << " bits, " << c.channels << " channels, sample " << i;
         }
     }
+}
+
+// The exact rational step where the reciprocal's blocks matter: output rates so high that a
+// period spans several blocks, the highest rate an int holds, and a fraction carried in.
+TEST(SoundMix, ResamplingStaysExactAcrossLongRunsAndExtremeRates)
+{
+    struct Case {
+        int rate, outRate, frames;
+    };
+    const Case cases[] = {
+        {88200, 1 << 29, 60000},  {87001, 1 << 30, 30000}, {88200, 2147483647, 5000},
+        {1000, 2147483647, 5000}, {44101, 44100, 3000},    {88199, 1000, 200},
+        {1000, 96000, 9000},
+    };
+    for (const Case& c : cases) {
+        RampVoice ramp(16000);
+        ramp.voice.rate = c.rate;
+        ramp.voice.fraction = static_cast<uint32_t>(c.outRate / 3);
+        const int64_t fraction = ramp.voice.fraction;
+        std::vector<int32_t> acc(2 * static_cast<size_t>(c.frames), 0);
+        const int mixed = TorvelSoundMixVoiceInto(acc.data(), c.frames, c.outRate, ramp.voice);
+        const int64_t reachable = (int64_t(16000) * c.outRate - fraction + c.rate - 1) / c.rate;
+        ASSERT_EQ(mixed, std::min<int64_t>(c.frames, reachable)) << c.rate << " / " << c.outRate;
+        for (int j = 0; j < mixed; ++j) {
+            const int64_t source = (fraction + int64_t(j) * c.rate) / c.outRate;
+            ASSERT_EQ(acc[2 * static_cast<size_t>(j)], Unity(static_cast<int>(source % 16384)))
+                << c.rate << " / " << c.outRate << " frame " << j;
+        }
+    }
+}
+
+// The vector run against the portable one: every sample value under a table of gains, mono
+// and stereo, at every length around the vector width and every byte alignment.
+TEST(SoundMix, VectorRunAddsWhatThePortableRunAdds)
+{
+#if defined(__SSE2__)
+    std::vector<uint8_t> bytes(65536 * 2 + 8);
+    const int gains[][2] = {{32767, 32767}, {0, 32767}, {1, 2}, {16384, 12345}, {32766, 0}};
+    for (const auto& g : gains) {
+        for (int channels = 1; channels <= 2; ++channels) {
+            for (int offset = 0; offset < 2; ++offset) {
+                for (int v = 0; v < 65536; ++v) {
+                    const int16_t s = static_cast<int16_t>(v - 32768);
+                    std::memcpy(bytes.data() + offset + 2 * v, &s, 2);
+                }
+                const int count = 65536 / channels;
+                std::vector<int32_t> portable(2 * static_cast<size_t>(count), 7);
+                std::vector<int32_t> vector = portable;
+                TorvelSoundAddRun16Portable(portable.data(), bytes.data() + offset, count, channels,
+                                            g[0], g[1]);
+                TorvelSoundAddRun16Sse2(vector.data(), bytes.data() + offset, count, channels, g[0],
+                                        g[1]);
+                ASSERT_EQ(portable, vector) << g[0] << "," << g[1] << " channels " << channels;
+            }
+        }
+    }
+    for (int count = 0; count < 11; ++count) {
+        std::vector<int32_t> portable(2 * 11, -3), vector(2 * 11, -3);
+        TorvelSoundAddRun16Portable(portable.data(), bytes.data() + 1, count, 2, 300, 200);
+        TorvelSoundAddRun16Sse2(vector.data(), bytes.data() + 1, count, 2, 300, 200);
+        EXPECT_EQ(portable, vector) << count;
+    }
+#endif
 }

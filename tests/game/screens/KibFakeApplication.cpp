@@ -46,20 +46,35 @@ void CKibFakeApplication::ProvideAll()
     for (const CKibSoundRecord& r : g_GameSoundTable) Provide(Narrow(r.file));
 }
 
-int CKibFakeApplication::OpenPack(const CTorvelString& name, int, int)
+void CKibFakeApplication::UseRealPacks(const std::string& folder, ITorvelGraphicsContext* to)
 {
-    packs.push_back(KibNarrow(name));
-    return TE_OK;
+    packFolder = folder;
+    target = to;
+    CQuorResourceManager::Init(this, nullptr);
 }
 
-int CKibFakeApplication::OpenPackForScreen(const CTorvelString& baseName, CTorvelString*, int*)
+int CKibFakeApplication::OpenPack(const CTorvelString& name, int fullPath, int group)
 {
+    if (packFolder.empty()) {
+        packs.push_back(KibNarrow(name));
+        return TE_OK;
+    }
+    if (fullPath) return CQuorResourceManager::OpenPack(name, fullPath, group);
+    const std::string path = packFolder + "/" + KibNarrow(name);
+    return CQuorResourceManager::OpenPack(CTorvelString(path.c_str()), 1, group);
+}
+
+int CKibFakeApplication::OpenPackForScreen(const CTorvelString& baseName, CTorvelString* name,
+                                           int* size)
+{
+    if (!packFolder.empty()) return CQuorResourceManager::OpenPackForScreen(baseName, name, size);
     packs.push_back(KibNarrow(baseName) + " for the screen");
     return TE_OK;
 }
 
 CTorvelSurface* CKibFakeApplication::GetSurface(const CTorvelString& name)
 {
+    if (!packFolder.empty()) return CQuorResourceManager::GetSurface(name);
     const std::string n = KibNarrow(name);
     fetches.push_back("image:" + n);
     if (!available.count(n)) return nullptr;
@@ -75,14 +90,16 @@ CTorvelSurface* CKibFakeApplication::GetSurface(const CTorvelString& name)
 
 int CKibFakeApplication::ReleaseSurface(CTorvelSurface** surface)
 {
+    if (!packFolder.empty()) return CQuorResourceManager::ReleaseSurface(surface);
     if (!surface || !*surface) return TE_ERR_ARGUMENT;
     --m_references[*surface];
     *surface = nullptr;
     return TE_OK;
 }
 
-ITorvelSoundSource* CKibFakeApplication::GetSound(const CTorvelString& name, int, int voices)
+ITorvelSoundSource* CKibFakeApplication::GetSound(const CTorvelString& name, int flags, int voices)
 {
+    if (!packFolder.empty()) return CQuorResourceManager::GetSound(name, flags, voices);
     const std::string n = KibNarrow(name);
     fetches.push_back("sound:" + n + ":" + std::to_string(voices));
     if (!available.count(n)) return nullptr;
@@ -94,6 +111,7 @@ ITorvelSoundSource* CKibFakeApplication::GetSound(const CTorvelString& name, int
 
 int CKibFakeApplication::ReleaseSound(ITorvelSoundSource** sound)
 {
+    if (!packFolder.empty()) return CQuorResourceManager::ReleaseSound(sound);
     if (!sound || !*sound) return TE_ERR_ARGUMENT;
     --m_references[*sound];
     *sound = nullptr;

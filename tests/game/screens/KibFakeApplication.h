@@ -64,6 +64,10 @@ public:
 
     // Makes every image and sound of the game's tables available.
     void ProvideAll();
+    // From now on images and sounds come from the real resource manager over the packs of
+    // that folder (sounds are then missing: there is no sound engine), and drawing goes to
+    // the target.
+    void UseRealPacks(const std::string& folder, ITorvelGraphicsContext* target);
     void Provide(const std::string& name) { available[name] = true; }
     int SurfaceReferences() const;
     int SoundReferences() const;
@@ -71,7 +75,8 @@ public:
     CTorvelSurface* Surface(const std::string& name);
 
     void Render() override {}
-    ITorvelGraphicsContext* GetGraphicsContext() override { return &gc; }
+    ITorvelGraphicsContext* GetGraphicsContext() override { return target ? target : &gc; }
+    int GetScreenFormat() override { return 6; }
 
     int OpenPack(const CTorvelString& name, int fullPath, int group) override;
     int OpenPackForScreen(const CTorvelString& baseName, CTorvelString*, int*) override;
@@ -134,6 +139,8 @@ public:
     void ChangeLanguage(const CTorvelString&) override {}
 
     CRecordingContext gc;
+    ITorvelGraphicsContext* target = nullptr;
+    std::string packFolder;
     CQuorStats stats;
     std::unique_ptr<CKibFakeSession> session;
     std::map<std::string, bool> available;

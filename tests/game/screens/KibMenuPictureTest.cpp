@@ -1,0 +1,90 @@
+// The main menu drawn in software from the game's own packs: every image of the game's
+// table is found, and a picture of each page is left in the scratch folder for review.
+#include "tests/game/screens/KibGameFixture.h"
+
+#include "engine/graphics/TorvelSurface.h"
+#include "game/GameTables.h"
+#include "game/screens/KibMainMenuState.h"
+#include "tests/support/FakeGraphicsHost.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+struct MenuPicture : ::testing::Test {
+    void SetUp() override
+    {
+        g_TouchPoints.Clear();
+        TorvelSurfaceDesc desc{800, 480, 0, 6, 0, 4};
+        ASSERT_EQ(screen.Create(&host, &desc), TE_OK);
+        app.UseRealPacks(std::string(THORNET_BINARY_DIR) + "/bin", &screen);
+        game.Init(&app);
+        game.LoadResources();
+    }
+    void TearDown() override
+    {
+        game.Release();
+        screen.Destroy();
+        g_TouchPoints.Clear();
+    }
+    void Frame()
+    {
+        game.Update(kFrame);
+        game.Render();
+    }
+    void Run(float seconds)
+    {
+        for (float t = 0; t < seconds; t += kFrame) Frame();
+    }
+    void TapButton(int id)
+    {
+        auto* menu = static_cast<CKibMainMenuState*>(game.GetTopState());
+        const CKibButton* b = menu->GetButtons()->FindButton(id);
+        game.OnPointerDown(0, int(b->m_centre.x), int(b->m_centre.y));
+        Frame();
+        game.OnPointerUp(0, int(b->m_centre.x), int(b->m_centre.y));
+        Run(0.6f);
+    }
+    void Save(const char* name)
+    {
+        const char* scratch = std::getenv("THORNET_SCRATCH");
+        const std::string path = std::string(scratch ? scratch : ".") + "/" + name;
+        EXPECT_EQ(screen.SaveImage(CTorvelString(path.c_str())), TE_OK) << path;
+    }
+    FakeGraphicsHost host;
+    CTorvelSurface screen;
+    CKibFakeApplication app;
+    CKibTestGameState game;
+};
+
+TEST_F(MenuPicture, EveryImageOfTheTableIsInTheGamesPack)
+{
+    for (int id = 0; id < KIB_IMAGE_COUNT; ++id)
+        EXPECT_NE(game.GetImage(id), nullptr) << "image " << id;
+}
+
+TEST_F(MenuPicture, ThePagesOfTheMenu)
+{
+    Run(1.5f);
+    ASSERT_EQ(game.IsLoaded(), 1);
+    Run(0.5f);
+    Save("menu_page0.png");
+    TapButton(KIB_MENU_PLAY);
+    Save("menu_page1.png");
+    TapButton(KIB_MENU_SINGLE_PLAY);
+    Save("menu_page2.png");
+    auto* menu = static_cast<CKibMainMenuState*>(game.GetTopState());
+    EXPECT_EQ(menu->GetButtons()->GetCurrentPage(), KIB_MENU_PAGE_LEVELS);
+    TapButton(KIB_MENU_BACK_TO_MODES);
+    TapButton(KIB_MENU_BACK_TO_START);
+    EXPECT_EQ(menu->GetButtons()->GetCurrentPage(), KIB_MENU_PAGE_START);
+}
+
+TEST_F(MenuPicture, TheSpinnerWhileLoading)
+{
+    for (int i = 0; i < 30; ++i) Frame();
+    Save("loading.png");
+    // The middle of the screen shows the spinner, the corner stays black.
+    EXPECT_EQ(screen.GetPixel(5, 5) & 0xFFFFFF, 0u);
+}
+} // namespace

@@ -94,7 +94,7 @@ static const void* UploadPixels(CTorvelSurface* surface, unsigned format, unsign
 int CTorvelSurface::CreateTexture(unsigned glFormat, unsigned glType, int mipmaps)
 {
     if (m_pixels == nullptr) {
-        return 4;
+        return TE_ERR_MALFORMED;
     }
     if (m_texture != 0) {
         DeleteTexture();
@@ -104,7 +104,7 @@ int CTorvelSurface::CreateTexture(unsigned glFormat, unsigned glType, int mipmap
                     (glFormat == TE_GL_RGBA && glType != TE_GL_UNSIGNED_SHORT_5_6_5 &&
                      UploadBytes(glFormat, glType) != 0);
     if (!accepted) {
-        return 11;
+        return TE_ERR_UNSUPPORTED;
     }
     CTorvelGraphicsExt_GLES2* gl = CTorvelGraphicsExt_GLES2::Current();
     unsigned name = gl != nullptr ? gl->NewTexture() : 0;
@@ -113,7 +113,7 @@ int CTorvelSurface::CreateTexture(unsigned glFormat, unsigned glType, int mipmap
         // the format and type for a later RecreateTexture.
         m_glFormat = glFormat;
         m_glType = glType;
-        return 1;
+        return TE_OK;
     }
     gl->WriteTexture(name, 0, m_width, m_height, glFormat, glType, nullptr, true);
     if (mipmaps && IsPowerOfTwo(m_width) && IsPowerOfTwo(m_height)) {
@@ -134,7 +134,7 @@ int CTorvelSurface::CreateTexture(unsigned glFormat, unsigned glType, int mipmap
     m_glFormat = glFormat;
     m_glType = glType;
     int result = UpdateTexture();
-    if (result != 1) {
+    if (result != TE_OK) {
         DeleteTexture();
     }
     return result;
@@ -152,7 +152,7 @@ int CTorvelSurface::CreateTextureAuto(int mipmaps)
 int CTorvelSurface::RecreateTexture()
 {
     if (m_pixels == nullptr || m_glFormat == 0 || m_glType == 0) {
-        return 4;
+        return TE_ERR_MALFORMED;
     }
     return CreateTexture(m_glFormat, m_glType, m_mipmapped);
 }
@@ -169,29 +169,29 @@ void CTorvelSurface::DeleteTexture()
 int CTorvelSurface::UpdateTexture()
 {
     if (m_pixels == nullptr || m_texture == 0) {
-        return 4;
+        return TE_ERR_MALFORMED;
     }
     if (m_uploading) {
-        return 1;
+        return TE_OK;
     }
     if (UploadBytes(m_glFormat, m_glType) == 0 ||
         (m_glFormat == TE_GL_RGBA && m_glType == TE_GL_UNSIGNED_SHORT_5_6_5)) {
-        return 11;
+        return TE_ERR_UNSUPPORTED;
     }
     CTorvelGraphicsExt_GLES2* gl = CTorvelGraphicsExt_GLES2::Current();
     if (gl == nullptr) {
-        return 1; // no context: the pixels wait for RecreateTexture
+        return TE_OK; // no context: the pixels wait for RecreateTexture
     }
     m_uploading = 1;
     std::vector<uint8_t> copy;
     const void* pixels = UploadPixels(this, m_glFormat, m_glType, copy);
     if (pixels == nullptr) {
         m_uploading = 0;
-        return 7;
+        return TE_ERR_MEMORY;
     }
     gl->WriteTexture(m_texture, 0, m_width, m_height, m_glFormat, m_glType, pixels, false);
     int levels = 0;
-    int result = 1;
+    int result = TE_OK;
     if (m_mipmapped) {
         // Each level is a smooth-scaled copy of the one before, never of this surface
         // while its own upload runs.
@@ -203,13 +203,13 @@ int CTorvelSurface::UpdateTexture()
         int h = m_height / 2 > 1 ? m_height / 2 : 1;
         for (;;) {
             result = previous->MakeScaledCopy(current, w, h);
-            if (result != 1) {
+            if (result != TE_OK) {
                 break;
             }
             std::vector<uint8_t> levelCopy;
             const void* levelPixels = UploadPixels(current, m_glFormat, m_glType, levelCopy);
             if (levelPixels == nullptr) {
-                result = 7;
+                result = TE_ERR_MEMORY;
                 break;
             }
             ++levels;
@@ -230,5 +230,5 @@ int CTorvelSurface::UpdateTexture()
     }
     gl->SetTextureSampling(m_texture, m_mipmapped != 0, levels);
     m_uploading = 0;
-    return result == 1 ? 1 : result;
+    return result;
 }

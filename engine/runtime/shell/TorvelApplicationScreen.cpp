@@ -2,23 +2,8 @@
 // there is no hardware renderer.
 #include "engine/runtime/shell/TorvelApplication.h"
 
+#include "engine/graphics/TorvelPixelFormat.h"
 #include "engine/runtime/shell/TorvelWindowBackend.h"
-
-namespace {
-int BytesForFormat(int format)
-{
-    switch (format) {
-    case 1: return 1;
-    case 2:
-    case 3:
-    case 4: return 2;
-    case 5: return 3;
-    case 6:
-    case 7: return 4;
-    default: return 0;
-    }
-}
-} // namespace
 
 void ITorvelApplication::ReleaseSoftwareScreen()
 {
@@ -45,7 +30,7 @@ int ITorvelApplication::SetDisplayMode(int pixelFormat)
         m_backend->HasScreen()) {
         return TE_OK;
     }
-    int bytes = BytesForFormat(pixelFormat);
+    int bytes = TorvelBytesPerPixel(pixelFormat);
     if (bytes == 0 || width <= 0 || height <= 0 || !m_backend->SupportsScreen()) {
         return TE_ERR_DEVICE;
     }

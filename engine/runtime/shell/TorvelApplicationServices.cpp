@@ -1,6 +1,8 @@
 // The shell's services: user and executable folders, title, palette, random numbers,
 // message box and display modes.
 #include "engine/runtime/shell/TorvelApplication.h"
+
+#include "engine/graphics/TorvelPixelFormat.h"
 #include "engine/runtime/shell/TorvelServices.h"
 #include "engine/runtime/shell/TorvelShellHelpers.h"
 #include "engine/runtime/shell/TorvelWindowBackend.h"
@@ -106,29 +108,17 @@ void TorvelFormatError(int code, CTorvelString& result)
     result.AssignChars(text);
 }
 
-int TorvelBitsPerPixel(int format)
-{
-    switch (format) {
-    case 1: return 8;
-    case 2:
-    case 3:
-    case 4: return 16;
-    case 5: return 24;
-    case 6:
-    case 7: return 32;
-    default: return 0;
-    }
-}
+int TorvelBitsPerPixel(int format) { return TorvelBytesPerPixel(format) * 8; }
 
 int TorvelFormatFromBits(int bits)
 {
     switch (bits) {
-    case 8: return 1;
-    case 14: return 2;
-    case 15: return 3;
-    case 16: return 4;
+    case 8: return TE_PIXEL_PALETTE;
+    case 14: return TE_PIXEL_RGB444;
+    case 15: return TE_PIXEL_RGB555;
+    case 16: return TE_PIXEL_RGB565;
     case 24:
-    case 32: return 7;
+    case 32: return TE_PIXEL_RGBA8888;
     default: return -1;
     }
 }

@@ -7,6 +7,8 @@
 #include "engine/runtime/TorvelString.h"
 #include "engine/runtime/shell/TorvelApplication.h"
 #include "platform/application/QuorResourceManager.h"
+#include "platform/application/QuorUIBridge.h"
+#include "platform/application/QuorUIResources.h"
 
 class CQuorDevice;
 class CQuorLanguage;
@@ -19,10 +21,36 @@ class IQuorSessionLink;
 class IQuorGameState;
 class IQuorState;
 
-class CQuorApplication : public ITorvelApplication, public CQuorResourceManager {
+class CQuorApplication : public ITorvelApplication,
+                         public CQuorResourceManager,
+                         public CQuorUIBridge {
 public:
-    CQuorApplication() : CQuorResourceManager(this) {}
-    ~CQuorApplication() override = default;
+    CQuorApplication();
+    ~CQuorApplication() override;
+
+    // The names the resource manager and the toolkit's loader share.
+    using CQuorResourceManager::GetFont;
+    using CQuorResourceManager::ReadFile;
+    CTorvelSurface* GetSurface(const CTorvelString& name) override;
+    int OpenPack(const CTorvelString& name, int fullPath, int group) override;
+    ITorvelGraphicsContext* GetGraphicsContext() override;
+
+    // What the widgets and the layout loader ask of the application.
+    CTorvelString GetLanguageString(int number) override;
+    int GetLanguageTextFlags() override;
+    void Vibrate(int value) override;
+    IUIResourceManager* GetResourceManager() override { return &m_uiResources; }
+    ITorvelApplication* GetShell() override { return this; }
+    uint8_t* ReadUIFile(const CTorvelString& name, int* length) override;
+    IUIFont* GetUIFont(const CTorvelString& name) override;
+    CTorvelString GetDeviceOS() override;
+    void GetSettingsPath(CTorvelString& result, const CTorvelString& fileName) override;
+    void MakeExePath(CTorvelString& result, const CTorvelString& fileName) override;
+
+    // The folder packs and "settings.txt" are looked for in: the executable's, unless a
+    // test gave another.
+    void SetExeFolder(const CTorvelString& folder) { m_exeFolder = folder; }
+    CTorvelString ExePath(const CTorvelString& name) override;
 
     virtual void RequestQuit() = 0;
     virtual void ReturnToMenu(int logOut) = 0;
@@ -55,7 +83,7 @@ public:
     virtual int GetDataFileName(int packId, CTorvelString& path) = 0;
     virtual int RequestDataFile(int a, int b) = 0;
     virtual CQuorLanguage* GetLanguage() = 0;
-    virtual CQuorTheme* GetTheme() = 0;
+    CQuorTheme* GetTheme() override = 0;
     virtual void GetQuorButtonRect(CRect& rect) = 0;
     virtual void OpenMenuSection(int index) = 0;
     virtual int IsGuest() = 0;
@@ -80,4 +108,8 @@ public:
     virtual int RemoveState(IQuorState* state) = 0;
     virtual int QueueBringToFront(IQuorState* state) = 0;
     virtual void ChangeLanguage(const CTorvelString& code) = 0;
+
+protected:
+    CQuorUIResources m_uiResources;
+    CTorvelString m_exeFolder;
 };

@@ -60,6 +60,7 @@ CTorvelString CQuorLanguage::UserPath(const CTorvelString& fileName)
 
 CTorvelString CQuorLanguage::ExePath(const CTorvelString& fileName)
 {
+    if (m_application) return m_application->ExePath(fileName);
     CTorvelString path;
     ITorvelApplication::MakeExePath(path, fileName);
     return path;

@@ -6,6 +6,7 @@
 #include "engine/runtime/TorvelString.h"
 #include "platform/application/QuorState.h"
 
+class CQuorApplication;
 class CTorvelPtrArray;
 struct CQuorChatEntry;
 
@@ -29,6 +30,19 @@ public:
     virtual void OnRoomLeft() {}
     virtual void UpdateChatButtons(int) {}
     virtual void OnChatMessage(CQuorChatEntry*, int) {}
-    virtual void OnChatEntry(CQuorChatEntry*, int) {}
-    virtual void OpenSection(int) {}
+    // A line the player sent, shown at once.
+    virtual void OnOwnChatLine(const CTorvelString&, int, int) {}
+    // Another player left the room: the chat shows it.
+    virtual void OnPlayerLeft(int) {}
+    // The menu's in-room flag: a game room view is open.
+    virtual int IsInRoom() { return 0; }
+    virtual void OnConnectionState(int) {}
+    virtual void OnGameSocketState(int) {}
+};
+
+// Makes the menu state when the platform starts; the front end installs one.
+class IQuorMenuMaker {
+public:
+    virtual ~IQuorMenuMaker() = default;
+    virtual IQuorMenu* MakeMenu(CQuorApplication* application) = 0;
 };

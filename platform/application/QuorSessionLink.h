@@ -28,6 +28,8 @@ public:
     virtual void SendMatchResult(const CTorvelIntArray& playerIds, const CTorvelIntArray& ranks,
                                  int leaving) = 0;
     virtual void SendMatchEnd(int rematch) = 0;
+    // A room chat entry {kind, text, own player id} on the game connection.
+    virtual void SendChatMessage(const CTorvelString& text, int kind) = 0;
 
     virtual CTorvelString GetQueryString() = 0;
     virtual CTorvelString GetLinkCheck() = 0;

@@ -40,6 +40,7 @@ public:
     }
     void SendMatchResult(const CTorvelIntArray&, const CTorvelIntArray&, int) override {}
     void SendMatchEnd(int) override {}
+    void SendChatMessage(const CTorvelString&, int) override {}
     CTorvelString GetQueryString() override { return CTorvelString(); }
     CTorvelString GetLinkCheck() override { return CTorvelString(); }
     CTorvelString GetToken() override { return CTorvelString(); }

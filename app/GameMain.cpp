@@ -1,0 +1,37 @@
+// The game's side of the process entry: the engine flags and the making of the
+// application with its game.
+#include "app/GameMain.h"
+
+#include "app/StandInGame.h"
+#include "engine/runtime/TorvelTypes.h"
+#include "engine/runtime/shell/TorvelProgramMain.h"
+#include "platform/application/QuorHallixApplication.h"
+#include "platform/frontend/QuorMenuState.h"
+
+namespace {
+constexpr int kGameEngineFlags = 2;
+// The entry passes these to Start, which does not use them.
+constexpr int kStartWidth = 480;
+constexpr int kStartHeight = 800;
+
+int g_startResult = TE_OK;
+CQuorMenuState::Maker g_menuMaker;
+} // namespace
+
+int ThornetStartResult() { return g_startResult; }
+
+int GameEngineFlags() { return kGameEngineFlags; }
+
+ITorvelApplication* GameMain(int)
+{
+    CQuorHallixApplication* application = new CQuorHallixApplication;
+    IQuorGameState* game = new CStandInGame;
+    application->SetMenuMaker(&g_menuMaker);
+    g_startResult = application->Start(0, kStartWidth, kStartHeight, game);
+    if (g_startResult != TE_OK) {
+        delete application;
+        delete game;
+        return nullptr;
+    }
+    return application;
+}

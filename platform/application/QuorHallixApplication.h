@@ -1,0 +1,194 @@
+#pragma once
+// The one application object of the process: the engine's application, the resource
+// manager and the owner of every platform service (settings, preference store, language,
+// device, sound engine and music player, theme, toasts, advertisement, the state stack and
+// the network session). Everything runs on the main thread.
+#include "engine/runtime/TorvelArrays.h"
+#include "engine/runtime/TorvelPtrArray.h"
+#include "engine/runtime/TorvelString.h"
+#include "platform/application/QuorApplication.h"
+#include "platform/application/QuorSettings.h"
+
+class CQuorAdvertisement;
+class CQuorNotification;
+class CQuorToastNotification;
+class CTorvelSoundEngine;
+class CTorvelSurface;
+class IQuorMenu;
+class IQuorMenuMaker;
+class IQuorSessionMaker;
+struct CQuorChatEntry;
+
+class CQuorHallixApplication : public CQuorApplication {
+public:
+    // Notification filter bits.
+    enum NotificationFilter { kFilterInGame = 1, kFilterUserTriggered = 2, kFilterChallenges = 4 };
+    static constexpr int kBackKey = 77;
+    static constexpr int kLoadingImageSize = 56;
+
+    CQuorHallixApplication();
+    ~CQuorHallixApplication() override;
+
+    // Seams to the layers above and below, installed by the executable before Start; a
+    // missing one leaves its part out (no session, no menu state).
+    void SetSessionMaker(IQuorSessionMaker* maker) { m_sessionMaker = maker; }
+    void SetMenuMaker(IQuorMenuMaker* maker) { m_menuMaker = maker; }
+
+    // --- engine operations ----------------------------------------------------------------
+    void OnResize(int width, int height) override;
+    void OnMouseDown(int button, int x, int y) override;
+    void OnMouseMove(int button, int x, int y) override;
+    void OnMouseUp(int button, int x, int y) override;
+    void OnMouseWheel(int delta, int x, int y) override;
+    void SetActive(int active) override;
+    int RecreateGraphics() override;
+    void Render() override;
+    int OnCreate() override;
+    void OnClose() override;
+    void OnKeyDown(int key) override;
+    void OnChar(int character) override;
+
+    // --- platform operations --------------------------------------------------------------
+    void RequestQuit() override { m_quit = 1; }
+    void ReturnToMenu(int logOut) override;
+    void ShowMenu() override;
+    int StartPlatform() override;
+    void DrawLoadingScreen() override;
+    int GetSoundVolume() override;
+    void SetSoundVolume(int volume) override;
+    void SetSoundMute(int mute) override;
+    int GetSoundMute() override;
+    int GetMusicVolume() override;
+    void SetMusicVolume(int volume) override;
+    void SetMusicMute(int mute) override;
+    int GetMusicMute() override;
+    void SetAllMute(int mute) override;
+    int PlayMusic(const CTorvelString& path, int loop) override;
+    void StopMusic() override;
+    CTorvelSoundMusicPlayer* GetMusicPlayer() override { return m_musicPlayer; }
+    void SetVibration(int on) override;
+    int GetVibration() override;
+    CQuorDevice* GetDevice() override { return m_device; }
+    CQuorStats* GetStats() override { return m_stats; }
+    CQuorAchievementStation* GetAchievementStation() override { return nullptr; }
+    CTorvelString GetDisplayName() override;
+    CTorvelPtrArray* GetOwnedItems() override;
+    int GetDataFileName(int packId, CTorvelString& path) override;
+    int RequestDataFile(int a, int b) override;
+    CQuorLanguage* GetLanguage() override { return m_language; }
+    CQuorTheme* GetTheme() override { return m_theme; }
+    void GetQuorButtonRect(CRect& rect) override;
+    void OpenMenuSection(int index) override;
+    int IsGuest() override;
+    void ShowRoomChat(int leaveIfEmpty) override;
+    void CloseRoom(int value) override;
+    CQuorSettings* GetSettings() override { return &m_settings; }
+    int IsLoggedIn() override;
+    int GetGameId() override;
+    CTorvelString GetGameVersion() override;
+    CTorvelString GetStoreName() override;
+    int IsInGame() override;
+    void MenuCall(int value) override;
+    void EndMatch(int rematch, int flag) override;
+    void ReportMatchResult(const CTorvelIntArray& playerIds, const CTorvelIntArray& ranks,
+                           int leaving) override;
+    IQuorSessionLink* GetSessionLink() override { return m_session; }
+    int PushState(IQuorState* state) override;
+    int RemoveState(IQuorState* state) override;
+    int QueueBringToFront(IQuorState* state) override;
+    void ChangeLanguage(const CTorvelString& code) override;
+
+    int Start(int window, int width, int height, IQuorGameState* game);
+    int Reconnect();
+    void RefreshTheme();
+    int BringToFront(IQuorState* state);
+    void AddOverlay(CQuorNotification* notification);
+    int ReleaseGraphics() override;
+    int RestoreGraphics() override;
+
+    // Events of the session's observers that this frame handles itself.
+    void OnNotification(int kind, int value, const CTorvelString& text);
+    void OnGameData(const uint8_t* bytes, int length);
+    void OnMatchStarted(int ownPlayerId, int gameServer);
+    void OnPlayerLeft(int playerId);
+    void OnChatMessage(CQuorChatEntry* entry, int incoming);
+    void SendChatMessage(const CTorvelString& text, int kind);
+    void SendChatNotice(int kind);
+    void ShowStatusMessage(const CTorvelString& text, float seconds, int kind);
+    void SetNotificationFilter(int bits);
+    int GetNotificationFilter() const { return m_notificationFilter; }
+
+    // Non-virtual parts of start-up.
+    void LoadSettingsFile();
+    int InitPlatform();
+    void SetTheme(const CTorvelString& name);
+    int LoadLoadingImage();
+    void StopMusicPlayer();
+
+    // Accessors.
+    IQuorGameState* GetGame() const { return m_game; }
+    IQuorMenu* GetMenuState() const { return m_menu; }
+    int GetStateCount() const { return m_states.count; }
+    IQuorState* GetStateAt(int index) const { return (IQuorState*)m_states.items[index]; }
+    CQuorToastNotification* GetToast() const { return m_toast; }
+    int IsQuitRequested() const { return m_quit; }
+    int GetDeferredEndOfMatch() const { return m_deferredEnd; }
+    int IsResultReported() const { return m_resultReported; }
+    int GetReloadPhase() const { return m_reloadPhase; }
+    float GetMusicPosition() const { return m_musicPosition; }
+    const CTorvelString& GetMusicFile() const { return m_musicFile; }
+    void SetGame(IQuorGameState* game) { m_game = game; }
+    void SetToast(CQuorToastNotification* toast) { m_toast = toast; }
+    // A new installation identifier: "f0", 30 lower-case hexadecimal digits, "0f".
+    static CTorvelString MakeInstallationId();
+
+protected:
+    // Moves the state at index 0 after a change of the top.
+    void EnterTop();
+    int MenuIsOnTop() const;
+    // The int value of a stored key, or the default when the key is missing.
+    int StoredInt(const char* key, int defaultValue, int asBool);
+    void StoreInt(const char* key, int value, int asBool);
+    // A sound or music volume as stored: negative values come from an older scale.
+    static int StoredVolume(int stored);
+
+    int m_quit = 0;
+    int m_lobbyConnected = 0;
+    int m_inRoom = 0;
+    int m_busy = 0;
+    CTorvelPtrArray m_states;   // of IQuorState, owned; index 0 is the top
+    CTorvelPtrArray m_overlays; // of CQuorNotification, owned; only the first is used
+    CTorvelSoundEngine* m_soundEngine = nullptr;
+    CTorvelSoundMusicPlayer* m_musicPlayer = nullptr;
+    IQuorSessionLink* m_session = nullptr;
+    IQuorGameState* m_game = nullptr;
+    IQuorMenu* m_menu = nullptr;
+    CQuorDevice* m_device = nullptr;
+    CQuorStats* m_stats = nullptr;
+    CQuorAdvertisement* m_advertisement = nullptr;
+    int m_advertisementVisible = 0;
+    CQuorToastNotification* m_toast = nullptr;
+    CQuorTheme* m_theme = nullptr;
+    CTorvelPtrArray m_bringToFront; // of IQuorState, not owned
+    int m_reloadPhase = 0;
+    CTorvelSurface* m_loadingImage = nullptr;
+    CTorvelString m_musicFile;
+    int m_musicLoop = 0;
+    float m_musicPosition = 0.0f;
+    int m_netConnected = 0;
+    CQuorLanguage* m_language = nullptr;
+    int m_deferredEnd = -1;
+    int m_resultReported = 0;
+    int m_notificationFilter = kFilterInGame;
+    CQuorSettings m_settings;
+    IQuorSessionMaker* m_sessionMaker = nullptr;
+    IQuorMenuMaker* m_menuMaker = nullptr;
+    // The game was taken over by a menu state, which releases it.
+    int m_gameTaken = 0;
+    // OnCreate succeeded: from then on the application, not the entry, ends the game.
+    int m_createdPlatform = 0;
+};
+
+// The texts of web links, from the session.
+CTorvelString GetSessionLinkCheck(CQuorApplication* application);
+CTorvelString GetSessionToken(CQuorApplication* application);

@@ -1,0 +1,259 @@
+// The state stack, the per-frame pass, input routing, graphics release and restore, and
+// the broadcast of a language change.
+#include "platform/application/QuorHallixApplication.h"
+
+#include "engine/runtime/TorvelTypes.h"
+#include "platform/application/QuorDevice.h"
+#include "platform/application/QuorGameState.h"
+#include "platform/application/QuorLanguage.h"
+#include "platform/application/QuorMenu.h"
+#include "platform/application/QuorNotification.h"
+#include "platform/application/QuorSessionLink.h"
+#include "platform/application/QuorToastNotification.h"
+
+namespace {
+constexpr int kReloadDraw = 1;
+constexpr int kReloadRestore = 2;
+} // namespace
+
+void CQuorHallixApplication::EnterTop()
+{
+    if (m_states.count == 0) return;
+    IQuorState* top = GetStateAt(0);
+    top->ClearCloseRequest();
+    top->Enter();
+}
+
+int CQuorHallixApplication::PushState(IQuorState* state)
+{
+    if (!state) return TE_ERR_ARGUMENT;
+    const int result = state->Init(this);
+    if (result != TE_OK) {
+        delete state;
+        return result;
+    }
+    m_states.Add(state);
+    if (m_states.count == 1) EnterTop();
+    return TE_OK;
+}
+
+int CQuorHallixApplication::RemoveState(IQuorState* state)
+{
+    if (m_states.count == 0) return 0;
+    if (GetStateAt(0) == state) {
+        state->Leave();
+        m_states.RemoveAt(0);
+        if (state == m_menu) m_menu = nullptr;
+        state->Release();
+        delete state;
+        EnterTop();
+        return 1;
+    }
+    for (int i = 1; i < m_states.count; ++i) {
+        if (GetStateAt(i) != state) continue;
+        m_states.RemoveAt(i);
+        if (state == m_menu) m_menu = nullptr;
+        state->Release();
+        delete state;
+        return 1;
+    }
+    return 0;
+}
+
+int CQuorHallixApplication::BringToFront(IQuorState* state)
+{
+    int index = -1;
+    for (int i = 0; i < m_states.count && index < 0; ++i)
+        if (GetStateAt(i) == state) index = i;
+    if (index < 0) return 0;
+    if (index == 0) return 1;
+    if (m_states.count > 1) GetStateAt(0)->Leave();
+    m_states.RemoveAt(index);
+    m_states.InsertAt(0, state);
+    EnterTop();
+    return 1;
+}
+
+int CQuorHallixApplication::QueueBringToFront(IQuorState* state)
+{
+    m_bringToFront.Add(state);
+    return 1;
+}
+
+void CQuorHallixApplication::AddOverlay(CQuorNotification* notification)
+{
+    if (!notification) return;
+    m_overlays.Add(notification);
+    if (m_device) m_device->Vibrate(0);
+}
+
+void CQuorHallixApplication::Render()
+{
+    if (m_reloadPhase != 0) {
+        if (m_reloadPhase == kReloadDraw) {
+            DrawLoadingScreen();
+            m_reloadPhase = kReloadRestore;
+        } else {
+            const int restored = RestoreGraphics();
+            m_reloadPhase = 0;
+            if (restored != TE_OK) {
+                Close();
+                return;
+            }
+        }
+        ResetIdleTimer();
+        return;
+    }
+    const float seconds = GetFrameDelta();
+    if (m_session) m_session->Update(seconds);
+    if (m_overlays.count > 0) {
+        CQuorNotification* overlay = (CQuorNotification*)m_overlays.items[0];
+        overlay->Update(seconds);
+        if (overlay->IsClosed()) {
+            m_overlays.RemoveAt(0);
+            overlay->Release();
+            delete overlay;
+        }
+    }
+    if (m_toast) m_toast->Update(seconds);
+
+    for (int i = 0; i < m_bringToFront.count; ++i)
+        BringToFront((IQuorState*)m_bringToFront.items[i]);
+    m_bringToFront.Clear();
+
+    // Close requests first, then send-to-back requests, in stack order; the states set
+    // aside go to the end. A state that comes to the top is entered only when it has not
+    // asked to go itself: its own request is carried out, not cleared.
+    CTorvelPtrArray aside;
+    bool topEntered = true;
+    for (int i = 0; i < m_states.count;) {
+        IQuorState* state = GetStateAt(i);
+        const bool closing = state->IsCloseRequested() != 0;
+        if (closing || state->IsSendToBackRequested()) {
+            if (i == 0) {
+                if (topEntered) state->Leave();
+                topEntered = false;
+            }
+            m_states.RemoveAt(i);
+            if (closing) {
+                if (state == m_menu) m_menu = nullptr;
+                state->Release();
+                delete state;
+            } else {
+                state->ClearSendToBack();
+                aside.Add(state);
+            }
+            continue;
+        }
+        if (i == 0 && !topEntered) {
+            EnterTop();
+            topEntered = true;
+        }
+        ++i;
+    }
+    for (int i = 0; i < aside.count; ++i) m_states.Add(aside.items[i]);
+
+    for (int i = 0; i < m_states.count; ++i)
+        if (GetStateAt(i)->Update(seconds)) break;
+    if (m_states.count > 0) GetStateAt(0)->Render();
+    if (m_overlays.count > 0) ((CQuorNotification*)m_overlays.items[0])->Render();
+    if (m_toast) m_toast->Render();
+    Update();
+    if (m_states.count == 0) RequestQuit();
+    if (m_quit) Close();
+}
+
+// --- input ----------------------------------------------------------------------------------
+
+void CQuorHallixApplication::OnMouseDown(int button, int x, int y)
+{
+    if (m_toast && m_toast->IsShowing() && m_toast->OnPointerDown(button, x, y)) {
+        if (m_toast->GetShownKind() == CQuorToastNotification::kChallengeReceived && m_menu)
+            m_menu->ShowPage(CTorvelString("challenge_received"), 1);
+        return;
+    }
+    if (m_overlays.count > 0 &&
+        ((CQuorNotification*)m_overlays.items[0])->OnPointerDown(button, x, y))
+        return;
+    for (int i = 0; i < m_states.count; ++i)
+        if (GetStateAt(i)->OnPointerDown(button, x, y)) return;
+}
+
+void CQuorHallixApplication::OnMouseMove(int button, int x, int y)
+{
+    if (m_toast && m_toast->IsShowing() && m_toast->OnPointerMove(button, x, y)) return;
+    if (m_overlays.count > 0 &&
+        ((CQuorNotification*)m_overlays.items[0])->OnPointerMove(button, x, y))
+        return;
+    for (int i = 0; i < m_states.count; ++i)
+        if (GetStateAt(i)->OnPointerMove(button, x, y)) return;
+}
+
+void CQuorHallixApplication::OnMouseUp(int button, int x, int y)
+{
+    if (m_toast && m_toast->IsShowing() && m_toast->OnPointerUp(button, x, y)) return;
+    if (m_overlays.count > 0 &&
+        ((CQuorNotification*)m_overlays.items[0])->OnPointerUp(button, x, y))
+        return;
+    for (int i = 0; i < m_states.count; ++i)
+        if (GetStateAt(i)->OnPointerUp(button, x, y)) return;
+}
+
+void CQuorHallixApplication::OnMouseWheel(int delta, int x, int y)
+{
+    for (int i = 0; i < m_states.count; ++i)
+        if (GetStateAt(i)->OnWheel(delta, x, y)) return;
+}
+
+void CQuorHallixApplication::OnKeyDown(int key)
+{
+    if (m_advertisementVisible && key == kBackKey) return;
+    for (int i = 0; i < m_states.count; ++i)
+        if (GetStateAt(i)->OnKeyDown(key)) return;
+}
+
+void CQuorHallixApplication::OnChar(int character)
+{
+    for (int i = 0; i < m_states.count; ++i)
+        if (GetStateAt(i)->OnChar(character)) return;
+}
+
+void CQuorHallixApplication::OnResize(int width, int height)
+{
+    ITorvelApplication::OnResize(width, height);
+    if (m_overlays.count > 0) ((CQuorNotification*)m_overlays.items[0])->OnResize(width, height);
+    if (m_toast) m_toast->OnResize(width, height);
+    if (m_states.count > 0) GetStateAt(0)->OnResize(width, height);
+}
+
+// --- graphics and language ------------------------------------------------------------------
+
+int CQuorHallixApplication::ReleaseGraphics()
+{
+    int result = CQuorResourceManager::ReleaseGraphics();
+    if (result != TE_OK) return result;
+    if (m_game && (result = m_game->UnloadResources()) != TE_OK) return result;
+    for (int i = 0; i < m_states.count; ++i)
+        if ((result = GetStateAt(i)->UnloadResources()) != TE_OK) return result;
+    return TE_OK;
+}
+
+int CQuorHallixApplication::RestoreGraphics()
+{
+    int result = CQuorResourceManager::RestoreGraphics();
+    if (result != TE_OK) return result;
+    if (m_game && (result = m_game->ReloadResources()) != TE_OK) return result;
+    for (int i = 0; i < m_states.count; ++i)
+        if ((result = GetStateAt(i)->ReloadResources()) != TE_OK) return result;
+    return TE_OK;
+}
+
+void CQuorHallixApplication::ChangeLanguage(const CTorvelString& code)
+{
+    if (!m_session || !m_language) return;
+    // A language that did not load is not announced: the server and the states would
+    // otherwise believe in a change that did not happen.
+    if (m_language->LoadStrings(code) != TE_OK) return;
+    m_session->ChangeLanguage(code);
+    for (int i = 0; i < m_states.count; ++i) GetStateAt(i)->OnLanguageChanged(code);
+}

@@ -1,0 +1,99 @@
+#include "platform/application/QuorIntroState.h"
+
+#include "TorvelSound/TorvelSoundSource.h"
+#include "engine/graphics/TorvelGraphicsContext.h"
+#include "engine/graphics/TorvelSurface.h"
+#include "platform/application/QuorApplication.h"
+
+#include <cmath>
+
+namespace {
+constexpr const char* kPack = "quorintro.tvp";
+constexpr const char* kWelcome = "ql-welcome.wav";
+constexpr uint32_t kBlack = 0xFF000000u;
+constexpr int kCentred = TE_BLT_CENTER_X | TE_BLT_CENTER_Y;
+constexpr float kFramesPerSecond = 11.0f;
+} // namespace
+
+int CQuorIntroState::Init(CQuorApplication* application)
+{
+    m_application = application;
+    return 1;
+}
+
+int CQuorIntroState::Enter()
+{
+    m_time = 0.0f;
+    m_framesToSkip = kFramesToSkip;
+    m_application->OpenPack(CTorvelString(kPack), 0, 0);
+    for (int n = 1; n <= kPictureCount; ++n) {
+        CTorvelString name;
+        name.Format(L"quorhallix_logo%d.jpg", n);
+        m_pictures[n - 1] = m_application->CQuorResourceManager::GetSurface(name);
+        if (!m_pictures[n - 1]) return 0;
+    }
+    m_sound = m_application->CQuorResourceManager::GetSound(CTorvelString(kWelcome),
+                                                            CQuorResourceManager::kSoundLoadNow, 0);
+    return 1;
+}
+
+void CQuorIntroState::Leave()
+{
+    for (CTorvelSurface*& picture : m_pictures)
+        if (picture) m_application->ReleaseSurface(&picture);
+    for (CTorvelSurface*& picture : m_pictures) picture = nullptr;
+    if (m_sound) m_application->ReleaseSound(&m_sound);
+    m_sound = nullptr;
+    m_application->ClosePack(CTorvelString(kPack), 1);
+}
+
+int CQuorIntroState::Update(float seconds)
+{
+    if (m_framesToSkip > 0)
+        --m_framesToSkip;
+    else
+        m_time += seconds;
+    if (!m_soundPlayed && m_sound) {
+        m_sound->Play(0, 0, 0);
+        m_soundPlayed = 1;
+    }
+    if (m_time >= kSeconds && !m_platformStarted) {
+        // Once only, however long the start takes.
+        m_platformStarted = 1;
+        m_application->StartPlatform();
+        RequestClose();
+    }
+    return 1;
+}
+
+void CQuorIntroState::Render()
+{
+    ITorvelGraphicsContext* context = m_application->GetGraphicsContext();
+    if (!context) return;
+    const CRectF whole{0.0f, 0.0f, 1.0f, 1.0f};
+    context->FillNormalized(kBlack, &whole);
+    float f = m_time * kFramesPerSecond;
+    int index;
+    if (f > (float)(kPictureCount - 1)) {
+        f = (float)(kPictureCount - 1);
+        index = kPictureCount - 1;
+    } else {
+        index = (int)f;
+    }
+    const CTorvelVector2 origin{0.0f, 0.0f};
+    if (m_pictures[index]) context->BlitNormalized(&origin, m_pictures[index], nullptr, kCentred);
+    if (f + 1.0f < (float)kPictureCount) {
+        const int next = (int)(f + 1.0f);
+        // The next picture comes in as the fraction of f grows, so the two blend.
+        const float fraction = f - std::floor(f);
+        const uint32_t alpha = (uint32_t)(fraction * 255.0f + 0.5f);
+        if (m_pictures[next] && alpha > 0)
+            context->BlitTintedNormalized(&origin, m_pictures[next], nullptr,
+                                          (alpha << 24) | 0x00FFFFFFu, kCentred);
+    }
+    if (m_time >= kFadeStart) {
+        float factor = (kSeconds - m_time) * 2.0f;
+        if (factor < 0.0f) factor = 0.0f;
+        context->ScaleColorsNormalized(&whole, factor);
+    }
+}

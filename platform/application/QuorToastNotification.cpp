@@ -1,0 +1,224 @@
+#include "platform/application/QuorToastNotification.h"
+
+#include "engine/runtime/TorvelTypes.h"
+#include "platform/application/QuorApplication.h"
+#include "platform/ui/actions/UIActionList.h"
+#include "platform/ui/actions/UIActionRegistry.h"
+#include "platform/ui/loader/GameXMLLoader.h"
+#include "platform/ui/widgets/TextWidget.h"
+#include "platform/ui/widgets/Widget.h"
+
+#include <cmath>
+
+namespace {
+constexpr const char* kLayout = "toast-root.xml";
+constexpr int kHandlerLevel = 1; // also answers to "app:toast_click"
+
+int OnToastClick(CWidget*, TorvelContext context)
+{
+    reinterpret_cast<CQuorToastNotification*>(context)->Dismiss();
+    return 1;
+}
+
+CWidget* Find(CWidget* root, const char* name)
+{
+    return root ? root->FindChild(CTorvelString(name), -1) : nullptr;
+}
+} // namespace
+
+CQuorToastNotification::~CQuorToastNotification()
+{
+    DropTree();
+    ClearQueue();
+}
+
+void CQuorToastNotification::ClearQueue()
+{
+    for (int i = 0; i < m_queue.count; ++i) delete (Entry*)m_queue.items[i];
+    m_queue.Clear();
+}
+
+void CQuorToastNotification::DropTree()
+{
+    if (m_actions) {
+        m_actions->FreeAll();
+        delete m_actions;
+        m_actions = nullptr;
+    }
+    if (m_root) {
+        m_root->Shutdown();
+        delete m_root;
+        m_root = nullptr;
+    }
+    m_hitArea = nullptr;
+    m_background = nullptr;
+}
+
+int CQuorToastNotification::Attach(CQuorApplication* application)
+{
+    m_application = application;
+    ITorvelGraphicsContext* context = application ? application->GetGraphicsContext() : nullptr;
+    if (!context) return TE_ERR_NOTHING;
+    return Build(context->GetWidth(), context->GetHeight());
+}
+
+int CQuorToastNotification::Build(int width, int height)
+{
+    DropTree();
+    m_actions = new UIActionList;
+    UIActionRegistry registry;
+    registry.SetSequenceList(m_actions);
+    registry.Register(CTorvelString("toast_click"), UICallback{OnToastClick, (TorvelContext)this},
+                      kHandlerLevel);
+    CGameXMLLoader loader;
+    loader.Setup(m_application, &registry, nullptr);
+    const int loaded = loader.Load(CTorvelString(kLayout));
+    if (loaded != TE_OK) return loaded;
+    m_root = loader.Build(width, height, nullptr);
+    loader.Release();
+    registry.Clear();
+    if (!m_root) return TE_ERR_NOT_FOUND;
+    m_hitArea = Find(m_root, "toast_hitarea");
+    m_background = Find(m_root, "toast_bg");
+    // A toast on screen carries on over the new tree where it was; one not yet updated
+    // (timer 0) is on screen too.
+    if (m_timer >= 0.0f && m_timer < m_current.seconds) {
+        const float timer = m_timer;
+        const Entry current = m_current;
+        if (ShowEntry(current)) m_timer = timer;
+    }
+    return TE_OK;
+}
+
+int CQuorToastNotification::OnResize(int width, int height)
+{
+    Build(width, height);
+    return 1;
+}
+
+void CQuorToastNotification::Release()
+{
+    ClearQueue();
+    DropTree();
+}
+
+int CQuorToastNotification::Show(const CTorvelString& text, int kind, float seconds)
+{
+    if (seconds == 0.0f) seconds = kDefaultSeconds;
+    for (int i = 0; i < m_queue.count; ++i)
+        if (((Entry*)m_queue.items[i])->text.Compare(text) == 0) return 1;
+    Entry* entry = new Entry;
+    if (kind == kAchievement)
+        entry->text.Format(L"%s\n\nAchievement unlocked!", text);
+    else
+        entry->text = text;
+    entry->seconds = seconds;
+    entry->kind = kind;
+    m_queue.Add(entry);
+    if (m_timer < 0.0f) {
+        ShowEntry(*entry);
+        m_queue.RemoveAt(m_queue.count - 1);
+        delete entry;
+    }
+    return 1;
+}
+
+int CQuorToastNotification::ShowEntry(const Entry& entry)
+{
+    CWidget* icons[3] = {Find(m_root, "toast_icon_message"), Find(m_root, "toast_icon_challenge"),
+                         Find(m_root, "toast_icon_achievement")};
+    if (!m_hitArea || !icons[0] || !icons[1] || !icons[2]) return 0;
+    for (CWidget* icon : icons) icon->SetVisible(0);
+    if (entry.kind == kMessage)
+        icons[0]->SetVisible(1);
+    else if (entry.kind == kChallenge || entry.kind == kChallengeReceived)
+        icons[1]->SetVisible(1);
+    else if (entry.kind == kAchievement)
+        icons[2]->SetVisible(1);
+    if (CTextWidget* message = CTextWidget::Cast(Find(m_root, "toast_message")))
+        message->SetText(entry.text);
+    m_duration = entry.seconds;
+    m_shownKind = entry.kind;
+    m_showing = 1;
+    m_timer = 0.0f;
+    m_current = entry;
+    return 1;
+}
+
+void CQuorToastNotification::Update(float seconds)
+{
+    if (m_timer < 0.0f) return;
+    m_timer += seconds;
+    if (m_root) m_root->Update(seconds);
+    const float t = m_timer, d = m_duration;
+    if (t >= d) {
+        m_timer = -1.0f;
+        m_dismissed = 0;
+        m_showing = 0;
+        m_current = Entry{};
+        if (m_queue.count > 0) {
+            Entry* next = (Entry*)m_queue.items[0];
+            m_queue.RemoveAt(0);
+            ShowEntry(*next);
+            delete next;
+        }
+        return;
+    }
+    if (!m_hitArea || !m_hitArea->GetParent()) return;
+    const float h = (float)m_hitArea->GetHeight();
+    const float bottom = (float)m_hitArea->GetParent()->GetClientRect().bottom;
+    float y;
+    if (t <= kSlideSeconds)
+        y = std::floor(bottom - 2.0f * t * h + 0.5f);
+    else if (t <= d - kSlideSeconds)
+        y = bottom - h;
+    else
+        y = std::floor(bottom - h * (1.0f - 2.0f * (t - (d - kSlideSeconds))) + 0.5f);
+    const int x = m_hitArea->GetRect().left;
+    m_hitArea->SetPosition(x, (int)y);
+    if (m_background) m_background->SetPosition(x, (int)y);
+}
+
+void CQuorToastNotification::Dismiss()
+{
+    if (!m_dismissed && m_timer < m_duration - kSlideSeconds) {
+        m_timer = m_duration - kSlideSeconds;
+        m_dismissed = 1;
+    }
+    m_current = Entry{};
+}
+
+void CQuorToastNotification::Render()
+{
+    if (m_timer < 0.0f || !m_root || !m_application) return;
+    m_application->ResetIdleTimer();
+    if (ITorvelGraphicsContext* context = m_application->GetGraphicsContext())
+        m_root->Render(context);
+}
+
+int CQuorToastNotification::OnPointerDown(int button, int x, int y)
+{
+    if (m_timer < 0.0f || !m_root || !m_hitArea) return 0;
+    m_root->ParentToLocal(x, y);
+    return m_root->DispatchPointerDown(button, x, y);
+}
+
+int CQuorToastNotification::OnPointerUp(int button, int x, int y)
+{
+    if (m_timer < 0.0f || !m_root || !m_hitArea) return 0;
+    int lx = x, ly = y;
+    m_root->ParentToLocal(x, y);
+    m_root->DispatchPointerUp(button, x, y);
+    CWidget::ConvertWidgetPoint(nullptr, m_hitArea, lx, ly);
+    return m_hitArea->ContainsPoint(lx, ly) ? 1 : 0;
+}
+
+int CQuorToastNotification::OnPointerMove(int button, int x, int y)
+{
+    if (m_timer < 0.0f || !m_root || !m_hitArea) return 0;
+    int lx = x, ly = y;
+    m_root->ParentToLocal(x, y);
+    m_root->DispatchPointerMove(button, x, y);
+    CWidget::ConvertWidgetPoint(nullptr, m_hitArea, lx, ly);
+    return m_hitArea->ContainsPoint(lx, ly) ? 1 : 0;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// Short messages for the user: a bar that slides up from the bottom edge, stays and slides
+// away again, one at a time, the rest waiting in order.
+#include "engine/runtime/TorvelPtrArray.h"
+#include "engine/runtime/TorvelString.h"
+#include "platform/application/QuorNotification.h"
+
+class CWidget;
+class UIActionList;
+
+class CQuorToastNotification : public CQuorNotification {
+public:
+    struct Entry {
+        CTorvelString text;
+        float seconds = 0.0f;
+        int kind = 0;
+    };
+    // Kinds with their own icon; any other kind (0 is a plain status message) has none.
+    enum Kind { kMessage = 1, kChallenge = -1, kChallengeReceived = -2, kAchievement = 4 };
+    static constexpr float kDefaultSeconds = 3.0f;
+    static constexpr float kSlideSeconds = 0.5f;
+
+    CQuorToastNotification() = default;
+    ~CQuorToastNotification() override;
+
+    int Attach(CQuorApplication* application) override;
+    void Release() override;
+    int OnResize(int width, int height) override;
+    int OnPointerDown(int button, int x, int y) override;
+    int OnPointerUp(int button, int x, int y) override;
+    int OnPointerMove(int button, int x, int y) override;
+    void Render() override;
+    void Update(float seconds) override;
+    virtual int Build(int width, int height);
+    virtual int RefreshTheme() { return 1; }
+    virtual void SetShowing(int showing) { m_showing = showing; }
+    virtual int IsShowing() { return m_showing; }
+    virtual int GetShownKind() { return m_shownKind; }
+
+    int Show(const CTorvelString& text, int kind, float seconds);
+
+    // What a test or the application may look at.
+    float GetTimer() const { return m_timer; }
+    float GetDuration() const { return m_duration; }
+    int QueueCount() const { return m_queue.count; }
+    const Entry& GetCurrent() const { return m_current; }
+    CWidget* GetRoot() const { return m_root; }
+    CWidget* GetHitArea() const { return m_hitArea; }
+    // The "toast_click" handler's work: cut the shown toast short.
+    void Dismiss();
+
+private:
+    int ShowEntry(const Entry& entry);
+    void DropTree();
+    void ClearQueue();
+
+    CWidget* m_root = nullptr;
+    CWidget* m_hitArea = nullptr;
+    CWidget* m_background = nullptr;
+    UIActionList* m_actions = nullptr;
+    float m_timer = -1.0f;
+    float m_duration = kDefaultSeconds;
+    int m_dismissed = 0;
+    int m_showing = 0;
+    int m_shownKind = kMessage;
+    CTorvelPtrArray m_queue; // of Entry, owned
+    Entry m_current;
+};

@@ -1,0 +1,457 @@
+#include "platform/network/QuorNetworkSession.h"
+
+#include <new>
+#include <vector>
+
+#include "engine/runtime/TorvelThread.h"
+#include "engine/runtime/TorvelTimer.h"
+#include "engine/runtime/TorvelTypes.h"
+#include "platform/network/Ber.h"
+#include "platform/network/QuorSessionEngine.h"
+#include "platform/network/QuorSessionGuard.h"
+
+namespace {
+
+// Seconds of the session's clocks.
+const float kSilenceLimit = 60.0f;
+const float kLoginLimit = 40.0f;
+const float kImageLimit = 2.0f;
+const int kLobbyCloseWaitMs = 500;
+// The client-information field "full-version".
+const int kFullVersion = 1;
+const int kOpenGl = 1;
+const wchar_t* const kFrameVersion = L"2.05";
+
+} // namespace
+
+void CQuorNetworkSession::GameSocketObserver::OnStatus(int state, int code)
+{
+    m_session->OnGameSocketStatus(state, code);
+}
+
+void CQuorNetworkSession::GameSocketObserver::OnData(const char* data, int size)
+{
+    m_session->OnGameSocketData(data, size);
+}
+
+CQuorNetworkSession::CQuorNetworkSession() : m_gameSocketObserver(this)
+{
+    m_relayBuffer = new (std::nothrow) char[kRelayCapacity];
+}
+
+CQuorNetworkSession::~CQuorNetworkSession()
+{
+    m_destroying = true;
+    m_depth = 0;
+    FinishShutdown();
+    delete[] m_relayBuffer;
+}
+
+void CQuorNetworkSession::Release(CQuorNetworkSession* session)
+{
+    if (!session) return;
+    if (session->m_depth == 0) {
+        delete session;
+        return;
+    }
+    session->m_released = true;
+    session->Leave();
+}
+
+// No observer hears anything from here on; what is being cut stops.
+void CQuorNetworkSession::Leave()
+{
+    m_stopped = true;
+    m_lobbyRecord.Abandon();
+    m_gameRecord.Abandon();
+}
+
+CSocketEngine* CQuorNetworkSession::GetLobbyEngine() const { return m_lobbyEngine; }
+CSocketEngine* CQuorNetworkSession::GetGameEngine() const { return m_gameEngine; }
+
+void CQuorNetworkSession::AddStatusObserver(StatusObserver* observer)
+{
+    if (observer) m_statusObservers.Insert(observer);
+}
+void CQuorNetworkSession::RemoveStatusObserver(StatusObserver* observer)
+{
+    m_statusObservers.Remove(observer);
+}
+void CQuorNetworkSession::AddLobbyObserver(LobbyObserver* observer)
+{
+    if (observer) m_lobbyObservers.Insert(observer);
+}
+void CQuorNetworkSession::RemoveLobbyObserver(LobbyObserver* observer)
+{
+    m_lobbyObservers.Remove(observer);
+}
+void CQuorNetworkSession::AddGameObserver(GameObserver* observer)
+{
+    if (observer) m_gameObservers.Insert(observer);
+}
+void CQuorNetworkSession::RemoveGameObserver(GameObserver* observer)
+{
+    m_gameObservers.Remove(observer);
+}
+void CQuorNetworkSession::AddAdvertisementObserver(AdvertisementObserver* observer)
+{
+    if (observer) m_advertisementObservers.Insert(observer);
+}
+void CQuorNetworkSession::RemoveAdvertisementObserver(AdvertisementObserver* observer)
+{
+    m_advertisementObservers.Remove(observer);
+}
+
+int CQuorNetworkSession::Init(IQuorSessionHost* host, StatusObserver* observer)
+{
+    CQuorSessionGuard guard(this);
+    FinishShutdown(); // a second Init starts from nothing
+    m_stopped = false;
+    m_released = false;
+    m_host = host;
+    if (!host) return 0;
+    m_silenceTimer = 0;
+    if (!m_relayBuffer) return TE_ERR_MEMORY;
+    if (m_lobbyRecord.Init() != TE_OK || m_gameRecord.Init() != TE_OK) {
+        m_lobbyRecord.Free();
+        m_gameRecord.Free();
+        m_host = nullptr;
+        return TE_ERR_MEMORY;
+    }
+    ITorvelRunnableHost* runnables = host->GetRunnableHost();
+    m_lobbyEngine = new (std::nothrow) CQuorSessionEngine(this);
+    int result = m_lobbyEngine ? m_lobbyEngine->Init(runnables, this) : TE_ERR_MEMORY;
+    if (result == TE_OK) {
+        m_gameEngine = new (std::nothrow) CQuorSessionEngine(this);
+        result =
+            m_gameEngine ? m_gameEngine->Init(runnables, &m_gameSocketObserver) : TE_ERR_MEMORY;
+    }
+    if (result != TE_OK) {
+        ReleaseEngines();
+        m_lobbyRecord.Free();
+        m_gameRecord.Free();
+        m_host = nullptr;
+        return result;
+    }
+    m_roomId = 0;
+    m_release = 0;
+    m_gameServerFlag = 0;
+    m_ownPlayerId = -1;
+    BuildQueryString();
+    AddStatusObserver(observer);
+    m_statusWord = 0;
+    m_challengePending = 0;
+    m_loginObserver = nullptr;
+    m_lobby = new (std::nothrow) CQuorLobby;
+    result =
+        m_lobby ? m_lobby->Init(host->GetLobbyPlayers(), host->GetMatchPlayers()) : TE_ERR_MEMORY;
+    if (result != TE_OK) {
+        // The game engine stays until Shutdown, as the lobby engine goes now.
+        if (m_lobbyEngine) {
+            m_lobbyEngine->Shutdown();
+            delete m_lobbyEngine;
+            m_lobbyEngine = nullptr;
+        }
+        if (m_lobby) m_lobby->DeleteAll();
+        delete m_lobby;
+        m_lobby = nullptr;
+        return result;
+    }
+    return TE_OK;
+}
+
+void CQuorNetworkSession::Shutdown()
+{
+    if (m_depth > 0) {
+        // Inside a callback: dispatch stops now, the rest once the callback returned.
+        Leave();
+        m_shutdownPending = true;
+        return;
+    }
+    FinishShutdown();
+}
+
+void CQuorNetworkSession::ReleaseEngines()
+{
+    if (m_gameEngine) {
+        m_gameEngine->Shutdown();
+        delete m_gameEngine;
+        m_gameEngine = nullptr;
+    }
+    if (m_lobbyEngine) {
+        m_lobbyEngine->Shutdown();
+        delete m_lobbyEngine;
+        m_lobbyEngine = nullptr;
+    }
+}
+
+void CQuorNetworkSession::FinishShutdown()
+{
+    CQuorSessionGuard guard(this);
+    // Dispatch stops first: the drain of the disconnect below must not rebuild the lobby
+    // or reach an observer.
+    Leave();
+    Disconnect();
+    ReleaseEngines();
+    if (m_lobby) {
+        m_lobby->DeleteAll();
+        delete m_lobby;
+        m_lobby = nullptr;
+    }
+    m_statusWord = 0;
+    m_statusObservers.Clear();
+    m_lobbyObservers.Clear();
+    m_loginObserver = nullptr;
+    m_host = nullptr;
+    m_lobbyRecord.Free();
+    m_gameRecord.Free();
+    m_pendingRequests.Clear();
+    m_imageRequests.Clear();
+    m_keyValueCallbacks.Clear();
+    m_languageRequests.Clear();
+    m_themeRequested = 0;
+    m_imageCallback = nullptr;
+    m_imageRequest = 0;
+    m_imageTimer = -1.0f;
+    m_loginTimer = -1.0f;
+}
+
+int CQuorNetworkSession::Connect(const CTorvelString& host, int port, LoginObserver* observer)
+{
+    CQuorSessionGuard guard(this);
+    if (!m_lobbyEngine || !Live()) return 0;
+    if (m_lobbyEngine->IsConnected(false)) Disconnect();
+    if (!Live()) return 0;
+    m_lobbyEngine->Shutdown();
+    SetState(LOBBY_CONNECTING);
+    if (!Live() || !m_lobbyEngine) return 0;
+    m_lobbyEngine->Init(m_host->GetRunnableHost(), this);
+    m_loginObserver = observer;
+    m_lobbyRecord.Reset();
+    m_silenceTimer = 0;
+    return m_lobbyEngine->Connect(host, port);
+}
+
+void CQuorNetworkSession::Disconnect()
+{
+    CQuorSessionGuard guard(this);
+    CloseGameSocket();
+    if (m_lobbyEngine && m_lobbyEngine->IsConnected(false)) {
+        m_lobbyEngine->Disconnect(false);
+        m_lobbyRecord.Reset();
+        SetState(LOBBY_CLOSED);
+    }
+}
+
+void CQuorNetworkSession::CloseGameSocket()
+{
+    CQuorSessionGuard guard(this);
+    if (m_gameEngine && m_gameEngine->IsConnected(false)) m_gameEngine->Disconnect(false);
+    m_gameRecord.Reset();
+    SetStatusHigh(0);
+}
+
+void CQuorNetworkSession::CloseLobbySocket()
+{
+    CQuorSessionGuard guard(this);
+    if (!m_lobbyEngine || !m_lobbyEngine->IsConnected(false)) return;
+    m_lobbyEngine->Disconnect(false);
+    m_lobbyRecord.Reset();
+    TorvelSleep(kLobbyCloseWaitMs);
+    SetState(LOBBY_CLOSED);
+}
+
+void CQuorNetworkSession::NotifyStatus(int lobbyState)
+{
+    ForEach(m_statusObservers, [&](StatusObserver* o) { o->OnStatusChanged(this, lobbyState); });
+}
+
+void CQuorNetworkSession::NotifyGameStatus(int gameBits)
+{
+    ForEach(m_statusObservers, [&](StatusObserver* o) { o->OnGameStatusChanged(this, gameBits); });
+}
+
+void CQuorNetworkSession::SetStatusWord(int word)
+{
+    CQuorSessionGuard guard(this);
+    int old = m_statusWord;
+    if (word == old) return;
+    m_statusWord = word;
+    if ((word & 0xFF) != (old & 0xFF)) NotifyStatus(word & 0xFF);
+    if ((word & 0xFF00) != (old & 0xFF00)) NotifyGameStatus(word & 0xFF00);
+}
+
+void CQuorNetworkSession::SetState(int state)
+{
+    SetStatusWord((m_statusWord & ~0xFF) | (state & 0xFF));
+}
+
+void CQuorNetworkSession::SetStatusHigh(int bits)
+{
+    SetStatusWord((m_statusWord & ~0xFF00) | (bits & 0xFF00));
+}
+
+void CQuorNetworkSession::OnStatus(int state, int code)
+{
+    (void)code;
+    CQuorSessionGuard guard(this);
+    if (!Live()) return;
+    switch (state) {
+    case 1:
+        SendConnect();
+        SetState(LOBBY_CONNECT_SENT);
+        break;
+    case 0:
+    case 3:
+    case 4:
+        Disconnect();
+        SetState(LOBBY_CLOSED);
+        break;
+    case 2: LobbyFailed(); break;
+    default: break;
+    }
+}
+
+// A failed connect or send: the login observer hears it first, so that whatever it
+// schedules is not undone by the state change, and the login timer cannot fail it again.
+void CQuorNetworkSession::LobbyFailed()
+{
+    m_loginTimer = -1.0f;
+    if (m_loginObserver && m_host) m_loginObserver->OnLoginFailed(this, m_host->GetLanguageText(3));
+    if (!Live()) return;
+    Disconnect();
+    SetState(LOBBY_CLOSED);
+}
+
+void CQuorNetworkSession::OnGameSocketStatus(int state, int code)
+{
+    (void)code;
+    CQuorSessionGuard guard(this);
+    if (!Live()) return;
+    switch (state) {
+    case 1:
+        SendPlayerState(1025);
+        if (Live()) SetStatusHigh(kGameConnected);
+        break;
+    case 0:
+    case 2:
+    case 3: // a time-out ends the engine's threads: close, or sends would pile up
+    case 4: // the server closed: the engine is done with this connection
+        CloseGameSocket();
+        break;
+    default: break;
+    }
+}
+
+void CQuorNetworkSession::Update(float seconds)
+{
+    CQuorSessionGuard guard(this);
+    if (!Live() || !m_host) return;
+    m_silenceTimer += seconds;
+    if (m_silenceTimer > kSilenceLimit) {
+        m_silenceTimer = 0;
+        Disconnect();
+        if (!Live()) return;
+    }
+    if (m_loginTimer >= 0) {
+        if (!m_loginObserver) {
+            m_loginTimer = -1.0f;
+        } else if (m_loginTimer < kLoginLimit) {
+            m_loginTimer += seconds;
+        } else {
+            m_loginTimer = -1.0f;
+            m_loginObserver->OnLoginFailed(this, m_host->GetLanguageText(12));
+            if (!Live()) return;
+        }
+    }
+    if (m_imageTimer >= 0) {
+        if (!m_imageCallback) {
+            m_imageTimer = -1.0f;
+        } else if (m_imageTimer < kImageLimit) {
+            m_imageTimer += seconds;
+        } else {
+            StopImageRequest(nullptr);
+            if (!Live()) return;
+        }
+    }
+    if (m_lobbyEngine && m_lobbyEngine->CheckIdle()) SendKeepAlive();
+    if (Live() && m_gameEngine && m_gameEngine->CheckIdle()) SendKeepAlive();
+}
+
+void CQuorNetworkSession::StopImageRequest(CTorvelSurface* image)
+{
+    CQuorImageCallback callback = m_imageCallback;
+    void* userData = m_imageUserData;
+    CTorvelString text = m_imageText;
+    m_imageCallback = nullptr;
+    m_imageRequest = 0;
+    m_imageTimer = -1.0f;
+    if (callback) callback(image, text, userData);
+}
+
+void CQuorNetworkSession::SendConnect()
+{
+    if (!m_lobbyEngine || !m_host) return;
+    CQuorSessionDeviceTexts device = m_host->GetDeviceTexts();
+    CTorvelString frameVersion(kFrameVersion);
+    CBerConnectFields f;
+    f.clientInfo.Format(L"standalone-id:%d;full-version:%d;standalone-version:%s;opengl:%d;"
+                        L"user-agent:%s;frame-version:%s;lang_code:%s",
+                        m_host->GetGameId(), kFullVersion, m_host->GetGameVersion(), kOpenGl,
+                        device.userAgent, frameVersion, m_host->GetLanguageCode());
+    f.version = 1;
+    f.screenWidth = m_host->GetScreenWidth();
+    f.screenHeight = m_host->GetScreenHeight();
+    f.model = device.model;
+    f.osVersion = device.osVersion;
+    f.value5 = 1;
+    f.value6 = 1;
+    f.address7 = L"0.0.0.0";
+    f.address8 = L"0.0.0.0";
+    f.value9 = 25;
+    f.storeName = m_host->GetStoreName();
+    f.deviceId = device.deviceId;
+    f.value13 = 1;
+    f.osName = device.osName;
+    f.value15 = 0;
+    f.value16 = 3;
+    int size = BerWriteConnect(nullptr, 0, f);
+    std::vector<char> bytes(static_cast<size_t>(size));
+    if (BerWriteConnect(bytes.data(), size, f) == size) m_lobbyEngine->Send(bytes.data(), size);
+}
+
+void CQuorNetworkSession::BuildQueryString()
+{
+    if (!m_host) return;
+    m_queryString.Clear();
+    if (m_release != 0)
+        m_queryString.Format(L"&game=%d&release=%d&rid=%s", m_host->GetGameId(), m_release,
+                             m_host->GetStoreName());
+    else
+        m_queryString.Format(L"&game=%d&rid=%s", m_host->GetGameId(), m_host->GetStoreName());
+}
+
+CTorvelString CQuorNetworkSession::GetLinkCheck()
+{
+    static CTorvelString s_check;
+    s_check.Clear();
+    if (!m_host) return s_check;
+    s_check.Format(L"%d%s%s%s%d", m_ownPlayerId, m_host->GetApplicationKey(), m_token,
+                   m_host->GetDeviceTexts().deviceId, m_release);
+    s_check.HashMD5();
+    return s_check;
+}
+
+int CQuorNetworkSession::CanReachHost(const CTorvelString& host)
+{
+    (void)host;
+    return 1;
+}
+
+void CQuorNetworkSession::ClearPendingRequests() { m_pendingRequests.Clear(); }
+
+int CQuorNetworkSession::GetLobbyPort()
+{
+    if (m_lobbyEngine && m_lobbyEngine->IsConnected(false)) return m_lobbyEngine->GetPort();
+    return 0;
+}

@@ -1,0 +1,738 @@
+// The network session's side of the incoming streams: reassembly and the dispatch of every
+// message by its tag.
+#include <vector>
+
+#include "engine/runtime/TorvelTypes.h"
+#include "platform/network/ASN1Messages.h"
+#include "platform/network/Asn1LooseMessages.h"
+#include "platform/network/Ber.h"
+#include "platform/network/QuorNetworkSession.h"
+#include "platform/network/QuorSessionEngine.h"
+#include "platform/network/QuorSessionGuard.h"
+#include "platform/network/QuorPackFile.h"
+#include "platform/network/QuorServerAddress.h"
+
+namespace {
+
+// Language texts the dispatch reports logins with.
+const int kTextLoginFailed = 12;
+const int kTextBadAccount = 18;
+const int kTextNameTaken = 31;
+const int kTextBanned = 32;
+
+// Tags of the server's messages.
+enum : int {
+    TAG_CONNECT_ACK = 2,
+    TAG_LOGIN_REPLY = 6,
+    TAG_LOBBY_PLAYERS = 8,
+    TAG_ACHIEVEMENTS = 11,
+    TAG_ROOM = 12,
+    TAG_GAME_DATA = 13,
+    TAG_TOURNAMENT_SCORES = 16,
+    TAG_KEY_VALUE = 17,
+    TAG_PLAYER_LIST = 20,
+    TAG_FOLLOW = 21,
+    TAG_FOLLOWED = 22,
+    TAG_LANGUAGES = 29,
+    TAG_LANGUAGE_PACK = 31,
+    TAG_THEME_PACK = 33,
+    TAG_CHALLENGE = 39,
+    TAG_CHALLENGE_ANSWER = 40,
+    TAG_KEEP_ALIVE = 44,
+    TAG_NOTIFICATION = 45,
+    TAG_IMAGE_AND_LINK = 52,
+    TAG_LOGIN_CHALLENGE = 58,
+    TAG_CHAT = 64,
+    TAG_ROOM_CLOSED = 71,
+    TAG_PLAYER_LEFT = 72,
+    TAG_MATCH_RESULTS = 75,
+    TAG_ADVERTISEMENT = 80,
+    TAG_PLAYER_IMAGE = 85,
+    TAG_DATA_FILES = 87,
+    TAG_DATA_CHUNK = 89,
+    TAG_COINS = 91,
+    TAG_SHOP_GROUPS = 93,
+    TAG_SHOP_ITEMS = 97,
+    TAG_SHOP_ICON = 100,
+    TAG_BUY_OPTIONS = 103,
+    TAG_BUY_RESPONSE = 105,
+    TAG_ITEM_STATE = 106,
+    TAG_USER_NAME_ACK = 108,
+    TAG_EMAIL_ACK = 110,
+    TAG_GIFT_ITEMS = 114,
+    TAG_BUY_PLAYER_ITEMS = 116,
+};
+
+// Connect acknowledgement results.
+const int kAckServerMessage = -1;
+const int kAckRedirect = -3;
+
+// Player-list kinds that choose the tournament scores asked for with a list.
+const int kKindRanked = 0xC0;
+const int kKindFollowed = 0x100;
+const int kKindFriends = 0x20;
+const int kChallengerScoreMode = 8;
+
+// Wrapping sums of server integers (the server may send any value).
+int WrapAdd(int a, int b)
+{
+    return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b));
+}
+
+CTorvelString PackKey(const CTorvelString& package, const CTorvelString& code)
+{
+    CTorvelString key;
+    key.Format(L"%s/%s", package, code);
+    key.ToLower();
+    return key;
+}
+
+bool IsGamePackage(const CTorvelString& package)
+{
+    return package.CompareNoCase(CTorvelString(L"game")) == 0;
+}
+
+// Frees what a decode allocated when the handler leaves.
+struct CBlock {
+    char* bytes = nullptr;
+    int length = 0;
+    ~CBlock() { delete[] bytes; }
+    int Size() const { return bytes && length > 0 ? length : 0; }
+};
+
+} // namespace
+
+void CQuorNetworkSession::OnData(const char* data, int size)
+{
+    CQuorSessionGuard guard(this);
+    if (!Live()) return;
+    Reassemble(m_lobbyRecord, data, size, &LobbyMessageThunk, true);
+}
+
+void CQuorNetworkSession::OnGameSocketData(const char* data, int size)
+{
+    CQuorSessionGuard guard(this);
+    if (!Live()) return;
+    Reassemble(m_gameRecord, data, size, &GameMessageThunk, false);
+}
+
+void CQuorNetworkSession::Reassemble(CQuorStreamRecord& record, const char* data, int size,
+                                     CQuorStreamRecord::Handler handler, bool lobby)
+{
+    if (record.Feed(data, size, handler, this)) return;
+    // A length that cannot be, or a message larger than any the protocol carries: the
+    // stream can never be cut again, so its connection closes.
+    if (!Live()) return;
+    if (lobby) {
+        Disconnect();
+        SetState(LOBBY_CLOSED);
+    } else {
+        CloseGameSocket();
+    }
+}
+
+void CQuorNetworkSession::LobbyMessageThunk(void* session, const char* message, int size)
+{
+    static_cast<CQuorNetworkSession*>(session)->HandleLobbyMessage(message, size);
+}
+
+void CQuorNetworkSession::GameMessageThunk(void* session, const char* message, int size)
+{
+    static_cast<CQuorNetworkSession*>(session)->HandleGameMessage(message, size);
+}
+
+void CQuorNetworkSession::RebuildLobby(const CQuorLobbyPlayerItemArray& players)
+{
+    if (!m_lobby) return;
+    m_lobby->DeleteAll();
+    for (int i = 0; i < players.Count(); ++i) {
+        const CQuorLobbyPlayerItem& item = players.At(i);
+        if (CQuorPlayer* known = m_lobby->FindPlayer(item.id)) {
+            known->Set(item);
+            known->index = i;
+            continue;
+        }
+        CQuorPlayer* player = new (std::nothrow) CQuorPlayer;
+        if (!player) continue;
+        if (!m_lobby->AddPlayer(player)) {
+            delete player;
+            continue;
+        }
+        player->Set(item);
+        player->index = i;
+    }
+}
+
+void CQuorNetworkSession::HandleGameMessage(const char* message, int size)
+{
+    CQuorSessionGuard guard(this);
+    if (size <= 0 || !Live()) return;
+    switch (BerReadTag(message, size)) {
+    case TAG_ROOM: {
+        int64_t roomId = 0;
+        CQuorLobbyPlayerItemArray players;
+        int serverFlag = 0, flag3 = 0, value5 = 0;
+        CTorvelString address;
+        // Only a room that reads whole starts a match.
+        if (BerReadRoom(message, size, &roomId, &players, &serverFlag, &flag3, &address, &value5) !=
+            TE_OK)
+            return;
+        RebuildLobby(players);
+        ForEach(m_gameObservers,
+                [&](GameObserver* o) { o->OnMatchStarted(this, m_ownPlayerId, m_gameServerFlag); });
+        return;
+    }
+    case TAG_GAME_DATA: {
+        int length = 0;
+        if (BerReadRelayData(message, size, m_relayBuffer, kRelayCapacity, &length) != TE_OK)
+            return;
+        ForEach(m_gameObservers,
+                [&](GameObserver* o) { o->OnGameData(this, m_relayBuffer, length); });
+        return;
+    }
+    case TAG_KEEP_ALIVE: {
+        int value = -1;
+        if (BerReadKeepAlive(message, size, &value) == TE_OK && value >= 0 && m_gameEngine)
+            m_gameEngine->Send(message, size);
+        return;
+    }
+    case TAG_PLAYER_LEFT: {
+        int64_t roomId = 0;
+        int playerId = 0;
+        if (BerReadPlayerLeft(message, size, &roomId, &playerId) == TE_OK && roomId == m_roomId)
+            ForEach(m_gameObservers, [&](GameObserver* o) { o->OnPlayerLeft(this, playerId); });
+        return;
+    }
+    default: HandleLobbyMessage(message, size); return;
+    }
+}
+
+void CQuorNetworkSession::HandleLobbyMessage(const char* message, int size)
+{
+    CQuorSessionGuard guard(this);
+    if (size <= 0 || !Live()) return;
+    m_silenceTimer = 0;
+    switch (BerReadTag(message, size)) {
+    case TAG_CONNECT_ACK: OnConnectAck(message, size); return;
+    case TAG_LOGIN_REPLY: OnLoginReply(message, size); return;
+    case TAG_LOBBY_PLAYERS: {
+        CQuorLobbyPlayerItemArray players;
+        int v1 = -1, v2 = -1, v3 = -1;
+        BerReadLobbyPlayers(message, size, &players, &v1, &v2, &v3);
+        if (v3 >= 0) RebuildLobby(players);
+        ForEach(m_lobbyObservers, [&](LobbyObserver* o) { o->OnPlayerList(this, v1, v2, v3); });
+        return;
+    }
+    case TAG_ACHIEVEMENTS: {
+        int v0 = 0, v1 = 0, v2 = 0, v4 = -1;
+        CQuorAchievementInfoArray list;
+        CASN1AchievementList decoder(&v0, &v1, &v2, &list, &v4);
+        decoder.Decode(message, size);
+        ForEach(m_lobbyObservers,
+                [&](LobbyObserver* o) { o->OnAchievementList(v0, v1, v2, list, v4); });
+        return;
+    }
+    case TAG_ROOM: {
+        if (m_gameEngine && m_gameEngine->IsConnected(false)) return;
+        int64_t roomId = 0;
+        CQuorLobbyPlayerItemArray players;
+        int serverFlag = 0, flag3 = 0, value5 = 0;
+        CTorvelString address;
+        if (BerReadRoom(message, size, &roomId, &players, &serverFlag, &flag3, &address, &value5) ==
+            TE_OK)
+            JoinGameServer(roomId, players, address, serverFlag);
+        return;
+    }
+    case TAG_TOURNAMENT_SCORES: {
+        CTorvelStringArray names;
+        CQuorTournamentScoresArray scores;
+        int mode = 0;
+        CASN1TournamentScores decoder(&names, &scores, &mode);
+        decoder.Decode(message, size);
+        ForEach(m_lobbyObservers,
+                [&](LobbyObserver* o) { o->OnTournamentScores(names, scores, mode); });
+        FreeTournamentScores(scores);
+        return;
+    }
+    case TAG_KEY_VALUE: {
+        CTorvelString key, value;
+        CASN1KeyValue decoder(&key, &value);
+        decoder.Decode(message, size);
+        int index = m_keyValueCallbacks.Find(key);
+        if (index < 0) return;
+        CQuorKeyValueEntry entry = m_keyValueCallbacks.GetAt(index).value;
+        if (entry.callback) entry.callback(key, value, entry.userData);
+        return;
+    }
+    case TAG_PLAYER_LIST: OnPlayerListReply(message, size); return;
+    case TAG_FOLLOW:
+    case TAG_FOLLOWED: {
+        int v[4] = {0, 0, 0, 0};
+        CTorvelString text4, text5;
+        BerReadFollow(message, size, &v[0], &v[1], &v[2], &v[3], &text4, &text5);
+        bool follow = BerReadTag(message, size) == TAG_FOLLOW;
+        int playerId = follow ? v[1] : v[0];
+        int kind = follow ? v[2] : WrapAdd(v[2], 2);
+        ForEach(m_lobbyObservers, [&](LobbyObserver* o) {
+            o->OnFollowChanged(this, playerId, kind, v[3], text4, text5);
+        });
+        return;
+    }
+    case TAG_LANGUAGES: OnAvailableLanguages(message, size); return;
+    case TAG_LANGUAGE_PACK: OnLanguagePack(message, size); return;
+    case TAG_THEME_PACK: OnThemePack(message, size); return;
+    case TAG_CHALLENGE: OnChallenge(message, size); return;
+    case TAG_CHALLENGE_ANSWER: {
+        int v0 = 0, v1 = 0, v2 = 0, v3 = 0;
+        CTorvelString name, text;
+        BerReadChallengeAnswer(message, size, &v0, &v1, &v2, &v3, &name, &text);
+        ForEach(m_lobbyObservers,
+                [&](LobbyObserver* o) { o->OnChallengeAnswer(this, v2, name, text, v0); });
+        return;
+    }
+    case TAG_KEEP_ALIVE: {
+        int value = -1;
+        if (BerReadKeepAlive(message, size, &value) == TE_OK && value >= 0 && m_lobbyEngine)
+            m_lobbyEngine->Send(message, size);
+        return;
+    }
+    case TAG_NOTIFICATION: {
+        int kind = 0, value = 0;
+        CTorvelString text;
+        CASN1Notification decoder(&kind, &text, &value);
+        decoder.Decode(message, size);
+        ForEach(m_statusObservers,
+                [&](StatusObserver* o) { o->OnNotification(this, kind, value, text); });
+        return;
+    }
+    case TAG_IMAGE_AND_LINK: {
+        CTorvelString key, link, label, text;
+        CBlock image;
+        CASN1ImageAndLink decoder(&key, &image.bytes, &image.length, &link, &label, &text);
+        decoder.Decode(message, size);
+        ForEach(m_lobbyObservers, [&](LobbyObserver* o) {
+            o->OnImageAndLink(key, image.Size(), image.bytes, link, label, text);
+        });
+        return;
+    }
+    case TAG_LOGIN_CHALLENGE: {
+        LoginObserver* observer = m_loginObserver;
+        if (!observer) return;
+        m_loginObserver = nullptr;
+        CTorvelString challenge, second;
+        BerReadLoginChallenge(message, size, &challenge, &second);
+        if (!challenge.IsEmpty())
+            observer->OnLoginChallenge(this, challenge);
+        else if (m_host)
+            observer->OnLoginFailed(this, m_host->GetLanguageText(kTextBadAccount));
+        return;
+    }
+    case TAG_CHAT: {
+        CQuorChatEntry entry;
+        CASN1ChatMessage decoder(&entry.kind, &entry.text, &entry.playerId);
+        decoder.Decode(message, size);
+        if (m_host) m_host->OnChatMessage(entry, 1);
+        return;
+    }
+    case TAG_ROOM_CLOSED: {
+        int tag = 0, flags = 0;
+        Asn1ReadIntMessage(CAsn1IntBinding{&tag, &flags}, message, size);
+        ForEach(m_lobbyObservers, [&](LobbyObserver* o) { o->OnRoomClosed(flags); });
+        return;
+    }
+    case TAG_MATCH_RESULTS: {
+        CQuorMatchResultArray results;
+        BerReadMatchResults(message, size, &results);
+        for (int i = 0; i < results.Count() && Live(); ++i)
+            ForEach(m_lobbyObservers,
+                    [&](LobbyObserver* o) { o->OnMatchResult(this, i, results.At(i)); });
+        return;
+    }
+    case TAG_ADVERTISEMENT: {
+        CTorvelString title, link, text6, text8, text9;
+        CBlock image;
+        int time1 = 0, time2 = 0, flags = 0;
+        CTorvelIntArray frames;
+        CASN1AdvertisementInfo decoder(&title, &link, &image.bytes, &image.length, &time1, &time2,
+                                       &frames, &text6, &flags, &text8, &text9);
+        decoder.Decode(message, size);
+        ForEach(m_advertisementObservers, [&](AdvertisementObserver* o) {
+            o->OnAdvertisement(title, link, image.Size(), image.bytes, time1, time2, frames, text6,
+                               flags, text8, text9);
+        });
+        return;
+    }
+    case TAG_PLAYER_IMAGE: OnPlayerImage(message, size); return;
+    case TAG_DATA_FILES: {
+        CQuorItemDataArray packs;
+        Asn1ReadDataFileList(CAsn1DataFileListBinding{&packs}, message, size);
+        ForEach(m_lobbyObservers, [&](LobbyObserver* o) { o->OnDataFileList(packs); });
+        return;
+    }
+    case TAG_DATA_CHUNK: {
+        int packId = -1, offset = -1, remaining = 0;
+        CBlock chunk;
+        Asn1ReadDataFileChunk(
+            CAsn1DataFileChunkBinding{&packId, &offset, &chunk.bytes, &chunk.length, &remaining},
+            message, size);
+        if (chunk.Size() > 0)
+            ForEach(m_lobbyObservers, [&](LobbyObserver* o) {
+                o->OnDataFileChunk(packId, offset, chunk.bytes, chunk.Size(), remaining);
+            });
+        return;
+    }
+    case TAG_COINS: {
+        int tag = 0, coins = -1;
+        Asn1ReadIntMessage(CAsn1IntBinding{&tag, &coins}, message, size);
+        ForEach(m_lobbyObservers, [&](LobbyObserver* o) { o->OnCoinsChanged(coins); });
+        return;
+    }
+    case TAG_SHOP_GROUPS: {
+        int kind = -1;
+        CQuorShopGroupArray groups;
+        Asn1ReadShopGroups(CAsn1ShopGroupsBinding{&kind, &groups}, message, size);
+        ForEach(m_lobbyObservers, [&](LobbyObserver* o) { o->OnShopGroups(kind, groups); });
+        return;
+    }
+    case TAG_SHOP_ITEMS: {
+        int kind = -1, first = -1;
+        CQuorShopItemDataArray items;
+        Asn1ReadShopItems(CAsn1ShopItemsBinding{&kind, &first, &items}, message, size);
+        ForEach(m_lobbyObservers, [&](LobbyObserver* o) { o->OnShopItems(kind, first, items); });
+        return;
+    }
+    case TAG_SHOP_ICON: {
+        int itemId = -1, kind = -1;
+        CBlock image;
+        Asn1ReadShopItemIcon(CAsn1ShopItemIconBinding{&itemId, &kind, &image.bytes, &image.length},
+                             message, size);
+        if (image.Size() > 0)
+            ForEach(m_lobbyObservers, [&](LobbyObserver* o) {
+                o->OnShopItemIcon(itemId, kind, image.bytes, image.Size());
+            });
+        return;
+    }
+    case TAG_BUY_OPTIONS: {
+        int v0 = -1, v1 = 0;
+        CTorvelString error;
+        CQuorBuyItemPlayerInfoArray options;
+        Asn1ReadBuyItemOptions(CAsn1BuyItemOptionsBinding(&v0, &v1, &error, &options), message,
+                               size);
+        ForEach(m_lobbyObservers,
+                [&](LobbyObserver* o) { o->OnBuyItemOptions(v0, v1, error, options); });
+        return;
+    }
+    case TAG_BUY_RESPONSE: {
+        int itemId = -1, kind = 0;
+        CTorvelString error;
+        CASN1ConfirmBuyItemResponse decoder(&itemId, &kind, &error);
+        decoder.Decode(message, size);
+        ForEach(m_lobbyObservers,
+                [&](LobbyObserver* o) { o->OnConfirmBuyItemResponse(itemId, kind, error); });
+        return;
+    }
+    case TAG_ITEM_STATE: {
+        int itemId = -1, state = 0, cleared = -1;
+        CTorvelString error;
+        CASN1UpdateItemStateResponse decoder(&itemId, &state, &error, &cleared);
+        decoder.Decode(message, size);
+        ForEach(m_lobbyObservers, [&](LobbyObserver* o) {
+            o->OnUpdateItemStateResponse(itemId, state, error, cleared);
+        });
+        return;
+    }
+    case TAG_USER_NAME_ACK:
+    case TAG_EMAIL_ACK: {
+        LoginObserver* observer = m_loginObserver;
+        if (!observer) return;
+        m_loginObserver = nullptr;
+        int code = 0;
+        CTorvelString text;
+        bool name = BerReadTag(message, size) == TAG_USER_NAME_ACK;
+        int used = 0;
+        if (name) {
+            CASN1ConfirmUserNameACK decoder(&code, &text);
+            used = decoder.Decode(message, size);
+        } else {
+            CASN1ConfirmEmailACK decoder(&code, &text);
+            used = decoder.Decode(message, size);
+        }
+        if (used <= 0) return;
+        if (name)
+            observer->OnUserNameConfirmed(this, code, text);
+        else
+            observer->OnEmailConfirmed(this, code, text);
+        return;
+    }
+    case TAG_GIFT_ITEMS: {
+        int value = -1;
+        CTorvelString error;
+        CQuorShopItemDataArray items;
+        CASN1PlayerGiftItems decoder(&value, &error, &items);
+        decoder.Decode(message, size);
+        ForEach(m_lobbyObservers,
+                [&](LobbyObserver* o) { o->OnPlayerGiftItems(value, error, items); });
+        return;
+    }
+    case TAG_BUY_PLAYER_ITEMS: {
+        int v0 = -1, v1 = -1;
+        CTorvelString error;
+        CASN1ConfirmBuyPlayerItemsResponse decoder(&v0, &v1, &error);
+        decoder.Decode(message, size);
+        ForEach(m_lobbyObservers,
+                [&](LobbyObserver* o) { o->OnConfirmBuyPlayerItemsResponse(v0, v1, error); });
+        return;
+    }
+    default: return;
+    }
+}
+
+void CQuorNetworkSession::OnConnectAck(const char* message, int size)
+{
+    CTorvelString error, text;
+    int result = -2; // an acknowledgement without a result accepts nothing
+    int release = 0;
+    CASN1ConnectACK decoder(&error, &result, &text, &release);
+    decoder.Decode(message, size);
+    if (release > 0) {
+        m_release = release;
+        BuildQueryString();
+    }
+    if (result >= 0) {
+        SetState(LOBBY_ACCEPTED);
+        return;
+    }
+    LoginObserver* observer = m_loginObserver;
+    if (!observer) {
+        Disconnect();
+        return;
+    }
+    if (result == kAckServerMessage) {
+        observer->OnServerMessage(this, text);
+        if (Live()) Disconnect();
+        return;
+    }
+    if (result == kAckRedirect) {
+        CTorvelString host;
+        int port = 0;
+        if (!CQuorServerAddress::Parse(text, &host, &port)) {
+            Disconnect();
+            return;
+        }
+        if (m_host) m_host->ScheduleRelogin(host, port);
+        return;
+    }
+    observer->OnLoginFailed(this, error);
+    if (Live()) Disconnect();
+}
+
+void CQuorNetworkSession::OnLoginReply(const char* message, int size)
+{
+    m_loginTimer = -1.0f;
+    LoginObserver* observer = m_loginObserver;
+    if (!observer || !m_host) return;
+    m_loginObserver = nullptr;
+    int playerId = -1;
+    CTorvelString token, text2, name, text5;
+    int value4 = 0;
+    BerReadLoginReply(message, size, &playerId, &token, &text2, &name, &value4, &text5);
+    m_ownPlayerId = playerId;
+    m_token = token;
+    if (playerId < 0) {
+        CTorvelString reason;
+        switch (playerId) {
+        case -8:
+        case -1: reason = token; break;
+        case -7: reason = m_host->GetLanguageText(kTextBanned); break;
+        case -4: reason = m_host->GetLanguageText(kTextNameTaken); break;
+        case -3:
+        case -2: reason = m_host->GetLanguageText(kTextBadAccount); break;
+        default: reason = m_host->GetLanguageText(kTextLoginFailed); break;
+        }
+        observer->OnLoginFailed(this, reason);
+        return;
+    }
+    RequestLanguageList();
+    if (!Live()) return;
+    SetState(LOBBY_LOGGED_IN);
+    if (!Live()) return;
+    observer->OnLoggedIn(this, playerId, name, token, text2, text5, value4);
+    if (!Live()) return;
+    RequestThemePack();
+}
+
+void CQuorNetworkSession::OnPlayerListReply(const char* message, int size)
+{
+    int total = -1, first = -1, kind = 0;
+    CQuorPlayerListItemArray players;
+    CQuorGroupListItemArray groups;
+    CASN1PlayerList decoder(&total, &first, &kind, &players, &groups);
+    decoder.Decode(message, size);
+    int64_t key = static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(kind)) << 32) |
+                                       static_cast<uint32_t>(first));
+    int index = m_pendingRequests.Find(key);
+    if (index < 0) return;
+    CQuorRequestEntry entry = m_pendingRequests.GetAt(index).value;
+    if (first < 0 && entry.callback)
+        entry.callback(entry.userData, kind, first, total, groups.Count() > 0 ? &groups : nullptr,
+                       nullptr, nullptr, 0);
+    CTorvelIntArray ids;
+    for (int j = 0; j < players.Count() && Live(); ++j) {
+        const CQuorPlayerListItem& item = players.At(j);
+        ids.SetAt(ids.Count(), item.id);
+        if (entry.callback)
+            entry.callback(entry.userData, kind, WrapAdd(first, j), total, nullptr, &item, nullptr,
+                           0);
+        int64_t imageKey = item.id;
+        if (Live() && !m_imageRequests.Contains(imageKey)) m_imageRequests.Get(imageKey) = entry;
+    }
+    if (!Live()) return;
+    if (first >= 0) {
+        int mode = 2, flag = 1;
+        if (kind & kKindRanked) {
+            mode = 4;
+        } else if (kind & kKindFollowed) {
+            mode = 32;
+        } else if (kind & kKindFriends) {
+            mode = 1;
+            flag = 0;
+        }
+        RequestTournamentScores(ids, mode, flag);
+        if (!Live()) return;
+    }
+    m_pendingRequests.Remove(key);
+}
+
+void CQuorNetworkSession::OnPlayerImage(const char* message, int size)
+{
+    int playerId = -1, value1 = 0;
+    CBlock image;
+    BerReadImage(message, size, &playerId, &value1, &image.bytes, &image.length);
+    if (m_imageRequest && m_host) {
+        CTorvelSurface* surface =
+            image.Size() > 0 ? m_host->LoadImageFromMemory(image.bytes, image.Size()) : nullptr;
+        StopImageRequest(surface);
+        if (!Live()) return;
+    }
+    int index = m_imageRequests.Find(playerId);
+    if (index >= 0) {
+        CQuorRequestEntry entry = m_imageRequests.GetAt(index).value;
+        m_imageRequests.Remove(playerId);
+        if (entry.callback)
+            entry.callback(entry.userData, 0, playerId, 0, nullptr, nullptr, image.bytes,
+                           image.Size());
+        return;
+    }
+    if (m_lastChallenger >= 0 && playerId == m_lastChallenger) {
+        m_lastChallenger = -1;
+        ForEach(m_lobbyObservers, [&](LobbyObserver* o) {
+            o->OnChallengerImage(this, playerId, image.bytes, image.Size());
+        });
+    }
+}
+
+void CQuorNetworkSession::OnChallenge(const char* message, int size)
+{
+    int64_t value = 0;
+    int challengerId = 0, rank = -1, score = -1;
+    CTorvelString name, text;
+    CASN1ChallengeReceived decoder(&value, &challengerId, &name, &text, &rank, &score);
+    decoder.Decode(message, size);
+    bool free = !m_challengePending && !(m_gameEngine && m_gameEngine->IsConnected(false));
+    if (!free) {
+        AnswerChallenge(challengerId, 0, CTorvelString());
+        return;
+    }
+    ForEach(m_lobbyObservers, [&](LobbyObserver* o) {
+        o->OnChallengeReceived(this, challengerId, name, text, rank, score);
+    });
+    if (!Live()) return;
+    CTorvelIntArray ids;
+    ids.SetAt(0, challengerId);
+    RequestTournamentScores(ids, kChallengerScoreMode, 1);
+    if (Live()) m_lastChallenger = challengerId;
+}
+
+void CQuorNetworkSession::JoinGameServer(int64_t roomId, const CQuorLobbyPlayerItemArray& players,
+                                         const CTorvelString& address, int serverFlag)
+{
+    RebuildLobby(players);
+    CTorvelString host;
+    int port = 0;
+    m_roomId = roomId;
+    m_gameRecord.Reset();
+    // An address that is not a plain host and port connects nowhere; the observers hear of
+    // the failed room as of a closed game connection.
+    if (!m_gameEngine || !CQuorServerAddress::Parse(address, &host, &port) ||
+        m_gameEngine->Connect(host, port) != 1) {
+        if (Live()) NotifyGameStatus(0);
+        return;
+    }
+    m_gameServerFlag = serverFlag;
+    m_challengePending = 0;
+}
+
+void CQuorNetworkSession::OnAvailableLanguages(const char* message, int size)
+{
+    if (!m_host) return;
+    CQuorLanguageInfoArray languages;
+    CASN1AvailableLanguagesList decoder(&languages);
+    decoder.Decode(message, size);
+    for (int i = 0; i < languages.Count() && Live(); ++i) {
+        const CQuorLanguageInfo& info = languages.At(i);
+        // Names from the server become file names: only plain ones are taken.
+        if (!CQuorPackFile::IsSafeName(info.code) || !CQuorPackFile::IsSafeName(info.pack))
+            continue;
+        int game = IsGamePackage(info.pack) ? 1 : 0;
+        if (game && !m_host->HasGameLanguage()) continue;
+        if (m_host->NeedsLanguagePack(game, info.code, info.md5) != 1) continue;
+        m_languageRequests.Get(PackKey(info.pack, info.code)) = info.md5;
+        RequestLanguagePack(info.code, info.pack);
+    }
+}
+
+void CQuorNetworkSession::OnLanguagePack(const char* message, int size)
+{
+    CTorvelString code, package, text;
+    int value = 0;
+    CBlock file;
+    CASN1LanguagePack decoder(&code, &package, &text, &value, &file.bytes, &file.length);
+    decoder.Decode(message, size);
+    if (!m_host || !CQuorPackFile::IsSafeName(code) || !CQuorPackFile::IsSafeName(package)) return;
+    int game = IsGamePackage(package) ? 1 : 0;
+    if (game && !m_host->HasGameLanguage()) return;
+    // Only a pack this session asked for, with the digest the list announced.
+    CTorvelString key = PackKey(package, code);
+    int index = m_languageRequests.Find(key);
+    if (index < 0) return;
+    CTorvelString digest = m_languageRequests.GetAt(index).value;
+    m_languageRequests.Remove(key);
+    CTorvelString base = game ? m_host->GetGameLanguageBaseName() : package;
+    if (!CQuorPackFile::IsSafeName(base)) return;
+    CTorvelString fileName;
+    fileName.Format(L"%s_%s.tvp", base, code);
+    if (CQuorPackFile::WriteVerified(m_host->GetSettingsPath(), fileName, file.bytes, file.Size(),
+                                     digest, CTorvelString()) != TE_OK)
+        return;
+    if (m_host->HasLanguagePack(game, code))
+        m_host->ReloadLanguagePackHeader(game, code);
+    else
+        m_host->AddLanguagePack(game, code);
+    if (Live() && code.CompareNoCase(m_host->GetLanguageCode()) == 0) m_host->ChangeLanguage(code);
+}
+
+void CQuorNetworkSession::OnThemePack(const char* message, int size)
+{
+    CTorvelString name, text;
+    CBlock file;
+    CASN1ThemePack decoder(&name, &text, &file.bytes, &file.length);
+    decoder.Decode(message, size);
+    if (!m_host || !m_themeRequested || !CQuorPackFile::IsSafeName(name)) return;
+    m_themeRequested = 0;
+    CTorvelString fileName, entry;
+    fileName.Format(L"quortheme_%s.tvp", name);
+    entry.Format(L"theme_%s.xml", name);
+    if (CQuorPackFile::WriteVerified(m_host->GetSettingsPath(), fileName, file.bytes, file.Size(),
+                                     CTorvelString(), entry) == TE_OK)
+        m_host->SetTheme(name);
+}

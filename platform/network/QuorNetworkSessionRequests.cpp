@@ -1,0 +1,610 @@
+// The network session's requests: every message the application, the game and the front
+// end send, each behind its connection test.
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+#include "engine/runtime/TorvelTypes.h"
+#include "platform/network/ASN1Messages.h"
+#include "platform/network/Asn1LooseMessages.h"
+#include "platform/network/Ber.h"
+#include "platform/network/QuorNetworkSession.h"
+#include "platform/network/QuorSessionEngine.h"
+#include "platform/network/QuorSessionGuard.h"
+
+namespace {
+
+// Tags of the client's messages.
+enum : int {
+    TAG_LANGUAGE_LIST = 28,
+    TAG_CHAT_AVATARS = 18,
+    TAG_PLAYER_STATE = 92,
+    TAG_SHOP_GROUPS_REQUEST = 90,
+    TAG_ITEM_LIST_DONE = 94,
+    TAG_SHOP_ITEMS_REQUEST = 96,
+    TAG_SELECT_ITEM = 98,
+    TAG_DATA_FILE = 101,
+    TAG_ITEM_STATE_REQUEST = 102,
+    TAG_BUY_ITEM = 104,
+    TAG_ADVERTISEMENT_DONE = 112,
+    TAG_GIFT_PLAYERS = 113,
+    TAG_DATA_CHUNK_REQUEST = 88,
+    TAG_IMAGE_AND_LINK_REQUEST = 51,
+};
+
+const int kFollowKind = 1;
+const int kFollowedKind = 3;
+const int kChatAvatarKind = 256;
+const int kKeepAliveValue = -1;
+const int kShopImageRoom = 128;
+const wchar_t* const kGameReadyVersion = L"2.05";
+const wchar_t kNameAlphabet[] = L"AaBbCcDdEeFfGgHhIiJjKkLlMmNnOoPpQqRrSsTtUuVvWwXxYyZz0123456789-_";
+const int kNameAlphabetSize = 64;
+
+int64_t RequestKey(int kind, int first)
+{
+    uint32_t high = static_cast<uint32_t>(kind) | (first < 0 ? 0xFFFFFFFFu : 0u);
+    return static_cast<int64_t>((static_cast<uint64_t>(high) << 32) | static_cast<uint32_t>(first));
+}
+
+// Measures, writes and hands over one message of a writer (out, room) -> size.
+template <class Writer>
+void SendWritten(CSocketEngine* engine, Writer write)
+{
+    if (!engine) return;
+    int size = write(nullptr, 0);
+    if (size <= 0) return;
+    std::vector<char> bytes(static_cast<size_t>(size));
+    if (write(bytes.data(), size) == size) engine->Send(bytes.data(), size);
+}
+
+} // namespace
+
+bool CQuorNetworkSession::LobbyReport()
+{
+    if (!m_lobbyEngine || !Live()) return false;
+    bool connected = m_lobbyEngine->IsConnected(true);
+    return connected && Live();
+}
+
+template <class Message>
+void CQuorNetworkSession::SendClass(Message& message, CSocketEngine* engine)
+{
+    if (engine) message.Send(engine);
+}
+
+void CQuorNetworkSession::SendBytes(CSocketEngine* engine, const char* data, int size)
+{
+    if (engine) engine->Send(data, size);
+}
+
+int CQuorNetworkSession::Login(const CTorvelString& user, const CTorvelString& password,
+                               LoginObserver* observer)
+{
+    CQuorSessionGuard guard(this);
+    if (!m_lobbyEngine || !Live() || (m_statusWord & 0xFF) == LOBBY_CLOSED) return 0;
+    SetState(LOBBY_LOGIN_SENT);
+    if (!Live()) return 0;
+    m_loginTimer = 0;
+    m_loginObserver = observer;
+    CTorvelString empty;
+    SendWritten(m_lobbyEngine, [&](char* out, int room) {
+        return BerWriteLogin(out, room, user, password, 1, empty);
+    });
+    return 1;
+}
+
+int CQuorNetworkSession::SendNameLogin(const CTorvelString& user, LoginObserver* observer)
+{
+    CQuorSessionGuard guard(this);
+    if (!m_lobbyEngine || !Live()) return 0;
+    if (m_loginObserver && m_loginObserver != observer) return 0;
+    m_loginObserver = observer;
+    // The challenge is a login answer like any other: without one the attempt fails in time.
+    m_loginTimer = 0;
+    SendWritten(m_lobbyEngine,
+                [&](char* out, int room) { return BerWriteNameLogin(out, room, user); });
+    return 1;
+}
+
+int CQuorNetworkSession::ExternalLogin(int loginType, const CTorvelString& externalId,
+                                       const CTorvelString& externalToken,
+                                       const CTorvelString& text, const CTorvelString& email,
+                                       LoginObserver* observer)
+{
+    CQuorSessionGuard guard(this);
+    if (!m_lobbyEngine || !Live() || (m_statusWord & 0xFF) == LOBBY_CLOSED) return 0;
+    SetState(LOBBY_LOGIN_SENT);
+    if (!Live()) return 0;
+    m_loginTimer = 0;
+    m_loginObserver = observer;
+    int type = loginType;
+    CTorvelString id = externalId, token = externalToken, third = text, mail = email;
+    CASN1ExternalLogin message(&type, &id, &token, &third, &mail);
+    SendClass(message, m_lobbyEngine);
+    return 1;
+}
+
+void CQuorNetworkSession::ConfirmUserName(const CTorvelString& name, LoginObserver* observer)
+{
+    CQuorSessionGuard guard(this);
+    if (!LobbyReport()) return;
+    if (m_loginObserver && m_loginObserver != observer) return;
+    m_loginObserver = observer;
+    CTorvelString value = name;
+    CASN1ConfirmUserName message(&value);
+    SendClass(message, m_lobbyEngine);
+}
+
+void CQuorNetworkSession::ConfirmEmail(const CTorvelString& name, const CTorvelString& email,
+                                       const CTorvelString& response, int loginType,
+                                       const CTorvelString& text4, const CTorvelString& text5,
+                                       LoginObserver* observer)
+{
+    CQuorSessionGuard guard(this);
+    if (!LobbyReport()) return;
+    if (m_loginObserver && m_loginObserver != observer) return;
+    m_loginObserver = observer;
+    CTorvelString n = name, e = email, r = response, t4 = text4, t5 = text5;
+    int type = loginType;
+    CASN1ConfirmEmail message(&n, &e, &r, &type, &t4, &t5);
+    SendClass(message, m_lobbyEngine);
+}
+
+void CQuorNetworkSession::SendLogout()
+{
+    CQuorSessionGuard guard(this);
+    if (!m_lobbyEngine || !Live() || !m_lobbyEngine->IsConnected(false)) return;
+    if ((m_statusWord & 0xFF) <= LOBBY_ACCEPTED) return;
+    char bytes[16];
+    int size = BerWriteEmptyMessage(bytes);
+    SendBytes(m_lobbyEngine, bytes, size);
+}
+
+void CQuorNetworkSession::SendPlayerState(int value)
+{
+    CQuorSessionGuard guard(this);
+    if (!LobbyReport()) return;
+    int tag = TAG_PLAYER_STATE;
+    int v = value;
+    SendWritten(m_lobbyEngine, [&](char* out, int room) {
+        return Asn1WriteIntMessage(CAsn1IntBinding{&tag, &v}, out, room);
+    });
+}
+
+void CQuorNetworkSession::SendKeepAlive()
+{
+    CQuorSessionGuard guard(this);
+    char bytes[16];
+    int size = BerWriteKeepAlive(bytes, sizeof bytes, kKeepAliveValue);
+    if (size <= 0) return;
+    if (LobbyReport()) SendBytes(m_lobbyEngine, bytes, size);
+    if (Live() && m_gameEngine && m_gameEngine->IsConnected(false))
+        SendBytes(m_gameEngine, bytes, size);
+}
+
+void CQuorNetworkSession::RequestLanguageList()
+{
+    CQuorSessionGuard guard(this);
+    if (!LobbyReport()) return;
+    CASN1_Message message(TAG_LANGUAGE_LIST);
+    SendClass(message, m_lobbyEngine);
+}
+
+void CQuorNetworkSession::RequestLanguagePack(const CTorvelString& code,
+                                              const CTorvelString& package)
+{
+    CQuorSessionGuard guard(this);
+    if (!LobbyReport()) return;
+    CTorvelString c = code, p = package;
+    CASN1GetLanguagePack message(&c, &p);
+    SendClass(message, m_lobbyEngine);
+}
+
+void CQuorNetworkSession::ChangeLanguage(const CTorvelString& code)
+{
+    CQuorSessionGuard guard(this);
+    if (!LobbyReport()) return;
+    CTorvelString c = code;
+    CASN1ChangeLanguageMessage message(&c);
+    SendClass(message, m_lobbyEngine);
+}
+
+void CQuorNetworkSession::RequestThemePack()
+{
+    CQuorSessionGuard guard(this);
+    if (!LobbyReport() || !m_host) return;
+    CTorvelString digest = m_host->GetThemePackDigest();
+    CASN1GetThemePack message(&digest);
+    SendClass(message, m_lobbyEngine);
+    m_themeRequested = 1;
+}
+
+void CQuorNetworkSession::SendAdvertisementDone()
+{
+    CQuorSessionGuard guard(this);
+    if (!LobbyReport()) return;
+    int tag = TAG_ADVERTISEMENT_DONE;
+    SendWritten(m_lobbyEngine, [&](char* out, int room) {
+        return Asn1WriteEmptyMessage(CAsn1TagBinding{&tag}, out, room);
+    });
+}
+
+int64_t CQuorNetworkSession::RequestPlayerList(int kind, const CTorvelString& search, int value,
+                                               int b, int first, int d,
+                                               CQuorPlayerListCallback callback, void* userData)
+{
+    CQuorSessionGuard guard(this);
+    if (!m_lobbyEngine || !Live()) return -1;
+    int64_t key = RequestKey(kind, first);
+    if (m_pendingRequests.Contains(key)) return -1;
+    m_imageRequest = 0;
+    SendWritten(m_lobbyEngine, [&](char* out, int room) {
+        return BerWritePlayerListRequest(out, room, kind, first, d, search, value, b);
+    });
+    if (!Live()) return -1;
+    CQuorRequestEntry& entry = m_pendingRequests.Get(key);
+    entry.callback = callback;
+    entry.userData = userData;
+    return key;
+}
+
+void CQuorNetworkSession::RequestChatAvatars(CQuorPlayerListCallback callback, void* userData)
+{
+    CQuorSessionGuard guard(this);
+    if (!LobbyReport()) return;
+    int tag = TAG_CHAT_AVATARS;
+    int64_t room = m_roomId;
+    SendWritten(m_lobbyEngine, [&](char* out, int size) {
+        return Asn1WriteInt64Message(CAsn1Int64Binding{&tag, &room}, out, size);
+    });
+    if (!Live()) return;
+    CQuorRequestEntry& entry = m_pendingRequests.Get(RequestKey(kChatAvatarKind, 0));
+    entry.callback = callback;
+    entry.userData = userData;
+}
+
+void CQuorNetworkSession::SendPlayerQuery(int a, int b)
+{
+    CQuorSessionGuard guard(this);
+    if (!m_lobbyEngine || !Live() || !m_host) return;
+    int gameId = m_host->GetGameId();
+    SendWritten(m_lobbyEngine,
+                [&](char* out, int room) { return BerWritePlayerQuery(out, room, gameId, a, b); });
+}
+
+void CQuorNetworkSession::SetFollow(int targetId, int kind, int value, const CTorvelString& text)
+{
+    CQuorSessionGuard guard(this);
+    if (!m_lobbyEngine || !Live()) return;
+    if (kind == kFollowKind)
+        SendWritten(m_lobbyEngine, [&](char* out, int room) {
+            return BerWriteFollow(out, room, 21, targetId, m_ownPlayerId, 1, value, text);
+        });
+    else if (kind == kFollowedKind)
+        SendWritten(m_lobbyEngine, [&](char* out, int room) {
+            return BerWriteFollow(out, room, 22, m_ownPlayerId, targetId, 1, value, text);
+        });
+}
+
+void CQuorNetworkSession::BlockUser(int playerId, int flag)
+{
+    CQuorSessionGuard guard(this);
+    if (!LobbyReport()) return;
+    int id = playerId, block = flag ? 1 : 0;
+    CASN1BlockUser message(&id, &block);
+    SendClass(message, m_lobbyEngine);
+}
+
+void CQuorNetworkSession::SendChallenge(int a, int playerCount)
+{
+    CQuorSessionGuard guard(this);
+    if (!m_lobbyEngine || !Live() || !m_host) return;
+    if (m_challengePending) CancelChallenge();
+    if (!Live()) return;
+    int gameId = m_host->GetGameId();
+    SendWritten(m_lobbyEngine, [&](char* out, int room) {
+        return BerWriteChallenge(out, room, gameId, a, playerCount);
+    });
+    if (Live()) m_challengePending = 1;
+}
+
+void CQuorNetworkSession::CancelChallenge()
+{
+    CQuorSessionGuard guard(this);
+    if (!m_lobbyEngine || !Live() || !m_host || !m_challengePending) return;
+    int gameId = m_host->GetGameId();
+    SendWritten(m_lobbyEngine,
+                [&](char* out, int room) { return BerWriteCancelChallenge(out, room, gameId); });
+    m_challengePending = 0;
+}
+
+void CQuorNetworkSession::SendChallengeRequest(const CTorvelIntArray& playerIds,
+                                               const CTorvelString& text)
+{
+    CQuorSessionGuard guard(this);
+    if (!m_lobbyEngine || !Live() || !m_host) return;
+    int gameId = m_host->GetGameId();
+    SendWritten(m_lobbyEngine, [&](char* out, int room) {
+        return BerWriteChallengeRequest(out, room, gameId, playerIds, text);
+    });
+}
+
+void CQuorNetworkSession::AnswerChallenge(int challengerId, int answer, const CTorvelString& text)
+{
+    CQuorSessionGuard guard(this);
+    if (!m_lobbyEngine || !Live() || !m_host) return;
+    int gameId = m_host->GetGameId();
+    CTorvelString empty;
+    SendWritten(m_lobbyEngine, [&](char* out, int room) {
+        return BerWriteChallengeAnswer(out, room, answer, gameId, m_ownPlayerId, challengerId,
+                                       empty, text);
+    });
+}
+
+void CQuorNetworkSession::RequestTournamentScores(const CTorvelIntArray& playerIds, int mode,
+                                                  int flag)
+{
+    CQuorSessionGuard guard(this);
+    if (!LobbyReport()) return;
+    CTorvelIntArray ids;
+    ids.Assign(playerIds);
+    int m = mode, f = flag;
+    CASN1GetTournamentScores message(&ids, &m, &f);
+    SendClass(message, m_lobbyEngine);
+}
+
+void CQuorNetworkSession::RequestAchievements(int a, int b, int c, int d)
+{
+    CQuorSessionGuard guard(this);
+    if (!LobbyReport()) return;
+    CASN1GetAchievementList message(&a, &b, &c, &d);
+    SendClass(message, m_lobbyEngine);
+}
+
+void CQuorNetworkSession::RequestImageAndLink(const CTorvelString& text, const CTorvelString& text2)
+{
+    CQuorSessionGuard guard(this);
+    if (!LobbyReport()) return;
+    CTorvelString a = text, b = text2;
+    CASN1String2Message message(TAG_IMAGE_AND_LINK_REQUEST, &a, &b);
+    SendClass(message, m_lobbyEngine);
+}
+
+void CQuorNetworkSession::GetKeyValue(const CTorvelString& key, CQuorKeyValueCallback callback,
+                                      void* userData)
+{
+    CQuorSessionGuard guard(this);
+    if (!LobbyReport()) return;
+    CTorvelString k = key;
+    CASN1GetKeyValue message(&k);
+    int sent = message.Send(m_lobbyEngine);
+    if (!Live() || sent != TE_OK || !callback || !userData) return;
+    if (m_keyValueCallbacks.Contains(key)) return;
+    CQuorKeyValueEntry& entry = m_keyValueCallbacks.Get(key);
+    entry.callback = callback;
+    entry.userData = userData;
+}
+
+void CQuorNetworkSession::RequestImage(int a, int b, const CTorvelString& text,
+                                       CQuorImageCallback callback, void* userData)
+{
+    CQuorSessionGuard guard(this);
+    if (!m_lobbyEngine || !Live()) return;
+    m_imageCallback = callback;
+    m_imageUserData = userData;
+    m_imageText = text;
+    m_imageRequest = 1;
+    m_imageTimer = 0;
+    SendWritten(m_lobbyEngine,
+                [&](char* out, int room) { return BerWriteImageRequest(out, room, a, b); });
+}
+
+void CQuorNetworkSession::RequestShopGroups()
+{
+    CQuorSessionGuard guard(this);
+    if (!LobbyReport()) return;
+    int tag = TAG_SHOP_GROUPS_REQUEST;
+    SendWritten(m_lobbyEngine, [&](char* out, int room) {
+        return Asn1WriteEmptyMessage(CAsn1TagBinding{&tag}, out, room);
+    });
+}
+
+void CQuorNetworkSession::RequestShopItems(int a, int count, int offset)
+{
+    CQuorSessionGuard guard(this);
+    if (!LobbyReport()) return;
+    int tag = TAG_SHOP_ITEMS_REQUEST;
+    SendWritten(m_lobbyEngine, [&](char* out, int room) {
+        return Asn1WriteThreeIntMessage(CAsn1ThreeIntBinding{&tag, &a, &count, &offset}, out, room);
+    });
+}
+
+void CQuorNetworkSession::RequestShopItemImages(const CTorvelIntArray& itemIds, int value)
+{
+    CQuorSessionGuard guard(this);
+    if (!LobbyReport()) return;
+    CTorvelIntArray ids;
+    ids.Assign(itemIds);
+    int kind = value;
+    CASN1GetShopItemImage message(&ids, &kind);
+    char bytes[kShopImageRoom];
+    int need = message.Encode(nullptr, 0);
+    if (need <= 0 || need > kShopImageRoom) return;
+    int size = message.Encode(bytes, sizeof bytes);
+    if (size > 0) SendBytes(m_lobbyEngine, bytes, size);
+}
+
+void CQuorNetworkSession::BuyItem(int a, int b, const CTorvelIntArray* itemIds)
+{
+    CQuorSessionGuard guard(this);
+    if (!LobbyReport()) return;
+    if (itemIds && itemIds->Count() > 0) {
+        CTorvelIntArray ids;
+        ids.Assign(*itemIds);
+        CASN1ConfirmBuyItem message(&a, &b, &ids);
+        SendClass(message, m_lobbyEngine);
+        return;
+    }
+    int tag = TAG_BUY_ITEM;
+    SendWritten(m_lobbyEngine, [&](char* out, int room) {
+        return Asn1WriteTwoIntMessage(CAsn1TwoIntBinding{&tag, &a, &b}, out, room);
+    });
+}
+
+void CQuorNetworkSession::BuyPlayerItems(int a, int b, const CTorvelIntArray& itemIds)
+{
+    CQuorSessionGuard guard(this);
+    if (!LobbyReport()) return;
+    CTorvelIntArray ids;
+    ids.Assign(itemIds);
+    CASN1ConfirmBuyPlayerItems message(&a, &b, &ids);
+    SendClass(message, m_lobbyEngine);
+}
+
+void CQuorNetworkSession::SelectItem(int itemId, int flag)
+{
+    CQuorSessionGuard guard(this);
+    if (!LobbyReport()) return;
+    int tag = TAG_SELECT_ITEM, selected = flag ? 1 : 0;
+    SendWritten(m_lobbyEngine, [&](char* out, int room) {
+        return Asn1WriteTwoIntMessage(CAsn1TwoIntBinding{&tag, &itemId, &selected}, out, room);
+    });
+}
+
+void CQuorNetworkSession::SetItemState(int itemId, int state)
+{
+    CQuorSessionGuard guard(this);
+    if (!LobbyReport()) return;
+    int tag = TAG_ITEM_STATE_REQUEST;
+    SendWritten(m_lobbyEngine, [&](char* out, int room) {
+        return Asn1WriteTwoIntMessage(CAsn1TwoIntBinding{&tag, &itemId, &state}, out, room);
+    });
+}
+
+void CQuorNetworkSession::SendItemListDone()
+{
+    CQuorSessionGuard guard(this);
+    if (!LobbyReport()) return;
+    int tag = TAG_ITEM_LIST_DONE;
+    SendWritten(m_lobbyEngine, [&](char* out, int room) {
+        return Asn1WriteEmptyMessage(CAsn1TagBinding{&tag}, out, room);
+    });
+}
+
+void CQuorNetworkSession::RequestGiftPlayers(int a)
+{
+    CQuorSessionGuard guard(this);
+    if (!LobbyReport()) return;
+    int tag = TAG_GIFT_PLAYERS;
+    SendWritten(m_lobbyEngine, [&](char* out, int room) {
+        return Asn1WriteIntMessage(CAsn1IntBinding{&tag, &a}, out, room);
+    });
+}
+
+int CQuorNetworkSession::RequestDataFile(int a, int b)
+{
+    CQuorSessionGuard guard(this);
+    if (!LobbyReport()) return 0;
+    int tag = TAG_DATA_FILE;
+    SendWritten(m_lobbyEngine, [&](char* out, int room) {
+        return Asn1WriteTwoIntMessage(CAsn1TwoIntBinding{&tag, &a, &b}, out, room);
+    });
+    return 1;
+}
+
+void CQuorNetworkSession::RequestDataChunk(int file, int offset, int size)
+{
+    CQuorSessionGuard guard(this);
+    if (!LobbyReport()) return;
+    int tag = TAG_DATA_CHUNK_REQUEST;
+    SendWritten(m_lobbyEngine, [&](char* out, int room) {
+        return Asn1WriteThreeIntMessage(CAsn1ThreeIntBinding{&tag, &file, &offset, &size}, out,
+                                        room);
+    });
+}
+
+void CQuorNetworkSession::SendGameReady()
+{
+    CQuorSessionGuard guard(this);
+    if (!m_gameEngine || !Live() || !m_host) return;
+    int one = 1;
+    int64_t room = m_roomId;
+    int players = m_lobby ? m_lobby->Count() : 0;
+    int flag = m_gameServerFlag ? 1 : 0;
+    int own = m_ownPlayerId;
+    int gameId = m_host->GetGameId();
+    CTorvelString version(kGameReadyVersion);
+    CASN1GameReady message(&one, &room, &players, &flag, &own, &gameId, &version);
+    SendClass(message, m_gameEngine);
+}
+
+int CQuorNetworkSession::SendRelayData(const char* bytes, int size)
+{
+    CQuorSessionGuard guard(this);
+    // The peer's buffer holds kRelayCapacity bytes: a longer payload could never arrive.
+    if (!m_gameEngine || !Live() || !m_gameEngine->IsConnected(false)) return 0;
+    if (size < 0 || size > kRelayCapacity || (size > 0 && !bytes)) return 0;
+    SendWritten(m_gameEngine,
+                [&](char* out, int room) { return BerWriteRelayData(out, room, bytes, size); });
+    return 1;
+}
+
+void CQuorNetworkSession::SendChatMessage(const CQuorChatEntry* entry)
+{
+    CQuorSessionGuard guard(this);
+    if (!entry || !m_gameEngine || !Live()) return;
+    if (!m_gameEngine->IsConnected(true) || !Live()) return;
+    CQuorChatEntry copy = *entry;
+    CASN1ChatMessage message(&copy.kind, &copy.text, &copy.playerId);
+    SendClass(message, m_gameEngine);
+    if (Live() && m_host) m_host->OnChatMessage(*entry, 0);
+}
+
+void CQuorNetworkSession::SendMatchResult(const CTorvelIntArray& playerIds,
+                                          const CTorvelIntArray& ranks, int leaving)
+{
+    CQuorSessionGuard guard(this);
+    if (!m_gameEngine || !Live() || !m_host || !m_gameEngine->IsConnected(false)) return;
+    int gameId = m_host->GetGameId();
+    SendWritten(m_gameEngine, [&](char* out, int room) {
+        return BerWriteMatchResult(out, room, m_roomId, gameId, 0, playerIds, ranks,
+                                   leaving ? 1 : 0);
+    });
+}
+
+void CQuorNetworkSession::SendMatchEnd(int flag)
+{
+    CQuorSessionGuard guard(this);
+    if (!m_gameEngine || !Live() || !m_gameEngine->IsConnected(false)) return;
+    int64_t room = m_roomId;
+    int f = flag ? 1 : 0;
+    int value = 1;
+    SendWritten(m_gameEngine, [&](char* out, int size) {
+        return Asn1WriteMatchEnd(CAsn1MatchEndBinding{&room, &f, &value}, out, size);
+    });
+    if (flag == 0 && Live()) {
+        CloseGameSocket();
+        if (m_lobby) m_lobby->DeleteAll();
+    }
+}
+
+CTorvelString CQuorNetworkSession::HashJoinedStrings(const CTorvelString& a, const CTorvelString& b)
+{
+    CTorvelString joined = a;
+    joined.Append(b);
+    // Each character is taken as its low 8 bits: stored password responses depend on it.
+    joined.HashMD5();
+    return joined;
+}
+
+CTorvelString CQuorNetworkSession::MakeRandomName(int minLength, int maxLength, int seed)
+{
+    std::srand(static_cast<unsigned>(std::time(nullptr)) + static_cast<unsigned>(seed));
+    int span = maxLength - minLength + 1;
+    int length = minLength + (span > 0 ? std::rand() % span : 0);
+    CTorvelString name;
+    for (int i = 0; i < length; ++i)
+        name.AppendChar(static_cast<char16_t>(kNameAlphabet[std::rand() % kNameAlphabetSize]));
+    return name;
+}

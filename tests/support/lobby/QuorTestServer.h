@@ -1,0 +1,152 @@
+#pragma once
+// A stand-in for the platform's servers, for tests and for local play: a lobby listener
+// and a game listener on 127.0.0.1 that answer the client's messages with scripted
+// replies (handshake, guest and password logins, key values, keep-alives, language and
+// theme packs, match requests and challenges, the owned-items chain, the game room's relay)
+// and switches that cut, drop, silence or inject what it sends. Single-threaded: Poll runs
+// one pass on the caller's thread.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class CQuorTestServer {
+public:
+    // The answer to the Connect message.
+    enum ConnectReply { CONNECT_ACCEPT, CONNECT_SERVER_MESSAGE, CONNECT_REDIRECT, CONNECT_REFUSE };
+    // How the server cuts what it sends.
+    enum Chunking { CHUNK_WHOLE, CHUNK_ONE_BYTE, CHUNK_SPLIT };
+
+    static constexpr int kAcceptRelease = 5;
+    static constexpr int kMaxRelay = 32768;
+    static constexpr int kDefaultGameId = 4545;
+
+    CQuorTestServer();
+    ~CQuorTestServer();
+    CQuorTestServer(const CQuorTestServer&) = delete;
+    CQuorTestServer& operator=(const CQuorTestServer&) = delete;
+
+    // Listens on 127.0.0.1 (port 0 picks a free one). False with LastError on failure.
+    bool Start(int lobbyPort = 0, int gamePort = 0);
+    void Stop();
+    int LobbyPort() const { return m_lobbyPort; }
+    int GamePort() const { return m_gamePort; }
+    const std::string& LastError() const { return m_error; }
+
+    // Waits up to timeoutMs for something to do, then accepts, reads and answers.
+    // False when waiting failed for another reason than a signal.
+    bool Poll(int timeoutMs);
+
+    // Scripted replies.
+    void SetConnectReply(ConnectReply reply, const std::string& text = "", int code = -5);
+    void SetRedirectPort(int port) { m_redirectPort = port; }
+    void AddAccount(const std::string& name, const std::string& password, int id,
+                    const std::string& token);
+    // The next logins are refused with this id (-8, -7, -4, -3, -2, -1) and text; 0 ends it.
+    void SetLoginRefusal(int id, const std::string& text);
+    void AddLanguage(const std::string& code, const std::string& package, const std::string& pack);
+    // A pack sent in place of the announced one (whose digest it does not match).
+    void SetLanguagePackOverride(const std::string& pack) { m_languageOverride = pack; }
+    void SetTheme(const std::string& name, const std::string& pack);
+
+    // Switches, for everything sent from now on.
+    void SetChunking(Chunking chunking, int split = 1);
+    // The next message goes out half, then the connection closes.
+    void DropNextMidMessage() { m_dropNext = true; }
+    // Nothing is sent while set.
+    void SetSilent(bool silent) { m_silent = silent; }
+    // Sends the bytes as they are to every lobby client (game clients with game set).
+    void SendRaw(const std::string& bytes, bool game = false);
+    // Closes the game connection of this player.
+    void CloseGameConnection(int playerId);
+
+    // What arrived: the tags of every message read, in order, and their count.
+    const std::vector<int>& ReceivedTags() const { return m_receivedTags; }
+    const std::vector<std::string>& ReceivedMessages() const { return m_receivedMessages; }
+    int Received(int tag) const;
+    int LobbyClients() const;
+    int GameClients() const;
+
+    // A tiny media pack of the given entries (name, data).
+    static std::string MakePack(const std::vector<std::pair<std::string, std::string>>& entries);
+    static std::string Md5Hex(const std::string& bytes);
+
+    // Where the program prints what happens.
+    std::function<void(const std::string&)> log;
+
+private:
+    struct Client {
+        int fd = -1;
+        bool game = false;
+        std::string in;
+        int playerId = -1;
+        std::string name;
+        std::string challenge;
+        int64_t room = 0;
+        bool ready = false;
+        bool matchWanted = false;
+        bool closing = false;
+    };
+    struct Element {
+        bool constructed = false;
+        std::string content;
+    };
+    using Elements = std::map<int, Element>;
+    struct Account {
+        std::string password;
+        int id;
+        std::string token;
+    };
+    struct Language {
+        std::string code, package, pack;
+    };
+    struct Room {
+        int64_t id = 0;
+        std::vector<int> players;
+    };
+
+    void Accept(int listener, bool game);
+    bool ReadFrom(Client& client);
+    void Handle(Client& client, const std::string& message);
+    void HandleLobby(Client& client, int tag, const Elements& e, const std::string& message);
+    void HandleGame(Client& client, int tag, const Elements& e, const std::string& message);
+    void Login(Client& client, const Elements& e);
+    void OpenRoom(const std::vector<int>& players);
+    void Send(Client& client, const std::string& bytes);
+    void Close(Client& client);
+    Client* LobbyClient(int playerId);
+    std::string PlayerName(int playerId);
+    std::string RoomMessage(const Room& room, bool game);
+    void Log(const std::string& line);
+
+    int m_lobbyListener = -1;
+    int m_gameListener = -1;
+    int m_lobbyPort = 0;
+    int m_gamePort = 0;
+    std::string m_error;
+    std::vector<Client> m_clients;
+    std::vector<int> m_receivedTags;
+    std::vector<std::string> m_receivedMessages;
+
+    ConnectReply m_connectReply = CONNECT_ACCEPT;
+    std::string m_connectText;
+    int m_connectCode = -5;
+    int m_redirectPort = 0;
+    std::map<std::string, Account> m_accounts;
+    int m_refusalId = 0;
+    std::string m_refusalText;
+    int m_guestCounter = 0;
+    int m_challengeCounter = 0;
+    std::vector<Language> m_languages;
+    std::string m_languageOverride;
+    std::string m_themeName, m_themePack;
+    std::map<int, int> m_challenges; // target -> challenger
+    std::vector<Room> m_rooms;
+    int64_t m_nextRoom = 100;
+
+    Chunking m_chunking = CHUNK_WHOLE;
+    int m_split = 1;
+    bool m_dropNext = false;
+    bool m_silent = false;
+};

@@ -21,6 +21,8 @@ const int kLobbyCloseWaitMs = 500;
 const int kFullVersion = 1;
 const int kOpenGl = 1;
 const wchar_t* const kFrameVersion = L"2.05";
+// The player state announced when the game connection comes up.
+const int kPlayerStateInRoom = 1025;
 
 } // namespace
 
@@ -297,17 +299,17 @@ void CQuorNetworkSession::OnStatus(int state, int code)
     CQuorSessionGuard guard(this);
     if (!Live()) return;
     switch (state) {
-    case 1:
+    case SOCKET_STATE_CONNECTED:
         SendConnect();
         SetState(LOBBY_CONNECT_SENT);
         break;
-    case 0:
-    case 3:
-    case 4:
+    case SOCKET_STATE_ERROR:
+    case SOCKET_STATE_TIMEOUT:
+    case SOCKET_STATE_CLOSED:
         Disconnect();
         SetState(LOBBY_CLOSED);
         break;
-    case 2: LobbyFailed(); break;
+    case SOCKET_STATE_FAILED: LobbyFailed(); break;
     default: break;
     }
 }
@@ -329,14 +331,14 @@ void CQuorNetworkSession::OnGameSocketStatus(int state, int code)
     CQuorSessionGuard guard(this);
     if (!Live()) return;
     switch (state) {
-    case 1:
-        SendPlayerState(1025);
+    case SOCKET_STATE_CONNECTED:
+        SendPlayerState(kPlayerStateInRoom);
         if (Live()) SetStatusHigh(kGameConnected);
         break;
-    case 0:
-    case 2:
-    case 3: // a time-out ends the engine's threads: close, or sends would pile up
-    case 4: // the server closed: the engine is done with this connection
+    case SOCKET_STATE_ERROR:
+    case SOCKET_STATE_FAILED:
+    case SOCKET_STATE_TIMEOUT: // the engine's threads ended: close, or sends would pile up
+    case SOCKET_STATE_CLOSED:  // the server closed: the engine is done with this connection
         CloseGameSocket();
         break;
     default: break;

@@ -6,6 +6,7 @@
 #include "platform/network/ASN1Messages.h"
 #include "platform/network/Asn1LooseMessages.h"
 #include "platform/network/Ber.h"
+#include "platform/network/QuorMessageTags.h"
 #include "platform/network/QuorNetworkSession.h"
 #include "platform/network/QuorSessionEngine.h"
 #include "platform/network/QuorSessionGuard.h"
@@ -19,49 +20,6 @@ const int kTextLoginFailed = 12;
 const int kTextBadAccount = 18;
 const int kTextNameTaken = 31;
 const int kTextBanned = 32;
-
-// Tags of the server's messages.
-enum : int {
-    TAG_CONNECT_ACK = 2,
-    TAG_LOGIN_REPLY = 6,
-    TAG_LOBBY_PLAYERS = 8,
-    TAG_ACHIEVEMENTS = 11,
-    TAG_ROOM = 12,
-    TAG_GAME_DATA = 13,
-    TAG_TOURNAMENT_SCORES = 16,
-    TAG_KEY_VALUE = 17,
-    TAG_PLAYER_LIST = 20,
-    TAG_FOLLOW = 21,
-    TAG_FOLLOWED = 22,
-    TAG_LANGUAGES = 29,
-    TAG_LANGUAGE_PACK = 31,
-    TAG_THEME_PACK = 33,
-    TAG_CHALLENGE = 39,
-    TAG_CHALLENGE_ANSWER = 40,
-    TAG_KEEP_ALIVE = 44,
-    TAG_NOTIFICATION = 45,
-    TAG_IMAGE_AND_LINK = 52,
-    TAG_LOGIN_CHALLENGE = 58,
-    TAG_CHAT = 64,
-    TAG_ROOM_CLOSED = 71,
-    TAG_PLAYER_LEFT = 72,
-    TAG_MATCH_RESULTS = 75,
-    TAG_ADVERTISEMENT = 80,
-    TAG_PLAYER_IMAGE = 85,
-    TAG_DATA_FILES = 87,
-    TAG_DATA_CHUNK = 89,
-    TAG_COINS = 91,
-    TAG_SHOP_GROUPS = 93,
-    TAG_SHOP_ITEMS = 97,
-    TAG_SHOP_ICON = 100,
-    TAG_BUY_OPTIONS = 103,
-    TAG_BUY_RESPONSE = 105,
-    TAG_ITEM_STATE = 106,
-    TAG_USER_NAME_ACK = 108,
-    TAG_EMAIL_ACK = 110,
-    TAG_GIFT_ITEMS = 114,
-    TAG_BUY_PLAYER_ITEMS = 116,
-};
 
 // Connect acknowledgement results.
 const int kAckServerMessage = -1;
@@ -168,7 +126,7 @@ void CQuorNetworkSession::HandleGameMessage(const char* message, int size)
     CQuorSessionGuard guard(this);
     if (size <= 0 || !Live()) return;
     switch (BerReadTag(message, size)) {
-    case TAG_ROOM: {
+    case QUOR_MSG_ROOM: {
         int64_t roomId = 0;
         CQuorLobbyPlayerItemArray players;
         int serverFlag = 0, flag3 = 0, value5 = 0;
@@ -182,7 +140,7 @@ void CQuorNetworkSession::HandleGameMessage(const char* message, int size)
                 [&](GameObserver* o) { o->OnMatchStarted(this, m_ownPlayerId, m_gameServerFlag); });
         return;
     }
-    case TAG_GAME_DATA: {
+    case QUOR_MSG_RELAY_DATA: {
         int length = 0;
         if (BerReadRelayData(message, size, m_relayBuffer, kRelayCapacity, &length) != TE_OK)
             return;
@@ -190,13 +148,13 @@ void CQuorNetworkSession::HandleGameMessage(const char* message, int size)
                 [&](GameObserver* o) { o->OnGameData(this, m_relayBuffer, length); });
         return;
     }
-    case TAG_KEEP_ALIVE: {
+    case QUOR_MSG_KEEP_ALIVE: {
         int value = -1;
         if (BerReadKeepAlive(message, size, &value) == TE_OK && value >= 0 && m_gameEngine)
             m_gameEngine->Send(message, size);
         return;
     }
-    case TAG_PLAYER_LEFT: {
+    case QUOR_MSG_PLAYER_LEFT: {
         int64_t roomId = 0;
         int playerId = 0;
         if (BerReadPlayerLeft(message, size, &roomId, &playerId) == TE_OK && roomId == m_roomId)
@@ -213,9 +171,9 @@ void CQuorNetworkSession::HandleLobbyMessage(const char* message, int size)
     if (size <= 0 || !Live()) return;
     m_silenceTimer = 0;
     switch (BerReadTag(message, size)) {
-    case TAG_CONNECT_ACK: OnConnectAck(message, size); return;
-    case TAG_LOGIN_REPLY: OnLoginReply(message, size); return;
-    case TAG_LOBBY_PLAYERS: {
+    case QUOR_MSG_CONNECT_ACK: OnConnectAck(message, size); return;
+    case QUOR_MSG_LOGIN_REPLY: OnLoginReply(message, size); return;
+    case QUOR_MSG_LOBBY_PLAYERS: {
         CQuorLobbyPlayerItemArray players;
         int v1 = -1, v2 = -1, v3 = -1;
         BerReadLobbyPlayers(message, size, &players, &v1, &v2, &v3);
@@ -223,7 +181,7 @@ void CQuorNetworkSession::HandleLobbyMessage(const char* message, int size)
         ForEach(m_lobbyObservers, [&](LobbyObserver* o) { o->OnPlayerList(this, v1, v2, v3); });
         return;
     }
-    case TAG_ACHIEVEMENTS: {
+    case QUOR_MSG_ACHIEVEMENT_LIST: {
         int v0 = 0, v1 = 0, v2 = 0, v4 = -1;
         CQuorAchievementInfoArray list;
         CASN1AchievementList decoder(&v0, &v1, &v2, &list, &v4);
@@ -232,7 +190,7 @@ void CQuorNetworkSession::HandleLobbyMessage(const char* message, int size)
                 [&](LobbyObserver* o) { o->OnAchievementList(v0, v1, v2, list, v4); });
         return;
     }
-    case TAG_ROOM: {
+    case QUOR_MSG_ROOM: {
         if (m_gameEngine && m_gameEngine->IsConnected(false)) return;
         int64_t roomId = 0;
         CQuorLobbyPlayerItemArray players;
@@ -243,7 +201,7 @@ void CQuorNetworkSession::HandleLobbyMessage(const char* message, int size)
             JoinGameServer(roomId, players, address, serverFlag);
         return;
     }
-    case TAG_TOURNAMENT_SCORES: {
+    case QUOR_MSG_TOURNAMENT_SCORES: {
         CTorvelStringArray names;
         CQuorTournamentScoresArray scores;
         int mode = 0;
@@ -254,7 +212,7 @@ void CQuorNetworkSession::HandleLobbyMessage(const char* message, int size)
         FreeTournamentScores(scores);
         return;
     }
-    case TAG_KEY_VALUE: {
+    case QUOR_MSG_KEY_VALUE: {
         CTorvelString key, value;
         CASN1KeyValue decoder(&key, &value);
         decoder.Decode(message, size);
@@ -264,13 +222,13 @@ void CQuorNetworkSession::HandleLobbyMessage(const char* message, int size)
         if (entry.callback) entry.callback(key, value, entry.userData);
         return;
     }
-    case TAG_PLAYER_LIST: OnPlayerListReply(message, size); return;
-    case TAG_FOLLOW:
-    case TAG_FOLLOWED: {
+    case QUOR_MSG_PLAYER_LIST: OnPlayerListReply(message, size); return;
+    case QUOR_MSG_FOLLOW:
+    case QUOR_MSG_FOLLOW_BACK: {
         int v[4] = {0, 0, 0, 0};
         CTorvelString text4, text5;
         BerReadFollow(message, size, &v[0], &v[1], &v[2], &v[3], &text4, &text5);
-        bool follow = BerReadTag(message, size) == TAG_FOLLOW;
+        bool follow = BerReadTag(message, size) == QUOR_MSG_FOLLOW;
         int playerId = follow ? v[1] : v[0];
         int kind = follow ? v[2] : WrapAdd(v[2], 2);
         ForEach(m_lobbyObservers, [&](LobbyObserver* o) {
@@ -278,11 +236,11 @@ void CQuorNetworkSession::HandleLobbyMessage(const char* message, int size)
         });
         return;
     }
-    case TAG_LANGUAGES: OnAvailableLanguages(message, size); return;
-    case TAG_LANGUAGE_PACK: OnLanguagePack(message, size); return;
-    case TAG_THEME_PACK: OnThemePack(message, size); return;
-    case TAG_CHALLENGE: OnChallenge(message, size); return;
-    case TAG_CHALLENGE_ANSWER: {
+    case QUOR_MSG_LANGUAGES: OnAvailableLanguages(message, size); return;
+    case QUOR_MSG_LANGUAGE_PACK: OnLanguagePack(message, size); return;
+    case QUOR_MSG_THEME_PACK: OnThemePack(message, size); return;
+    case QUOR_MSG_CHALLENGE_RECEIVED: OnChallenge(message, size); return;
+    case QUOR_MSG_CHALLENGE_ANSWER: {
         int v0 = 0, v1 = 0, v2 = 0, v3 = 0;
         CTorvelString name, text;
         BerReadChallengeAnswer(message, size, &v0, &v1, &v2, &v3, &name, &text);
@@ -290,13 +248,13 @@ void CQuorNetworkSession::HandleLobbyMessage(const char* message, int size)
                 [&](LobbyObserver* o) { o->OnChallengeAnswer(this, v2, name, text, v0); });
         return;
     }
-    case TAG_KEEP_ALIVE: {
+    case QUOR_MSG_KEEP_ALIVE: {
         int value = -1;
         if (BerReadKeepAlive(message, size, &value) == TE_OK && value >= 0 && m_lobbyEngine)
             m_lobbyEngine->Send(message, size);
         return;
     }
-    case TAG_NOTIFICATION: {
+    case QUOR_MSG_NOTIFICATION: {
         int kind = 0, value = 0;
         CTorvelString text;
         CASN1Notification decoder(&kind, &text, &value);
@@ -305,7 +263,7 @@ void CQuorNetworkSession::HandleLobbyMessage(const char* message, int size)
                 [&](StatusObserver* o) { o->OnNotification(this, kind, value, text); });
         return;
     }
-    case TAG_IMAGE_AND_LINK: {
+    case QUOR_MSG_IMAGE_AND_LINK: {
         CTorvelString key, link, label, text;
         CBlock image;
         CASN1ImageAndLink decoder(&key, &image.bytes, &image.length, &link, &label, &text);
@@ -315,7 +273,7 @@ void CQuorNetworkSession::HandleLobbyMessage(const char* message, int size)
         });
         return;
     }
-    case TAG_LOGIN_CHALLENGE: {
+    case QUOR_MSG_LOGIN_CHALLENGE: {
         LoginObserver* observer = m_loginObserver;
         if (!observer) return;
         m_loginObserver = nullptr;
@@ -327,20 +285,20 @@ void CQuorNetworkSession::HandleLobbyMessage(const char* message, int size)
             observer->OnLoginFailed(this, m_host->GetLanguageText(kTextBadAccount));
         return;
     }
-    case TAG_CHAT: {
+    case QUOR_MSG_CHAT: {
         CQuorChatEntry entry;
         CASN1ChatMessage decoder(&entry.kind, &entry.text, &entry.playerId);
         decoder.Decode(message, size);
         if (m_host) m_host->OnChatMessage(entry, 1);
         return;
     }
-    case TAG_ROOM_CLOSED: {
+    case QUOR_MSG_ROOM_CLOSED: {
         int tag = 0, flags = 0;
         Asn1ReadIntMessage(CAsn1IntBinding{&tag, &flags}, message, size);
         ForEach(m_lobbyObservers, [&](LobbyObserver* o) { o->OnRoomClosed(flags); });
         return;
     }
-    case TAG_MATCH_RESULTS: {
+    case QUOR_MSG_MATCH_RESULTS: {
         CQuorMatchResultArray results;
         BerReadMatchResults(message, size, &results);
         for (int i = 0; i < results.Count() && Live(); ++i)
@@ -348,7 +306,7 @@ void CQuorNetworkSession::HandleLobbyMessage(const char* message, int size)
                     [&](LobbyObserver* o) { o->OnMatchResult(this, i, results.At(i)); });
         return;
     }
-    case TAG_ADVERTISEMENT: {
+    case QUOR_MSG_ADVERTISEMENT: {
         CTorvelString title, link, text6, text8, text9;
         CBlock image;
         int time1 = 0, time2 = 0, flags = 0;
@@ -362,14 +320,14 @@ void CQuorNetworkSession::HandleLobbyMessage(const char* message, int size)
         });
         return;
     }
-    case TAG_PLAYER_IMAGE: OnPlayerImage(message, size); return;
-    case TAG_DATA_FILES: {
+    case QUOR_MSG_IMAGE: OnPlayerImage(message, size); return;
+    case QUOR_MSG_DATA_FILE_LIST: {
         CQuorItemDataArray packs;
         Asn1ReadDataFileList(CAsn1DataFileListBinding{&packs}, message, size);
         ForEach(m_lobbyObservers, [&](LobbyObserver* o) { o->OnDataFileList(packs); });
         return;
     }
-    case TAG_DATA_CHUNK: {
+    case QUOR_MSG_DATA_CHUNK: {
         int packId = -1, offset = -1, remaining = 0;
         CBlock chunk;
         Asn1ReadDataFileChunk(
@@ -381,27 +339,27 @@ void CQuorNetworkSession::HandleLobbyMessage(const char* message, int size)
             });
         return;
     }
-    case TAG_COINS: {
+    case QUOR_MSG_COINS: {
         int tag = 0, coins = -1;
         Asn1ReadIntMessage(CAsn1IntBinding{&tag, &coins}, message, size);
         ForEach(m_lobbyObservers, [&](LobbyObserver* o) { o->OnCoinsChanged(coins); });
         return;
     }
-    case TAG_SHOP_GROUPS: {
+    case QUOR_MSG_SHOP_GROUPS: {
         int kind = -1;
         CQuorShopGroupArray groups;
         Asn1ReadShopGroups(CAsn1ShopGroupsBinding{&kind, &groups}, message, size);
         ForEach(m_lobbyObservers, [&](LobbyObserver* o) { o->OnShopGroups(kind, groups); });
         return;
     }
-    case TAG_SHOP_ITEMS: {
+    case QUOR_MSG_SHOP_ITEMS: {
         int kind = -1, first = -1;
         CQuorShopItemDataArray items;
         Asn1ReadShopItems(CAsn1ShopItemsBinding{&kind, &first, &items}, message, size);
         ForEach(m_lobbyObservers, [&](LobbyObserver* o) { o->OnShopItems(kind, first, items); });
         return;
     }
-    case TAG_SHOP_ICON: {
+    case QUOR_MSG_SHOP_ITEM_ICON: {
         int itemId = -1, kind = -1;
         CBlock image;
         Asn1ReadShopItemIcon(CAsn1ShopItemIconBinding{&itemId, &kind, &image.bytes, &image.length},
@@ -412,7 +370,7 @@ void CQuorNetworkSession::HandleLobbyMessage(const char* message, int size)
             });
         return;
     }
-    case TAG_BUY_OPTIONS: {
+    case QUOR_MSG_BUY_ITEM_OPTIONS: {
         int v0 = -1, v1 = 0;
         CTorvelString error;
         CQuorBuyItemPlayerInfoArray options;
@@ -422,7 +380,7 @@ void CQuorNetworkSession::HandleLobbyMessage(const char* message, int size)
                 [&](LobbyObserver* o) { o->OnBuyItemOptions(v0, v1, error, options); });
         return;
     }
-    case TAG_BUY_RESPONSE: {
+    case QUOR_MSG_CONFIRM_BUY_ITEM_RESPONSE: {
         int itemId = -1, kind = 0;
         CTorvelString error;
         CASN1ConfirmBuyItemResponse decoder(&itemId, &kind, &error);
@@ -431,7 +389,7 @@ void CQuorNetworkSession::HandleLobbyMessage(const char* message, int size)
                 [&](LobbyObserver* o) { o->OnConfirmBuyItemResponse(itemId, kind, error); });
         return;
     }
-    case TAG_ITEM_STATE: {
+    case QUOR_MSG_UPDATE_ITEM_STATE_RESPONSE: {
         int itemId = -1, state = 0, cleared = -1;
         CTorvelString error;
         CASN1UpdateItemStateResponse decoder(&itemId, &state, &error, &cleared);
@@ -441,14 +399,14 @@ void CQuorNetworkSession::HandleLobbyMessage(const char* message, int size)
         });
         return;
     }
-    case TAG_USER_NAME_ACK:
-    case TAG_EMAIL_ACK: {
+    case QUOR_MSG_CONFIRM_USER_NAME_ACK:
+    case QUOR_MSG_CONFIRM_EMAIL_ACK: {
         LoginObserver* observer = m_loginObserver;
         if (!observer) return;
         m_loginObserver = nullptr;
         int code = 0;
         CTorvelString text;
-        bool name = BerReadTag(message, size) == TAG_USER_NAME_ACK;
+        bool name = BerReadTag(message, size) == QUOR_MSG_CONFIRM_USER_NAME_ACK;
         int used = 0;
         if (name) {
             CASN1ConfirmUserNameACK decoder(&code, &text);
@@ -464,7 +422,7 @@ void CQuorNetworkSession::HandleLobbyMessage(const char* message, int size)
             observer->OnEmailConfirmed(this, code, text);
         return;
     }
-    case TAG_GIFT_ITEMS: {
+    case QUOR_MSG_PLAYER_GIFT_ITEMS: {
         int value = -1;
         CTorvelString error;
         CQuorShopItemDataArray items;
@@ -474,7 +432,7 @@ void CQuorNetworkSession::HandleLobbyMessage(const char* message, int size)
                 [&](LobbyObserver* o) { o->OnPlayerGiftItems(value, error, items); });
         return;
     }
-    case TAG_BUY_PLAYER_ITEMS: {
+    case QUOR_MSG_CONFIRM_BUY_PLAYER_ITEMS_RESPONSE: {
         int v0 = -1, v1 = -1;
         CTorvelString error;
         CASN1ConfirmBuyPlayerItemsResponse decoder(&v0, &v1, &error);

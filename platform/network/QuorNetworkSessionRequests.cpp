@@ -8,29 +8,12 @@
 #include "platform/network/ASN1Messages.h"
 #include "platform/network/Asn1LooseMessages.h"
 #include "platform/network/Ber.h"
+#include "platform/network/QuorMessageTags.h"
 #include "platform/network/QuorNetworkSession.h"
 #include "platform/network/QuorSessionEngine.h"
 #include "platform/network/QuorSessionGuard.h"
 
 namespace {
-
-// Tags of the client's messages.
-enum : int {
-    TAG_LANGUAGE_LIST = 28,
-    TAG_CHAT_AVATARS = 18,
-    TAG_PLAYER_STATE = 92,
-    TAG_SHOP_GROUPS_REQUEST = 90,
-    TAG_ITEM_LIST_DONE = 94,
-    TAG_SHOP_ITEMS_REQUEST = 96,
-    TAG_SELECT_ITEM = 98,
-    TAG_DATA_FILE = 101,
-    TAG_ITEM_STATE_REQUEST = 102,
-    TAG_BUY_ITEM = 104,
-    TAG_ADVERTISEMENT_DONE = 112,
-    TAG_GIFT_PLAYERS = 113,
-    TAG_DATA_CHUNK_REQUEST = 88,
-    TAG_IMAGE_AND_LINK_REQUEST = 51,
-};
 
 const int kFollowKind = 1;
 const int kFollowedKind = 3;
@@ -165,7 +148,7 @@ void CQuorNetworkSession::SendPlayerState(int value)
 {
     CQuorSessionGuard guard(this);
     if (!LobbyReport()) return;
-    int tag = TAG_PLAYER_STATE;
+    int tag = QUOR_MSG_PLAYER_STATE;
     int v = value;
     SendWritten(m_lobbyEngine, [&](char* out, int room) {
         return Asn1WriteIntMessage(CAsn1IntBinding{&tag, &v}, out, room);
@@ -187,7 +170,7 @@ void CQuorNetworkSession::RequestLanguageList()
 {
     CQuorSessionGuard guard(this);
     if (!LobbyReport()) return;
-    CASN1_Message message(TAG_LANGUAGE_LIST);
+    CASN1_Message message(QUOR_MSG_GET_LANGUAGES);
     SendClass(message, m_lobbyEngine);
 }
 
@@ -224,7 +207,7 @@ void CQuorNetworkSession::SendAdvertisementDone()
 {
     CQuorSessionGuard guard(this);
     if (!LobbyReport()) return;
-    int tag = TAG_ADVERTISEMENT_DONE;
+    int tag = QUOR_MSG_ADVERTISEMENT_DONE;
     SendWritten(m_lobbyEngine, [&](char* out, int room) {
         return Asn1WriteEmptyMessage(CAsn1TagBinding{&tag}, out, room);
     });
@@ -253,7 +236,7 @@ void CQuorNetworkSession::RequestChatAvatars(CQuorPlayerListCallback callback, v
 {
     CQuorSessionGuard guard(this);
     if (!LobbyReport()) return;
-    int tag = TAG_CHAT_AVATARS;
+    int tag = QUOR_MSG_CHAT_AVATARS_REQUEST;
     int64_t room = m_roomId;
     SendWritten(m_lobbyEngine, [&](char* out, int size) {
         return Asn1WriteInt64Message(CAsn1Int64Binding{&tag, &room}, out, size);
@@ -279,11 +262,13 @@ void CQuorNetworkSession::SetFollow(int targetId, int kind, int value, const CTo
     if (!m_lobbyEngine || !Live()) return;
     if (kind == kFollowKind)
         SendWritten(m_lobbyEngine, [&](char* out, int room) {
-            return BerWriteFollow(out, room, 21, targetId, m_ownPlayerId, 1, value, text);
+            return BerWriteFollow(out, room, QUOR_MSG_FOLLOW, targetId, m_ownPlayerId, 1, value,
+                                  text);
         });
     else if (kind == kFollowedKind)
         SendWritten(m_lobbyEngine, [&](char* out, int room) {
-            return BerWriteFollow(out, room, 22, m_ownPlayerId, targetId, 1, value, text);
+            return BerWriteFollow(out, room, QUOR_MSG_FOLLOW_BACK, m_ownPlayerId, targetId, 1,
+                                  value, text);
         });
 }
 
@@ -367,7 +352,7 @@ void CQuorNetworkSession::RequestImageAndLink(const CTorvelString& text, const C
     CQuorSessionGuard guard(this);
     if (!LobbyReport()) return;
     CTorvelString a = text, b = text2;
-    CASN1String2Message message(TAG_IMAGE_AND_LINK_REQUEST, &a, &b);
+    CASN1String2Message message(QUOR_MSG_GET_IMAGE_AND_LINK, &a, &b);
     SendClass(message, m_lobbyEngine);
 }
 
@@ -404,7 +389,7 @@ void CQuorNetworkSession::RequestShopGroups()
 {
     CQuorSessionGuard guard(this);
     if (!LobbyReport()) return;
-    int tag = TAG_SHOP_GROUPS_REQUEST;
+    int tag = QUOR_MSG_GET_SHOP_GROUPS;
     SendWritten(m_lobbyEngine, [&](char* out, int room) {
         return Asn1WriteEmptyMessage(CAsn1TagBinding{&tag}, out, room);
     });
@@ -414,7 +399,7 @@ void CQuorNetworkSession::RequestShopItems(int a, int count, int offset)
 {
     CQuorSessionGuard guard(this);
     if (!LobbyReport()) return;
-    int tag = TAG_SHOP_ITEMS_REQUEST;
+    int tag = QUOR_MSG_GET_SHOP_ITEMS;
     SendWritten(m_lobbyEngine, [&](char* out, int room) {
         return Asn1WriteThreeIntMessage(CAsn1ThreeIntBinding{&tag, &a, &count, &offset}, out, room);
     });
@@ -446,7 +431,7 @@ void CQuorNetworkSession::BuyItem(int a, int b, const CTorvelIntArray* itemIds)
         SendClass(message, m_lobbyEngine);
         return;
     }
-    int tag = TAG_BUY_ITEM;
+    int tag = QUOR_MSG_CONFIRM_BUY_ITEM;
     SendWritten(m_lobbyEngine, [&](char* out, int room) {
         return Asn1WriteTwoIntMessage(CAsn1TwoIntBinding{&tag, &a, &b}, out, room);
     });
@@ -466,7 +451,7 @@ void CQuorNetworkSession::SelectItem(int itemId, int flag)
 {
     CQuorSessionGuard guard(this);
     if (!LobbyReport()) return;
-    int tag = TAG_SELECT_ITEM, selected = flag ? 1 : 0;
+    int tag = QUOR_MSG_SELECT_ITEM, selected = flag ? 1 : 0;
     SendWritten(m_lobbyEngine, [&](char* out, int room) {
         return Asn1WriteTwoIntMessage(CAsn1TwoIntBinding{&tag, &itemId, &selected}, out, room);
     });
@@ -476,7 +461,7 @@ void CQuorNetworkSession::SetItemState(int itemId, int state)
 {
     CQuorSessionGuard guard(this);
     if (!LobbyReport()) return;
-    int tag = TAG_ITEM_STATE_REQUEST;
+    int tag = QUOR_MSG_SET_ITEM_STATE;
     SendWritten(m_lobbyEngine, [&](char* out, int room) {
         return Asn1WriteTwoIntMessage(CAsn1TwoIntBinding{&tag, &itemId, &state}, out, room);
     });
@@ -486,7 +471,7 @@ void CQuorNetworkSession::SendItemListDone()
 {
     CQuorSessionGuard guard(this);
     if (!LobbyReport()) return;
-    int tag = TAG_ITEM_LIST_DONE;
+    int tag = QUOR_MSG_ITEM_LIST_DONE;
     SendWritten(m_lobbyEngine, [&](char* out, int room) {
         return Asn1WriteEmptyMessage(CAsn1TagBinding{&tag}, out, room);
     });
@@ -496,7 +481,7 @@ void CQuorNetworkSession::RequestGiftPlayers(int a)
 {
     CQuorSessionGuard guard(this);
     if (!LobbyReport()) return;
-    int tag = TAG_GIFT_PLAYERS;
+    int tag = QUOR_MSG_GET_GIFT_PLAYERS;
     SendWritten(m_lobbyEngine, [&](char* out, int room) {
         return Asn1WriteIntMessage(CAsn1IntBinding{&tag, &a}, out, room);
     });
@@ -506,7 +491,7 @@ int CQuorNetworkSession::RequestDataFile(int a, int b)
 {
     CQuorSessionGuard guard(this);
     if (!LobbyReport()) return 0;
-    int tag = TAG_DATA_FILE;
+    int tag = QUOR_MSG_GET_DATA_FILE;
     SendWritten(m_lobbyEngine, [&](char* out, int room) {
         return Asn1WriteTwoIntMessage(CAsn1TwoIntBinding{&tag, &a, &b}, out, room);
     });
@@ -517,7 +502,7 @@ void CQuorNetworkSession::RequestDataChunk(int file, int offset, int size)
 {
     CQuorSessionGuard guard(this);
     if (!LobbyReport()) return;
-    int tag = TAG_DATA_CHUNK_REQUEST;
+    int tag = QUOR_MSG_GET_DATA_CHUNK;
     SendWritten(m_lobbyEngine, [&](char* out, int room) {
         return Asn1WriteThreeIntMessage(CAsn1ThreeIntBinding{&tag, &file, &offset, &size}, out,
                                         room);

@@ -328,6 +328,7 @@ private:
 
     // Connection tests of the requests.
     bool LobbyReport();
+    bool BeginLogin(LoginObserver* observer);
     bool Live() const { return !m_stopped; }
     template <class Message>
     void SendClass(Message& message, CSocketEngine* engine);

@@ -61,15 +61,23 @@ void CQuorNetworkSession::SendBytes(CSocketEngine* engine, const char* data, int
     if (engine) engine->Send(data, size);
 }
 
+// Login and ExternalLogin: refused while the lobby is closed; otherwise state 4, the
+// login timer from 0 and the observer pending.
+bool CQuorNetworkSession::BeginLogin(LoginObserver* observer)
+{
+    if (!m_lobbyEngine || !Live() || (m_statusWord & 0xFF) == LOBBY_CLOSED) return false;
+    SetState(LOBBY_LOGIN_SENT);
+    if (!Live()) return false;
+    m_loginTimer = 0;
+    m_loginObserver = observer;
+    return true;
+}
+
 int CQuorNetworkSession::Login(const CTorvelString& user, const CTorvelString& password,
                                LoginObserver* observer)
 {
     CQuorSessionGuard guard(this);
-    if (!m_lobbyEngine || !Live() || (m_statusWord & 0xFF) == LOBBY_CLOSED) return 0;
-    SetState(LOBBY_LOGIN_SENT);
-    if (!Live()) return 0;
-    m_loginTimer = 0;
-    m_loginObserver = observer;
+    if (!BeginLogin(observer)) return 0;
     CTorvelString empty;
     SendWritten(m_lobbyEngine, [&](char* out, int room) {
         return BerWriteLogin(out, room, user, password, 1, empty);
@@ -96,11 +104,7 @@ int CQuorNetworkSession::ExternalLogin(int loginType, const CTorvelString& exter
                                        LoginObserver* observer)
 {
     CQuorSessionGuard guard(this);
-    if (!m_lobbyEngine || !Live() || (m_statusWord & 0xFF) == LOBBY_CLOSED) return 0;
-    SetState(LOBBY_LOGIN_SENT);
-    if (!Live()) return 0;
-    m_loginTimer = 0;
-    m_loginObserver = observer;
+    if (!BeginLogin(observer)) return 0;
     int type = loginType;
     CTorvelString id = externalId, token = externalToken, third = text, mail = email;
     CASN1ExternalLogin message(&type, &id, &token, &third, &mail);

@@ -39,6 +39,26 @@ protected:
         session->OnGameSocketData(bytes.data(), static_cast<int>(bytes.size()));
     }
 
+    // One message fed on the lobby or the game connection reports its line last (a match
+    // result per record), or nothing for an empty line.
+    void ExpectRow(const char* name, const std::string& message, const std::string& line,
+                   bool lobby)
+    {
+        SCOPED_TRACE(name);
+        recorder.lines.clear();
+        if (lobby)
+            Lobby(message);
+        else
+            Game(message);
+        if (line.empty()) {
+            EXPECT_EQ(recorder.lines.size(), 0u) << recorder.All();
+            return;
+        }
+        ASSERT_EQ(recorder.lines.size(), line.rfind("matchResult", 0) == 0 ? 2u : 1u)
+            << recorder.All();
+        EXPECT_EQ(recorder.lines.back(), line);
+    }
+
     CFakeSessionHost host;
     CRecordingSessionObserver recorder;
     CQuorNetworkSession* session = nullptr;
@@ -155,18 +175,7 @@ TEST_F(SessionFixture, EveryLobbyRowReachesItsObserver)
         {"17 for a key nobody asked for", Msg().Str(0, "k").Str(1, "v").Message(17), ""},
         {"85 for nobody", Msg().Int(0, 4).Int(1, 0).Str(2, "I").Message(85), ""},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        recorder.lines.clear();
-        Lobby(row.message);
-        if (row.line.empty()) {
-            EXPECT_EQ(recorder.lines.size(), 0u) << recorder.All();
-        } else {
-            ASSERT_EQ(recorder.lines.size(), row.line.rfind("matchResult", 0) == 0 ? 2u : 1u)
-                << recorder.All();
-            EXPECT_EQ(recorder.lines.back(), row.line);
-        }
-    }
+    for (const auto& row : rows) ExpectRow(row.name, row.message, row.line, true);
     EXPECT_EQ(session->GetLobby()->Count(), 1);
 }
 
@@ -205,17 +214,7 @@ TEST_F(SessionFixture, GameRows)
         {"72 of another room", Msg().Int(0, 5).Int(1, 9).Message(72), ""},
         {"44 with -1 is not echoed", Msg().Int(0, -1).Message(44), ""},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        recorder.lines.clear();
-        Game(row.message);
-        if (row.line.empty()) {
-            EXPECT_EQ(recorder.lines.size(), 0u) << recorder.All();
-        } else {
-            ASSERT_EQ(recorder.lines.size(), 1u) << recorder.All();
-            EXPECT_EQ(recorder.lines.back(), row.line);
-        }
-    }
+    for (const auto& row : rows) ExpectRow(row.name, row.message, row.line, false);
     EXPECT_EQ(recorder.gameData[0], "payload");
     EXPECT_EQ(session->GetLobby()->Count(), 2);
 }

@@ -205,4 +205,7 @@ BENCHMARK(BM_PlainGLQuads)->Unit(benchmark::kMicrosecond);
 
 const bool kRatio = ThornetBenchRatio("500 quads of one texture, renderer / hand-written GL",
                                       "BM_RendererQuads", "BM_PlainGLQuads", 1.0);
+// At most 40 GL calls a frame.
+const bool kCalls = ThornetBenchBudget("GL calls a frame, renderer, 500 quads", "BM_RendererQuads",
+                                       "gl_calls_per_frame", 1.0, 40.5);
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
-// Private to the shell: small helpers its sources and its window backend share.
+// Small helpers that the shell's sources and its window backend share.
+// Private to the folder.
 #include "engine/runtime/TorvelString.h"
 
 #include <string>

@@ -1,7 +1,8 @@
 #pragma once
 // The element creators of the layout kinds (the classes of platform/ui/layouts): pages,
-// scrolling areas, grids and lists, dividers, aspect and anchor layouts. Private to the
-// loader; UILayoutSchema.cpp holds the table that names the kinds.
+// scrolling areas, grids and lists, dividers, aspect and anchor layouts. UILayoutSchema.cpp
+// holds the table that names the kinds.
+// Private to the folder.
 class CTorvelXMLDataNode;
 class CUIXMLLoader;
 class CWidget;

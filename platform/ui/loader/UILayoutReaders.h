@@ -1,7 +1,7 @@
 #pragma once
 // The attribute readers that the element creators of several kinds share: widget creation
 // for a kind, images, blend colours, scrolling, spacing, borders, list modes and buttons.
-// Private to the loader.
+// Private to the folder.
 #include "engine/runtime/Rect.h"
 #include "platform/ui/loader/UIXMLLoader.h"
 #include "platform/ui/widgets/Widget.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The element kinds of the layout files: the creator of each kind, which reads the kind's
-// own attributes, and the event names that bind handlers to widget classes. Private to the
-// loader.
+// own attributes, and the event names that bind handlers to widget classes.
+// Private to the folder.
 #include "platform/ui/UICallback.h"
 
 class CUIXMLLoader;

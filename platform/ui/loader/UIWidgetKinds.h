@@ -1,7 +1,8 @@
 #pragma once
 // The element creators of the widget kinds (the classes of platform/ui/widgets): each reads
-// its kind's own attributes onto the candidate of that class or onto a new widget. Private
-// to the loader; UILayoutSchema.cpp holds the table that names the kinds.
+// its kind's own attributes onto the candidate of that class or onto a new widget.
+// UILayoutSchema.cpp holds the table that names the kinds.
+// Private to the folder.
 class CTorvelXMLDataNode;
 class CUIXMLLoader;
 class CWidget;

@@ -1,6 +1,7 @@
 #pragma once
 // Narrows a drawing target's clip to a rectangle (or lifts it) for the length of a scope and
-// puts the saved clip back at its end. Private to the widgets.
+// puts the saved clip back at its end.
+// Private to the folder.
 #include "engine/graphics/TorvelGraphicsContext.h"
 #include "engine/runtime/Rect.h"
 

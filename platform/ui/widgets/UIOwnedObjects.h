@@ -1,7 +1,7 @@
 #pragma once
 // Widgets that share an object no resource manager holds (a copy shares its original's
-// image or font) count their references here, so that exactly one of them frees it. Private
-// to the widgets.
+// image or font) count their references here, so that exactly one of them frees it.
+// Private to the folder.
 #include "engine/runtime/TorvelSortedMap.h"
 
 class UIOwnedObjects {

@@ -1,5 +1,6 @@
 #pragma once
-// Private to the X11 backend: the X11 headers (with their macros).
+// The X11 headers (with their macros), for the X11 backend only.
+// Private to the folder.
 #include "engine/runtime/shell/TorvelShellHelpers.h"
 
 #include <X11/XKBlib.h>

@@ -1,0 +1,199 @@
+// The whole start-up under an Xvfb of its own, with packs made by the test: the intro's
+// logo after a second, the menu's start page over the game after three. Both frames are
+// saved as PNG files in the test's scratch folder.
+#include "ResourceFixture.h"
+#include "app/StandInGame.h"
+#include "engine/runtime/TorvelTimer.h"
+#include "engine/runtime/TorvelTypes.h"
+#include "platform/application/QuorHallixApplication.h"
+#include "platform/frontend/QuorMenuState.h"
+
+#include <GLES2/gl2.h>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+// Mesa unloads its driver with the last EGL display; loaded for good, its lasting
+// allocations stay reachable instead of showing up as leaks of an unknown module.
+const bool g_driverKept = [] {
+    for (const char* path :
+         {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/dri/swrast_dri.so"})
+        if (dlopen(path, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE)) return true;
+    return false;
+}();
+
+constexpr int W = 800;
+constexpr int H = 480;
+constexpr uint32_t kTopBar = 0xFF2A6F97u;
+constexpr uint32_t kLastLogo = 0xFFE0A030u;
+
+std::string Source(const std::string& relative)
+{
+    std::ifstream in(std::string(THORNET_SOURCE_DIR) + "/" + relative, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Utf16(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        out.push_back(c);
+        out.push_back('\0');
+    }
+    return out;
+}
+
+// The packs of a start in the folder "display".
+void MakeDisplayPacks()
+{
+    const std::string d = "display";
+    std::filesystem::create_directories(ScratchPath(d));
+    std::string language = "NAME=English\r\nCODE=en\r\nFLAGS=\r\nSPECIAL_CHARS=0\r\n";
+    for (int i = 0; i <= 221; ++i)
+        language += std::to_string(i) + "=" +
+                    (i == 220 ? "Quor Hallix"
+                     : i == 3 ? "You are offline"
+                              : "text " + std::to_string(i)) +
+                    "\r\n";
+    WriteScratch(d + "/en.txt", Utf16(language));
+    MakePack(d + "/quorlanguage_en.tvp", {{"lang/en.txt", d + "/en.txt"}});
+
+    std::vector<std::pair<std::string, std::string>> layouts;
+    for (const char* layout : {"toast-root.xml", "ad-root.xml", "menu_root.xml"}) {
+        WriteScratch(d + "/" + layout, Source(std::string("content/quorlayouts/") + layout));
+        layouts.push_back({std::string("layouts/") + layout, d + "/" + layout});
+    }
+    MakePack(d + "/quorlayouts.tvp", layouts);
+
+    const std::pair<const char*, uint32_t> images[] = {
+        {"toast_bar.png", 0xE0202020u},
+        {"toast_icon_message.png", 0xFF40A0FFu},
+        {"toast_icon_challenge.png", 0xFFFF6040u},
+        {"toast_icon_achievement.png", 0xFFFFD040u},
+        {"menu_topbar.png", kTopBar},
+        {"menu_logo.png", 0xFFFFFFFFu},
+    };
+    std::vector<std::pair<std::string, std::string>> lobby;
+    for (const auto& image : images) {
+        WritePng(d + "/" + image.first, 16, 16, image.second);
+        lobby.push_back({std::string("lobby/") + image.first, d + "/" + image.first});
+    }
+    MakePack(d + "/quorlobby_480.tvp", lobby);
+    MakePack(d + "/quorfonts_480.tvp", {{"fonts/menu_logo.png", d + "/menu_logo.png"}});
+    MakePack(d + "/quorsounds.tvp", {{"sounds/menu_logo.png", d + "/menu_logo.png"}});
+
+    std::vector<std::pair<std::string, std::string>> intro;
+    for (int n = 1; n <= 12; ++n) {
+        const std::string name = "quorhallix_logo" + std::to_string(n) + ".jpg";
+        const uint32_t shade = (uint32_t)(n * 18);
+        WritePng(d + "/" + name, 200, 120,
+                 n == 12 ? kLastLogo : 0xFF000000u | (shade << 16) | (shade << 8) | 0x80u);
+        intro.push_back({"intro/" + name, d + "/" + name});
+    }
+    MakePack(d + "/quorintro.tvp", intro);
+    WriteScratch(d + "/theme.xml",
+                 "<THEME><config type=\"COLOR\"><color id=\"toast_text\" value=\"ffffff\"/>"
+                 "<color id=\"menu_title_text\" value=\"ffffff\"/></config></THEME>");
+    MakePack(d + "/quortheme_quorhallix-white.tvp",
+             {{"theme/theme_quorhallix-white.xml", d + "/theme.xml"}});
+    std::filesystem::remove(ScratchPath(d + "/settings.txt"));
+    WriteScratch(d + "/settings.txt", "[GRAPHICS]\nresx=800\nresy=480\nfullscreen=0\n");
+}
+
+std::vector<uint32_t> ReadBack()
+{
+    std::vector<uint8_t> rgba(static_cast<size_t>(W) * H * 4);
+    glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    std::vector<uint32_t> out(static_cast<size_t>(W) * H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const uint8_t* p = &rgba[(static_cast<size_t>(H - 1 - y) * W + x) * 4];
+            out[static_cast<size_t>(y) * W + x] =
+                0xff000000u | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+        }
+    return out;
+}
+
+void SavePng(const std::vector<uint32_t>& pixels, const std::string& name)
+{
+    static FakeGraphicsHost host;
+    CTorvelSurface s;
+    TorvelSurfaceDesc desc{W, H, 0, 6, 0, 0};
+    s.Create(&host, &desc);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const CRect one{x, y, x + 1, y + 1};
+            s.Fill(pixels[static_cast<size_t>(y) * W + x], &one);
+        }
+    s.SaveImage(CTorvelString(ScratchPath(name).c_str()));
+    s.Destroy();
+}
+
+bool Near(uint32_t a, uint32_t b, int tolerance)
+{
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int d = (int)((a >> shift) & 0xFF) - (int)((b >> shift) & 0xFF);
+        if (d > tolerance || d < -tolerance) return false;
+    }
+    return true;
+}
+
+// Takes the frame that is about to be presented at the chosen moments.
+class CDisplayApplication : public CQuorHallixApplication {
+public:
+    void Render() override
+    {
+        CQuorHallixApplication::Render();
+        const uint32_t now = m_clock.GetTimeMs() - m_start;
+        if (now >= 1000 && m_logo.empty()) m_logo = ReadBack();
+        if (now >= 3000 && m_menu.empty()) m_menu = ReadBack();
+    }
+    void StartClock()
+    {
+        m_clock.Init();
+        m_start = m_clock.GetTimeMs();
+    }
+    CTorvelTimer m_clock;
+    uint32_t m_start = 0;
+    std::vector<uint32_t> m_logo, m_menu;
+};
+} // namespace
+
+TEST(ApplicationDisplay, LogoAfterASecondAndTheStartPageAfterThree)
+{
+    MakeDisplayPacks();
+    CQuorMenuState::Maker menus;
+    CDisplayApplication* app = new CDisplayApplication;
+    app->SetExeFolder(CTorvelString(ScratchPath("display").c_str()));
+    app->SetMenuMaker(&menus);
+    app->StartClock();
+    ASSERT_EQ(TE_OK, app->Start(0, 480, 800, new CStandInGame));
+    for (int i = 0; i < 2000 && app->m_menu.empty(); ++i) {
+        app->Tick();
+        TorvelSleep(10);
+    }
+    ASSERT_FALSE(app->m_logo.empty());
+    ASSERT_FALSE(app->m_menu.empty());
+    SavePng(app->m_logo, "intro-1s.png");
+    SavePng(app->m_menu, "menu-3s.png");
+    const auto at = [](const std::vector<uint32_t>& px, int x, int y) {
+        return px[(size_t)y * W + x];
+    };
+    // A second in, the intro shows its logo (two pictures blending), centred on black.
+    EXPECT_FALSE(Near(0xFF000000u, at(app->m_logo, 400, 240), 40))
+        << std::hex << at(app->m_logo, 400, 240);
+    EXPECT_TRUE(Near(0xFF000000u, at(app->m_logo, 20, 20), 8))
+        << std::hex << at(app->m_logo, 20, 20);
+    // Three seconds in, the start page's bar lies over the game.
+    EXPECT_EQ(1, app->GetStateCount());
+    EXPECT_TRUE(Near(kTopBar, at(app->m_menu, 400, 10), 8)) << std::hex << at(app->m_menu, 400, 10);
+    EXPECT_TRUE(Near(0xFF101C2Cu, at(app->m_menu, 400, 300), 8))
+        << std::hex << at(app->m_menu, 400, 300);
+    app->Close();
+    delete app;
+}

@@ -24,6 +24,9 @@ public:
     virtual CKibMatchSimulator* GetPlaySimulator() = 0;
     // The play screen's match clock, read anew.
     virtual uint32_t UpdatePlayClock() = 0;
+    // Moves the play screen's match clock forward so that it reads t now (t is later than
+    // its reading); it runs on from there.
+    virtual void AdvancePlayClock(uint32_t t) = 0;
     // Whether the board the player sees shows the match as over.
     virtual int IsDisplayOver() = 0;
 };

@@ -60,12 +60,19 @@ void CKibPeerLink::ResetGameClock()
     m_clockNow = m_host->GetTimeMs();
     m_replyDelay = int(m_clockNow - m_clockBase);
     m_requestPending = 0;
+    m_requestWaits = 0;
 }
 
 void CKibPeerLink::RequestClockSync()
 {
-    if (m_requestPending) return;
+    DeliverKeptPackets();
+    // Each request confirms this device's time to the peer. One that is never answered (the
+    // peer's play screen gone, or its answer lost) must not stop requests for the rest of the
+    // match: this device's time would reach the peer only with its orders and answers, and
+    // both snapshots would fall behind.
+    if (m_requestPending && ++m_requestWaits < KIB_CLOCK_REQUEST_LAPSE) return;
     m_requestPending = 1;
+    m_requestWaits = 0;
     CKibMatchSimulator* sim = m_host->GetPlaySimulator();
     if (!sim) return;
     const uint32_t now = m_host->UpdatePlayClock();
@@ -86,12 +93,63 @@ void CKibPeerLink::SendOrder(const CKibOrderPacket& order)
 int CKibPeerLink::GameDataReceived(const uint8_t* bytes, size_t size)
 {
     if (!bytes || size == 0) return TE_ERR_NOTHING;
+    // A device that gets the room later or loads longer creates its play screen seconds
+    // after the peer, whose first orders and requests may come first. Dropping them would
+    // leave the two devices with different command lists; they wait for the play screen.
+    if (!m_host->GetPlaySimulator() &&
+        (bytes[0] == KIB_PACKET_ORDER || bytes[0] == KIB_PACKET_CLOCK_REQUEST))
+        return Keep(bytes, size);
+    DeliverKeptPackets();
+    return Handle(bytes, size);
+}
+
+int CKibPeerLink::Keep(const uint8_t* bytes, size_t size)
+{
+    CKibOrderPacket order;
+    int kind = 0;
+    uint32_t time = 0;
+    if (CKibPacket::DecodeOrder(bytes, size, &order) != TE_OK &&
+        (CKibPacket::DecodeClock(bytes, size, &kind, &time) != TE_OK ||
+         kind != KIB_PACKET_CLOCK_REQUEST))
+        return TE_ERR_MALFORMED;
+    if (m_kept.size() >= size_t(KIB_KEPT_PACKET_LIMIT)) return TE_ERR_MEMORY;
+    KeptPacket kept{};
+    for (size_t i = 0; i < size; i++) kept.bytes[i] = bytes[i];
+    kept.size = size;
+    m_kept.push_back(kept);
+    return TE_OK;
+}
+
+int CKibPeerLink::DeliverKeptPackets()
+{
+    if (m_kept.empty() || !m_host->GetPlaySimulator()) return 0;
+    std::vector<KeptPacket> kept;
+    kept.swap(m_kept);
+    for (const KeptPacket& p : kept) Handle(p.bytes, p.size);
+    return int(kept.size());
+}
+
+int CKibPeerLink::Handle(const uint8_t* bytes, size_t size)
+{
     switch (bytes[0]) {
     case KIB_PACKET_ORDER: return OrderReceived(bytes, size);
     case KIB_PACKET_CLOCK_REQUEST:
     case KIB_PACKET_CLOCK_ANSWER: return ClockReceived(bytes, size);
     default: return TE_ERR_NOTHING;
     }
+}
+
+void CKibPeerLink::CatchUp(uint32_t peerTime)
+{
+    // Both devices stamp their commands with their own match clocks, and a device must keep
+    // its snapshot behind every time the peer may still stamp. A clock that runs behind the
+    // peer's by the seconds one play screen came later holds the peer's snapshot that far
+    // back, and the peer sees this device's orders only long after their time. Never reading
+    // less than a time the peer has already reached keeps the two clocks within one delay.
+    // Forward only: every time this device has confirmed stays confirmed.
+    const uint32_t now = m_host->UpdatePlayClock();
+    if (peerTime > now && peerTime - now <= kKibClockCatchUpLimitMs)
+        m_host->AdvancePlayClock(peerTime);
 }
 
 int CKibPeerLink::OrderReceived(const uint8_t* bytes, size_t size)
@@ -119,6 +177,7 @@ int CKibPeerLink::OrderReceived(const uint8_t* bytes, size_t size)
     sim->QueueCommand(marker, o.side, o.lane, orderTime, o.kind);
     sim->QueueCommand(o.kind, o.side, o.lane, o.time, o.argument);
     sim->SetPeerConfirmedTime(orderTime);
+    CatchUp(orderTime);
     return TE_OK;
 }
 
@@ -129,12 +188,16 @@ int CKibPeerLink::ClockReceived(const uint8_t* bytes, size_t size)
     if (CKibPacket::DecodeClock(bytes, size, &kind, &time) != TE_OK) return TE_ERR_MALFORMED;
     CKibMatchSimulator* sim = m_host->GetPlaySimulator();
     if (kind == KIB_PACKET_CLOCK_ANSWER) {
-        if (sim) sim->SetPeerConfirmedTime(time);
+        if (sim) {
+            sim->SetPeerConfirmedTime(time);
+            CatchUp(time);
+        }
         ResetGameClock();
         return TE_OK;
     }
     if (!sim) return TE_ERR_NOTHING;
     sim->SetPeerConfirmedTime(time);
+    CatchUp(time);
     const uint32_t now = m_host->UpdatePlayClock();
     if (!m_host->IsDisplayOver()) {
         uint8_t packet[KIB_CLOCK_PACKET_SIZE];

@@ -1,11 +1,25 @@
 #pragma once
 // The game object's side of an online match: choosing the sides, numbering units, the clock
 // requests and answers, and turning received order packets into simulator commands.
+#include "game/KibPacket.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class IKibPeerHost;
-struct CKibOrderPacket;
+
+enum : int {
+    // Packets kept while this device has no play screen yet: many times what a peer sends in
+    // the seconds by which one device may start its match before the other.
+    KIB_KEPT_PACKET_LIMIT = 512,
+    // Sync periods a clock request waits for its answer before another one goes.
+    KIB_CLOCK_REQUEST_LAPSE = 3,
+};
+
+// The farthest one received time moves the match clock forward; a damaged time must not
+// make the next advance simulate hours.
+constexpr uint32_t kKibClockCatchUpLimitMs = 120000;
 
 class CKibPeerLink {
 public:
@@ -20,9 +34,19 @@ public:
     void StartGameClock();
     void ResetGameClock();
     int GetClockOffset() const { return m_replyDelay; }
+    // Sends a clock request unless one is waiting for its answer; a request unanswered for
+    // KIB_CLOCK_REQUEST_LAPSE calls lapses and the next call sends a new one.
     void RequestClockSync();
-    // TE_OK when handled, TE_ERR_NOTHING when ignored, TE_ERR_MALFORMED when dropped.
+    // TE_OK when handled or kept, TE_ERR_NOTHING when ignored, TE_ERR_MALFORMED when dropped,
+    // TE_ERR_MEMORY when it would be kept but KIB_KEPT_PACKET_LIMIT packets already are.
+    // Orders and clock requests that arrive before the play screen exists are kept for it.
     int GameDataReceived(const uint8_t* bytes, size_t size);
+    // Hands the kept packets, in arrival order, to the play screen once its simulator exists;
+    // the number handed over. The next received packet or clock request does it too.
+    int DeliverKeptPackets();
+    // Forgets the kept packets: they belong to a room that was left.
+    void DropKeptPackets() { m_kept.clear(); }
+    int GetKeptCount() const { return int(m_kept.size()); }
     // Sends one order to the opponent.
     void SendOrder(const CKibOrderPacket& order);
 
@@ -35,10 +59,20 @@ public:
     uint32_t m_clockNow = 0;
     int m_replyDelay = 0;
     int m_requestPending = 0;
+    int m_requestWaits = 0; // calls refused while the pending request waits
 
 private:
+    struct KeptPacket {
+        uint8_t bytes[KIB_ORDER_PACKET_SIZE];
+        size_t size;
+    };
+
+    int Keep(const uint8_t* bytes, size_t size);
+    int Handle(const uint8_t* bytes, size_t size);
     int OrderReceived(const uint8_t* bytes, size_t size);
     int ClockReceived(const uint8_t* bytes, size_t size);
+    void CatchUp(uint32_t peerTime);
 
     IKibPeerHost* m_host;
+    std::vector<KeptPacket> m_kept;
 };

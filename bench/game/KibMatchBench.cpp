@@ -1,5 +1,6 @@
 // Costs of the lockstep match: one step at several unit counts, one advance against the lag
-// it must re-simulate, and a snapshot taken and restored.
+// it must re-simulate, advances of two devices whose play screens start apart, and a
+// snapshot taken and restored.
 #include "game/KibBoard.h"
 #include "game/KibLane.h"
 #include "game/KibMatchSimulator.h"
@@ -95,6 +96,37 @@ BENCHMARK(BM_AdvanceAgainstLag)
     ->Arg(10000)
     ->Arg(60000)
     ->Unit(benchmark::kMicrosecond);
+
+// Whole relay matches in which one device's play screen starts range(0) ms after the other's,
+// with the same short delays: per advance, a late peer must cost no more than a punctual one.
+// "steady" counts from the moment both devices have heard from each other.
+void BM_AdvanceWithLatePeer(benchmark::State& state)
+{
+    constexpr int kSeeds = 8;
+    long advances = 0, steps = 0, steadyAdvances = 0, steadySteps = 0;
+    double matchMs = 0;
+    for (auto _ : state) {
+        for (int seed = 0; seed < kSeeds; seed++) {
+            KibRelayOptions o;
+            o.clockOffset = uint32_t(state.range(0));
+            o.minDelayAB = o.minDelayBA = 50;
+            o.maxDelayAB = o.maxDelayBA = 250;
+            o.frameMs = 17;
+            const KibRelayMatch r = KibRunRelayMatch(uint64_t(seed), o);
+            advances += r.advances;
+            steps += r.steps;
+            steadyAdvances += r.steadyAdvances;
+            steadySteps += r.steadySteps;
+            matchMs += r.endTime;
+        }
+    }
+    state.counters["advance"] = benchmark::Counter(
+        double(advances), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["steps_per_advance"] = double(steps) / double(advances);
+    state.counters["steady_steps_per_advance"] = double(steadySteps) / double(steadyAdvances);
+    state.counters["match_s"] = matchMs / 1000.0 / double(state.iterations() * kSeeds);
+}
+BENCHMARK(BM_AdvanceWithLatePeer)->Arg(0)->Arg(15000)->Unit(benchmark::kMillisecond);
 
 void BM_SnapshotTakeAndRestore(benchmark::State& state)
 {

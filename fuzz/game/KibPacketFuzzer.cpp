@@ -1,6 +1,7 @@
 // Peer packets are outside bytes: decode them, hand them to a match in progress, simulate.
-// Input: one byte choosing the local side (bit 0) and whether the chunks go straight into the
-// simulator as commands (bit 1), then chunks each led by a length byte.
+// Input: one byte choosing the local side (bit 0), whether the chunks go straight into the
+// simulator as commands (bit 1) and whether the play screen comes only after the first few
+// chunks, which the peer link then keeps (bit 2), then chunks each led by a length byte.
 #include "engine/runtime/TorvelTypes.h"
 #include "game/KibBoard.h"
 #include "game/KibMatchSimulator.h"
@@ -24,11 +25,13 @@ public:
     }
     void SendGameData(const uint8_t*, size_t) override {}
     uint32_t GetTimeMs() override { return ctx.m_clock; }
-    CKibMatchSimulator* GetPlaySimulator() override { return &sim; }
+    CKibMatchSimulator* GetPlaySimulator() override { return playing ? &sim : nullptr; }
     uint32_t UpdatePlayClock() override { return ctx.m_clock; }
+    void AdvancePlayClock(uint32_t t) override { ctx.m_clock = t; }
     int IsDisplayOver() override { return sim.GetBoard()->m_gameOver; }
 
     int own = 100;
+    bool playing = true;
     CKibTestContext ctx;
     CKibMatchSimulator sim;
 };
@@ -53,7 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (link.m_localSide == 1) host.sim.GetBoard()->MirrorForSecondSide();
     size_t at = 1;
     int packets = 0;
+    constexpr int kChunksBeforePlay = 8;
+    host.playing = !(data[0] & 4);
     while (at < size && packets++ < 64) {
+        if (packets > kChunksBeforePlay && !host.playing) {
+            host.playing = true;
+            link.DeliverKeptPackets();
+        }
         const size_t n = data[at++];
         const size_t take = n < size - at ? n : size - at;
         if (data[0] & 2) {

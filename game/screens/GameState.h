@@ -94,6 +94,7 @@ public:
     // No play screen exists yet: the match hooks answer "none".
     int HasPlayScreen() override { return 0; }
     uint32_t UpdatePlayClock() override { return 0; }
+    void AdvancePlayClock(uint32_t) override {}
     int IsSinglePlayer() override { return 0; }
     ITorvelGraphicsContext* GetGraphicsContext() override;
     CTorvelSurface* GetImage(int id) override;

@@ -14,6 +14,7 @@ struct Writer {
     std::string text;
     bool reflect;
 
+    void Mark(const char* what) { text += what; }
     void Int(const char* name, long long v)
     {
         char buf[64];
@@ -37,15 +38,40 @@ struct Writer {
         Float((n + ".y").c_str(), p.y * s);
     }
 };
-} // namespace
 
-std::string KibDumpBoard(const CKibBoard& b, bool reflect)
+// The same fields mixed into one number (FNV-1a), for boards compared very often.
+struct Hasher {
+    uint64_t hash;
+    bool reflect;
+
+    void Mix(uint64_t v)
+    {
+        for (int i = 0; i < 8; i++, v >>= 8) hash = (hash ^ (v & 0xFF)) * 0x100000001B3ull;
+    }
+    void Mark(const char* what) { Mix(uint64_t(uint8_t(what[1]))); }
+    void Int(const char*, long long v) { Mix(uint64_t(v)); }
+    void Float(const char*, float v)
+    {
+        v += 0.0f;
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        Mix(bits);
+    }
+    void Point(const char* name, const CTorvelVector2& p)
+    {
+        const float s = reflect ? -1.0f : 1.0f;
+        Float(name, p.x * s);
+        Float(name, p.y * s);
+    }
+};
+
+template <class W>
+void Walk(const CKibBoard& b, W& w)
 {
-    Writer w{std::string(), reflect};
     w.Int("over", b.m_gameOver);
     w.Int("result", b.m_result);
     for (int s = 0; s < 2; s++) {
-        w.text += "\nside ";
+        w.Mark("\nside ");
         w.Int("energy", b.m_energy[s]);
         w.Int("maxEnergy", b.m_maxEnergy[s]);
         w.Int("plasma", b.m_plasma[s]);
@@ -56,7 +82,7 @@ std::string KibDumpBoard(const CKibBoard& b, bool reflect)
     }
     for (int l = 0; l < KIB_LANES; l++) {
         const CKibLane* lane = b.GetLane(l);
-        w.text += "\nlane ";
+        w.Mark("\nlane ");
         for (int s = 0; s < 2; s++) {
             const CKibTower* t = lane->GetTower(s);
             w.Point("end", lane->GetTowerPosition(s));
@@ -72,7 +98,7 @@ std::string KibDumpBoard(const CKibBoard& b, bool reflect)
         }
         for (int k = 0; k < lane->GetUnitCount(); k++) {
             const CKibUnit* u = lane->GetUnit(k);
-            w.text += "\n  unit ";
+            w.Mark("\n  unit ");
             w.Int("type", u->m_type);
             w.Int("booster", u->m_booster);
             w.Int("id", u->m_objectId);
@@ -101,11 +127,25 @@ std::string KibDumpBoard(const CKibBoard& b, bool reflect)
     }
     for (int p = 0; p < b.GetFightCount(); p++) {
         const CKibUnitPair* pair = b.GetFight(p);
-        w.text += "\npair ";
+        w.Mark("\npair ");
         w.Int("a", pair->m_a->m_objectId);
         w.Int("b", pair->m_b->m_objectId);
         w.Int("phase", pair->m_phase);
     }
-    w.text += "\n";
+    w.Mark("\n");
+}
+} // namespace
+
+std::string KibDumpBoard(const CKibBoard& b, bool reflect)
+{
+    Writer w{std::string(), reflect};
+    Walk(b, w);
     return w.text;
+}
+
+uint64_t KibHashBoard(const CKibBoard& b, bool reflect)
+{
+    Hasher h{0xCBF29CE484222325ull, reflect};
+    Walk(b, h);
+    return h.hash;
 }

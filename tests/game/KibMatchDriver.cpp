@@ -6,12 +6,13 @@
 #include "game/KibMatchSimulator.h"
 #include "game/KibPeerHost.h"
 #include "game/KibPeerLink.h"
+#include "game/KibStepObserver.h"
 #include "game/KibTower.h"
 #include "tests/game/KibBoardDump.h"
 #include "tests/game/KibTestContext.h"
 
+#include <cstdio>
 #include <deque>
-#include <functional>
 #include <map>
 #include <memory>
 
@@ -228,38 +229,52 @@ std::string KibReplayBatched(const KibMatchScript& script, uint32_t endTime, uin
 }
 
 namespace {
+// How often each device asks for a clock sync, as the play screen does.
+constexpr uint32_t kKibRelaySyncMs = 2000;
+
 struct Packet {
     uint32_t arrival;
     std::vector<uint8_t> bytes;
 };
 
-class Device : public IKibGameContext, public IKibPeerHost {
+class Device : public IKibGameContext, public IKibPeerHost, public IKibStepObserver {
 public:
     Device(uint64_t seed, int ownId, int minDelay, int maxDelay)
         : m_player(seed, 0), m_random(seed ^ 0x5A5A5A5Aull), m_ownId(ownId), m_minDelay(minDelay),
           m_maxDelay(maxDelay)
-    {}
+    {
+        m_sim.SetStepObserver(this);
+    }
 
+    // The match begin: the sides, then the play screen with its simulator and clock.
     void Start(uint32_t globalNow)
     {
         m_started = true;
         m_startTime = globalNow;
+        m_clock = 0;
         m_link.GameStart();
         m_sim.Init(this);
         if (m_link.m_localSide == 1) {
             m_sim.GetBoard()->MirrorForSecondSide();
-            // The snapshot's lane ends are never read; mirrored only so its dump compares.
+            // The snapshot's lane ends are never read; mirrored like the board it copies.
             m_sim.GetSnapshotBoard()->MirrorForSecondSide();
         }
         m_player.m_side = m_link.m_localSide;
+        // What the play screen's attach does once its simulator exists.
+        m_link.DeliverKeptPackets();
     }
 
     CKibCamera* GetCamera() override { return &m_camera; }
     int GetScreenWidth() override { return 800; }
     int GetScreenHeight() override { return 480; }
-    uint32_t GetTimeMs() override { return m_clock; }
+    uint32_t GetTimeMs() override { return m_now; }
     int HasPlayScreen() override { return m_started; }
     uint32_t UpdatePlayClock() override { return m_clock; }
+    void AdvancePlayClock(uint32_t t) override
+    {
+        m_clock = t;
+        m_startTime = m_now - t; // 32-bit, like the play screen's clock origin
+    }
     int IsSinglePlayer() override { return 0; }
 
     int GetOwnPlayerId() override { return m_ownId; }
@@ -282,15 +297,23 @@ public:
 
     void Receive(const Packet& p)
     {
-        if (m_link.GameDataReceived(p.bytes.data(), p.bytes.size()) == TE_ERR_MALFORMED)
-            m_dropped++;
+        if (!m_started && p.bytes[0] != KIB_PACKET_CLOCK_ANSWER) m_kept++;
+        const int status = m_link.GameDataReceived(p.bytes.data(), p.bytes.size());
+        if (status != TE_OK && status != TE_ERR_NOTHING) m_dropped++;
     }
 
     void Frame(uint32_t globalNow, int frameMs, int* orders)
     {
         m_clock = globalNow - m_startTime;
-        m_sim.Advance(m_clock);
-        RecordSnapshot();
+        if (m_sim.Advance(m_clock)) {
+            m_advances++;
+            m_steadyAdvances += globalNow >= m_lagFrom;
+            const CKibBoard& b = *m_sim.GetBoard();
+            const uint32_t from = m_sim.m_snapshotValid ? m_sim.m_snapshotTime : 0;
+            if (globalNow >= m_lagFrom && !b.m_gameOver && m_clock > from &&
+                m_clock - from > m_maxLag)
+                m_maxLag = m_clock - from;
+        }
         const CKibBoard& board = *m_sim.GetBoard();
         int kind = 0, lane = 0;
         if (!board.m_gameOver && m_player.Decide(board, m_clock, &kind, &lane)) {
@@ -303,62 +326,120 @@ public:
             }
         }
         m_sync += uint32_t(frameMs);
-        if (m_sync > 2000) {
+        if (m_sync > kKibRelaySyncMs) {
             if (!board.m_gameOver) m_link.RequestClockSync();
             m_sync = 0;
         }
     }
 
-    // Each snapshot is a board both devices confirmed: the two must agree on every one.
-    void RecordSnapshot()
+    // A step run while a snapshot is pending lies within the time both devices have
+    // confirmed: its board is final, and the two devices must agree on every one.
+    void OnStep(const CKibBoard& board, uint32_t begin, int length, int first) override
     {
-        if (!m_sim.m_snapshotValid || m_snapshots.count(m_sim.m_snapshotTime)) return;
-        m_snapshots[m_sim.m_snapshotTime] = std::hash<std::string>()(
-            KibDumpBoard(*m_sim.GetSnapshotBoard(), m_link.m_localSide == 1));
+        if (m_observer) m_observer->OnStep(board, begin, length, first);
+        m_steps++;
+        m_steadySteps += m_now >= m_lagFrom;
+        const uint32_t end = begin + uint32_t(length);
+        if (!m_sim.m_snapshotPending || length != 100 || m_confirmed.count(end)) return;
+        m_confirmed[end] = KibHashBoard(board, m_link.m_localSide == 1);
     }
 
     CKibCamera m_camera;
     CKibMatchSimulator m_sim;
-    std::map<uint32_t, size_t> m_snapshots;
+    IKibStepObserver* m_observer = nullptr;
+    std::map<uint32_t, uint64_t> m_confirmed; // board hash by confirmed step end
     CKibPeerLink m_link{this};
     CKibDriverPlayer m_player;
     CKibTestRandom m_random;
     int m_ownId;
     int m_minDelay, m_maxDelay;
     std::deque<Packet> m_outbox;
-    uint32_t m_now = 0;
-    uint32_t m_clock = 0;
+    uint32_t m_now = 0;   // the relay's time, also the device's timer
+    uint32_t m_clock = 0; // the play screen's match clock
     uint32_t m_startTime = 0;
     uint32_t m_sync = 0;
     bool m_started = false;
+    uint32_t m_lagFrom = 0; // when both play screens have heard from each other
     int m_dropped = 0;
+    int m_kept = 0;
+    uint32_t m_maxLag = 0;
+    long m_advances = 0, m_steps = 0;
+    long m_steadyAdvances = 0, m_steadySteps = 0; // from m_lagFrom on
 };
 
 void Deliver(Device& from, Device& to, uint32_t now, bool all)
 {
     while (!from.m_outbox.empty() && (all || from.m_outbox.front().arrival <= now)) {
-        if (to.m_started) to.Receive(from.m_outbox.front());
+        to.Receive(from.m_outbox.front());
         from.m_outbox.pop_front();
     }
 }
+
+int DrawDelay(CKibTestRandom& random, int* lo, int* hi)
+{
+    // Mostly short delays, often seconds, sometimes near the limit; each with its own jitter.
+    static const int kScales[] = {300, 300, 3000, 3000, 10000};
+    const int scale = kScales[random.Range(0, int(sizeof kScales / sizeof kScales[0]) - 1)];
+    *lo = random.Range(0, scale);
+    *hi = *lo + random.Range(0, scale - *lo);
+    return scale;
+}
 } // namespace
+
+KibRelayOptions KibDrawRelayOptions(uint64_t seed)
+{
+    CKibTestRandom random(seed ^ 0xC10C0FF5E7ull);
+    KibRelayOptions o;
+    o.lateSide = random.Range(0, 1);
+    static const uint32_t kOffsetScales[] = {1500, 6000, 15000};
+    o.clockOffset = uint32_t(random.Range(0, int(kOffsetScales[random.Range(0, 2)])));
+    DrawDelay(random, &o.minDelayAB, &o.maxDelayAB);
+    DrawDelay(random, &o.minDelayBA, &o.maxDelayBA);
+    // Whole 100 ms frames and offsets make orders of both sides meet in one millisecond; other
+    // lengths put orders and confirmed times anywhere within a step.
+    o.frameMs = random.Range(5, 100);
+    if (random.Range(0, 3) == 0) {
+        o.frameMs = 100;
+        o.clockOffset -= o.clockOffset % 100;
+    }
+    return o;
+}
+
+std::string KibDescribeRelayOptions(const KibRelayOptions& o)
+{
+    char line[200];
+    snprintf(line, sizeof line,
+             "offset %u ms (side %d late), delays %d..%d ms (0 to 1) and %d..%d ms (1 to 0), "
+             "frames %d ms, cap %u ms",
+             o.clockOffset, o.lateSide, o.minDelayAB, o.maxDelayAB, o.minDelayBA, o.maxDelayBA,
+             o.frameMs, o.capMs);
+    return line;
+}
+
+uint32_t KibRelayLagBound(const KibRelayOptions& o)
+{
+    // A device sends a clock request at least every lapse of sync periods, and orders or
+    // answers in between: the peer's confirmed time is at most that old when it leaves.
+    return uint32_t(o.maxDelayAB + o.maxDelayBA) + (KIB_CLOCK_REQUEST_LAPSE + 1) * kKibRelaySyncMs;
+}
 
 KibRelayMatch KibRunRelayMatch(uint64_t seed, const KibRelayOptions& options)
 {
     KibRelayMatch match;
     Device a(seed * 2 + 1, 100, options.minDelayAB, options.maxDelayAB);
     Device b(seed * 2 + 2, 200, options.minDelayBA, options.maxDelayBA);
-    a.m_sim.SetStepObserver(options.observer);
-    b.m_sim.SetStepObserver(options.observer);
+    a.m_observer = b.m_observer = options.observer;
     Device* devices[2] = {&a, &b};
+    Device& early = options.lateSide == 0 ? b : a;
+    Device& late = options.lateSide == 0 ? a : b;
+    // Before the late device's first packets arrive, the early one can confirm nothing of it.
+    a.m_lagFrom = b.m_lagFrom = options.clockOffset + uint32_t(options.maxDelayAB) +
+                                uint32_t(options.maxDelayBA) + kKibRelaySyncMs;
     uint32_t overAt = 0;
     for (uint32_t g = 0;; g += uint32_t(options.frameMs)) {
         a.m_now = b.m_now = g;
-        if (!a.m_started) a.Start(g);
-        if (!b.m_started && g >= options.clockOffset) {
-            b.Start(g);
-            b.m_sim.SetStepObserver(options.observer);
-        }
+        if (!early.m_started) early.Start(g);
+        if (!late.m_started && g >= options.clockOffset) late.Start(g);
         Deliver(a, b, g, false);
         Deliver(b, a, g, false);
         for (Device* d : devices) {
@@ -366,10 +447,13 @@ KibRelayMatch KibRunRelayMatch(uint64_t seed, const KibRelayOptions& options)
         }
         const bool over = a.IsDisplayOver() && b.IsDisplayOver();
         if (over && !overAt) overAt = g;
-        if ((overAt && g >= overAt + 3000) || a.m_clock >= options.capMs) break;
+        if ((overAt && g >= overAt + 3000) || early.m_clock >= options.capMs) break;
     }
     // Settle: whatever is in flight arrives, nobody orders any more, and both devices
     // simulate to one common time that both have confirmed.
+    for (Device* d : devices) {
+        if (!d->m_started) d->Start(d->m_now);
+    }
     Deliver(a, b, 0, true);
     Deliver(b, a, 0, true);
     const uint32_t common = (a.m_clock > b.m_clock ? a.m_clock : b.m_clock) + 200;
@@ -387,12 +471,18 @@ KibRelayMatch KibRunRelayMatch(uint64_t seed, const KibRelayOptions& options)
     match.overA = a.m_sim.GetBoard()->m_gameOver;
     match.overB = b.m_sim.GetBoard()->m_gameOver;
     match.dropped = a.m_dropped + b.m_dropped;
-    for (const auto& [time, hash] : a.m_snapshots) {
-        const auto other = b.m_snapshots.find(time);
-        if (other == b.m_snapshots.end()) continue;
-        match.snapshotsCompared++;
-        if (other->second != hash && !match.firstSnapshotMismatch)
-            match.firstSnapshotMismatch = time;
+    match.kept = a.m_kept + b.m_kept;
+    match.maxLag = a.m_maxLag > b.m_maxLag ? a.m_maxLag : b.m_maxLag;
+    match.advances = a.m_advances + b.m_advances;
+    match.steps = a.m_steps + b.m_steps;
+    match.steadyAdvances = a.m_steadyAdvances + b.m_steadyAdvances;
+    match.steadySteps = a.m_steadySteps + b.m_steadySteps;
+    for (const auto& [time, hash] : a.m_confirmed) {
+        const auto other = b.m_confirmed.find(time);
+        if (other == b.m_confirmed.end()) continue;
+        match.confirmedCompared++;
+        if (other->second != hash && !match.firstConfirmedMismatch)
+            match.firstConfirmedMismatch = time;
     }
     return match;
 }

@@ -87,13 +87,24 @@ std::string KibReplayBatched(const KibMatchScript& script, uint32_t endTime, uin
                              IKibStepObserver* observer = nullptr);
 
 struct KibRelayOptions {
-    uint32_t clockOffset = 0; // the second device's match clock starts this much later
-    int minDelayAB = 0, maxDelayAB = 0;
+    uint32_t clockOffset = 0; // the late device's play screen and match clock start this much later
+    int lateSide = 1;         // the side of the late device
+    // One-way delays of each direction, drawn anew for every packet within min..max.
+    int minDelayAB = 0, maxDelayAB = 0; // side 0 to side 1
     int minDelayBA = 0, maxDelayBA = 0;
     uint32_t capMs = kKibMatchCapMs;
     int frameMs = 50;
     IKibStepObserver* observer = nullptr;
 };
+
+// Options over the ranges online matches meet: either side late by up to 15 s, one-way delays
+// up to 10 s with jitter, frames of 5 to 100 ms. The same seed always gives the same options.
+KibRelayOptions KibDrawRelayOptions(uint64_t seed);
+// One line naming every option, for a reproducer.
+std::string KibDescribeRelayOptions(const KibRelayOptions& options);
+// How far a device's snapshot may fall behind its match clock while the match goes on: the
+// delays both ways and the time between two sends that confirm something.
+uint32_t KibRelayLagBound(const KibRelayOptions& options);
 
 struct KibRelayMatch {
     std::string boardA, boardB; // at one common time, B's reflected
@@ -101,12 +112,22 @@ struct KibRelayMatch {
     int overA = 0, overB = 0;
     int orders = 0;
     uint32_t endTime = 0;
-    int dropped = 0;                    // packets a device refused
-    int snapshotsCompared = 0;          // snapshot times both devices reached
-    uint32_t firstSnapshotMismatch = 0; // earliest of them with different boards, 0 when none
+    int dropped = 0;                     // packets a device refused
+    int kept = 0;                        // packets that arrived before their device's play screen
+    int confirmedCompared = 0;           // confirmed step ends both devices simulated
+    uint32_t firstConfirmedMismatch = 0; // earliest of them with different boards, 0 when none
+    // Largest distance of a device's match time from its snapshot while its match went on:
+    // what one advance may have to simulate again.
+    uint32_t maxLag = 0;
+    long advances = 0; // advances that simulated, both devices
+    long steps = 0;    // steps they simulated
+    // The same once both devices have heard from each other, when only the delays and the
+    // sync period hold the snapshots back (before, the early device has nothing to confirm).
+    long steadyAdvances = 0, steadySteps = 0;
 };
 
 // Two devices, side 0 and side 1, each with its own simulator and peer link, exchanging
 // packets through an in-process relay with per-direction delays (in order, like the game
-// connection).
+// connection). Packets reach a device's peer link from the first frame on, also before its
+// play screen exists.
 KibRelayMatch KibRunRelayMatch(uint64_t seed, const KibRelayOptions& options);

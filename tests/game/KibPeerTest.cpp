@@ -29,6 +29,7 @@ public:
     uint32_t GetTimeMs() override { return timer; }
     CKibMatchSimulator* GetPlaySimulator() override { return playing ? &sim : nullptr; }
     uint32_t UpdatePlayClock() override { return matchTime; }
+    void AdvancePlayClock(uint32_t t) override { matchTime = t; }
     int IsDisplayOver() override { return displayOver; }
 
     int own = 200;
@@ -63,17 +64,34 @@ struct Peer : ::testing::Test {
     CKibPeerLink link{&host};
 };
 
-CKibOrderPacket MediumUnit(uint32_t time)
+// A match on side 0, for tables that need a fresh one per case.
+struct SideZero {
+    SideZero()
+    {
+        host.own = 100;
+        host.sim.Init(&host.ctx);
+        link.GameStart();
+    }
+    TestHost host;
+    CKibPeerLink link{&host};
+};
+
+// An order of side 1's.
+CKibOrderPacket PeerOrder(int kind, int lane, uint32_t time, uint32_t delay, int argument)
 {
     CKibOrderPacket o;
-    o.kind = 2;
-    o.lane = 3;
+    o.kind = kind;
+    o.lane = lane;
     o.side = 1;
     o.time = time;
-    o.delay = 5000;
-    o.argument = -5;
+    o.delay = delay;
+    o.argument = argument;
     return o;
 }
+
+CKibOrderPacket SpeedBooster(uint32_t time) { return PeerOrder(4, 1, time, 0, 4); }
+
+CKibOrderPacket MediumUnit(uint32_t time) { return PeerOrder(2, 3, time, 5000, -5); }
 } // namespace
 
 TEST(KibPacket, OrderAndClockLayouts)
@@ -235,17 +253,61 @@ TEST_F(Peer, MalformedOrHostileOrdersAreDropped)
 TEST_F(Peer, AClockRequestIsAnsweredUntilTheMatchEnds)
 {
     host.matchTime = 5000;
-    ASSERT_EQ(Receive({0x20, 0, 0, 0, 0x10, 0x27, 0, 0}), TE_OK); // peer at 10000
+    ASSERT_EQ(Receive({0x20, 0, 0, 0, 0xA0, 0x0F, 0, 0}), TE_OK); // peer at 4000
     ASSERT_EQ(host.sent.size(), 1u);
     EXPECT_EQ(host.sent[0], (std::vector<uint8_t>{0x40, 0, 0, 0, 0x88, 0x13, 0, 0}));
-    EXPECT_EQ(host.sim.m_peerConfirmedTime, 10000u);
+    EXPECT_EQ(host.sim.m_peerConfirmedTime, 4000u);
     EXPECT_EQ(host.sim.m_localConfirmedTime, 5000u);
     host.displayOver = 1;
     host.matchTime = 6000;
-    ASSERT_EQ(Receive({0x20, 0, 0, 0, 0xF8, 0x2A, 0, 0}), TE_OK); // 11000
+    ASSERT_EQ(Receive({0x20, 0, 0, 0, 0x88, 0x13, 0, 0}), TE_OK); // 5000
     EXPECT_EQ(host.sent.size(), 1u);
-    EXPECT_EQ(host.sim.m_peerConfirmedTime, 11000u);
+    EXPECT_EQ(host.sim.m_peerConfirmedTime, 5000u);
     EXPECT_EQ(host.sim.m_localConfirmedTime, 6000u);
+}
+
+TEST_F(Peer, TheMatchClockCatchesUpWithTimesThePeerReached)
+{
+    host.own = 100; // orders come from side 1
+    link.GameStart();
+    auto clock = [](int kind, uint32_t t) {
+        std::vector<uint8_t> bytes(KIB_CLOCK_PACKET_SIZE);
+        CKibPacket::EncodeClock(kind, t, bytes.data());
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        uint32_t own, after;
+    } cases[] = {
+        {"request ahead", clock(KIB_PACKET_CLOCK_REQUEST, 10000), 5000, 10000},
+        {"answer ahead", clock(KIB_PACKET_CLOCK_ANSWER, 10000), 5000, 10000},
+        {"unit ordered ahead: its order time counts", Order(MediumUnit(14000)), 5000, 9000},
+        {"booster ahead", Order(SpeedBooster(7000)), 5000, 7000},
+        {"request behind", clock(KIB_PACKET_CLOCK_REQUEST, 4000), 5000, 5000},
+        {"request level", clock(KIB_PACKET_CLOCK_REQUEST, 5000), 5000, 5000},
+        {"as far as the limit", clock(KIB_PACKET_CLOCK_REQUEST, 5000 + kKibClockCatchUpLimitMs),
+         5000, 5000 + kKibClockCatchUpLimitMs},
+        {"a damaged time beyond it", clock(KIB_PACKET_CLOCK_REQUEST, 0xFFFFFF00u), 5000, 5000},
+    };
+    for (const Case& c : cases) {
+        SideZero m;
+        TestHost& h = m.host;
+        CKibPeerLink& l = m.link;
+        h.matchTime = c.own;
+        ASSERT_EQ(l.GameDataReceived(c.bytes.data(), c.bytes.size()), TE_OK) << c.what;
+        EXPECT_EQ(h.matchTime, c.after) << c.what;
+        if (c.bytes[0] == KIB_PACKET_CLOCK_REQUEST) {
+            // The answer and the confirmed time come from the clock as it now reads.
+            ASSERT_EQ(h.sent.size(), 1u) << c.what;
+            int kind = 0;
+            uint32_t t = 0;
+            ASSERT_EQ(CKibPacket::DecodeClock(h.sent[0].data(), h.sent[0].size(), &kind, &t),
+                      TE_OK);
+            EXPECT_EQ(t, c.after) << c.what;
+            EXPECT_EQ(h.sim.m_localConfirmedTime, c.after) << c.what;
+        }
+    }
 }
 
 TEST_F(Peer, OneClockRequestIsOutstandingAtATime)
@@ -266,11 +328,41 @@ TEST_F(Peer, OneClockRequestIsOutstandingAtATime)
     EXPECT_EQ(host.sent.size(), 2u);
 }
 
-TEST_F(Peer, WithoutAPlayScreenPacketsChangeNothing)
+TEST_F(Peer, AnUnansweredRequestLapsesAfterAFewPeriods)
 {
+    host.matchTime = 2000;
+    link.RequestClockSync();
+    ASSERT_EQ(host.sent.size(), 1u);
+    for (int i = 1; i < KIB_CLOCK_REQUEST_LAPSE; i++) {
+        host.matchTime += 2000;
+        link.RequestClockSync();
+    }
+    EXPECT_EQ(host.sent.size(), 1u); // still waiting
+    host.matchTime += 2000;
+    link.RequestClockSync();
+    ASSERT_EQ(host.sent.size(), 2u);
+    EXPECT_EQ(host.sim.m_localConfirmedTime, host.matchTime);
+    // The new request waits its full periods again, and an answer ends any wait.
+    link.RequestClockSync();
+    EXPECT_EQ(host.sent.size(), 2u);
+    ASSERT_EQ(Receive({0x40, 0, 0, 0, 1, 0, 0, 0}), TE_OK);
+    link.RequestClockSync();
+    EXPECT_EQ(host.sent.size(), 3u);
+}
+
+TEST_F(Peer, WithoutAPlayScreenOrdersAndRequestsWaitForIt)
+{
+    host.own = 100;
+    link.GameStart();
     host.playing = false;
-    EXPECT_EQ(Receive(Order(MediumUnit(9000))), TE_ERR_NOTHING);
-    EXPECT_EQ(Receive({0x20, 0, 0, 0, 1, 0, 0, 0}), TE_ERR_NOTHING);
+    EXPECT_EQ(Receive(Order(MediumUnit(9000))), TE_OK);
+    EXPECT_EQ(Receive({0x20, 0, 0, 0, 0x70, 0x17, 0, 0}), TE_OK); // peer at 6000
+    std::vector<uint8_t> shortOrder = Order(MediumUnit(9500));
+    shortOrder.pop_back();
+    EXPECT_EQ(Receive(shortOrder), TE_ERR_MALFORMED);
+    EXPECT_EQ(Receive({0x20, 0, 0, 0, 1, 0, 0}), TE_ERR_MALFORMED);
+    EXPECT_EQ(Receive({0x99, 1, 2}), TE_ERR_NOTHING);
+    EXPECT_EQ(link.GetKeptCount(), 2);
     EXPECT_TRUE(host.sent.empty());
     link.RequestClockSync();
     EXPECT_TRUE(host.sent.empty());
@@ -279,4 +371,66 @@ TEST_F(Peer, WithoutAPlayScreenPacketsChangeNothing)
     EXPECT_EQ(link.m_requestPending, 0);
     host.sim.MergeIncoming();
     EXPECT_EQ(host.sim.GetCommandCount(), 0);
+
+    // The play screen comes: the kept packets run in arrival order, on its clock.
+    host.playing = true;
+    host.matchTime = 0;
+    EXPECT_EQ(link.DeliverKeptPackets(), 2);
+    EXPECT_EQ(link.GetKeptCount(), 0);
+    host.sim.MergeIncoming();
+    ASSERT_EQ(host.sim.GetCommandCount(), 2);
+    EXPECT_EQ(host.sim.GetCommand(0)->m_time, 4000u);
+    EXPECT_EQ(host.sim.GetCommand(1)->m_argument, -5);
+    EXPECT_EQ(host.sim.m_peerConfirmedTime, 6000u);
+    ASSERT_EQ(host.sent.size(), 1u);
+    EXPECT_EQ(host.sent[0], (std::vector<uint8_t>{0x40, 0, 0, 0, 0x70, 0x17, 0, 0}));
+    EXPECT_EQ(host.matchTime, 6000u);
+    EXPECT_EQ(link.DeliverKeptPackets(), 0);
+}
+
+TEST_F(Peer, KeptPacketsGoFirstWhicheverCallComesFirst)
+{
+    struct Case {
+        const char* what;
+        int receive; // 1: the next packet hands them over, 0: the next clock request
+    } cases[] = {{"next packet", 1}, {"next request", 0}};
+    for (const Case& c : cases) {
+        SideZero m;
+        TestHost& h = m.host;
+        CKibPeerLink& l = m.link;
+        h.playing = false;
+        const std::vector<uint8_t> first = Order(MediumUnit(9000));
+        ASSERT_EQ(l.GameDataReceived(first.data(), first.size()), TE_OK);
+        h.playing = true;
+        if (c.receive) {
+            // A later order dated before the kept one would be refused had it gone first.
+            CKibOrderPacket o = MediumUnit(9100);
+            o.argument = -6;
+            const std::vector<uint8_t> later = Order(o);
+            EXPECT_EQ(l.GameDataReceived(later.data(), later.size()), TE_OK) << c.what;
+        } else {
+            l.RequestClockSync();
+        }
+        EXPECT_EQ(l.GetKeptCount(), 0) << c.what;
+        h.sim.MergeIncoming();
+        EXPECT_EQ(h.sim.GetCommandCount(), c.receive ? 4 : 2) << c.what;
+        EXPECT_EQ(h.sim.m_peerConfirmedTime, c.receive ? 4100u : 4000u) << c.what;
+    }
+}
+
+TEST_F(Peer, KeptPacketsAreBoundedAndCanBeDropped)
+{
+    host.own = 100;
+    link.GameStart();
+    host.playing = false;
+    const std::vector<uint8_t> request = {0x20, 0, 0, 0, 0x10, 0, 0, 0};
+    for (int i = 0; i < KIB_KEPT_PACKET_LIMIT; i++) ASSERT_EQ(Receive(request), TE_OK) << i;
+    EXPECT_EQ(Receive(request), TE_ERR_MEMORY);
+    EXPECT_EQ(Receive(Order(MediumUnit(9000))), TE_ERR_MEMORY);
+    EXPECT_EQ(link.GetKeptCount(), KIB_KEPT_PACKET_LIMIT);
+    link.DropKeptPackets();
+    EXPECT_EQ(link.GetKeptCount(), 0);
+    host.playing = true;
+    EXPECT_EQ(link.DeliverKeptPackets(), 0);
+    EXPECT_TRUE(host.sent.empty());
 }

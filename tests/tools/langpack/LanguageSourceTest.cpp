@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <sys/wait.h>
 
 #include "tools/langpack/LanguageSource.h"
 
@@ -104,6 +109,67 @@ TEST(LanguageSource, WritesUtf16LittleEndianLinesWithCrLf)
     }
     EXPECT_EQ(text, bytes);
     EXPECT_EQ(source.Texts().size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+int RunLangPack(const std::string& arguments)
+{
+    const std::string tool = std::string(THORNET_BINARY_DIR) + "/bin/langpack";
+    const int status = std::system((tool + " " + arguments + " > run.out 2> run.err").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(LangPackTool, WritesAPackOnlyForASoundSource)
+{
+    WriteFile("good.txt", kHeader + "0=Hello %s\n1=Bye\n");
+    WriteFile("bad.txt", kHeader + "0=Hello %x\n");
+    WriteFile("other.txt", "NAME=Suomi\nCODE=fi\nFLAGS=\nSPECIAL_CHARS=0\n0=Hei\n1=Moi\n");
+    std::remove("good.tvp");
+    std::remove("bad.tvp");
+    std::remove("other.tvp");
+    struct Case {
+        const char* what;
+        std::string arguments;
+        const char* output;
+        int status;
+    };
+    const Case cases[] = {
+        {"a sound source", "good.txt good.tvp", "good.tvp", 0},
+        {"a bad placeholder", "bad.txt bad.tvp", "bad.tvp", 1},
+        {"placeholders other than the reference's", "other.txt other.tvp --reference good.txt",
+         "other.tvp", 1},
+        {"a missing source", "missing.txt missing.tvp", "missing.tvp", 1},
+        {"no output named", "good.txt", nullptr, 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RunLangPack(c.arguments), c.status) << c.what << ": " << ReadFile("run.err");
+        if (!c.output) continue;
+        const bool exists = std::ifstream(c.output).good();
+        EXPECT_EQ(exists, c.status == 0) << c.what;
+        if (c.status != 0) {
+            EXPECT_NE(ReadFile("run.err").find("langpack:"), std::string::npos) << c.what;
+        }
+    }
+    // The pack's first entry is the source's text as the reader wants it.
+    CLanguageSource source;
+    std::string error;
+    ASSERT_TRUE(source.Read(kHeader + "0=Hello %s\n1=Bye\n", &error));
+    const std::string pack = ReadFile("good.tvp");
+    EXPECT_NE(pack.find(source.ToPackText()), std::string::npos);
 }
 
 } // namespace

@@ -9,19 +9,8 @@ public:
     {
         ++m_session->m_depth;
     }
-    ~CQuorSessionGuard()
-    {
-        CQuorNetworkSession* s = m_session;
-        if (--s->m_depth != 0 || s->m_destroying) return;
-        if (s->m_released) {
-            delete s;
-            return;
-        }
-        if (s->m_shutdownPending) {
-            s->m_shutdownPending = false;
-            s->FinishShutdown();
-        }
-    }
+    // Out of line: the last guard may free the session.
+    ~CQuorSessionGuard();
     CQuorSessionGuard(const CQuorSessionGuard&) = delete;
     CQuorSessionGuard& operator=(const CQuorSessionGuard&) = delete;
 

@@ -39,7 +39,10 @@ public:
     // A universal SEQUENCE record of the fields built so far.
     static std::string Record(const CQuorTestMessage& fields)
     {
-        return std::string(1, '\x30') + Length(fields.Content().size()) + fields.Content();
+        std::string out(1, '\x30');
+        out += Length(fields.Content().size());
+        out += fields.Content();
+        return out;
     }
 
     CQuorTestMessage& Int(int n, int64_t v) { return Prim(n, IntOctets(v)); }

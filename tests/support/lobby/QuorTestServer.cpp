@@ -60,6 +60,14 @@ using Enc = CQuorTestMessage;
 
 std::string Record(const Enc& fields) { return CQuorTestMessage::Record(fields); }
 
+// A text and a number after it.
+std::string Numbered(const char* text, long long number)
+{
+    std::string out(text);
+    out += std::to_string(number);
+    return out;
+}
+
 // Total size of the message at the front, 0 while incomplete, -1 when it can never be.
 long long TotalLength(const std::string& s)
 {
@@ -506,7 +514,7 @@ void CQuorTestServer::HandleLobby(Client& client, int tag, const Elements& eleme
         return;
     case TAG_LOGIN: Login(client, elements); return;
     case TAG_NAME_LOGIN:
-        client.challenge = "c" + std::to_string(++m_challengeCounter) + "x";
+        client.challenge = Numbered("c", ++m_challengeCounter) + "x";
         Send(client, Enc().Str(0, client.challenge).Message(TAG_LOGIN_CHALLENGE));
         return;
     case TAG_GET_KEY_VALUE:
@@ -622,10 +630,10 @@ void CQuorTestServer::Login(Client& client, const Elements& elements)
     }
     if (user.rfind("guest", 0) == 0) {
         client.playerId = kGuestFirstId + ++m_guestCounter;
-        client.name = "Guest" + std::to_string(client.playerId);
+        client.name = Numbered("Guest", client.playerId);
         Send(client, Enc()
                          .Int(0, client.playerId)
-                         .Str(1, "g" + std::to_string(client.playerId))
+                         .Str(1, Numbered("g", client.playerId))
                          .Str(3, client.name)
                          .Message(TAG_LOGIN_REPLY));
         Log("guest " + client.name + " logged in");

@@ -32,3 +32,18 @@ macro(thornet_add_subfolders)
     endif()
   endforeach()
 endmacro()
+
+# Counts the OpenGL ES calls of a program (tests/support/gl/GLCallCounter.h): each of these
+# functions is sent through a counting wrapper by the linker.
+set(THORNET_COUNTED_GL_CALLS
+  glActiveTexture glBindBuffer glBindTexture glBlendFunc glClear glClearColor glDepthMask
+  glDisable glDisableVertexAttribArray glDrawArrays glDrawElements glEnable
+  glEnableVertexAttribArray glGetIntegerv glScissor glTexImage2D glTexParameteri glTexSubImage2D
+  glUniform1i glUniform2f glUniform4f glUseProgram glVertexAttribPointer glViewport
+  glGetAttribLocation glGetUniformLocation)
+function(thornet_count_gl_calls target)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/gl/GLCallCounter.cpp)
+  foreach(fn IN LISTS THORNET_COUNTED_GL_CALLS)
+    target_link_options(${target} PRIVATE "-Wl,--wrap=${fn}")
+  endforeach()
+endfunction()

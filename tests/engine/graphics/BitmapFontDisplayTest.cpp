@@ -7,13 +7,11 @@
 #include "engine/runtime/Rect.h"
 #include "tests/engine/graphics/FontFixture.h"
 #include "tests/engine/runtime/shell/support/TestApplication.h"
+#include "tests/support/gl/GLDriver.h"
 
 #include <GLES2/gl2.h>
 #include <gdk/gdk.h>
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
-#include <link.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,23 +22,6 @@
 namespace {
 const int W = 800;
 const int H = 480;
-
-// The GL driver is unloaded at exit, before the leak check, which then finds the driver's
-// process-long allocations with nothing pointing at them. Keeping whatever driver got loaded
-// in memory leaves them reachable, so that every real leak is still reported.
-void KeepGLDriverLoaded()
-{
-    dl_iterate_phdr(
-        [](struct dl_phdr_info* info, size_t, void*) {
-            const char* name = info->dlpi_name;
-            const size_t n = name ? std::strlen(name) : 0;
-            if (n > 7 && std::strcmp(name + n - 7, "_dri.so") == 0) {
-                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            }
-            return 0;
-        },
-        nullptr);
-}
 
 struct FontDisplay : ::testing::Test {
     CTestApplication app;

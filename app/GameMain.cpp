@@ -6,6 +6,7 @@
 #include "engine/runtime/TorvelTypes.h"
 #include "engine/runtime/shell/TorvelProgramMain.h"
 #include "platform/application/QuorHallixApplication.h"
+#include "platform/application/QuorSessionBridge.h"
 #include "platform/frontend/QuorMenuState.h"
 
 namespace {
@@ -16,6 +17,7 @@ constexpr int kStartHeight = 800;
 
 int g_startResult = TE_OK;
 CQuorMenuState::Maker g_menuMaker;
+CQuorSessionBridge g_sessions;
 } // namespace
 
 int ThornetStartResult() { return g_startResult; }
@@ -27,6 +29,7 @@ ITorvelApplication* GameMain(int)
     CQuorHallixApplication* application = new CQuorHallixApplication;
     IQuorGameState* game = new CStandInGame;
     application->SetMenuMaker(&g_menuMaker);
+    application->SetSessionMaker(&g_sessions);
     g_startResult = application->Start(0, kStartWidth, kStartHeight, game);
     if (g_startResult != TE_OK) {
         delete application;

@@ -61,6 +61,8 @@ public:
     // Stores the application unless one is already stored.
     void SetApplication(CQuorApplication* application);
     CQuorApplication* GetApplication() const { return m_application; }
+    // The game's own language object, or null.
+    CQuorLanguage* GetGameLanguage() const { return m_language; }
 
 protected:
     // The game's own language object, owned by the game; null until it makes one.

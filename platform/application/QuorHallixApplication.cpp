@@ -267,7 +267,7 @@ int CQuorHallixApplication::Reconnect()
     m_sessionMaker->Reconnect();
     if (m_session) {
         m_session->Shutdown();
-        delete m_session;
+        m_sessionMaker->ReleaseSession(m_session);
         m_session = nullptr;
     }
     int result = TE_OK;
@@ -397,7 +397,7 @@ void CQuorHallixApplication::OnClose()
     }
     if (m_session) {
         m_session->Shutdown();
-        delete m_session;
+        m_sessionMaker->ReleaseSession(m_session);
         m_session = nullptr;
     }
     if (m_sessionMaker) m_sessionMaker->Disconnect();

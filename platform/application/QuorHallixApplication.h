@@ -107,6 +107,8 @@ public:
     int RestoreGraphics() override;
 
     // Events of the session's observers that this frame handles itself.
+    void OnStatusChanged(int lobbyState);
+    void OnGameStatusChanged(int gameBits);
     void OnNotification(int kind, int value, const CTorvelString& text);
     void OnGameData(const uint8_t* bytes, int length);
     void OnMatchStarted(int ownPlayerId, int gameServer);

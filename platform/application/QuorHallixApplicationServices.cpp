@@ -14,6 +14,8 @@
 
 namespace {
 constexpr int kMaxVolume = 100;
+// The game connection's bits while the player is in a room.
+constexpr int kGameConnected = 0x100;
 // Chat entry kinds the application sends.
 constexpr int kNoticeLeave = 1;
 constexpr int kNoticeRematch = 4;
@@ -265,6 +267,36 @@ void CQuorHallixApplication::ShowStatusMessage(const CTorvelString& text, float 
     if (!m_toast) return;
     m_toast->Show(text, kind, seconds);
     if (m_device) m_device->Vibrate(0);
+}
+
+void CQuorHallixApplication::OnStatusChanged(int lobbyState)
+{
+    if (lobbyState == 0) {
+        m_lobbyConnected = 0;
+        if (!m_busy) m_advertisementVisible = 0;
+        if (MenuIsOnTop()) {
+            if (m_game) m_game->OnLobbyDisconnected(m_busy);
+            m_menu->OnConnectionState(0);
+        }
+        return;
+    }
+    if (lobbyState == 1) m_lobbyConnected = 1;
+    if (MenuIsOnTop()) m_menu->OnConnectionState(lobbyState);
+}
+
+void CQuorHallixApplication::OnGameStatusChanged(int gameBits)
+{
+    if (gameBits == 0) {
+        m_inRoom = 0;
+        if (MenuIsOnTop()) {
+            if (m_game) m_game->OnGameDisconnected(m_busy || m_resultReported ? 1 : 0);
+            m_menu->OnGameSocketState(0);
+        }
+    } else {
+        if (gameBits == kGameConnected) m_inRoom = 1;
+        if (MenuIsOnTop()) m_menu->OnGameSocketState(gameBits);
+    }
+    if (m_stats) m_stats->Save();
 }
 
 void CQuorHallixApplication::OnNotification(int, int value, const CTorvelString& text)

@@ -50,6 +50,8 @@ public:
     // A new, initialised session for the application, or null with *result holding the
     // failure code.
     virtual IQuorSessionLink* MakeSession(CQuorApplication* application, int* result) = 0;
+    // Ends a session the maker made; its Shutdown has run.
+    virtual void ReleaseSession(IQuorSessionLink* link) = 0;
     // Requests the Internet connection; blocks until it is up or given up. 1 when connected.
     virtual int Connect() = 0;
     // Drops and requests the Internet connection again before a reconnect.

@@ -96,7 +96,7 @@ int CQuorMenuState::Enter()
     if (!m_tree) {
         const int result = LoadMenuLayout();
         if (result != TE_OK) {
-            std::fprintf(stderr, "ERROR: %d\n", result);
+            std::fprintf(stderr, "ERROR: %d %s\n", result, kLayout);
             if (m_application) m_application->RequestQuit();
             return result;
         }

@@ -9,6 +9,8 @@
 #include "platform/application/QuorSessionLink.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -186,6 +188,7 @@ public:
         made = new CFakeSession(m_log);
         return made;
     }
+    void ReleaseSession(IQuorSessionLink* link) override { delete link; }
     int Connect() override { return connected; }
     int Reconnect() override { return connected; }
     void Disconnect() override { m_log->push_back("connection.Disconnect"); }
@@ -278,14 +281,21 @@ inline void MakePlatformPacks(const std::string& folder,
         language.push_back('\0');
     }
     WriteScratch(folder + "/en.txt", language);
-    WriteScratch(folder + "/toast-root.xml",
-                 "<screen><area width=\"800\" height=\"480\"/></screen>");
+    // The platform's own layouts.
+    for (const char* layout : {"toast-root.xml", "ad-root.xml", "menu_root.xml"}) {
+        std::ifstream in(std::string(THORNET_SOURCE_DIR) + "/content/quorlayouts/" + layout,
+                         std::ios::binary);
+        WriteScratch(folder + "/" + layout, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
     WritePng(folder + "/bg.png", 4, 4, 0xFF336699);
     const std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>>
         packs = {
             {"quorlanguage_en.tvp", {{"lang/en.txt", folder + "/en.txt"}}},
             {"quorsounds.tvp", {{"s/bg.png", folder + "/bg.png"}}},
-            {"quorlayouts.tvp", {{"l/toast-root.xml", folder + "/toast-root.xml"}}},
+            {"quorlayouts.tvp",
+             {{"l/toast-root.xml", folder + "/toast-root.xml"},
+              {"l/ad-root.xml", folder + "/ad-root.xml"},
+              {"l/menu_root.xml", folder + "/menu_root.xml"}}},
             {"quorfonts_240.tvp", {{"f/bg.png", folder + "/bg.png"}}},
             {"quorlobby_240.tvp", {{"b/bg.png", folder + "/bg.png"}}},
         };

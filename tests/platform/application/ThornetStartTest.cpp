@@ -1,0 +1,116 @@
+// The thornet executable started beside packs the test makes, under an Xvfb of its own:
+// without one of the four required packs it ends with 8 after one line naming the pack;
+// without the intro or the theme it starts and keeps running.
+#include "ApplicationFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+struct ProgramRun {
+    bool exited = false;
+    int status = -1;
+    std::string errors;
+};
+
+// Starts the program and waits up to the given time for it to end; a program still running
+// then is stopped.
+ProgramRun Start(const std::string& program, int waitMs)
+{
+    ProgramRun run;
+    const std::string log = program + ".stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    // The GL driver the program unloads at its end leaves allocations of a module that is
+    // gone, which the leak checker of a sanitizer build would turn into the exit status.
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.push_back(*e);
+    env.push_back("ASAN_OPTIONS=detect_leaks=0");
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) return run;
+    posix_spawn_file_actions_destroy(&actions);
+    for (int waited = 0; waited < waitMs; waited += 20) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            run.exited = true;
+            run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            break;
+        }
+        usleep(20000);
+    }
+    if (!run.exited) {
+        kill(pid, SIGTERM);
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    std::ifstream in(log);
+    run.errors.assign(std::istreambuf_iterator<char>(in), {});
+    return run;
+}
+
+int Lines(const std::string& text, const std::string& start)
+{
+    int n = 0;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = text.find('\n', at);
+        const std::string line =
+            text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (line.compare(0, start.size(), start) == 0) ++n;
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return n;
+}
+} // namespace
+
+TEST(ThornetStart, RequiredPacksAreNamedAndOptionalOnesAreNot)
+{
+    if (!std::getenv("THORNET_SCRATCH")) GTEST_SKIP() << "run through ctest";
+    const struct {
+        const char* missing;
+        const char* named;
+        bool starts;
+    } cases[] = {
+        {"quorsounds.tvp", "quorsounds.tvp", false},
+        {"quorlayouts.tvp", "quorlayouts.tvp", false},
+        {"quorfonts_240.tvp", "quorfonts", false},
+        {"quorlobby_240.tvp", "quorlobby", false},
+        {"quorintro.tvp", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missing);
+        const std::string folder = std::string("run-") + c.missing;
+        std::filesystem::remove_all(ScratchPath(folder));
+        MakePlatformPacks(folder, {c.missing});
+        WriteScratch(folder + "/settings.txt", "[GRAPHICS]\nresx=240\nresy=240\nfullscreen=0\n");
+        const std::string program = ScratchPath(folder + "/thornet");
+        std::filesystem::copy_file(THORNET_PROGRAM, program);
+        const ProgramRun run = Start(program, c.starts ? 2500 : 20000);
+        if (c.starts) {
+            EXPECT_FALSE(run.exited) << run.errors;
+            EXPECT_EQ(0, Lines(run.errors, "ERROR:")) << run.errors;
+            continue;
+        }
+        ASSERT_TRUE(run.exited) << run.errors;
+        EXPECT_EQ(8, run.status) << run.errors;
+        EXPECT_EQ(1, Lines(run.errors, "ERROR:")) << run.errors;
+        EXPECT_NE(std::string::npos, run.errors.find(c.named)) << run.errors;
+    }
+}

@@ -9,7 +9,7 @@ class ITorvelSoundDevice {
 public:
     virtual ~ITorvelSoundDevice() = default;
     // Opens for the format (its rate may be changed to what the device grants) with periods of
-    // periodBytes. 1, or 9 on any failure. An open device answers 1 at once.
+    // periodBytes. TE_OK, or TE_ERR_DEVICE on any failure. An open device answers TE_OK at once.
     virtual int Open(TorvelSoundFormat* format, int periodBytes) = 0;
     virtual bool IsOpen() const = 0;
     // Blocks until frames frames are queued; negative on failure (the period is then lost and

@@ -18,9 +18,10 @@ public:
 
     void Run(float seconds) override;
 
-    // 1; 4 when the pipeline cannot be made, linked or made ready for the file.
+    // TE_OK; TE_ERR_MALFORMED when the pipeline cannot be made, linked or made ready for the
+    // file.
     int Open(ITorvelRunnableHost* application, const CTorvelString& path);
-    // 1; 3 when closed; 4 when the pipeline refuses to play.
+    // TE_OK; TE_ERR_NOTHING when closed; TE_ERR_MALFORMED when the pipeline refuses to play.
     int Play(int loop);
     int Pause();
     int Stop();

@@ -13,7 +13,7 @@ public:
     CTorvel3DProgram();
     ~CTorvel3DProgram() override;
 
-    // 1, or 2 when a shader does not compile or the program does not link.
+    // TE_OK, or TE_ERR_ARGUMENT when a shader does not compile or the program does not link.
     int Create(ITorvelGraphicsContext* owner, const CTorvelString& vertexSource,
                const CTorvelString& fragmentSource);
     int Rebuild();

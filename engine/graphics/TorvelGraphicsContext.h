@@ -124,9 +124,10 @@ public:
                                      const CRectF* sourceRect, float angle, uint32_t argb,
                                      int flags);
     // An unblended triangle fan of count vertices {x, y, z, r, g, b, a} in clip space (x to
-    // the right and y upward from -1 to 1, colours 0 to 1); answers 1.
+    // the right and y upward from -1 to 1, colours 0 to 1); answers TE_OK.
     virtual int DrawColoredFan(const float* vertices, int count);
-    // 1 when drawn; 2 (here) when the target cannot draw it and the caller draws otherwise.
+    // TE_OK when drawn; TE_ERR_ARGUMENT (here) when the target cannot draw it and the caller
+    // draws otherwise.
     virtual int DrawNineSlice(const TorvelNineSlice& slice);
 
     // The current clip in target pixels, kept inside the target by SetClipRect.

@@ -106,7 +106,7 @@ public:
     void DeleteTexture(unsigned texture);
 
     // Shader programs: compiled and linked from source, with the attribute locations every
-    // program shares; 1, or 2 with no object left behind.
+    // program shares; TE_OK, or TE_ERR_ARGUMENT with no object left behind.
     int BuildProgram(const char* vertexSource, const char* fragmentSource, unsigned* vertexShader,
                      unsigned* fragmentShader, unsigned* program);
     void DeleteProgram(unsigned vertexShader, unsigned fragmentShader, unsigned program);

@@ -202,7 +202,8 @@ public:
     int LoadAlphaCompanion(const CTorvelString& imageName, CTorvelMediaPack* pack);
     int SetAlphaPlane(const TorvelSurfaceDesc* desc, const uint8_t* alpha);
     int SetAlphaFromSurface(CTorvelSurface* other);
-    // PNG, JPEG or BMP by the name; 1 when saved, else 0 (3 without an application).
+    // PNG, JPEG or BMP by the name; TE_OK when saved, else 0 (TE_ERR_NOTHING without an
+    // application).
     int SaveImage(const CTorvelString& path);
 
 private:

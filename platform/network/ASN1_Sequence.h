@@ -37,7 +37,8 @@ public:
     int Encode(char* out, int room) override;
     // 0 for another type, a cut-off identifier or content longer than the input.
     int Decode(const char* in, int inLength) override;
-    // Encodes into one block of the exact size and hands it to the engine: 1, or 7 when
+    // Encodes into one block of the exact size and hands it to the engine: TE_OK, or
+    // TE_ERR_MEMORY when
     // the block cannot be allocated.
     int Send(CSocketEngine* engine);
 

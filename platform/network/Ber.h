@@ -34,7 +34,8 @@ int BerWriteLength(char* out, int length);
 int BerWriteSmallInt(char* out, int value);
 // BF 3B 00: the empty message of tag 59.
 int BerWriteEmptyMessage(char* out);
-// Keep-alive (tag 44): 1 with the integer stored, 4 for another tag or a malformed message.
+// Keep-alive (QUOR_MSG_KEEP_ALIVE): TE_OK with the integer stored, TE_ERR_MALFORMED for
+// another tag or a malformed message.
 int BerReadKeepAlive(const char* message, int avail, int* value);
 // A record of up to six integer elements [0]..[5] {year, month, day, hour, minute,
 // second}: 1 with used = length octets + content, 4 when it does not fit in avail.

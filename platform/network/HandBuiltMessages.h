@@ -2,8 +2,8 @@
 // Messages put together octet by octet with the raw Ber primitives. Every writer follows
 // the field rule (room 0 measures; a room smaller than the message writes nothing and
 // gives 0; else the size written). Every reader takes the whole message and its size and
-// returns 1, 4 for another tag or a message that does not fit its size, or what its
-// comment says; it never reads past the message.
+// returns TE_OK, TE_ERR_MALFORMED for another tag or a message that does not fit its size,
+// or what its comment says; it never reads past the message.
 #include <cstdint>
 
 #include "engine/runtime/TorvelArrays.h"

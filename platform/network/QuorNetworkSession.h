@@ -201,7 +201,8 @@ public:
     void OnGameSocketStatus(int state, int code);
     void OnGameSocketData(const char* data, int size);
 
-    // 0 without a host; 1, 7 when a buffer cannot be allocated, or the failing step's
+    // 0 without a host; TE_OK, TE_ERR_MEMORY when a buffer cannot be allocated, or the failing
+    // step's
     // result.
     int Init(IQuorSessionHost* host, StatusObserver* observer);
     void Shutdown();

@@ -22,7 +22,7 @@ public:
     CQuorStreamRecord& operator=(const CQuorStreamRecord&) = delete;
     ~CQuorStreamRecord();
 
-    // Allocates the buffer: 1, or 7 when it cannot be allocated.
+    // Allocates the buffer: TE_OK, or TE_ERR_MEMORY when it cannot be allocated.
     int Init();
     void Free();
 

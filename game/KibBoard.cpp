@@ -88,12 +88,12 @@ void CKibBoard::Reset()
     for (int i = 0; i < KibCount(m_fightPairs); i++) delete KibAt<CKibUnitPair>(m_fightPairs, i);
     m_fightPairs.Clear();
     for (int side = 0; side < 2; side++) {
-        m_maxPlasma[side] = 900;
+        m_maxPlasma[side] = KIB_MAX_PLASMA;
         m_plasma[side] = 0;
-        m_maxEnergy[side] = 900;
-        m_energy[side] = 900;
-        m_baseHealth[side] = 1000;
-        m_baseMaximum[side] = 1000;
+        m_maxEnergy[side] = KIB_MAX_ENERGY;
+        m_energy[side] = KIB_START_ENERGY;
+        m_baseHealth[side] = KIB_BASE_HEALTH;
+        m_baseMaximum[side] = KIB_BASE_HEALTH;
         m_baseDownTime[side] = 0;
     }
 }

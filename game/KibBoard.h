@@ -13,12 +13,21 @@ class CKibUnit;
 class CKibUnitPair;
 class IKibGameContext;
 
-// The match rules' times, in ms; the costs are CKibBoard::OrderCost.
+// The match rules' amounts and times (ms); the order costs are CKibBoard::OrderCost's table
+// and the unit statistics CKibBoard::CreateUnit's.
 enum : int {
+    KIB_START_ENERGY = 900, // each side starts full
+    KIB_MAX_ENERGY = 900,
+    KIB_MAX_PLASMA = 900, // each side starts with none
+    KIB_BASE_HEALTH = 1000,
+    KIB_SHIELD = 500,     // each lane end's, full at the start
+    KIB_DROP_PLASMA = 50, // what a collected drop gives
     // A paid unit order keeps its lane end building this long ...
     KIB_UNIT_BUILD_TIME = 5100,
     // ... and its unit is made this long after the order.
     KIB_UNIT_ORDER_DELAY = 5000,
+    // A base down this long loses the match (both: a tie).
+    KIB_BASE_DOWN_TIME = 3000,
 };
 
 enum : int {

@@ -142,13 +142,13 @@ void CKibBoard::CheckResult()
     const int t0 = m_baseDownTime[0];
     const int t1 = m_baseDownTime[1];
     if (m_gameOver || (t0 <= 0 && t1 <= 0)) return;
-    if (t0 >= 3000 && t1 <= 0) {
+    if (t0 >= KIB_BASE_DOWN_TIME && t1 <= 0) {
         m_gameOver = 1;
         m_result = KIB_RESULT_SIDE1;
-    } else if (t1 >= 3000 && t0 <= 0) {
+    } else if (t1 >= KIB_BASE_DOWN_TIME && t0 <= 0) {
         m_gameOver = 1;
         m_result = KIB_RESULT_SIDE0;
-    } else if (t0 >= 3000 && t1 >= 3000) {
+    } else if (t0 >= KIB_BASE_DOWN_TIME && t1 >= KIB_BASE_DOWN_TIME) {
         m_gameOver = 1;
         m_result = KIB_RESULT_TIE;
     }

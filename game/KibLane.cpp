@@ -104,7 +104,7 @@ CKibUnit* CKibLane::TestPoint(const CTorvelVector2& point, float radius) const
 void CKibLane::Collect(CKibUnit* collector, CKibUnit* drop)
 {
     const int side = collector->m_side == 1 ? 1 : 0;
-    m_board->m_plasma[side] += 50;
+    m_board->m_plasma[side] += KIB_DROP_PLASMA;
     if (m_board->m_plasma[side] > m_board->m_maxPlasma[side])
         m_board->m_plasma[side] = m_board->m_maxPlasma[side];
     drop->m_removed = 1;

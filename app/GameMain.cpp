@@ -2,9 +2,9 @@
 // application with its game.
 #include "app/GameMain.h"
 
-#include "app/StandInGame.h"
 #include "engine/runtime/TorvelTypes.h"
 #include "engine/runtime/shell/TorvelProgramMain.h"
+#include "game/screens/GameState.h"
 #include "platform/application/QuorHallixApplication.h"
 #include "platform/application/QuorSessionBridge.h"
 #include "platform/frontend/QuorMenuState.h"
@@ -27,7 +27,7 @@ int GameEngineFlags() { return kGameEngineFlags; }
 ITorvelApplication* GameMain(int)
 {
     CQuorHallixApplication* application = new CQuorHallixApplication;
-    IQuorGameState* game = new CStandInGame;
+    IQuorGameState* game = new CGameState;
     application->SetMenuMaker(&g_menuMaker);
     application->SetSessionMaker(&g_sessions);
     g_startResult = application->Start(0, kStartWidth, kStartHeight, game);

@@ -1,0 +1,254 @@
+// The executable as a player meets it, under an Xvfb of the test's own: the intro, the
+// spinner, then the game's main menu, whose pages a pointer goes through by tapping the
+// buttons where the menu's layout puts them. Screenshots of each step are left in the
+// scratch folder for review.
+#include "engine/graphics/TorvelSurface.h"
+#include "engine/runtime/TorvelString.h"
+#include "tests/support/FakeGraphicsHost.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Last: Xlib's macros (None, Status) would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+extern char** environ;
+
+namespace {
+using namespace std::chrono_literals;
+
+// What the menu's layout gives at 800 x 480 (see the main menu's table).
+struct Point {
+    int x, y;
+};
+constexpr Point kPlay{400, 336};
+constexpr Point kCorner{492, 428}; // exit on page 0, back on pages 1 and 2
+constexpr Point kSinglePlay{352, 384};
+constexpr Point kMultiPlay{448, 288};
+constexpr Point kEasy{334, 402};
+
+std::string Scratch()
+{
+    const char* s = std::getenv("THORNET_SCRATCH");
+    return s ? s : ".";
+}
+
+// A screenshot: 0xRRGGBB per pixel.
+struct Shot {
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;
+    // The mean colour of a box of 2r + 1 pixels a side.
+    void Mean(Point p, int r, double out[3]) const
+    {
+        out[0] = out[1] = out[2] = 0;
+        int n = 0;
+        for (int y = p.y - r; y <= p.y + r; ++y)
+            for (int x = p.x - r; x <= p.x + r; ++x) {
+                if (x < 0 || y < 0 || x >= w || y >= h) continue;
+                const uint32_t c = px[size_t(y * w + x)];
+                out[0] += (c >> 16) & 0xFF;
+                out[1] += (c >> 8) & 0xFF;
+                out[2] += c & 0xFF;
+                ++n;
+            }
+        for (int i = 0; i < 3 && n; ++i) out[i] /= n;
+    }
+};
+
+// The colour distance of the boxes about a point in two screenshots; boxes wide enough that
+// a button's bobbing moves little of what they hold.
+double Distance(const Shot& a, const Shot& b, Point p)
+{
+    double ma[3], mb[3];
+    a.Mean(p, 20, ma);
+    b.Mean(p, 20, mb);
+    return std::sqrt((ma[0] - mb[0]) * (ma[0] - mb[0]) + (ma[1] - mb[1]) * (ma[1] - mb[1]) +
+                     (ma[2] - mb[2]) * (ma[2] - mb[2]));
+}
+
+class Player {
+public:
+    Player() : m_display(XOpenDisplay(nullptr)) {}
+    ~Player()
+    {
+        Stop();
+        if (m_display) XCloseDisplay(m_display);
+    }
+
+    bool Start()
+    {
+        const std::string exe = std::string(THORNET_BINARY_DIR) + "/bin/thornet";
+        char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+        return posix_spawn(&m_pid, exe.c_str(), nullptr, nullptr, argv, environ) == 0;
+    }
+    void Stop()
+    {
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGTERM);
+        int status = 0;
+        for (int i = 0; i < 50 && waitpid(m_pid, &status, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(100ms);
+        if (waitpid(m_pid, &status, WNOHANG) == 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, &status, 0);
+        }
+        m_pid = 0;
+    }
+    bool Running() { return m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == 0; }
+
+    // The game's window, once it is mapped.
+    bool FindWindow(std::chrono::seconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end && Running()) {
+            Window root = DefaultRootWindow(m_display), parent = 0, *children = nullptr;
+            unsigned count = 0;
+            if (XQueryTree(m_display, root, &root, &parent, &children, &count)) {
+                for (unsigned i = 0; i < count && !m_window; ++i) {
+                    char* name = nullptr;
+                    XWindowAttributes a;
+                    if (XFetchName(m_display, children[i], &name) && name &&
+                        std::string(name) == "Thornet" &&
+                        XGetWindowAttributes(m_display, children[i], &a) &&
+                        a.map_state == IsViewable)
+                        m_window = children[i];
+                    if (name) XFree(name);
+                }
+                if (children) XFree(children);
+            }
+            if (m_window) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
+    Shot Take(const char* file = nullptr)
+    {
+        Shot shot;
+        XWindowAttributes a;
+        XGetWindowAttributes(m_display, m_window, &a);
+        XImage* image = XGetImage(m_display, m_window, 0, 0, unsigned(a.width), unsigned(a.height),
+                                  AllPlanes, ZPixmap);
+        if (!image) return shot;
+        shot.w = a.width;
+        shot.h = a.height;
+        shot.px.resize(size_t(a.width * a.height));
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x)
+                shot.px[size_t(y * a.width + x)] = uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF;
+        XDestroyImage(image);
+        if (file) Save(shot, file);
+        return shot;
+    }
+
+    void Tap(Point p)
+    {
+        int rx = 0, ry = 0;
+        Window child = 0;
+        XTranslateCoordinates(m_display, m_window, DefaultRootWindow(m_display), p.x, p.y, &rx, &ry,
+                              &child);
+        XTestFakeMotionEvent(m_display, -1, rx, ry, 0);
+        XSync(m_display, False);
+        std::this_thread::sleep_for(100ms);
+        XTestFakeButtonEvent(m_display, 1, True, 0);
+        XSync(m_display, False);
+        std::this_thread::sleep_for(150ms);
+        XTestFakeButtonEvent(m_display, 1, False, 0);
+        XSync(m_display, False);
+    }
+
+    bool HasDisplay() const { return m_display != nullptr; }
+
+    void Save(const Shot& shot, const char* file)
+    {
+        FakeGraphicsHost host;
+        CTorvelSurface surface;
+        TorvelSurfaceDesc desc{shot.w, shot.h, 0, 6, 0, 4};
+        if (surface.Create(&host, &desc) != 1) return;
+        for (int y = 0; y < shot.h; ++y)
+            for (int x = 0; x < shot.w; ++x)
+                surface.SetPixel(x, y, 0xFF000000u | shot.px[size_t(y * shot.w + x)]);
+        surface.SaveImage(CTorvelString((Scratch() + "/" + file).c_str()));
+        surface.Destroy();
+    }
+
+private:
+    Display* m_display;
+    pid_t m_pid = 0;
+    Window m_window = 0;
+};
+
+// Boxes this far apart in colour show different things; closer ones the same button.
+constexpr double kDifferent = 40.0;
+
+TEST(ThornetMenu, TheMenuPagesGoForwardAndBackAndOnlinePlayWithoutAServerReturns)
+{
+    Player player;
+    ASSERT_TRUE(player.HasDisplay());
+    ASSERT_TRUE(player.Start());
+    ASSERT_TRUE(player.FindWindow(30s)) << "no game window";
+    std::this_thread::sleep_for(1000ms);
+    player.Take("1_intro.png");
+    // The intro lasts two seconds; the game then preloads behind its spinner, a turning
+    // picture in the middle of a black screen between the platform's bars (the intro has
+    // none), and shows the menu's first page.
+    bool spinner = false;
+    const auto end = std::chrono::steady_clock::now() + 8s;
+    while (std::chrono::steady_clock::now() < end && !spinner) {
+        const Shot s = player.Take();
+        if (s.px.empty()) break;
+        const uint32_t bar = s.px[size_t(5 * s.w + 5)];
+        const uint32_t side = s.px[size_t((s.h / 2) * s.w + 5)];
+        double middle[3];
+        s.Mean({s.w / 2, s.h / 2}, 30, middle);
+        spinner = bar != 0 && side == 0 && middle[0] + middle[1] + middle[2] > 60;
+        if (spinner) player.Save(s, "2_spinner.png");
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(spinner) << "no loading spinner was seen";
+    std::this_thread::sleep_for(4000ms);
+    const Shot page0 = player.Take("2_menu_page0.png");
+    ASSERT_TRUE(player.Running());
+
+    player.Tap(kPlay);
+    std::this_thread::sleep_for(1500ms);
+    const Shot page1 = player.Take("3_menu_page1.png");
+    EXPECT_GT(Distance(page0, page1, kSinglePlay), kDifferent) << "page 1 did not come";
+
+    player.Tap(kSinglePlay);
+    std::this_thread::sleep_for(1500ms);
+    const Shot page2 = player.Take("4_menu_page2.png");
+    EXPECT_GT(Distance(page1, page2, kEasy), kDifferent) << "page 2 did not come";
+
+    player.Tap(kCorner);
+    std::this_thread::sleep_for(1500ms);
+    const Shot back1 = player.Take("5_menu_back_page1.png");
+    EXPECT_LT(Distance(page1, back1, kSinglePlay), kDifferent) << "not back on page 1";
+
+    player.Tap(kCorner);
+    std::this_thread::sleep_for(1500ms);
+    const Shot back0 = player.Take("6_menu_back_page0.png");
+    EXPECT_LT(Distance(page0, back0, kPlay), kDifferent) << "not back on page 0";
+
+    // Online play without a server: the request fails at once and the menu comes back.
+    player.Tap(kPlay);
+    std::this_thread::sleep_for(1500ms);
+    player.Tap(kMultiPlay);
+    std::this_thread::sleep_for(2500ms);
+    const Shot again = player.Take("7_menu_after_multi_play.png");
+    EXPECT_LT(Distance(page0, again, kPlay), kDifferent) << "the menu did not come back";
+    EXPECT_TRUE(player.Running());
+}
+} // namespace

@@ -1,0 +1,25 @@
+#include "app/StandInGame.h"
+
+#include "engine/graphics/TorvelGraphicsContext.h"
+#include "platform/application/QuorApplication.h"
+
+namespace {
+// The board's night blue, so that the pages over it read as they will over the game.
+constexpr uint32_t kBackground = 0xFF101C2Cu;
+// The game's key on the platform; a setting of the game, not a secret.
+constexpr const char* kApplicationKey = "thornet0standin0key00000000000a";
+} // namespace
+
+int CStandInGame::Init(CQuorApplication* application)
+{
+    SetApplication(application);
+    return 1;
+}
+
+void CStandInGame::Render()
+{
+    ITorvelGraphicsContext* context = m_application ? m_application->GetGraphicsContext() : nullptr;
+    if (context) context->Fill(kBackground, nullptr);
+}
+
+CTorvelString CStandInGame::GetApplicationKey() { return CTorvelString(kApplicationKey); }

@@ -5,6 +5,7 @@
 #include "engine/graphics/TorvelSurface.h"
 #include "engine/runtime/TorvelString.h"
 #include "tests/support/FakeGraphicsHost.h"
+#include "tests/support/ThornetLock.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -191,30 +192,17 @@ private:
     Window m_window = 0;
 };
 
-// The process that holds the executable's single-instance lock, or 0. The lock is one per
-// machine: a Thornet started elsewhere makes ours end at once.
-pid_t LockHolder()
-{
-    FILE* f = std::fopen("/tmp/quor_app.lock", "r");
-    if (!f) return 0;
-    long pid = 0;
-    const int read = std::fscanf(f, "%ld", &pid);
-    std::fclose(f);
-    return read == 1 && pid > 0 && kill(pid_t(pid), 0) == 0 ? pid_t(pid) : 0;
-}
-
 // Boxes this far apart in colour show different things; closer ones the same button.
 constexpr double kDifferent = 40.0;
 
 TEST(ThornetMenu, TheMenuPagesGoForwardAndBackAndOnlinePlayWithoutAServerReturns)
 {
-    for (int i = 0; i < 60 && LockHolder(); ++i) std::this_thread::sleep_for(1s);
-    if (const pid_t other = LockHolder()) GTEST_SKIP() << "Thornet runs already as " << other;
+    if (!WaitForThornetLock(60)) GTEST_SKIP() << "Thornet runs already as " << ThornetLockHolder();
     Player player;
     ASSERT_TRUE(player.HasDisplay());
     ASSERT_TRUE(player.Start());
     const bool window = player.FindWindow(30s);
-    if (!window && !player.Running() && LockHolder())
+    if (!window && !player.Running() && ThornetLockHolder())
         GTEST_SKIP() << "another Thornet took the lock first";
     ASSERT_TRUE(window) << "no game window";
     std::this_thread::sleep_for(1000ms);

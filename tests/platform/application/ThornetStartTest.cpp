@@ -2,6 +2,7 @@
 // without one of the four required packs it ends with 8 after one line naming the pack;
 // without the intro or the theme it starts and keeps running.
 #include "ApplicationFixture.h"
+#include "tests/support/ThornetLock.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,8 @@ ProgramRun Start(const std::string& program, int waitMs)
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     pid_t pid = 0;
+    // A Thornet started elsewhere on the machine would make this one end at once.
+    WaitForThornetLock(60);
     if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) return run;
     posix_spawn_file_actions_destroy(&actions);
     for (int waited = 0; waited < waitMs; waited += 20) {

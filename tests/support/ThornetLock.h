@@ -1,0 +1,27 @@
+#pragma once
+// The executable's single-instance lock is one per machine: a Thornet started by anyone
+// else makes a test's own Thornet end at once. Tests that start the executable wait for it.
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+// The live process that holds the lock, or 0.
+inline pid_t ThornetLockHolder()
+{
+    FILE* f = std::fopen("/tmp/quor_app.lock", "r");
+    if (!f) return 0;
+    long pid = 0;
+    const int read = std::fscanf(f, "%ld", &pid);
+    std::fclose(f);
+    return read == 1 && pid > 0 && kill(pid_t(pid), 0) == 0 ? pid_t(pid) : 0;
+}
+
+// Waits up to the given time for the lock to be free; true when it is.
+inline bool WaitForThornetLock(int seconds)
+{
+    for (int i = 0; i < seconds * 10 && ThornetLockHolder(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return ThornetLockHolder() == 0;
+}

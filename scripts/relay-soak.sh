@@ -6,10 +6,7 @@
 #   scripts/relay-soak.sh [--matches N] [--first SEED] [--jobs J]   (10000 matches by default)
 #   scripts/relay-soak.sh --seed SEED                              one match, in detail
 set -euo pipefail
-cd "$(dirname "$0")/.."
-bash scripts/deps.sh
-generator=()
-command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
-cmake -S . -B build/soak "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DTHORNET_TESTS=ON >/dev/null
+source "$(dirname "$0")/common.sh"
+thornet_configure build/soak -DCMAKE_BUILD_TYPE=Release -DTHORNET_TESTS=ON >/dev/null
 cmake --build build/soak -j "$(nproc)" --target game_relay_soak
 exec build/soak/bin/game_relay_soak "$@"

@@ -45,7 +45,7 @@ CQuorHallixApplication::CQuorHallixApplication() = default;
 CQuorHallixApplication::~CQuorHallixApplication()
 {
     // OnClose normally ran; a test that never started still frees what it made.
-    if (m_stats || m_language || m_device || m_states.count || m_toast) OnClose();
+    if (m_stats || m_language || m_device || m_states.count || m_toast || m_loadingImage) OnClose();
 }
 
 // --- start-up -------------------------------------------------------------------------------

@@ -137,6 +137,7 @@ public:
     int GetDeferredEndOfMatch() const { return m_deferredEnd; }
     int IsResultReported() const { return m_resultReported; }
     int GetReloadPhase() const { return m_reloadPhase; }
+    CTorvelSurface* GetLoadingImage() const { return m_loadingImage; }
     float GetMusicPosition() const { return m_musicPosition; }
     const CTorvelString& GetMusicFile() const { return m_musicFile; }
     void SetGame(IQuorGameState* game) { m_game = game; }

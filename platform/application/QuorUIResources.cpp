@@ -54,8 +54,8 @@ int CQuorUIResources::ReleaseFont(IUIFont** font)
         if (--it->second->m_count <= 0) {
             delete it->second;
             m_fonts.erase(it);
+            *font = nullptr;
         }
-        *font = nullptr;
         return 1;
     }
     return 0;

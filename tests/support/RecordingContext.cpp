@@ -82,9 +82,11 @@ int CRecordingContext::ScaleColors(const CRect* rect, float)
 {
     return Record("ScaleColors", rect, nullptr, nullptr, 0, 0);
 }
-int CRecordingContext::ScaleColorsNormalized(const CRectF*, float)
+int CRecordingContext::ScaleColorsNormalized(const CRectF*, float factor)
 {
-    return Record("ScaleColorsNormalized", nullptr, nullptr, nullptr, 0, 0);
+    const int result = Record("ScaleColorsNormalized", nullptr, nullptr, nullptr, 0, 0);
+    calls.back().angle = factor;
+    return result;
 }
 
 namespace {

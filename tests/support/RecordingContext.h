@@ -18,7 +18,7 @@ struct RecordedCall {
     int flags = 0;
     CRect clip{0, 0, 0, 0};   // the clip when the call was made
     int count = 0;            // vertices of a fan
-    float angle = 0.0f;       // of a rotated or matrix blit
+    float angle = 0.0f;       // of a rotated or matrix blit; a colour scaling's factor
     CRectF rectF{0, 0, 0, 0}; // a normalised call's destination, in fractions of the target
 };
 

@@ -6,6 +6,7 @@
 #include "platform/application/QuorLanguage.h"
 #include "platform/application/QuorStats.h"
 #include "platform/application/QuorToastNotification.h"
+#include "engine/graphics/TorvelSurface.h"
 #include "platform/ui/widgets/Widget.h"
 
 #include <gtest/gtest.h>
@@ -288,6 +289,15 @@ TEST_F(StartTest, AnUnknownThemeFallsBackWithoutStoringItsName)
     app.SetTheme(CTorvelString("no-such-theme"));
     EXPECT_EQ("quorhallix-white",
               Narrow(app.GetStats()->Find(CTorvelString("__Quor_ThemeName"))->stringValue));
+}
+
+TEST(LoadingImage, TheBuiltInPictureDecodesAt56By56)
+{
+    CTestApplication app("loading");
+    ASSERT_EQ(TE_OK, app.LoadLoadingImage());
+    ASSERT_NE(nullptr, app.GetLoadingImage());
+    EXPECT_EQ(CQuorHallixApplication::kLoadingImageSize, app.GetLoadingImage()->GetWidth());
+    EXPECT_EQ(CQuorHallixApplication::kLoadingImageSize, app.GetLoadingImage()->GetHeight());
 }
 
 TEST(InstallationId, IdsHaveTheFormAndDiffer)

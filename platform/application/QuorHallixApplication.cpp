@@ -19,8 +19,6 @@
 #include "platform/application/QuorToastNotification.h"
 #include "platform/ui/loader/QuorTheme.h"
 
-#include <GLES2/gl2.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -355,7 +353,7 @@ int CQuorHallixApplication::LoadLoadingImage()
         delete image;
         return result;
     }
-    result = image->CreateTexture(GL_RGBA, GL_UNSIGNED_BYTE, 0);
+    result = image->CreateTexture(TE_GL_RGBA, TE_GL_UNSIGNED_BYTE, 0);
     if (result != TE_OK) {
         image->Destroy();
         delete image;

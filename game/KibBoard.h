@@ -9,6 +9,7 @@
 class CKibCamera;
 class CKibEffectList;
 class CKibLane;
+class CKibTower;
 class CKibUnit;
 class CKibUnitPair;
 class IKibGameContext;
@@ -77,6 +78,16 @@ public:
 
     // Display: sets a side's base bar to the colour, which eases back to the base's health.
     void FlashSide(int side, uint32_t colour);
+    // Display: one copy of the simulated board at the match time; a forced copy, or one long
+    // after the last, puts every unit exactly where it is simulated.
+    void SyncFrom(const CKibBoard& sim, uint32_t now, int forced);
+    void CreateEffects(int snap);
+    void ClearUnitFlags();
+    // Display: once per frame, animations and the easing of the base bars.
+    void Interpolate(float dt);
+    void Render();
+    // The lane end under a screen point, null when none.
+    CKibTower* FindTowerAt(int x, int y) const;
 
     CKibBoard* m_peerBoard = nullptr;
     CKibEffectList* m_effectList = nullptr;
@@ -100,4 +111,6 @@ public:
     // Whether the step being run lies within the time both sides have confirmed. A step past
     // it is a guess that the next re-simulation may revise, so it must not end the match.
     int m_confirmedStep = 1;
+    // Display: whether each side's base was under attack at the previous copy.
+    int m_baseAttacked[2] = {0, 0};
 };

@@ -39,4 +39,10 @@ public:
     // The platform's music volume, 0..100, and whether the music is muted.
     virtual int GetMusicVolume() { return 0; }
     virtual int IsMusicMuted() { return 1; }
+    // Draws one layer of the animated background (the board draws 0 and 2 under itself, 1
+    // over itself).
+    virtual void DrawBackgroundLayer(int) {}
+    // The play screen's plasma fills: 1 with its timer (s), period (s) and fills left, 0
+    // when there is no play screen.
+    virtual int GetPlasmaFill(float*, float*, int*) { return 0; }
 };

@@ -3,6 +3,7 @@
 #include "engine/runtime/TorvelTimer.h"
 
 #include "game/KibBoard.h"
+#include "game/KibClock.h"
 #include "game/KibCommand.h"
 #include "game/KibGameContext.h"
 #include "game/KibLane.h"
@@ -34,7 +35,7 @@ void CKibMatchSimulator::DeleteCommands(CTorvelPtrArray& list)
     list.Clear();
 }
 
-uint32_t CKibMatchSimulator::ReadTimer() { return m_timer ? m_timer->GetTimeMs() : 0; }
+uint32_t CKibMatchSimulator::ReadTimer() { return KibClockMs(); }
 
 void CKibMatchSimulator::Init(IKibGameContext* game)
 {

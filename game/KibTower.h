@@ -21,6 +21,9 @@ public:
 
     void Reset();
     void CountDown(int dt);
+    // Display: the sprite animation and the cell it shows, in texture units.
+    void NextFrame(float dt);
+    CRectF SpriteRect();
 
     CKibBoard* m_board = nullptr;
     CTorvelVector2 m_position;

@@ -38,6 +38,9 @@ public:
     void SetLastHit(int damage);
     void CopyTo(CKibUnit& other) const;
     CTorvelVector2 GetRadiusVector() const;
+    // Display: the sprite animation and the cell it shows, in texture units.
+    void NextFrame(float dt);
+    CRectF SpriteRect();
 
     int m_type = 0;
     int m_booster = 0;

@@ -1,8 +1,11 @@
 #include "game/screens/GameState.h"
 
 #include "engine/runtime/TorvelTimer.h"
+#include "game/KibBoard.h"
 #include "game/KibCamera.h"
+#include "game/KibClock.h"
 #include "game/KibTouchTable.h"
+#include "game/screens/KibPlayState.h"
 #include "game/screens/KibState.h"
 #include "platform/application/QuorApplication.h"
 #include "platform/application/QuorLanguage.h"
@@ -170,9 +173,17 @@ void CGameState::MatchRequestFailed()
 
 void CGameState::GameStart(int)
 {
-    m_peer.GameStart();
+    if (m_peer.GameStart() != TE_OK) {
+        // A room that does not name this player once among two: no match can be played in
+        // it; back to the main menu.
+        LeaveRoom(0);
+        DeleteAllStates();
+        CreateState(KIB_STATE_MAIN_MENU);
+        return;
+    }
     DeleteAllStates();
     CreateState(KIB_STATE_PLAY);
+    m_peer.DeliverKeptPackets();
 }
 
 void CGameState::SessionEnd()
@@ -195,6 +206,8 @@ int CGameState::IsInGame()
 void CGameState::GameDataReceived(const uint8_t* bytes, int length)
 {
     if (!bytes || length <= 0) return;
+    // A match against the computer has no peer.
+    if (CKibPlayState* play = GetPlayScreen(); play && play->IsSinglePlayer()) return;
     m_peer.GameDataReceived(bytes, static_cast<size_t>(length));
 }
 
@@ -226,7 +239,53 @@ void CGameState::SendGameData(const uint8_t* bytes, size_t size)
     IQuorGameState::SendGameData(bytes, static_cast<int>(size));
 }
 
-uint32_t CGameState::GetTimeMs() { return m_timer ? m_timer->GetTimeMs() : 0; }
+uint32_t CGameState::GetTimeMs() { return KibClockMs(); }
+
+CKibPlayState* CGameState::GetPlayScreen()
+{
+    return static_cast<CKibPlayState*>(FindState(KIB_STATE_PLAY));
+}
+
+int CGameState::HasPlayScreen() { return GetPlayScreen() ? 1 : 0; }
+
+uint32_t CGameState::UpdatePlayClock()
+{
+    CKibPlayState* play = GetPlayScreen();
+    return play ? play->UpdateClock() : 0;
+}
+
+void CGameState::AdvancePlayClock(uint32_t t)
+{
+    if (CKibPlayState* play = GetPlayScreen()) play->AdvanceClock(t);
+}
+
+int CGameState::IsSinglePlayer()
+{
+    CKibPlayState* play = GetPlayScreen();
+    return play ? play->IsSinglePlayer() : 0;
+}
+
+int CGameState::GetPlasmaFill(float* timer, float* period, int* count)
+{
+    CKibPlayState* play = GetPlayScreen();
+    if (!play) return 0;
+    if (timer) *timer = play->m_plasmaFillTimer;
+    if (period) *period = play->m_plasmaFillPeriod;
+    if (count) *count = play->m_plasmaFillCount;
+    return 1;
+}
+
+CKibMatchSimulator* CGameState::GetPlaySimulator()
+{
+    CKibPlayState* play = GetPlayScreen();
+    return play ? play->GetSimulator() : nullptr;
+}
+
+int CGameState::IsDisplayOver()
+{
+    CKibPlayState* play = GetPlayScreen();
+    return play && play->GetDisplayBoard() ? play->GetDisplayBoard()->m_gameOver : 0;
+}
 
 ITorvelGraphicsContext* CGameState::GetGraphicsContext()
 {

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 class CKibCamera;
+class CKibPlayState;
 class CQuorStats;
 class CKibState;
 class CTorvelSurface;
@@ -91,11 +92,12 @@ public:
     CKibCamera* GetCamera() override { return m_camera; }
     int GetScreenWidth() override;
     int GetScreenHeight() override;
-    // No play screen exists yet: the match hooks answer "none".
-    int HasPlayScreen() override { return 0; }
-    uint32_t UpdatePlayClock() override { return 0; }
-    void AdvancePlayClock(uint32_t) override {}
-    int IsSinglePlayer() override { return 0; }
+    // The match hooks answer through the play screen, "none" while there is none.
+    int HasPlayScreen() override;
+    uint32_t UpdatePlayClock() override;
+    void AdvancePlayClock(uint32_t t) override;
+    int IsSinglePlayer() override;
+    int GetPlasmaFill(float* timer, float* period, int* count) override;
     ITorvelGraphicsContext* GetGraphicsContext() override;
     CTorvelSurface* GetImage(int id) override;
     void PlaySound(int index, int always) override;
@@ -110,19 +112,21 @@ public:
     int GetPlayerId(int index, int* id) override;
     void SendGameData(const uint8_t* bytes, size_t size) override;
     uint32_t GetTimeMs() override;
-    CKibMatchSimulator* GetPlaySimulator() override { return nullptr; }
-    int IsDisplayOver() override { return 0; }
+    CKibMatchSimulator* GetPlaySimulator() override;
+    int IsDisplayOver() override;
 
     // --- the game's own operations ---------------------------------------------------------
     void StopAllSounds();
     void DrawLoadingScreen();
-    void DrawBackgroundLayer(int layer);
+    void DrawBackgroundLayer(int layer) override;
     void DrawMenuBackground();
     int GetHelpProgress();
     void SetHelpProgress(int value);
     // Sides, player ids, object ids and the match clock for a new match.
     void ResetMatch();
     CKibPeerLink& GetPeerLink() { return m_peer; }
+    // The play screen, or null.
+    CKibPlayState* GetPlayScreen();
 
     CKibState* CreateState(int type);
     void RemoveState(CKibState* screen);

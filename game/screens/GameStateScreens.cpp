@@ -3,23 +3,22 @@
 #include "game/screens/GameState.h"
 #include "game/screens/KibConnectingState.h"
 #include "game/screens/KibMainMenuState.h"
+#include "game/screens/KibPlayState.h"
 #include "game/screens/KibState.h"
 
 namespace {
 CKibState* At(const CTorvelPtrArray& list, int i) { return static_cast<CKibState*>(list.items[i]); }
 
-// The help and play screens are not built yet; asking for them brings the main menu back
-// rather than leaving the player in front of an empty screen.
-int AvailableType(int type)
-{
-    return type == KIB_STATE_HELP || type == KIB_STATE_PLAY ? KIB_STATE_MAIN_MENU : type;
-}
+// The help screen is not built yet; asking for it brings the main menu back rather than
+// leaving the player in front of an empty screen.
+int AvailableType(int type) { return type == KIB_STATE_HELP ? KIB_STATE_MAIN_MENU : type; }
 
 CKibState* MakeState(int type)
 {
     switch (type) {
     case KIB_STATE_MAIN_MENU: return new CKibMainMenuState;
     case KIB_STATE_CONNECTING: return new CKibConnectingState;
+    case KIB_STATE_PLAY: return new CKibPlayState;
     default: return nullptr;
     }
 }
@@ -81,14 +80,18 @@ void CGameState::SwitchStates()
         if (At(m_screens, i)->IsFinished()) finished = At(m_screens, i);
     if (!finished) return;
     const int next = finished->GetNextType();
+    const int fromMenu = finished->GetType() == KIB_STATE_MAIN_MENU;
+    const int difficulty = finished->GetParameter();
     RemoveState(finished);
     if (next == KIB_STATE_LEAVE_GAME) {
         m_quitRequested = 1;
         return;
     }
-    // A play screen made from the main menu is set up for single play at the difficulty the
-    // menu kept as its parameter; that set-up comes with the play screen.
-    CreateState(next);
+    // A play screen made from the main menu is a match against the computer at the
+    // difficulty the menu kept as its parameter.
+    CKibState* screen = CreateState(next);
+    if (screen && fromMenu && next == KIB_STATE_PLAY)
+        static_cast<CKibPlayState*>(screen)->SetSinglePlayer(1, difficulty);
 }
 
 void CGameState::UpdateTopState(float seconds)

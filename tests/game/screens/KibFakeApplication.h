@@ -114,15 +114,19 @@ public:
     CQuorStats* GetStats() override { return &stats; }
     CQuorAchievementStation* GetAchievementStation() override { return nullptr; }
     CTorvelString GetDisplayName() override { return CTorvelString(); }
-    CTorvelPtrArray* GetOwnedItems() override { return nullptr; }
+    CTorvelPtrArray* GetOwnedItems() override { return ownedItems; }
     int GetDataFileName(int, CTorvelString&) override { return TE_ERR_NOT_FOUND; }
-    int RequestDataFile(int, int) override { return TE_ERR_NOT_FOUND; }
+    int RequestDataFile(int a, int b) override
+    {
+        dataFileRequests.push_back({a, b});
+        return TE_ERR_NOT_FOUND;
+    }
     CQuorLanguage* GetLanguage() override { return nullptr; }
     CQuorTheme* GetTheme() override { return nullptr; }
     void GetQuorButtonRect(CRect& rect) override { rect = CRect{0, 0, 0, 0}; }
     void OpenMenuSection(int) override {}
     int IsGuest() override { return 1; }
-    void ShowRoomChat(int) override {}
+    void ShowRoomChat(int) override { ++roomChats; }
     void CloseRoom(int) override {}
     CQuorSettings* GetSettings() override { return nullptr; }
     int IsLoggedIn() override { return 0; }
@@ -132,7 +136,13 @@ public:
     int IsInGame() override { return 0; }
     void MenuCall(int value) override { menuCalls.push_back(value); }
     void EndMatch(int, int) override {}
-    void ReportMatchResult(const CTorvelIntArray&, const CTorvelIntArray&, int) override {}
+    void ReportMatchResult(const CTorvelIntArray& ids, const CTorvelIntArray& ranks, int) override
+    {
+        std::vector<int> r;
+        for (int i = 0; i < ids.Count(); ++i) r.push_back(ids.At(i));
+        for (int i = 0; i < ranks.Count(); ++i) r.push_back(ranks.At(i));
+        results.push_back(r);
+    }
     IQuorSessionLink* GetSessionLink() override { return session.get(); }
     int PushState(IQuorState*) override { return TE_OK; }
     int RemoveState(IQuorState*) override { return TE_OK; }
@@ -151,6 +161,11 @@ public:
     std::vector<std::string> music;
     std::vector<int> returns;
     std::vector<int> menuCalls;
+    CTorvelPtrArray* ownedItems = nullptr;
+    std::vector<std::pair<int, int>> dataFileRequests;
+    // Each report: the ids, then the ranks.
+    std::vector<std::vector<int>> results;
+    int roomChats = 0;
     int musicLoop = -1;
     int musicStops = 0;
     int musicVolume = 80;

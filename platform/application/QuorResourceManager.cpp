@@ -80,6 +80,8 @@ struct CQuorResourceManager::Pack {
 
 struct CQuorResourceManager::SurfaceEntry {
     Pack* pack = nullptr;
+    // The entry's place in its pack's table.
+    int entry = 0;
     CQuorResourceManager* manager = nullptr;
     CTorvelSurface* surface = nullptr;
     int count = 0;
@@ -88,12 +90,16 @@ struct CQuorResourceManager::SurfaceEntry {
 
 struct CQuorResourceManager::SoundEntry {
     Pack* pack = nullptr;
+    // The entry's place in its pack's table.
+    int entry = 0;
     CTorvelSoundWave* sound = nullptr;
     int count = 0;
 };
 
 struct CQuorResourceManager::FontEntry {
     Pack* pack = nullptr;
+    // The entry's place in its pack's table.
+    int entry = 0;
     CTorvelBitmapFont* font = nullptr;
     int count = 0;
     int flags = 0;
@@ -101,6 +107,8 @@ struct CQuorResourceManager::FontEntry {
 
 struct CQuorResourceManager::FileEntry {
     Pack* pack = nullptr;
+    // The entry's place in its pack's table.
+    int entry = 0;
 };
 
 struct CQuorResourceManager::ProgramEntry {
@@ -191,6 +199,7 @@ void CQuorResourceManager::RegisterEntries(Pack* pack, CTorvelMediaPack* media)
             if (m_surfaces[g].Contains(key)) continue;
             SurfaceEntry* e = new SurfaceEntry;
             e->pack = pack;
+            e->entry = i;
             e->manager = this;
             const int at = pack->imageFlags.Find(key);
             e->flags = at >= 0 ? pack->imageFlags.GetAt(at).value : 0;
@@ -199,11 +208,13 @@ void CQuorResourceManager::RegisterEntries(Pack* pack, CTorvelMediaPack* media)
             if (m_sounds[g].Contains(key)) continue;
             SoundEntry* e = new SoundEntry;
             e->pack = pack;
+            e->entry = i;
             m_sounds[g].Add(key, e);
         } else if (Is(ext, "fnt")) {
             if (m_fonts[g].Contains(key)) continue;
             FontEntry* e = new FontEntry;
             e->pack = pack;
+            e->entry = i;
             const int at = pack->fontFlags.Find(key);
             e->flags = at >= 0 ? pack->fontFlags.GetAt(at).value : 0;
             m_fonts[g].Add(key, e);
@@ -211,6 +222,7 @@ void CQuorResourceManager::RegisterEntries(Pack* pack, CTorvelMediaPack* media)
             if (m_files[g].Contains(key)) continue;
             FileEntry* e = new FileEntry;
             e->pack = pack;
+            e->entry = i;
             m_files[g].Add(key, e);
         }
     }
@@ -812,26 +824,32 @@ int CQuorResourceManager::ReadFile(const CTorvelString& name, uint8_t** buffer)
     if (!buffer || name.IsEmpty()) return 0;
     const CTorvelHashedString key(name);
     Pack* pack = nullptr;
+    int entry = 0;
     bool decided = false;
     for (int g = kGroupDownloaded; g >= kGroupInstalled && !decided; --g) {
         int at;
         if ((at = m_surfaces[g].Find(key)) >= 0) {
             pack = m_surfaces[g].GetAt(at).value->pack;
+            entry = m_surfaces[g].GetAt(at).value->entry;
             decided = true;
         } else if ((at = m_sounds[g].Find(key)) >= 0) {
             pack = m_sounds[g].GetAt(at).value->pack;
+            entry = m_sounds[g].GetAt(at).value->entry;
             decided = pack != nullptr;
         } else if ((at = m_fonts[g].Find(key)) >= 0) {
             pack = m_fonts[g].GetAt(at).value->pack;
+            entry = m_fonts[g].GetAt(at).value->entry;
             decided = pack != nullptr;
         } else if ((at = m_files[g].Find(key)) >= 0) {
             pack = m_files[g].GetAt(at).value->pack;
+            entry = m_files[g].GetAt(at).value->entry;
             decided = pack != nullptr;
         }
     }
     CTorvelMediaPack* media = AccessPack(pack);
     if (!media) return 0;
-    const uint32_t size = media->Locate(EntryPath(name), 0);
+    // The record knows its entry's place, so the table is not searched again.
+    const uint32_t size = media->Locate(CTorvelString(), (unsigned)entry);
     if (size > (1u << 30)) return 0;
     uint8_t* bytes = new uint8_t[size + 1];
     const int read = size > 0 ? media->GetFile()->Read(bytes, (int)size) : 0;

@@ -6,7 +6,7 @@ thornet_configure build/release -DCMAKE_BUILD_TYPE=Release -DTHORNET_TESTS=OFF
 cmake --build build/release -j "$(nproc)"
 exe=build/release/bin/thornet
 if [ ! -x "$exe" ]; then
-  echo "Thornet cannot start yet: the engine libraries build, but the game executable does not exist so far."
+  echo "build/release/bin/thornet was not built: see the build output above."
   exit 1
 fi
 cd build/release/bin

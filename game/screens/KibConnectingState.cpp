@@ -23,26 +23,11 @@ constexpr float kRingShare = 0.8f * 0.5f;
 constexpr int kLonePlayers = 1;
 } // namespace
 
-CKibConnectingState::~CKibConnectingState()
-{
-    delete m_buttons;
-    DeleteRings();
-}
-
-int CKibConnectingState::Attach(CGameState* game)
-{
-    CKibState::Attach(game);
-    m_buttons = new CKibButtonManager;
-    m_buttons->Attach(game);
-    m_buttons->SetListener(this);
-    BuildButtons();
-    return 1;
-}
+CKibConnectingState::~CKibConnectingState() { DeleteRings(); }
 
 void CKibConnectingState::Detach()
 {
-    delete m_buttons;
-    m_buttons = nullptr;
+    CKibButtonScreen::Detach();
     DeleteRings();
 }
 
@@ -64,13 +49,6 @@ void CKibConnectingState::BuildButtons()
     m_buttons->AddButton({0.5f * l.w, 0.5f * l.h}, {half, half}, KIB_IMAGE_CONNECTING,
                          KIB_CONNECTING_PICTURE, 0);
     m_buttons->SwitchPage(0);
-}
-
-void CKibConnectingState::Leave()
-{
-    if (!m_buttons || m_leaving) return;
-    m_buttons->SwitchPage(KIB_PAGE_LEAVE);
-    m_leaving = 1;
 }
 
 void CKibConnectingState::AddRing() { m_rings.Add(new float(kRingStartPhase)); }
@@ -96,7 +74,7 @@ int CKibConnectingState::Update(float seconds)
     if (m_leaving && m_game) {
         m_nextType = KIB_STATE_MAIN_MENU;
         m_game->CancelMatchRequest();
-        if (m_buttons && m_buttons->GetCurrentPage() == KIB_PAGE_LEAVE) Finish();
+        if (HasLeft()) Finish();
     }
     m_checkTimer += seconds;
     if (m_checkTimer > kCheckSeconds) {
@@ -134,18 +112,6 @@ void CKibConnectingState::Render()
         }
     }
     if (m_buttons) m_buttons->Render();
-}
-
-void CKibConnectingState::OnResize(int, int) { BuildButtons(); }
-
-void CKibConnectingState::ReloadResources()
-{
-    if (m_buttons) m_buttons->ReloadResources();
-}
-
-void CKibConnectingState::UnloadResources()
-{
-    if (m_buttons) m_buttons->UnloadResources();
 }
 
 void CKibConnectingState::OnButtonClicked(CKibButton* button)

@@ -45,24 +45,6 @@ const PageOrder kOrders[] = {
 };
 } // namespace
 
-CKibMainMenuState::~CKibMainMenuState() { delete m_buttons; }
-
-int CKibMainMenuState::Attach(CGameState* game)
-{
-    CKibState::Attach(game);
-    m_buttons = new CKibButtonManager;
-    m_buttons->Attach(game);
-    m_buttons->SetListener(this);
-    BuildPages();
-    return 1;
-}
-
-void CKibMainMenuState::Detach()
-{
-    delete m_buttons;
-    m_buttons = nullptr;
-}
-
 void CKibMainMenuState::BuildPages()
 {
     if (!m_buttons || !m_game) return;
@@ -122,7 +104,7 @@ int CKibMainMenuState::Update(float seconds)
 {
     if (!m_buttons) return 1;
     m_buttons->Update(seconds);
-    if (m_leaving && m_buttons->GetCurrentPage() == KIB_PAGE_LEAVE) Finish();
+    if (HasLeft()) Finish();
     if (m_firstPageShown || !m_rendered) return 1;
     m_pageDelay += seconds;
     if (m_pageDelay > kFirstPageDelay) {
@@ -144,13 +126,6 @@ void CKibMainMenuState::Render()
     m_rendered = 1;
 }
 
-void CKibMainMenuState::Leave()
-{
-    if (!m_buttons || m_leaving) return;
-    m_buttons->SwitchPage(KIB_PAGE_LEAVE);
-    m_leaving = 1;
-}
-
 void CKibMainMenuState::LeaveTo(int nextType)
 {
     m_nextType = nextType;
@@ -166,18 +141,6 @@ void CKibMainMenuState::Back()
         m_buttons->SwitchPage(KIB_MENU_PAGE_START);
     else
         LeaveTo(KIB_STATE_LEAVE_GAME);
-}
-
-void CKibMainMenuState::OnResize(int, int) { BuildPages(); }
-
-void CKibMainMenuState::ReloadResources()
-{
-    if (m_buttons) m_buttons->ReloadResources();
-}
-
-void CKibMainMenuState::UnloadResources()
-{
-    if (m_buttons) m_buttons->UnloadResources();
 }
 
 void CKibMainMenuState::OnButtonClicked(CKibButton* button)

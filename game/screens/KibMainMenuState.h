@@ -2,9 +2,7 @@
 // The main menu: play against the computer at one of three difficulties, ask the platform
 // for an online match, open the help or leave the game. Three pages of buttons under a title
 // that stays while the pages change.
-#include "game/screens/KibState.h"
-
-class CKibButtonManager;
+#include "game/screens/KibButtonScreen.h"
 
 // Button ids of the menu.
 enum KibMainMenuButton : int {
@@ -36,41 +34,28 @@ enum KibDifficulty : int {
     KIB_DIFFICULTY_HARD = 2,
 };
 
-class CKibMainMenuState : public CKibState {
+class CKibMainMenuState : public CKibButtonScreen {
 public:
     // Page 0 grows in this long after the menu was first drawn.
     static constexpr float kFirstPageDelay = 0.1f;
 
-    CKibMainMenuState() : CKibState(KIB_STATE_MAIN_MENU) {}
-    ~CKibMainMenuState() override;
+    CKibMainMenuState() : CKibButtonScreen(KIB_STATE_MAIN_MENU) {}
 
-    int Attach(CGameState* game) override;
-    void Detach() override;
     int Update(float seconds) override;
     void Render() override;
     void Back() override;
-    void OnResize(int width, int height) override;
-    void ReloadResources() override;
-    void UnloadResources() override;
-    int OnPointerDown(int, int, int) override { return 1; }
-    int OnPointerMove(int, int, int) override { return 1; }
-    int OnPointerUp(int, int, int) override { return 1; }
-    int OnKeyDown(int) override { return 1; }
-
-    void OnButtonPressed(CKibButton*) override {}
     void OnButtonClicked(CKibButton* button) override;
-    void OnButtonHeld(CKibButton*) override {}
 
-    void Leave();
+    // The three pages and the title; no page is shown until the first drawing.
     void BuildPages();
-    CKibButtonManager* GetButtons() const { return m_buttons; }
+
+protected:
+    void Build() override { BuildPages(); }
 
 private:
     void LeaveTo(int nextType);
 
-    CKibButtonManager* m_buttons = nullptr;
     float m_pageDelay = 0.0f;
-    int m_leaving = 0;
     int m_rendered = 0;
     int m_firstPageShown = 0;
 };

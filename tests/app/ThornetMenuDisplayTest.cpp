@@ -155,6 +155,22 @@ public:
         return shot;
     }
 
+    // Screenshots until one passes the test, for up to ten seconds; the last one is saved.
+    template <class Test>
+    bool Until(const char* file, const Test& test)
+    {
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        Shot shot;
+        bool ok = false;
+        while (!ok && std::chrono::steady_clock::now() < end && Running()) {
+            std::this_thread::sleep_for(200ms);
+            shot = Take();
+            ok = !shot.px.empty() && test(shot);
+        }
+        if (!shot.px.empty()) Save(shot, file);
+        return ok;
+    }
+
     void Tap(Point p)
     {
         int rx = 0, ry = 0;
@@ -192,6 +208,14 @@ private:
     Window m_window = 0;
 };
 
+// The exit (or back) button's red in the corner: a menu page is on the screen.
+bool MenuShown(const Shot& s)
+{
+    double m[3];
+    s.Mean(kCorner, 20, m);
+    return m[0] > 120 && m[0] > m[1] + 40;
+}
+
 // Boxes this far apart in colour show different things; closer ones the same button.
 constexpr double kDifferent = 40.0;
 
@@ -224,37 +248,44 @@ TEST(ThornetMenu, TheMenuPagesGoForwardAndBackAndOnlinePlayWithoutAServerReturns
         std::this_thread::sleep_for(50ms);
     }
     EXPECT_TRUE(spinner) << "no loading spinner was seen";
-    std::this_thread::sleep_for(4000ms);
+    ASSERT_TRUE(player.Until("2_menu_page0.png", MenuShown)) << "no menu";
+    // Once shown, the buttons grow in within a fifth of a second.
+    std::this_thread::sleep_for(800ms);
     const Shot page0 = player.Take("2_menu_page0.png");
-    ASSERT_TRUE(player.Running());
 
+    const auto differs = [](const Shot& from, Point p) {
+        return [&from, p](const Shot& s) { return Distance(from, s, p) > kDifferent; };
+    };
+    const auto matches = [](const Shot& as, Point p) {
+        return [&as, p](const Shot& s) { return Distance(as, s, p) < kDifferent; };
+    };
     player.Tap(kPlay);
-    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(player.Until("3_menu_page1.png", differs(page0, kSinglePlay))) << "no page 1";
+    std::this_thread::sleep_for(800ms);
     const Shot page1 = player.Take("3_menu_page1.png");
-    EXPECT_GT(Distance(page0, page1, kSinglePlay), kDifferent) << "page 1 did not come";
 
     player.Tap(kSinglePlay);
-    std::this_thread::sleep_for(1500ms);
-    const Shot page2 = player.Take("4_menu_page2.png");
-    EXPECT_GT(Distance(page1, page2, kEasy), kDifferent) << "page 2 did not come";
+    EXPECT_TRUE(player.Until("4_menu_page2.png", differs(page1, kEasy))) << "no page 2";
+    std::this_thread::sleep_for(800ms);
+    player.Take("4_menu_page2.png");
 
     player.Tap(kCorner);
-    std::this_thread::sleep_for(1500ms);
-    const Shot back1 = player.Take("5_menu_back_page1.png");
-    EXPECT_LT(Distance(page1, back1, kSinglePlay), kDifferent) << "not back on page 1";
+    EXPECT_TRUE(player.Until("5_menu_back_page1.png", matches(page1, kSinglePlay)))
+        << "not back on page 1";
+    std::this_thread::sleep_for(800ms);
 
     player.Tap(kCorner);
-    std::this_thread::sleep_for(1500ms);
-    const Shot back0 = player.Take("6_menu_back_page0.png");
-    EXPECT_LT(Distance(page0, back0, kPlay), kDifferent) << "not back on page 0";
+    EXPECT_TRUE(player.Until("6_menu_back_page0.png", matches(page0, kPlay)))
+        << "not back on page 0";
+    std::this_thread::sleep_for(800ms);
 
     // Online play without a server: the request fails at once and the menu comes back.
     player.Tap(kPlay);
-    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(player.Until("7_menu_page1_again.png", differs(page0, kSinglePlay)));
+    std::this_thread::sleep_for(800ms);
     player.Tap(kMultiPlay);
-    std::this_thread::sleep_for(2500ms);
-    const Shot again = player.Take("7_menu_after_multi_play.png");
-    EXPECT_LT(Distance(page0, again, kPlay), kDifferent) << "the menu did not come back";
+    EXPECT_TRUE(player.Until("8_menu_after_multi_play.png", matches(page0, kPlay)))
+        << "the menu did not come back";
     EXPECT_TRUE(player.Running());
 }
 } // namespace

@@ -143,7 +143,9 @@ void CTorvelWindowBackendX11::SetTitle(unsigned long window, const CTorvelString
     XSetStandardProperties(m_display, window, text.c_str(), text.c_str(), None, nullptr, 0,
                            nullptr);
     XStoreName(m_display, window, text.c_str());
-    XFlush(m_display);
+    // Synced, not only flushed: the title is on the window when SetTitle returns, for any
+    // other client that reads it next.
+    XSync(m_display, False);
 }
 
 void CTorvelWindowBackendX11::GetScreenSize(int* width, int* height)

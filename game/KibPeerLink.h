@@ -1,6 +1,7 @@
 #pragma once
 // The game object's side of an online match: choosing the sides, numbering units, the clock
-// requests and answers, and turning received order packets into simulator commands.
+// requests and answers, turning received order packets into simulator commands, keeping what
+// arrives before the play screen exists, and keeping the match clock up with the peer's.
 #include "game/KibPacket.h"
 
 #include <cstddef>

@@ -61,7 +61,7 @@ int CQuorHallixApplication::Start(int window, int, int, IQuorGameState* game)
     mode.width = m_settings.GetInt(Text("GRAPHICS"), Text("resx"), mode.width);
     mode.height = m_settings.GetInt(Text("GRAPHICS"), Text("resy"), mode.height);
     const int full = m_settings.GetInt(Text("GRAPHICS"), Text("fullscreen"), 1);
-    mode.windowed = (full == 0 || full == 1) ? 1 - full : 0;
+    mode.windowed = WindowedFromSetting(full);
     return CreateWindow(window, &mode);
 }
 

@@ -142,6 +142,8 @@ public:
     const CTorvelString& GetMusicFile() const { return m_musicFile; }
     void SetGame(IQuorGameState* game) { m_game = game; }
     void SetToast(CQuorToastNotification* toast) { m_toast = toast; }
+    // The window flag of the GRAPHICS fullscreen setting: only 0 gives a window.
+    static int WindowedFromSetting(int fullscreen) { return fullscreen == 0 ? 1 : 0; }
     // A new installation identifier: "f0", 30 lower-case hexadecimal digits, "0f".
     static CTorvelString MakeInstallationId();
 

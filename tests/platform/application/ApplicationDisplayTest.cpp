@@ -7,9 +7,9 @@
 #include "engine/runtime/TorvelTypes.h"
 #include "platform/application/QuorHallixApplication.h"
 #include "platform/frontend/QuorMenuState.h"
+#include "tests/support/gl/GLDriver.h"
 
 #include <GLES2/gl2.h>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,15 +18,6 @@
 #include <iterator>
 
 namespace {
-// Mesa unloads its driver with the last EGL display; loaded for good, its lasting
-// allocations stay reachable instead of showing up as leaks of an unknown module.
-const bool g_driverKept = [] {
-    for (const char* path :
-         {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/dri/swrast_dri.so"})
-        if (dlopen(path, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE)) return true;
-    return false;
-}();
-
 constexpr int W = 800;
 constexpr int H = 480;
 constexpr uint32_t kTopBar = 0xFF2A6F97u;
@@ -173,6 +164,7 @@ TEST(ApplicationDisplay, LogoAfterASecondAndTheStartPageAfterThree)
     app->SetMenuMaker(&menus);
     app->StartClock();
     ASSERT_EQ(TE_OK, app->Start(0, 480, 800, new CStandInGame));
+    KeepGLDriverLoaded();
     for (int i = 0; i < 2000 && app->m_menu.empty(); ++i) {
         app->Tick();
         TorvelSleep(10);

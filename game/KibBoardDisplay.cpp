@@ -13,6 +13,7 @@
 #include "game/KibVec.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 // A copy this long after the previous one puts every unit where it is simulated.
@@ -33,13 +34,17 @@ void Play(IKibGameContext* game, int sound)
 
 int LocalSide(IKibGameContext* game) { return game ? game->GetLocalSide() : 0; }
 
-// One channel eased towards its target and kept as a byte.
+// One channel eased towards its target and kept as a byte. A step smaller than one byte
+// still moves one, so that the colour reaches its target at any frame rate.
 uint32_t EaseChannel(uint32_t colour, int shift, float target, float k)
 {
-    const float current = float((colour >> shift) & 0xFFu) / 255.0f;
+    const int old = int((colour >> shift) & 0xFFu);
+    const float current = float(old) / 255.0f;
     const float next = std::clamp(current + (target - current) * k, 0.0f, 1.0f);
-    const uint32_t byte = uint32_t(next * 255.0f);
-    return (colour & ~(0xFFu << shift)) | (byte << shift);
+    int byte = int(std::lround(next * 255.0f));
+    const int goal = int(std::lround(std::clamp(target, 0.0f, 1.0f) * 255.0f));
+    if (byte == old && old != goal) byte += goal > old ? 1 : -1;
+    return (colour & ~(0xFFu << shift)) | (uint32_t(byte) << shift);
 }
 } // namespace
 

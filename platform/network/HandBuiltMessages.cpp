@@ -273,19 +273,19 @@ int BerWriteLogin(char* out, int room, const CTorvelString& user, const CTorvelS
     });
 }
 
-int BerWriteChallenge(char* out, int room, int value0, int value1, int value2)
+int BerWriteChallenge(char* out, int room, int gameId, int value1, int playerCount)
 {
     return WriteMessage(QUOR_MSG_CHALLENGE, out, room, [&](CBerOut& w) {
-        w.Int(0, value0);
+        w.Int(0, gameId);
         w.Int(1, value1);
-        w.Int(2, value2);
+        w.Int(2, playerCount);
     });
 }
 
-int BerWriteCancelChallenge(char* out, int room, int value0)
+int BerWriteCancelChallenge(char* out, int room, int gameId)
 {
     return WriteMessage(QUOR_MSG_CANCEL_CHALLENGE, out, room,
-                        [&](CBerOut& w) { w.Int(0, value0); });
+                        [&](CBerOut& w) { w.Int(0, gameId); });
 }
 
 int BerWriteRelayData(char* out, int room, const char* data, int size)
@@ -294,25 +294,25 @@ int BerWriteRelayData(char* out, int room, const char* data, int size)
                         [&](CBerOut& w) { w.Bytes(0, data, data ? size : 0); });
 }
 
-int BerWriteMatchResult(char* out, int room, int64_t roomId, int value1, int value2,
-                        const CTorvelIntArray& players, const CTorvelIntArray& values, int flag)
+int BerWriteMatchResult(char* out, int room, int64_t roomId, int gameId, int value2,
+                        const CTorvelIntArray& players, const CTorvelIntArray& ranks, int leaving)
 {
     return WriteMessage(QUOR_MSG_MATCH_RESULT, out, room, [&](CBerOut& w) {
         w.Int64(0, roomId);
-        w.Int(1, value1);
+        w.Int(1, gameId);
         w.Int(2, value2);
         w.IntList(3, players);
-        w.IntList(4, values);
-        w.Int(5, flag);
+        w.IntList(4, ranks);
+        w.Int(5, leaving);
     });
 }
 
-int BerWritePlayerListRequest(char* out, int room, int value0, int value1, int value2,
+int BerWritePlayerListRequest(char* out, int room, int kind, int firstIndex, int value2,
                               const CTorvelString& search, int value4, int value5)
 {
     return WriteMessage(QUOR_MSG_PLAYER_LIST_REQUEST, out, room, [&](CBerOut& w) {
-        w.Int(0, value0);
-        w.Int(1, value1);
+        w.Int(0, kind);
+        w.Int(1, firstIndex);
         w.Int(2, value2);
         w.Text(3, search);
         w.Int(4, value4);
@@ -323,7 +323,7 @@ int BerWritePlayerListRequest(char* out, int room, int value0, int value1, int v
 int BerWriteFollow(char* out, int room, int tag, int value0, int value1, int value2, int value3,
                    const CTorvelString& text4)
 {
-    if (tag != 21 && tag != 22) return 0;
+    if (tag != QUOR_MSG_FOLLOW && tag != QUOR_MSG_FOLLOW_BACK) return 0;
     return WriteMessage(tag, out, room, [&](CBerOut& w) {
         w.Int(0, value0);
         w.Int(1, value1);
@@ -333,26 +333,26 @@ int BerWriteFollow(char* out, int room, int tag, int value0, int value1, int val
     });
 }
 
-int BerWriteChallengeRequest(char* out, int room, int value0, const CTorvelIntArray& players,
-                             const CTorvelString& text2)
+int BerWriteChallengeRequest(char* out, int room, int gameId, const CTorvelIntArray& players,
+                             const CTorvelString& text)
 {
     return WriteMessage(QUOR_MSG_CHALLENGE_REQUEST, out, room, [&](CBerOut& w) {
-        w.Int(0, value0);
+        w.Int(0, gameId);
         w.IntList(1, players);
-        w.Text(2, text2);
+        w.Text(2, text);
     });
 }
 
-int BerWriteChallengeAnswer(char* out, int room, int value0, int value1, int value2, int value3,
-                            const CTorvelString& text4, const CTorvelString& text5)
+int BerWriteChallengeAnswer(char* out, int room, int answer, int gameId, int ownPlayerId,
+                            int challengerId, const CTorvelString& text4, const CTorvelString& text)
 {
     return WriteMessage(QUOR_MSG_CHALLENGE_ANSWER, out, room, [&](CBerOut& w) {
-        w.Int(0, value0);
-        w.Int(1, value1);
-        w.Int(2, value2);
-        w.Int(3, value3);
+        w.Int(0, answer);
+        w.Int(1, gameId);
+        w.Int(2, ownPlayerId);
+        w.Int(3, challengerId);
         w.Text(4, text4);
-        w.Text(5, text5);
+        w.Text(5, text);
     });
 }
 
@@ -366,10 +366,10 @@ int BerWriteNameLogin(char* out, int room, const CTorvelString& name)
     return WriteMessage(QUOR_MSG_NAME_LOGIN, out, room, [&](CBerOut& w) { w.Text(0, name); });
 }
 
-int BerWritePlayerQuery(char* out, int room, int value0, int value1, int value2)
+int BerWritePlayerQuery(char* out, int room, int gameId, int value1, int value2)
 {
     return WriteMessage(QUOR_MSG_PLAYER_QUERY, out, room, [&](CBerOut& w) {
-        w.Int(0, value0);
+        w.Int(0, gameId);
         w.Int(1, value1);
         if (value2 >= 0) w.Int(2, value2);
     });

@@ -53,26 +53,26 @@ int BerWriteConnect(char* out, int room, const CBerConnectFields& f); // QUOR_MS
 int BerWriteLogin(char* out, int room, const CTorvelString& user, const CTorvelString& password,
                   int value2,
                   const CTorvelString& text3); // QUOR_MSG_LOGIN
-int BerWriteChallenge(char* out, int room, int value0, int value1,
-                      int value2);                                      // QUOR_MSG_CHALLENGE
-int BerWriteCancelChallenge(char* out, int room, int value0);           // QUOR_MSG_CANCEL_CHALLENGE
+int BerWriteChallenge(char* out, int room, int gameId, int value1,
+                      int playerCount);                                 // QUOR_MSG_CHALLENGE
+int BerWriteCancelChallenge(char* out, int room, int gameId);           // QUOR_MSG_CANCEL_CHALLENGE
 int BerWriteRelayData(char* out, int room, const char* data, int size); // QUOR_MSG_RELAY_DATA
-int BerWriteMatchResult(char* out, int room, int64_t roomId, int value1, int value2,
-                        const CTorvelIntArray& players, const CTorvelIntArray& values,
-                        int flag); // QUOR_MSG_MATCH_RESULT
-int BerWritePlayerListRequest(char* out, int room, int value0, int value1, int value2,
+int BerWriteMatchResult(char* out, int room, int64_t roomId, int gameId, int value2,
+                        const CTorvelIntArray& players, const CTorvelIntArray& ranks,
+                        int leaving); // QUOR_MSG_MATCH_RESULT
+int BerWritePlayerListRequest(char* out, int room, int kind, int firstIndex, int value2,
                               const CTorvelString& search, int value4,
                               int value5); // QUOR_MSG_PLAYER_LIST_REQUEST
 int BerWriteFollow(char* out, int room, int tag, int value0, int value1, int value2, int value3,
                    const CTorvelString& text4); // QUOR_MSG_FOLLOW, QUOR_MSG_FOLLOW_BACK
-int BerWriteChallengeRequest(char* out, int room, int value0, const CTorvelIntArray& players,
-                             const CTorvelString& text2); // QUOR_MSG_CHALLENGE_REQUEST
-int BerWriteChallengeAnswer(char* out, int room, int value0, int value1, int value2, int value3,
-                            const CTorvelString& text4,
-                            const CTorvelString& text5);               // QUOR_MSG_CHALLENGE_ANSWER
+int BerWriteChallengeRequest(char* out, int room, int gameId, const CTorvelIntArray& players,
+                             const CTorvelString& text); // QUOR_MSG_CHALLENGE_REQUEST
+int BerWriteChallengeAnswer(char* out, int room, int answer, int gameId, int ownPlayerId,
+                            int challengerId, const CTorvelString& text4,
+                            const CTorvelString& text);                // QUOR_MSG_CHALLENGE_ANSWER
 int BerWriteKeepAlive(char* out, int room, int value);                 // QUOR_MSG_KEEP_ALIVE
 int BerWriteNameLogin(char* out, int room, const CTorvelString& name); // QUOR_MSG_NAME_LOGIN
-int BerWritePlayerQuery(char* out, int room, int value0, int value1,
+int BerWritePlayerQuery(char* out, int room, int gameId, int value1,
                         int value2);                                   // QUOR_MSG_PLAYER_QUERY
 int BerWriteImageRequest(char* out, int room, int value0, int value1); // QUOR_MSG_IMAGE_REQUEST
 

@@ -6,6 +6,7 @@
 // engines' frame; every clock is a chosen number of seconds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -592,6 +593,189 @@ TEST_F(ServerFixture, ClosingTheConnectionInAHandlerHandlesEveryPendingMessageOn
         }
     EXPECT_LE(coins, 20);
     EXPECT_EQ(a.rec.Count("notification"), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ServerFixture, AFramingFaultClosesTheConnection)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"a length of 2^31", std::string("\xA5\x84\x80\x00\x00\x00", 6)},
+        {"a message over 2 MiB", std::string("\xBF\x40\x83\x30\x00\x00", 6)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        a.Replace();
+        LoginGuest(a);
+        server.SendRaw(c.bytes + Msg().Int(0, 5).Message(91));
+        ASSERT_TRUE(Pump([&] { return a.session->GetStatusWord() == 0; })) << a.rec.All();
+        EXPECT_EQ(a.rec.Count("coins"), 0);
+        EXPECT_FALSE(a.session->GetLobbyRecord().IsPartial());
+        ASSERT_TRUE(Pump([&] { return server.LobbyClients() == 0; }));
+        a.rec.lines.clear();
+    }
+}
+
+} // namespace
+
+namespace {
+
+void IgnoreList(void*, int, int, int, const CQuorGroupListItemArray*, const CQuorPlayerListItem*,
+                const char*, int)
+{}
+
+// Every request of the lobby connection, each as the server receives it.
+TEST_F(ServerFixture, EveryLobbyRequestReachesTheServer)
+{
+    LoginGuest(a);
+    ASSERT_TRUE(Pump([&] { return server.Received(32) == 1; }));
+    CTorvelIntArray ids;
+    ids.SetAt(0, 4);
+    ids.SetAt(1, 9);
+    const struct {
+        const char* name;
+        std::function<void(S*)> call;
+        int tag;
+        std::string bytes; // when the exact message matters
+    } rows[] = {
+        {"player state", [](S* s) { s->SendPlayerState(1); }, 92, ""},
+        {"language list", [](S* s) { s->RequestLanguageList(); }, 28, std::string("\xBC\x00", 2)},
+        {"language pack", [](S* s) { s->RequestLanguagePack(T("de"), T("quorhallix")); }, 30, ""},
+        {"change language", [](S* s) { s->ChangeLanguage(T("de")); }, 37, ""},
+        {"advertisement done", [](S* s) { s->SendAdvertisementDone(); }, 112, ""},
+        {"player list",
+         [](S* s) { s->RequestPlayerList(1, T("bo"), 0, 0, 0, 20, &IgnoreList, nullptr); }, 19, ""},
+        {"chat avatars", [](S* s) { s->RequestChatAvatars(&IgnoreList, nullptr); }, 18, ""},
+        {"own page query", [](S* s) { s->SendPlayerQuery(6, -1); }, 74,
+         Msg().Int(0, 4545).Int(1, 6).Message(74)},
+        {"follow", [](S* s) { s->SetFollow(9, 1, 1, T("x")); }, 21,
+         Msg().Int(0, 9).Int(1, 1001).Int(2, 1).Int(3, 1).Str(4, "x").Message(21)},
+        {"follow back", [](S* s) { s->SetFollow(9, 3, 0, T("")); }, 22, ""},
+        {"block", [](S* s) { s->BlockUser(9, 5); }, 76, Msg().Int(0, 9).Int(1, 1).Message(76)},
+        {"challenge request", [&](S* s) { s->SendChallengeRequest(ids, T("hi")); }, 38, ""},
+        {"answer", [](S* s) { s->AnswerChallenge(9, 1, T("ok")); }, 40,
+         Msg().Int(0, 1).Int(1, 4545).Int(2, 1001).Int(3, 9).Str(4, "").Str(5, "ok").Message(40)},
+        {"scores", [&](S* s) { s->RequestTournamentScores(ids, 2, 1); }, 14,
+         std::string("\xAE\x0E\x80\x06\x02\x01\x04\x02\x01\x09\x81\x01\x02\x82\x01\x01", 16)},
+        {"achievements", [](S* s) { s->RequestAchievements(0, 5, 0, 4545); }, 10, ""},
+        {"image and link", [](S* s) { s->RequestImageAndLink(T("moregames"), T("")); }, 51, ""},
+        {"key value", [](S* s) { s->GetKeyValue(T("other"), nullptr, nullptr); }, 25, ""},
+        {"shop groups", [](S* s) { s->RequestShopGroups(); }, 90, std::string("\xBF\x5A\x00", 3)},
+        {"shop items", [](S* s) { s->RequestShopItems(0, 100, 0); }, 96, ""},
+        {"item images", [&](S* s) { s->RequestShopItemImages(ids, 1); }, 99, ""},
+        {"buy", [&](S* s) { s->BuyItem(3, 0, &ids); }, 104, ""},
+        {"buy without ids", [](S* s) { s->BuyItem(3, 0, nullptr); }, 104,
+         Msg().Int(0, 3).Int(1, 0).Message(104)},
+        {"gift", [&](S* s) { s->BuyPlayerItems(3, 0, ids); }, 115, ""},
+        {"select", [](S* s) { s->SelectItem(3, 7); }, 98, Msg().Int(0, 3).Int(1, 1).Message(98)},
+        {"item state", [](S* s) { s->SetItemState(3, 257); }, 102, ""},
+        {"item list done", [](S* s) { s->SendItemListDone(); }, 94, ""},
+        {"gift players", [](S* s) { s->RequestGiftPlayers(3); }, 113, ""},
+        {"data file", [](S* s) { EXPECT_EQ(s->RequestDataFile(1, 2), 1); }, 101, ""},
+        {"data chunk", [](S* s) { s->RequestDataChunk(1, 0, 16384); }, 88, ""},
+        {"user name", [](S* s) { s->ConfirmUserName(T("Bob"), nullptr); }, 107, ""},
+        {"external login",
+         [](S* s) { s->ExternalLogin(1, T("id"), T("tok"), T(""), T("e@x"), nullptr); }, 111, ""},
+        {"image request", [](S* s) { s->RequestImage(1, 2, T(""), nullptr, nullptr); }, 84, ""},
+        {"logout", [](S* s) { s->SendLogout(); }, 59, std::string("\xBF\x3B\x00", 3)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        size_t before = server.ReceivedMessages().size();
+        row.call(a.session);
+        ASSERT_TRUE(Pump([&] { return server.ReceivedMessages().size() > before; }));
+        EXPECT_EQ(server.ReceivedTags()[before], row.tag);
+        if (!row.bytes.empty()) {
+            EXPECT_EQ(server.ReceivedMessages()[before], row.bytes);
+        }
+    }
+    // Requests that send nothing: a follow of another kind, a duplicate player list, an image
+    // request over 128 bytes.
+    size_t before = server.ReceivedMessages().size();
+    a.session->SetFollow(9, 2, 0, T(""));
+    EXPECT_EQ(a.session->RequestPlayerList(1, T("bo"), 0, 0, 0, 20, &IgnoreList, nullptr), -1);
+    CTorvelIntArray many;
+    for (int i = 0; i < 40; ++i) many.SetAt(i, 100000 + i);
+    a.session->RequestShopItemImages(many, 1);
+    for (int i = 0; i < 20; ++i) Pump([] { return true; });
+    EXPECT_EQ(server.ReceivedMessages().size(), before);
+    EXPECT_GT(a.session->GetLobbyPort(), 0);
+    EXPECT_EQ(a.session->CanReachHost(T("anything")), 1);
+}
+
+TEST_F(ServerFixture, AChallengeWhilePendingIsCancelledFirst)
+{
+    LoginGuest(a);
+    ASSERT_TRUE(Pump([&] { return server.Received(32) == 1; }));
+    size_t before = server.ReceivedTags().size();
+    a.session->SendChallenge(1, 3);
+    a.session->SendChallenge(1, 2);
+    ASSERT_TRUE(Pump([&] { return server.ReceivedTags().size() == before + 3; }));
+    std::vector<int> tags(server.ReceivedTags().begin() + static_cast<long>(before),
+                          server.ReceivedTags().end());
+    EXPECT_EQ(tags, (std::vector<int>{7, 9, 7}));
+    EXPECT_EQ(a.session->IsChallengePending(), 1);
+    a.session->CancelChallenge();
+    EXPECT_EQ(a.session->IsChallengePending(), 0);
+}
+
+TEST_F(ServerFixture, RequestsWhileTheLobbyIsDownCloseOrFail)
+{
+    Connect(a);
+    server.Stop();
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(Pump([&] { return a.session->GetStatusWord() == 0; }));
+    a.rec.lines.clear();
+    // A report test finds the lobby down: dropped, nothing reported but the state.
+    a.session->SendPlayerState(1);
+    EXPECT_EQ(a.session->GetStatusWord(), 0);
+    // An engine test reaches the engine, whose send fails: the pending login hears it.
+    a.session->SendChallengeRequest(CTorvelIntArray(), T(""));
+    EXPECT_EQ(a.rec.Last("loginFailed"), "loginFailed text 3");
+    EXPECT_EQ(a.session->Login(T("guest"), T("0"), &a.rec), 0);
+}
+
+TEST_F(ServerFixture, CloseLobbySocketEndsTheConnection)
+{
+    Connect(a);
+    a.session->CloseLobbySocket();
+    EXPECT_EQ(a.session->GetStatusWord(), 0);
+    EXPECT_EQ(a.session->GetLobbyPort(), 0);
+    a.session->CloseLobbySocket(); // not connected: nothing
+    ASSERT_TRUE(Pump([&] { return server.LobbyClients() == 0; }));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MatchFixture, GameConnectionRequestsAndTheEndOfAMatch)
+{
+    StartMatch();
+    size_t before = server.ReceivedTags().size();
+    CTorvelIntArray players, ranks;
+    players.SetAt(0, 1001);
+    players.SetAt(1, 7);
+    ranks.SetAt(0, 1);
+    ranks.SetAt(1, 2);
+    a.session->SendMatchResult(players, ranks, 0);
+    a.session->SendKeepAlive();
+    a.session->SendMatchEnd(0);
+    ASSERT_TRUE(Pump([&] { return server.ReceivedTags().size() >= before + 4; }));
+    std::vector<int> tags(server.ReceivedTags().begin() + static_cast<long>(before),
+                          server.ReceivedTags().end());
+    EXPECT_NE(std::find(tags.begin(), tags.end(), 15), tags.end());
+    EXPECT_NE(std::find(tags.begin(), tags.end(), 70), tags.end());
+    EXPECT_EQ(std::count(tags.begin(), tags.end(), 44), 2); // lobby and game
+    // The end without a rematch closes the game connection and empties the lobby.
+    EXPECT_EQ(a.session->GetStatusWord() & 0xFF00, 0);
+    EXPECT_EQ(a.session->GetLobby()->Count(), 0);
+    ASSERT_TRUE(Pump([&] { return b.rec.Count("playerLeft") == 1; }));
 }
 
 } // namespace

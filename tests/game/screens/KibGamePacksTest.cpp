@@ -1,0 +1,89 @@
+// The game object over a pack of its images made with the pack tool's writer and the real
+// resource manager: what the pack holds is loaded, what it lacks stays missing, and every
+// reference goes back to the manager at an unload and at the end.
+#include "tests/game/screens/KibGameFixture.h"
+
+#include "engine/graphics/TorvelSurface.h"
+#include "game/GameTables.h"
+#include "tests/support/FakeGraphicsHost.h"
+#include "tools/tvp/TvpPackWriter.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+std::string Scratch(const std::string& name)
+{
+    const char* dir = std::getenv("THORNET_SCRATCH");
+    return std::string(dir ? dir : ".") + "/" + name;
+}
+
+void WritePng(const std::string& path, uint32_t argb)
+{
+    FakeGraphicsHost host;
+    CTorvelSurface s;
+    TorvelSurfaceDesc desc{32, 32, 0, 7, 0, 0};
+    s.Create(&host, &desc);
+    s.Fill(argb, nullptr);
+    s.SaveImage(CTorvelString(path.c_str()));
+    s.Destroy();
+}
+
+struct GamePacks : ::testing::Test {
+    void SetUp() override
+    {
+        g_TouchPoints.Clear();
+        WritePng(Scratch("title.png"), 0xFF20A040u);
+        WritePng(Scratch("thornetloader.png"), 0xFF40C080u);
+        std::string error;
+        ASSERT_TRUE(
+            CTvpPackWriter::Write(Scratch("gamegfx_480.tvp"),
+                                  {{"gamegfx/title.png", Scratch("title.png")},
+                                   {"gamegfx/thornetloader.png", Scratch("thornetloader.png")}},
+                                  &error))
+            << error;
+        app.UseRealPacks(Scratch(""), &app.gc);
+        game.Init(&app);
+        game.LoadResources();
+    }
+    void TearDown() override { g_TouchPoints.Clear(); }
+    void Preload()
+    {
+        for (int i = 0; i < kPreloadUpdates; ++i) game.Update(kFrame);
+    }
+    // Whether the manager still keeps the image loaded for someone; the lookup's own
+    // reference is handed back at once.
+    bool Held(const char* name)
+    {
+        CTorvelSurface* s = app.FindSurface(CTorvelString(name));
+        if (!s) return false;
+        app.ReleaseSurface(&s);
+        return true;
+    }
+
+    CKibFakeApplication app;
+    CKibTestGameState game;
+};
+
+TEST_F(GamePacks, WhatThePackHoldsIsLoadedAndHandedBack)
+{
+    Preload();
+    ASSERT_EQ(game.IsLoaded(), 1);
+    EXPECT_NE(game.GetImage(KIB_IMAGE_TITLE), nullptr);
+    EXPECT_NE(game.GetImage(KIB_IMAGE_LOADER), nullptr);
+    EXPECT_EQ(game.GetImage(KIB_IMAGE_PLAY), nullptr); // missing: drawn as nothing
+    EXPECT_EQ(game.GetSound(KIB_SOUND_WIN), nullptr);  // no sound pack, no sound engine
+
+    game.UnloadResources();
+    EXPECT_FALSE(Held("title.png"));
+    EXPECT_FALSE(Held("thornetloader.png"));
+    Preload();
+    EXPECT_EQ(game.IsLoaded(), 1);
+    EXPECT_NE(game.GetImage(KIB_IMAGE_TITLE), nullptr);
+
+    game.Release();
+    EXPECT_FALSE(Held("title.png"));
+    EXPECT_FALSE(Held("thornetloader.png"));
+}
+} // namespace

@@ -13,6 +13,7 @@ packages=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   # toolkit, images and text
   libgtk2.0-dev libgdk-pixbuf-2.0-dev libpango1.0-dev libglib2.0-dev libdbus-glib-1-dev
+  dbus-daemon
   libfreetype-dev fonts-dejavu-core libcairo2-dev libjpeg-dev
   # sound
   libasound2-dev libasound2-plugins alsa-utils libogg-dev libvorbis-dev lame libmp3lame-dev

@@ -327,6 +327,7 @@ private:
     void LobbyFailed();
     void StopImageRequest(CTorvelSurface* image);
 
+    static int64_t MakeRequestKey(int kind, int first);
     // Connection tests of the requests.
     bool LobbyReport();
     bool BeginLogin(LoginObserver* observer);

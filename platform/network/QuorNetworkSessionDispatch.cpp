@@ -526,8 +526,7 @@ void CQuorNetworkSession::OnPlayerListReply(const char* message, int size)
     CQuorGroupListItemArray groups;
     CASN1PlayerList decoder(&total, &first, &kind, &players, &groups);
     decoder.Decode(message, size);
-    int64_t key = static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(kind)) << 32) |
-                                       static_cast<uint32_t>(first));
+    int64_t key = MakeRequestKey(kind, first);
     int index = m_pendingRequests.Find(key);
     if (index < 0) return;
     CQuorRequestEntry entry = m_pendingRequests.GetAt(index).value;

@@ -24,12 +24,6 @@ const wchar_t* const kGameReadyVersion = L"2.05";
 const wchar_t kNameAlphabet[] = L"AaBbCcDdEeFfGgHhIiJjKkLlMmNnOoPpQqRrSsTtUuVvWwXxYyZz0123456789-_";
 const int kNameAlphabetSize = 64;
 
-int64_t RequestKey(int kind, int first)
-{
-    uint32_t high = static_cast<uint32_t>(kind) | (first < 0 ? 0xFFFFFFFFu : 0u);
-    return static_cast<int64_t>((static_cast<uint64_t>(high) << 32) | static_cast<uint32_t>(first));
-}
-
 // Measures, writes and hands over one message of a writer (out, room) -> size.
 template <class Writer>
 void SendWritten(CSocketEngine* engine, Writer write)
@@ -42,6 +36,13 @@ void SendWritten(CSocketEngine* engine, Writer write)
 }
 
 } // namespace
+
+// The first index is the low word, the kind the high word with the first index's sign bits.
+int64_t CQuorNetworkSession::MakeRequestKey(int kind, int first)
+{
+    uint32_t high = static_cast<uint32_t>(kind) | (first < 0 ? 0xFFFFFFFFu : 0u);
+    return static_cast<int64_t>((static_cast<uint64_t>(high) << 32) | static_cast<uint32_t>(first));
+}
 
 bool CQuorNetworkSession::LobbyReport()
 {
@@ -223,7 +224,7 @@ int64_t CQuorNetworkSession::RequestPlayerList(int kind, const CTorvelString& se
 {
     CQuorSessionGuard guard(this);
     if (!m_lobbyEngine || !Live()) return -1;
-    int64_t key = RequestKey(kind, first);
+    int64_t key = MakeRequestKey(kind, first);
     if (m_pendingRequests.Contains(key)) return -1;
     m_imageRequest = 0;
     SendWritten(m_lobbyEngine, [&](char* out, int room) {
@@ -246,7 +247,7 @@ void CQuorNetworkSession::RequestChatAvatars(CQuorPlayerListCallback callback, v
         return Asn1WriteInt64Message(CAsn1Int64Binding{&tag, &room}, out, size);
     });
     if (!Live()) return;
-    CQuorRequestEntry& entry = m_pendingRequests.Get(RequestKey(kChatAvatarKind, 0));
+    CQuorRequestEntry& entry = m_pendingRequests.Get(MakeRequestKey(kChatAvatarKind, 0));
     entry.callback = callback;
     entry.userData = userData;
 }

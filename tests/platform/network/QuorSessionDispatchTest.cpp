@@ -345,3 +345,76 @@ TEST(QuorNetworkSessionStatics, HashJoinedStringsAndRandomNames)
 }
 
 } // namespace
+
+namespace {
+
+struct ListCalls {
+    std::vector<std::string> lines;
+};
+
+void RecordList(void* userData, int kind, int index, int total,
+                const CQuorGroupListItemArray* groups, const CQuorPlayerListItem* player,
+                const char* image, int imageSize)
+{
+    static_cast<ListCalls*>(userData)->lines.push_back(
+        std::to_string(kind) + " " + std::to_string(index) + " " + std::to_string(total) + " " +
+        (groups ? "groups" : "-") + " " + (player ? std::to_string(player->id) : "-") + " " +
+        (image ? std::string(image, static_cast<size_t>(imageSize)) : "-"));
+}
+
+TEST_F(SessionFixture, PlayerListRepliesReachTheirRequestAndTheImagesFollow)
+{
+    ListCalls calls;
+    const int first = INT_MAX;
+    ASSERT_NE(session->RequestPlayerList(1, CTorvelString(), 0, 0, first, 20, &RecordList, &calls),
+              -1);
+    // The index of each item counts on from the batch's first index, wrapping.
+    Lobby(Msg()
+              .Int(0, 50)
+              .Int(1, first)
+              .Int(2, 1)
+              .List(3, Msg::Record(Msg().Int(0, 4).Str(1, "a")) +
+                           Msg::Record(Msg().Int(0, 5).Str(1, "b")))
+              .Message(20));
+    std::vector<std::string> expected = {"1 2147483647 50 - 4 -", "1 -2147483648 50 - 5 -"};
+    EXPECT_EQ(calls.lines, expected);
+    // The reply ended the request; a player's image reaches the same callback once.
+    Lobby(Msg().Int(0, 5).Int(1, 0).Str(2, "IMG").Message(85));
+    Lobby(Msg().Int(0, 5).Int(1, 0).Str(2, "IMG").Message(85));
+    EXPECT_EQ(calls.lines.size(), 3u);
+    EXPECT_EQ(calls.lines.back(), "0 5 0 - - IMG");
+    // A group reply (first index -1) carries the groups.
+    // Its key, kind 2 over a first index of -1, has every high bit set as well: the key is -1,
+    // the value of a refusal too.
+    EXPECT_EQ(session->RequestPlayerList(2, CTorvelString(), 0, 0, -1, 20, &RecordList, &calls),
+              -1);
+    Lobby(Msg()
+              .Int(0, 3)
+              .Int(1, -1)
+              .Int(2, 2)
+              .List(4, Msg::Record(Msg().Str(0, "A").Int(1, 3)))
+              .Message(20));
+    EXPECT_EQ(calls.lines.back(), "2 -1 3 groups - -");
+}
+
+TEST_F(SessionFixture, ARoomWhoseGameServerCannotBeReachedReportsTheGameClosed)
+{
+    const std::string addresses[] = {"127.0.0.1:1", "bad host:80", "127.0.0.1:0", "127.0.0.1"};
+    for (const std::string& address : addresses) {
+        SCOPED_TRACE(address);
+        recorder.lines.clear();
+        Lobby(Msg()
+                  .Int(0, 9)
+                  .List(1, Msg::Record(Msg().Int(0, 7)))
+                  .Int(2, 1)
+                  .Int(3, 0)
+                  .Str(4, address)
+                  .Int(5, 0)
+                  .Message(12));
+        std::vector<std::string> expected = {"game 0"};
+        EXPECT_EQ(recorder.lines, expected);
+        EXPECT_EQ(session->GetRoomId(), 9);
+    }
+}
+
+} // namespace

@@ -754,6 +754,54 @@ TEST_F(ServerFixture, CloseLobbySocketEndsTheConnection)
 
 namespace {
 
+TEST_F(MatchFixture, AGameTimeOutClosesTheGameConnection)
+{
+    StartMatch();
+    a.rec.lines.clear();
+    a.session->OnGameSocketStatus(3, 6);
+    EXPECT_EQ(a.rec.lines, (std::vector<std::string>{"game 0"}));
+    EXPECT_FALSE(a.session->GetGameEngine()->IsConnected(false));
+    ASSERT_TRUE(Pump([&] { return b.rec.Count("playerLeft") == 1; }));
+}
+
+TEST_F(ServerFixture, AnAcceptedChallengeOpensARoomAndTheOwnItemsChainAnswers)
+{
+    LoginGuest(a);
+    LoginGuest(b);
+    CTorvelIntArray target;
+    target.SetAt(0, b.session->GetOwnPlayerId());
+    a.session->SendChallengeRequest(target, T("play?"));
+    ASSERT_TRUE(Pump([&] { return b.rec.Count("challenge ") == 1; }));
+    b.session->AnswerChallenge(a.session->GetOwnPlayerId(), 1, T("yes"));
+    ASSERT_TRUE(Pump([&] { return a.rec.Has("game 256") && b.rec.Has("game 256"); }));
+    EXPECT_EQ(a.rec.Last("answer"), "answer 1002 Guest1002 yes 1");
+    EXPECT_EQ(a.session->GetRoomId(), b.session->GetRoomId());
+    a.session->SendPlayerState(513);
+    ASSERT_TRUE(Pump([&] { return a.rec.Has("dataFiles 0"); }));
+    EXPECT_TRUE(a.rec.Has("shopGroups 512 0"));
+}
+
+TEST_F(ServerFixture, LoginsSurviveEveryWayOfCuttingTheServersBytes)
+{
+    const struct {
+        const char* name;
+        CQuorTestServer::Chunking chunking;
+        int split;
+    } cases[] = {
+        {"1-byte chunks", CQuorTestServer::CHUNK_ONE_BYTE, 1},
+        {"a split after 3 bytes", CQuorTestServer::CHUNK_SPLIT, 3},
+        {"a split after the identifier", CQuorTestServer::CHUNK_SPLIT, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.SetChunking(c.chunking, c.split);
+        a.Replace();
+        LoginGuest(a);
+        EXPECT_FALSE(a.session->GetLobbyRecord().IsPartial());
+        a.rec.lines.clear();
+    }
+}
+
 TEST_F(MatchFixture, GameConnectionRequestsAndTheEndOfAMatch)
 {
     StartMatch();

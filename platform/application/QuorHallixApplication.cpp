@@ -418,7 +418,7 @@ void CQuorHallixApplication::OnClose()
         delete state;
     }
     m_states.Clear();
-    m_bringToFront.Clear();
+    m_bringToFront.Free();
     m_menu = nullptr;
     // A game that no menu state took over is released here; one that the start-up never
     // reached stays with the entry, which deletes it.

@@ -3,6 +3,7 @@
 // manager and the owner of every platform service (settings, preference store, language,
 // device, sound engine and music player, theme, toasts, advertisement, the state stack and
 // the network session). Everything runs on the main thread.
+#include "engine/runtime/TorvelArray.h"
 #include "engine/runtime/TorvelArrays.h"
 #include "engine/runtime/TorvelPtrArray.h"
 #include "engine/runtime/TorvelString.h"
@@ -174,7 +175,9 @@ protected:
     int m_advertisementVisible = 0;
     CQuorToastNotification* m_toast = nullptr;
     CQuorTheme* m_theme = nullptr;
-    CTorvelPtrArray m_bringToFront; // of IQuorState, not owned
+    // States to bring to the top at the next frame, not owned.
+    using CQuorStateQueue = CTorvelArray<IQuorState*>;
+    CQuorStateQueue m_bringToFront;
     int m_reloadPhase = 0;
     CTorvelSurface* m_loadingImage = nullptr;
     CTorvelString m_musicFile;

@@ -76,7 +76,7 @@ int CQuorHallixApplication::BringToFront(IQuorState* state)
 
 int CQuorHallixApplication::QueueBringToFront(IQuorState* state)
 {
-    m_bringToFront.Add(state);
+    m_bringToFront.SetAt(m_bringToFront.Count(), state);
     return 1;
 }
 
@@ -117,9 +117,8 @@ void CQuorHallixApplication::Render()
     }
     if (m_toast) m_toast->Update(seconds);
 
-    for (int i = 0; i < m_bringToFront.count; ++i)
-        BringToFront((IQuorState*)m_bringToFront.items[i]);
-    m_bringToFront.Clear();
+    for (int i = 0; i < m_bringToFront.Count(); ++i) BringToFront(m_bringToFront.At(i));
+    m_bringToFront.Free();
 
     // Close requests first, then send-to-back requests, in stack order; the states set
     // aside go to the end. A state that comes to the top is entered only when it has not

@@ -71,8 +71,8 @@ struct CQuorResourceManager::Pack {
     CTorvelString path;
     CTorvelMediaPack* media = nullptr;
     int group = 0;
-    CTorvelSortedMap<CTorvelHashedString, int> imageFlags;
-    CTorvelSortedMap<CTorvelHashedString, int> fontFlags;
+    CQuorPackFlagMap imageFlags;
+    CQuorPackFlagMap fontFlags;
     int imageOriginalSize = 0;
     int fontOriginalSize = 0;
     int separateAlpha = 0;
@@ -164,7 +164,7 @@ void CQuorResourceManager::ReadMeta(Pack* pack, CTorvelMediaPack* media)
     struct Section {
         const char* name;
         int* originalSize;
-        CTorvelSortedMap<CTorvelHashedString, int>* flags;
+        CQuorPackFlagMap* flags;
         const char* flagName;
         int flagBit;
     } sections[] = {
@@ -249,7 +249,7 @@ int CQuorResourceManager::OpenPack(const CTorvelString& name, int fullPath, int 
     RegisterEntries(pack, media);
     pack->imageFlags.Clear();
     pack->fontFlags.Clear();
-    m_packs.Add(pack);
+    m_packs.SetAt(m_packs.Count(), pack);
     if (m_openPack && m_openPack->media) {
         m_openPack->media->Close();
         delete m_openPack->media;
@@ -261,8 +261,8 @@ int CQuorResourceManager::OpenPack(const CTorvelString& name, int fullPath, int 
 
 int CQuorResourceManager::IsPackOpen(const CTorvelString& path)
 {
-    for (int i = 0; i < m_packs.count; ++i)
-        if (((Pack*)m_packs.items[i])->path.Compare(path) == 0) return 1;
+    for (int i = 0; i < m_packs.Count(); ++i)
+        if (m_packs.At(i)->path.Compare(path) == 0) return 1;
     return 0;
 }
 
@@ -271,12 +271,12 @@ int CQuorResourceManager::ClosePack(const CTorvelString& name, int inExeFolder)
     const CTorvelString path = inExeFolder ? ExePath(name) : name;
     const CTorvelString jet = JetPath(path);
     int index = -1;
-    for (int i = 0; i < m_packs.count && index < 0; ++i) {
-        const CTorvelString& p = ((Pack*)m_packs.items[i])->path;
+    for (int i = 0; i < m_packs.Count() && index < 0; ++i) {
+        const CTorvelString& p = m_packs.At(i)->path;
         if (p.Compare(path) == 0 || (!jet.IsEmpty() && p.Compare(jet) == 0)) index = i;
     }
     if (index < 0) return 0;
-    Pack* pack = (Pack*)m_packs.items[index];
+    Pack* pack = m_packs.At(index);
     if (m_openPack == pack) m_openPack = nullptr;
     const int g = GroupIndex(pack->group);
     // Loaded objects stay with their users, detached from the pack; the rest goes.
@@ -323,8 +323,8 @@ int CQuorResourceManager::ClosePack(const CTorvelString& name, int inExeFolder)
     delete pack;
     // Names this pack held may also be in packs still open: register those again so that
     // the next pack in opening order serves them.
-    for (int i = 0; i < m_packs.count; ++i) {
-        Pack* other = (Pack*)m_packs.items[i];
+    for (int i = 0; i < m_packs.Count(); ++i) {
+        Pack* other = m_packs.At(i);
         if (GroupIndex(other->group) != g) continue;
         CTorvelMediaPack* media = AccessPack(other);
         if (!media) continue;
@@ -579,8 +579,8 @@ ITorvelSoundSource* CQuorResourceManager::LoadSound(const CTorvelString& name, i
     const uint32_t size = media->Locate(path, 0);
     if (size == 0 || size > (1u << 30)) return nullptr;
     CTorvelMutexLock lock(m_loaderMutex);
-    for (int i = 0; i < m_loaders.count; ++i)
-        if (((CAsyncSoundLoader*)m_loaders.items[i])->GetPath().Compare(path) == 0) return nullptr;
+    for (int i = 0; i < m_loaders.Count(); ++i)
+        if (m_loaders.At(i)->GetPath().Compare(path) == 0) return nullptr;
     uint8_t* bytes = new uint8_t[size];
     if (media->GetFile()->Read(bytes, (int)size) != (int)size) {
         delete[] bytes;
@@ -589,15 +589,16 @@ ITorvelSoundSource* CQuorResourceManager::LoadSound(const CTorvelString& name, i
     CTorvelSoundWave* wave = new CTorvelSoundWave;
     e->sound = wave;
     e->count = 1;
-    m_loaders.Add(new CAsyncSoundLoader(m_soundEngine, bytes, (int)size, wave, path, voices));
+    m_loaders.SetAt(m_loaders.Count(),
+                    new CAsyncSoundLoader(m_soundEngine, bytes, (int)size, wave, path, voices));
     return wave;
 }
 
 void CQuorResourceManager::StopLoaderOf(ITorvelSoundSource* sound)
 {
     CTorvelMutexLock lock(m_loaderMutex);
-    for (int i = 0; i < m_loaders.count; ++i) {
-        CAsyncSoundLoader* loader = (CAsyncSoundLoader*)m_loaders.items[i];
+    for (int i = 0; i < m_loaders.Count(); ++i) {
+        CAsyncSoundLoader* loader = m_loaders.At(i);
         if (loader->GetSound() != sound) continue;
         loader->Stop();
         delete loader;
@@ -648,16 +649,16 @@ void CQuorResourceManager::Update()
         return;
     }
     CTorvelMutexLock lock(m_loaderMutex);
-    for (int i = 0; i < m_loaders.count; ++i) {
-        CAsyncSoundLoader* loader = (CAsyncSoundLoader*)m_loaders.items[i];
+    for (int i = 0; i < m_loaders.Count(); ++i) {
+        CAsyncSoundLoader* loader = m_loaders.At(i);
         if (!loader->IsDone() || loader->KeepRunning()) continue;
         loader->Stop();
         delete loader;
         m_loaders.RemoveAt(i);
         break;
     }
-    if (m_loaders.count > 0) {
-        CAsyncSoundLoader* first = (CAsyncSoundLoader*)m_loaders.items[0];
+    if (m_loaders.Count() > 0) {
+        CAsyncSoundLoader* first = m_loaders.At(0);
         if (!first->IsDone() && !first->KeepRunning()) first->Start(kThreadDefaultPriority);
     }
 }
@@ -665,7 +666,7 @@ void CQuorResourceManager::Update()
 int CQuorResourceManager::LoaderCount()
 {
     CTorvelMutexLock lock(m_loaderMutex);
-    return m_loaders.count;
+    return m_loaders.Count();
 }
 
 // --- fonts ---------------------------------------------------------------------------------
@@ -897,22 +898,22 @@ void CQuorResourceManager::UnloadAll()
 {
     {
         CTorvelMutexLock lock(m_loaderMutex);
-        for (int i = 0; i < m_loaders.count; ++i) {
-            CAsyncSoundLoader* loader = (CAsyncSoundLoader*)m_loaders.items[i];
+        for (int i = 0; i < m_loaders.Count(); ++i) {
+            CAsyncSoundLoader* loader = m_loaders.At(i);
             loader->Stop();
             delete loader;
         }
-        m_loaders.Clear();
+        m_loaders.Free();
     }
-    for (int i = 0; i < m_packs.count; ++i) {
-        Pack* pack = (Pack*)m_packs.items[i];
+    for (int i = 0; i < m_packs.Count(); ++i) {
+        Pack* pack = m_packs.At(i);
         if (pack->media) {
             pack->media->Close();
             delete pack->media;
         }
         delete pack;
     }
-    m_packs.Clear();
+    m_packs.Free();
     for (int g = kGroupInstalled; g < kGroupCount; ++g) {
         for (int i = 0; i < m_surfaces[g].Size(); ++i)
             if (CTorvelSurface* s = m_surfaces[g].GetAt(i).value->surface) {

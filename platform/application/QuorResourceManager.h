@@ -5,6 +5,7 @@
 // Group 1 (downloaded packs) is searched before group 0 (installed packs). Only one pack
 // file is held open at a time. Everything runs on the main thread except the sound
 // loaders, which share only the loader list, under the loader mutex.
+#include "engine/runtime/TorvelArray.h"
 #include "engine/runtime/TorvelHashedString.h"
 #include "engine/runtime/TorvelMutex.h"
 #include "engine/runtime/TorvelPtrArray.h"
@@ -96,7 +97,7 @@ public:
     // An entry name without its folders.
     static CTorvelString BaseName(const CTorvelString& entryName);
 
-    int PackCount() const { return m_packs.count; }
+    int PackCount() const { return m_packs.Count(); }
     // The flags of the record that serves the name (-1 when none): no mip levels for an
     // image, keep its colours for a font.
     int SurfaceRecordFlags(const CTorvelString& name);
@@ -104,11 +105,16 @@ public:
     int LoaderCount();
 
 protected:
-    using SurfaceCache = CTorvelSortedMap<CTorvelHashedString, SurfaceEntry*>;
-    using SoundCache = CTorvelSortedMap<CTorvelHashedString, SoundEntry*>;
-    using FontCache = CTorvelSortedMap<CTorvelHashedString, FontEntry*>;
-    using FileCache = CTorvelSortedMap<CTorvelHashedString, FileEntry*>;
-    using ProgramCache = CTorvelSortedMap<CTorvelHashedString, ProgramEntry*>;
+    // The manager's containers: caches keyed by base name, the packs in opening order and
+    // the queued and running sound loaders.
+    using CQuorSurfaceCache = CTorvelSortedMap<CTorvelHashedString, SurfaceEntry*>;
+    using CQuorSoundCache = CTorvelSortedMap<CTorvelHashedString, SoundEntry*>;
+    using CQuorFontCache = CTorvelSortedMap<CTorvelHashedString, FontEntry*>;
+    using CQuorFileCache = CTorvelSortedMap<CTorvelHashedString, FileEntry*>;
+    using CQuorProgramCache = CTorvelSortedMap<CTorvelHashedString, ProgramEntry*>;
+    using CQuorPackFlagMap = CTorvelSortedMap<CTorvelHashedString, int>;
+    using CQuorPackList = CTorvelArray<Pack*>;
+    using CQuorSoundLoaderList = CTorvelArray<CAsyncSoundLoader*>;
 
     // The smaller side of the graphics context, the size images and fonts are scaled to.
     virtual int ScreenSide();
@@ -128,14 +134,14 @@ protected:
     ITorvelGraphicsHost* m_application = nullptr;
     CTorvelSoundEngine* m_soundEngine = nullptr;
     int m_initialised = 0;
-    CTorvelPtrArray m_packs; // of Pack, owned
-    SurfaceCache m_surfaces[kGroupCount];
-    SoundCache m_sounds[kGroupCount];
-    FontCache m_fonts[kGroupCount];
-    FileCache m_files[kGroupCount];
-    ProgramCache m_programs;
+    CQuorPackList m_packs; // owned
+    CQuorSurfaceCache m_surfaces[kGroupCount];
+    CQuorSoundCache m_sounds[kGroupCount];
+    CQuorFontCache m_fonts[kGroupCount];
+    CQuorFileCache m_files[kGroupCount];
+    CQuorProgramCache m_programs;
     CTorvelMutex m_loaderMutex;
-    CTorvelPtrArray m_loaders; // of CAsyncSoundLoader, owned, under m_loaderMutex
+    CQuorSoundLoaderList m_loaders; // owned, under m_loaderMutex
     int m_skipUpdate = 1;
     Pack* m_openPack = nullptr;
 };

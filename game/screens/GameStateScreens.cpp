@@ -2,6 +2,7 @@
 #include "game/KibCamera.h"
 #include "game/screens/GameState.h"
 #include "game/screens/KibConnectingState.h"
+#include "game/screens/KibHelpState.h"
 #include "game/screens/KibMainMenuState.h"
 #include "game/screens/KibPlayState.h"
 #include "game/screens/KibState.h"
@@ -9,15 +10,12 @@
 namespace {
 CKibState* At(const CTorvelPtrArray& list, int i) { return static_cast<CKibState*>(list.items[i]); }
 
-// The help screen is not built yet; asking for it brings the main menu back rather than
-// leaving the player in front of an empty screen.
-int AvailableType(int type) { return type == KIB_STATE_HELP ? KIB_STATE_MAIN_MENU : type; }
-
 CKibState* MakeState(int type)
 {
     switch (type) {
     case KIB_STATE_MAIN_MENU: return new CKibMainMenuState;
     case KIB_STATE_CONNECTING: return new CKibConnectingState;
+    case KIB_STATE_HELP: return new CKibHelpState;
     case KIB_STATE_PLAY: return new CKibPlayState;
     default: return nullptr;
     }
@@ -26,7 +24,6 @@ CKibState* MakeState(int type)
 
 CKibState* CGameState::CreateState(int type)
 {
-    type = AvailableType(type);
     CKibState* old = FindState(type);
     if (old) RemoveState(old);
     if (m_camera) m_camera->Reset();

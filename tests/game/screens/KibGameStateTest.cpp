@@ -246,8 +246,7 @@ TEST_F(GameFixture, AFinishedScreenIsReplacedByItsNextType)
         int expectedType;
     } cases[] = {
         {KIB_STATE_CONNECTING, KIB_STATE_CONNECTING},
-        // Until the help screen exists, it brings the menu back.
-        {KIB_STATE_HELP, KIB_STATE_MAIN_MENU},
+        {KIB_STATE_HELP, KIB_STATE_HELP},
         {KIB_STATE_PLAY, KIB_STATE_PLAY},
     };
     Start();

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds Release (build/bench) and runs every benchmark in bench/. Each program ends with its
-# figures beside the peer libraries (the fastest of BENCH_REPETITIONS runs, 3 unless set);
-# all of them are printed again together at the end.
+# figures beside the peer libraries: the fastest of BENCH_REPETITIONS runs (5 unless set),
+# ours and the peers' shuffled among each other. All figures are printed again at the end.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 thornet_configure build/bench -DCMAKE_BUILD_TYPE=Release -DTHORNET_TESTS=OFF -DTHORNET_BENCH=ON
 cmake --build build/bench -j "$(nproc)"
-repetitions=(--benchmark_repetitions="${BENCH_REPETITIONS:-3}")
+repetitions=(--benchmark_repetitions="${BENCH_REPETITIONS:-5}" --benchmark_enable_random_interleaving=true)
 summary="$(mktemp)"
 output="$(mktemp)"
 trap 'rm -f "$summary" "$output"' EXIT

@@ -169,6 +169,25 @@ void CTorvelXMLDataNode::operator delete(void* node, const std::nothrow_t&) noex
     operator delete(node);
 }
 
+// The names a parse has stored lately: a document repeats a handful of element and attribute
+// names, and nodes of one pool can share one copy (a pooled name is never freed alone).
+struct TorvelXMLNameCache {
+    static constexpr size_t kSlots = 32;
+    struct Slot {
+        const char* text = nullptr; // prefix included
+        size_t length = 0;          // without the prefix
+        char prefix = 0;
+    };
+    Slot slots[kSlots];
+
+    static size_t SlotOf(char prefix, const char* name, size_t length)
+    {
+        const size_t last = length ? static_cast<unsigned char>(name[length - 1]) : 0;
+        const size_t first = length ? static_cast<unsigned char>(name[0]) : 0;
+        return (length * 7 + first * 3 + last + static_cast<unsigned char>(prefix)) % kSlots;
+    }
+};
+
 struct ParseState {
     const char* text;
     size_t size;
@@ -176,6 +195,7 @@ struct ParseState {
     int depth;
     bool stop;
     TorvelXMLPool* pool;
+    TorvelXMLNameCache names;
 };
 
 // The parser builds nodes directly in the parse's pool: names and values are cut from the
@@ -202,18 +222,29 @@ struct TorvelXMLParser {
     {
         void* memory =
             s.pool->Take(sizeof(NodeHeader) + sizeof(CTorvelXMLDataNode), alignof(NodeHeader));
+        if (!memory) return nullptr;
         const size_t prefixLength = prefix ? 1 : 0;
-        char* text =
-            memory ? static_cast<char*>(s.pool->Take(prefixLength + length + 1, 1)) : nullptr;
-        if (!text) return nullptr;
+        TorvelXMLNameCache::Slot& slot =
+            s.names.slots[TorvelXMLNameCache::SlotOf(prefix, name, length)];
+        const char* text = nullptr;
+        if (slot.text && slot.length == length && slot.prefix == prefix &&
+            std::memcmp(slot.text + prefixLength, name, length) == 0) {
+            text = slot.text;
+        } else {
+            char* copy = static_cast<char*>(s.pool->Take(prefixLength + length + 1, 1));
+            if (!copy) return nullptr;
+            if (prefix) copy[0] = prefix;
+            std::memcpy(copy + prefixLength, name, length);
+            copy[prefixLength + length] = '\0';
+            slot = {copy, length, prefix};
+            text = copy;
+        }
         auto* header = static_cast<NodeHeader*>(memory);
         header->pool = s.pool;
         ++s.pool->users;
         auto* node = new (header + 1) CTorvelXMLDataNode;
-        if (prefix) text[0] = prefix;
-        std::memcpy(text + prefixLength, name, length);
-        text[prefixLength + length] = '\0';
-        node->m_name = text;
+        // Shared with other nodes of the pool; the node never writes through it.
+        node->m_name = const_cast<char*>(text);
         node->m_pooledText = kPooledName;
         return node;
     }
@@ -233,23 +264,31 @@ struct TorvelXMLParser {
         const size_t nameEnd = at;
         while (at < end && (IsTagBlank(t[at]) || t[at] == '=')) ++at;
 
+        // One pass over the value finds its end and whether it holds an entity at all.
         size_t valueStart = at, valueEnd = at;
+        bool entity = false;
         if (at < end && t[at] == '"') {
             valueStart = at + 1;
-            const char* close = FindByte(s, valueStart, end, '"');
-            valueEnd = close ? static_cast<size_t>(close - t) : end;
-            at = close ? valueEnd + 1 : end;
+            size_t i = valueStart;
+            for (; i < end && t[i] != '"'; ++i) entity |= t[i] == '&';
+            valueEnd = i;
+            at = i < end ? i + 1 : end;
         } else {
             // An unquoted value ends with its word, never past its own tag.
-            while (at < end && !IsTagBlank(t[at])) ++at;
+            for (; at < end && !IsTagBlank(t[at]); ++at) entity |= t[at] == '&';
             valueEnd = at;
         }
         CTorvelXMLDataNode* child = NewNode(s, '$', t + nameStart, nameEnd - nameStart);
         if (!child) return false;
         if (valueEnd > valueStart) {
-            const int length = static_cast<int>(valueEnd - valueStart);
-            if (char* value = NewText(s, static_cast<size_t>(length))) {
-                const int decoded = TorvelXMLDecodeEntities(t + valueStart, length, value);
+            const size_t length = valueEnd - valueStart;
+            if (char* value = NewText(s, length)) {
+                size_t decoded = length;
+                if (entity)
+                    decoded = static_cast<size_t>(
+                        TorvelXMLDecodeEntities(t + valueStart, static_cast<int>(length), value));
+                else
+                    std::memcpy(value, t + valueStart, length);
                 value[decoded] = '\0';
                 if (decoded > 0) {
                     child->m_value = value;
@@ -582,7 +621,7 @@ int CTorvelXMLDataNode::ParseBuffer(char* text, unsigned size)
     TorvelXMLBlankComments(text, size);
     auto* pool = new (std::nothrow) TorvelXMLPool;
     if (!pool) return TE_OK;
-    ParseState s{text, size, 0, 0, false, pool};
+    ParseState s{text, size, 0, 0, false, pool, {}};
     while (CTorvelXMLDataNode* element = TorvelXMLParser::ParseElement(s))
         TorvelXMLParser::Link(this, element);
     pool->Release();

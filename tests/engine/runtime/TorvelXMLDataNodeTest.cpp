@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -345,53 +345,58 @@ struct TreeTimes {
     double parse, clone, append, write;
 };
 
-// The fastest of a few runs of each operation on a list of n siblings, in seconds.
-TreeTimes TimeTree(int n)
+// This thread's processor time in seconds: other processes taking the processor do not count.
+double ThreadSeconds()
 {
-    using Clock = std::chrono::steady_clock;
-    auto seconds = [](Clock::time_point from) {
-        return std::chrono::duration<double>(Clock::now() - from).count();
-    };
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// One run of each operation on a list of n siblings, folded into best (the fastest so far).
+void TimeTree(int n, TreeTimes& best)
+{
     const std::string text = Siblings(n);
     std::vector<char> out(static_cast<size_t>(n) * 64 + 256);
-    TreeTimes best{1e9, 1e9, 1e9, 1e9};
-    for (int run = 0; run < 3; ++run) {
-        std::string buffer = text;
-        CTorvelXMLDataNode root("root");
-        auto start = Clock::now();
-        root.ParseBuffer(buffer.data(), static_cast<unsigned>(buffer.size()));
-        best.parse = std::min(best.parse, seconds(start));
-        CTorvelXMLDataNode* list = root.GetFirstChild();
-        EXPECT_EQ(list->ChildCount(), n);
+    std::string buffer = text;
+    CTorvelXMLDataNode root("root");
+    double start = ThreadSeconds();
+    root.ParseBuffer(buffer.data(), static_cast<unsigned>(buffer.size()));
+    best.parse = std::min(best.parse, ThreadSeconds() - start);
+    CTorvelXMLDataNode* list = root.GetFirstChild();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->ChildCount(), n);
 
-        start = Clock::now();
-        CTorvelXMLDataNode* copy = list->Clone();
-        best.clone = std::min(best.clone, seconds(start));
-        EXPECT_EQ(copy->ChildCount(), n);
-        delete copy;
+    start = ThreadSeconds();
+    CTorvelXMLDataNode* copy = list->Clone();
+    best.clone = std::min(best.clone, ThreadSeconds() - start);
+    EXPECT_EQ(copy->ChildCount(), n);
+    delete copy;
 
-        CTorvelXMLDataNode built("built");
-        start = Clock::now();
-        for (int i = 0; i < n / 2; ++i) built.AddChild("item", nullptr);
-        for (int i = n / 2; i < n; ++i) built.AppendChild(new CTorvelXMLDataNode("item"));
-        best.append = std::min(best.append, seconds(start));
-        EXPECT_EQ(built.ChildCount(), n);
+    CTorvelXMLDataNode built("built");
+    start = ThreadSeconds();
+    for (int i = 0; i < n / 2; ++i) built.AddChild("item", nullptr);
+    for (int i = n / 2; i < n; ++i) built.AppendChild(new CTorvelXMLDataNode("item"));
+    best.append = std::min(best.append, ThreadSeconds() - start);
+    EXPECT_EQ(built.ChildCount(), n);
 
-        CTorvelFile stream;
-        EXPECT_EQ(stream.OpenMemory(out.data(), static_cast<int>(out.size()), TE_FILE_WRITE),
-                  TE_OK);
-        start = Clock::now();
-        EXPECT_EQ(list->Write(&stream, 0, 0), TE_OK);
-        best.write = std::min(best.write, seconds(start));
-        // "<list>", each "\t<item>\r\n\t\t<id>k</id>\r\n\t</item>\r\n", "</list>".
-        EXPECT_GT(stream.Tell(), n * 30);
-    }
-    return best;
+    CTorvelFile stream;
+    ASSERT_EQ(stream.OpenMemory(out.data(), static_cast<int>(out.size()), TE_FILE_WRITE), TE_OK);
+    start = ThreadSeconds();
+    EXPECT_EQ(list->Write(&stream, 0, 0), TE_OK);
+    best.write = std::min(best.write, ThreadSeconds() - start);
+    // "<list>", then "\t<item>\r\n\t\t<id>k</id>\r\n\t</item>\r\n" per item, "</list>".
+    EXPECT_GT(stream.Tell(), n * 30);
 }
 
 TEST(TorvelXMLDataNode, ManySiblingsParseCloneAppendAndWriteInLinearTime)
 {
-    const TreeTimes small = TimeTree(20000), large = TimeTree(200000);
+    // The sizes take turns, so that a busy moment of the machine falls on both alike.
+    TreeTimes small{1e9, 1e9, 1e9, 1e9}, large{1e9, 1e9, 1e9, 1e9};
+    for (int run = 0; run < 3; ++run) {
+        TimeTree(20000, small);
+        TimeTree(200000, large);
+    }
     // Ten times the nodes; a walk per child would make it a hundred times the work.
     constexpr double kMostRatio = 20.0;
     EXPECT_LT(large.parse, small.parse * kMostRatio) << small.parse << " s vs " << large.parse;

@@ -8,6 +8,7 @@
 #include "engine/runtime/TorvelPtrArray.h"
 #include "engine/runtime/TorvelString.h"
 #include "platform/application/QuorApplication.h"
+#include "platform/application/QuorLobbyRouter.h"
 #include "platform/application/QuorSettings.h"
 
 class CQuorAdvertisement;
@@ -117,6 +118,12 @@ public:
     void OnChatMessage(CQuorChatEntry* entry, int incoming);
     void SendChatMessage(const CTorvelString& text, int kind);
     void SendChatNotice(int kind);
+    // The room view closes in the menu state.
+    void LeaveRoomView();
+    // The server redirects the client: the login controller logs in again there.
+    void ScheduleRelogin(const CTorvelString& host, int port);
+    // The session's lobby observer.
+    CQuorLobbyRouter* GetLobbyRouter() { return &m_lobbyRouter; }
     void ShowStatusMessage(const CTorvelString& text, float seconds, int kind);
     void SetNotificationFilter(int bits);
     int GetNotificationFilter() const { return m_notificationFilter; }
@@ -191,6 +198,7 @@ protected:
     CQuorSettings m_settings;
     IQuorSessionMaker* m_sessionMaker = nullptr;
     IQuorMenuMaker* m_menuMaker = nullptr;
+    CQuorLobbyRouter m_lobbyRouter{this};
     // The game was taken over by a menu state, which releases it.
     int m_gameTaken = 0;
     // OnCreate succeeded: from then on the application, not the entry, ends the game.

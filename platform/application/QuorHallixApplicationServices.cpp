@@ -247,6 +247,16 @@ void CQuorHallixApplication::SendChatMessage(const CTorvelString& text, int kind
 
 void CQuorHallixApplication::SendChatNotice(int kind) { SendChatMessage(CTorvelString(), kind); }
 
+void CQuorHallixApplication::LeaveRoomView()
+{
+    if (m_menu) m_menu->OnRoomLeft();
+}
+
+void CQuorHallixApplication::ScheduleRelogin(const CTorvelString& host, int port)
+{
+    if (m_menu) m_menu->ScheduleRelogin(host, port);
+}
+
 // --- notifications --------------------------------------------------------------------------
 
 void CQuorHallixApplication::SetNotificationFilter(int bits)

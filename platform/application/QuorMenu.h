@@ -4,13 +4,14 @@
 // input its tree does not take, and releases and deletes it in its own Release.
 #include "engine/runtime/Rect.h"
 #include "engine/runtime/TorvelString.h"
+#include "platform/application/QuorLobbyEvents.h"
 #include "platform/application/QuorState.h"
 
 class CQuorApplication;
 class CTorvelPtrArray;
 struct CQuorChatEntry;
 
-class IQuorMenu : public IQuorState {
+class IQuorMenu : public IQuorState, public IQuorLobbyEvents {
 public:
     virtual CTorvelString GetDisplayName() { return CTorvelString(); }
     virtual int IsGuest() { return 0; }
@@ -24,6 +25,8 @@ public:
     // The login controller's steps that ShowMenu and ReturnToMenu run.
     virtual void Relogin() {}
     virtual void Logout() {}
+    // The server sent the client elsewhere: log in again there.
+    virtual void ScheduleRelogin(const CTorvelString&, int) {}
     virtual void ShowPage(const CTorvelString&, int) {}
     virtual void ReloadLayout() {}
     virtual void OnRoomEntered() {}

@@ -37,7 +37,7 @@ IQuorSessionLink* CQuorSessionBridge::MakeSession(CQuorApplication* application,
         if (result) *result = init ? init : TE_ERR_NOTHING;
         return nullptr;
     }
-    m_session->AddLobbyObserver(this);
+    if (m_application) m_session->AddLobbyObserver(m_application->GetLobbyRouter());
     m_session->AddGameObserver(this);
     m_session->AddAdvertisementObserver(this);
     if (result) *result = TE_OK;
@@ -298,8 +298,10 @@ CTorvelString CQuorSessionBridge::GetSettingsPath()
     return path;
 }
 
-// The relogin belongs to the login controller, which comes with the menu's pages.
-void CQuorSessionBridge::ScheduleRelogin(const CTorvelString&, int) {}
+void CQuorSessionBridge::ScheduleRelogin(const CTorvelString& host, int port)
+{
+    if (m_application) m_application->ScheduleRelogin(host, port);
+}
 
 void CQuorSessionBridge::OnChatMessage(const CQuorChatEntry& entry, int incoming)
 {

@@ -13,7 +13,6 @@ class CQuorNetConnection;
 class CQuorSessionBridge : public IQuorSessionMaker,
                            public IQuorSessionHost,
                            public CQuorNetworkSession::StatusObserver,
-                           public CQuorNetworkSession::LobbyObserver,
                            public CQuorNetworkSession::GameObserver,
                            public CQuorNetworkSession::AdvertisementObserver {
 public:
@@ -92,42 +91,6 @@ public:
     void OnGameStatusChanged(CQuorNetworkSession* s, int gameBits) override;
     void OnNotification(CQuorNetworkSession* s, int kind, int value,
                         const CTorvelString& text) override;
-
-    // Lobby observer: the lobby's events reach the menu's pages, which come later.
-    void OnPlayerList(CQuorNetworkSession*, int, int, int) override {}
-    void Reserved1() override {}
-    void OnFollowChanged(CQuorNetworkSession*, int, int, int, const CTorvelString&,
-                         const CTorvelString&) override
-    {}
-    void OnMatchResult(CQuorNetworkSession*, int, const CQuorMatchResult&) override {}
-    void OnChallengeReceived(CQuorNetworkSession*, int, const CTorvelString&, const CTorvelString&,
-                             int, int) override
-    {}
-    void OnChallengeAnswer(CQuorNetworkSession*, int, const CTorvelString&, const CTorvelString&,
-                           int) override
-    {}
-    void OnChallengerImage(CQuorNetworkSession*, int, const char*, int) override {}
-    void OnRoomClosed(int) override {}
-    void OnDataFileList(const CQuorItemDataArray&) override {}
-    void OnDataFileChunk(int, int, const char*, int, int) override {}
-    void OnCoinsChanged(int) override {}
-    void OnShopGroups(int, const CQuorShopGroupArray&) override {}
-    void OnShopItems(int, int, const CQuorShopItemDataArray&) override {}
-    void OnShopItemIcon(int, int, const char*, int) override {}
-    void OnBuyItemOptions(int, int, const CTorvelString&,
-                          const CQuorBuyItemPlayerInfoArray&) override
-    {}
-    void OnConfirmBuyItemResponse(int, int, const CTorvelString&) override {}
-    void OnUpdateItemStateResponse(int, int, const CTorvelString&, int) override {}
-    void OnPlayerGiftItems(int, const CTorvelString&, const CQuorShopItemDataArray&) override {}
-    void OnConfirmBuyPlayerItemsResponse(int, int, const CTorvelString&) override {}
-    void OnAchievementList(int, int, int, const CQuorAchievementInfoArray&, int) override {}
-    void OnTournamentScores(const CTorvelStringArray&, const CQuorTournamentScoresArray&,
-                            int) override
-    {}
-    void OnImageAndLink(const CTorvelString&, int, const char*, const CTorvelString&,
-                        const CTorvelString&, const CTorvelString&) override
-    {}
 
     // Game observer.
     void OnGameData(CQuorNetworkSession* s, const char* bytes, int size) override;

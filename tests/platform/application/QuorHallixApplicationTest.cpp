@@ -7,6 +7,7 @@
 #include "platform/application/QuorStats.h"
 #include "platform/application/QuorToastNotification.h"
 #include "engine/graphics/TorvelSurface.h"
+#include "platform/ui/loader/QuorTheme.h"
 #include "platform/ui/widgets/Widget.h"
 
 #include <gtest/gtest.h>
@@ -289,6 +290,33 @@ TEST_F(StartTest, AnUnknownThemeFallsBackWithoutStoringItsName)
     app.SetTheme(CTorvelString("no-such-theme"));
     EXPECT_EQ("quorhallix-white",
               Narrow(app.GetStats()->Find(CTorvelString("__Quor_ThemeName"))->stringValue));
+}
+
+TEST_F(StartTest, AThemePackThatArrivesLaterIsTheOneRead)
+{
+    MakePlatformPacks("themes");
+    auto themePack = [](const std::string& pack, const char* colour) {
+        WriteScratch("themes/theme.xml",
+                     std::string("<THEME><config type=\"COLOR\"><color id=\"accent\" value=\"") +
+                         colour + "\"/></config></THEME>");
+        ASSERT_TRUE(MakePack(pack, {{"t/theme_quorhallix-white.xml", "themes/theme.xml"}}));
+    };
+    themePack("themes/quortheme_quorhallix-white.tvp", "ff0000");
+    CTestApplication app("themes");
+    ASSERT_EQ(TE_OK, app.InitPlatform());
+    uint32_t colour = 0;
+    ASSERT_TRUE(app.GetTheme()->GetColour(CTorvelString("accent"), &colour));
+    EXPECT_EQ(0xFFFF0000u, colour);
+    // The server's newer copy lands in the per-user folder, which is looked in first.
+    CTorvelString user;
+    app.GetSettingsPath(user, CTorvelString("quortheme_quorhallix-white.tvp"));
+    char path[1024];
+    user.ToUtf8(path, sizeof path);
+    const std::string scratch = ScratchPath("");
+    themePack(std::string(path).substr(scratch.size()), "0000ff");
+    app.SetTheme(CTorvelString("quorhallix-white"));
+    ASSERT_TRUE(app.GetTheme()->GetColour(CTorvelString("accent"), &colour));
+    EXPECT_EQ(0xFF0000FFu, colour);
 }
 
 TEST(LoadingImage, TheBuiltInPictureDecodesAt56By56)

@@ -51,9 +51,9 @@ int CTorvelSurface::Fill(uint32_t argb, const CRect* rect)
             if (bpp == 1) {
                 std::memset(p, int(v & 0xFF), static_cast<size_t>(w));
             } else if (bpp == 4) {
-                // One pixel size per loop, which the compiler turns into wide stores.
-                for (int i = 0; i < w; ++i) Put32(p + i * 4, v);
+                FillRow32(p, w, v);
             } else if (bpp == 2) {
+                // One pixel size per loop, which the compiler turns into wide stores.
                 for (int i = 0; i < w; ++i) Put16(p + i * 2, v);
             } else {
                 for (int i = 0; i < w; ++i, p += bpp) PutStored(p, bpp, v);

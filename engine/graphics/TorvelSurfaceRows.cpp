@@ -44,6 +44,11 @@ void DoubleRowPortable(uint8_t* d, const uint8_t* s, int count)
     }
 }
 
+void FillRow32Portable(uint8_t* d, int count, uint32_t value)
+{
+    for (int i = 0; i < count; ++i) Store32(d + 4 * i, value);
+}
+
 void BlendTowardRowPortable(uint8_t* d, int count, uint32_t colour, int a)
 {
     for (int i = 0; i < count; ++i, d += 4) {
@@ -138,6 +143,30 @@ void BlendTowardRowSse2(uint8_t* d, int count, uint32_t colour, int a)
             _mm_or_si128(_mm_andnot_si128(alphaMask, out), _mm_and_si128(alphaMask, dv)));
     }
     BlendTowardRowPortable(d, count - i, colour, a);
+}
+
+void FillRow32Sse2(uint8_t* d, int count, uint32_t value)
+{
+    // Single pixels up to a 16-byte boundary, then four aligned stores a step: two stores a
+    // cycle is what the row needs to keep up with the cache.
+    constexpr uintptr_t kVector = 16;
+    int i = 0;
+    for (; i < count && (reinterpret_cast<uintptr_t>(d) & (kVector - 1)) != 0; ++i, d += 4)
+        Store32(d, value);
+    const __m128i v = _mm_set1_epi32(static_cast<int>(value));
+    // A row of pixels that are not 4-byte aligned never reaches the boundary: it stays on the
+    // single-pixel loop above and below.
+    if ((reinterpret_cast<uintptr_t>(d) & (kVector - 1)) == 0) {
+        for (; i + 16 <= count; i += 16, d += 64) {
+            auto* out = reinterpret_cast<__m128i*>(d);
+            _mm_store_si128(out, v);
+            _mm_store_si128(out + 1, v);
+            _mm_store_si128(out + 2, v);
+            _mm_store_si128(out + 3, v);
+        }
+        for (; i + 4 <= count; i += 4, d += 16) _mm_store_si128(reinterpret_cast<__m128i*>(d), v);
+    }
+    FillRow32Portable(d, count - i, value);
 }
 
 #endif

@@ -34,6 +34,8 @@ void BlendPremultipliedRowPortable(uint8_t* d, const uint8_t* s, int count);
 void CopyKeyedRowPortable(uint8_t* d, const uint8_t* s, int count, uint32_t key);
 // Every source pixel twice: d gets 2 x count pixels.
 void DoubleRowPortable(uint8_t* d, const uint8_t* s, int count);
+// Sets count 32-bit pixels to value.
+void FillRow32Portable(uint8_t* d, int count, uint32_t value);
 // Moves every colour byte c of the 32-bit pixels toward the byte of colour by
 // c + ((a x (C - c)) >> 8), strength a in 1..255; alpha bytes stay.
 void BlendTowardRowPortable(uint8_t* d, int count, uint32_t colour, int a);
@@ -43,6 +45,7 @@ void BlendPremultipliedRowSse2(uint8_t* d, const uint8_t* s, int count);
 void CopyKeyedRowSse2(uint8_t* d, const uint8_t* s, int count, uint32_t key);
 void DoubleRowSse2(uint8_t* d, const uint8_t* s, int count);
 void BlendTowardRowSse2(uint8_t* d, int count, uint32_t colour, int a);
+void FillRow32Sse2(uint8_t* d, int count, uint32_t value);
 #endif
 
 inline void BlendPremultipliedRow(uint8_t* d, const uint8_t* s, int count)
@@ -78,6 +81,15 @@ inline void BlendTowardRow(uint8_t* d, int count, uint32_t colour, int a)
     BlendTowardRowSse2(d, count, colour, a);
 #else
     BlendTowardRowPortable(d, count, colour, a);
+#endif
+}
+
+inline void FillRow32(uint8_t* d, int count, uint32_t value)
+{
+#if defined(__SSE2__)
+    FillRow32Sse2(d, count, value);
+#else
+    FillRow32Portable(d, count, value);
 #endif
 }
 

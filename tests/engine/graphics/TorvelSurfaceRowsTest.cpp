@@ -76,10 +76,11 @@ TEST(SurfaceRows, BlendTowardIsTheSameForEveryStrengthAndColour)
     }
 }
 
-// Lengths around the vector width at every byte offset: the tails and unaligned rows.
+// Lengths around the vector width at every byte offset of a 16-byte line: the tails, rows
+// that reach the boundary and rows that never do.
 TEST(SurfaceRows, EveryLengthAndOffsetGivesTheSamePixels)
 {
-    constexpr int kLongest = 19;
+    constexpr int kLongest = 41;
     std::vector<uint8_t> src(kLongest * 8 + 16), dst(kLongest * 8 + 16);
     for (size_t i = 0; i < src.size(); ++i) {
         src[i] = static_cast<uint8_t>(i * 37 + 11);
@@ -91,7 +92,7 @@ TEST(SurfaceRows, EveryLengthAndOffsetGivesTheSamePixels)
         src[4 * i + 2] = 0x20;
         src[4 * i + 3] = 0x30;
     }
-    for (int offset = 0; offset < 4; ++offset) {
+    for (int offset = 0; offset < 16; ++offset) {
         for (int count = 0; count <= kLongest; ++count) {
             const uint8_t* s = src.data() + 1; // never aligned; the destination moves
             std::vector<uint8_t> p = dst, v = dst;
@@ -110,6 +111,10 @@ TEST(SurfaceRows, EveryLengthAndOffsetGivesTheSamePixels)
             BlendTowardRowPortable(p.data() + offset, count, 0x80C04020u, 77);
             BlendTowardRowSse2(v.data() + offset, count, 0x80C04020u, 77);
             EXPECT_EQ(p, v) << "toward " << count << " at " << offset;
+            p = v = dst;
+            FillRow32Portable(p.data() + offset, count, 0x80C04020u);
+            FillRow32Sse2(v.data() + offset, count, 0x80C04020u);
+            EXPECT_EQ(p, v) << "fill " << count << " at " << offset;
         }
     }
 }

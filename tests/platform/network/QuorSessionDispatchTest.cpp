@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -415,6 +416,37 @@ TEST_F(SessionFixture, ARoomWhoseGameServerCannotBeReachedReportsTheGameClosed)
         EXPECT_EQ(recorder.lines, expected);
         EXPECT_EQ(session->GetRoomId(), 9);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SessionFixture, APartialMessageDoesNotJoinTheNextConnection)
+{
+    const std::string coins = Msg().Int(0, 250).Message(91);
+    Lobby(coins.substr(0, 3));
+    EXPECT_TRUE(session->GetLobbyRecord().IsPartial());
+    // A connect attempt (refused here) starts a new stream.
+    session->Connect(CTorvelString("127.0.0.1"), 1, &recorder);
+    EXPECT_FALSE(session->GetLobbyRecord().IsPartial());
+    recorder.lines.clear();
+    Lobby(coins);
+    EXPECT_EQ(recorder.lines, (std::vector<std::string>{"coins 250"}));
+}
+
+TEST_F(SessionFixture, APackNobodyAskedForIsNeverWritten)
+{
+    const std::string pack = std::string("TVP2\x01\x00\x00\x00", 8);
+    Lobby(Msg().Str(0, "de").Str(1, "quorhallix").Str(2, "").Int(3, 0).Str(4, pack).Message(31));
+    Lobby(Msg().Str(0, "blue").Str(1, "").Str(2, pack).Message(33));
+    EXPECT_TRUE(host.calls.empty());
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(host.folder)) {
+        (void)e;
+        ++files;
+    }
+    EXPECT_EQ(files, 0);
 }
 
 } // namespace

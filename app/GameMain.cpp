@@ -2,6 +2,8 @@
 // application with its game.
 #include "app/GameMain.h"
 
+#include <cstdio>
+
 #include "engine/runtime/TorvelTypes.h"
 #include "engine/runtime/shell/TorvelProgramMain.h"
 #include "game/screens/GameState.h"
@@ -32,6 +34,9 @@ ITorvelApplication* GameMain(int)
     application->SetSessionMaker(&g_sessions);
     g_startResult = application->Start(0, kStartWidth, kStartHeight, game);
     if (g_startResult != TE_OK) {
+        // Start-up names a missing pack itself; anything else is the window's.
+        if (!application->HasReportedFailure())
+            std::fprintf(stderr, "ERROR: %d no window (is a display set?)\n", g_startResult);
         delete application;
         delete game;
         return nullptr;

@@ -125,17 +125,20 @@ int CQuorHallixApplication::InitPlatform()
     const int language = m_language->Init(this, Text("quorlanguage"));
     if (language != TE_OK) {
         std::fprintf(stderr, "ERROR: %d no language pack quorlanguage_en.tvp\n", language);
+        m_failureReported = 1;
         return language;
     }
     for (const char* pack : {"quorsounds.tvp", "quorlayouts.tvp"})
         if (OpenPack(Text(pack), 0, kGroupInstalled) == 0) {
             std::fprintf(stderr, "ERROR: %d missing %s\n", TE_ERR_NOT_FOUND, pack);
+            m_failureReported = 1;
             return TE_ERR_NOT_FOUND;
         }
     for (const char* base : {"quorfonts", "quorlobby"}) {
         const int opened = OpenPackForScreen(Text(base), nullptr, nullptr);
         if (opened != TE_OK) {
             std::fprintf(stderr, "ERROR: %d missing %s_<size>.tvp\n", opened, base);
+            m_failureReported = 1;
             return opened;
         }
     }

@@ -142,6 +142,8 @@ public:
     IQuorState* GetStateAt(int index) const { return (IQuorState*)m_states.items[index]; }
     CQuorToastNotification* GetToast() const { return m_toast; }
     int IsQuitRequested() const { return m_quit; }
+    // 1 once start-up wrote its "ERROR:" line about a missing pack.
+    int HasReportedFailure() const { return m_failureReported; }
     int GetDeferredEndOfMatch() const { return m_deferredEnd; }
     int IsResultReported() const { return m_resultReported; }
     int GetReloadPhase() const { return m_reloadPhase; }
@@ -203,6 +205,7 @@ protected:
     int m_gameTaken = 0;
     // OnCreate succeeded: from then on the application, not the entry, ends the game.
     int m_createdPlatform = 0;
+    int m_failureReported = 0;
 };
 
 // The texts of web links, from the session.

@@ -100,16 +100,6 @@ char* CopyText(const char* text, size_t length)
 
 bool IsTagBlank(char c) { return c == ' ' || c == '\r' || c == '\n'; }
 
-// Deletes a sibling chain without recursing along it.
-void DeleteChain(CTorvelXMLDataNode* node)
-{
-    while (node) {
-        CTorvelXMLDataNode* next = node->GetNext();
-        delete node;
-        node = next;
-    }
-}
-
 bool IsItemSeparator(char c) { return c == ',' || c == ' '; }
 
 int ScanInt(const char* text, int value)
@@ -513,6 +503,26 @@ CTorvelXMLDataNode* CTorvelXMLDataNode::AddChild(const char* name, const char* v
     if (child->IsValueNode()) child->SetValue(value);
     LinkLast(child);
     return child;
+}
+
+void CTorvelXMLDataNode::DeleteChain(CTorvelXMLDataNode* node)
+{
+    while (node) {
+        CTorvelXMLDataNode* next = node->m_next;
+        TorvelXMLPool* pool = HeaderOf(node)->pool;
+        const bool ownsNothing = !node->m_firstChild &&
+                                 (!node->m_name || (node->m_pooledText & kPooledName)) &&
+                                 (!node->m_value || (node->m_pooledText & kPooledValue));
+        if (pool && ownsNothing) {
+            // A parsed leaf: made here as exactly this class, and its destructor would free
+            // nothing, so only its place in the pool is given back.
+            TORVEL_XML_POISON(HeaderOf(node), sizeof(NodeHeader) + sizeof(CTorvelXMLDataNode));
+            pool->Release();
+        } else {
+            delete node;
+        }
+        node = next;
+    }
 }
 
 void CTorvelXMLDataNode::DeleteChildren()

@@ -91,6 +91,8 @@ private:
     void LinkChain(CTorvelXMLDataNode* first, CTorvelXMLDataNode* last);
     void FreeName();
     void FreeValue();
+    // Deletes a sibling chain without recursing along it.
+    static void DeleteChain(CTorvelXMLDataNode* node);
 
     // The value text after skipping index items; null when the path does not resolve or
     // the text ends first.

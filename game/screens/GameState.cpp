@@ -186,8 +186,15 @@ void CGameState::GameStart(int)
     m_peer.DeliverKeptPackets();
 }
 
+void CGameState::LeaveRoom(int value)
+{
+    m_peer.DropKeptPackets();
+    IQuorGameState::LeaveRoom(value);
+}
+
 void CGameState::SessionEnd()
 {
+    m_peer.DropKeptPackets();
     for (int i = 0; i < m_screens.count; ++i)
         static_cast<CKibState*>(m_screens.items[i])->OnSessionEnd();
 }
@@ -213,6 +220,7 @@ void CGameState::GameDataReceived(const uint8_t* bytes, int length)
 
 void CGameState::OnGameDisconnected(int flag)
 {
+    m_peer.DropKeptPackets();
     for (int i = 0; i < m_screens.count; ++i)
         static_cast<CKibState*>(m_screens.items[i])->OnGameDisconnected(flag);
 }

@@ -78,6 +78,8 @@ public:
     void MatchRequestFailed() override;
     void GameStart(int gameServer) override;
     void SessionEnd() override;
+    // Leaving the room forgets the packets kept for a play screen that will not come.
+    void LeaveRoom(int value) override;
     void OpponentLeft(int playerId) override;
     float GetTimerValue() override { return 0.0f; }
     int IsInGame() override;

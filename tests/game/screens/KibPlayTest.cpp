@@ -499,3 +499,42 @@ TEST_F(PlayFixture, TheBoardDrawsItsLayersInOrder)
     EXPECT_EQ(next, images.size() - 1) << "every layer drawn";
     EXPECT_EQ(flippedOther, 1) << "the other side's unit upside down";
 }
+
+TEST_F(PlayFixture, EarlyOrdersWaitForThePlayScreenUnlessTheRoomIsLeft)
+{
+    Start();
+    CKibOrderPacket order;
+    order.kind = KIB_ORDER_SMALL_UNIT;
+    order.lane = 2;
+    order.side = 0;
+    order.time = 5100;
+    order.delay = 5000;
+    order.argument = 7;
+    uint8_t bytes[KIB_ORDER_PACKET_SIZE];
+    CKibPacket::EncodeOrder(order, bytes);
+    enum { kStart, kLeaveRoom, kDisconnect } const ends[] = {kStart, kLeaveRoom, kDisconnect};
+    for (auto end : ends) {
+        game.DeleteAllStates();
+        game.CreateState(KIB_STATE_MAIN_MENU);
+        game.GameDataReceived(bytes, KIB_ORDER_PACKET_SIZE);
+        EXPECT_EQ(game.GetPeerLink().GetKeptCount(), 1);
+        if (end == kLeaveRoom) game.LeaveRoom(0);
+        if (end == kDisconnect) game.OnGameDisconnected(0);
+        game.GameStart(0);
+        CKibPlayState* play = game.GetPlayScreen();
+        ASSERT_NE(play, nullptr);
+        EXPECT_EQ(game.GetPeerLink().GetKeptCount(), 0);
+        CKibMatchSimulator* sim = play->GetSimulator();
+        sim->MergeIncoming();
+        int found = 0;
+        for (int i = 0; i < sim->GetCommandCount(); i++)
+            found += sim->GetCommand(i)->m_argument == 7 && sim->GetCommand(i)->m_type == 1;
+        EXPECT_EQ(found, end == kStart ? 1 : 0) << end;
+        // What arrives after the match's screen is gone is forgotten with the room.
+        game.RemoveStatesOfType(KIB_STATE_PLAY);
+        game.GameDataReceived(bytes, KIB_ORDER_PACKET_SIZE);
+        EXPECT_EQ(game.GetPeerLink().GetKeptCount(), 1);
+        game.LeaveRoom(0);
+        EXPECT_EQ(game.GetPeerLink().GetKeptCount(), 0);
+    }
+}

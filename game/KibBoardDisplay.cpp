@@ -48,23 +48,21 @@ uint32_t EaseChannel(uint32_t colour, int shift, float target, float k)
 }
 } // namespace
 
-void CKibUnit::NextFrame(float dt)
+namespace {
+// Units and lane ends animate alike: a new cell every 50 ms, nine cells round.
+void NextCell(float dt, float& timer, int& frame)
 {
-    m_frameTimer += dt;
-    if (m_frameTimer > kFrameTime) {
-        m_frameTimer = 0.0f;
-        m_frame = (m_frame + 1) % kFrames;
+    timer += dt;
+    if (timer > kFrameTime) {
+        timer = 0.0f;
+        frame = (frame + 1) % kFrames;
     }
 }
+} // namespace
 
-void CKibTower::NextFrame(float dt)
-{
-    m_frameTimer += dt;
-    if (m_frameTimer > kFrameTime) {
-        m_frameTimer = 0.0f;
-        m_frame = (m_frame + 1) % kFrames;
-    }
-}
+void CKibUnit::NextFrame(float dt) { NextCell(dt, m_frameTimer, m_frame); }
+
+void CKibTower::NextFrame(float dt) { NextCell(dt, m_frameTimer, m_frame); }
 
 CRectF CKibUnit::SpriteRect()
 {

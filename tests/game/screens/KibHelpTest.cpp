@@ -162,3 +162,34 @@ TEST_F(Help, RaisingTheConfirmedTimesShowsWhatReSimulatingFromZeroShows)
     ASSERT_EQ(fast.size(), reference.size());
     for (size_t i = 0; i < fast.size(); i++) ASSERT_EQ(fast[i], reference[i]) << "frame " << i;
 }
+
+TEST_F(Help, ExitAndBackReturnToTheMenu)
+{
+    Start();
+    for (int viaBack = 0; viaBack < 2; viaBack++) {
+        CKibHelpState* help = Open();
+        ASSERT_EQ(RunToBox(help), 0);
+        if (viaBack)
+            help->Back();
+        else
+            help->Press(KIB_HELP_BUTTON_EXIT);
+        StepFor(1.0f);
+        ASSERT_NE(Top(), nullptr);
+        EXPECT_EQ(Top()->GetType(), KIB_STATE_MAIN_MENU) << viaBack;
+        EXPECT_EQ(game.FindState(KIB_STATE_HELP), nullptr);
+    }
+}
+
+TEST_F(Help, AResizeReplaysToJustBeforeTheCurrentTime)
+{
+    Start();
+    CKibHelpState* help = Open();
+    ASSERT_EQ(RunToBox(help), 0);
+    help->Press(KIB_HELP_BUTTON_OK);
+    StepFor(0.3f);
+    const int before = help->m_timeMs;
+    game.OnResize(480, 800);
+    EXPECT_EQ(help->m_timeMs, before - 10 + 1);
+    EXPECT_EQ(help->m_paused, 0);
+    ASSERT_NE(help->GetMainBox(), nullptr) << "the box of the last replayed step";
+}

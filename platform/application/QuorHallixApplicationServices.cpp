@@ -11,6 +11,7 @@
 #include "platform/application/QuorSessionLink.h"
 #include "platform/application/QuorStats.h"
 #include "platform/application/QuorToastNotification.h"
+#include "platform/network/QuorChatEntry.h"
 
 namespace {
 constexpr int kMaxVolume = 100;
@@ -229,7 +230,10 @@ void CQuorHallixApplication::OnMatchStarted(int, int gameServer)
 void CQuorHallixApplication::OnPlayerLeft(int playerId)
 {
     if (!m_game || playerId == m_game->GetOwnPlayerId()) return;
-    if (m_menu) m_menu->OnPlayerLeft(playerId);
+    CQuorChatEntry entry;
+    entry.kind = CQuorChatEntry::KIND_PLAYER_LEFT;
+    entry.playerId = playerId;
+    OnChatMessage(&entry, 1);
     m_game->OpponentLeft(playerId);
 }
 
@@ -241,8 +245,12 @@ void CQuorHallixApplication::OnChatMessage(CQuorChatEntry* entry, int incoming)
 void CQuorHallixApplication::SendChatMessage(const CTorvelString& text, int kind)
 {
     if (!m_session) return;
+    CQuorChatEntry entry;
+    entry.kind = kind;
+    entry.text = text;
+    entry.playerId = m_session->GetOwnPlayerId();
     m_session->SendChatMessage(text, kind);
-    if (m_menu) m_menu->OnOwnChatLine(text, kind, m_session->GetOwnPlayerId());
+    if (m_menu) m_menu->OnChatEntry(&entry, 0);
 }
 
 void CQuorHallixApplication::SendChatNotice(int kind) { SendChatMessage(CTorvelString(), kind); }

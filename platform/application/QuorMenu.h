@@ -32,11 +32,11 @@ public:
     virtual void OnRoomEntered() {}
     virtual void OnRoomLeft() {}
     virtual void UpdateChatButtons(int) {}
+    // An entry of the room chat: incoming 1 from the session (or a player who left),
+    // 0 for one the session sent.
     virtual void OnChatMessage(CQuorChatEntry*, int) {}
     // A line the player sent, shown at once.
-    virtual void OnOwnChatLine(const CTorvelString&, int, int) {}
-    // Another player left the room: the chat shows it.
-    virtual void OnPlayerLeft(int) {}
+    virtual void OnChatEntry(CQuorChatEntry*, int) {}
     // The menu's in-room flag: a game room view is open.
     virtual int IsInRoom() { return 0; }
     virtual void OnConnectionState(int) {}

@@ -7,6 +7,7 @@
 #include "platform/application/QuorHallixApplication.h"
 #include "platform/application/QuorMenu.h"
 #include "platform/application/QuorSessionLink.h"
+#include "platform/network/QuorChatEntry.h"
 
 #include <filesystem>
 #include <fstream>
@@ -90,11 +91,16 @@ public:
     void OnRoomEntered() override { Note("OnRoomEntered", 0); }
     void OnRoomLeft() override { Note("OnRoomLeft", 0); }
     void UpdateChatButtons(int on) override { Note("UpdateChatButtons " + std::to_string(on), 0); }
-    void OnOwnChatLine(const CTorvelString&, int kind, int) override
+    void OnChatEntry(CQuorChatEntry* entry, int incoming) override
     {
-        Note("OwnChatLine " + std::to_string(kind), 0);
+        Note("ChatEntry " + std::to_string(entry->kind) + " " + std::to_string(incoming), 0);
     }
-    void OnPlayerLeft(int id) override { Note("PlayerLeft " + std::to_string(id), 0); }
+    void OnChatMessage(CQuorChatEntry* entry, int incoming) override
+    {
+        Note("ChatMessage " + std::to_string(entry->kind) + " " + std::to_string(entry->playerId) +
+                 " " + std::to_string(incoming),
+             0);
+    }
     void ExitRoom(int value) override { Note("ExitRoom " + std::to_string(value), 0); }
 
     int Note(const std::string& what, int result)

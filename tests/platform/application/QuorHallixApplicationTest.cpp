@@ -431,13 +431,13 @@ TEST_F(PlatformTest, MatchEndsBeforeAndAfterTheResult)
              app.ReportMatchResult(ids, ranks, 0);
          },
          {"session.SendMatchResult 0", "menu.UpdateChatButtons 1", "menu.UpdateChatButtons 0",
-          "session.SendChat 1", "menu.OwnChatLine 1", "session.SendMatchEnd 0", "menu.OnRoomLeft",
+          "session.SendChat 1", "menu.ChatEntry 1 0", "session.SendMatchEnd 0", "menu.OnRoomLeft",
           "menu.OnRoomLeft"},
          0},
         {"reported while leaving",
          [&] { app.ReportMatchResult(ids, ranks, 1); },
          {"session.SendMatchResult 1", "menu.UpdateChatButtons 1", "menu.UpdateChatButtons 0",
-          "session.SendChat 5", "menu.OwnChatLine 5", "session.SendMatchEnd 0", "menu.OnRoomLeft",
+          "session.SendChat 5", "menu.ChatEntry 5 0", "session.SendMatchEnd 0", "menu.OnRoomLeft",
           "menu.OnRoomLeft"},
          0},
         {"a new match forgets a remembered end",
@@ -455,7 +455,7 @@ TEST_F(PlatformTest, MatchEndsBeforeAndAfterTheResult)
              app.EndMatch(1, 0);
          },
          {"session.SendMatchResult 0", "menu.UpdateChatButtons 1", "menu.UpdateChatButtons 0",
-          "session.SendChat 4", "menu.OwnChatLine 4", "session.SendMatchEnd 1"},
+          "session.SendChat 4", "menu.ChatEntry 4 0", "session.SendMatchEnd 1"},
          0},
     };
     for (const auto& c : cases) {
@@ -482,7 +482,7 @@ TEST_F(PlatformTest, TheOwnPlayersLeaveReachesNeitherGameNorChat)
     app.OnPlayerLeft(7);
     EXPECT_TRUE(Only(log, "game.").empty());
     app.OnPlayerLeft(9);
-    EXPECT_EQ((Log{"menu.PlayerLeft 9", "game.OpponentLeft 9"}), log);
+    EXPECT_EQ((Log{"menu.ChatMessage 5 9 1", "game.OpponentLeft 9"}), log);
 }
 
 TEST_F(PlatformTest, TheFilterDropsKindsOneAndTwoInARoom)

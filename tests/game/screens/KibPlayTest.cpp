@@ -538,3 +538,26 @@ TEST_F(PlayFixture, EarlyOrdersWaitForThePlayScreenUnlessTheRoomIsLeft)
         EXPECT_EQ(game.GetPeerLink().GetKeptCount(), 0);
     }
 }
+
+TEST_F(OnlinePlay, TheFillEntryShowsTheFillsLeftWithOneCellForTenOrMore)
+{
+    CKibPlayState* play = StartOnline();
+    ASSERT_NE(play, nullptr);
+    CTorvelSurface* counts = app.Surface("plasmafillcount.png");
+    ASSERT_NE(counts, nullptr);
+    const int cell = counts->GetWidth() / 10;
+    const struct {
+        int fills, column;
+    } cases[] = {{1, 0}, {3, 2}, {10, 9}, {12, 9}};
+    for (const auto& c : cases) {
+        play->m_plasmaFillCount = c.fills;
+        CKibUnitSelector s;
+        s.Build(play->GetSimulator()->GetBoard(), KibVec(0, 0), 0, 1, 0);
+        app.gc.calls.clear();
+        s.Render();
+        int shown = -1;
+        for (const RecordedCall& call : app.gc.calls)
+            if (call.image == counts) shown = call.source.left / std::max(cell, 1);
+        EXPECT_EQ(shown, c.column) << c.fills;
+    }
+}

@@ -75,6 +75,8 @@ int CQuorHallixApplication::OnCreate()
     if (m_soundEngine->Initialize((void*)GetWindow(), rate, bits, channels, 0, 0, 0) == TE_OK) {
         m_soundEngine->SetVolume(kMasterVolume);
     } else {
+        // The game plays on without sound; the player learns why once.
+        std::fprintf(stderr, "Thornet: no sound device could be opened, playing silent\n");
         m_soundEngine->Shutdown();
         delete m_soundEngine;
         m_soundEngine = nullptr;

@@ -231,9 +231,12 @@ void ITorvelApplication::Tick()
         return; // the timer closed the application
     }
     UpdateFrameTime();
-    for (int i = 0; i < m_runnables.count; ++i) {
-        ((ITorvelRunnable*)m_runnables.items[i])->Run(m_frameDelta);
+    // The index lives in a member so that a removal during the pass can keep it on the
+    // runnable after the one that just ran; the count is read again after each call.
+    for (m_runIndex = 0; m_runIndex < m_runnables.count; ++m_runIndex) {
+        ((ITorvelRunnable*)m_runnables.items[m_runIndex])->Run(m_frameDelta);
     }
+    m_runIndex = kNotRunning;
     if (!m_paused) {
         Render();
         if (m_open && m_active) {
@@ -331,6 +334,9 @@ void ITorvelApplication::RemoveRunnable(ITorvelRunnable* runnable)
     for (int i = 0; i < m_runnables.count; ++i) {
         if (m_runnables.items[i] == runnable) {
             m_runnables.RemoveAt(i);
+            if (i <= m_runIndex) {
+                --m_runIndex; // the list shifted down under the running index
+            }
             runnable->SetActive(0);
             return;
         }

@@ -166,6 +166,8 @@ protected:
     uint8_t* m_colourLookup = nullptr;
     CTorvelPtrArray m_runnables;    // not owned
     CTorvelPtrArray m_eventFilters; // not owned
+    static constexpr int kNotRunning = -1;
+    int m_runIndex = kNotRunning; // the runnable whose Run the frame is in
     uint8_t m_keyDown[256] = {};
     uint8_t m_buttonDown[8] = {};
     TorvelPointer m_pointer{};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 
 namespace {
 class Headless : public ::testing::Test {
@@ -88,7 +89,7 @@ TEST_F(Headless, TimersAreDueByElapsedTimeAcrossTheMillisecondWrap)
     }
 }
 
-TEST_F(Headless, RunnablesRunInRegistrationOrderAndARemovalShiftsTheList)
+TEST_F(Headless, RunnablesRunInRegistrationOrderAndLeaveWhenRemoved)
 {
     CTestApplication app;
     app.OpenHeadless();
@@ -103,16 +104,89 @@ TEST_F(Headless, RunnablesRunInRegistrationOrderAndARemovalShiftsTheList)
     EXPECT_EQ(b.IsActive(), 1);
     app.Tick();
     EXPECT_EQ(app.log, (std::vector<std::string>{"a", "b", "c", "Render"}));
-    // a leaves during its own Run: b moves into its slot and misses this frame
-    a.extra = [&](float) { app.RemoveRunnable(&a); };
-    app.log.clear();
-    app.Tick();
-    EXPECT_EQ(app.log, (std::vector<std::string>{"a", "c", "Render"}));
+    app.RemoveRunnable(&a);
     EXPECT_EQ(a.IsActive(), 0);
     app.RemoveRunnable(&a); // absent: nothing
     app.log.clear();
     app.Tick();
     EXPECT_EQ(app.log, (std::vector<std::string>{"b", "c", "Render"}));
+}
+
+// The list changes while one runnable is inside its Run: every runnable still in the list
+// runs once, in order, and one that has left does not run again.
+TEST_F(Headless, TheListChangingDuringTheRunnablePass)
+{
+    using Names = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        const char* actor; // whose Run changes the list, once
+        Names removes;     // in this order
+        bool addsE;        // appends "e" after the removals
+        Names thisFrame;   // runs, "Render" left out
+        Names nextFrame;
+    } cases[] = {
+        {"removes itself", "b", {"b"}, false, {"a", "b", "c", "d"}, {"a", "c", "d"}},
+        {"the first removes itself", "a", {"a"}, false, {"a", "b", "c", "d"}, {"b", "c", "d"}},
+        {"the last removes itself", "d", {"d"}, false, {"a", "b", "c", "d"}, {"a", "b", "c"}},
+        {"removes the next", "b", {"c"}, false, {"a", "b", "d"}, {"a", "b", "d"}},
+        {"removes the previous", "b", {"a"}, false, {"a", "b", "c", "d"}, {"b", "c", "d"}},
+        {"removes two before it", "c", {"a", "b"}, false, {"a", "b", "c", "d"}, {"c", "d"}},
+        {"removes the previous and itself",
+         "c",
+         {"b", "c"},
+         false,
+         {"a", "b", "c", "d"},
+         {"a", "d"}},
+        {"removes all after it", "b", {"c", "d"}, false, {"a", "b"}, {"a", "b"}},
+        {"removes every one", "b", {"a", "b", "c", "d"}, false, {"a", "b"}, {}},
+        // the count is read again after each Run, so an appended runnable joins this pass
+        {"adds one", "b", {}, true, {"a", "b", "c", "d", "e"}, {"a", "b", "c", "d", "e"}},
+        {"removes itself and adds one",
+         "b",
+         {"b"},
+         true,
+         {"a", "b", "c", "d", "e"},
+         {"a", "c", "d", "e"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        CTestApplication app;
+        app.OpenHeadless();
+        std::map<std::string, Recorder> runnables;
+        for (const char* name : {"a", "b", "c", "d", "e"}) {
+            Recorder& r = runnables[name];
+            r.log = &app.log;
+            r.name = name;
+        }
+        for (const char* name : {"a", "b", "c", "d"}) {
+            app.AddRunnable(&runnables[name]);
+        }
+        bool done = false;
+        runnables[k.actor].extra = [&](float) {
+            if (done) {
+                return;
+            }
+            done = true;
+            for (const std::string& name : k.removes) {
+                app.RemoveRunnable(&runnables[name]);
+            }
+            if (k.addsE) {
+                app.AddRunnable(&runnables["e"]);
+            }
+        };
+        Names expected = k.thisFrame;
+        expected.push_back("Render");
+        app.Tick();
+        EXPECT_EQ(app.log, expected);
+        for (const std::string& name : k.removes) {
+            EXPECT_EQ(runnables[name].IsActive(), 0) << name;
+        }
+        expected = k.nextFrame;
+        expected.push_back("Render");
+        app.log.clear();
+        app.Tick();
+        EXPECT_EQ(app.log, expected);
+    }
 }
 
 TEST_F(Headless, TheFrameDeltaIsMeasuredAndCappedAtOneSecond)

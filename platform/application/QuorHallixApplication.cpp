@@ -333,7 +333,7 @@ void CQuorHallixApplication::SetActive(int active)
             m_musicPosition = m_musicPlayer->GetPosition();
         StopMusicPlayer();
     }
-    m_advertisementVisible = 0;
+    DropAdvertisement();
 }
 
 int CQuorHallixApplication::RecreateGraphics()
@@ -404,7 +404,7 @@ void CQuorHallixApplication::OnClose()
         m_session = nullptr;
     }
     if (m_sessionMaker) m_sessionMaker->Disconnect();
-    m_advertisementVisible = 0;
+    DropAdvertisement();
     for (int i = 0; i < m_overlays.count; ++i) {
         CQuorNotification* overlay = (CQuorNotification*)m_overlays.items[i];
         overlay->Release();

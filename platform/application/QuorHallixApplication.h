@@ -122,6 +122,21 @@ public:
     void LeaveRoomView();
     // The server redirects the client: the login controller logs in again there.
     void ScheduleRelogin(const CTorvelString& host, int port);
+    // The advertisement observer's message, and the frame's handling of the pop-up.
+    void OnAdvertisement(const CTorvelString& name, const CTorvelString& link, int imageSize,
+                         const char* imageBytes, int displayMs, int closeDelayMs,
+                         const CTorvelIntArray& frameTimesMs, const CTorvelString& secondLink,
+                         int flags, const CTorvelString& title, const CTorvelString& forwardLink);
+    CQuorAdvertisement* GetAdvertisement() const { return m_advertisement; }
+    int IsAdvertisementVisible() const;
+    void HideAdvertisement();
+    void DropAdvertisement();
+    void UpdateAdvertisement(float seconds);
+    void RenderAdvertisement();
+    enum PointerEvent { kPointerDown, kPointerUp, kPointerMove };
+    // 1 when the visible advertisement took the event.
+    int AdvertisementTakesPointer(PointerEvent event, int button, int x, int y);
+    void ResizeAdvertisement(int width, int height);
     // The session's lobby observer.
     CQuorLobbyRouter* GetLobbyRouter() { return &m_lobbyRouter; }
     void ShowStatusMessage(const CTorvelString& text, float seconds, int kind);
@@ -181,7 +196,6 @@ protected:
     CQuorDevice* m_device = nullptr;
     CQuorStats* m_stats = nullptr;
     CQuorAdvertisement* m_advertisement = nullptr;
-    int m_advertisementVisible = 0;
     CQuorToastNotification* m_toast = nullptr;
     CQuorTheme* m_theme = nullptr;
     // States to bring to the top at the next frame, not owned.

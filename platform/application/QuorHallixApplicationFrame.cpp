@@ -116,6 +116,7 @@ void CQuorHallixApplication::Render()
         }
     }
     if (m_toast) m_toast->Update(seconds);
+    UpdateAdvertisement(seconds);
 
     for (int i = 0; i < m_bringToFront.Count(); ++i) BringToFront(m_bringToFront.At(i));
     m_bringToFront.Free();
@@ -156,6 +157,7 @@ void CQuorHallixApplication::Render()
         if (GetStateAt(i)->Update(seconds)) break;
     if (m_states.count > 0) GetStateAt(0)->Render();
     if (m_overlays.count > 0) ((CQuorNotification*)m_overlays.items[0])->Render();
+    RenderAdvertisement();
     if (m_toast) m_toast->Render();
     Update();
     if (m_states.count == 0) RequestQuit();
@@ -171,6 +173,7 @@ void CQuorHallixApplication::OnMouseDown(int button, int x, int y)
             m_menu->ShowPage(CTorvelString("challenge_received"), 1);
         return;
     }
+    if (AdvertisementTakesPointer(kPointerDown, button, x, y)) return;
     if (m_overlays.count > 0 &&
         ((CQuorNotification*)m_overlays.items[0])->OnPointerDown(button, x, y))
         return;
@@ -181,6 +184,7 @@ void CQuorHallixApplication::OnMouseDown(int button, int x, int y)
 void CQuorHallixApplication::OnMouseMove(int button, int x, int y)
 {
     if (m_toast && m_toast->IsShowing() && m_toast->OnPointerMove(button, x, y)) return;
+    if (AdvertisementTakesPointer(kPointerMove, button, x, y)) return;
     if (m_overlays.count > 0 &&
         ((CQuorNotification*)m_overlays.items[0])->OnPointerMove(button, x, y))
         return;
@@ -191,6 +195,7 @@ void CQuorHallixApplication::OnMouseMove(int button, int x, int y)
 void CQuorHallixApplication::OnMouseUp(int button, int x, int y)
 {
     if (m_toast && m_toast->IsShowing() && m_toast->OnPointerUp(button, x, y)) return;
+    if (AdvertisementTakesPointer(kPointerUp, button, x, y)) return;
     if (m_overlays.count > 0 &&
         ((CQuorNotification*)m_overlays.items[0])->OnPointerUp(button, x, y))
         return;
@@ -206,7 +211,7 @@ void CQuorHallixApplication::OnMouseWheel(int delta, int x, int y)
 
 void CQuorHallixApplication::OnKeyDown(int key)
 {
-    if (m_advertisementVisible && key == kBackKey) return;
+    if (IsAdvertisementVisible() && key == kBackKey) return;
     for (int i = 0; i < m_states.count; ++i)
         if (GetStateAt(i)->OnKeyDown(key)) return;
 }
@@ -222,6 +227,7 @@ void CQuorHallixApplication::OnResize(int width, int height)
     ITorvelApplication::OnResize(width, height);
     if (m_overlays.count > 0) ((CQuorNotification*)m_overlays.items[0])->OnResize(width, height);
     if (m_toast) m_toast->OnResize(width, height);
+    ResizeAdvertisement(width, height);
     if (m_states.count > 0) GetStateAt(0)->OnResize(width, height);
 }
 

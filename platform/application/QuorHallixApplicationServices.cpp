@@ -291,7 +291,7 @@ void CQuorHallixApplication::OnStatusChanged(int lobbyState)
 {
     if (lobbyState == 0) {
         m_lobbyConnected = 0;
-        if (!m_busy) m_advertisementVisible = 0;
+        if (!m_busy) HideAdvertisement();
         if (MenuIsOnTop()) {
             if (m_game) m_game->OnLobbyDisconnected(m_busy);
             m_menu->OnConnectionState(0);

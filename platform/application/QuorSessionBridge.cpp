@@ -156,6 +156,11 @@ int CQuorSessionBridge::Link::GetOwnPlayerId()
 
 int CQuorSessionBridge::Link::GetRelease() { return Session() ? Session()->GetRelease() : 0; }
 
+int CQuorSessionBridge::Link::IsChallengePending()
+{
+    return Session() ? Session()->IsChallengePending() : 0;
+}
+
 CQuorLobby* CQuorSessionBridge::Link::GetLobby()
 {
     return Session() ? Session()->GetLobby() : nullptr;
@@ -353,4 +358,16 @@ void CQuorSessionBridge::OnMatchStarted(CQuorNetworkSession*, int ownPlayerId, i
 void CQuorSessionBridge::OnPlayerLeft(CQuorNetworkSession*, int playerId)
 {
     if (m_application) m_application->OnPlayerLeft(playerId);
+}
+
+void CQuorSessionBridge::OnAdvertisement(const CTorvelString& name, const CTorvelString& link,
+                                         int imageSize, const char* imageBytes, int displayMs,
+                                         int closeDelayMs, const CTorvelIntArray& frameTimesMs,
+                                         const CTorvelString& secondLink, int flags,
+                                         const CTorvelString& title,
+                                         const CTorvelString& forwardLink)
+{
+    if (m_application)
+        m_application->OnAdvertisement(name, link, imageSize, imageBytes, displayMs, closeDelayMs,
+                                       frameTimesMs, secondLink, flags, title, forwardLink);
 }

@@ -45,6 +45,7 @@ public:
         int GetOwnPlayerId() override;
         int GetRelease() override;
         CQuorLobby* GetLobby() override;
+        int IsChallengePending() override;
 
     private:
         CQuorNetworkSession* Session() const { return m_bridge->m_session; }
@@ -97,11 +98,12 @@ public:
     void OnMatchStarted(CQuorNetworkSession* s, int ownPlayerId, int gameServer) override;
     void OnPlayerLeft(CQuorNetworkSession* s, int playerId) override;
 
-    // Advertisement observer: the pop-up comes later.
-    void OnAdvertisement(const CTorvelString&, const CTorvelString&, int, const char*, int, int,
-                         const CTorvelIntArray&, const CTorvelString&, int, const CTorvelString&,
-                         const CTorvelString&) override
-    {}
+    // Advertisement observer.
+    void OnAdvertisement(const CTorvelString& name, const CTorvelString& link, int imageSize,
+                         const char* imageBytes, int displayMs, int closeDelayMs,
+                         const CTorvelIntArray& frameTimesMs, const CTorvelString& secondLink,
+                         int flags, const CTorvelString& title,
+                         const CTorvelString& forwardLink) override;
 
 private:
     CQuorLanguage* LanguageOf(int game);

@@ -38,6 +38,8 @@ public:
     virtual int GetRelease() = 0;
     // The players of the current lobby, or null.
     virtual CQuorLobby* GetLobby() = 0;
+    // The player's own challenge waits for an answer.
+    virtual int IsChallengePending() { return 0; }
 };
 
 class CQuorApplication;

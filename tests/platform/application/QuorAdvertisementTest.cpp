@@ -1,0 +1,263 @@
+// The advertisement driven through the application's advertisement observer: when it shows,
+// its countdown and close button, its frames, what closing does, and what a withdrawn or
+// deferred one leaves behind.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "ApplicationFixture.h"
+#include "engine/graphics/TorvelSurface.h"
+#include "engine/runtime/TorvelTypes.h"
+#include "platform/application/QuorAdvertisement.h"
+#include "platform/ui/widgets/ImageWidget.h"
+#include "platform/ui/widgets/TextWidget.h"
+#include "platform/ui/widgets/Widget.h"
+#include "tests/support/RecordingContext.h"
+
+namespace {
+
+std::string Str(const CTorvelString& s)
+{
+    std::string out;
+    for (int i = 0; i < s.Length(); ++i) out += static_cast<char>(s.Data()[i]);
+    return out;
+}
+
+std::string ReadScratch(const std::string& name)
+{
+    std::ifstream in(ScratchPath(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Replaces the platform's language pack by one whose texts 1 and 209 are given.
+void WriteLanguage(const std::string& folder, const std::string& countdown,
+                   const std::string& closable)
+{
+    std::string text =
+        "NAME=English\r\nCODE=en\r\nFLAGS=\r\nSPECIAL_CHARS=0\r\n0=zero\r\n1=" + countdown +
+        "\r\n2=%s %s\r\n3=You are offline\r\n209=" + closable + "\r\n";
+    std::string utf16;
+    for (char c : text) {
+        utf16.push_back(c);
+        utf16.push_back('\0');
+    }
+    WriteScratch(folder + "/en.txt", utf16);
+    ASSERT_TRUE(MakePack(folder + "/quorlanguage_en.tvp", {{"lang/en.txt", folder + "/en.txt"}}));
+}
+
+// Draws into a recording context of the screen's size.
+class CAdApplication : public CTestApplication {
+public:
+    using CTestApplication::CTestApplication;
+    ITorvelGraphicsContext* GetGraphicsContext() override { return &recording; }
+    CRecordingContext recording;
+    void SetInRoom(int inRoom) { m_inRoom = inRoom; }
+};
+
+class AdvertisementTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("THORNET_SCRATCH")) GTEST_SKIP() << "run through ctest";
+        MakePlatformPacks("ads");
+        WriteLanguage("ads", "Closing in %d", "You may close now");
+        app.SetGame(game);
+        ASSERT_EQ(TE_OK, app.InitPlatform());
+    }
+    void TearDown() override
+    {
+        app.SetGame(nullptr);
+        delete game;
+    }
+    // One message of the advertisement observer.
+    void Send(int flags, int displayMs = 5000, int closeMs = 5000,
+              std::initializer_list<int> frames = {}, const std::string& image = std::string())
+    {
+        CTorvelIntArray times;
+        for (int t : frames) times.SetAt(times.Count(), t);
+        app.OnAdvertisement(CTorvelString("name"), CTorvelString("https://ads.example/click"),
+                            (int)image.size(), image.empty() ? nullptr : image.data(), displayMs,
+                            closeMs, times, CTorvelString("https://ads.example/ok"), flags,
+                            CTorvelString("Title"), CTorvelString("https://ads.example/fwd"));
+    }
+    CQuorAdvertisement* Ad() { return app.GetAdvertisement(); }
+    CWidget* Widget(const char* name)
+    {
+        return Ad() && Ad()->GetRoot() ? Ad()->GetRoot()->FindChild(CTorvelString(name), -1)
+                                       : nullptr;
+    }
+    std::string Text(const char* name)
+    {
+        CTextWidget* text = CTextWidget::Cast(Widget(name));
+        return text ? Str(text->GetText()) : "<none>";
+    }
+    bool Shown(const char* name)
+    {
+        CWidget* w = Widget(name);
+        return w && w->IsVisible();
+    }
+
+    Log log;
+    CRecordingGame* game = new CRecordingGame(&log);
+    CAdApplication app{"ads"};
+};
+
+TEST_F(AdvertisementTest, AShownAdCountsDownThenMayBeClosedAndQuits)
+{
+    Send(CQuorAdvertisement::kFlagShow);
+    ASSERT_NE(nullptr, Ad());
+    EXPECT_TRUE(Ad()->IsVisible());
+    EXPECT_EQ(300.0f, Ad()->GetDisplayTime());
+    EXPECT_FLOAT_EQ(5.0f, Ad()->GetCloseDelay());
+    app.UpdateAdvertisement(0.0f);
+    EXPECT_FALSE(Shown("button_close"));
+    EXPECT_EQ("Closing in 5", Text("text_closing"));
+    app.UpdateAdvertisement(2.2f);
+    EXPECT_EQ("Closing in 3", Text("text_closing"));
+    EXPECT_FALSE(Shown("button_close"));
+    app.UpdateAdvertisement(3.0f);
+    EXPECT_EQ("You may close now", Text("text_closing"));
+    EXPECT_TRUE(Shown("button_close"));
+    EXPECT_EQ(-1.0f, Ad()->GetClosingClock());
+    // While visible every touch is the pop-up's, and so is the Back key.
+    EXPECT_EQ(1, app.AdvertisementTakesPointer(CQuorHallixApplication::kPointerDown, 0, 5, 5));
+    EXPECT_EQ(1, app.IsAdvertisementVisible());
+    EXPECT_EQ(1, Ad()->OnClose());
+    EXPECT_FALSE(Ad()->IsVisible());
+    EXPECT_EQ(1, app.IsQuitRequested());
+    EXPECT_EQ(0, app.AdvertisementTakesPointer(CQuorHallixApplication::kPointerDown, 0, 5, 5));
+}
+
+TEST_F(AdvertisementTest, FlagsAndTheGameDecideWhetherAndWhenItShows)
+{
+    struct Row {
+        const char* name;
+        std::function<void()> steps;
+        bool visible;
+        bool deferred;
+    };
+    const Row rows[] = {
+        {"shown outside a game", [&] { Send(8); }, true, false},
+        {"kept without showing", [&] { Send(8 | 2); }, false, false},
+        {"deferred in a game",
+         [&] {
+             app.SetInRoom(1);
+             Send(8);
+         },
+         false, true},
+        {"shows on the first frame after the game",
+         [&] {
+             app.SetInRoom(1);
+             Send(8);
+             app.UpdateAdvertisement(0.1f);
+             app.SetInRoom(0);
+             app.UpdateAdvertisement(0.1f);
+         },
+         true, false},
+        {"a message without bit 8 takes it away",
+         [&] {
+             Send(8);
+             Send(0);
+         },
+         false, false},
+        {"withdrawn during the game stays away after it",
+         [&] {
+             app.SetInRoom(1);
+             Send(8);
+             Send(0);
+             app.SetInRoom(0);
+             app.UpdateAdvertisement(0.1f);
+         },
+         false, false},
+        {"the lobby lost outside a relogin hides it",
+         [&] {
+             Send(8);
+             app.OnStatusChanged(0);
+         },
+         false, false},
+    };
+    for (const Row& row : rows) {
+        app.DropAdvertisement();
+        app.SetInRoom(0);
+        row.steps();
+        ASSERT_NE(nullptr, Ad()) << row.name;
+        EXPECT_EQ(row.visible, Ad()->IsVisible() != 0) << row.name;
+        EXPECT_EQ(row.deferred, Ad()->IsDeferred() != 0) << row.name;
+        EXPECT_EQ(row.visible ? 1 : 0,
+                  app.AdvertisementTakesPointer(CQuorHallixApplication::kPointerUp, 0, 1, 1))
+            << row.name;
+    }
+}
+
+TEST_F(AdvertisementTest, ThreeFramesLoopAtTheirOwnTimes)
+{
+    WritePng("ads/sheet.png", 60, 270, 0xFF20A040);
+    const std::string sheet = ReadScratch("ads/sheet.png");
+    Send(8, 5000, 1000, {100, 200, 300}, sheet);
+    ASSERT_EQ(3, Ad()->GetFrameCount());
+    EXPECT_FLOAT_EQ(0.1f, Ad()->GetFrameTime(0));
+    app.UpdateAdvertisement(0.0f);
+    CTorvelSurface* image = Ad()->GetImage();
+    ASSERT_NE(nullptr, image) << "the sheet did not decode";
+    EXPECT_EQ(60, image->GetFrameCellWidth());
+    EXPECT_EQ(90, image->GetFrameCellHeight());
+    CImageWidget* widget = CImageWidget::Cast(Widget("adimage"));
+    ASSERT_NE(nullptr, widget);
+    EXPECT_EQ(image, widget->GetImage());
+    // The frames are stepped by the advertisement alone.
+    EXPECT_NE(0, widget->GetFlags() & UI_IMAGE_SKIP_ANIMATION);
+    const struct {
+        float step;
+        int frame;
+    } steps[] = {{0.05f, 0}, {0.06f, 1}, {0.2f, 2}, {0.2f, 2}, {0.11f, 0}, {0.1f, 1}};
+    for (const auto& s : steps) {
+        app.UpdateAdvertisement(s.step);
+        EXPECT_EQ(s.frame, Ad()->GetCurrentFrame()) << "after " << s.step;
+        EXPECT_EQ(s.frame, widget->GetCurrentFrame()) << "after " << s.step;
+    }
+}
+
+TEST_F(AdvertisementTest, TheImageHasOneOwnerAcrossSetHideResizeAndRelease)
+{
+    WritePng("ads/one.png", 40, 40, 0xFFAA2020);
+    const std::string png = ReadScratch("ads/one.png");
+    const struct {
+        const char* name;
+        std::function<void()> after;
+    } rows[] = {
+        {"a new message", [&] { Send(8, 5000, 1000, {}, png); }},
+        {"withdrawn", [&] { Send(0); }},
+        {"resized", [&] { Ad()->OnResize(640, 360); }},
+        {"closed", [&] { Ad()->OnClick(); }},
+        {"released", [&] { app.DropAdvertisement(); }},
+    };
+    for (const auto& row : rows) {
+        Send(8, 5000, 1000, {}, png);
+        app.UpdateAdvertisement(0.0f);
+        ASSERT_NE(nullptr, Ad()->GetImage()) << row.name;
+        row.after();
+        if (Ad()) app.UpdateAdvertisement(0.1f);
+        // Leak and double free are AddressSanitizer's to report.
+    }
+}
+
+TEST_F(AdvertisementTest, HostileCountdownTextsNeitherCrashNorGrow)
+{
+    const char* const texts[] = {"%s", "%n", "%999999d", "none", "%d and %d", "%%d %d %s %x"};
+    for (const char* text : texts) {
+        app.OnClose();
+        WriteLanguage("ads", text, "%s%n");
+        ASSERT_EQ(TE_OK, app.InitPlatform()) << text;
+        Send(8, 5000, 3000);
+        app.UpdateAdvertisement(0.5f);
+        const std::string shown = Text("text_closing");
+        EXPECT_LT(shown.size(), 64u) << text << " gave " << shown;
+        app.UpdateAdvertisement(5.0f);
+        EXPECT_LT(Text("text_closing").size(), 64u) << text;
+    }
+}
+
+} // namespace

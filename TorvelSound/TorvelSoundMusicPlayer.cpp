@@ -1,5 +1,6 @@
 #include "TorvelSound/TorvelSoundMusicPlayer.h"
 
+#include <gst/audio/audio.h>
 #include <gst/gst.h>
 
 #include <atomic>
@@ -52,6 +53,51 @@ GstElement* AddChain(GstElement* pipeline, std::vector<GstElement*> chain)
         if (!gst_element_link(chain[i], chain[i + 1]))
             return nullptr; // the pipeline owns them now and releases them with itself
     return chain.front();
+}
+
+// Samples in one MPEG audio frame, from its 4-byte header; 0 when it is not a frame header.
+guint64 SamplesPerFrame(const guint8* h, gsize size)
+{
+    constexpr guint8 kSync = 0xFF, kSyncLow = 0xE0;
+    constexpr guint8 kLayer1 = 3, kLayer2 = 2, kLayer3 = 1, kMpeg1 = 3, kMpegReserved = 1;
+    constexpr guint64 kLayer1Samples = 384, kSamples = 1152, kHalfRateLayer3Samples = 576;
+    if (size < 4 || h[0] != kSync || (h[1] & kSyncLow) != kSyncLow) return 0;
+    const guint8 version = (h[1] >> 3) & 3, layer = (h[1] >> 1) & 3;
+    if (version == kMpegReserved) return 0;
+    if (layer == kLayer1) return kLayer1Samples;
+    if (layer == kLayer2) return kSamples;
+    if (layer == kLayer3) return version == kMpeg1 ? kSamples : kHalfRateLayer3Samples;
+    return 0;
+}
+
+// The parser trims the encoder's start delay and end padding through clipping metadata. At
+// 576 samples a frame (MPEG-2, as at 22050 Hz) the delay covers the whole first frame of audio,
+// and the mpg123 decoder then asks for an empty output buffer, which GStreamer refuses with a
+// critical. Such a frame keeps one sample: the length differs by one sample, and every frame
+// still reaches the decoder, whose bit reservoir needs them all.
+GstPadProbeReturn KeepASampleOfEachFrame(GstPad*, GstPadProbeInfo* info, gpointer)
+{
+    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    if (!buffer) return GST_PAD_PROBE_OK;
+    GstAudioClippingMeta* clip = gst_buffer_get_audio_clipping_meta(buffer);
+    if (!clip || clip->format != GST_FORMAT_DEFAULT) return GST_PAD_PROBE_OK;
+    guint8 header[4] = {};
+    const guint64 samples = SamplesPerFrame(header, gst_buffer_extract(buffer, 0, header, 4));
+    if (samples == 0 || clip->start + clip->end < samples) return GST_PAD_PROBE_OK;
+    buffer = gst_buffer_make_writable(buffer);
+    GST_PAD_PROBE_INFO_DATA(info) = buffer;
+    clip = gst_buffer_get_audio_clipping_meta(buffer);
+    clip->end = clip->end < samples ? clip->end : samples - 1;
+    clip->start = samples - 1 - clip->end;
+    return GST_PAD_PROBE_OK;
+}
+
+void KeepASampleOfEachFrameAfter(GstElement* parser)
+{
+    if (GstPad* pad = gst_element_get_static_pad(parser, "src")) {
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, KeepASampleOfEachFrame, nullptr, nullptr);
+        gst_object_unref(pad);
+    }
 }
 
 } // namespace
@@ -142,6 +188,7 @@ int CTorvelSoundMusicPlayer::Open(ITorvelRunnableHost* application, const CTorve
     }
     GstElement* volume = nullptr;
     GstElement* head = AddChain(pipeline, {source, parser, decoder, convert, resample});
+    if (head) KeepASampleOfEachFrameAfter(parser);
     GstElement* output = head ? MakeOutput(pipeline, &volume) : nullptr;
     bool ok = output && gst_element_link(resample, output);
     if (ok) {

@@ -3,6 +3,7 @@
 
 #include <gst/gst.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -41,7 +42,32 @@ protected:
     }
 };
 
-const CTorvelString kMusic((std::string(SOUND_FIXTURES) + "/music.mp3").c_str());
+CTorvelString Fixture(const char* name)
+{
+    return CTorvelString((std::string(SOUND_FIXTURES) + "/" + name).c_str());
+}
+
+const CTorvelString kMusic = Fixture("music.mp3");
+
+// Counts the criticals and warnings GLib reports from any thread while it is in scope.
+class LogCounter {
+public:
+    LogCounter() { m_previous = g_log_set_default_handler(Count, this); }
+    ~LogCounter() { g_log_set_default_handler(m_previous, nullptr); }
+    int Criticals() const { return m_criticals.load(); }
+
+private:
+    static void Count(const gchar* domain, GLogLevelFlags level, const gchar* message,
+                      gpointer self)
+    {
+        if (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)) {
+            static_cast<LogCounter*>(self)->m_criticals.fetch_add(1);
+        }
+        g_log_default_handler(domain, level, message, nullptr);
+    }
+    GLogFunc m_previous = nullptr;
+    std::atomic<int> m_criticals{0};
+};
 
 class MusicPlayerTest : public ::testing::Test {
 protected:
@@ -106,6 +132,34 @@ TEST_F(MusicPlayerTest, LoopsAtTheEndAndStopsWithoutLooping)
     RunFrames(0.1f, [] { return false; });
     EXPECT_EQ(player.GetState(), CTorvelSoundMusicPlayer::STATE_PLAYING);
     EXPECT_GT(player.GetPosition(), 1.8f);
+}
+
+// The encoder's info frame and its start delay, at both frame sizes (the theme's 22050 Hz gives
+// MPEG-2 frames of 576 samples, shorter than the delay), play through to the loop without a
+// critical from GStreamer.
+TEST_F(MusicPlayerTest, PlaysAndLoopsWithoutCriticals)
+{
+    struct Case {
+        const char* file;
+        float length;
+    } cases[] = {{"music22k.mp3", 1.0f}, {"music.mp3", 2.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        LogCounter log;
+        ASSERT_EQ(player.Open(&host, Fixture(c.file)), 1);
+        EXPECT_NEAR(player.GetDuration(), c.length, 0.1f);
+        ASSERT_EQ(player.Play(1), 1);
+        EXPECT_TRUE(RunFrames(2.0f, [&] { return player.GetPosition() > 0.3f; }));
+        player.Seek(c.length - 0.2f);
+        bool late = false;
+        EXPECT_TRUE(RunFrames(3.0f, [&] {
+            const float p = player.GetPosition();
+            late = late || p > c.length - 0.1f;
+            return late && p > 0.1f && p < 0.5f;
+        })) << "the music restarts after its end";
+        player.Close();
+        EXPECT_EQ(log.Criticals(), 0);
+    }
 }
 
 TEST_F(MusicPlayerTest, VolumeClampsAndReachesTheSink)

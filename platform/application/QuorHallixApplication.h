@@ -10,6 +10,7 @@
 #include "platform/application/QuorApplication.h"
 #include "platform/application/QuorLobbyRouter.h"
 #include "platform/application/QuorSettings.h"
+#include "platform/ui/UIWebServices.h"
 
 class CQuorAdvertisement;
 class CQuorNotification;
@@ -21,7 +22,7 @@ class IQuorMenuMaker;
 class IQuorSessionMaker;
 struct CQuorChatEntry;
 
-class CQuorHallixApplication : public CQuorApplication {
+class CQuorHallixApplication : public CQuorApplication, public IUIWebServices {
 public:
     // Notification filter bits.
     enum NotificationFilter { kFilterInGame = 1, kFilterUserTriggered = 2, kFilterChallenges = 4 };
@@ -137,6 +138,15 @@ public:
     // 1 when the visible advertisement took the event.
     int AdvertisementTakesPointer(PointerEvent event, int button, int x, int y);
     void ResizeAdvertisement(int width, int height);
+    // --- web services: what the toolkit's web links may carry ---------------------------
+    int GetRelease() override;
+    CTorvelString GetLanguageCode() override;
+    void GetSessionToken(CTorvelString& out) override;
+    void GetSessionLinkCheck(CTorvelString& out) override;
+    // The quoted "webhost" of settings.txt's [NETWORK] section, or empty.
+    CTorvelString GetWebHost() override;
+    void OpenUrl(const CTorvelString& url) override;
+
     // The session's lobby observer.
     CQuorLobbyRouter* GetLobbyRouter() { return &m_lobbyRouter; }
     void ShowStatusMessage(const CTorvelString& text, float seconds, int kind);

@@ -12,6 +12,8 @@
 #include "engine/graphics/TorvelSurface.h"
 #include "engine/runtime/TorvelTypes.h"
 #include "platform/application/QuorAdvertisement.h"
+#include "platform/application/QuorDevice.h"
+#include "platform/application/device/QuorRecordingDeviceBackend.h"
 #include "platform/ui/widgets/ImageWidget.h"
 #include "platform/ui/widgets/TextWidget.h"
 #include "platform/ui/widgets/Widget.h"
@@ -53,8 +55,19 @@ class CAdApplication : public CTestApplication {
 public:
     using CTestApplication::CTestApplication;
     ITorvelGraphicsContext* GetGraphicsContext() override { return &recording; }
-    CRecordingContext recording;
     void SetInRoom(int inRoom) { m_inRoom = inRoom; }
+    // Links go to a recorder, never to the machine's browser.
+    CQuorRecordingDeviceBackend* UseRecordingDevice()
+    {
+        auto* backend = new CQuorRecordingDeviceBackend;
+        delete m_device;
+        m_device = new CQuorDevice(backend);
+        m_device->Init(this);
+        backend->ClearCalls();
+        return backend;
+    }
+    void SetSession(IQuorSessionLink* session) { m_session = session; }
+    CRecordingContext recording;
 };
 
 class AdvertisementTest : public ::testing::Test {
@@ -64,8 +77,12 @@ protected:
         if (!std::getenv("THORNET_SCRATCH")) GTEST_SKIP() << "run through ctest";
         MakePlatformPacks("ads");
         WriteLanguage("ads", "Closing in %d", "You may close now");
+        WriteScratch("ads/settings.txt", "[NETWORK]\nserver=\"127.0.0.1\"\nport=5000\n"
+                                         "webhost=\"www.thornet.example\"\n");
+        app.LoadSettingsFile();
         app.SetGame(game);
         ASSERT_EQ(TE_OK, app.InitPlatform());
+        browser = app.UseRecordingDevice();
     }
     void TearDown() override
     {
@@ -100,6 +117,7 @@ protected:
         return w && w->IsVisible();
     }
 
+    CQuorRecordingDeviceBackend* browser = nullptr;
     Log log;
     CRecordingGame* game = new CRecordingGame(&log);
     CAdApplication app{"ads"};
@@ -251,6 +269,7 @@ TEST_F(AdvertisementTest, HostileCountdownTextsNeitherCrashNorGrow)
         app.OnClose();
         WriteLanguage("ads", text, "%s%n");
         ASSERT_EQ(TE_OK, app.InitPlatform()) << text;
+        browser = app.UseRecordingDevice();
         Send(8, 5000, 3000);
         app.UpdateAdvertisement(0.5f);
         const std::string shown = Text("text_closing");
@@ -258,6 +277,73 @@ TEST_F(AdvertisementTest, HostileCountdownTextsNeitherCrashNorGrow)
         app.UpdateAdvertisement(5.0f);
         EXPECT_LT(Text("text_closing").size(), 64u) << text;
     }
+}
+
+TEST_F(AdvertisementTest, EachActionOpensItsLinkThenCloses)
+{
+    CFakeSession session(&log);
+    const struct {
+        const char* name;
+        std::function<int()> action;
+        const char* opened; // null: nothing opens
+        bool withSession;
+    } rows[] = {
+        {"the image", [&] { return Ad()->OnClick(); }, "https://ads.example/click", false},
+        {"the button", [&] { return Ad()->OnOk(); }, "https://ads.example/ok", false},
+        {"the title", [&] { return Ad()->OnTitle(); }, "https://ads.example/fwd", false},
+        {"the close button", [&] { return Ad()->OnClose(); }, nullptr, false},
+    };
+    for (const auto& row : rows) {
+        app.SetSession(row.withSession ? &session : nullptr);
+        browser->ClearCalls();
+        Send(8);
+        EXPECT_EQ(1, row.action()) << row.name;
+        std::vector<std::string> expected;
+        if (row.opened) expected.push_back(std::string("open ") + row.opened);
+        EXPECT_EQ(expected, browser->GetCalls()) << row.name;
+        EXPECT_FALSE(Ad()->IsVisible()) << row.name;
+    }
+    app.SetSession(nullptr);
+}
+
+TEST_F(AdvertisementTest, AnEmptyForwardLinkOpensThePlatformsForwardPage)
+{
+    CFakeSession session(&log);
+    app.SetSession(&session);
+    CTorvelIntArray none;
+    app.OnAdvertisement(CTorvelString("n"), CTorvelString(), 0, nullptr, 0, 0, none,
+                        CTorvelString(), 8, CTorvelString("T"), CTorvelString());
+    Ad()->OnTitle();
+    EXPECT_EQ(std::vector<std::string>{"open https://www.thornet.example/api/forward.php"
+                                       "?link=ad_title&q=1"},
+              browser->GetCalls());
+    app.SetSession(nullptr);
+}
+
+TEST_F(AdvertisementTest, WebServicesCarryTheSessionOnlyWhileThereIsOne)
+{
+    IUIWebServices* web = UIWebServicesOf(&app);
+    ASSERT_NE(nullptr, web);
+    CFakeSession session(&log);
+    for (IQuorSessionLink* link :
+         {static_cast<IQuorSessionLink*>(nullptr), static_cast<IQuorSessionLink*>(&session)}) {
+        app.SetSession(link);
+        CTorvelString token("unset"), check("unset");
+        web->GetSessionToken(token);
+        web->GetSessionLinkCheck(check);
+        EXPECT_EQ(link ? "token" : "", Str(token));
+        EXPECT_EQ(link ? "check" : "", Str(check));
+        EXPECT_EQ(link ? 3 : 0, web->GetRelease());
+    }
+    app.SetSession(nullptr);
+    EXPECT_EQ(72, web->GetGameId());
+    EXPECT_EQ("Ezu", Str(web->GetStoreName()));
+    EXPECT_EQ("en", Str(web->GetLanguageCode()));
+    EXPECT_EQ("www.thornet.example", Str(web->GetWebHost()));
+    web->OpenUrl(CTorvelString("https://www.thornet.example/a b"));
+    web->OpenUrl(CTorvelString("file:///etc/passwd"));
+    EXPECT_EQ(std::vector<std::string>{"open https://www.thornet.example/a_b"},
+              browser->GetCalls());
 }
 
 } // namespace

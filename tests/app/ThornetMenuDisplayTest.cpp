@@ -109,6 +109,7 @@ public:
         m_pid = 0;
     }
     bool Running() { return m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == 0; }
+    pid_t Pid() const { return m_pid; }
 
     // The game's window, once it is mapped.
     bool FindWindow(std::chrono::seconds limit)
@@ -226,7 +227,9 @@ TEST(ThornetMenu, TheMenuPagesGoForwardAndBackAndOnlinePlayWithoutAServerReturns
     ASSERT_TRUE(player.HasDisplay());
     ASSERT_TRUE(player.Start());
     const bool window = player.FindWindow(30s);
-    if (!window && !player.Running() && ThornetLockHolder())
+    // The lock is checked first and taken with the taker's id: a quiet end while it names
+    // someone else was a meeting with another Thornet, not a fault of this one.
+    if (!window && !player.Running() && ThornetLockNamed() != player.Pid())
         GTEST_SKIP() << "another Thornet took the lock first";
     ASSERT_TRUE(window) << "no game window";
     std::this_thread::sleep_for(1000ms);

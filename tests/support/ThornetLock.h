@@ -7,15 +7,22 @@
 #include <cstdio>
 #include <thread>
 
-// The live process that holds the lock, or 0.
-inline pid_t ThornetLockHolder()
+// The process the lock names, live or not, or 0 (no lock, or one being written).
+inline pid_t ThornetLockNamed()
 {
     FILE* f = std::fopen("/tmp/quor_app.lock", "r");
     if (!f) return 0;
     long pid = 0;
     const int read = std::fscanf(f, "%ld", &pid);
     std::fclose(f);
-    return read == 1 && pid > 0 && kill(pid_t(pid), 0) == 0 ? pid_t(pid) : 0;
+    return read == 1 && pid > 0 ? pid_t(pid) : 0;
+}
+
+// The live process that holds the lock, or 0.
+inline pid_t ThornetLockHolder()
+{
+    const pid_t pid = ThornetLockNamed();
+    return pid != 0 && kill(pid, 0) == 0 ? pid : 0;
 }
 
 // Waits up to the given time for the lock to be free; true when it is.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 TEST(TorvelTimer, ReadingsCountFromTheFirstWholeSecondOfTheProcess)
 {
     CTorvelTimer t;
@@ -34,11 +36,17 @@ TEST(TorvelTimer, UninitialisedFactorsGiveZeroAndNonPositiveSleepReturns)
 {
     CTorvelTimer t; // Init not called: every factor is 0
     EXPECT_EQ(t.GetTimeMs(), 0u);
-    CTorvelTimer u;
-    u.Init();
-    u.Start();
-    TorvelSleep(0);
-    TorvelSleep(-5);
-    u.Update();
-    EXPECT_LT(u.GetMilliseconds(), 20);
+    // A busy machine may take the processor away during any one try; a sleep that really
+    // waited would make every try slow.
+    int fastest = 1 << 30;
+    for (int attempt = 0; attempt < 10 && fastest >= 20; ++attempt) {
+        CTorvelTimer u;
+        u.Init();
+        u.Start();
+        TorvelSleep(0);
+        TorvelSleep(-5);
+        u.Update();
+        fastest = std::min(fastest, u.GetMilliseconds());
+    }
+    EXPECT_LT(fastest, 20);
 }

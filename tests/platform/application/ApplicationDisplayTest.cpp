@@ -134,23 +134,26 @@ bool Near(uint32_t a, uint32_t b, int tolerance)
     return true;
 }
 
-// Takes the frame that is about to be presented at the chosen moments.
+// Takes the frame that is about to be presented at the chosen moments of the application's
+// own time. Every frame counts a fixed step, so the moments do not depend on how long a
+// loaded machine takes to draw one (the intro's time would lag a wall clock).
 class CDisplayApplication : public CQuorHallixApplication {
 public:
+    static constexpr uint32_t kStepMs = 20;
+
+    void UpdateFrameTime() override
+    {
+        CQuorHallixApplication::UpdateFrameTime();
+        m_frameDelta = (float)kStepMs / 1000.0f;
+        m_elapsedMs += kStepMs;
+    }
     void Render() override
     {
         CQuorHallixApplication::Render();
-        const uint32_t now = m_clock.GetTimeMs() - m_start;
-        if (now >= 1000 && m_logo.empty()) m_logo = ReadBack();
-        if (now >= 3000 && m_menu.empty()) m_menu = ReadBack();
+        if (m_elapsedMs >= 1000 && m_logo.empty()) m_logo = ReadBack();
+        if (m_elapsedMs >= 3000 && m_menu.empty()) m_menu = ReadBack();
     }
-    void StartClock()
-    {
-        m_clock.Init();
-        m_start = m_clock.GetTimeMs();
-    }
-    CTorvelTimer m_clock;
-    uint32_t m_start = 0;
+    uint32_t m_elapsedMs = 0;
     std::vector<uint32_t> m_logo, m_menu;
 };
 } // namespace
@@ -162,12 +165,13 @@ TEST(ApplicationDisplay, LogoAfterASecondAndTheStartPageAfterThree)
     CDisplayApplication* app = new CDisplayApplication;
     app->SetExeFolder(CTorvelString(ScratchPath("display").c_str()));
     app->SetMenuMaker(&menus);
-    app->StartClock();
     ASSERT_EQ(TE_OK, app->Start(0, 480, 800, new CStandInGame));
     KeepGLDriverLoaded();
+    // A frame takes at least its step of real time too, so work the application hands to
+    // other threads has had as long as the frames say; the bound is generous for a busy machine.
     for (int i = 0; i < 2000 && app->m_menu.empty(); ++i) {
         app->Tick();
-        TorvelSleep(10);
+        TorvelSleep((int)CDisplayApplication::kStepMs);
     }
     ASSERT_FALSE(app->m_logo.empty());
     ASSERT_FALSE(app->m_menu.empty());

@@ -20,6 +20,7 @@ extern char** environ;
 
 namespace {
 struct ProgramRun {
+    pid_t pid = 0;
     bool exited = false;
     int status = -1;
     std::string errors;
@@ -48,6 +49,7 @@ ProgramRun Start(const std::string& program, int waitMs)
     WaitForThornetLock(60);
     if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) return run;
     posix_spawn_file_actions_destroy(&actions);
+    run.pid = pid;
     for (int waited = 0; waited < waitMs; waited += 20) {
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) {
@@ -81,6 +83,15 @@ int Lines(const std::string& text, const std::string& start)
     }
     return n;
 }
+// The lock is checked before anything else and a program that takes it writes its own id
+// there: one that ended quietly while the lock names someone else met another Thornet.
+bool MetAnotherThornet(const ProgramRun& run)
+{
+    return run.exited && run.status == 0 && run.errors.empty() && ThornetLockNamed() != run.pid;
+}
+
+// Tries a few times when another Thornet on the machine took the lock first.
+constexpr int kLockTries = 5;
 } // namespace
 
 TEST(ThornetStart, RequiredPacksAreNamedAndOptionalOnesAreNot)
@@ -105,10 +116,12 @@ TEST(ThornetStart, RequiredPacksAreNamedAndOptionalOnesAreNot)
         WriteScratch(folder + "/settings.txt", "[GRAPHICS]\nresx=240\nresy=240\nfullscreen=0\n");
         const std::string program = ScratchPath(folder + "/thornet");
         std::filesystem::copy_file(THORNET_PROGRAM, program);
-        const ProgramRun run = Start(program, c.starts ? 2500 : 20000);
         // One thornet per machine: another one running (a player's, another test's) makes
         // this one end at once, silently, and says nothing about the packs.
-        if (run.exited && run.status == 0 && run.errors.empty())
+        ProgramRun run = Start(program, c.starts ? 2500 : 20000);
+        for (int tries = 1; tries < kLockTries && MetAnotherThornet(run); ++tries)
+            run = Start(program, c.starts ? 2500 : 20000);
+        if (MetAnotherThornet(run))
             GTEST_SKIP() << "another thornet holds the single-instance lock";
         if (c.starts) {
             EXPECT_FALSE(run.exited) << run.errors;

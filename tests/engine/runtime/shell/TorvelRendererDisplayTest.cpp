@@ -375,7 +375,7 @@ TEST_F(Renderer, DeactivationClearsTheScreenAndAWindowResizeResizesTheRenderer)
     EXPECT_EQ(got[(size_t)100 * W + 100] & 0xFFFFFF, 0u) << "filled with colour 0";
     app.SetActive(1);
     XResizeWindow(app.GetDisplay(), app.GetWindow(), 640, 400);
-    PumpEvents(app, 100);
+    PumpEventsUntil(app, [&] { return app.GetClientRect().right == 640; });
     EXPECT_EQ(gl->GetWidth(), 640);
     EXPECT_EQ(gl->GetHeight(), 400);
     EXPECT_EQ(gl->GetClipRight(), 640);

@@ -59,7 +59,7 @@ TEST(SoftwareScreen, FramesArePresentedThroughSharedMemoryAndFollowResizes)
     CXTestDriver driver;
     Display* dpy = app.GetDisplay();
     XResizeWindow(dpy, win, 320, 200);
-    PumpEvents(app, 100);
+    PumpEventsUntil(app, [&] { return app.GetClientRect().right == 320; });
     EXPECT_EQ(app.GetGraphicsContext()->GetWidth(), 320);
     EXPECT_EQ(app.GetGraphicsContext()->GetHeight(), 200);
     app.Tick();

@@ -26,6 +26,7 @@ struct Opened {
         result = app.CreateWindow(0, &mode);
         if (result == 1) {
             driver.Focus(app.GetWindow());
+            PumpEventsUntil(app, [this] { return app.IsActive() == 1; });
             PumpEvents(app, 50);
             app.log.clear();
         }
@@ -98,13 +99,19 @@ TEST(WindowDisplay, InjectedKeysReachTheHandlersByTheTables)
     o.driver.Tap(XK_KP_Enter);
     o.driver.Tap(XK_Escape);
     o.driver.Tap(XK_F1);
-    PumpEvents(o.app, 100);
     Log keys;
-    for (const std::string& s : o.app.log) {
-        if (s.rfind("OnKeyDown", 0) == 0 || s.rfind("OnChar", 0) == 0) {
-            keys.push_back(s);
+    const auto keyEntries = [&] {
+        keys.clear();
+        for (const std::string& s : o.app.log) {
+            if (s.rfind("OnKeyDown", 0) == 0 || s.rfind("OnChar", 0) == 0) {
+                keys.push_back(s);
+            }
         }
-    }
+        return keys.size() >= 10;
+    };
+    PumpEventsUntil(o.app, keyEntries);
+    PumpEvents(o.app, 50); // anything more would show as an extra entry
+    keyEntries();
     EXPECT_EQ(keys,
               (Log{"OnKeyDown 15", "OnChar 97", "OnKeyDown 80", "OnKeyDown 15", "OnChar 65",
                    "OnKeyDown 14", "OnChar 13", "OnKeyDown 75", "OnChar 27", "OnKeyDown 51"}));
@@ -130,7 +137,8 @@ TEST(WindowDisplay, InjectedPointerEventsReachTheHandlers)
     o.driver.Button(5, false);
     o.driver.Button(3, true);
     o.driver.Button(3, false);
-    PumpEvents(o.app, 100);
+    PumpEventsUntil(o.app, [&] { return o.app.log.size() >= 14; });
+    PumpEvents(o.app, 50); // anything more would show as an extra entry
     EXPECT_EQ(
         o.app.log,
         (Log{"OnMouseDown 0 100 50", "OnPointerDown 0", "OnMouseMove 0 120 60", "OnPointerMove 0",
@@ -146,20 +154,21 @@ TEST(WindowDisplay, FocusChangesToggleActivityAndForgetHeldKeys)
     Opened o;
     ASSERT_EQ(o.result, 1);
     o.driver.Key(XK_b, true);
-    PumpEvents(o.app, 50);
+    PumpEventsUntil(o.app, [&] { return o.app.GetKeyStates()[16] == 1; });
     EXPECT_EQ(o.app.GetKeyStates()[16], 1);
     o.driver.Focus(o.driver.OtherWindow());
-    PumpEvents(o.app, 50);
+    PumpEventsUntil(o.app, [&] { return o.app.IsActive() == 0; });
     EXPECT_EQ(o.app.IsActive(), 0);
     EXPECT_EQ(o.app.GetKeyStates()[16], 0);
     o.driver.Key(XK_b, false);
     o.driver.Focus(o.app.GetWindow());
-    PumpEvents(o.app, 50);
+    PumpEventsUntil(o.app, [&] { return o.app.IsActive() == 1; });
     EXPECT_EQ(o.app.IsActive(), 1);
     o.app.log.clear();
     o.driver.Key(XK_b, true);
     o.driver.Key(XK_b, false);
-    PumpEvents(o.app, 50);
+    PumpEventsUntil(o.app, [&] { return !o.app.Only("OnKeyDown").empty(); });
+    PumpEvents(o.app, 50); // a second key-down would show here
     EXPECT_EQ(o.app.Only("OnKeyDown"), (Log{"OnKeyDown 16"}));
     Log active = o.app.Only("SetActive");
     EXPECT_TRUE(active.empty());
@@ -210,7 +219,7 @@ TEST(WindowDisplay, WhileInactiveTheLoopOnlyPresentsAndSleeps)
     Opened o;
     ASSERT_EQ(o.result, 1);
     o.driver.Focus(o.driver.OtherWindow());
-    PumpEvents(o.app, 50);
+    PumpEventsUntil(o.app, [&] { return o.app.IsActive() == 0; });
     ASSERT_EQ(o.app.IsActive(), 0);
     int runs = 0;
     struct Counter : ITorvelRunnable {

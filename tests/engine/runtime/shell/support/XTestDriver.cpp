@@ -120,13 +120,19 @@ std::vector<unsigned long> CXTestDriver::Property32(unsigned long window, const 
 
 void PumpEvents(CTestApplication& app, int ms)
 {
+    PumpEventsUntil(
+        app, [] { return false; }, ms);
+}
+
+bool PumpEventsUntil(CTestApplication& app, const std::function<bool()>& done, int limitMs)
+{
     CTorvelTimer t;
     t.Init();
     t.Start();
     for (;;) {
         Display* dpy = app.GetDisplay();
         if (dpy == nullptr) {
-            return;
+            return done();
         }
         XSync(dpy, False);
         while (XPending(dpy)) {
@@ -134,9 +140,12 @@ void PumpEvents(CTestApplication& app, int ms)
             XNextEvent(dpy, &ev);
             app.DispatchXEvent(&ev);
         }
+        if (done()) {
+            return true;
+        }
         t.Update();
-        if (t.GetMilliseconds() >= ms) {
-            return;
+        if (t.GetMilliseconds() >= limitMs) {
+            return done();
         }
         TorvelSleep(5);
     }

@@ -3,6 +3,7 @@
 // with XTest, reads window properties and sends window-manager messages.
 #include "tests/engine/runtime/shell/support/TestApplication.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,3 +37,11 @@ private:
 
 // Handles every X event the application has pending, repeatedly for the given time.
 void PumpEvents(CTestApplication& app, int ms);
+
+// The longest a test waits for the X server's answer; a loaded machine may take seconds.
+constexpr int kEventWaitMs = 20000;
+
+// Handles the application's X events until done holds or the wait limit passes; done's
+// answer at the end.
+bool PumpEventsUntil(CTestApplication& app, const std::function<bool()>& done,
+                     int limitMs = kEventWaitMs);

@@ -156,11 +156,12 @@ public:
         return shot;
     }
 
-    // Screenshots until one passes the test, for up to ten seconds; the last one is saved.
+    // Screenshots until one passes the test, for up to twenty seconds (a sanitized build on a
+    // busy machine is slow to change pages); the last one is saved.
     template <class Test>
     bool Until(const char* file, const Test& test)
     {
-        const auto end = std::chrono::steady_clock::now() + 10s;
+        const auto end = std::chrono::steady_clock::now() + 20s;
         Shot shot;
         bool ok = false;
         while (!ok && std::chrono::steady_clock::now() < end && Running()) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -45,8 +47,6 @@ ProgramRun Start(const std::string& program, int waitMs)
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     pid_t pid = 0;
-    // A Thornet started elsewhere on the machine would make this one end at once.
-    WaitForThornetLock(60);
     if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) return run;
     posix_spawn_file_actions_destroy(&actions);
     run.pid = pid;
@@ -90,8 +90,10 @@ bool MetAnotherThornet(const ProgramRun& run)
     return run.exited && run.status == 0 && run.errors.empty() && ThornetLockNamed() != run.pid;
 }
 
-// Tries a few times when another Thornet on the machine took the lock first.
+// Tries a few times when another Thornet on the machine took the lock first, waiting for
+// it to go at most a minute in all, well inside the test's time limit.
 constexpr int kLockTries = 5;
+constexpr int kLockWaitSeconds = 60;
 } // namespace
 
 TEST(ThornetStart, RequiredPacksAreNamedAndOptionalOnesAreNot)
@@ -108,6 +110,13 @@ TEST(ThornetStart, RequiredPacksAreNamedAndOptionalOnesAreNot)
         {"quorlobby_240.tvp", "quorlobby", false},
         {"quorintro.tvp", "", true},
     };
+    const auto lockDeadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(kLockWaitSeconds);
+    const auto lockFree = [&] {
+        const auto left = std::chrono::duration_cast<std::chrono::seconds>(
+            lockDeadline - std::chrono::steady_clock::now());
+        return WaitForThornetLock(std::max(0, int(left.count())));
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.missing);
         const std::string folder = std::string("run-") + c.missing;
@@ -118,11 +127,13 @@ TEST(ThornetStart, RequiredPacksAreNamedAndOptionalOnesAreNot)
         std::filesystem::copy_file(THORNET_PROGRAM, program);
         // One thornet per machine: another one running (a player's, another test's) makes
         // this one end at once, silently, and says nothing about the packs.
-        ProgramRun run = Start(program, c.starts ? 2500 : 20000);
-        for (int tries = 1; tries < kLockTries && MetAnotherThornet(run); ++tries)
+        ProgramRun run;
+        bool met = true;
+        for (int tries = 0; tries < kLockTries && met && lockFree(); ++tries) {
             run = Start(program, c.starts ? 2500 : 20000);
-        if (MetAnotherThornet(run))
-            GTEST_SKIP() << "another thornet holds the single-instance lock";
+            met = MetAnotherThornet(run);
+        }
+        if (met) GTEST_SKIP() << "another thornet holds the single-instance lock";
         if (c.starts) {
             EXPECT_FALSE(run.exited) << run.errors;
             EXPECT_EQ(0, Lines(run.errors, "ERROR:")) << run.errors;

@@ -180,18 +180,26 @@ TEST(WindowDisplay, TheCloseMessageEndsTheRunLoopAndShutsDownInOrder)
     ASSERT_EQ(o.result, 1);
     unsigned long win = o.app.GetWindow();
     int frames = 0;
+    bool gaveUp = false;
+    CTorvelTimer sent;
+    sent.Init();
     o.app.SetFrameLimit(1, 5);
     o.app.onRender = [&](CTestApplication& app) {
         ++frames;
         if (frames == 3) {
             o.driver.SendDelete(win);
+            sent.Start();
         }
-        if (frames > 400) {
-            app.Close(); // never reached when the message works
+        if (frames > 3) {
+            sent.Update();
+            if (sent.GetMilliseconds() >= kEventWaitMs) {
+                gaveUp = true;
+                app.Close(); // never reached when the message works
+            }
         }
     };
     EXPECT_EQ(o.app.Run(), 0);
-    EXPECT_LT(frames, 400);
+    EXPECT_FALSE(gaveUp) << "the close message never arrived";
     ASSERT_FALSE(o.app.log.empty());
     EXPECT_EQ(o.app.log.back(), "OnClose");
     EXPECT_EQ(o.app.IsOpen(), 0);

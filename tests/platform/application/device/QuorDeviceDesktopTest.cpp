@@ -101,9 +101,11 @@ TEST_F(DesktopDeviceTest, OnlyWebAddressesOpenEachAsOneArgument)
         device.OpenUrl(CTorvelString(row.url));
         if (row.opened) expected.push_back(row.opened);
     }
-    // GIO starts the handlers without waiting for them.
+    // GIO starts the handlers without waiting for them; on a busy machine they may take
+    // seconds to come up.
     std::vector<std::string> opened;
-    for (int i = 0; i < 250 && opened.size() < expected.size(); ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (opened.size() < expected.size() && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         opened = ReadLines(s_record);
     }

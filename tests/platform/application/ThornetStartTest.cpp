@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <cstring>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,9 +41,17 @@ ProgramRun Start(const std::string& program, int waitMs)
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
     // The GL driver the program unloads at its end leaves allocations of a module that is
     // gone, which the leak checker of a sanitizer build would turn into the exit status.
+    // The first of two entries of one name is the one read, so the inherited options are
+    // replaced, keeping them and turning leak checking off after them.
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.push_back(*e);
-    env.push_back("ASAN_OPTIONS=detect_leaks=0");
+    std::string asan = "ASAN_OPTIONS=";
+    for (char** e = environ; *e; ++e) {
+        if (std::strncmp(*e, "ASAN_OPTIONS=", 13) == 0)
+            asan = std::string(*e) + ":";
+        else
+            env.push_back(*e);
+    }
+    env.push_back(asan + "detect_leaks=0");
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);

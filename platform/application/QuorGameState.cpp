@@ -1,5 +1,6 @@
 #include "platform/application/QuorGameState.h"
 
+#include "platform/application/QuorAchievementStation.h"
 #include "platform/application/QuorApplication.h"
 #include "platform/application/QuorLanguage.h"
 #include "platform/application/QuorSessionLink.h"
@@ -86,10 +87,20 @@ CQuorPlayer* IQuorGameState::GetPlayer(int index)
     return lobby ? lobby->At(index) : nullptr;
 }
 
-// This system keeps no achievement station, so no achievement is ever found.
-int IQuorGameState::UnlockAchievement(int) { return 0; }
+// The application keeps no station in this system, so these find nothing there.
+int IQuorGameState::UnlockAchievement(int id)
+{
+    CQuorAchievementStation* station =
+        m_application ? m_application->GetAchievementStation() : nullptr;
+    return station ? station->Unlock(GetGameId(), id) : 0;
+}
 
-int IQuorGameState::IsAchievementUnlocked(int) { return 0; }
+int IQuorGameState::IsAchievementUnlocked(int id)
+{
+    CQuorAchievementStation* station =
+        m_application ? m_application->GetAchievementStation() : nullptr;
+    return station ? station->IsUnlocked(GetGameId(), id) : 0;
+}
 
 void IQuorGameState::SetApplication(CQuorApplication* application)
 {

@@ -229,6 +229,11 @@ int CQuorAchievementStation::LoadProgress()
     char buffer[4096];
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
     std::fclose(file);
+    return ParseProgress(bytes);
+}
+
+int CQuorAchievementStation::ParseProgress(const std::string& bytes)
+{
     if (bytes.size() < static_cast<size_t>(kHeaderBytes) || GetInt32(bytes, 0) != kProgressVersion)
         return TE_ERR_UNSUPPORTED;
     const int32_t count = GetInt32(bytes, 4);

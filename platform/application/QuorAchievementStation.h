@@ -2,6 +2,7 @@
 // A game's achievements: their definitions from "ach_EN.txt" in a media pack, and the
 // player's progress in "ach.dat" in the per-user folder, written whole or not at all.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/runtime/TorvelPtrArray.h"
@@ -32,6 +33,8 @@ public:
     int LoadTexts();
     // 1, 11 for a wrong version, or the file's open error (10 when missing).
     int LoadProgress();
+    // The progress file's bytes: 1, or 11 for a wrong version or a cut header.
+    int ParseProgress(const std::string& bytes);
     // 1, 8 without a group for the game, or the file's open error.
     int SaveProgress();
     // The definitions in a text (UTF-16 units, any byte-order mark already skipped).

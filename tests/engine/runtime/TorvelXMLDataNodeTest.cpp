@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -392,13 +393,28 @@ void TimeTree(int n, TreeTimes& best)
 TEST(TorvelXMLDataNode, ManySiblingsParseCloneAppendAndWriteInLinearTime)
 {
     // The sizes take turns, so that a busy moment of the machine falls on both alike.
+    // Ten times the nodes; a walk per child would make it a hundred times the work.
+    constexpr double kMostRatio = 20.0;
+    const auto linear = [&](const TreeTimes& small, const TreeTimes& large) {
+        return large.parse < small.parse * kMostRatio && large.clone < small.clone * kMostRatio &&
+               large.append < small.append * kMostRatio && large.write < small.write * kMostRatio;
+    };
+    // Processor time still grows when other processes crowd the caches, which weighs more
+    // on the large tree: runs go on, for a bounded time, until a quiet one. A walk per child
+    // stays a hundred times slower in every run.
+    constexpr int kLeastRuns = 3, kMostRuns = 12;
+    constexpr double kMostSeconds = 30.0;
     TreeTimes small{1e9, 1e9, 1e9, 1e9}, large{1e9, 1e9, 1e9, 1e9};
-    for (int run = 0; run < 3; ++run) {
+    const auto began = std::chrono::steady_clock::now();
+    for (int run = 0; run < kMostRuns; ++run) {
+        if (run >= kLeastRuns &&
+            (linear(small, large) ||
+             std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count() >
+                 kMostSeconds))
+            break;
         TimeTree(20000, small);
         TimeTree(200000, large);
     }
-    // Ten times the nodes; a walk per child would make it a hundred times the work.
-    constexpr double kMostRatio = 20.0;
     EXPECT_LT(large.parse, small.parse * kMostRatio) << small.parse << " s vs " << large.parse;
     EXPECT_LT(large.clone, small.clone * kMostRatio) << small.clone << " s vs " << large.clone;
     EXPECT_LT(large.append, small.append * kMostRatio) << small.append << " s vs " << large.append;

@@ -18,8 +18,8 @@ constexpr int kStartWidth = 480;
 constexpr int kStartHeight = 800;
 
 int g_startResult = TE_OK;
-CQuorMenuState::Maker g_menuMaker;
 CQuorSessionBridge g_sessions;
+CQuorMenuState::Maker g_menuMaker(&g_sessions);
 } // namespace
 
 int ThornetStartResult() { return g_startResult; }

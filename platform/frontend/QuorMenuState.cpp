@@ -4,193 +4,529 @@
 #include "engine/runtime/TorvelTypes.h"
 #include "platform/application/QuorGameState.h"
 #include "platform/application/QuorHallixApplication.h"
+#include "platform/application/QuorLanguage.h"
+#include "platform/application/QuorSessionBridge.h"
+#include "platform/application/QuorStats.h"
+#include "platform/ui/UIWebServices.h"
 #include "platform/ui/actions/UIActionList.h"
-#include "platform/ui/actions/UIActionRegistry.h"
 #include "platform/ui/layouts/PageView.h"
-#include "platform/ui/loader/GameXMLLoader.h"
+#include "platform/ui/widgets/Bubble.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/widgets/PieWidget.h"
+#include "platform/ui/widgets/TextWidget.h"
 #include "platform/ui/widgets/Widget.h"
+#include "platform/frontend/QuorMenuHandlers.h"
 
 #include <cstdio>
 
 namespace {
-constexpr const char* kLayout = "menu_root.xml";
-constexpr const char* kPageView = "menu_root";
-constexpr const char* kStartPage = "startscreen_root";
+enum Texts {
+    kTextLoadingTitle = 33,
+    kTextLoadingConnecting = 34,
+    kTextPlayerListBusy = 8,
+    kTextPlayerListFailed = 9,
+    kTextJoinGuest = 78,
+    kTextJoinPlayer = 219,
+};
+constexpr int kMaxTimesLoggedInForBubble = 5;
+constexpr float kFullTurn = 6.2831855f;
+constexpr float kNotifierPeriod = 2.0f;
+constexpr float kNotifierStep = 0.5f;
+constexpr int kPlayerListRelogin = -1;
+constexpr int kPlayerListLogout = -2;
+
+CTorvelString T(const char* text) { return CTorvelString(text); }
 } // namespace
 
-IQuorMenu* CQuorMenuState::Maker::MakeMenu(CQuorApplication*) { return new CQuorMenuState; }
+IQuorMenu* CQuorMenuState::Maker::MakeMenu(CQuorApplication*)
+{
+    return new CQuorMenuState(m_sessions);
+}
 
-CQuorMenuState::~CQuorMenuState() { DropTree(); }
+CQuorMenuState::CQuorMenuState(CQuorSessionBridge* sessions) : m_sessions(sessions) {}
+
+CQuorMenuState::~CQuorMenuState()
+{
+    DropActions();
+    if (m_tree) {
+        m_tree->Shutdown();
+        delete m_tree;
+    }
+}
+
+CQuorHallixApplication* CQuorMenuState::Hallix() const
+{
+    return dynamic_cast<CQuorHallixApplication*>(m_application);
+}
+
+CQuorNetworkSession* CQuorMenuState::GetSession()
+{
+    return m_sessions ? m_sessions->GetSession() : nullptr;
+}
+
+int CQuorMenuState::ReplaceSession()
+{
+    CQuorHallixApplication* hallix = Hallix();
+    return hallix ? hallix->Reconnect() : TE_ERR_NOTHING;
+}
+
+CTorvelString CQuorMenuState::GetWebHost()
+{
+    IUIWebServices* web = dynamic_cast<IUIWebServices*>(m_application);
+    return web ? web->GetWebHost() : CTorvelString();
+}
+
+void CQuorMenuState::DropActions()
+{
+    if (!m_actions) return;
+    m_actions->FreeAll();
+    delete m_actions;
+    m_actions = nullptr;
+}
 
 int CQuorMenuState::Init(CQuorApplication* application)
 {
     m_application = application;
-    CQuorHallixApplication* hallix = dynamic_cast<CQuorHallixApplication*>(application);
-    m_game = hallix ? hallix->GetGame() : nullptr;
-    if (!m_game) return TE_OK;
-    m_game->SetApplication(application);
-    const int result = m_game->Init(application);
-    if (result != TE_OK) {
-        std::fprintf(stderr, "ERROR: %d\n", result);
-        m_game = nullptr;
-        return result;
+    m_cookieStatus.Clear();
+    m_cookieId.Clear();
+    m_cookieToken.Clear();
+    const int login = CLoginController::Init(application);
+    if (login != 1) {
+        std::fprintf(stderr, "ERROR: %d\n", login);
+        return login;
     }
-    return TE_OK;
-}
-
-void CQuorMenuState::DropTree()
-{
-    if (m_actions) {
-        m_actions->FreeAll();
-        delete m_actions;
-        m_actions = nullptr;
-    }
-    if (m_tree) {
-        m_tree->Shutdown();
-        delete m_tree;
-        m_tree = nullptr;
-    }
+    DropActions();
+    m_actions = new UIActionList;
+    m_tree = nullptr;
     m_pages = nullptr;
+    CQuorHallixApplication* hallix = Hallix();
+    m_game = hallix ? hallix->GetGame() : nullptr;
+    m_dataPackCheck = 0;
+    if (m_game) {
+        const int result = m_game->Init(application);
+        if (result != 1) {
+            m_game = nullptr;
+            return result;
+        }
+        m_game->SetApplication(application);
+    }
+    return 1;
 }
 
 void CQuorMenuState::Release()
 {
-    DropTree();
+    if (m_lobbySession && m_lobbySession == GetSession())
+        m_lobbySession->RemoveLobbyObserver(&m_lobbyEvents);
+    m_lobbySession = nullptr;
+    CLoginController::Release();
     if (m_game) {
         m_game->Release();
         delete m_game;
         m_game = nullptr;
     }
-}
-
-int CQuorMenuState::LoadMenuLayout()
-{
-    ITorvelGraphicsContext* context = m_application ? m_application->GetGraphicsContext() : nullptr;
-    if (!context) return TE_ERR_NOTHING;
-    UIActionList* actions = new UIActionList;
-    UIActionRegistry registry;
-    registry.SetSequenceList(actions);
-    CGameXMLLoader loader;
-    loader.Setup(m_application, &registry, nullptr);
-    int result = loader.Load(CTorvelString(kLayout));
-    CWidget* tree = nullptr;
-    if (result == TE_OK) tree = loader.Build(context->GetWidth(), context->GetHeight(), m_tree);
-    loader.Release();
-    if (!tree) {
-        delete actions;
-        return result == TE_OK ? TE_ERR_NOT_FOUND : result;
-    }
-    // The old tree's widgets were taken over or freed by the build.
-    m_tree = nullptr;
-    DropTree();
-    m_tree = tree;
-    m_actions = actions;
-    m_pages = CPageView::Cast(m_tree->FindChild(CTorvelString(kPageView), -1));
-    if (!m_pages) return TE_ERR_NOT_FOUND;
-    m_pages->Navigate(CTorvelString(kStartPage));
-    return TE_OK;
+    DropActions();
+    ClearPage();
 }
 
 int CQuorMenuState::Enter()
 {
-    if (!m_tree) {
-        const int result = LoadMenuLayout();
-        if (result != TE_OK) {
-            std::fprintf(stderr, "ERROR: %d %s\n", result, kLayout);
-            if (m_application) m_application->RequestQuit();
-            return result;
-        }
+    const int result = LoadMenuLayout(nullptr);
+    if (result != 1) {
+        std::fprintf(stderr, "ERROR: %d menu_root.xml\n", result);
+        if (m_application) m_application->RequestQuit();
+        return result;
     }
-    if (m_game && !m_resourcesLoaded) {
-        m_resourcesLoaded = 1;
+    if (m_game) {
+        m_game->Enter();
+        // The data packs come with the lobby; until then the game loads what it has.
         m_game->LoadResources();
     }
-    return TE_OK;
+    ShowLoadingDialog(Text(kTextLoadingTitle), Text(kTextLoadingConnecting));
+    if (m_pages) m_pages->StopAll();
+    m_savedOpen = 1;
+    FillLoginForm();
+    m_entered = 1;
+    CQuorStats* stats = m_application ? m_application->GetStats() : nullptr;
+    CQuorStats::Value* launched = stats ? stats->Find(T("__Quor_TimesLaunched")) : nullptr;
+    if (!launched) return 1;
+    if (launched->intValue == 1)
+        Handlers::ShowStartupLanguageChooser(this);
+    else if (CanAutoLogin())
+        CLoginController::Relogin();
+    else
+        Connect();
+    return 1;
+}
+
+void CQuorMenuState::Leave()
+{
+    if (m_game) m_game->Leave();
+    ClearPage();
+    m_entered = 0;
+}
+
+void CQuorMenuState::ClearPage()
+{
+    if (m_tree) {
+        m_tree->Shutdown();
+        delete m_tree;
+    }
+    m_tree = nullptr;
+    m_pages = nullptr;
+    m_quorRoot = nullptr;
+    m_chatNotifier = nullptr;
+    m_quorButton = nullptr;
+    m_shopList = nullptr;
+    m_myItemsList = nullptr;
+    m_bubbleJoin = m_bubbleReturn = m_bubbleChat = nullptr;
 }
 
 int CQuorMenuState::Update(float seconds)
 {
+    if (!m_entered) return 1;
+    if (m_joinPending && !m_dataPackCheck && m_game && !m_game->IsInGame()) {
+        if (m_bubbleJoin) m_bubbleJoin->SetVisible(1);
+        m_joinPending = 0;
+    }
+    if (m_loading && m_application) m_application->ResetIdleTimer();
+    if (m_loadingTimeout > 0.0f) {
+        m_loadingTimeout -= seconds;
+        if (m_loadingTimeout <= 0.0f) HideLoadingDialog();
+    }
+    Handlers::UpdateDataPacks(this, seconds);
+    if (m_quorButton && m_game) {
+        const float fraction = m_game->GetTimerValue();
+        CWidget* image = m_quorButton->FindChild(T("quor-image"), -1);
+        CWidget* timer = m_quorButton->FindChild(T("quor-timer"), -1);
+        const int idle = fraction <= 0.0f || !m_pages || !m_pages->IsVisible();
+        if (image) image->SetVisible(idle);
+        if (timer) {
+            timer->SetVisible(!idle);
+            CPieWidget* pie = CPieWidget::Cast(timer->FindChild(T("quor-turn-clock"), -1));
+            if (pie && !idle) pie->SetAngle(fraction * kFullTurn);
+        }
+    }
+    if (m_chatNotifier && m_chatNotifier->IsVisible()) {
+        CTextWidget* dots = CTextWidget::Cast(m_chatNotifier->GetChildren().Count() > 0
+                                                  ? m_chatNotifier->GetChildren().At(0)
+                                                  : nullptr);
+        static const char* const kDots[] = {"", ".", "..", "..."};
+        const int step = (int)(m_notifierClock / kNotifierStep);
+        if (dots) dots->SetText(T(kDots[step < 3 ? step : 3]));
+        m_notifierClock += seconds;
+        if (m_notifierClock >= kNotifierPeriod) m_notifierClock = 0.0f;
+    }
+    Handlers::UpdateShopAndChallenge(this, seconds);
     if (m_actions) m_actions->AdvanceAll(seconds);
-    if (m_tree) m_tree->Update(seconds);
     if (m_game) m_game->Update(seconds);
+    if (m_tree) m_tree->Update(seconds);
+    Handlers::UpdateChatLine(this);
+    Handlers::UpdateShake(this, seconds);
     return 1;
+}
+
+int CQuorMenuState::IsOverlayVisible()
+{
+    if (m_pages && m_pages->IsVisible()) return 1;
+    if (!m_tree) return 0;
+    CWidget* dialog = m_tree->FindChild(T("dialog_box"), -1);
+    if (dialog && dialog->IsVisible()) return 1;
+    CWidget* confirm = m_tree->FindChild(T("confirm_box"), -1);
+    return confirm && confirm->IsVisible();
 }
 
 void CQuorMenuState::Render()
 {
-    if (m_game) m_game->Render();
+    if (!m_entered) return;
+    if (!IsOverlayVisible() && m_game) m_game->Render();
     ITorvelGraphicsContext* context = m_application ? m_application->GetGraphicsContext() : nullptr;
-    if (m_tree && context) m_tree->Render(context);
+    if (!context || !m_tree) return;
+    context->SetClipRect(nullptr);
+    m_tree->Render(context);
 }
-
-int CQuorMenuState::OnResize(int width, int height)
-{
-    if (m_tree) ReloadLayout();
-    if (m_game) m_game->OnResize(width, height);
-    return 1;
-}
-
-int CQuorMenuState::OnFocusChanged(int) { return 1; }
-
-int CQuorMenuState::ReloadResources() { return TE_OK; }
-
-int CQuorMenuState::UnloadResources() { return TE_OK; }
 
 int CQuorMenuState::OnPointerDown(int button, int x, int y)
 {
-    if (m_tree && m_tree->DispatchPointerDown(button, x, y)) return 1;
-    if (m_game) m_game->OnPointerDown(button, x, y);
+    if (!m_tree) return 1;
+    if (!m_tree->DispatchPointerDown(button, x, y) && m_game && !IsOverlayVisible())
+        m_game->OnPointerDown(button, x, y);
     return 1;
 }
 
 int CQuorMenuState::OnPointerMove(int button, int x, int y)
 {
-    if (m_tree && m_tree->DispatchPointerMove(button, x, y)) return 1;
-    if (m_game) m_game->OnPointerMove(button, x, y);
+    if (!m_tree) return 1;
+    if (!m_tree->DispatchPointerMove(button, x, y) && m_game && !IsOverlayVisible())
+        m_game->OnPointerMove(button, x, y);
     return 1;
 }
 
 int CQuorMenuState::OnPointerUp(int button, int x, int y)
 {
-    if (m_tree && m_tree->DispatchPointerUp(button, x, y)) return 1;
-    if (m_game) m_game->OnPointerUp(button, x, y);
+    if (!m_tree) return 1;
+    if (!m_tree->DispatchPointerUp(button, x, y) && m_game && !IsOverlayVisible())
+        m_game->OnPointerUp(button, x, y);
     return 1;
 }
 
 int CQuorMenuState::OnWheel(int delta, int x, int y)
 {
-    if (m_tree && m_tree->DispatchWheel(delta, x, y)) return 1;
-    if (m_game) m_game->OnWheel(delta, x, y);
-    return 1;
-}
-
-int CQuorMenuState::OnKeyDown(int key)
-{
-    if (m_tree && m_tree->DispatchKeyDown(key)) return 1;
-    if (m_game) m_game->OnKeyDown(key);
+    if (!m_tree) return 1;
+    if (!m_tree->DispatchWheel(delta, x, y) && m_game && !IsOverlayVisible())
+        m_game->OnWheel(delta, x, y);
     return 1;
 }
 
 int CQuorMenuState::OnChar(int character)
 {
-    if (m_tree && m_tree->DispatchChar(character)) return 1;
-    if (m_game) m_game->OnChar(character);
+    if (IsOverlayVisible()) {
+        if (m_tree) m_tree->DispatchChar(character);
+    } else if (m_game) {
+        m_game->OnChar(character);
+    }
     return 1;
+}
+
+int CQuorMenuState::OnKeyDown(int key)
+{
+    if (!IsOverlayVisible()) {
+        if (m_game) m_game->OnKeyDown(key);
+        return 1;
+    }
+    if (m_tree) m_tree->DispatchKeyDown(key);
+    if (key == kBackKeyCode) OnBackKey();
+    return 1;
+}
+
+void CQuorMenuState::OnBackKey()
+{
+    CWidget* page = m_pages ? m_pages->GetCurrentPage() : nullptr;
+    if (!page) return;
+    const CTorvelString& name = page->GetName();
+    auto is = [&](const char* n) { return name.Compare(T(n)) == 0; };
+    if (m_quorRoot && m_quorRoot->IsVisible()) {
+        if (is("challenge_received") || is("challenge_waiting")) {
+            Handlers::Run(this, "reject_challenge", nullptr);
+            m_pages->Navigate(T(":back"));
+        } else {
+            Handlers::Run(this, "toggle_quor_menu", nullptr);
+        }
+        return;
+    }
+    if (is("loginscreen_root") || is("startup_language_chooser")) {
+        if (page->FindChild(T("exit-button"), -1)) Handlers::Run(this, "exit_app", nullptr);
+        return;
+    }
+    if (is("loading_dialog")) return;
+    m_pages->Navigate(T(":back"));
 }
 
 int CQuorMenuState::OnLanguageChanged(const CTorvelString& code)
 {
-    if (m_tree) m_tree->ReloadLocalizedTexts();
-    if (m_game) m_game->OnLanguageChanged(code);
+    if (!m_tree) return 3;
+    m_tree->ReloadLocalizedTexts();
+    if (!m_game) return 1;
+    m_game->OnLanguageChanged(code);
     return 1;
 }
 
-void CQuorMenuState::ReloadLayout()
+int CQuorMenuState::Rebuild(int resize, int width, int height)
 {
-    if (m_tree) LoadMenuLayout();
+    Handlers::ResetItemTables(this);
+    CWidget* old = m_tree;
+    const int overlay = IsOverlayVisible();
+    CWidget* current = m_pages ? m_pages->GetCurrentPage() : nullptr;
+    const CTorvelString currentName = current ? current->GetName() : CTorvelString();
+    m_tree = nullptr;
+    m_pages = nullptr;
+    ClearPage();
+    const int loaded = LoadMenuLayout(old);
+    if (old) {
+        old->Shutdown();
+        delete old;
+    }
+    if (m_pages) {
+        CTextWidget* bubble =
+            CTextWidget::Cast(m_pages->FindByPath(T("//bubble_join//bubble-text")));
+        if (bubble) {
+            bubble->SetText(CTorvelString());
+            bubble->ReloadLocalizedTexts();
+        }
+    }
+    m_playerSearch.Clear();
+    UpdateStartScreen();
+    if (m_pages && !currentName.IsEmpty()) m_pages->Navigate(currentName);
+    SetMenuOpen(overlay);
+    int result = loaded == 1;
+    if (resize) {
+        int resized = 1;
+        if (loaded == 1 && m_game) resized = m_game->OnResize(width, height);
+        result = loaded == 1 && resized == 1;
+    }
+    Handlers::RefillChat(this, overlay, resize, currentName);
+    if (m_quorButton) m_quorButtonRect = m_quorButton->GetRect();
+    if (!resize && m_game) m_game->OnMenuLayout(loaded == 1);
+    return result;
 }
 
-void CQuorMenuState::ShowPage(const CTorvelString& name, int)
+int CQuorMenuState::OnResize(int width, int height) { return Rebuild(1, width, height); }
+
+void CQuorMenuState::ReloadLayout() { Rebuild(0, 0, 0); }
+
+void CQuorMenuState::SetMenuOpen(int open)
 {
-    if (m_pages && !name.IsEmpty()) m_pages->Navigate(name);
+    if (!m_pages || (m_pages->IsVisible() ? 1 : 0) == (open ? 1 : 0)) return;
+    m_pages->StopAll();
+    m_pages->SetVisible(open);
+    if (open) {
+        if (m_game) m_game->Pause();
+    } else {
+        const int reload = m_itemsChanged;
+        if (reload) {
+            m_itemsChanged = 0;
+            if (CQuorNetworkSession* session = GetSession())
+                session->SendPlayerState(kPlayerStateOnline);
+            // The dialog reopens the overlay; the game stays paused under it.
+            ShowLoadingDialog(Text(kTextLoadingTitle), Text(kTextLoadingConnecting));
+            m_savedOpen = 0;
+        }
+        if (m_game && !IsOverlayVisible()) m_game->Resume();
+    }
+    Update(0.0f);
+    Render();
+}
+
+void CQuorMenuState::ShowLoadingDialog(const CTorvelString& title, const CTorvelString& description)
+{
+    m_loading = 1;
+    m_loadingTimeout = kLoadingTimeout;
+    CWidget* current = m_pages ? m_pages->GetCurrentPage() : nullptr;
+    if (current && current->GetName().Compare(T("loading_dialog")) != 0) {
+        m_savedOpen = IsOverlayVisible();
+        if (CTextWidget* t = CTextWidget::Cast(Find("//loading_dialog//text_title")))
+            t->SetText(title);
+        if (CTextWidget* t = CTextWidget::Cast(Find("//loading_dialog//text_description")))
+            t->SetText(description);
+    }
+    SetMenuOpen(1);
+    if (m_quorRoot) m_quorRoot->SetVisible(0);
+    if (m_pages) m_pages->Navigate(T("loading_dialog"));
+}
+
+void CQuorMenuState::HideLoadingDialog()
+{
+    m_loading = 0;
+    m_loadingTimeout = 0.0f;
+    CWidget* current = m_pages ? m_pages->GetCurrentPage() : nullptr;
+    if (current && current->GetName().Compare(T("loading_dialog")) == 0) {
+        m_pages->Navigate(T(":back"));
+        if (m_quorRoot && GetLoginState() == kLoggedIn) m_quorRoot->SetVisible(1);
+        SetMenuOpen(m_savedOpen);
+    }
+    if (m_joinSuppressed || m_joinPending) return;
+    CQuorStats* stats = m_application ? m_application->GetStats() : nullptr;
+    CQuorStats::Value* times = stats ? stats->Find(T("__Quor_TimesLoggedIn")) : nullptr;
+    if (!times || times->intValue > kMaxTimesLoggedInForBubble || !m_bubbleJoin) return;
+    if (CTextWidget* text = CTextWidget::Cast(m_bubbleJoin->FindChild(T("bubble-text"), -1)))
+        text->SetText(Text(IsGuest() ? kTextJoinGuest : kTextJoinPlayer));
+    m_joinPending = 1;
+}
+
+CWidget* CQuorMenuState::Find(const char* path)
+{
+    return m_tree ? m_tree->FindByPath(T(path)) : nullptr;
+}
+
+CWidget* CQuorMenuState::FindInPages(const char* path)
+{
+    return m_pages ? m_pages->FindByPath(T(path)) : nullptr;
+}
+
+void CQuorMenuState::ShowRootPage()
+{
+    if (!m_pages) return;
+    m_pages->ClearHistory();
+    m_pages->Navigate(
+        T(IsGuest() || GetLoginState() != kLoggedIn ? "loginscreen_root" : "startscreen_root"));
+}
+
+void CQuorMenuState::UpdateStartScreen()
+{
+    CWidget* outside = Find("//startscreen_root//startscreen");
+    CWidget* inside = Find("//startscreen_root//startscreen_ingame");
+    if (!outside || !inside) return;
+    outside->SetVisible(!m_inRoom);
+    inside->SetVisible(m_inRoom);
+}
+
+void CQuorMenuState::ShowConfirmBox(const CTorvelString& head, const CTorvelString& text)
+{
+    CWidget* box = m_tree ? m_tree->FindChild(T("confirm_box"), -1) : nullptr;
+    if (!box) return;
+    if (CTextWidget* h = CTextWidget::Cast(box->FindChild(T("dialog_head"), -1))) h->SetText(head);
+    if (CTextWidget* t = CTextWidget::Cast(box->FindChild(T("dialog_text"), -1))) t->SetText(text);
+    box->SetVisible(1);
+}
+
+void CQuorMenuState::GetQuorButtonRect(CRect& rect)
+{
+    rect.Set(0, 0, 0, 0);
+    if (m_quorRoot && m_quorButton) rect = m_quorButton->GetRect();
+}
+
+void CQuorMenuState::ShowPage(const CTorvelString& name, int open)
+{
+    if (name.IsEmpty() || !m_pages) return;
+    m_pages->Navigate(name);
+    SetMenuOpen(open);
+}
+
+void CQuorMenuState::ShowStatusMessage(const CTorvelString& text)
+{
+    if (CQuorHallixApplication* hallix = Hallix()) hallix->OnNotification(-1, 0, text);
+}
+
+namespace {
+void GuestLoginReply(const CTorvelString&, const CTorvelString& value, void* menu)
+{
+    static_cast<CQuorMenuState*>(menu)->OnGuestLoginKeyValue(value);
+}
+} // namespace
+
+void CQuorMenuState::RequestKeyValue(const CTorvelString& key)
+{
+    if (CQuorNetworkSession* session = GetSession())
+        session->GetKeyValue(key, GuestLoginReply, this);
+}
+
+void CQuorMenuState::OnConnectionState(int state)
+{
+    if (state != kLobbyAccepted || !m_firstConnect || !m_entered || !m_game) return;
+    m_firstConnect = 0;
+    RequestKeyValue(T("guestLogin"));
+}
+
+void CQuorMenuState::OnPlayerListStatus(int code)
+{
+    if (code != kPlayerListLogout && code != kPlayerListRelogin) return;
+    if (m_game) m_game->MatchRequestFailed();
+    ShowStatusMessage(
+        Text(code == kPlayerListLogout ? kTextPlayerListFailed : kTextPlayerListBusy));
+    if (code == kPlayerListLogout)
+        CLoginController::Logout();
+    else
+        CLoginController::Relogin();
+}
+
+void CQuorMenuState::OnSessionObserved(CQuorNetworkSession* session)
+{
+    if (!session || session == m_lobbySession) return;
+    session->AddLobbyObserver(&m_lobbyEvents);
+    m_lobbySession = session;
+}
+
+void CQuorMenuState::OnDataFileList(const CQuorItemDataArray&)
+{
+    // Until the packs are downloaded here, an announced list counts as all present.
+    m_dataPackCheck = 1;
 }

@@ -1,35 +1,52 @@
 #pragma once
-// The platform's menu state: the pages of "menu_root.xml" laid over the game. From its
-// Init on it owns the game: it updates the game every frame, draws it under the pages,
-// passes it the input the pages do not take, and releases and deletes it at the end.
+// The platform's menu state: the pages of "menu_root.xml" laid over the game, and the
+// login controller behind the login pages. From its Init on it owns the game: it updates
+// the game every frame, draws it under the pages, passes it the input the pages leave, and
+// releases and deletes it at the end.
+#include "engine/runtime/Rect.h"
 #include "platform/application/QuorMenu.h"
+#include "platform/frontend/LoginController.h"
 
+class CBubble;
+class CButton;
+class CInfiniteList;
 class CPageView;
+class CQuorHallixApplication;
+class CQuorSessionBridge;
 class CWidget;
 class IQuorGameState;
 class UIActionList;
 
-class CQuorMenuState : public IQuorMenu {
+class CQuorMenuState : public IQuorMenu, public CLoginController {
 public:
-    // Makes the menu state for the application's start.
+    // Makes the menu state for the application's start, over the maker's sessions.
     class Maker : public IQuorMenuMaker {
     public:
+        explicit Maker(CQuorSessionBridge* sessions = nullptr) : m_sessions(sessions) {}
         IQuorMenu* MakeMenu(CQuorApplication* application) override;
+
+    private:
+        CQuorSessionBridge* m_sessions;
     };
 
-    CQuorMenuState() = default;
+    static constexpr int kActionCount = 131;
+    static constexpr float kLoadingTimeout = 30.0f;
+    static constexpr int kPlayerStateOnline = 513;
+    static constexpr int kBackKeyCode = 77;
+
+    explicit CQuorMenuState(CQuorSessionBridge* sessions = nullptr);
     ~CQuorMenuState() override;
 
     int Init(CQuorApplication* application) override;
     void Release() override;
     int Enter() override;
-    void Leave() override {}
+    void Leave() override;
     int Update(float seconds) override;
     void Render() override;
     int OnResize(int width, int height) override;
-    int OnFocusChanged(int active) override;
-    int ReloadResources() override;
-    int UnloadResources() override;
+    int OnFocusChanged(int) override { return 1; }
+    int ReloadResources() override { return 1; }
+    int UnloadResources() override { return 1; }
     int OnPointerDown(int button, int x, int y) override;
     int OnPointerMove(int button, int x, int y) override;
     int OnPointerUp(int button, int x, int y) override;
@@ -37,21 +54,165 @@ public:
     int OnKeyDown(int key) override;
     int OnChar(int character) override;
     int OnLanguageChanged(const CTorvelString& code) override;
+    virtual void ShowLoadingDialog(const CTorvelString& title, const CTorvelString& description);
+    virtual void HideLoadingDialog();
     void ReloadLayout() override;
-    void ShowPage(const CTorvelString& name, int openOverlay) override;
 
-    // 1, or the loader's code; the tree is built for the screen.
-    int LoadMenuLayout();
+    // The login controller's page operations.
+    void OnLoginSucceeded(const CTorvelString& playerName, const CTorvelString& token,
+                          int justRegistered) override;
+    void ShowLoginError(const CTorvelString& title, const CTorvelString& text, int flags,
+                        const CTorvelString& link) override;
+    void ShowLoginRoot() override;
+    void ShowDefaultLoginError(const CTorvelString& serverText) override;
+    void ShowLoginForm() override;
+    void OnNameCheckResult(int accepted, const CTorvelString& text) override;
+    void OnReloginStarted() override;
+    virtual void ShowPlayerNamePage();
+    void ShowGoogleLogin() override;
+
+    // Platform events.
+    virtual void OnDataFileList(const CQuorItemDataArray& packs);
+    void OnSessionObserved(CQuorNetworkSession* session) override;
+    void OnPlayerListStatus(int code);
+    void OnConnectionState(int state) override;
+
+    // What the application asks.
+    CTorvelString GetDisplayName() override { return CLoginController::GetDisplayName(); }
+    int IsGuest() override { return CLoginController::IsGuest(); }
+    int IsLoggedIn() override { return GetLoginState() == kLoggedIn; }
+    void GetQuorButtonRect(CRect& rect) override;
+    void ShowPage(const CTorvelString& name, int open) override;
+    void ShowStatusMessage(const CTorvelString& text);
+    void RequestKeyValue(const CTorvelString& key);
+    void Relogin() override { CLoginController::Relogin(); }
+    void Logout() override { CLoginController::Logout(); }
+    int IsInRoom() override { return m_inRoom; }
+
+    // The session, through the application's session maker.
+    CQuorNetworkSession* GetSession() override;
+    int ReplaceSession() override;
+    CTorvelString GetWebHost() override;
+
+    // Layout, pages and form.
+    int LoadMenuLayout(CWidget* oldTree);
+    int IsOverlayVisible();
+    void SetMenuOpen(int open);
+    void ShowRootPage();
+    void UpdateStartScreen();
+    void ShowConfirmBox(const CTorvelString& head, const CTorvelString& text);
+    void FillLoginForm();
+    int ValidatePlayerName(const CTorvelString& text);
+    int ValidateEmailInput(const CTorvelString& text);
+    void OnGuestLoginKeyValue(const CTorvelString& value);
+    void OnBackKey();
+
+    // The names registered for the layout, in order.
+    static int GetActionCount();
+    static const char* GetActionName(int index);
+
     CWidget* GetTree() const { return m_tree; }
     CPageView* GetPageView() const { return m_pages; }
+    CWidget* GetQuorButtonRoot() const { return m_quorRoot; }
+    IQuorGameState* GetGame() const { return m_game; }
+    int IsLoading() const { return m_loading; }
+    float GetLoadingTimeout() const { return m_loadingTimeout; }
+    int GetSavedOpen() const { return m_savedOpen; }
+    int IsEntered() const { return m_entered; }
+    int GetLoginChoice() const { return m_loginChoice; }
+    const CTorvelString& GetExternalStatus() const { return m_cookieStatus; }
+    CTorvelString LanguageText(int number) { return Text(number); }
+    // Finds a widget by a path from the root ("//name" searches at any depth).
+    CWidget* Find(const char* path);
+    CWidget* FindInPages(const char* path);
+
+    // Handlers; each takes a null sender.
+    struct Handlers;
 
 private:
-    void DropTree();
+    // The lobby events the pages need, heard from the session directly.
+    class LobbyEvents : public CQuorNetworkSession::LobbyObserver {
+    public:
+        explicit LobbyEvents(CQuorMenuState* menu) : m_menu(menu) {}
+        void OnPlayerList(CQuorNetworkSession*, int, int, int) override {}
+        void Reserved1() override {}
+        void OnFollowChanged(CQuorNetworkSession*, int, int, int, const CTorvelString&,
+                             const CTorvelString&) override
+        {}
+        void OnMatchResult(CQuorNetworkSession*, int, const CQuorMatchResult&) override {}
+        void OnChallengeReceived(CQuorNetworkSession*, int, const CTorvelString&,
+                                 const CTorvelString&, int, int) override
+        {}
+        void OnChallengeAnswer(CQuorNetworkSession*, int, const CTorvelString&,
+                               const CTorvelString&, int) override
+        {}
+        void OnChallengerImage(CQuorNetworkSession*, int, const char*, int) override {}
+        void OnRoomClosed(int) override {}
+        void OnDataFileList(const CQuorItemDataArray& packs) override
+        {
+            m_menu->OnDataFileList(packs);
+        }
+        void OnDataFileChunk(int, int, const char*, int, int) override {}
+        void OnCoinsChanged(int) override {}
+        void OnShopGroups(int, const CQuorShopGroupArray&) override {}
+        void OnShopItems(int, int, const CQuorShopItemDataArray&) override {}
+        void OnShopItemIcon(int, int, const char*, int) override {}
+        void OnBuyItemOptions(int, int, const CTorvelString&,
+                              const CQuorBuyItemPlayerInfoArray&) override
+        {}
+        void OnConfirmBuyItemResponse(int, int, const CTorvelString&) override {}
+        void OnUpdateItemStateResponse(int, int, const CTorvelString&, int) override {}
+        void OnPlayerGiftItems(int, const CTorvelString&, const CQuorShopItemDataArray&) override {}
+        void OnConfirmBuyPlayerItemsResponse(int, int, const CTorvelString&) override {}
+        void OnAchievementList(int, int, int, const CQuorAchievementInfoArray&, int) override {}
+        void OnTournamentScores(const CTorvelStringArray&, const CQuorTournamentScoresArray&,
+                                int) override
+        {}
+        void OnImageAndLink(const CTorvelString&, int, const char*, const CTorvelString&,
+                            const CTorvelString&, const CTorvelString&) override
+        {}
 
-    CQuorApplication* m_application = nullptr;
+    private:
+        CQuorMenuState* m_menu;
+    };
+
+    void ClearPage();
+    void DropActions();
+    int Rebuild(int resize, int width, int height);
+    CQuorHallixApplication* Hallix() const;
+
+    int m_savedOpen = 0;
+    CQuorSessionBridge* m_sessions = nullptr;
     IQuorGameState* m_game = nullptr;
+    int m_inRoom = 0;
     CWidget* m_tree = nullptr;
     CPageView* m_pages = nullptr;
+    CWidget* m_quorRoot = nullptr;
+    CWidget* m_chatNotifier = nullptr;
     UIActionList* m_actions = nullptr;
-    int m_resourcesLoaded = 0;
+    CTorvelString m_playerSearch;
+    CButton* m_quorButton = nullptr;
+    CRect m_quorButtonRect{0, 0, 0, 0};
+    int m_dataPackCheck = 0;
+    CInfiniteList* m_shopList = nullptr;
+    CInfiniteList* m_myItemsList = nullptr;
+    CTorvelString m_playerIdPlaceholder;
+    CTorvelString m_cookieStatus;
+    CTorvelString m_cookieId;
+    CTorvelString m_cookieToken;
+    int m_loginChoice = 0;
+    float m_loadingTimeout = 0.0f;
+    int m_joinSuppressed = 1;
+    int m_loading = 0;
+    CBubble* m_bubbleJoin = nullptr;
+    CBubble* m_bubbleReturn = nullptr;
+    CBubble* m_bubbleChat = nullptr;
+    int m_joinPending = 0;
+    int m_firstConnect = 1;
+    int m_entered = 0;
+    int m_itemsChanged = 0;
+    int m_rematchAsked = 0;
+    float m_notifierClock = 0.0f;
+    LobbyEvents m_lobbyEvents{this};
+    CQuorNetworkSession* m_lobbySession = nullptr;
 };

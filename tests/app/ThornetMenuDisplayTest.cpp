@@ -17,6 +17,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,6 +42,8 @@ constexpr Point kCorner{492, 428}; // exit on page 0, back on pages 1 and 2
 constexpr Point kSinglePlay{352, 384};
 constexpr Point kMultiPlay{448, 288};
 constexpr Point kEasy{334, 402};
+// The login page's guest button.
+constexpr Point kGuest{400, 390};
 
 std::string Scratch()
 {
@@ -89,11 +93,50 @@ public:
         if (m_display) XCloseDisplay(m_display);
     }
 
+    // The executable copied into a folder of its own, beside the built packs and a settings
+    // file that names the loopback test lobby, which runs meanwhile.
     bool Start()
     {
-        const std::string exe = std::string(THORNET_BINARY_DIR) + "/bin/thornet";
+        namespace fs = std::filesystem;
+        const fs::path bin = fs::path(THORNET_BINARY_DIR) / "bin";
+        const fs::path folder = fs::path(Scratch()) / "exe";
+        fs::remove_all(folder);
+        fs::remove_all(fs::path(Scratch()) / ".Thornet");
+        fs::create_directories(folder);
+        for (const auto& entry : fs::directory_iterator(bin))
+            if (entry.path().extension() == ".tvp" || entry.path().extension() == ".mp3")
+                fs::create_symlink(entry.path(), folder / entry.path().filename());
+        fs::copy_file(bin / "thornet", folder / "thornet");
+        fs::permissions(folder / "thornet", fs::perms::owner_all, fs::perm_options::add);
+        const int port = StartLobby((bin / "thornet-lobby").string());
+        if (port <= 0) return false;
+        std::FILE* settings = std::fopen((folder / "settings.txt").c_str(), "w");
+        if (!settings) return false;
+        std::fprintf(settings,
+                     "[GRAPHICS]\nresx=800\nresy=480\nfullscreen=0\n\n[NETWORK]\n"
+                     "server=\"127.0.0.1\"\nport=%d\n",
+                     port);
+        std::fclose(settings);
+        const std::string exe = (folder / "thornet").string();
         char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
         return posix_spawn(&m_pid, exe.c_str(), nullptr, nullptr, argv, environ) == 0;
+    }
+    // The lobby's port, or 0.
+    int StartLobby(const std::string& program)
+    {
+        const std::string command = "echo $$; exec " + program + " 0 0";
+        m_lobby = popen(command.c_str(), "r");
+        if (!m_lobby) return 0;
+        long pid = 0;
+        int port = 0;
+        char line[256];
+        if (std::fgets(line, sizeof line, m_lobby)) pid = std::atol(line);
+        m_lobbyPid = pid_t(pid);
+        if (std::fgets(line, sizeof line, m_lobby)) {
+            const char* at = std::strstr(line, "lobby port ");
+            if (at) port = std::atoi(at + std::strlen("lobby port "));
+        }
+        return port;
     }
     void Stop()
     {
@@ -107,6 +150,11 @@ public:
             waitpid(m_pid, &status, 0);
         }
         m_pid = 0;
+        if (m_lobby) {
+            if (m_lobbyPid > 0) kill(m_lobbyPid, SIGTERM);
+            pclose(m_lobby);
+            m_lobby = nullptr;
+        }
     }
     bool Running() { return m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == 0; }
     pid_t Pid() const { return m_pid; }
@@ -207,6 +255,8 @@ public:
 private:
     Display* m_display;
     pid_t m_pid = 0;
+    std::FILE* m_lobby = nullptr;
+    pid_t m_lobbyPid = 0;
     Window m_window = 0;
 };
 
@@ -218,10 +268,18 @@ bool MenuShown(const Shot& s)
     return m[0] > 120 && m[0] > m[1] + 40;
 }
 
+// The guest button's green: the login page is up.
+bool GuestButtonShown(const Shot& s)
+{
+    double m[3];
+    s.Mean(kGuest, 6, m);
+    return m[1] > 120 && m[1] > m[0] + 40 && m[1] > m[2] + 40;
+}
+
 // Boxes this far apart in colour show different things; closer ones the same button.
 constexpr double kDifferent = 40.0;
 
-TEST(ThornetMenu, TheMenuPagesGoForwardAndBackAndOnlinePlayWithoutAServerReturns)
+TEST(ThornetMenu, AGuestReachesTheMenuWhosePagesGoForwardAndBackAndOnlinePlayCancels)
 {
     if (!WaitForThornetLock(60)) GTEST_SKIP() << "Thornet runs already as " << ThornetLockHolder();
     Player player;
@@ -235,24 +293,13 @@ TEST(ThornetMenu, TheMenuPagesGoForwardAndBackAndOnlinePlayWithoutAServerReturns
     ASSERT_TRUE(window) << "no game window";
     std::this_thread::sleep_for(1000ms);
     player.Take("1_intro.png");
-    // The intro lasts two seconds; the game then preloads behind its spinner, a turning
-    // picture in the middle of a black screen between the platform's bars (the intro has
-    // none), and shows the menu's first page.
-    bool spinner = false;
-    const auto end = std::chrono::steady_clock::now() + 8s;
-    while (std::chrono::steady_clock::now() < end && !spinner) {
-        const Shot s = player.Take();
-        if (s.px.empty()) break;
-        const uint32_t bar = s.px[size_t(5 * s.w + 5)];
-        const uint32_t side = s.px[size_t((s.h / 2) * s.w + 5)];
-        double middle[3];
-        s.Mean({s.w / 2, s.h / 2}, 30, middle);
-        spinner = bar != 0 && side == 0 && middle[0] + middle[1] + middle[2] > 60;
-        if (spinner) player.Save(s, "2_spinner.png");
-        std::this_thread::sleep_for(50ms);
-    }
-    EXPECT_TRUE(spinner) << "no loading spinner was seen";
+    // The intro lasts two seconds; the platform's login page then covers the game, with the
+    // guest button that the lobby allows. A guest login closes it over the game's menu.
+    ASSERT_TRUE(player.Until("2_login.png", GuestButtonShown)) << "no login page";
+    player.Tap(kGuest);
     ASSERT_TRUE(player.Until("2_menu_page0.png", MenuShown)) << "no menu";
+    // The welcome toast covers the bottom of the screen, and takes taps there, for 6 s.
+    std::this_thread::sleep_for(6500ms);
     // Once shown, the buttons grow in within a fifth of a second.
     std::this_thread::sleep_for(800ms);
     const Shot page0 = player.Take("2_menu_page0.png");
@@ -283,12 +330,16 @@ TEST(ThornetMenu, TheMenuPagesGoForwardAndBackAndOnlinePlayWithoutAServerReturns
         << "not back on page 0";
     std::this_thread::sleep_for(800ms);
 
-    // Online play without a server: the request fails at once and the menu comes back.
+    // Online play on a lobby where no one else waits: the game looks for an opponent until
+    // the player cancels it in the corner, and the menu comes back.
     player.Tap(kPlay);
     EXPECT_TRUE(player.Until("7_menu_page1_again.png", differs(page0, kSinglePlay)));
     std::this_thread::sleep_for(800ms);
     player.Tap(kMultiPlay);
-    EXPECT_TRUE(player.Until("8_menu_after_multi_play.png", matches(page0, kPlay)))
+    EXPECT_TRUE(player.Until("8_menu_searching.png", differs(page0, kPlay))) << "no search";
+    std::this_thread::sleep_for(800ms);
+    player.Tap(kCorner);
+    EXPECT_TRUE(player.Until("9_menu_after_cancel.png", matches(page0, kPlay)))
         << "the menu did not come back";
     EXPECT_TRUE(player.Running());
 }

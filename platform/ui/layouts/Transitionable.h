@@ -24,6 +24,8 @@ public:
     void AddTransition(CTransition* transition);
     void Start(int type, CWidget* outgoing, CWidget* incoming);
     void FinishAll();
+    // Stops every running transition where it would end.
+    void StopAll() { FinishAll(); }
     void FinishType(int type);
     int IsRunning() const;
     float GetOffset() const;

@@ -1,5 +1,5 @@
 // The whole start-up under an Xvfb of its own, with packs made by the test: the intro's
-// logo after a second, the menu's start page over the game after three. Both frames are
+// logo after a second, the menu's loading dialog over the game after three. Both frames are
 // saved as PNG files in the test's scratch folder.
 #include "ResourceFixture.h"
 #include "app/StandInGame.h"
@@ -21,6 +21,8 @@ namespace {
 constexpr int W = 800;
 constexpr int H = 480;
 constexpr uint32_t kTopBar = 0xFF2A6F97u;
+constexpr uint32_t kMenuPage = 0xFF182848u;
+constexpr uint32_t kMenuPanel = 0xFFE0E4F0u;
 constexpr uint32_t kLastLogo = 0xFFE0A030u;
 
 std::string Source(const std::string& relative)
@@ -68,6 +70,8 @@ void MakeDisplayPacks()
         {"toast_icon_achievement.png", 0xFFFFD040u},
         {"menu_topbar.png", kTopBar},
         {"menu_logo.png", 0xFFFFFFFFu},
+        {"menu_page.png", kMenuPage},
+        {"menu_panel.png", kMenuPanel},
     };
     std::vector<std::pair<std::string, std::string>> lobby;
     for (const auto& image : images) {
@@ -158,7 +162,7 @@ public:
 };
 } // namespace
 
-TEST(ApplicationDisplay, LogoAfterASecondAndTheStartPageAfterThree)
+TEST(ApplicationDisplay, LogoAfterASecondAndTheLoadingDialogAfterThree)
 {
     MakeDisplayPacks();
     CQuorMenuState::Maker menus;
@@ -185,11 +189,13 @@ TEST(ApplicationDisplay, LogoAfterASecondAndTheStartPageAfterThree)
         << std::hex << at(app->m_logo, 400, 240);
     EXPECT_TRUE(Near(0xFF000000u, at(app->m_logo, 20, 20), 8))
         << std::hex << at(app->m_logo, 20, 20);
-    // Three seconds in, the start page's bar lies over the game.
+    // Three seconds in, without a lobby to reach, the loading dialog covers the game: its
+    // page fills the screen and its panel lies in the middle.
     EXPECT_EQ(1, app->GetStateCount());
-    EXPECT_TRUE(Near(kTopBar, at(app->m_menu, 400, 10), 8)) << std::hex << at(app->m_menu, 400, 10);
-    EXPECT_TRUE(Near(0xFF101C2Cu, at(app->m_menu, 400, 300), 8))
-        << std::hex << at(app->m_menu, 400, 300);
+    EXPECT_TRUE(Near(kMenuPage, at(app->m_menu, 400, 10), 8))
+        << std::hex << at(app->m_menu, 400, 10);
+    EXPECT_TRUE(Near(kMenuPanel, at(app->m_menu, 230, 190), 8))
+        << std::hex << at(app->m_menu, 230, 190);
     app->Close();
     delete app;
 }

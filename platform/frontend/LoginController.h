@@ -1,0 +1,187 @@
+#pragma once
+// The player's login: the lobby address, the login flows (own account, guest, external
+// account, registration and player-name check), the login state, the credentials kept for
+// automatic login and the automatic relogin after a drop. Every page it needs it asks of
+// its owner through the pure operations below.
+#include "engine/runtime/TorvelRunnable.h"
+#include "engine/runtime/TorvelString.h"
+#include "platform/network/QuorNetworkSession.h"
+
+#include "platform/application/QuorStats.h"
+
+class CQuorApplication;
+
+// The delay of the next automatic relogin, in seconds.
+extern float g_ReloginDelay;
+
+class CLoginController : public CQuorNetworkSession::StatusObserver,
+                         public CQuorNetworkSession::LoginObserver {
+public:
+    enum LoginState { kIdle = 0, kLoggingIn = 1, kLoggedIn = 2 };
+    enum LoginType { kOwnAccount = 0, kFacebook = 1, kGoogle = 2 };
+    enum TimerAction { kActionRelogin = 1, kActionConnect = 2, kActionDisconnect = 3 };
+    // ShowLoginError flags: bit 0 offers account recovery, bit 1 marks a connection problem.
+    enum ErrorFlags { kErrorConnection = 2, kErrorRefused = 3 };
+    enum SessionState {
+        kLobbyClosed = 0,
+        kLobbyConnectSent = 1,
+        kLobbyAccepted = 3,
+        kLobbyLoggedIn = 5
+    };
+    static constexpr int kDefaultPort = 5000;
+    static constexpr int kMaxPort = 65535;
+    static constexpr int kMinNameLength = 4;
+    static constexpr int kMaxNameLength = 15;
+    static constexpr float kMaxReloginDelay = 10.0f;
+    static const char* const kNameCharacters;
+
+    // Runs the controller's action once its time is up, from the application's runnables.
+    class ReloginTimer : public ITorvelRunnable {
+    public:
+        ReloginTimer(ITorvelRunnableHost* host, CLoginController* controller)
+            : m_host(host), m_controller(controller)
+        {}
+        void Start(float delay, int action);
+        void Run(float seconds) override;
+        float GetRemaining() const { return m_remaining; }
+        int GetAction() const { return m_action; }
+
+    private:
+        ITorvelRunnableHost* m_host;
+        CLoginController* m_controller;
+        float m_remaining = 0.0f;
+        int m_action = kActionRelogin;
+    };
+
+    CLoginController();
+    virtual ~CLoginController();
+
+    // StatusObserver.
+    void OnStatusChanged(CQuorNetworkSession* s, int lobbyState) override;
+    void OnGameStatusChanged(CQuorNetworkSession*, int) override {}
+    void OnNotification(CQuorNetworkSession*, int, int, const CTorvelString&) override {}
+
+    virtual int Init(CQuorApplication* application);
+    virtual void Release();
+    virtual void ClearTexts();
+    virtual void StartReloginTimer(float delay, int action);
+    virtual void LoginAsGuest();
+    virtual void Login(const CTorvelString& name, const CTorvelString& password, int autoLogin);
+    virtual int CreateAccount(const CTorvelString& playerName, const CTorvelString& password,
+                              const CTorvelString& email);
+    virtual void LoginExternal(const CTorvelString& id, const CTorvelString& token, int type);
+    virtual void RegisterExternalAccount(const CTorvelString& playerName, const CTorvelString& id,
+                                         const CTorvelString& token);
+    virtual void CheckUserName(const CTorvelString& playerName);
+    virtual void Relogin();
+    virtual void Logout();
+    virtual void Connect();
+    virtual void Disconnect();
+    virtual int IsExternalLogin() { return m_loginType != kOwnAccount; }
+    virtual CTorvelString GetDisplayName();
+    virtual int IsGuest() { return m_guest; }
+
+    virtual void OnLoginSucceeded(const CTorvelString& playerName, const CTorvelString& token,
+                                  int justRegistered) = 0;
+    virtual void ShowLoginError(const CTorvelString& title, const CTorvelString& text, int flags,
+                                const CTorvelString& link) = 0;
+    virtual void ShowLoginRoot() = 0;
+    virtual void ShowDefaultLoginError(const CTorvelString& serverText) = 0;
+    virtual void ShowLoginForm() = 0;
+    virtual void OnNameCheckResult(int accepted, const CTorvelString& text) = 0;
+    virtual void OnReloginStarted() = 0;
+    virtual void ShowGoogleLogin() = 0;
+
+    virtual CTorvelString GetStoredUserName();
+    virtual CTorvelString GetStoredPassword();
+    virtual int CanAutoLogin();
+    virtual void SetAutoLogin(int on);
+    virtual int GetGuestCounter();
+    virtual CTorvelString& GetRegisterName() { return m_registerName; }
+    virtual CTorvelString& GetAccountText() { return m_accountText; }
+    virtual CTorvelString& GetEmail() { return m_email; }
+    virtual CTorvelString& GetConfirmedName() { return m_confirmedName; }
+
+    // LoginObserver.
+    int OnServerMessage(CQuorNetworkSession* s, const CTorvelString& text) override;
+    int OnLoginFailed(CQuorNetworkSession* s, const CTorvelString& text) override;
+    int OnLoginChallenge(CQuorNetworkSession* s, const CTorvelString& text) override;
+    int OnLoggedIn(CQuorNetworkSession* s, int playerId, const CTorvelString& name,
+                   const CTorvelString& token, const CTorvelString& text2,
+                   const CTorvelString& text5, int value4) override;
+    int OnUserNameConfirmed(CQuorNetworkSession* s, int code, const CTorvelString& text) override;
+    int OnEmailConfirmed(CQuorNetworkSession* s, int code, const CTorvelString& name) override;
+    int Reserved6() override { return 0; }
+    int Reserved7() override { return 0; }
+    int Reserved8() override { return 0; }
+
+    // The outside-login listener's two calls.
+    virtual void OnExternalLoginSucceeded();
+    virtual void OnExternalLoginFailed(int cancelled, const CTorvelString& title,
+                                       const CTorvelString& text, int flags);
+
+    using Action = void (CLoginController::*)(CQuorNetworkSession*);
+    virtual void SendNameLogin(CQuorNetworkSession* s);
+    virtual void SendLogin(CQuorNetworkSession* s);
+    virtual void SendConfirmUserName(CQuorNetworkSession* s);
+    virtual void SendCreateAccount(CQuorNetworkSession* s);
+    virtual void SendExternalLogin(CQuorNetworkSession* s);
+    virtual void SendRegisterExternal(CQuorNetworkSession* s);
+    virtual void DoNothing() {}
+    virtual void RunWhenConnected(Action action);
+
+    int GetLoginState() const { return m_loginState; }
+    int GetLoginType() const { return m_loginType; }
+    void SetLoginType(int type);
+    void ScheduleRelogin(const CTorvelString& host, int port);
+    CTorvelString GetExternalLoginUrl();
+
+    // The session and its replacement; the menu state gives them through the application.
+    virtual CQuorNetworkSession* GetSession() = 0;
+    virtual int ReplaceSession() = 0;
+    virtual CTorvelString GetWebHost() { return CTorvelString(); }
+    // The controller now hears this session; the owner may listen to it too.
+    virtual void OnSessionObserved(CQuorNetworkSession*) {}
+
+    const CTorvelString& GetServerHost() const { return m_serverHost; }
+    int GetServerPort() const { return m_serverPort; }
+    int HasRedirect() const { return m_redirect; }
+    ReloginTimer* GetReloginTimer() const { return m_timer; }
+    const CTorvelString& GetUserName() const { return m_userName; }
+    int IsNameOnly() const { return m_nameOnly; }
+
+protected:
+    CTorvelString Text(int number);
+    static int LobbyState(CQuorNetworkSession* s) { return s ? (s->GetStatusWord() & 0xFF) : 0; }
+    void Save();
+    void ConnectSession(Action action, int withAction);
+
+    CQuorApplication* m_application = nullptr;
+    CTorvelString m_userName;
+    CTorvelString m_password;
+    int m_nameOnly = 1;
+    CTorvelString m_registerName;
+    CTorvelString m_accountText;
+    CTorvelString m_email;
+    CTorvelString m_externalId;
+    CTorvelString m_externalToken;
+    CTorvelString m_confirmedName;
+    CQuorStats::Value* m_autoLogin = nullptr;
+    CQuorStats::Value* m_storedName = nullptr;
+    CQuorStats::Value* m_storedPassword = nullptr;
+    CQuorStats::Value* m_firstRun = nullptr;
+    CQuorStats::Value* m_guestCounter = nullptr;
+    CQuorStats::Value* m_lastLoginType = nullptr;
+    Action m_pending = nullptr;
+    CTorvelString m_serverHost;
+    int m_serverPort = kDefaultPort;
+    int m_loginState = kIdle;
+    int m_loginType = kOwnAccount;
+    CTorvelString m_redirectHost;
+    int m_redirectPort = 0;
+    int m_redirect = 0;
+    ReloginTimer* m_timer = nullptr;
+    int m_guest = 0;
+    int m_justRegistered = 0;
+    CQuorNetworkSession* m_observed = nullptr;
+};

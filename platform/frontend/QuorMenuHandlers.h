@@ -1,0 +1,53 @@
+#pragma once
+// Private to the folder.
+// The menu state's action handlers and the steps its frame leaves to the pages.
+#include "engine/runtime/TorvelTypes.h"
+#include "platform/frontend/QuorMenuState.h"
+
+struct CQuorMenuState::Handlers {
+    using Function = int (*)(CWidget* sender, TorvelContext menu);
+    struct Entry {
+        const char* name;
+        Function function;
+    };
+    static const Entry kTable[];
+
+    static CQuorMenuState* Menu(TorvelContext context)
+    {
+        return reinterpret_cast<CQuorMenuState*>(context);
+    }
+    // Runs the named handler with the sender; 0 when no such name.
+    static int Run(CQuorMenuState* menu, const char* name, CWidget* sender);
+
+    // Steps of the frame that belong to pages still to come.
+    static void UpdateDataPacks(CQuorMenuState* menu, float seconds);
+    static void UpdateShopAndChallenge(CQuorMenuState*, float) {}
+    static void UpdateChatLine(CQuorMenuState*) {}
+    static void UpdateShake(CQuorMenuState*, float) {}
+    static void ResetItemTables(CQuorMenuState*) {}
+    static void RefillChat(CQuorMenuState*, int, int, const CTorvelString&) {}
+    static void ShowStartupLanguageChooser(CQuorMenuState* menu);
+
+    static int NotYet(CWidget*, TorvelContext) { return 1; }
+    static int About(CWidget* sender, TorvelContext menu);
+    static int Exit(CWidget* sender, TorvelContext menu);
+    static int ToggleQuorMenu(CWidget* sender, TorvelContext menu);
+    static int LoginQuorHallix(CWidget* sender, TorvelContext menu);
+    static int ValidateUser(CWidget* sender, TorvelContext menu);
+    static int ValidateEmail(CWidget* sender, TorvelContext menu);
+    static int UserNameChanged(CWidget* sender, TorvelContext menu);
+    static int LoginShow(CWidget* sender, TorvelContext menu);
+    static int PlayerNameShow(CWidget* sender, TorvelContext menu);
+    static int ConfirmShow(CWidget* sender, TorvelContext menu);
+    static int AutoLoginToggled(CWidget* sender, TorvelContext menu);
+    static int CancelAutoRelogin(CWidget* sender, TorvelContext menu);
+    static int GoogleShow(CWidget* sender, TorvelContext menu);
+    static int GoogleCookie(CWidget* sender, TorvelContext menu);
+    static int GoogleLoaded(CWidget* sender, TorvelContext menu);
+    static int CheckTos(CWidget* sender, TorvelContext menu);
+    static int TosShow(CWidget*, TorvelContext) { return 1; }
+    static int InitRegisterName(CWidget* sender, TorvelContext menu);
+    static int InitLoginName(CWidget* sender, TorvelContext menu);
+    static int ThankYouClose(CWidget* sender, TorvelContext menu);
+    static int GuestLogin(CWidget* sender, TorvelContext menu);
+};

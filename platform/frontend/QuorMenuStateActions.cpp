@@ -1,0 +1,259 @@
+// The menu's named actions and the loading of "menu_root.xml" with them.
+#include "engine/graphics/TorvelGraphicsContext.h"
+#include "platform/application/QuorApplication.h"
+#include "platform/application/QuorGameState.h"
+#include "platform/application/QuorLanguage.h"
+#include "platform/frontend/QuorMenuHandlers.h"
+#include "platform/frontend/QuorMenuState.h"
+#include "platform/ui/actions/UIActionList.h"
+#include "platform/ui/actions/UIActionRegistry.h"
+#include "platform/ui/layouts/InfiniteList.h"
+#include "platform/ui/layouts/PageView.h"
+#include "platform/ui/layouts/RunningList.h"
+#include "platform/ui/loader/GameXMLLoader.h"
+#include "platform/ui/widgets/Bubble.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/widgets/TextWidget.h"
+
+#include <cstring>
+
+namespace {
+constexpr const char* kLayout = "menu_root.xml";
+constexpr int kApplicationLevel = 1;
+constexpr int kTextAbout = 2;
+using H = CQuorMenuState::Handlers;
+} // namespace
+
+// Registration order is the layout's contract; pages not built yet answer 1 and do nothing.
+const H::Entry H::kTable[] = {
+    {"login_quorhallix", H::LoginQuorHallix},
+    {"validate_user", H::ValidateUser},
+    {"validate_email", H::ValidateEmail},
+    {"username_changed", H::UserNameChanged},
+    {"login_show", H::LoginShow},
+    {"playername_show", H::PlayerNameShow},
+    {"confirm_show", H::ConfirmShow},
+    {"autologin_toggled", H::AutoLoginToggled},
+    {"about_gameinfoonshow", H::About},
+    {"cancel_autorelogin", H::CancelAutoRelogin},
+    {"google_show", H::GoogleShow},
+    {"google_cookie", H::GoogleCookie},
+    {"google_loaded", H::GoogleLoaded},
+    {"check_tos", H::CheckTos},
+    {"tos_show", H::TosShow},
+    {"init_registername", H::InitRegisterName},
+    {"init_loginname", H::InitLoginName},
+    {"thank_you_close", H::ThankYouClose},
+    {"start_change_page_chat", H::NotYet},
+    {"load_playerlist_item", H::NotYet},
+    {"load_playerlist_item_batch", H::NotYet},
+    {"unload_playerlist_item", H::NotYet},
+    {"load_playerlist_group", H::NotYet},
+    {"load_follow_item", H::NotYet},
+    {"load_follow_item_batch", H::NotYet},
+    {"unload_follow_item", H::NotYet},
+    {"load_follow_group", H::NotYet},
+    {"load_self", H::NotYet},
+    {"unload_self", H::NotYet},
+    {"refresh_self", H::NotYet},
+    {"filter_players", H::NotYet},
+    {"show_players_root", H::NotYet},
+    {"show_playerlist_items", H::NotYet},
+    {"show_follow_items", H::NotYet},
+    {"expand_list_item", H::NotYet},
+    {"end_expand_list_item", H::NotYet},
+    {"expand_nastybuttons", H::NotYet},
+    {"expand_chat_nastybuttons", H::NotYet},
+    {"player_details", H::NotYet},
+    {"send_challenge", H::NotYet},
+    {"action_player_buddy", H::NotYet},
+    {"action_player_rival", H::NotYet},
+    {"follow", H::NotYet},
+    {"unfollow", H::NotYet},
+    {"block", H::NotYet},
+    {"block_chat", H::NotYet},
+    {"action_accept_buddy", H::NotYet},
+    {"action_reject_buddy", H::NotYet},
+    {"toggle_quor_menu", H::ToggleQuorMenu},
+    {"accept_challenge", H::NotYet},
+    {"reject_challenge", H::NotYet},
+    {"toggle_sounds", H::NotYet},
+    {"toggle_vibration", H::NotYet},
+    {"init_sounds", H::NotYet},
+    {"init_vibration", H::NotYet},
+    {"dialog_button", H::NotYet},
+    {"dialog_close", H::NotYet},
+    {"init_sounds_slider", H::NotYet},
+    {"sounds_slider_changed", H::NotYet},
+    {"init_music_slider", H::NotYet},
+    {"music_slider_changed", H::NotYet},
+    {"init_sound_effects", H::NotYet},
+    {"toggle_sound_effects", H::NotYet},
+    {"init_music", H::NotYet},
+    {"toggle_music", H::NotYet},
+    {"toggle_notifications_ingame", H::NotYet},
+    {"init_notification_filter_ingame", H::NotYet},
+    {"toggle_notifications_usertriggered", H::NotYet},
+    {"init_notification_filter_usertriggered", H::NotYet},
+    {"toggle_notifications_challenges", H::NotYet},
+    {"init_notification_filter_challenges", H::NotYet},
+    {"chat_textfield_changed", H::NotYet},
+    {"chat_send", H::NotYet},
+    {"chat_exit", H::NotYet},
+    {"chat_rematch", H::NotYet},
+    {"expand_chat_item", H::NotYet},
+    {"chat_end_expand", H::NotYet},
+    {"load_chat_item", H::NotYet},
+    {"unload_chat_item", H::NotYet},
+    {"show_chat_avatars", H::NotYet},
+    {"show_shop", H::NotYet},
+    {"show_shop_items", H::NotYet},
+    {"show_my_items", H::NotYet},
+    {"load_shop_item", H::NotYet},
+    {"load_shop_item_batch", H::NotYet},
+    {"unload_shop_item", H::NotYet},
+    {"load_my_item", H::NotYet},
+    {"load_my_item_batch", H::NotYet},
+    {"unload_my_item", H::NotYet},
+    {"load_shop_group", H::NotYet},
+    {"buy_item", H::NotYet},
+    {"refill_item", H::NotYet},
+    {"buy_gift", H::NotYet},
+    {"show_confirm_buy_dialog", H::NotYet},
+    {"show_confirm_buy_gift_dialog", H::NotYet},
+    {"ok_buy_confirm", H::NotYet},
+    {"cancel_buy_confirm", H::NotYet},
+    {"ok_buy_gift_confirm", H::NotYet},
+    {"cancel_buy_gift_confirm", H::NotYet},
+    {"enable_item", H::NotYet},
+    {"expand_shop_item", H::NotYet},
+    {"shop_item_end_expand", H::NotYet},
+    {"shop_item_hide_large_icon", H::NotYet},
+    {"shop_item_show_large_icon", H::NotYet},
+    {"buy_coins", H::NotYet},
+    {"buy_player_gift", H::NotYet},
+    {"show_selection_list", H::NotYet},
+    {"load_selection_list_item", H::NotYet},
+    {"unload_selection_list_item", H::NotYet},
+    {"ok_list_selection", H::NotYet},
+    {"cancel_list_selection", H::NotYet},
+    {"select_list_item", H::NotYet},
+    {"show_selection_gift_list", H::NotYet},
+    {"load_selection_gift_list_item", H::NotYet},
+    {"unload_selection_gift_list_item", H::NotYet},
+    {"ok_gift_list_selection", H::NotYet},
+    {"cancel_gift_list_selection", H::NotYet},
+    {"select_gift_list_item", H::NotYet},
+    {"show_confirm_buy_player_gift_dialog", H::NotYet},
+    {"ok_buy_player_gift_confirm", H::NotYet},
+    {"cancel_buy_player_gift_confirm", H::NotYet},
+    {"update_settings_language_label", H::NotYet},
+    {"show_language_chooser", H::NotYet},
+    {"select_language_item", H::NotYet},
+    {"choose_language", H::NotYet},
+    {"load_language_item", H::NotYet},
+    {"unload_language_item", H::NotYet},
+    {"get_languages", H::NotYet},
+    {"guest_login", H::GuestLogin},
+    {"show_me", H::NotYet},
+    {"exit_app", H::Exit},
+};
+static_assert(sizeof(H::kTable) / sizeof(H::kTable[0]) == CQuorMenuState::kActionCount);
+
+int CQuorMenuState::GetActionCount() { return kActionCount; }
+
+const char* CQuorMenuState::GetActionName(int index)
+{
+    return index >= 0 && index < kActionCount ? H::kTable[index].name : nullptr;
+}
+
+int H::Run(CQuorMenuState* menu, const char* name, CWidget* sender)
+{
+    for (const Entry& entry : kTable)
+        if (std::strcmp(entry.name, name) == 0)
+            return entry.function(sender, reinterpret_cast<TorvelContext>(menu));
+    return 0;
+}
+
+int CQuorMenuState::LoadMenuLayout(CWidget* oldTree)
+{
+    if (m_tree) {
+        m_playerSearch.Clear();
+        m_playerIdPlaceholder = CTorvelString("PLAYER_ID");
+        return 1;
+    }
+    ITorvelGraphicsContext* context = m_application ? m_application->GetGraphicsContext() : nullptr;
+    if (!context) return TE_ERR_NOT_FOUND;
+    if (!m_actions) m_actions = new UIActionList;
+    UIActionRegistry registry;
+    registry.SetSequenceList(m_actions);
+    for (const H::Entry& entry : H::kTable) {
+        UICallback callback;
+        callback.function = entry.function;
+        callback.context = reinterpret_cast<TorvelContext>(this);
+        registry.Register(CTorvelString(entry.name), callback, kApplicationLevel);
+    }
+    CGameXMLLoader loader;
+    loader.Setup(m_application, &registry, nullptr);
+    CWidget* tree = nullptr;
+    if (loader.Load(CTorvelString(kLayout)) == 1)
+        tree = loader.Build(context->GetWidth(), context->GetHeight(), oldTree);
+    loader.Release();
+    registry.Clear();
+    if (!tree) return TE_ERR_NOT_FOUND;
+    m_tree = tree;
+    auto find = [&](const char* name) { return m_tree->FindChild(CTorvelString(name), -1); };
+    m_pages = CPageView::Cast(find("menu_root"));
+    m_quorRoot = find("quor_button_root");
+    m_chatNotifier = find("chat-notifier");
+    m_quorButton = CButton::Cast(find("quor_button"));
+    m_shopList = CInfiniteList::Cast(find("shop_page_list"));
+    m_myItemsList = CInfiniteList::Cast(find("my_items_page_list"));
+    m_bubbleJoin = CBubble::Cast(Find("//quor_button_root//bubble_join"));
+    m_bubbleReturn = CBubble::Cast(Find("//quor_button_root//bubble_return_game"));
+    m_bubbleChat = CBubble::Cast(Find("//chat_root//bubble_chat_submit"));
+    if (!m_pages || !m_quorRoot || !m_shopList || !m_myItemsList || !m_quorButton) {
+        ClearPage();
+        return TE_ERR_NOT_FOUND;
+    }
+    if (CWidget* backlog = m_pages->FindByPath(CTorvelString("//chat_root//chat_backlog")))
+        if (CRunningList::Cast(backlog)) backlog->Update(0.0f);
+    m_playerSearch.Clear();
+    m_playerIdPlaceholder = CTorvelString("PLAYER_ID");
+    return 1;
+}
+
+int H::About(CWidget* sender, TorvelContext context)
+{
+    CQuorMenuState* menu = Menu(context);
+    CTextWidget* text = CTextWidget::Cast(sender);
+    CQuorLanguage* language = menu->m_application ? menu->m_application->GetLanguage() : nullptr;
+    if (!text || !language) return 1;
+    IQuorGameState* game = menu->m_game;
+    // The pack's text is a pattern checked against the two names it is given.
+    text->SetText(language->Format(kTextAbout, {game ? game->GetGameName() : CTorvelString(),
+                                                game ? game->GetVersion() : CTorvelString()}));
+    return 1;
+}
+
+int H::Exit(CWidget*, TorvelContext context)
+{
+    CQuorMenuState* menu = Menu(context);
+    if (menu && menu->m_application) menu->m_application->RequestQuit();
+    return 1;
+}
+
+int H::ToggleQuorMenu(CWidget*, TorvelContext context)
+{
+    CQuorMenuState* menu = Menu(context);
+    if (!menu || !menu->m_pages) return 1;
+    menu->SetMenuOpen(!menu->m_pages->IsVisible());
+    return 1;
+}
+
+void H::UpdateDataPacks(CQuorMenuState* menu, float)
+{
+    if (!menu->m_dataPackCheck || menu->m_inRoom) return;
+    menu->m_dataPackCheck = 0;
+    menu->HideLoadingDialog();
+}

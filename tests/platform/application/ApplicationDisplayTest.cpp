@@ -8,8 +8,8 @@
 #include "platform/application/QuorHallixApplication.h"
 #include "platform/frontend/QuorMenuState.h"
 #include "tests/support/gl/GLDriver.h"
+#include "tests/support/gl/GLReadBack.h"
 
-#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -100,19 +100,7 @@ void MakeDisplayPacks()
     WriteScratch(d + "/settings.txt", "[GRAPHICS]\nresx=800\nresy=480\nfullscreen=0\n");
 }
 
-std::vector<uint32_t> ReadBack()
-{
-    std::vector<uint8_t> rgba(static_cast<size_t>(W) * H * 4);
-    glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    std::vector<uint32_t> out(static_cast<size_t>(W) * H);
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            const uint8_t* p = &rgba[(static_cast<size_t>(H - 1 - y) * W + x) * 4];
-            out[static_cast<size_t>(y) * W + x] =
-                0xff000000u | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
-        }
-    return out;
-}
+std::vector<uint32_t> ReadBack() { return ReadBackFrame(W, H); }
 
 void SavePng(const std::vector<uint32_t>& pixels, const std::string& name)
 {

@@ -151,7 +151,8 @@ public:
     int IsNameOnly() const { return m_nameOnly; }
 
 protected:
-    CTorvelString Text(int number);
+    // Language text by number.
+    virtual CTorvelString Text(int number);
     static int LobbyState(CQuorNetworkSession* s) { return s ? (s->GetStatusWord() & 0xFF) : 0; }
     void Save();
     void ConnectSession(Action action, int withAction);

@@ -11,6 +11,7 @@
 #include "platform/application/QuorStats.h"
 #include "platform/frontend/QuorMenuState.h"
 #include "platform/ui/layouts/PageView.h"
+#include "platform/ui/widgets/TextWidget.h"
 #include "platform/ui/widgets/Widget.h"
 #include "tests/support/FakeGraphicsHost.h"
 #include "tests/support/gl/GLDriver.h"
@@ -208,4 +209,48 @@ TEST_F(LoginDisplay, AGuestLoginFromTheLoginPageReachesTheLoggedInMenu)
     ASSERT_NE(nullptr, stored);
     EXPECT_TRUE(stored->stringValue.IsEmpty());
     EXPECT_EQ(1, stats->Find(CTorvelString("__Quor_GuestCounter"))->intValue);
+}
+
+namespace {
+std::string TextOf(CQuorMenuState* menu, const char* path)
+{
+    CTextWidget* text = CTextWidget::Cast(menu->Find(path));
+    if (!text) return "(none)";
+    char narrow[128] = {};
+    text->GetText().ToNarrow(narrow, sizeof narrow);
+    return narrow;
+}
+} // namespace
+
+TEST_F(LoginDisplay, TheLoadingDialogKeepsItsFirstTextsAndClosesItselfAfter30Seconds)
+{
+    ASSERT_TRUE(Run([&] { return Page() == "loginscreen_root" && !Menu()->IsLoading(); }));
+    CQuorMenuState* menu = Menu();
+    menu->ShowLoadingDialog(CTorvelString("First"), CTorvelString("one"));
+    EXPECT_EQ("loading_dialog", Page());
+    menu->Update(10.0f);
+    menu->ShowLoadingDialog(CTorvelString("Second"), CTorvelString("two"));
+    EXPECT_EQ("First", TextOf(menu, "//loading_dialog//text_title"));
+    EXPECT_EQ("one", TextOf(menu, "//loading_dialog//text_description"));
+    EXPECT_FLOAT_EQ(CQuorMenuState::kLoadingTimeout, menu->GetLoadingTimeout());
+    // The back key does nothing on the loading dialog.
+    menu->OnKeyDown(CQuorMenuState::kBackKeyCode);
+    EXPECT_EQ("loading_dialog", Page());
+    menu->Update(29.9f);
+    EXPECT_TRUE(menu->IsLoading());
+    menu->Update(0.2f);
+    EXPECT_FALSE(menu->IsLoading());
+    EXPECT_EQ("loginscreen_root", Page()) << "the earlier page returns";
+    EXPECT_TRUE(menu->GetPageView()->IsVisible()) << "and the overlay it had";
+}
+
+TEST_F(LoginDisplay, OnTheLoginPageTheBackKeyQuitsAndEscapeDoesNot)
+{
+    ASSERT_TRUE(Run([&] { return Page() == "loginscreen_root" && !Menu()->IsLoading(); }));
+    CQuorMenuState* menu = Menu();
+    const int kEscape = 75;
+    menu->OnKeyDown(kEscape);
+    EXPECT_EQ(0, app->IsQuitRequested());
+    menu->OnKeyDown(CQuorMenuState::kBackKeyCode);
+    EXPECT_EQ(1, app->IsQuitRequested());
 }

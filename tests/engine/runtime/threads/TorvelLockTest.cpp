@@ -73,8 +73,9 @@ TEST(TorvelCriticalSection, SeparateObjectsExcludeEachOther)
     EXPECT_FALSE(overlapped.load());
 }
 
-// True when another thread takes the mutex within a short wait.
-bool OtherThreadTakes(CTorvelMutex& mutex)
+// True when another thread takes the mutex within the wait: a long one where it should (a
+// busy machine may start the thread late), a short one where it should not.
+bool OtherThreadTakes(CTorvelMutex& mutex, std::chrono::milliseconds wait)
 {
     std::atomic<bool> taken{false};
     std::thread other([&] {
@@ -82,7 +83,9 @@ bool OtherThreadTakes(CTorvelMutex& mutex)
         taken.store(true);
         mutex.Unlock();
     });
-    for (int i = 0; i < 50 && !taken.load(); ++i) std::this_thread::sleep_for(2ms);
+    const auto end = std::chrono::steady_clock::now() + wait;
+    while (!taken.load() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(2ms);
     const bool result = taken.load();
     if (!result) mutex.Unlock(); // the caller's hold; the other thread then finishes
     other.join();
@@ -96,14 +99,14 @@ TEST(TorvelMutexLock, HoldsForTheScopeAndLeavesAnOuterHoldAlone)
         CTorvelMutexLock lock(mutex);
         EXPECT_EQ(mutex.Lock(), TE_ERR_LOCKED); // held by this thread
     }
-    EXPECT_TRUE(OtherThreadTakes(mutex));
+    EXPECT_TRUE(OtherThreadTakes(mutex, 10s));
 
     // A guard on a mutex this thread holds already must not release the outer hold.
     ASSERT_EQ(mutex.Lock(), TE_OK);
     {
         CTorvelMutexLock inner(mutex);
     }
-    EXPECT_FALSE(OtherThreadTakes(mutex)); // releases the outer hold itself
+    EXPECT_FALSE(OtherThreadTakes(mutex, 100ms)); // releases the outer hold itself
 }
 
 TEST(TorvelMutexLock, SerialisesThreadsThroughEarlyReturns)

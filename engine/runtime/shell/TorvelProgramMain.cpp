@@ -3,6 +3,8 @@
 #include "engine/runtime/shell/TorvelApplication.h"
 #include "engine/runtime/shell/TorvelSingleInstance.h"
 
+#include <cstdio>
+
 int ProgramMain() { return TorvelProgramMainWithLock(nullptr); }
 
 int TorvelProgramMainWithLock(const char* lockPath)
@@ -10,6 +12,9 @@ int TorvelProgramMainWithLock(const char* lockPath)
     int other =
         lockPath != nullptr ? TorvelCheckSingleInstanceAt(lockPath) : TorvelCheckSingleInstance();
     if (other == 1) {
+        // A second start ends at once, but the person who started it learns why.
+        std::fprintf(stderr, "Already running: another instance holds the single-instance "
+                             "lock; this start ends.\n");
         return 0;
     }
     ITorvelApplication::SetEngineFlags(GameEngineFlags() | 1);

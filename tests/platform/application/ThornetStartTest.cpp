@@ -96,7 +96,8 @@ int Lines(const std::string& text, const std::string& start)
 // there: one that ended quietly while the lock names someone else met another Thornet.
 bool MetAnotherThornet(const ProgramRun& run)
 {
-    return run.exited && run.status == 0 && run.errors.empty() && ThornetLockNamed() != run.pid;
+    return run.exited && run.status == 0 &&
+           run.errors.find("Already running") != std::string::npos && ThornetLockNamed() != run.pid;
 }
 
 // Tries a few times when another Thornet on the machine took the lock first, waiting for
@@ -135,7 +136,7 @@ TEST(ThornetStart, RequiredPacksAreNamedAndOptionalOnesAreNot)
         const std::string program = ScratchPath(folder + "/thornet");
         std::filesystem::copy_file(THORNET_PROGRAM, program);
         // One thornet per machine: another one running (a player's, another test's) makes
-        // this one end at once, silently, and says nothing about the packs.
+        // this one end at once, saying so, and says nothing about the packs.
         ProgramRun run;
         bool met = true;
         for (int tries = 0; tries < kLockTries && met && lockFree(); ++tries) {

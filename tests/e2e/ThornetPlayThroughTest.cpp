@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -60,6 +61,8 @@ struct Point {
 struct Box {
     int x0, y0, x1, y1;
 };
+// The login page's guest button (menu_root.xml's guest page at 800 x 480).
+constexpr Point kGuest{400, 390};
 
 Point ToPoint(const CTorvelVector2& v) { return {int(std::lround(v.x)), int(std::lround(v.y))}; }
 
@@ -185,6 +188,7 @@ public:
     ~Player()
     {
         Stop();
+        StopLobby();
         if (m_display) XCloseDisplay(m_display);
     }
     bool HasDisplay() const { return m_display != nullptr; }
@@ -192,8 +196,8 @@ public:
     // Starts the executable with no sound device: ALSA finds no configuration to open.
     bool Start(const std::string& logName = "thornet.log", const std::string& program = "")
     {
-        const std::string exe =
-            program.empty() ? std::string(THORNET_BINARY_DIR) + "/bin/thornet" : program;
+        const std::string exe = program.empty() ? PrepareFolder() : program;
+        if (exe.empty()) return false;
         char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
@@ -219,6 +223,43 @@ public:
         const int r = posix_spawn(&m_pid, exe.c_str(), &actions, nullptr, argv, envp.data());
         posix_spawn_file_actions_destroy(&actions);
         return r == 0;
+    }
+    // The executable copied into a folder of its own beside the built packs, with settings
+    // that name the loopback lobby, which runs meanwhile; the program's path, or "".
+    std::string PrepareFolder()
+    {
+        namespace fs = std::filesystem;
+        const fs::path bin = fs::path(THORNET_BINARY_DIR) / "bin";
+        const fs::path folder = fs::path(Scratch()) / "exe";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        for (const auto& entry : fs::directory_iterator(bin))
+            if (entry.path().extension() == ".tvp" || entry.path().extension() == ".mp3")
+                fs::create_symlink(entry.path(), folder / entry.path().filename());
+        fs::copy_file(bin / "thornet", folder / "thornet");
+        StopLobby();
+        m_lobby =
+            popen(("echo $$; exec " + (bin / "thornet-lobby").string() + " 0 0").c_str(), "r");
+        if (!m_lobby) return "";
+        char line[256];
+        if (std::fgets(line, sizeof line, m_lobby)) m_lobbyPid = pid_t(std::atol(line));
+        int port = 0;
+        if (std::fgets(line, sizeof line, m_lobby))
+            if (const char* at = std::strstr(line, "lobby port "))
+                port = std::atoi(at + std::strlen("lobby port "));
+        if (port <= 0) return "";
+        std::ofstream((folder / "settings.txt").string())
+            << "[GRAPHICS]\nresx=" << kWidth << "\nresy=" << kHeight
+            << "\nfullscreen=0\n\n[NETWORK]\nserver=\"127.0.0.1\"\nport=" << port << "\n";
+        return (folder / "thornet").string();
+    }
+    void StopLobby()
+    {
+        if (!m_lobby) return;
+        if (m_lobbyPid > 0) kill(m_lobbyPid, SIGTERM);
+        pclose(m_lobby);
+        m_lobby = nullptr;
+        m_lobbyPid = 0;
     }
     // The exit status once the process has ended by itself within the time, else -1.
     int WaitExit(std::chrono::seconds limit)
@@ -350,6 +391,8 @@ private:
     Window m_window = 0;
     std::string m_log;
     bool m_last = false;
+    std::FILE* m_lobby = nullptr;
+    pid_t m_lobbyPid = 0;
 };
 
 // The preference store as the test reads it: version, count, then records of a UTF-16 name,
@@ -455,13 +498,24 @@ TEST(ThornetPlayThrough, IntroMenuAMatchAgainstTheComputerToItsResultAndBackToTh
         const Shot intro = player.Until((n + "1_intro.png").c_str(), 10s,
                                         [](const Shot& s) { return s.Colours(s.All()) > 8; });
         EXPECT_TRUE(player.Passed()) << "the intro is blank";
+        // The platform's login page over the game, with the guest button the lobby allows;
+        // a guest login closes it over the game's menu.
+        player.Until((n + "2_login.png").c_str(), 30s, [](const Shot& s) {
+            const uint32_t c = s.px[size_t(kGuest.y * s.w + kGuest.x)];
+            const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+            return g > 120 && g > r + 40 && g > b + 40;
+        });
+        ASSERT_TRUE(player.Passed()) << "no login page\n" << player.Log();
+        std::this_thread::sleep_for(500ms);
+        player.Tap(kGuest);
         // The menu: many colours where the play button sits, unlike the intro there.
         const Box playBox{l.play.x - 40, l.play.y - 40, l.play.x + 40, l.play.y + 40};
         const Shot menu = player.Until((n + "2_menu.png").c_str(), 30s, [&](const Shot& s) {
             return Changed(intro, s, playBox) > 0.3 && s.Colours(playBox) > 20;
         });
         ASSERT_TRUE(player.Passed()) << "no menu\n" << player.Log();
-        std::this_thread::sleep_for(1s);
+        // The welcome toast covers the bottom of the screen, and takes taps there, for 6 s.
+        std::this_thread::sleep_for(7s);
         if (launch == 2) {
             // The second launch only comes and leaves through the exit button.
             std::this_thread::sleep_for(1s);

@@ -115,11 +115,11 @@ set(THORNET_LOADING_IMAGE ${CMAKE_BINARY_DIR}/content/loading_image/quor_loading
 
 # thornet_content_pack(TARGET name OUTPUT file.tvp PREFIX prefix
 #                      [FILES file...] [IMAGES recipe... [SCALE s] [SHEET file.png]]
-#                      [SOUNDS description...] [FONTS spec...] [META text])
+#                      [SOUNDS description...] [FONTS entry...] [META text])
 # Makes one media pack in one step: FILES are copied as they are, the images of the IMAGES
 # recipes are drawn (at SCALE, 1 by default; SHEET also writes their contact sheet), every
 # SOUNDS description "<entry>.txt" becomes the entry <entry> through soundgen, every FONTS
-# spec "name,font.ttf,size[,bold]" becomes name.fnt and its pages through fontgen, and META
+# entry "name,font.ttf,size[,bold]" becomes name.fnt and its pages through fontgen, and META
 # becomes the entry tvp.meta; then everything is packed as PREFIX/<entry>. The pack is
 # made again when any of its sources or tools change.
 function(thornet_content_pack)
@@ -155,8 +155,8 @@ function(thornet_content_pack)
     list(APPEND commands COMMAND $<TARGET_FILE:soundgen> ${desc} ${stage}/${entry})
     list(APPEND depends soundgen)
   endforeach()
-  foreach(spec IN LISTS ARG_FONTS)
-    string(REPLACE "," ";" parts ${spec})
+  foreach(entry IN LISTS ARG_FONTS)
+    string(REPLACE "," ";" parts ${entry})
     list(GET parts 0 name)
     list(GET parts 1 font)
     list(GET parts 2 size)

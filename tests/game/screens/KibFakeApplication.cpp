@@ -33,8 +33,11 @@ void CKibFakeSession::AddPlayer(int id)
 
 CKibFakeApplication::CKibFakeApplication(int width, int height) : gc(width, height)
 {
+    // Without a scratch folder (a benchmark run by hand) nothing is saved, so no run leaves a
+    // stats.dat in whatever folder it was started from.
     const char* scratch = getenv("THORNET_SCRATCH");
-    stats.SetPath(CTorvelString((std::string(scratch ? scratch : ".") + "/stats.dat").c_str()));
+    if (scratch && *scratch)
+        stats.SetPath(CTorvelString((std::string(scratch) + "/stats.dat").c_str()));
 }
 
 CKibFakeApplication::~CKibFakeApplication() = default;

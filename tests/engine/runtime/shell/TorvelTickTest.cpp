@@ -249,13 +249,17 @@ TEST_F(Headless, FixedFramePacingGivesEveryFrameTheSameTime)
 
 TEST_F(Headless, PowerSavingSleepsAfterTheIdleTimeUntilInputComes)
 {
+    // A frame that does not sleep stays well below the 250 ms power-saving sleep, with room
+    // for a loaded machine running sanitized builds.
+    constexpr int64_t kNoSleepMs = 200;
     CTestApplication app;
     app.OpenHeadless();
     app.SetFrameLimit(2, 60);
-    EXPECT_LT(ElapsedMs([&] { app.Tick(); }), 100);
+    EXPECT_LT(ElapsedMs([&] { app.Tick(); }), kNoSleepMs);
     EXPECT_EQ(app.IsIdle(), 0);
     TorvelSleep(70);
-    EXPECT_LT(ElapsedMs([&] { app.Tick(); }), 100) << "the sleeping starts with the next frame";
+    EXPECT_LT(ElapsedMs([&] { app.Tick(); }), kNoSleepMs)
+        << "the sleeping starts with the next frame";
     EXPECT_EQ(app.IsIdle(), 1);
     EXPECT_GE(ElapsedMs([&] { app.Tick(); }), 245);
     CTorvelEvent input;
@@ -263,7 +267,7 @@ TEST_F(Headless, PowerSavingSleepsAfterTheIdleTimeUntilInputComes)
     input.character = 'x';
     app.OnEvent(&input);
     EXPECT_EQ(app.IsIdle(), 0);
-    EXPECT_LT(ElapsedMs([&] { app.Tick(); }), 100);
+    EXPECT_LT(ElapsedMs([&] { app.Tick(); }), kNoSleepMs);
     // a keep-awake call ends it as well
     app.SetIdleForTest(1);
     app.ResetIdleTimer();

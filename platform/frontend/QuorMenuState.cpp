@@ -138,7 +138,8 @@ int CQuorMenuState::Enter()
     }
     if (m_game) {
         m_game->Enter();
-        // The data packs come with the lobby; until then the game loads what it has.
+        // Loaded here as well as after the data-pack check, which runs only once a server
+        // announced the packs: a game without a server would otherwise never load.
         m_game->LoadResources();
     }
     ShowLoadingDialog(Text(kTextLoadingTitle), Text(kTextLoadingConnecting));
@@ -523,10 +524,4 @@ void CQuorMenuState::OnSessionObserved(CQuorNetworkSession* session)
     if (!session || session == m_lobbySession) return;
     session->AddLobbyObserver(&m_lobbyEvents);
     m_lobbySession = session;
-}
-
-void CQuorMenuState::OnDataFileList(const CQuorItemDataArray&)
-{
-    // Until the packs are downloaded here, an announced list counts as all present.
-    m_dataPackCheck = 1;
 }

@@ -6,6 +6,7 @@
 #include "engine/runtime/Rect.h"
 #include "platform/application/QuorMenu.h"
 #include "platform/frontend/LoginController.h"
+#include "platform/frontend/QuorDataFile.h"
 
 class CBubble;
 class CButton;
@@ -72,7 +73,6 @@ public:
     void ShowGoogleLogin() override;
 
     // Platform events.
-    virtual void OnDataFileList(const CQuorItemDataArray& packs);
     void OnSessionObserved(CQuorNetworkSession* session) override;
     void OnPlayerListStatus(int code);
     void OnConnectionState(int state) override;
@@ -129,6 +129,22 @@ public:
     // Handlers; each takes a null sender.
     struct Handlers;
 
+    // Data packs: the announced table, its check each frame, the downloads in chunks.
+    static constexpr int kDataChunkSize = 16384;
+    static constexpr float kDataChunkTimeout = 30.0f;
+    void OnDataFileList(const CQuorItemDataArray& packs) override;
+    void OnDataFileChunk(int packId, int offset, const char* bytes, int length,
+                         int remaining) override;
+    void CheckDataFiles(float seconds);
+    int GetDataFileName(int packId, CTorvelString& path) override;
+    int RequestDataFile(int first, int second) override;
+    const CQuorDataFileArray& GetDataFiles() const { return m_dataFiles; }
+    int IsDataPackCheckPending() const { return m_dataPackCheck; }
+    // Set once the player's own items have all arrived: the next finished check has the
+    // game load its resources.
+    void SetOwnedItemsComplete(int complete) { m_ownedItemsComplete = complete; }
+    int GetOwnedItemsComplete() const { return m_ownedItemsComplete; }
+
 private:
     // The lobby events the pages need, heard from the session directly.
     class LobbyEvents : public CQuorNetworkSession::LobbyObserver {
@@ -148,10 +164,8 @@ private:
         {}
         void OnChallengerImage(CQuorNetworkSession*, int, const char*, int) override {}
         void OnRoomClosed(int) override {}
-        void OnDataFileList(const CQuorItemDataArray& packs) override
-        {
-            m_menu->OnDataFileList(packs);
-        }
+        // The application's lobby router hands the menu the data-file list.
+        void OnDataFileList(const CQuorItemDataArray&) override {}
         void OnDataFileChunk(int, int, const char*, int, int) override {}
         void OnCoinsChanged(int) override {}
         void OnShopGroups(int, const CQuorShopGroupArray&) override {}
@@ -215,4 +229,17 @@ private:
     float m_notifierClock = 0.0f;
     LobbyEvents m_lobbyEvents{this};
     CQuorNetworkSession* m_lobbySession = nullptr;
+
+    // Data packs.
+    CQuorDataFile* FindDataFile(int packId);
+    int OwnsItem(int itemId);
+    int DigestMatches(const CQuorDataFile& record, const CTorvelString& path);
+    void ReplaceDataFile(CQuorDataFile& record, const CTorvelString& path);
+    void FinishDataFile(CQuorDataFile& record, const CTorvelString& path);
+    void GiveUpDataFile(CQuorDataFile& record, const CTorvelString& path);
+    void RequestChunk(const CQuorDataFile& record, int offset, int remaining);
+    CQuorDataFileArray m_dataFiles;
+    int m_ownedItemsComplete = 0;
+    CTorvelStringArray m_reopenPacks;
+    char m_readBuffer[kDataChunkSize] = {};
 };

@@ -250,10 +250,3 @@ int H::ToggleQuorMenu(CWidget*, TorvelContext context)
     menu->SetMenuOpen(!menu->m_pages->IsVisible());
     return 1;
 }
-
-void H::UpdateDataPacks(CQuorMenuState* menu, float)
-{
-    if (!menu->m_dataPackCheck || menu->m_inRoom) return;
-    menu->m_dataPackCheck = 0;
-    menu->HideLoadingDialog();
-}

@@ -49,6 +49,7 @@ int CInfiniteList::Init(IUIApplication* application, IUIResourceManager* resourc
     m_loading = new LoadingRecord;
     m_batch = new BatchRecord;
     m_initialised = 1;
+    m_drawEnabled = 1;
     return TE_OK;
 }
 
@@ -85,7 +86,7 @@ void CInfiniteList::ReloadLocalizedTexts()
 
 int CInfiniteList::Draw(ITorvelGraphicsContext* context, const CRect& rect)
 {
-    if (!IsVisible() || !m_initialised) return TE_OK;
+    if (!IsVisible() || !m_initialised || !m_drawEnabled) return TE_OK;
     return CSlideArea::Draw(context, rect);
 }
 

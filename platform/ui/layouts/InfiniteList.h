@@ -50,6 +50,9 @@ public:
     const UICallback& GetOnLoadItemBatch() const { return m_onLoadItemBatch; }
     const UICallback& GetOnLoadGroup() const { return m_onLoadGroup; }
     CWidget* GetItemTemplate() const { return m_itemTemplate; }
+    // While 0 the list and its entries draw nothing; Init turns drawing on.
+    void SetDrawEnabled(int enabled) { m_drawEnabled = enabled ? 1 : 0; }
+    int GetDrawEnabled() const { return m_drawEnabled; }
 
 private:
     struct LoadingRecord {
@@ -100,4 +103,5 @@ private:
     LoadingRecord* m_loading = nullptr;
     BatchRecord* m_batch = nullptr;
     int m_initialised = 0;
+    int m_drawEnabled = 1;
 };

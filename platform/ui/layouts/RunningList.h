@@ -23,6 +23,8 @@ public:
     virtual void Clear();
 
     CWidget* GetTemplate() const { return m_template; }
+    // The front end's name for the template built from the layout's "item_template".
+    CWidget* GetItemTemplate() const { return GetTemplate(); }
     int GetNewestAtBottom() const { return m_newestAtBottom; }
     void SetNewestAtBottom(int on) { m_newestAtBottom = on; }
     int GetAutoscroll() const { return m_autoscroll; }

@@ -43,6 +43,7 @@ enum : int {
     TAG_CHAT = 64,
     TAG_PLAYER_LEFT = 72,
     TAG_DATA_FILES = 87,
+    TAG_GET_DATA_CHUNK = 88,
     TAG_PLAYER_STATE = 92,
     TAG_SHOP_GROUPS = 93,
     TAG_SHOP_ITEMS_REQUEST = 96,
@@ -606,10 +607,14 @@ void CQuorTestServer::HandleLobby(Client& client, int tag, const Elements& eleme
             Send(client, Enc().Int(0, 1024).List(1, "").Message(TAG_SHOP_GROUPS));
         } else if (state == kStateOwnItems) {
             Send(client, Enc().Int(0, 512).List(1, "").Message(TAG_SHOP_GROUPS));
-            Send(client, Enc().List(0, "").Message(TAG_DATA_FILES));
+            Send(client, DataFileListMessage());
         }
         return;
     }
+    case TAG_GET_DATA_CHUNK:
+        SendDataChunk(client, static_cast<int>(IntOf(e, 0)), static_cast<int>(IntOf(e, 1)),
+                      static_cast<int>(IntOf(e, 2)));
+        return;
     case TAG_SHOP_ITEMS_REQUEST:
         Send(client,
              Enc().Int(0, IntOf(e, 0)).Int(1, IntOf(e, 2)).List(2, "").Message(TAG_SHOP_ITEMS));

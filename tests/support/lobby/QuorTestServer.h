@@ -72,6 +72,30 @@ public:
     static std::string MakePack(const std::vector<std::pair<std::string, std::string>>& entries);
     static std::string Md5Hex(const std::string& bytes);
 
+    // Game data packs: announced (87) on the own-items player state, sent in chunks (89) in
+    // answer to chunk requests (88), at most kMaxDataChunk bytes each.
+    static constexpr int kMaxDataChunk = 16384;
+    struct DataFile {
+        int id = 0;
+        int version = 1;
+        std::string bytes;
+        std::string announcedMd5; // the raw 16 bytes announced; empty: those of bytes
+        int announcedSize = -1;   // -1: the size of bytes
+        int corruptAt = -1;       // the byte at this offset goes out altered
+    };
+    void AddDataFile(const DataFile& file);
+    void ClearDataFiles() { m_dataFiles.clear(); }
+    // Chunk requests are read but never answered while set.
+    void SetDataSilent(bool silent) { m_dataSilent = silent; }
+    // Chunks go out with their id and offset moved by these amounts.
+    void SetDataChunkShift(int idShift, int offsetShift);
+    // Announces the packs to every lobby client now.
+    void AnnounceDataFiles();
+    struct DataChunkRequest {
+        int id, offset, size;
+    };
+    const std::vector<DataChunkRequest>& DataChunkRequests() const { return m_dataRequests; }
+
     // Where the program prints what happens.
     std::function<void(const std::string&)> log;
 
@@ -119,6 +143,8 @@ private:
     std::string PlayerName(int playerId);
     std::string RoomMessage(const Room& room, bool game);
     void Log(const std::string& line);
+    std::string DataFileListMessage() const;
+    void SendDataChunk(Client& client, int id, int offset, int size);
 
     int m_lobbyListener = -1;
     int m_gameListener = -1;
@@ -149,4 +175,10 @@ private:
     int m_split = 1;
     bool m_dropNext = false;
     bool m_silent = false;
+
+    std::vector<DataFile> m_dataFiles;
+    std::vector<DataChunkRequest> m_dataRequests;
+    bool m_dataSilent = false;
+    int m_dataIdShift = 0;
+    int m_dataOffsetShift = 0;
 };

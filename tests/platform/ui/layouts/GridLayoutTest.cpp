@@ -194,6 +194,7 @@ TEST(RunningList, ChildrenFromTheLayoutGoWhenItHasATemplate)
     CWidget* line = Make<CWidget>(wrapper, "line", R(0, 0, 200, 40));
     r.root->Update(0.0f);
     EXPECT_EQ(r.list->GetTemplate(), line);
+    EXPECT_EQ(r.list->GetItemTemplate(), line);
     EXPECT_EQ(r.list->GetChildren().Count(), 0);
     r.list->AddItem(line->Clone());
     EXPECT_EQ(r.list->GetChildren().Count(), 1);

@@ -3,6 +3,7 @@
 #include "platform/ui/widgets/Expandable.h"
 #include "platform/ui/layouts/InfiniteList.h"
 #include "tests/platform/ui/ProbeWidget.h"
+#include "tests/support/RecordingContext.h"
 
 #include <gtest/gtest.h>
 
@@ -434,4 +435,30 @@ TEST_F(ListTest, ASmallPageInATallViewSettlesAfterEachStep)
     }
     EXPECT_EQ(log.loaded, Range(0, 100)) << "every item once, in order";
     EXPECT_EQ(list->GetPageSize(), 3);
+}
+
+TEST_F(ListTest, WhileDrawingIsOffNeitherTheListNorItsEntriesDraw)
+{
+    MakeList();
+    std::vector<std::string> log;
+    // The entries' draws of one render.
+    auto draws = [&] {
+        log.clear();
+        CRecordingContext context;
+        list->Render(&context);
+        int n = 0;
+        for (const std::string& line : log) n += line.rfind("draw ", 0) == 0;
+        return n + static_cast<int>(context.calls.size());
+    };
+    CWidget* wrapper = Make<CWidget>(list, "item_template", R(0, 0, 100, 40));
+    Make<CProbeWidget>(wrapper, "entry", R(0, 0, 100, 40), &log);
+    list->SetItemCount(3);
+    root->Update(0.016f);
+    ASSERT_EQ(list->GetChildren().Count(), 3);
+    EXPECT_EQ(list->GetDrawEnabled(), 1) << "a new list draws";
+    EXPECT_EQ(draws(), 3);
+    list->SetDrawEnabled(0);
+    EXPECT_EQ(draws(), 0);
+    list->SetDrawEnabled(1);
+    EXPECT_EQ(draws(), 3);
 }

@@ -1,0 +1,254 @@
+// The game's data packs as the server hands them out: the announced table, the check of
+// the files in the per-user folder each frame, and the downloads in chunks.
+#include "engine/runtime/MD5.h"
+#include "engine/runtime/TorvelFile.h"
+#include "engine/runtime/TorvelPtrArray.h"
+#include "platform/application/QuorApplication.h"
+#include "platform/application/QuorGameState.h"
+#include "platform/application/QuorOwnedItem.h"
+#include "platform/frontend/QuorMenuHandlers.h"
+#include "platform/frontend/QuorMenuState.h"
+
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+enum Texts {
+    kTextLoadingTitle = 33,
+    kTextLoadingConnecting = 34,
+    kTextDataPackFailed = 230,
+};
+enum Results { kUnchecked = -1, kDownloading = 0, kDone = 1 };
+
+int Smaller(int a, int b) { return a < b ? a : b; }
+
+void RemoveFile(const CTorvelString& path)
+{
+    std::vector<char> name(static_cast<size_t>(path.Length()) + 1, '\0');
+    if (path.Length() > 0) path.ToNarrow(name.data(), static_cast<int>(name.size()));
+    ::unlink(name.data());
+}
+
+// The file's size, or -1 when it does not open.
+int SizeOf(const CTorvelString& path)
+{
+    CTorvelFile file;
+    if (file.Open(path, TE_FILE_READ) != TE_OK) return -1;
+    const int size = file.GetSize();
+    file.Close();
+    return size;
+}
+} // namespace
+
+void CQuorMenuState::Handlers::UpdateDataPacks(CQuorMenuState* menu, float seconds)
+{
+    menu->CheckDataFiles(seconds);
+}
+
+int CQuorMenuState::GetDataFileName(int packId, CTorvelString& path)
+{
+    if (!m_application || !m_game) return 0;
+    CTorvelString name;
+    name.Format(L"data_%d_%d.tvp", m_game->GetGameId(), packId);
+    m_application->GetSettingsPath(path, name);
+    return 1;
+}
+
+int CQuorMenuState::RequestDataFile(int first, int second)
+{
+    CQuorNetworkSession* session = GetSession();
+    return session ? session->RequestDataFile(first, second) : 0;
+}
+
+CQuorDataFile* CQuorMenuState::FindDataFile(int packId)
+{
+    for (int i = 0; i < m_dataFiles.Count(); ++i)
+        if (m_dataFiles.At(i).id == packId) return &m_dataFiles.At(i);
+    return nullptr;
+}
+
+int CQuorMenuState::OwnsItem(int itemId)
+{
+    CTorvelPtrArray* owned = GetOwnedItems();
+    if (!owned) return 0;
+    for (int i = 0; i < owned->count; ++i) {
+        const CQuorOwnedItem* item = static_cast<const CQuorOwnedItem*>(owned->items[i]);
+        if (item && item->itemId == itemId) return 1;
+    }
+    return 0;
+}
+
+void CQuorMenuState::OnDataFileList(const CQuorItemDataArray& packs)
+{
+    for (int i = 0; i < packs.Count(); ++i) {
+        const CQuorItemData& item = packs.At(i);
+        CQuorDataFile* record = FindDataFile(item.packId);
+        if (!record) {
+            m_dataFiles.SetAt(m_dataFiles.Count(), CQuorDataFile());
+            record = &m_dataFiles.At(m_dataFiles.Count() - 1);
+        } else {
+            const int unchanged = record->size == item.size && record->version == item.version &&
+                                  std::memcmp(record->md5, item.md5, sizeof record->md5) == 0;
+            const int needed = item.version != 0 || OwnsItem(item.packId);
+            CTorvelString path;
+            const int present = GetDataFileName(item.packId, path) && path.FileExists();
+            if (unchanged && record->result == kDownloading) {
+                // The running download fetches exactly this pack.
+            } else if (needed && !present) {
+                record->state = 0;
+                record->result = kUnchecked;
+            } else if (unchanged && record->state == 1) {
+                // Only a file this menu verified counts as good without reading it again.
+                record->result = kDone;
+            } else {
+                record->state = 0;
+                record->result = kUnchecked;
+            }
+        }
+        record->id = item.packId;
+        record->version = item.version;
+        std::memcpy(record->md5, item.md5, sizeof record->md5);
+        record->size = item.size;
+    }
+    m_dataPackCheck = 1;
+}
+
+int CQuorMenuState::DigestMatches(const CQuorDataFile& record, const CTorvelString& path)
+{
+    CTorvelFile file;
+    if (file.Open(path, TE_FILE_READ) != TE_OK) return 0;
+    if (file.GetSize() != record.size) {
+        file.Close();
+        return 0;
+    }
+    CMD5 md5;
+    md5.Init();
+    for (;;) {
+        const int got = file.Read(m_readBuffer, kDataChunkSize);
+        if (got <= 0) break;
+        md5.Update(m_readBuffer, static_cast<unsigned>(got));
+    }
+    file.Close();
+    md5.Final();
+    return std::memcmp(md5.Digest(), record.md5, sizeof record.md5) == 0;
+}
+
+void CQuorMenuState::RequestChunk(const CQuorDataFile& record, int offset, int remaining)
+{
+    CQuorNetworkSession* session = GetSession();
+    if (session) session->RequestDataChunk(record.id, offset, Smaller(remaining, kDataChunkSize));
+}
+
+void CQuorMenuState::ReplaceDataFile(CQuorDataFile& record, const CTorvelString& path)
+{
+    record.result = kDownloading;
+    record.state = 0;
+    record.silence = 0.0f;
+    if (m_application) {
+        if (m_application->IsPackOpen(path)) m_reopenPacks.SetAt(m_reopenPacks.Count(), path);
+        m_application->ClosePack(path, 0);
+    }
+    if (path.ClearFile() != TE_OK) {
+        CTorvelFile file;
+        if (file.Open(path, TE_FILE_WRITE) == TE_OK) file.Close();
+    }
+    RequestChunk(record, 0, record.size > 0 ? record.size : kDataChunkSize);
+}
+
+void CQuorMenuState::GiveUpDataFile(CQuorDataFile& record, const CTorvelString& path)
+{
+    // A pack that is not whole and correct is neither kept nor opened; the next
+    // announcement tries again.
+    record.result = kDone;
+    record.state = 0;
+    RemoveFile(path);
+    for (int i = m_reopenPacks.Count() - 1; i >= 0; --i)
+        if (m_reopenPacks.At(i).Compare(path) == 0) m_reopenPacks.RemoveAt(i);
+    ShowStatusMessage(Text(kTextDataPackFailed));
+}
+
+void CQuorMenuState::FinishDataFile(CQuorDataFile& record, const CTorvelString& path)
+{
+    if (!DigestMatches(record, path)) {
+        GiveUpDataFile(record, path);
+        return;
+    }
+    record.state = 1;
+    record.result = kDone;
+}
+
+void CQuorMenuState::OnDataFileChunk(int packId, int offset, const char* bytes, int length,
+                                     int remaining)
+{
+    if (length <= 0 || !bytes) return;
+    CQuorDataFile* record = FindDataFile(packId);
+    CTorvelString path;
+    // Only the running download's next bytes are written: at the file's end, within the
+    // announced size.
+    if (!record || record->result != kDownloading || !GetDataFileName(packId, path)) return;
+    const int size = SizeOf(path);
+    if (size < 0 || offset != size) return;
+    if (length > record->size - size) {
+        GiveUpDataFile(*record, path);
+        return;
+    }
+    CTorvelFile file;
+    if (file.Open(path, TE_FILE_APPEND) != TE_OK) return;
+    file.Seek(offset, 0);
+    const int written = file.Tell() == offset ? file.Write(bytes, length) : 0;
+    file.Close();
+    if (written != length) return;
+    record->silence = 0.0f;
+    const int end = offset + length;
+    if (remaining > 0 && end < record->size)
+        RequestChunk(*record, end, remaining);
+    else
+        FinishDataFile(*record, path);
+}
+
+void CQuorMenuState::CheckDataFiles(float seconds)
+{
+    if (!m_dataPackCheck || m_inRoom) return;
+    int ready = 1;
+    for (int i = 0; i < m_dataFiles.Count(); ++i) {
+        CQuorDataFile& record = m_dataFiles.At(i);
+        if (record.result == kDone) continue;
+        CTorvelString path;
+        if (!GetDataFileName(record.id, path)) continue;
+        if (record.result == kDownloading) {
+            record.silence += seconds;
+            if (record.silence >= kDataChunkTimeout)
+                GiveUpDataFile(record, path);
+            else
+                ready = 0;
+            continue;
+        }
+        const int size = SizeOf(path);
+        if (size < 0 && record.version == 0 && !OwnsItem(record.id)) {
+            record.result = kDone;
+            continue;
+        }
+        if (size == record.size && DigestMatches(record, path)) {
+            record.state = 1;
+            record.result = kDone;
+            continue;
+        }
+        ReplaceDataFile(record, path);
+        ready = 0;
+    }
+    if (!ready) {
+        ShowLoadingDialog(Text(kTextLoadingTitle), Text(kTextLoadingConnecting));
+        m_savedOpen = 0;
+        return;
+    }
+    m_dataPackCheck = 0;
+    for (int i = 0; i < m_reopenPacks.Count(); ++i)
+        if (m_application) m_application->OpenPack(m_reopenPacks.At(i), 1, 1);
+    m_reopenPacks.SetSize(0);
+    if (m_ownedItemsComplete) {
+        m_ownedItemsComplete = 0;
+        if (m_game) m_game->LoadResources();
+    }
+    HideLoadingDialog();
+}

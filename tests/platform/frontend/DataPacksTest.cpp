@@ -1,0 +1,222 @@
+// Game data packs through the real session and the loopback server, one announced pack per
+// case: what is downloaded, in which chunks, what is kept, opened and loaded, and what is
+// refused, given up or left alone.
+#include "tests/platform/frontend/MenuFixture.h"
+
+#include <cstdio>
+
+using namespace menu_fixture;
+
+namespace {
+// The stand-in game, which opens its data packs when told to load its resources.
+class CPackGame : public CStandInGame {
+public:
+    void LoadResources() override
+    {
+        ++loads;
+        opened.clear();
+        for (int id : packIds) {
+            CTorvelString path;
+            if (m_application && m_application->GetDataFileName(id, path) &&
+                m_application->OpenPack(path, 1, 1) == 1)
+                opened.push_back(id);
+        }
+    }
+    int loads = 0;
+    std::vector<int> packIds;
+    std::vector<int> opened;
+};
+
+// A media pack of a little over two chunks, different for every id.
+std::string PackBytes(int id)
+{
+    std::string data;
+    for (int i = 0; i < 40000; ++i) data.push_back(static_cast<char>((i * 31 + id * 7) & 0xFF));
+    return CQuorTestServer::MakePack({{"data/" + std::to_string(id) + ".bin", data}});
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+enum Local { kNoFile, kSameFile, kLongerFile };
+enum Trouble { kNone, kCorrupt, kSilent, kWrongOffset, kUnknownId };
+
+struct Case {
+    const char* name;
+    int version;
+    Local local;
+    Trouble trouble;
+    bool openBefore; // the old file is open in the resource manager
+    bool downloads;  // chunks are asked for
+    bool kept;       // the file ends whole and verified
+    bool openAfter;  // open in the resource manager after the check
+};
+
+class DataPacks : public MenuFixture {
+protected:
+    IQuorGameState* MakeGame() override { return game = new CPackGame; }
+    std::string PathOf(int id)
+    {
+        CTorvelString path;
+        EXPECT_EQ(1, Menu()->GetDataFileName(id, path));
+        return Narrow(path);
+    }
+    const CQuorDataFile* Record(int id)
+    {
+        const CQuorDataFileArray& files = Menu()->GetDataFiles();
+        for (int i = 0; i < files.Count(); ++i)
+            if (files.At(i).id == id) return &files.At(i);
+        return nullptr;
+    }
+    bool Settled(int id)
+    {
+        const CQuorDataFile* r = Record(id);
+        return r && r->result == 1 && !Menu()->IsDataPackCheckPending() && !Menu()->IsLoading();
+    }
+    CPackGame* game = nullptr;
+};
+} // namespace
+
+TEST_F(DataPacks, EachAnnouncedPackIsCheckedDownloadedOrRefusedAsItsCaseSays)
+{
+    LogInAsGuest();
+    CQuorMenuState* menu = Menu();
+    // clang-format off
+    const Case cases[] = {
+        {"missing",             1, kNoFile,     kNone,        false, true,  true,  true},
+        {"present and correct", 1, kSameFile,   kNone,        true,  false, true,  true},
+        {"wrong size",          1, kLongerFile, kNone,        true,  true,  true,  true},
+        {"corrupt chunk",       1, kNoFile,     kCorrupt,     true,  true,  false, false},
+        {"silent server",       1, kNoFile,     kSilent,      false, true,  false, false},
+        {"wrong offset",        1, kNoFile,     kWrongOffset, false, true,  false, false},
+        {"unknown id",          1, kNoFile,     kUnknownId,   false, true,  false, false},
+        {"version 0 not owned", 0, kNoFile,     kNone,        false, false, false, false},
+    };
+    // clang-format on
+    int id = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++id;
+        const std::string bytes = PackBytes(id);
+        const std::string path = PathOf(id);
+        std::remove(path.c_str());
+        if (c.local == kSameFile) WriteFile(path, bytes);
+        if (c.local == kLongerFile) WriteFile(path, PackBytes(id + 1000) + "x");
+        if (c.openBefore) {
+            if (c.local == kNoFile) WriteFile(path, PackBytes(id + 2000));
+            ASSERT_EQ(1, app->OpenPack(CTorvelString(path.c_str()), 1, 1));
+        }
+        CQuorTestServer::DataFile file;
+        file.id = id;
+        file.version = c.version;
+        file.bytes = bytes;
+        if (c.trouble == kCorrupt) file.corruptAt = 20000;
+        server.ClearDataFiles();
+        server.AddDataFile(file);
+        server.SetDataSilent(c.trouble == kSilent);
+        server.SetDataChunkShift(c.trouble == kUnknownId ? 1000 : 0,
+                                 c.trouble == kWrongOffset ? 5 : 0);
+        const size_t requestsBefore = server.DataChunkRequests().size();
+        game->packIds = {id};
+        const int loadsBefore = game->loads;
+        menu->SetOwnedItemsComplete(1);
+        server.AnnounceDataFiles();
+
+        if (c.trouble == kSilent || c.trouble == kWrongOffset || c.trouble == kUnknownId) {
+            ASSERT_TRUE(Run([&] { return server.DataChunkRequests().size() > requestsBefore; }));
+            Frames(30);
+            ASSERT_NE(nullptr, Record(id));
+            EXPECT_EQ(0, Record(id)->result) << "the download waits";
+            EXPECT_TRUE(menu->IsLoading()) << "under the loading dialog";
+            EXPECT_EQ(0u, ReadFile(path).size()) << "nothing was written";
+            EXPECT_EQ(1u, server.DataChunkRequests().size() - requestsBefore);
+            // The check keeps the dialog up while it waits, and gives up after 30 s.
+            menu->Update(29.0f);
+            EXPECT_TRUE(menu->IsLoading());
+            menu->Update(1.5f);
+        }
+        ASSERT_TRUE(Run([&] { return Settled(id); })) << "page " << Page();
+        const CQuorDataFile* record = Record(id);
+        EXPECT_EQ(c.kept ? 1 : 0, record->state);
+        EXPECT_NE("loading_dialog", Page());
+        const size_t requests = server.DataChunkRequests().size() - requestsBefore;
+        EXPECT_EQ(c.downloads, requests > 0);
+        for (size_t i = requestsBefore; i < server.DataChunkRequests().size(); ++i) {
+            const CQuorTestServer::DataChunkRequest& r = server.DataChunkRequests()[i];
+            EXPECT_EQ(id, r.id);
+            EXPECT_LE(r.size, CQuorMenuState::kDataChunkSize);
+            EXPECT_GT(r.size, 0);
+        }
+        if (c.kept) {
+            EXPECT_EQ(bytes, ReadFile(path));
+            if (c.downloads) {
+                EXPECT_EQ(3u, requests) << "16384 + 16384 + the rest";
+            }
+        } else {
+            EXPECT_FALSE(fs::exists(path)) << "no damaged or partial file is kept";
+        }
+        EXPECT_EQ(c.openAfter, app->IsPackOpen(CTorvelString(path.c_str())) == 1);
+        EXPECT_EQ(loadsBefore + 1, game->loads) << "the game loads once the check is done";
+        EXPECT_EQ(c.kept && c.trouble == kNone, game->opened == std::vector<int>{id});
+        app->ClosePack(CTorvelString(path.c_str()), 0);
+    }
+}
+
+TEST_F(DataPacks, AGivenUpPackIsFetchedAgainAtTheNextAnnouncement)
+{
+    LogInAsGuest();
+    const int id = 77;
+    CQuorTestServer::DataFile file;
+    file.id = id;
+    file.bytes = PackBytes(id);
+    server.AddDataFile(file);
+    server.SetDataSilent(true);
+    server.AnnounceDataFiles();
+    ASSERT_TRUE(Run([&] { return !server.DataChunkRequests().empty(); }));
+    Menu()->Update(31.0f);
+    ASSERT_TRUE(Run([&] { return Settled(id); }));
+    EXPECT_EQ(0, Record(id)->state);
+
+    server.SetDataSilent(false);
+    server.AnnounceDataFiles();
+    ASSERT_TRUE(Run([&] { return Settled(id) && Record(id)->state == 1; }));
+    EXPECT_EQ(file.bytes, ReadFile(PathOf(id)));
+
+    // An unchanged announcement of a verified pack reads and fetches nothing.
+    const size_t requests = server.DataChunkRequests().size();
+    server.AnnounceDataFiles();
+    Frames(20);
+    EXPECT_TRUE(Settled(id));
+    EXPECT_EQ(requests, server.DataChunkRequests().size());
+}
+
+TEST_F(DataPacks, AVersion0PackNotOwnedIsSkippedButAFileThatAppearsIsStillDigested)
+{
+    LogInAsGuest();
+    const int id = 88;
+    CQuorTestServer::DataFile file;
+    file.id = id;
+    file.version = 0;
+    file.bytes = PackBytes(id);
+    server.AddDataFile(file);
+    server.AnnounceDataFiles();
+    ASSERT_TRUE(Run([&] { return Settled(id); }));
+    EXPECT_TRUE(server.DataChunkRequests().empty()) << "not owned: skipped";
+
+    // A file of the right size but other bytes appears; the same announcement again must
+    // not take it for good.
+    std::string other = file.bytes;
+    other[100] ^= 1;
+    WriteFile(PathOf(id), other);
+    server.AnnounceDataFiles();
+    ASSERT_TRUE(Run([&] { return Settled(id) && Record(id)->state == 1; }));
+    EXPECT_EQ(file.bytes, ReadFile(PathOf(id))) << "digested, found wrong, fetched again";
+}

@@ -1,0 +1,188 @@
+#pragma once
+// The whole platform in the test's process under its own Xvfb: the built packs, the real
+// session against the loopback test server and the menu state over a stand-in game, logged
+// in as a guest. Frames are run by hand and can be kept as PNG files under the build folder.
+#include "app/StandInGame.h"
+#include "engine/graphics/TorvelSurface.h"
+#include "engine/runtime/TorvelThread.h"
+#include "engine/runtime/TorvelTypes.h"
+#include "platform/application/QuorHallixApplication.h"
+#include "platform/application/QuorSessionBridge.h"
+#include "platform/frontend/QuorMenuState.h"
+#include "platform/ui/layouts/PageView.h"
+#include "platform/ui/widgets/Widget.h"
+#include "tests/support/FakeGraphicsHost.h"
+#include "tests/support/gl/GLDriver.h"
+#include "tests/support/gl/GLReadBack.h"
+#include "tests/support/lobby/QuorTestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace menu_fixture {
+constexpr int kWidth = 800;
+constexpr int kHeight = 480;
+namespace fs = std::filesystem;
+
+inline std::string Scratch()
+{
+    const char* s = std::getenv("THORNET_SCRATCH");
+    return s ? s : ".";
+}
+
+inline std::string Narrow(const CTorvelString& text)
+{
+    std::vector<char> buffer(static_cast<size_t>(text.Length()) * 4 + 1, '\0');
+    text.ToUtf8(buffer.data(), static_cast<int>(buffer.size()));
+    return buffer.data();
+}
+
+// The executable's folder: the built packs beside a settings file naming the test server.
+inline std::string MakeExeFolder(int port)
+{
+    const fs::path folder = fs::path(Scratch()) / "exe";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const auto& entry : fs::directory_iterator(fs::path(THORNET_BINARY_DIR) / "bin"))
+        if (entry.path().extension() == ".tvp")
+            fs::create_symlink(entry.path(), folder / entry.path().filename());
+    std::ofstream(folder / "settings.txt")
+        << "[GRAPHICS]\nresx=800\nresy=480\nfullscreen=0\n\n[NETWORK]\nserver=\"127.0.0.1\"\nport="
+        << port << "\n";
+    return folder.string();
+}
+
+// Keeps the last frame drawn when asked.
+class CCaptureApplication : public CQuorHallixApplication {
+public:
+    void Render() override
+    {
+        CQuorHallixApplication::Render();
+        if (m_capture) m_frame = ReadBackFrame(kWidth, kHeight);
+    }
+    int m_capture = 0;
+    std::vector<uint32_t> m_frame;
+};
+
+class MenuFixture : public ::testing::Test {
+protected:
+    // The game the menu state drives; a test may hand in its own before SetUp runs.
+    virtual IQuorGameState* MakeGame() { return new CStandInGame; }
+
+    void SetUp() override
+    {
+        if (!std::getenv("THORNET_SCRATCH")) GTEST_SKIP() << "run through ctest";
+        ASSERT_TRUE(server.Start()) << server.LastError();
+        // A first start: no preferences kept from an earlier run.
+        fs::remove_all(fs::path(Scratch()) / ".Thornet");
+        app = new CCaptureApplication;
+        app->SetExeFolder(CTorvelString(MakeExeFolder(server.LobbyPort()).c_str()));
+        app->SetMenuMaker(&menus);
+        app->SetSessionMaker(&sessions);
+        ASSERT_EQ(TE_OK, app->Start(0, kWidth, kHeight, MakeGame()));
+        KeepGLDriverLoaded();
+    }
+    void TearDown() override
+    {
+        if (!app) return;
+        app->Close();
+        delete app;
+        app = nullptr;
+    }
+    CQuorMenuState* Menu() { return dynamic_cast<CQuorMenuState*>(app->GetMenuState()); }
+    std::string Page()
+    {
+        CQuorMenuState* menu = Menu();
+        CWidget* page =
+            menu && menu->GetPageView() ? menu->GetPageView()->GetCurrentPage() : nullptr;
+        return page ? Narrow(page->GetName()) : std::string();
+    }
+    // Frames until the condition holds, for up to twenty seconds.
+    bool Run(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 2000; ++i) {
+            app->Tick();
+            server.Poll(0);
+            if (done()) return true;
+            TorvelSleep(10);
+        }
+        return false;
+    }
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            app->Tick();
+            server.Poll(0);
+            TorvelSleep(10);
+        }
+    }
+    void Tap(CWidget* widget)
+    {
+        ASSERT_NE(nullptr, widget);
+        // Rectangles are kept relative to the parent.
+        int x = widget->GetWidth() / 2, y = widget->GetHeight() / 2;
+        for (CWidget* w = widget; w; w = w->GetParent()) {
+            x += w->GetRect().left;
+            y += w->GetRect().top;
+        }
+        app->OnMouseDown(0, x, y);
+        Frames(3);
+        app->OnMouseUp(0, x, y);
+    }
+    // A guest login from the login page, to the logged-in menu with its overlay closed.
+    void LogInAsGuest()
+    {
+        CWidget* guest = nullptr;
+        ASSERT_TRUE(Run([&] {
+            CQuorMenuState* menu = Menu();
+            guest = menu && menu->GetPageView() ? menu->GetPageView()->FindByPath(CTorvelString(
+                                                      "//loginscreen_choices//guest_login_button"))
+                                                : nullptr;
+            return Page() == "loginscreen_root" && guest && guest->IsVisible() &&
+                   !menu->IsLoading();
+        })) << "page "
+            << Page();
+        Tap(guest);
+        ASSERT_TRUE(Run([&] {
+            CQuorMenuState* menu = Menu();
+            return menu->IsLoggedIn() && !menu->IsLoading() && !menu->IsDataPackCheckPending();
+        })) << "page "
+            << Page();
+    }
+    // One frame drawn and kept as build/<type>/screens/<name>.png.
+    std::vector<uint32_t> Capture(const std::string& name)
+    {
+        app->m_capture = 1;
+        app->Tick();
+        app->m_capture = 0;
+        SavePng(app->m_frame, name);
+        return app->m_frame;
+    }
+    static void SavePng(const std::vector<uint32_t>& pixels, const std::string& name)
+    {
+        static FakeGraphicsHost host;
+        const fs::path folder = fs::path(THORNET_BINARY_DIR) / "screens";
+        fs::create_directories(folder);
+        CTorvelSurface s;
+        TorvelSurfaceDesc desc{kWidth, kHeight, 0, 6, 0, 0};
+        if (pixels.size() != static_cast<size_t>(kWidth) * kHeight || s.Create(&host, &desc) != 1)
+            return;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                s.SetPixel(x, y, pixels[static_cast<size_t>(y) * kWidth + x]);
+        s.SaveImage(CTorvelString((folder / name).string().c_str()));
+        s.Destroy();
+    }
+
+    CQuorTestServer server;
+    CQuorSessionBridge sessions;
+    CQuorMenuState::Maker menus{&sessions};
+    CCaptureApplication* app = nullptr;
+};
+} // namespace menu_fixture

@@ -1,0 +1,70 @@
+// The test server's game data packs: the announced list and the chunks it answers with.
+#include "engine/runtime/MD5.h"
+#include "tests/support/lobby/QuorTestMessage.h"
+#include "tests/support/lobby/QuorTestServer.h"
+
+#include <algorithm>
+
+namespace {
+enum : int { TAG_DATA_FILES = 87, TAG_DATA_CHUNK = 89 };
+
+std::string RawMd5(const std::string& bytes)
+{
+    CMD5 md5;
+    md5.DigestBuffer(bytes.data(), static_cast<unsigned>(bytes.size()));
+    return std::string(reinterpret_cast<const char*>(md5.Digest()), 16);
+}
+} // namespace
+
+void CQuorTestServer::AddDataFile(const DataFile& file) { m_dataFiles.push_back(file); }
+
+void CQuorTestServer::SetDataChunkShift(int idShift, int offsetShift)
+{
+    m_dataIdShift = idShift;
+    m_dataOffsetShift = offsetShift;
+}
+
+std::string CQuorTestServer::DataFileListMessage() const
+{
+    std::string items;
+    for (const DataFile& f : m_dataFiles) {
+        const int size = f.announcedSize >= 0 ? f.announcedSize : static_cast<int>(f.bytes.size());
+        items += CQuorTestMessage::Record(
+            CQuorTestMessage()
+                .Int(0, f.id)
+                .Int(1, f.version)
+                .Str(2, f.announcedMd5.empty() ? RawMd5(f.bytes) : f.announcedMd5)
+                .Int(3, size));
+    }
+    return CQuorTestMessage().List(0, items).Message(TAG_DATA_FILES);
+}
+
+void CQuorTestServer::AnnounceDataFiles()
+{
+    const std::string message = DataFileListMessage();
+    for (Client& c : m_clients)
+        if (c.fd >= 0 && !c.game) Send(c, message);
+}
+
+void CQuorTestServer::SendDataChunk(Client& client, int id, int offset, int size)
+{
+    m_dataRequests.push_back({id, offset, size});
+    if (m_dataSilent) return;
+    for (const DataFile& f : m_dataFiles) {
+        if (f.id != id) continue;
+        const int total = static_cast<int>(f.bytes.size());
+        if (offset < 0 || offset > total || size <= 0) return;
+        const int length = std::min({size, kMaxDataChunk, total - offset});
+        std::string chunk =
+            f.bytes.substr(static_cast<size_t>(offset), static_cast<size_t>(length));
+        if (f.corruptAt >= offset && f.corruptAt < offset + length)
+            chunk[static_cast<size_t>(f.corruptAt - offset)] ^= 0x5A;
+        Send(client, CQuorTestMessage()
+                         .Int(0, id + m_dataIdShift)
+                         .Int(1, offset + m_dataOffsetShift)
+                         .Str(2, chunk)
+                         .Int(3, total - offset - length)
+                         .Message(TAG_DATA_CHUNK));
+        return;
+    }
+}

@@ -119,7 +119,9 @@ public:
                    uint32_t argb, int flags);
     int DrawTextAtNormalized(float x, float y, ITorvelGraphicsContext* context,
                              const CTorvelString& text, uint32_t argb, int flags);
-    void MeasureText(CRect* rect, const CTorvelString& text);
+    void MeasureText(CRect* rect, const CTorvelString& text) { MeasureText(rect, text, 0); }
+    // TE_TEXT_NO_COLOR_CODES measures colour codes as the characters they are.
+    void MeasureText(CRect* rect, const CTorvelString& text, int flags);
     unsigned MeasureWidth(const CTorvelString& text, int flags);
 
     void DeleteTextures();

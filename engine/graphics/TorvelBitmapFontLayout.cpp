@@ -208,7 +208,7 @@ unsigned CTorvelBitmapFont::MeasureWidth(const CTorvelString& text, int flags)
     return width > 0.0f ? (unsigned)width : 0u;
 }
 
-void CTorvelBitmapFont::MeasureText(CRect* rect, const CTorvelString& text)
+void CTorvelBitmapFont::MeasureText(CRect* rect, const CTorvelString& text, int flags)
 {
     if (rect == nullptr) {
         return;
@@ -220,7 +220,8 @@ void CTorvelBitmapFont::MeasureText(CRect* rect, const CTorvelString& text)
         CRect m{0, 0, rect->right - rect->left, rect->bottom - rect->top};
         if (context != nullptr) {
             DrawSystemText(context, &m, "Arial", (int)lineStep, text, 0xFFFFFFFF,
-                           TE_TEXT_MULTILINE | TE_TEXT_MEASURE_ONLY);
+                           (flags & TE_TEXT_NO_COLOR_CODES) | TE_TEXT_MULTILINE |
+                               TE_TEXT_MEASURE_ONLY);
         }
         rect->right = rect->left + (m.right - m.left);
         rect->bottom = rect->top + (m.bottom - m.top);
@@ -229,13 +230,14 @@ void CTorvelBitmapFont::MeasureText(CRect* rect, const CTorvelString& text)
     const char16_t* d = text.Data();
     const int n = text.Length();
     const int room = rect->right - rect->left;
+    const bool codes = !(flags & TE_TEXT_NO_COLOR_CODES);
     int y = rect->top;
     int widest = 0;
     int e = 0;
     int lastBlank = -1;
     for (int i = 0; i < n; ++i) {
         const unsigned c = d[i];
-        if (ReadColorCode(d, n, i, nullptr)) {
+        if (codes && ReadColorCode(d, n, i, nullptr)) {
             i += kColorCodeLength - 1;
             continue;
         }

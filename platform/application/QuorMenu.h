@@ -35,8 +35,8 @@ public:
     // An entry of the room chat: incoming 1 from the session (or a player who left),
     // 0 for one the session sent.
     virtual void OnChatMessage(CQuorChatEntry*, int) {}
-    // A line the player sent, shown at once.
-    virtual void OnChatEntry(CQuorChatEntry*, int) {}
+    // A line the player sent, shown at once; 1 when the line should notify.
+    virtual int OnChatEntry(CQuorChatEntry*, int) { return 0; }
     // The menu's in-room flag: a game room view is open.
     virtual int IsInRoom() { return 0; }
     virtual void OnConnectionState(int) {}

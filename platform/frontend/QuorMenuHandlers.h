@@ -22,10 +22,11 @@ struct CQuorMenuState::Handlers {
     // Steps of the frame that belong to pages still to come.
     static void UpdateDataPacks(CQuorMenuState* menu, float seconds);
     static void UpdateShopAndChallenge(CQuorMenuState*, float) {}
-    static void UpdateChatLine(CQuorMenuState*) {}
+    static void UpdateChatLine(CQuorMenuState* menu);
     static void UpdateShake(CQuorMenuState*, float) {}
     static void ResetItemTables(CQuorMenuState*) {}
-    static void RefillChat(CQuorMenuState*, int, int, const CTorvelString&) {}
+    static void RefillChat(CQuorMenuState* menu, int overlay, int resize,
+                           const CTorvelString& page);
     static void ShowStartupLanguageChooser(CQuorMenuState* menu);
 
     static int NotYet(CWidget*, TorvelContext) { return 1; }
@@ -50,4 +51,18 @@ struct CQuorMenuState::Handlers {
     static int InitLoginName(CWidget* sender, TorvelContext menu);
     static int ThankYouClose(CWidget* sender, TorvelContext menu);
     static int GuestLogin(CWidget* sender, TorvelContext menu);
+
+    // Chat and the room view.
+    static int ChatSend(CWidget* sender, TorvelContext menu);
+    static int ChatTextfieldChanged(CWidget* sender, TorvelContext menu);
+    static int StartChangePageChat(CWidget* sender, TorvelContext menu);
+    static int ChatExit(CWidget* sender, TorvelContext menu);
+    static int ChatRematch(CWidget* sender, TorvelContext menu);
+    static int ShowChatAvatars(CWidget* sender, TorvelContext menu);
+    static int LoadChatItem(CWidget* sender, TorvelContext menu);
+    static int UnloadChatItem(CWidget* sender, TorvelContext menu);
+    static int ExpandChatItem(CWidget* sender, TorvelContext menu);
+    static int ChatEndExpand(CWidget* sender, TorvelContext menu);
+    static int ExpandChatNastybuttons(CWidget* sender, TorvelContext menu);
+    static int BlockChat(CWidget* sender, TorvelContext menu);
 };

@@ -7,6 +7,8 @@
 #include "platform/application/QuorMenu.h"
 #include "platform/frontend/LoginController.h"
 #include "platform/frontend/QuorDataFile.h"
+#include "platform/frontend/QuorChatLine.h"
+#include "platform/frontend/QuorItemMaps.h"
 
 class CBubble;
 class CButton;
@@ -14,6 +16,7 @@ class CInfiniteList;
 class CPageView;
 class CQuorHallixApplication;
 class CQuorSessionBridge;
+class CTextWidget;
 class CWidget;
 class IQuorGameState;
 class UIActionList;
@@ -145,6 +148,41 @@ public:
     void SetOwnedItemsComplete(int complete) { m_ownedItemsComplete = complete; }
     int GetOwnedItemsComplete() const { return m_ownedItemsComplete; }
 
+    // --- Chat and the room view ---
+    // Theme names and defaults of the chat's colours.
+    static constexpr uint32_t kChatDefaultColour = 0xFFFFFFFFu;
+    static constexpr uint32_t kChatOwnColour = 0xFFFFC000u;
+    static constexpr uint32_t kChatInfoColour = 0xFF2F9BCEu;
+    static constexpr uint32_t kChatHighlightColour = 0xFFFF6600u;
+    void OnChatMessage(CQuorChatEntry* entry, int incoming) override;
+    int OnChatEntry(CQuorChatEntry* entry, int incoming) override;
+    void UpdateChatButtons(int show) override;
+    void ShowRoomChat(int leaveIfEmpty) override;
+    void ExitRoom(int) override { ExitRoom(); }
+    void ExitRoom();
+    void OnRoomEntered() override;
+    void OnRoomLeft() override;
+    void OnRoomClosed(int value) override;
+    void OnGameSocketState(int state) override;
+    void ResetChatBacklog();
+    void ResetChatExpand();
+    int HasId(int playerId);
+    // One answer of the room's player list: a player with its record, or an avatar image.
+    void OnChatAvatarsReply(int kind, int index, int count, const CQuorPlayerListItem* player,
+                            const char* image, int imageSize);
+    // Moves the oldest queued line into the backlog widget; the frame runs it once.
+    void StepChatBacklog();
+    void RefillChatQueue();
+    const CQuorChatLineArray& GetChatLines() const { return m_chatLines; }
+    int GetChatQueueCount() const { return m_chatQueue.Count(); }
+    int IsRematchPossible() const { return m_rematchPossible; }
+    int IsChatOpened() const { return m_chatOpened; }
+    int IsLeavingRoom() const { return m_leavingRoom; }
+    int IsRematchAsked() const { return m_rematchAsked; }
+    const CTorvelString& GetPlayerIdPlaceholder() const { return m_playerIdPlaceholder; }
+    // Runs a named action as its widget would; 0 for a name not in the table.
+    int RunAction(const char* name, CWidget* sender);
+
 private:
     // The lobby events the pages need, heard from the session directly.
     class LobbyEvents : public CQuorNetworkSession::LobbyObserver {
@@ -242,4 +280,18 @@ private:
     int m_ownedItemsComplete = 0;
     CTorvelStringArray m_reopenPacks;
     char m_readBuffer[kDataChunkSize] = {};
+
+    // --- Chat and the room view ---
+    uint32_t ChatColour(const char* name, uint32_t fallback);
+    void FillChatCard(CWidget* card, CQuorPlayerListItem* record);
+    CQuorChatLineArray m_chatLines;
+    CTorvelIntArray m_chatQueue;
+    CTorvelIntArray m_announcedPlayers;
+    CQuorItemWidgetMap m_chatAvatarItems;
+    // The card's report address as the layout has it, with the placeholder in it.
+    CTorvelString m_chatReportUrl;
+    int m_leavingRoom = 0;
+    int m_rematchPossible = 0;
+    int m_chatOpened = 0;
+    int m_welcomeShown = 0;
 };

@@ -91,9 +91,10 @@ public:
     void OnRoomEntered() override { Note("OnRoomEntered", 0); }
     void OnRoomLeft() override { Note("OnRoomLeft", 0); }
     void UpdateChatButtons(int on) override { Note("UpdateChatButtons " + std::to_string(on), 0); }
-    void OnChatEntry(CQuorChatEntry* entry, int incoming) override
+    int OnChatEntry(CQuorChatEntry* entry, int incoming) override
     {
         Note("ChatEntry " + std::to_string(entry->kind) + " " + std::to_string(incoming), 0);
+        return 0;
     }
     void OnChatMessage(CQuorChatEntry* entry, int incoming) override
     {

@@ -1,0 +1,679 @@
+// The room chat on the menu's side: lines formatted from chat entries and moved into the
+// backlog one a frame, the notifier, the avatar strip with its player card, and the room
+// view's entry and exit, which reset the chat.
+#include "engine/graphics/TorvelBitmapFont.h"
+#include "engine/graphics/TorvelGraphicsContext.h"
+#include "engine/graphics/TorvelSurface.h"
+#include "platform/application/QuorApplication.h"
+#include "platform/application/QuorGameState.h"
+#include "platform/application/QuorHallixApplication.h"
+#include "platform/application/QuorLanguage.h"
+#include "platform/application/QuorStats.h"
+#include "platform/application/QuorUIFont.h"
+#include "platform/frontend/QuorMenuHandlers.h"
+#include "platform/frontend/QuorMenuState.h"
+#include "platform/ui/layouts/InfiniteList.h"
+#include "platform/ui/layouts/PageView.h"
+#include "platform/ui/layouts/RunningList.h"
+#include "platform/ui/layouts/SlideArea.h"
+#include "platform/ui/loader/QuorTheme.h"
+#include "platform/ui/widgets/Bubble.h"
+#include "platform/ui/widgets/Expandable.h"
+#include "platform/ui/widgets/ImageWidget.h"
+#include "platform/ui/widgets/TextWidget.h"
+#include "platform/ui/widgets/ToggleButton.h"
+#include "platform/ui/widgets/WebButton.h"
+
+#include <cstdio>
+
+namespace {
+enum ChatTexts {
+    kTextBlocked = 40,
+    kTextUnblocked = 41,
+    kTextJoin = 180,
+    kTextLeave = 181,
+    kTextRematchReceived = 182,
+    kTextRematchSent = 183,
+    kTextPlayerLeft = 198,
+    kTextWelcome = 199,
+};
+enum CardStates { kCardClosed = 0, kCardOpen = 1, kCardWide = 2 };
+enum PlayerFlags { kFlagControls = 0x1, kFlagFollowed = 0x10, kFlagBlocked = 0x100 };
+constexpr int kBacklogMeasureLines = 4;
+constexpr int kRoomClosedLeaves = 0x1;
+constexpr int kPlayerStateAfterRoom = 1025;
+constexpr int kGameSocketClosed = 0;
+constexpr int kGameSocketConnected = 256;
+constexpr const char* kPlaceholder = "PLAYER_ID";
+
+CTorvelString T(const char* text) { return CTorvelString(text); }
+
+CTorvelString Decimal(int value)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%d", value);
+    return CTorvelString(buffer);
+}
+
+void Show(CWidget* widget, int visible)
+{
+    if (widget) widget->SetVisible(visible ? 1 : 0);
+}
+
+void SetText(CWidget* widget, const CTorvelString& text)
+{
+    if (CTextWidget* t = CTextWidget::Cast(widget)) {
+        // Player and server texts are shown as typed: a colour code in them stays text.
+        t->SetTextFlags(t->GetTextFlags() | TE_TEXT_NO_COLOR_CODES);
+        t->SetText(text);
+    }
+}
+
+CQuorPlayerListItem* RecordOf(CWidget* widget)
+{
+    return widget ? reinterpret_cast<CQuorPlayerListItem*>(widget->GetUserData()) : nullptr;
+}
+
+void FreeRecord(CWidget* item)
+{
+    if (!item) return;
+    delete RecordOf(item);
+    item->SetUserData(0);
+}
+
+void AvatarsReply(void* menu, int kind, int index, int total, const CQuorGroupListItemArray*,
+                  const CQuorPlayerListItem* player, const char* image, int imageSize)
+{
+    static_cast<CQuorMenuState*>(menu)->OnChatAvatarsReply(kind, index, total, player, image,
+                                                           imageSize);
+}
+} // namespace
+
+uint32_t CQuorMenuState::ChatColour(const char* name, uint32_t fallback)
+{
+    uint32_t argb = fallback;
+    CQuorTheme* theme = m_application ? m_application->GetTheme() : nullptr;
+    if (theme && theme->GetColour(T(name), &argb) != 1) argb = fallback;
+    return argb;
+}
+
+int CQuorMenuState::HasId(int playerId)
+{
+    for (int i = 0; i < m_announcedPlayers.Count(); ++i)
+        if (m_announcedPlayers.At(i) == playerId) return 1;
+    return 0;
+}
+
+int CQuorMenuState::OnChatEntry(CQuorChatEntry* entry, int incoming)
+{
+    if (!entry || !m_pages) return 0;
+    CQuorNetworkSession* session = GetSession();
+    CQuorLobby* lobby = session ? session->GetLobby() : nullptr;
+    CQuorPlayer* player = lobby ? lobby->FindPlayer(entry->playerId) : nullptr;
+    if (!player) return 0;
+    const CTorvelString& name = player->name;
+    const uint32_t plain = ChatColour("chat_message_default", kChatDefaultColour);
+    const uint32_t own = ChatColour("chat_message_own", kChatOwnColour);
+    const uint32_t info = ChatColour("chat_info", kChatInfoColour);
+    const uint32_t highlight = ChatColour("chat_highlight", kChatHighlightColour);
+    CQuorLanguage* language = m_application ? m_application->GetLanguage() : nullptr;
+    // The pack's texts are patterns checked against the one name they are given.
+    auto named = [&](int number) {
+        return language ? language->Format(number, {name}) : CTorvelString();
+    };
+    const int hasName = !name.IsEmpty();
+    CTorvelString line;
+    uint32_t colour = info;
+    int notify = 0;
+    switch (entry->kind) {
+    case CQuorChatEntry::KIND_JOIN:
+        if (!incoming || !hasName) return 0;
+        line = named(kTextJoin);
+        break;
+    case CQuorChatEntry::KIND_LEAVE:
+        if (!incoming || !hasName) return 0;
+        line = named(kTextLeave);
+        notify = 1;
+        break;
+    case CQuorChatEntry::KIND_TEXT:
+        if (!hasName || entry->text.IsEmpty()) return 0;
+        line = CQuorLanguage::FormatText(T("%s: %s"), {name, entry->text});
+        m_chatOpened = 1;
+        colour = incoming ? plain : own;
+        notify = 1;
+        break;
+    case CQuorChatEntry::KIND_INFO:
+        if (entry->text.IsEmpty()) return 0;
+        line = entry->text;
+        break;
+    case CQuorChatEntry::KIND_REMATCH:
+        colour = highlight;
+        notify = 1;
+        if (!incoming) {
+            line = Text(kTextRematchSent);
+            break;
+        }
+        if (!hasName) return 0;
+        line = named(kTextRematchReceived);
+        if (CToggleButton* rematch =
+                CToggleButton::Cast(FindInPages("//chat_root//rematch-button")))
+            rematch->SetState(1);
+        break;
+    case CQuorChatEntry::KIND_PLAYER_LEFT:
+        if (!incoming || !hasName || HasId(entry->playerId)) return 0;
+        line = named(kTextPlayerLeft);
+        m_announcedPlayers.SetAt(m_announcedPlayers.Count(), entry->playerId);
+        notify = 1;
+        break;
+    default: return 0;
+    }
+    if (!line.IsEmpty()) {
+        CQuorChatLine chat;
+        chat.text = line;
+        chat.colour = colour;
+        m_chatLines.SetAt(m_chatLines.Count(), chat);
+        m_chatQueue.SetAt(m_chatQueue.Count(), m_chatLines.Count() - 1);
+    }
+    return notify;
+}
+
+void CQuorMenuState::OnChatMessage(CQuorChatEntry* entry, int incoming)
+{
+    if (!entry) return;
+    int taken = 0;
+    if (m_game && entry->kind == CQuorChatEntry::KIND_TEXT) taken = m_game->OnChatMessage(entry);
+    // Own entries were formatted when they were sent.
+    if (!incoming) return;
+    const int shown = OnChatEntry(entry, 1);
+    if (shown && !taken) {
+        CImageWidget* image = m_quorButton
+                                  ? CImageWidget::Cast(m_quorButton->FindChild(T("quor-image"), -1))
+                                  : nullptr;
+        CWidget* page = m_pages ? m_pages->GetCurrentPage() : nullptr;
+        if (IsOverlayVisible()) {
+            if (!page || page->GetName().Compare(T("chat_root")) != 0) {
+                if (image) image->StartFadeIn();
+            }
+        } else {
+            if (m_chatNotifier) {
+                m_chatNotifier->SetVisible(1);
+                m_notifierClock = 0.0f;
+            }
+            if (image) image->StartFadeIn();
+        }
+    }
+    if (entry->kind == CQuorChatEntry::KIND_JOIN) {
+        m_rematchPossible = 1;
+    } else if (entry->kind == CQuorChatEntry::KIND_LEAVE ||
+               entry->kind == CQuorChatEntry::KIND_PLAYER_LEFT) {
+        UpdateChatButtons(0);
+        m_rematchPossible = 0;
+    }
+}
+
+void CQuorMenuState::StepChatBacklog()
+{
+    if (!m_inRoom || !m_pages || !m_pages->IsVisible() || m_chatQueue.Count() == 0) return;
+    CRunningList* backlog = CRunningList::Cast(FindInPages("//chat_root//chat_backlog"));
+    CWidget* item = backlog ? backlog->GetItemTemplate() : nullptr;
+    if (!item) return;
+    const int index = m_chatQueue.At(0);
+    m_chatQueue.RemoveAt(0);
+    if (index < 0 || index >= m_chatLines.Count()) return;
+    const CQuorChatLine& line = m_chatLines.At(index);
+    CWidget* clone = item->Clone();
+    CTextWidget* text = CTextWidget::Cast(clone);
+    if (!text) {
+        if (clone) {
+            clone->Shutdown();
+            delete clone;
+        }
+        return;
+    }
+    CQuorUIFont* font = dynamic_cast<CQuorUIFont*>(text->GetFont());
+    if (CTorvelBitmapFont* bitmap = font ? font->GetFont() : nullptr) {
+        CRect measured{0, 0, text->GetWidth(),
+                       kBacklogMeasureLines * static_cast<int>(bitmap->GetLineHeight())};
+        // Measured as it is drawn: colour codes count as the characters they are.
+        bitmap->MeasureText(&measured, line.text, TE_TEXT_NO_COLOR_CODES);
+        CRect r = text->GetRect();
+        r.right = r.left + (measured.right - measured.left);
+        r.bottom = r.top + (measured.bottom - measured.top);
+        text->SetRect(r);
+    }
+    SetText(text, line.text);
+    text->SetColour(line.colour);
+    backlog->AddItem(text);
+}
+
+void CQuorMenuState::RefillChatQueue()
+{
+    if (CRunningList* backlog = CRunningList::Cast(FindInPages("//chat_root//chat_backlog")))
+        backlog->Clear();
+    m_chatQueue.Free();
+    for (int i = 0; i < m_chatLines.Count(); ++i) m_chatQueue.SetAt(i, i);
+}
+
+void CQuorMenuState::UpdateChatButtons(int show)
+{
+    CWidget* chat = FindInPages("chat_root");
+    if (!chat) return;
+    Show(chat->FindChild(T("rematch-button"), -1), show == 1 && m_rematchPossible);
+    Show(chat->FindChild(T("button_back"), -1), !IsGuest());
+}
+
+void CQuorMenuState::ShowRoomChat(int leaveIfEmpty)
+{
+    Show(m_chatNotifier, 0);
+    if (m_leavingRoom) return;
+    if (leaveIfEmpty == 1 && !m_chatOpened) {
+        ExitRoom();
+        return;
+    }
+    m_chatOpened = 1;
+    ShowPage(T("chat_root"), 1);
+}
+
+void CQuorMenuState::ResetChatExpand()
+{
+    CWidget* card = FindInPages("//chat_root//chat_expand_item");
+    if (card) {
+        Show(card->FindByPath(T("//chat_nastybuttons")), 0);
+        if (CToggleButton* arrow = CToggleButton::Cast(card->FindChild(T("arrow"), -1)))
+            arrow->SetState(0);
+    }
+    if (CWidget* area = FindInPages("//chat_root//chat_expand_slidearea")) area->SetTransparent(1);
+    if (CExpandable* expandable = CExpandable::Cast(card))
+        expandable->SetStateImmediate(kCardClosed);
+}
+
+void CQuorMenuState::ResetChatBacklog()
+{
+    m_rematchPossible = 0;
+    m_chatOpened = 0;
+    m_chatQueue.Free();
+    m_chatLines.Free();
+    if (CRunningList* backlog = CRunningList::Cast(FindInPages("//chat_root//chat_backlog")))
+        backlog->Clear();
+    UpdateChatButtons(0);
+}
+
+void CQuorMenuState::OnChatAvatarsReply(int, int index, int count,
+                                        const CQuorPlayerListItem* player, const char* image,
+                                        int imageSize)
+{
+    CInfiniteList* list =
+        CInfiniteList::Cast(FindInPages("//chat_root//chat_avatars_root//avatar_list"));
+    if (image) {
+        if (imageSize <= 0) return;
+        CWidget* item = nullptr;
+        for (int i = 0; i < m_chatAvatarItems.Size() && !item; ++i) {
+            CWidget* candidate = m_chatAvatarItems.GetAt(i).value;
+            CQuorPlayerListItem* record = RecordOf(candidate);
+            if (record && record->id == index) item = candidate;
+        }
+        CImageWidget* avatar =
+            item ? CImageWidget::Cast(item->FindChild(T("player_avatar"), -1)) : nullptr;
+        if (!avatar || !m_application) return;
+        char name[48];
+        std::snprintf(name, sizeof name, "player_avatar_icon_%d", index);
+        CTorvelSurface* surface = m_application->GetSurface(T(name));
+        if (!surface) {
+            surface = new CTorvelSurface;
+            if (CTorvelSurface::LoadFromMemory(surface, m_application, image,
+                                               static_cast<size_t>(imageSize), nullptr) != TE_OK) {
+                surface->Destroy();
+                delete surface;
+                return;
+            }
+            surface->CreateTexture(TE_GL_RGBA, TE_GL_UNSIGNED_BYTE, 0);
+            if (m_application->AddSurface(T(name), surface) != 1) {
+                surface->Destroy();
+                delete surface;
+                return;
+            }
+        }
+        avatar->SetImage(surface);
+        m_application->ReleaseSurface(&surface);
+        return;
+    }
+    if (!list) return;
+    list->SetItemCount(count);
+    list->Update(0.0f);
+    list->Update(0.0f);
+    if (!player) return;
+    if (!m_welcomeShown && count > 0) {
+        CQuorChatEntry welcome;
+        welcome.kind = CQuorChatEntry::KIND_INFO;
+        welcome.text = Text(kTextWelcome);
+        welcome.playerId = m_game ? m_game->GetOwnPlayerId() : -1;
+        OnChatEntry(&welcome, 0);
+        m_welcomeShown = 1;
+    }
+    // The index is the server's: only an item already loaded takes the record.
+    const int slot = m_chatAvatarItems.Find(index);
+    CWidget* item = slot >= 0 ? m_chatAvatarItems.GetAt(slot).value : nullptr;
+    if (item && !item->GetUserData())
+        item->SetUserData(reinterpret_cast<TorvelContext>(new CQuorPlayerListItem(*player)));
+}
+
+void CQuorMenuState::FillChatCard(CWidget* card, CQuorPlayerListItem* record)
+{
+    auto find = [&](const char* name) { return card->FindChild(T(name), -1); };
+    SetText(find("player_name"), record->name);
+    SetText(find("player_score"), Decimal(record->nested[2]));
+    SetText(find("player_rank"), Decimal(record->nested[1]));
+    SetText(find("player_followers"),
+            CQuorLanguage::FormatText(T("%d/%d"), {record->followers, record->followers2}));
+    SetText(find("player_location"), record->location);
+    SetText(find("player_comment"), record->comment);
+    if (CWebButton* report = CWebButton::Cast(find("button-report"))) {
+        // Every fill starts from the layout's own address, so no earlier id or digit
+        // elsewhere in it is taken for the placeholder.
+        if (report->GetURL().Find(T(kPlaceholder)) >= 0) m_chatReportUrl = report->GetURL();
+        const CTorvelString& url = m_chatReportUrl;
+        const CTorvelString id = Decimal(record->id);
+        const int at = url.Find(T(kPlaceholder));
+        if (at >= 0) {
+            CTorvelString filled(url, 0, at);
+            filled.Append(id);
+            const int rest = at + CTorvelString(kPlaceholder).Length();
+            filled.Append(CTorvelString(url, rest, url.Length() - rest));
+            report->SetURL(filled);
+        }
+        m_playerIdPlaceholder = id;
+    }
+    const int controls = (record->flags & kFlagControls) != 0;
+    const int followed = (record->flags & kFlagFollowed) != 0;
+    Show(find("player_status"), controls);
+    Show(find("player_invite_button"), controls);
+    Show(find("button_follow"), !followed);
+    Show(find("text_follow"), !followed);
+    Show(find("button_gift"), followed);
+    Show(find("text_gift"), followed);
+    if (CWidget* nasty = card->FindByPath(T("//chat_nastybuttons"))) {
+        Show(nasty->FindChild(T("button_unfollow"), -1), followed);
+        Show(nasty->FindChild(T("text_unfollow"), -1), followed);
+        if (CToggleButton* block = CToggleButton::Cast(nasty->FindChild(T("button_block"), -1)))
+            block->SetState((record->flags & kFlagBlocked) ? 1 : 0);
+    }
+}
+
+// --- room view ----------------------------------------------------------------------------
+
+void CQuorMenuState::OnRoomEntered()
+{
+    m_inRoom = 1;
+    m_welcomeShown = 0;
+    SetMenuOpen(0);
+    UpdateStartScreen();
+    m_leavingRoom = 0;
+    m_rematchAsked = 0;
+    m_announcedPlayers.Free();
+    if (CInfiniteList* list =
+            CInfiniteList::Cast(FindInPages("//chat_root//chat_avatars_root//avatar_list"))) {
+        list->RequestReload();
+        list->SetItemCount(0);
+    }
+    if (CToggleButton* rematch = CToggleButton::Cast(FindInPages("//chat_root//rematch-button")))
+        rematch->SetState(0);
+    if (m_bubbleJoin) m_bubbleJoin->SetVisible(0);
+    m_joinSuppressed = 1;
+    m_joinPending = 0;
+    if (m_pages) {
+        m_pages->ClearHistory();
+        m_pages->Navigate(T("startscreen_root"));
+        m_pages->Navigate(T("chat_root"));
+    }
+    if (CQuorHallixApplication* hallix = Hallix())
+        hallix->SendChatNotice(CQuorChatEntry::KIND_JOIN);
+    m_rematchPossible = 1;
+}
+
+void CQuorMenuState::ExitRoom()
+{
+    if (!m_inRoom) {
+        ShowRootPage();
+        return;
+    }
+    m_leavingRoom = 1;
+    m_rematchAsked = 0;
+    CQuorNetworkSession* session = GetSession();
+    CQuorLobby* lobby = session ? session->GetLobby() : nullptr;
+    if (lobby && m_application) {
+        CTorvelIntArray ids, ranks;
+        const int own = session->GetOwnPlayerId();
+        for (int i = 0; i < lobby->Count(); ++i) {
+            CQuorPlayer* player = lobby->At(i);
+            if (!player) continue;
+            ids.SetAt(ids.Count(), player->id);
+            ranks.SetAt(ranks.Count(), player->id == own ? lobby->Count() : 1);
+        }
+        m_application->ReportMatchResult(ids, ranks, 1);
+    }
+    if (m_application) m_application->EndMatch(0, 0);
+    if (!m_pages) return;
+    const int guest = IsGuest();
+    const char* root = guest ? "loginscreen_root" : "startscreen_root";
+    m_pages->Navigate(T(guest ? ":back:loginscreen_root" : ":back:startscreen_root"));
+    CWidget* page = m_pages->GetCurrentPage();
+    if (!page || page->GetName().Compare(T(root)) != 0) {
+        m_pages->ClearHistory();
+        m_pages->Navigate(T(root));
+    }
+}
+
+void CQuorMenuState::OnRoomLeft()
+{
+    m_inRoom = 0;
+    m_welcomeShown = 0;
+    ResetChatExpand();
+    UpdateStartScreen();
+    m_announcedPlayers.Free();
+    if (CInfiniteList* list =
+            CInfiniteList::Cast(FindInPages("//chat_root//chat_avatars_root//avatar_list"))) {
+        list->RequestReload();
+        list->SetItemCount(0);
+    }
+    Show(m_bubbleReturn, 0);
+    Show(m_chatNotifier, 0);
+    SetMenuOpen(0);
+    if (m_pages) m_pages->Navigate(T(IsGuest() ? "loginscreen_root" : "startscreen_root"));
+    if (m_game) m_game->SessionEnd();
+}
+
+void CQuorMenuState::OnRoomClosed(int value)
+{
+    if (!(value & kRoomClosedLeaves)) return;
+    OnRoomLeft();
+    if (CQuorNetworkSession* session = GetSession())
+        session->SendPlayerState(kPlayerStateAfterRoom);
+}
+
+void CQuorMenuState::OnGameSocketState(int state)
+{
+    if (!m_game) return;
+    if (state == kGameSocketClosed) {
+        ExitRoom();
+        m_game->SessionEnd();
+        m_inRoom = 0;
+    } else if (state == kGameSocketConnected) {
+        ResetChatBacklog();
+    }
+}
+
+// --- actions ------------------------------------------------------------------------------
+
+using H = CQuorMenuState::Handlers;
+
+int CQuorMenuState::RunAction(const char* name, CWidget* sender)
+{
+    return name ? H::Run(this, name, sender) : 0;
+}
+
+int H::ChatSend(CWidget*, TorvelContext context)
+{
+    CQuorMenuState* menu = Menu(context);
+    Show(menu->m_bubbleChat, 0);
+    CQuorStats* stats = menu->m_application ? menu->m_application->GetStats() : nullptr;
+    if (stats && !stats->Find(T("__Quor_ChatMessageSent"))) {
+        stats->Add(T("__Quor_ChatMessageSent"))->SetBool(1);
+        stats->Save();
+    }
+    CTextWidget* field = CTextWidget::Cast(menu->FindInPages("//chat_root//chat_textfield"));
+    if (!field || field->GetText().IsEmpty()) return 1;
+    const CTorvelString text = field->GetText();
+    field->SetText(CTorvelString());
+    if (CQuorHallixApplication* hallix = menu->Hallix())
+        hallix->SendChatMessage(text, CQuorChatEntry::KIND_TEXT);
+    return 1;
+}
+
+int H::ChatTextfieldChanged(CWidget*, TorvelContext context)
+{
+    CQuorMenuState* menu = Menu(context);
+    CQuorStats* stats = menu->m_application ? menu->m_application->GetStats() : nullptr;
+    if (stats && !stats->Find(T("__Quor_ChatMessageSent"))) Show(menu->m_bubbleChat, 1);
+    return 1;
+}
+
+int H::StartChangePageChat(CWidget*, TorvelContext context)
+{
+    CQuorMenuState* menu = Menu(context);
+    CQuorHallixApplication* hallix = menu->Hallix();
+    if (!menu->m_inRoom || (hallix && hallix->IsResultReported())) return 1;
+    CQuorStats* stats = menu->m_application ? menu->m_application->GetStats() : nullptr;
+    if (!stats || stats->Find(T("__Quor_StartChangePageChat"))) return 1;
+    stats->Add(T("__Quor_StartChangePageChat"))->SetBool(1);
+    stats->Save();
+    Show(menu->m_bubbleReturn, 1);
+    return 1;
+}
+
+int H::ChatExit(CWidget*, TorvelContext context)
+{
+    Menu(context)->ExitRoom();
+    return 1;
+}
+
+int H::ChatRematch(CWidget*, TorvelContext context)
+{
+    CQuorMenuState* menu = Menu(context);
+    if (menu->m_application) menu->m_application->EndMatch(1, 0);
+    menu->m_rematchAsked = 1;
+    return 1;
+}
+
+int H::ShowChatAvatars(CWidget*, TorvelContext context)
+{
+    CQuorMenuState* menu = Menu(context);
+    if (CQuorNetworkSession* session = menu->GetSession())
+        session->RequestChatAvatars(AvatarsReply, menu);
+    return 1;
+}
+
+int H::LoadChatItem(CWidget* sender, TorvelContext context)
+{
+    CQuorMenuState* menu = Menu(context);
+    CInfiniteList* list =
+        CInfiniteList::Cast(menu->FindInPages("//chat_root//chat_avatars_root//avatar_list"));
+    if (!sender || !list) return 1;
+    const int index = list->GetLoadingIndex(sender);
+    if (index >= 0) menu->m_chatAvatarItems.Get(index) = sender;
+    return 1;
+}
+
+int H::UnloadChatItem(CWidget* sender, TorvelContext context)
+{
+    CQuorMenuState* menu = Menu(context);
+    if (!sender) return 1;
+    for (int i = 0; i < menu->m_chatAvatarItems.Size(); ++i) {
+        if (menu->m_chatAvatarItems.GetAt(i).value != sender) continue;
+        menu->m_chatAvatarItems.Remove(menu->m_chatAvatarItems.GetAt(i).key);
+        break;
+    }
+    // The card must not keep the record this item frees.
+    CQuorPlayerListItem* record = RecordOf(sender);
+    CWidget* card = menu->FindInPages("//chat_root//chat_expand_item");
+    if (card && record && RecordOf(card) == record) card->SetUserData(0);
+    FreeRecord(sender);
+    return 1;
+}
+
+int H::ExpandChatItem(CWidget* sender, TorvelContext context)
+{
+    CQuorMenuState* menu = Menu(context);
+    CExpandable* card = CExpandable::Cast(menu->FindInPages("//chat_root//chat_expand_item"));
+    CWidget* avatars = menu->FindInPages("//chat_root//chat_avatars_root");
+    CWidget* area = menu->FindInPages("//chat_root//chat_expand_slidearea");
+    if (!card || !avatars || !area) return 1;
+    const int open = card->GetState() <= kCardClosed;
+    if (open && sender) {
+        CWidget* item = sender->GetParent();
+        CQuorPlayerListItem* record = RecordOf(item);
+        if (record) {
+            CImageWidget* from = CImageWidget::Cast(sender->FindChild(T("player_avatar"), -1));
+            if (!from && CImageWidget::Cast(sender) &&
+                sender->GetName().Compare(T("player_avatar")) == 0)
+                from = CImageWidget::Cast(sender);
+            CImageWidget* to = CImageWidget::Cast(card->FindChild(T("player_avatar"), -1));
+            if (from && to) to->SetImage(from->GetImage());
+            card->SetUserData(reinterpret_cast<TorvelContext>(record));
+            menu->FillChatCard(card, record);
+        }
+    }
+    Show(card->FindByPath(T("//chat_nastybuttons")), 0);
+    if (CToggleButton* arrow = CToggleButton::Cast(card->FindChild(T("arrow"), -1)))
+        arrow->SetState(0);
+    area->SetTransparent(open ? 0 : 1);
+    card->SetState(open ? kCardOpen : kCardClosed);
+    return 1;
+}
+
+int H::ChatEndExpand(CWidget*, TorvelContext context)
+{
+    CQuorMenuState* menu = Menu(context);
+    CExpandable* card = CExpandable::Cast(menu->FindInPages("//chat_root//chat_expand_item"));
+    if (card && card->GetState() < kCardWide) Show(card->FindByPath(T("//chat_nastybuttons")), 0);
+    return 1;
+}
+
+int H::ExpandChatNastybuttons(CWidget*, TorvelContext context)
+{
+    CQuorMenuState* menu = Menu(context);
+    CExpandable* card = CExpandable::Cast(menu->FindInPages("//chat_root//chat_expand_item"));
+    if (!card) return 0;
+    if (card->GetState() == kCardOpen) {
+        Show(card->FindByPath(T("//chat_nastybuttons")), 1);
+        card->SetState(kCardWide);
+    } else if (card->GetState() == kCardWide) {
+        card->SetState(kCardOpen);
+    }
+    return 1;
+}
+
+int H::BlockChat(CWidget* sender, TorvelContext context)
+{
+    CQuorMenuState* menu = Menu(context);
+    CToggleButton* toggle = CToggleButton::Cast(sender);
+    CWidget* card = menu->FindInPages("//chat_root//chat_expand_item");
+    CQuorPlayerListItem* record = RecordOf(card);
+    if (!toggle || !record) return 0;
+    if (CQuorNetworkSession* session = menu->GetSession()) {
+        session->BlockUser(record->id, toggle->GetState());
+        CQuorLanguage* language =
+            menu->m_application ? menu->m_application->GetLanguage() : nullptr;
+        if (language)
+            menu->ShowStatusMessage(language->Format(
+                toggle->GetState() == 1 ? kTextBlocked : kTextUnblocked, {record->name}));
+    }
+    record->flags ^= kFlagBlocked;
+    return 1;
+}
+
+void H::UpdateChatLine(CQuorMenuState* menu) { menu->StepChatBacklog(); }
+
+void H::RefillChat(CQuorMenuState* menu, int, int, const CTorvelString&)
+{
+    menu->RefillChatQueue();
+}

@@ -1,0 +1,346 @@
+// The room chat on the real pages: after a guest login the test puts two players in the
+// session's room list and enters the room as the application does when a match starts;
+// then it feeds chat entries and checks the lines, colours, backlog, notifier, player card
+// and texts from a hostile language pack.
+#include "engine/graphics/TorvelBitmapFont.h"
+#include "platform/application/QuorLanguage.h"
+#include "platform/application/QuorUIFont.h"
+#include "platform/application/lobby/QuorLobby.h"
+#include "platform/ui/layouts/InfiniteList.h"
+#include "platform/ui/layouts/RunningList.h"
+#include "platform/ui/widgets/Expandable.h"
+#include "platform/ui/widgets/ToggleButton.h"
+#include "platform/ui/widgets/WebButton.h"
+#include "tests/platform/frontend/MenuFixture.h"
+
+#include <algorithm>
+
+using namespace menu_fixture;
+
+namespace {
+constexpr int kPeerId = 7001;
+constexpr int kStrangerId = 7999;
+
+CTorvelString Wide(const std::string& text) { return CTorvelString(text.c_str()); }
+
+// How many colours a sparse sample of the frame holds: a blank page has one or two.
+int Distinct(const std::vector<uint32_t>& pixels)
+{
+    std::vector<uint32_t> seen;
+    for (size_t i = 0; i < pixels.size() && seen.size() < 64; i += 97)
+        if (std::find(seen.begin(), seen.end(), pixels[i]) == seen.end()) seen.push_back(pixels[i]);
+    return static_cast<int>(seen.size());
+}
+
+class ChatDisplay : public MenuFixture {
+protected:
+    void SetUp() override
+    {
+        MenuDisplay::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        CWidget* guest = nullptr;
+        ASSERT_TRUE(Run([&] {
+            guest =
+                Menu() ? Menu()->FindInPages("//loginscreen_choices//guest_login_button") : nullptr;
+            return Page() == "loginscreen_root" && guest && guest->IsVisible() &&
+                   !Menu()->IsLoading();
+        }));
+        Tap(guest);
+        ASSERT_TRUE(Run([&] { return Menu()->IsLoggedIn() && !Menu()->IsLoading(); }));
+        menu = Menu();
+        session = menu->GetSession();
+        ASSERT_NE(nullptr, session);
+        ownId = session->GetOwnPlayerId();
+        char name[32];
+        std::snprintf(name, sizeof name, "Guest%d", ownId);
+        ownName = name;
+    }
+
+    // The room as the session keeps it when a match starts: the player and one peer.
+    void EnterRoom()
+    {
+        CQuorLobby* lobby = session->GetLobby();
+        ASSERT_NE(nullptr, lobby);
+        lobby->DeleteAll();
+        for (auto [id, name] : {std::pair<int, const char*>{ownId, ownName.c_str()},
+                                std::pair<int, const char*>{kPeerId, "Peer"}}) {
+            auto* player = new CQuorPlayer;
+            player->id = id;
+            player->name = Wide(name);
+            ASSERT_EQ(1, lobby->AddPlayer(player));
+        }
+        menu->OnRoomEntered();
+        ASSERT_TRUE(menu->IsInRoom());
+        ASSERT_EQ("chat_root", Page());
+    }
+    int Feed(int kind, int incoming, int sender, const char* text)
+    {
+        CQuorChatEntry entry;
+        entry.kind = kind;
+        entry.playerId = sender;
+        entry.text = Wide(text);
+        return menu->OnChatEntry(&entry, incoming);
+    }
+    void Receive(int kind, int sender, const char* text)
+    {
+        CQuorChatEntry entry;
+        entry.kind = kind;
+        entry.playerId = sender;
+        entry.text = Wide(text);
+        menu->OnChatMessage(&entry, 1);
+    }
+    CRunningList* Backlog()
+    {
+        return CRunningList::Cast(menu->FindInPages("//chat_root//chat_backlog"));
+    }
+    std::vector<CTextWidget*> BacklogItems()
+    {
+        std::vector<CTextWidget*> items;
+        CRunningList* list = Backlog();
+        if (!list) return items;
+        for (int i = 0; i < list->GetChildren().Count(); ++i)
+            if (CTextWidget* t = CTextWidget::Cast(list->GetChildren().At(i))) items.push_back(t);
+        return items;
+    }
+    bool NotifierShown()
+    {
+        CWidget* notifier = menu->Find("//quor_button_root//chat-notifier");
+        return notifier && notifier->IsVisible();
+    }
+    // A pack "zz" whose every chat text is the given one, made the current language.
+    void UseLanguage(const std::string& text)
+    {
+        std::string source = "NAME=Hostile\r\nCODE=zz\r\nFLAGS=\r\nSPECIAL_CHARS=0\r\n";
+        for (int n : {40, 41, 180, 181, 182, 183, 198, 199})
+            source += std::to_string(n) + "=" + text + "\r\n";
+        std::string utf16;
+        for (char c : source) {
+            utf16.push_back(c);
+            utf16.push_back('\0');
+        }
+        const std::string pack = CQuorTestServer::MakePack({{"lang/zz.txt", utf16}});
+        std::ofstream(fs::path(Scratch()) / "exe" / "quorlanguage_zz.tvp", std::ios::binary)
+            << pack;
+        CQuorLanguage* language = app->GetLanguage();
+        ASSERT_NE(nullptr, language);
+        if (!language->IsPackKnown(Wide("zz"))) {
+            ASSERT_EQ(TE_OK, language->AddPack(Wide("zz")));
+        }
+        language->ReloadPackHeader(Wide("zz"));
+        ASSERT_EQ(TE_OK, language->LoadStrings(Wide("zz")));
+        ASSERT_EQ(text, Narrow(language->GetString(180)));
+    }
+
+    CQuorMenuState* menu = nullptr;
+    CQuorNetworkSession* session = nullptr;
+    int ownId = 0;
+    std::string ownName;
+};
+} // namespace
+
+TEST_F(ChatDisplay, EachKindGivesItsLineColourAndNotification)
+{
+    EnterRoom();
+    const uint32_t plain = CQuorMenuState::kChatDefaultColour;
+    const uint32_t own = CQuorMenuState::kChatOwnColour;
+    const uint32_t info = CQuorMenuState::kChatInfoColour;
+    const uint32_t highlight = CQuorMenuState::kChatHighlightColour;
+    const std::string me = ownName;
+    const struct {
+        const char* what;
+        int kind, incoming, sender;
+        const char* text;
+        std::string line; // empty: no line
+        uint32_t colour;
+        int notifies;
+    } rows[] = {
+        {"a join", 0, 1, kPeerId, "", "Peer joined the room.", info, 0},
+        {"an own join notice", 0, 0, 0, "", "", 0, 0},
+        {"a leave", 1, 1, kPeerId, "", "Peer left the room.", info, 1},
+        {"a message", 2, 1, kPeerId, "hi", "Peer: hi", plain, 1},
+        {"an own message", 2, 0, 0, "yo", me + ": yo", own, 1},
+        {"an empty message", 2, 1, kPeerId, "", "", 0, 0},
+        {"a stranger's message", 2, 1, kStrangerId, "hi", "", 0, 0},
+        {"an info line", 3, 0, 0, "Hello there", "Hello there", info, 0},
+        {"an empty info line", 3, 0, 0, "", "", 0, 0},
+        {"a rematch offer", 4, 1, kPeerId, "", "Peer wants a rematch!", highlight, 1},
+        {"an own rematch offer", 4, 0, 0, "", "You asked for a rematch.", highlight, 1},
+        {"a player who left", 5, 1, kPeerId, "", "Peer left the match.", info, 1},
+        {"the same player again", 5, 1, kPeerId, "", "", 0, 0},
+        {"an own left notice", 5, 0, 0, "", "", 0, 0},
+        {"an unknown kind", 9, 1, kPeerId, "hi", "", 0, 0},
+    };
+    for (const auto& row : rows) {
+        const int before = menu->GetChatLines().Count();
+        const int sender = row.sender ? row.sender : ownId;
+        EXPECT_EQ(row.notifies, Feed(row.kind, row.incoming, sender, row.text)) << row.what;
+        const int added = menu->GetChatLines().Count() - before;
+        ASSERT_EQ(row.line.empty() ? 0 : 1, added) << row.what;
+        if (!added) continue;
+        const CQuorChatLine& line = menu->GetChatLines().At(before);
+        EXPECT_EQ(row.line, Narrow(line.text)) << row.what;
+        EXPECT_EQ(row.colour, line.colour) << row.what;
+    }
+    CToggleButton* rematch = CToggleButton::Cast(menu->FindInPages("//chat_root//rematch-button"));
+    ASSERT_NE(nullptr, rematch);
+    EXPECT_EQ(1, rematch->GetState()) << "an offer received sets the rematch toggle";
+    EXPECT_TRUE(menu->HasId(kPeerId));
+    EXPECT_TRUE(menu->IsChatOpened());
+}
+
+TEST_F(ChatDisplay, AnOwnMessageIsShownOnceInTheOwnColour)
+{
+    EnterRoom();
+    menu->ShowRoomChat(0);
+    CTextWidget* field = CTextWidget::Cast(menu->FindInPages("//chat_root//chat_textfield"));
+    ASSERT_NE(nullptr, field);
+    field->SetText(Wide("hello"));
+    const int before = menu->GetChatLines().Count();
+    EXPECT_EQ(1, menu->RunAction("chat_send", nullptr));
+    EXPECT_TRUE(field->GetText().IsEmpty());
+    // The session hands a sent entry back with incoming 0; it adds nothing.
+    CQuorChatEntry echo;
+    echo.kind = CQuorChatEntry::KIND_TEXT;
+    echo.playerId = ownId;
+    echo.text = Wide("hello");
+    menu->OnChatMessage(&echo, 0);
+    ASSERT_EQ(before + 1, menu->GetChatLines().Count());
+    EXPECT_EQ(ownName + ": hello", Narrow(menu->GetChatLines().At(before).text));
+    EXPECT_EQ(CQuorMenuState::kChatOwnColour, menu->GetChatLines().At(before).colour);
+    CQuorStats::Value* sent = app->GetStats()->Find(Wide("__Quor_ChatMessageSent"));
+    ASSERT_NE(nullptr, sent);
+    EXPECT_EQ(1, sent->boolValue);
+}
+
+TEST_F(ChatDisplay, TheBacklogTakesOneLineAFrameAndShowsColourCodesAsTyped)
+{
+    EnterRoom();
+    menu->ShowRoomChat(0);
+    ASSERT_TRUE(menu->GetPageView()->IsVisible());
+    ASSERT_NE(nullptr, Backlog());
+    const size_t before = BacklogItems().size();
+    const char* coloured = "$COLOR=0xFF00FF00green";
+    Receive(2, kPeerId, "first");
+    Receive(2, kPeerId, coloured);
+    Receive(2, kPeerId, "third");
+    EXPECT_FALSE(NotifierShown()) << "the chat is open";
+    const std::string expected[] = {"Peer: first", std::string("Peer: ") + coloured, "Peer: third"};
+    for (size_t i = 0; i < 3; ++i) {
+        menu->Update(0.0f);
+        std::vector<CTextWidget*> items = BacklogItems();
+        ASSERT_EQ(before + i + 1, items.size()) << "one line a frame";
+        CTextWidget* item = items.back();
+        EXPECT_EQ(expected[i], Narrow(item->GetText()));
+        EXPECT_EQ(CQuorMenuState::kChatDefaultColour, item->GetColour());
+        EXPECT_NE(0, item->GetTextFlags() & TE_TEXT_NO_COLOR_CODES) << "drawn as typed";
+    }
+    EXPECT_EQ(0, menu->GetChatQueueCount());
+    // The coloured line is measured with its code as characters: wider than without it.
+    CTextWidget* line = BacklogItems()[before + 1];
+    CQuorUIFont* font = dynamic_cast<CQuorUIFont*>(line->GetFont());
+    ASSERT_NE(nullptr, font);
+    const int stripped = (int)font->GetFont()->MeasureWidth(Wide("Peer: green"), 0);
+    EXPECT_GT(line->GetWidth(), stripped + 20);
+    Frames(30);
+    const std::vector<uint32_t> frame = Capture("chat_backlog.png");
+    EXPECT_GT(Distinct(frame), 8);
+    // With the overlay on the chat the dots stay away; closed, a message shows them.
+    menu->SetMenuOpen(0);
+    Receive(0, kPeerId, "");
+    EXPECT_FALSE(NotifierShown()) << "a join notice does not notify";
+    EXPECT_TRUE(menu->IsRematchPossible());
+    Receive(2, kPeerId, "are you there?");
+    EXPECT_TRUE(NotifierShown());
+    menu->ShowRoomChat(0);
+    EXPECT_FALSE(NotifierShown());
+    EXPECT_EQ("chat_root", Page());
+}
+
+TEST_F(ChatDisplay, HostileLanguageTextsNeitherCrashNorGrow)
+{
+    EnterRoom();
+    const char* const texts[] = {"%n",   "%s%s%s%s%s%s", "%999999d",
+                                 "none", "%d %d %x %p",  "%%s %s %-99999s"};
+    for (const char* text : texts) {
+        UseLanguage(text);
+        if (HasFatalFailure()) return;
+        const int before = menu->GetChatLines().Count();
+        Feed(0, 1, kPeerId, "");
+        Feed(1, 1, kPeerId, "");
+        Feed(4, 1, kPeerId, "");
+        Feed(4, 0, ownId, "");
+        menu->OnRoomEntered(); // forgets who was announced
+        Feed(5, 1, kPeerId, "");
+        for (int i = before; i < menu->GetChatLines().Count(); ++i)
+            EXPECT_LT(menu->GetChatLines().At(i).text.Length(), 64) << text;
+        EXPECT_EQ(before + 5, menu->GetChatLines().Count()) << text;
+    }
+}
+
+TEST_F(ChatDisplay, TheCardFollowsThePressedAvatarAndForgetsAnUnloadedRecord)
+{
+    EnterRoom();
+    menu->ShowRoomChat(0);
+    Frames(5);
+    CInfiniteList* avatars =
+        CInfiniteList::Cast(menu->FindInPages("//chat_root//chat_avatars_root//avatar_list"));
+    ASSERT_NE(nullptr, avatars);
+    CQuorPlayerListItem first, second;
+    first.id = 5551;
+    first.name = Wide("Alpha");
+    first.flags = 0x10;
+    first.nested[1] = 3;
+    first.nested[2] = 1200;
+    second.id = 5552;
+    second.name = Wide("Beta");
+    second.flags = 0x100;
+    menu->OnChatAvatarsReply(256, 0, 2, &first, nullptr, 0);
+    menu->OnChatAvatarsReply(256, 1, 2, &second, nullptr, 0);
+    menu->OnChatAvatarsReply(256, 7, 2, &second, nullptr, 0); // no such item: nothing
+    std::vector<CWidget*> items;
+    for (int i = 0; i < avatars->GetChildren().Count(); ++i)
+        if (CWidget* w = avatars->GetChildren().At(i); w && w->GetUserData()) items.push_back(w);
+    ASSERT_EQ(2u, items.size());
+    // The welcome line came with the first player.
+    EXPECT_EQ("Welcome to the game room! Say hello to your opponent.",
+              Narrow(menu->GetChatLines().At(menu->GetChatLines().Count() - 1).text));
+    CExpandable* card = CExpandable::Cast(menu->FindInPages("//chat_root//chat_expand_item"));
+    CWebButton* report = CWebButton::Cast(menu->FindInPages("//chat_root//button-report"));
+    ASSERT_NE(nullptr, card);
+    ASSERT_NE(nullptr, report);
+    auto press = [&](CWidget* item) {
+        return menu->RunAction("expand_chat_item", item->FindChild(Wide("avatar_button"), -1));
+    };
+    auto record = [&](CWidget* w) {
+        return reinterpret_cast<CQuorPlayerListItem*>(w->GetUserData());
+    };
+    CWidget* alpha = record(items[0])->id == first.id ? items[0] : items[1];
+    CWidget* beta = alpha == items[0] ? items[1] : items[0];
+    EXPECT_EQ(1, press(alpha));
+    EXPECT_EQ(record(alpha), record(card));
+    EXPECT_EQ("Alpha",
+              Narrow(CTextWidget::Cast(card->FindChild(Wide("player_name"), -1))->GetText()));
+    EXPECT_EQ("1200",
+              Narrow(CTextWidget::Cast(card->FindChild(Wide("player_score"), -1))->GetText()));
+    EXPECT_EQ("3", Narrow(CTextWidget::Cast(card->FindChild(Wide("player_rank"), -1))->GetText()));
+    EXPECT_NE(std::string::npos, Narrow(report->GetURL()).find("player=5551&"));
+    press(alpha); // closes
+    EXPECT_EQ(1, press(beta));
+    const std::string url = Narrow(report->GetURL());
+    EXPECT_NE(std::string::npos, url.find("player=5552&")) << url;
+    EXPECT_EQ(std::string::npos, url.find("5551")) << url;
+    EXPECT_EQ("5552", Narrow(menu->GetPlayerIdPlaceholder()));
+    CToggleButton* block =
+        CToggleButton::Cast(menu->FindInPages("//chat_root//chat_nastybuttons//button_block"));
+    ASSERT_NE(nullptr, block);
+    EXPECT_EQ(1, block->GetState()) << "Beta is blocked";
+    block->SetState(0);
+    EXPECT_EQ(1, menu->RunAction("block_chat", block));
+    EXPECT_EQ(0, record(beta)->flags & 0x100);
+    EXPECT_TRUE(Run([&] { return server.Received(76) == 1; })) << "the block reaches the server";
+    // Leaving the room unloads the avatars; the card lets go of the freed record.
+    menu->OnRoomLeft();
+    Frames(3);
+    EXPECT_EQ(0u, card->GetUserData());
+    EXPECT_EQ(0, menu->RunAction("block_chat", block));
+}

@@ -341,11 +341,8 @@ int CQuorMenuState::Rebuild(int resize, int width, int height)
     m_tree = nullptr;
     m_pages = nullptr;
     ClearPage();
+    // The layout load takes the old tree and frees it.
     const int loaded = LoadMenuLayout(old);
-    if (old) {
-        old->Shutdown();
-        delete old;
-    }
     if (m_pages) {
         CTextWidget* bubble =
             CTextWidget::Cast(m_pages->FindByPath(T("//bubble_join//bubble-text")));

@@ -182,8 +182,19 @@ int CQuorMenuState::LoadMenuLayout(CWidget* oldTree)
         m_playerIdPlaceholder = CTorvelString("PLAYER_ID");
         return 1;
     }
+    // The builder takes the old tree's widgets over and frees the rest of it; where no build
+    // is made the old tree is freed here, so the caller never frees it.
+    auto dropOld = [&] {
+        if (!oldTree) return;
+        oldTree->Shutdown();
+        delete oldTree;
+        oldTree = nullptr;
+    };
     ITorvelGraphicsContext* context = m_application ? m_application->GetGraphicsContext() : nullptr;
-    if (!context) return TE_ERR_NOT_FOUND;
+    if (!context) {
+        dropOld();
+        return TE_ERR_NOT_FOUND;
+    }
     if (!m_actions) m_actions = new UIActionList;
     UIActionRegistry registry;
     registry.SetSequenceList(m_actions);
@@ -198,6 +209,8 @@ int CQuorMenuState::LoadMenuLayout(CWidget* oldTree)
     CWidget* tree = nullptr;
     if (loader.Load(CTorvelString(kLayout)) == 1)
         tree = loader.Build(context->GetWidth(), context->GetHeight(), oldTree);
+    else
+        dropOld();
     loader.Release();
     registry.Clear();
     if (!tree) return TE_ERR_NOT_FOUND;

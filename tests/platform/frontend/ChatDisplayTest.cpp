@@ -9,6 +9,7 @@
 #include "platform/ui/layouts/InfiniteList.h"
 #include "platform/ui/layouts/RunningList.h"
 #include "platform/ui/widgets/Expandable.h"
+#include "platform/ui/widgets/TextWidget.h"
 #include "platform/ui/widgets/ToggleButton.h"
 #include "platform/ui/widgets/WebButton.h"
 #include "tests/platform/frontend/MenuFixture.h"
@@ -36,7 +37,7 @@ class ChatDisplay : public MenuFixture {
 protected:
     void SetUp() override
     {
-        MenuDisplay::SetUp();
+        MenuFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         CWidget* guest = nullptr;
         ASSERT_TRUE(Run([&] {
@@ -343,4 +344,22 @@ TEST_F(ChatDisplay, TheCardFollowsThePressedAvatarAndForgetsAnUnloadedRecord)
     Frames(3);
     EXPECT_EQ(0u, card->GetUserData());
     EXPECT_EQ(0, menu->RunAction("block_chat", block));
+}
+
+TEST_F(ChatDisplay, AResizeRebuildsTheBacklogLineByLine)
+{
+    EnterRoom();
+    menu->ShowRoomChat(0);
+    for (const char* text : {"one", "two", "three"}) Receive(2, kPeerId, text);
+    for (int i = 0; i < 3; ++i) menu->Update(0.0f);
+    ASSERT_EQ(3u, BacklogItems().size());
+    EXPECT_EQ(1, menu->OnResize(800, 480));
+    EXPECT_EQ("chat_root", Page());
+    EXPECT_TRUE(menu->GetPageView()->IsVisible());
+    EXPECT_EQ(3, menu->GetChatQueueCount());
+    for (int i = 0; i < 3; ++i) menu->Update(0.0f);
+    std::vector<CTextWidget*> items = BacklogItems();
+    ASSERT_EQ(3u, items.size()) << "each line once";
+    EXPECT_EQ("Peer: one", Narrow(items[0]->GetText()));
+    EXPECT_EQ("Peer: three", Narrow(items[2]->GetText()));
 }

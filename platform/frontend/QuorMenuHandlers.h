@@ -21,7 +21,10 @@ struct CQuorMenuState::Handlers {
 
     // Steps of the frame that belong to pages still to come.
     static void UpdateDataPacks(CQuorMenuState* menu, float seconds);
-    static void UpdateShopAndChallenge(CQuorMenuState*, float) {}
+    static void UpdateShopAndChallenge(CQuorMenuState* menu, float seconds)
+    {
+        menu->UpdateShop(seconds);
+    }
     static void UpdateChatLine(CQuorMenuState* menu);
     static void UpdateShake(CQuorMenuState*, float) {}
     static void ResetItemTables(CQuorMenuState*) {}

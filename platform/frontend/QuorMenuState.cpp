@@ -126,6 +126,7 @@ void CQuorMenuState::Release()
     }
     DropActions();
     ClearPage();
+    ReleaseShop();
 }
 
 int CQuorMenuState::Enter()
@@ -180,6 +181,7 @@ void CQuorMenuState::ClearPage()
     m_shopList = nullptr;
     m_myItemsList = nullptr;
     m_bubbleJoin = m_bubbleReturn = m_bubbleChat = nullptr;
+    ResetShopTables();
 }
 
 int CQuorMenuState::Update(float seconds)

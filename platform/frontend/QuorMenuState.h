@@ -4,11 +4,15 @@
 // the game every frame, draws it under the pages, passes it the input the pages leave, and
 // releases and deletes it at the end.
 #include "engine/runtime/Rect.h"
+#include "engine/runtime/TorvelPtrArray.h"
 #include "platform/application/QuorMenu.h"
 #include "platform/frontend/LoginController.h"
 #include "platform/frontend/QuorDataFile.h"
 #include "platform/frontend/QuorChatLine.h"
 #include "platform/frontend/QuorItemMaps.h"
+#include "platform/frontend/QuorPurchaseOption.h"
+
+#include <memory>
 
 class CBubble;
 class CButton;
@@ -147,6 +151,98 @@ public:
     // game load its resources.
     void SetOwnedItemsComplete(int complete) { m_ownedItemsComplete = complete; }
     int GetOwnedItemsComplete() const { return m_ownedItemsComplete; }
+    // Shop and own items: the shop and my-items lists, purchases, gifts, and the
+    // owned-items table the game and the data-pack check read.
+    struct PendingBuy {
+        int itemId = 0;
+        int kind = 0;
+        CTorvelIntArray selection;
+    };
+    struct PendingGift {
+        int playerId = 0;
+        CTorvelIntArray items;
+        int total = 0;
+    };
+    // The group types that decide how an own item shows.
+    enum ShopGroupType { kGroupPlain = 1, kGroupSwitch, kGroupTimed, kGroupPieces, kGroupRefill };
+    static constexpr float kLargeIconDelay = 5.0f;
+    static constexpr float kIconFadeTime = 1.0f;
+    static constexpr int kOwnedItemsBatch = 100;
+    void OnCoinsChanged(int coins) override;
+    void OnShopGroups(int kind, const CQuorShopGroupArray& groups) override;
+    void OnItemList(int kind, int first, const CQuorShopItemDataArray& items) override;
+    void OnShopItemIcon(int itemId, int sizeKind, const char* bytes, int size) override;
+    void OnBuyItemOptions(int itemId, int kind, const CTorvelString& error,
+                          const CQuorBuyItemPlayerInfoArray& options) override;
+    void OnConfirmBuyItemResponse(int itemId, int kind, const CTorvelString& error) override;
+    void OnUpdateItemStateResponse(int itemId, int state, const CTorvelString& error,
+                                   int otherId) override;
+    void OnPlayerGiftItems(int value, const CTorvelString& error,
+                           const CQuorShopItemDataArray& items) override;
+    void OnConfirmBuyPlayerItemsResponse(int code, int value, const CTorvelString& error) override;
+    CTorvelPtrArray* GetOwnedItems() override;
+    void FillShopItems(int first, const CQuorShopItemDataArray& items);
+    void FillMyItems(int first, const CQuorShopItemDataArray& items);
+    void FormatDuration(int seconds, CTorvelString& out);
+    void ShowErrorDialog(int code, const CTorvelString& text);
+    int GetShopGroupType(int groupId) const;
+    int GetCoins() const { return m_coins; }
+    int GetItemsChanged() const { return m_itemsChanged; }
+    int GetOwnedItemTotal() const { return m_ownedItemTotal; }
+    const CQuorShopItemMap& GetShopItemRecords() const { return m_shopItemRecords; }
+    const CQuorItemWidgetMap& GetShopItemWidgets() const { return m_shopItems; }
+    const CQuorItemWidgetMap& GetMyItemWidgets() const { return m_myItems; }
+    const CQuorBuyOptionArray& GetBuyOptions() const { return m_buyOptions; }
+    const CQuorGiftOptionArray& GetGiftOptions() const { return m_giftOptions; }
+    const PendingBuy* GetPendingBuy() const { return m_pendingBuy.get(); }
+    const PendingGift* GetPendingGift() const { return m_pendingGift.get(); }
+    CInfiniteList* GetShopList() const { return m_shopList; }
+    CInfiniteList* GetMyItemsList() const { return m_myItemsList; }
+    CWidget* GetLargeIconItem() const { return m_largeIconItem; }
+    float GetLargeIconDelay() const { return m_largeIconDelay; }
+    float GetIconFadeTime() const { return m_iconFade; }
+    static int OnShowShop(CWidget* sender, TorvelContext menu);
+    static int OnShowShopItems(CWidget* sender, TorvelContext menu);
+    static int OnShowMyItems(CWidget* sender, TorvelContext menu);
+    static int OnLoadShopGroup(CWidget* sender, TorvelContext menu);
+    static int OnLoadShopItem(CWidget* sender, TorvelContext menu);
+    static int OnLoadMyItem(CWidget* sender, TorvelContext menu);
+    static int OnLoadShopItemBatch(CWidget* sender, TorvelContext menu);
+    static int OnLoadMyItemBatch(CWidget* sender, TorvelContext menu);
+    static int OnUnloadShopItem(CWidget* sender, TorvelContext menu);
+    static int OnUnloadMyItem(CWidget* sender, TorvelContext menu);
+    static int OnShopItemEndExpand(CWidget* sender, TorvelContext menu);
+    static int OnShopItemShowLargeIcon(CWidget* sender, TorvelContext menu);
+    static int OnShopItemHideLargeIcon(CWidget* sender, TorvelContext menu);
+    static int OnBuyItem(CWidget* sender, TorvelContext menu);
+    static int OnRefillItem(CWidget* sender, TorvelContext menu);
+    static int OnBuyGift(CWidget* sender, TorvelContext menu);
+    static int OnShowSelectionList(CWidget* sender, TorvelContext menu);
+    static int OnLoadSelectionListItem(CWidget* sender, TorvelContext menu);
+    static int OnUnloadSelectionListItem(CWidget* sender, TorvelContext menu);
+    static int OnUnloadSelectionGiftListItem(CWidget* sender, TorvelContext menu);
+    static int OnSelectListItem(CWidget* sender, TorvelContext menu);
+    static int OnOkListSelection(CWidget* sender, TorvelContext menu);
+    static int OnCancelListSelection(CWidget* sender, TorvelContext menu);
+    static int OnShowConfirmBuyDialog(CWidget* sender, TorvelContext menu);
+    static int OnOkBuyConfirm(CWidget* sender, TorvelContext menu);
+    static int OnCancelBuyConfirm(CWidget* sender, TorvelContext menu);
+    static int OnEnableItem(CWidget* sender, TorvelContext menu);
+    static int OnBuyPlayerGift(CWidget* sender, TorvelContext menu);
+    static int OnShowSelectionGiftList(CWidget* sender, TorvelContext menu);
+    static int OnLoadSelectionGiftListItem(CWidget* sender, TorvelContext menu);
+    static int OnSelectGiftListItem(CWidget* sender, TorvelContext menu);
+    static int OnOkGiftListSelection(CWidget* sender, TorvelContext menu);
+    static int OnCancelGiftListSelection(CWidget* sender, TorvelContext menu);
+    static int OnShowConfirmBuyPlayerGiftDialog(CWidget* sender, TorvelContext menu);
+    static int OnOkBuyPlayerGiftConfirm(CWidget* sender, TorvelContext menu);
+    static int OnCancelBuyPlayerGiftConfirm(CWidget* sender, TorvelContext menu);
+    // The shop's per-frame step: the large icon's delay and fade.
+    void UpdateShop(float seconds);
+    void ResetShopTables();
+    void ReleaseShop();
+    // A closed room empties the owned-items table.
+    void ClearOwnedItems();
 
     // --- Chat and the room view ---
     // Theme names and defaults of the chat's colours.
@@ -294,4 +390,22 @@ private:
     int m_rematchPossible = 0;
     int m_chatOpened = 0;
     int m_welcomeShown = 0;
+    // Shop and own items.
+    int m_coins = 0;
+    CQuorShopGroupArray m_shopGroups;
+    CQuorItemGroupMap m_ownedGroups;
+    CQuorShopItemMap m_shopItemRecords;
+    CQuorItemWidgetMap m_shopItems;
+    CQuorItemWidgetMap m_myItems;
+    CQuorBuyOptionArray m_buyOptions;
+    CQuorGiftOptionArray m_giftOptions;
+    std::unique_ptr<PendingBuy> m_pendingBuy;
+    std::unique_ptr<PendingGift> m_pendingGift;
+    CTorvelString m_giftPlayerName;
+    CTorvelPtrArray m_ownedItems; // of CQuorOwnedItem, owned
+    int m_ownedItemTotal = 0;
+    CWidget* m_expandedShopItem = nullptr;
+    CWidget* m_largeIconItem = nullptr;
+    float m_largeIconDelay = -1.0f;
+    float m_iconFade = 0.0f;
 };

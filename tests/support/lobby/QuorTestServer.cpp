@@ -48,11 +48,25 @@ enum : int {
     TAG_SHOP_GROUPS = 93,
     TAG_SHOP_ITEMS_REQUEST = 96,
     TAG_SHOP_ITEMS = 97,
+    TAG_GET_ACHIEVEMENTS = 10,
+    TAG_GET_TOURNAMENT_SCORES = 14,
+    TAG_GET_IMAGE_AND_LINK = 51,
+    TAG_PLAYER_QUERY = 74,
+    TAG_GET_SHOP_GROUPS = 90,
+    TAG_COINS = 91,
+    TAG_SELECT_ITEM = 98,
+    TAG_GET_SHOP_ICONS = 99,
+    TAG_GET_BUY_OPTIONS = 102,
+    TAG_BUY_ITEM = 104,
+    TAG_GET_GIFT_ITEMS = 113,
+    TAG_BUY_PLAYER_ITEMS = 115,
 };
 
 // Player states that start the owned-items chains.
 const int kStateInRoom = 1025;
 const int kStateOwnItems = 513;
+const int kStateShop = 0;
+const int kStateMyItems = 1;
 const int kGuestFirstId = 1000;
 const int kAnswerAccept = 1;
 const size_t kMaxMessage = 4 * 1024 * 1024;
@@ -604,10 +618,12 @@ void CQuorTestServer::HandleLobby(Client& client, int tag, const Elements& eleme
     case TAG_PLAYER_STATE: {
         int64_t state = IntOf(e, 0, 0);
         if (state == kStateInRoom) {
-            Send(client, Enc().Int(0, 1024).List(1, "").Message(TAG_SHOP_GROUPS));
+            SendShopGroups(client, 1024);
         } else if (state == kStateOwnItems) {
-            Send(client, Enc().Int(0, 512).List(1, "").Message(TAG_SHOP_GROUPS));
+            SendShopGroups(client, 512);
             Send(client, DataFileListMessage());
+        } else if (state == kStateShop || state == kStateMyItems) {
+            SendShopGroups(client, static_cast<int>(state));
         }
         return;
     }
@@ -616,9 +632,20 @@ void CQuorTestServer::HandleLobby(Client& client, int tag, const Elements& eleme
                       static_cast<int>(IntOf(e, 2)));
         return;
     case TAG_SHOP_ITEMS_REQUEST:
-        Send(client,
-             Enc().Int(0, IntOf(e, 0)).Int(1, IntOf(e, 2)).List(2, "").Message(TAG_SHOP_ITEMS));
+        SendShopItems(client, static_cast<int>(IntOf(e, 0)), static_cast<int>(IntOf(e, 1)),
+                      static_cast<int>(IntOf(e, 2)));
         return;
+    case TAG_GET_SHOP_GROUPS: Send(client, Enc().Int(0, shop.coins).Message(TAG_COINS)); return;
+    case TAG_GET_SHOP_ICONS: SendShopIcons(client, IntsOf(StrOf(e, 0)), (int)IntOf(e, 1)); return;
+    case TAG_GET_BUY_OPTIONS: SendBuyOptions(client, (int)IntOf(e, 0), (int)IntOf(e, 1)); return;
+    case TAG_BUY_ITEM: SendBuyResponse(client, (int)IntOf(e, 0), (int)IntOf(e, 1)); return;
+    case TAG_SELECT_ITEM: SendItemState(client, (int)IntOf(e, 0), (int)IntOf(e, 1)); return;
+    case TAG_GET_GIFT_ITEMS: SendGiftItems(client); return;
+    case TAG_BUY_PLAYER_ITEMS: SendGiftBuyResponse(client); return;
+    case TAG_PLAYER_QUERY: SendMatchResults(client); return;
+    case TAG_GET_ACHIEVEMENTS: SendAchievements(client); return;
+    case TAG_GET_TOURNAMENT_SCORES: SendTournamentScores(client, (int)IntOf(e, 1)); return;
+    case TAG_GET_IMAGE_AND_LINK: SendImageAndLink(client, StrOf(e, 0)); return;
     default: (void)message; return;
     }
 }

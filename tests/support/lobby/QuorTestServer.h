@@ -95,6 +95,55 @@ public:
         int id, offset, size;
     };
     const std::vector<DataChunkRequest>& DataChunkRequests() const { return m_dataRequests; }
+    // Shop, own items, own page and tournaments: what the server answers, set by a test.
+    struct ShopGroup {
+        int id = 0;
+        std::string name;
+        int type = 0;
+        int value = 0; // copied into owned items
+        int count = 0;
+    };
+    struct ShopItem {
+        int id = 0;
+        std::string name, shortText, fullText;
+        int price = 0, giftPrice = 0, refillPrice = 0, groupId = 0, amount = 0, state = 0;
+        int packId = 0;
+        std::string displayName;
+        int kind = 0;
+    };
+    struct ShopList {
+        std::vector<ShopGroup> groups;
+        std::vector<ShopItem> items;
+    };
+    struct MatchResult {
+        int outcome = 0;
+        int points = 0;
+        std::string opponent;
+    };
+    // A player id of -1 in the scores stands for the asking player.
+    struct PlayerScores {
+        int playerId = -1;
+        std::vector<int> scores;
+    };
+    struct ShopScript {
+        int coins = 0;
+        ShopList shop, mine, owned; // list kinds 0, 1 and both owned-items chains
+        int emptyOwnedBatchAt = -1; // the owned-items batch at this offset comes back empty
+        std::map<int, std::string> icons[2]; // item id -> image bytes, small and large
+        std::vector<std::pair<int, std::string>> buyOptions; // option type, text
+        std::string buyOptionsError, buyError, stateError, giftError, giftBuyError;
+        int otherItemOff = 0;            // the item an item-state answer switches off
+        int giftValue = 0;               // the gift answer's player id or error code
+        std::vector<ShopItem> giftItems; // items a player can be given
+        std::vector<MatchResult> results;
+        std::vector<std::string> achievements;
+        std::vector<std::string> scoreNames;
+        std::vector<PlayerScores> scores;
+        int scoreMode = -1; // the mode the scores answer names; -1 echoes the request's
+        std::map<std::string, std::pair<std::string, std::string>> imageLinks; // key -> image, link
+        std::string imageLinkLabel;
+    };
+    ShopScript shop;
 
     // Where the program prints what happens.
     std::function<void(const std::string&)> log;
@@ -145,6 +194,20 @@ private:
     void Log(const std::string& line);
     std::string DataFileListMessage() const;
     void SendDataChunk(Client& client, int id, int offset, int size);
+
+    // Shop, own items, own page and tournaments.
+    void SendShopGroups(Client& client, int kind);
+    void SendShopItems(Client& client, int kind, int count, int offset);
+    void SendShopIcons(Client& client, const std::vector<int>& ids, int sizeKind);
+    void SendBuyOptions(Client& client, int itemId, int kind);
+    void SendBuyResponse(Client& client, int itemId, int kind);
+    void SendItemState(Client& client, int itemId, int state);
+    void SendGiftItems(Client& client);
+    void SendGiftBuyResponse(Client& client);
+    void SendMatchResults(Client& client);
+    void SendAchievements(Client& client);
+    void SendTournamentScores(Client& client, int mode);
+    void SendImageAndLink(Client& client, const std::string& key);
 
     int m_lobbyListener = -1;
     int m_gameListener = -1;

@@ -57,9 +57,13 @@ void MakeDisplayPacks()
     MakePack(d + "/quorlanguage_en.tvp", {{"lang/en.txt", d + "/en.txt"}});
 
     std::vector<std::pair<std::string, std::string>> layouts;
-    for (const char* layout : {"toast-root.xml", "ad-root.xml", "menu_root.xml"}) {
-        WriteScratch(d + "/" + layout, Source(std::string("content/quorlayouts/") + layout));
-        layouts.push_back({std::string("layouts/") + layout, d + "/" + layout});
+    // Every layout, for the files menu_root.xml imports.
+    for (const auto& entry : std::filesystem::directory_iterator(
+             std::filesystem::path(THORNET_SOURCE_DIR) / "content/quorlayouts")) {
+        if (entry.path().extension() != ".xml") continue;
+        const std::string layout = entry.path().filename().string();
+        WriteScratch(d + "/" + layout, Source("content/quorlayouts/" + layout));
+        layouts.push_back({"layouts/" + layout, d + "/" + layout});
     }
     MakePack(d + "/quorlayouts.tvp", layouts);
 

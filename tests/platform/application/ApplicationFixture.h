@@ -288,21 +288,22 @@ inline void MakePlatformPacks(const std::string& folder,
         language.push_back('\0');
     }
     WriteScratch(folder + "/en.txt", language);
-    // The platform's own layouts.
-    for (const char* layout : {"toast-root.xml", "ad-root.xml", "menu_root.xml"}) {
-        std::ifstream in(std::string(THORNET_SOURCE_DIR) + "/content/quorlayouts/" + layout,
-                         std::ios::binary);
+    // The platform's own layouts, every file that menu_root.xml may import with them.
+    std::vector<std::pair<std::string, std::string>> layouts;
+    for (const auto& entry : std::filesystem::directory_iterator(
+             std::filesystem::path(THORNET_SOURCE_DIR) / "content/quorlayouts")) {
+        if (entry.path().extension() != ".xml") continue;
+        const std::string layout = entry.path().filename().string();
+        std::ifstream in(entry.path(), std::ios::binary);
         WriteScratch(folder + "/" + layout, std::string(std::istreambuf_iterator<char>(in), {}));
+        layouts.push_back({"l/" + layout, folder + "/" + layout});
     }
     WritePng(folder + "/bg.png", 4, 4, 0xFF336699);
     const std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>>
         packs = {
             {"quorlanguage_en.tvp", {{"lang/en.txt", folder + "/en.txt"}}},
             {"quorsounds.tvp", {{"s/bg.png", folder + "/bg.png"}}},
-            {"quorlayouts.tvp",
-             {{"l/toast-root.xml", folder + "/toast-root.xml"},
-              {"l/ad-root.xml", folder + "/ad-root.xml"},
-              {"l/menu_root.xml", folder + "/menu_root.xml"}}},
+            {"quorlayouts.tvp", layouts},
             {"quorfonts_240.tvp", {{"f/bg.png", folder + "/bg.png"}}},
             {"quorlobby_240.tvp", {{"b/bg.png", folder + "/bg.png"}}},
         };

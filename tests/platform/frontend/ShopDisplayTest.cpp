@@ -2,13 +2,8 @@
 // session and the loopback test server's scripted shop: groups and items, icons, buying with
 // and without options, gifts, refills, errors, the own items by group type, switching items
 // on, coins, and the owned-items chain the game reads.
-#include "app/StandInGame.h"
 #include "engine/graphics/TorvelSurface.h"
-#include "engine/runtime/TorvelThread.h"
-#include "engine/runtime/TorvelTypes.h"
-#include "platform/application/QuorHallixApplication.h"
 #include "platform/application/QuorOwnedItem.h"
-#include "platform/application/QuorSessionBridge.h"
 #include "platform/frontend/QuorMenuHandlers.h"
 #include "platform/frontend/QuorMenuState.h"
 #include "platform/ui/layouts/InfiniteList.h"
@@ -17,50 +12,20 @@
 #include "platform/ui/widgets/ImageWidget.h"
 #include "platform/ui/widgets/TextWidget.h"
 #include "platform/ui/widgets/ToggleButton.h"
-#include "platform/ui/widgets/Widget.h"
-#include "tests/support/FakeGraphicsHost.h"
-#include "tests/support/gl/GLDriver.h"
-#include "tests/support/gl/GLReadBack.h"
-#include "tests/support/lobby/QuorTestServer.h"
+#include "tests/platform/frontend/MenuFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
-
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace {
-constexpr int W = 800;
-constexpr int H = 480;
-namespace fs = std::filesystem;
 using Server = CQuorTestServer;
-
-std::string Scratch()
-{
-    const char* s = std::getenv("THORNET_SCRATCH");
-    return s ? s : ".";
-}
-
-std::string MakeFolder(int port)
-{
-    const fs::path folder = fs::path(Scratch()) / "exe";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    for (const auto& entry : fs::directory_iterator(fs::path(THORNET_BINARY_DIR) / "bin"))
-        if (entry.path().extension() == ".tvp")
-            fs::create_symlink(entry.path(), folder / entry.path().filename());
-    std::ofstream(folder / "settings.txt")
-        << "[GRAPHICS]\nresx=800\nresy=480\nfullscreen=0\n\n[NETWORK]\nserver=\"127.0.0.1\"\nport="
-        << port << "\n";
-    return folder.string();
-}
+using namespace menu_fixture;
 
 // A small picture as the server sends icons: PNG bytes of a filled square.
 std::string PngBytes(uint32_t colour)
@@ -76,36 +41,6 @@ std::string PngBytes(uint32_t colour)
     s.Destroy();
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void SavePng(const std::vector<uint32_t>& pixels, const std::string& name)
-{
-    static FakeGraphicsHost host;
-    CTorvelSurface s;
-    TorvelSurfaceDesc desc{W, H, 0, 6, 0, 0};
-    if (s.Create(&host, &desc) != 1) return;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) s.SetPixel(x, y, pixels[static_cast<size_t>(y) * W + x]);
-    s.SaveImage(CTorvelString((Scratch() + "/" + name).c_str()));
-    s.Destroy();
-}
-
-class CCaptureApplication : public CQuorHallixApplication {
-public:
-    void Render() override
-    {
-        CQuorHallixApplication::Render();
-        if (m_capture) m_frame = ReadBackFrame(W, H);
-    }
-    int m_capture = 0;
-    std::vector<uint32_t> m_frame;
-};
-
-std::string Narrow(const CTorvelString& text)
-{
-    char out[512] = {};
-    text.ToNarrow(out, sizeof out);
-    return out;
 }
 
 Server::ShopItem Item(int id, const char* name, int price, int groupId)
@@ -170,63 +105,13 @@ struct Read {
     }
 };
 
-class ShopDisplay : public ::testing::Test {
+class ShopDisplay : public MenuFixture {
 protected:
     void SetUp() override
     {
-        if (!std::getenv("THORNET_SCRATCH")) GTEST_SKIP() << "run through ctest";
-        ASSERT_TRUE(server.Start()) << server.LastError();
-        fs::remove_all(fs::path(Scratch()) / ".Thornet");
-        app = new CCaptureApplication;
-        app->SetExeFolder(CTorvelString(MakeFolder(server.LobbyPort()).c_str()));
-        app->SetMenuMaker(&menus);
-        app->SetSessionMaker(&sessions);
-        ASSERT_EQ(TE_OK, app->Start(0, W, H, new CStandInGame));
-        KeepGLDriverLoaded();
-        ASSERT_TRUE(Run([&] {
-            return Menu() && Page() == "loginscreen_root" && !Menu()->IsLoading();
-        })) << Page();
-        CQuorMenuState::Handlers::Run(Menu(), "guest_login", nullptr);
-        ASSERT_TRUE(Run([&] { return Menu()->IsLoggedIn() && !Menu()->IsLoading(); })) << Page();
-    }
-    void TearDown() override
-    {
-        if (!app) return;
-        app->Close();
-        delete app;
-    }
-    CQuorMenuState* Menu() { return dynamic_cast<CQuorMenuState*>(app->GetMenuState()); }
-    std::string Page()
-    {
-        CQuorMenuState* menu = Menu();
-        CWidget* page =
-            menu && menu->GetPageView() ? menu->GetPageView()->GetCurrentPage() : nullptr;
-        return page ? Narrow(page->GetName()) : "";
-    }
-    bool Run(const std::function<bool()>& done)
-    {
-        for (int i = 0; i < 2000; ++i) {
-            app->Tick();
-            server.Poll(0);
-            if (done()) return true;
-            TorvelSleep(10);
-        }
-        return false;
-    }
-    void Frames(int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            app->Tick();
-            server.Poll(0);
-            TorvelSleep(10);
-        }
-    }
-    void Capture(const std::string& name)
-    {
-        app->m_capture = 1;
-        app->Tick();
-        app->m_capture = 0;
-        SavePng(app->m_frame, name);
+        MenuFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        LogInAsGuest();
     }
     CWidget* Find(const std::string& path) { return Menu()->FindInPages(path.c_str()); }
     std::string TextOf(CWidget* parent, const char* name)
@@ -296,11 +181,6 @@ protected:
         server.shop.shop.items = {speed, fill, hat};
         server.shop.coins = 1234;
     }
-
-    Server server;
-    CQuorSessionBridge sessions;
-    CQuorMenuState::Maker menus{&sessions};
-    CCaptureApplication* app = nullptr;
 };
 } // namespace
 

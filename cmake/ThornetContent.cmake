@@ -148,6 +148,12 @@ function(thornet_content_pack)
     list(APPEND commands COMMAND $<TARGET_FILE:imagegen> --out ${stage} --scale ${ARG_SCALE}
       ${sheet} ${ARG_IMAGES})
     list(APPEND depends imagegen)
+    # Recipes include others beside them; a change to any of them remakes the pack.
+    foreach(recipe IN LISTS ARG_IMAGES)
+      get_filename_component(recipe_dir ${recipe} DIRECTORY)
+      file(GLOB recipe_parts CONFIGURE_DEPENDS ${recipe_dir}/*.txt)
+      list(APPEND depends ${recipe_parts})
+    endforeach()
   endif()
   foreach(desc IN LISTS ARG_SOUNDS)
     get_filename_component(entry ${desc} NAME)

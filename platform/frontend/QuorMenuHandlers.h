@@ -68,4 +68,21 @@ struct CQuorMenuState::Handlers {
     static int ChatEndExpand(CWidget* sender, TorvelContext menu);
     static int ExpandChatNastybuttons(CWidget* sender, TorvelContext menu);
     static int BlockChat(CWidget* sender, TorvelContext menu);
+
+    // Settings page: each "init" action shows the current value, each change applies it.
+    static int InitSounds(CWidget* sender, TorvelContext menu);
+    static int ToggleSounds(CWidget* sender, TorvelContext menu);
+    static int ToggleSoundEffects(CWidget* sender, TorvelContext menu);
+    static int InitMusic(CWidget* sender, TorvelContext menu);
+    static int ToggleMusic(CWidget* sender, TorvelContext menu);
+    static int InitVibration(CWidget* sender, TorvelContext menu);
+    static int ToggleVibration(CWidget* sender, TorvelContext menu);
+    static int InitSoundsSlider(CWidget* sender, TorvelContext menu);
+    static int SoundsSliderChanged(CWidget* sender, TorvelContext menu);
+    static int InitMusicSlider(CWidget* sender, TorvelContext menu);
+    static int MusicSliderChanged(CWidget* sender, TorvelContext menu);
+    template <int Bit>
+    static int InitNotificationFilter(CWidget* sender, TorvelContext menu);
+    template <int Bit>
+    static int ToggleNotifications(CWidget* sender, TorvelContext menu);
 };

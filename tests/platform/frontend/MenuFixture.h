@@ -107,6 +107,8 @@ protected:
     bool Run(const std::function<bool()>& done)
     {
         for (int i = 0; i < 2000; ++i) {
+            // Frame pacing would sleep a quarter second a frame once input stops.
+            app->ResetIdleTimer();
             app->Tick();
             server.Poll(0);
             if (done()) return true;
@@ -117,6 +119,7 @@ protected:
     void Frames(int n)
     {
         for (int i = 0; i < n; ++i) {
+            app->ResetIdleTimer();
             app->Tick();
             server.Poll(0);
             TorvelSleep(10);

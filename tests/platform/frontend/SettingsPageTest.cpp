@@ -1,0 +1,169 @@
+// The settings page of the real layout, tapped as a player taps it: what each switch and
+// slider shows when the page opens, what a press changes, and what reaches the preference
+// store.
+#include "platform/application/QuorStats.h"
+#include "platform/ui/widgets/Slider.h"
+#include "platform/ui/widgets/ToggleButton.h"
+#include "tests/platform/frontend/MenuFixture.h"
+
+using namespace menu_fixture;
+
+namespace {
+class SettingsPage : public MenuFixture {
+protected:
+    void Open()
+    {
+        ASSERT_TRUE(Run([&] { return Page() == "loginscreen_root" && !Menu()->IsLoading(); }));
+        Menu()->ShowPage(CTorvelString("settings_root"), 1);
+        Frames(40); // the page's transition
+        ASSERT_EQ("settings_root", Page());
+    }
+    CWidget* Widget(const std::string& name)
+    {
+        return Menu()->FindInPages(("//settings_root//" + name).c_str());
+    }
+    CToggleButton* Toggle(const std::string& name)
+    {
+        CToggleButton* toggle = CToggleButton::Cast(Widget(name));
+        EXPECT_NE(nullptr, toggle) << name;
+        return toggle;
+    }
+    CSlider* Slider(const std::string& name)
+    {
+        CSlider* slider = CSlider::Cast(Widget(name));
+        EXPECT_NE(nullptr, slider) << name;
+        return slider;
+    }
+    CQuorStats::Value* Stored(const char* key) { return app->GetStats()->Find(CTorvelString(key)); }
+    // A button's click comes a moment after the finger lifts.
+    void Press() { Frames(40); }
+    // The page shown again, so that every switch and slider reads its value anew.
+    void Reopen()
+    {
+        Menu()->ShowPage(CTorvelString("startscreen_root"), 1);
+        Frames(40);
+        Menu()->ShowPage(CTorvelString("settings_root"), 1);
+        Frames(40);
+    }
+};
+} // namespace
+
+TEST_F(SettingsPage, TheDefaultFilterShowsInGameNotificationsOffAndTheOthersOn)
+{
+    Open();
+    EXPECT_EQ(CQuorHallixApplication::kFilterInGame, app->GetNotificationFilter());
+    EXPECT_EQ(0, Toggle("toggle_notifications_ingame")->GetState());
+    EXPECT_EQ(1, Toggle("toggle_notifications_usertriggered")->GetState());
+    EXPECT_EQ(1, Toggle("toggle_notifications_challenges")->GetState());
+    EXPECT_EQ(1, Toggle("toggle_sound_effects")->GetState()) << "sound on";
+    EXPECT_EQ(1, Toggle("setting_mute")->GetState());
+    EXPECT_EQ(1, Toggle("toggle_music")->GetState());
+    EXPECT_EQ(app->GetVibration(), Toggle("toggle_vibration")->GetState());
+}
+
+TEST_F(SettingsPage, EachPressChangesItsPreferenceAndTheStoreKeepsIt)
+{
+    Open();
+    struct Case {
+        const char* toggle;
+        const char* key;
+        std::function<int()> value;
+        int after; // the value after one press
+    };
+    const int vibration = app->GetVibration();
+    const Case cases[] = {
+        {"toggle_notifications_ingame", "__Quor_NotificationFilter",
+         [&] { return app->GetNotificationFilter(); }, 0},
+        {"toggle_notifications_usertriggered", "__Quor_NotificationFilter",
+         [&] { return app->GetNotificationFilter(); }, 2},
+        {"toggle_notifications_challenges", "__Quor_NotificationFilter",
+         [&] { return app->GetNotificationFilter(); }, 6},
+        {"toggle_sound_effects", "__Quor_Sounds_Mute", [&] { return app->GetSoundMute(); }, 1},
+        {"setting_mute", "__Quor_Sounds_Mute", [&] { return app->GetSoundMute(); }, 0},
+        {"toggle_music", "__Quor_Music_Mute", [&] { return app->GetMusicMute(); }, 1},
+        {"toggle_vibration", "__Quor_Vibrations", [&] { return app->GetVibration(); },
+         1 - vibration},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.toggle);
+        Tap(Toggle(c.toggle));
+        Press();
+        EXPECT_EQ(c.after, c.value());
+        CQuorStats::Value* stored = Stored(c.key);
+        ASSERT_NE(nullptr, stored);
+        EXPECT_EQ(c.after, stored->type == CQuorStats::kInt ? stored->intValue : stored->boolValue);
+    }
+    // Sound effects off also turns the page's other sound switch off.
+    Reopen();
+    ASSERT_EQ(1, Toggle("toggle_sound_effects")->GetState());
+    ASSERT_EQ(1, Toggle("setting_mute")->GetState());
+    Tap(Toggle("toggle_sound_effects"));
+    Press();
+    EXPECT_EQ(1, app->GetSoundMute());
+    EXPECT_EQ(0, Toggle("setting_mute")->GetState());
+    // Pressing the challenges switch twice leaves the filter as it was.
+    const int filter = app->GetNotificationFilter();
+    Tap(Toggle("toggle_notifications_challenges"));
+    Press();
+    Tap(Toggle("toggle_notifications_challenges"));
+    Press();
+    EXPECT_EQ(filter, app->GetNotificationFilter());
+    // Shown again, the page reads what was stored.
+    Reopen();
+    EXPECT_EQ(0, Toggle("toggle_sound_effects")->GetState());
+    EXPECT_EQ(0, Toggle("toggle_music")->GetState());
+    EXPECT_EQ((filter & CQuorHallixApplication::kFilterInGame) == 0,
+              Toggle("toggle_notifications_ingame")->GetState() == 1);
+}
+
+TEST_F(SettingsPage, SlidersStoreTruncatedVolumesAndShowingThePageStoresNothing)
+{
+    Open();
+    // Without a sound device the sound volume reads 0; the stored one is the player's.
+    for (const char* name : {"slider_music_volume", "slider_sound_volume"}) {
+        SCOPED_TRACE(name);
+        CSlider* slider = Slider(name);
+        ASSERT_NE(nullptr, slider);
+        const char* key = std::string(name) == "slider_music_volume" ? "__Quor_Music_Volume"
+                                                                     : "__Quor_Sounds_Volume";
+        struct Case {
+            float value;
+            int stored;
+        };
+        for (const Case& c : {Case{0.555f, 55}, Case{1.0f, 100}, Case{0.0f, 0}, Case{0.555f, 55}}) {
+            slider->SetValue(c.value);
+            ASSERT_NE(nullptr, Stored(key));
+            EXPECT_EQ(c.stored, Stored(key)->intValue) << c.value;
+        }
+        Reopen();
+        EXPECT_EQ(55, Stored(key)->intValue) << "after showing the page";
+    }
+    Slider("slider_music_volume")->SetValue(0.555f);
+    EXPECT_EQ(55, app->GetMusicVolume());
+}
+
+TEST_F(SettingsPage, AnActionBoundToAWidgetOfTheWrongKindDoesNothing)
+{
+    Open();
+    CToggleButton* music = Toggle("toggle_music");
+    CSlider* volume = Slider("slider_music_volume");
+    ASSERT_TRUE(music && volume);
+    const int mute = app->GetMusicMute();
+    const int level = app->GetMusicVolume();
+    const int filter = app->GetNotificationFilter();
+    // The toggles' press actions with the slider as the sender, and the reverse.
+    for (const char* name : {"toggle_music", "toggle_sound_effects", "toggle_vibration",
+                             "toggle_notifications_challenges", "setting_mute"}) {
+        const UICallback& press = Toggle(name)->GetOnClick();
+        ASSERT_NE(nullptr, press.function) << name;
+        EXPECT_EQ(1, press.function(volume, press.context)) << name;
+    }
+    const UICallback& changed = volume->GetOnValueChanged();
+    ASSERT_NE(nullptr, changed.function);
+    EXPECT_EQ(1, changed.function(music, changed.context));
+    EXPECT_EQ(1, changed.function(nullptr, changed.context));
+    EXPECT_EQ(mute, app->GetMusicMute());
+    EXPECT_EQ(level, app->GetMusicVolume());
+    EXPECT_EQ(filter, app->GetNotificationFilter());
+    EXPECT_EQ(1, music->GetState());
+}

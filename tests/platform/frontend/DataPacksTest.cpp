@@ -220,3 +220,25 @@ TEST_F(DataPacks, AVersion0PackNotOwnedIsSkippedButAFileThatAppearsIsStillDigest
     ASSERT_TRUE(Run([&] { return Settled(id) && Record(id)->state == 1; }));
     EXPECT_EQ(file.bytes, ReadFile(PathOf(id))) << "digested, found wrong, fetched again";
 }
+
+TEST_F(DataPacks, InAGameRoomNothingIsCheckedOrFetchedUntilTheRoomIsLeft)
+{
+    LogInAsGuest();
+    const int id = 99;
+    CQuorTestServer::DataFile file;
+    file.id = id;
+    file.bytes = PackBytes(id);
+    server.AddDataFile(file);
+    Menu()->OnRoomEntered();
+    server.AnnounceDataFiles();
+    ASSERT_TRUE(Run([&] { return Record(id) != nullptr; }));
+    Frames(30);
+    EXPECT_TRUE(server.DataChunkRequests().empty());
+    EXPECT_EQ(-1, Record(id)->result);
+    EXPECT_TRUE(Menu()->IsDataPackCheckPending());
+    EXPECT_FALSE(fs::exists(PathOf(id)));
+
+    Menu()->OnRoomLeft();
+    ASSERT_TRUE(Run([&] { return Settled(id) && Record(id)->state == 1; }));
+    EXPECT_EQ(file.bytes, ReadFile(PathOf(id)));
+}

@@ -77,6 +77,12 @@ void CGameState::DrawBackgroundLayer(int layer)
     CTorvelSurface* surface = GetImage(image);
     if (!surface) return;
     const CRectF dest = m_camera->ProjectToRectF(centre, half);
+    // The backdrop is opaque and drawn first over the whole screen: blending it would only
+    // read back pixels it covers, the dearest part of a frame under a software rasteriser.
+    if (layer == KIB_LAYER_BACK_SLIME) {
+        gc->StretchBlitNormalized(&dest, surface, nullptr, 0);
+        return;
+    }
     gc->StretchBlitTintedNormalized(&dest, surface, nullptr, kWhite, TE_BLT_ALPHA);
 }
 

@@ -87,7 +87,9 @@ TEST_F(MainMenu, PageZeroGrowsInATenthOfASecondAfterTheFirstDrawing)
 {
     Frame(); // the first update of the menu, then its first drawing
     EXPECT_NE(Page(), KIB_MENU_PAGE_START);
-    EXPECT_EQ(app.gc.Count("StretchBlitTintedNormalized"), 3); // only the background
+    // Only the background: the opaque backdrop unblended, then the two layers over it.
+    EXPECT_EQ(app.gc.Count("StretchBlitNormalized"), 1);
+    EXPECT_EQ(app.gc.Count("StretchBlitTintedNormalized"), 2);
     Frame(0.06f);
     EXPECT_NE(Page(), KIB_MENU_PAGE_START);
     Frame(0.06f);

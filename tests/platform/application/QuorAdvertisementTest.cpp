@@ -14,6 +14,8 @@
 #include "platform/application/QuorAdvertisement.h"
 #include "platform/application/QuorDevice.h"
 #include "platform/application/device/QuorRecordingDeviceBackend.h"
+#include "platform/ui/actions/UIActionRegistry.h"
+#include "platform/ui/loader/GameXMLLoader.h"
 #include "platform/ui/widgets/ImageWidget.h"
 #include "platform/ui/widgets/TextWidget.h"
 #include "platform/ui/widgets/Widget.h"
@@ -212,16 +214,17 @@ TEST_F(AdvertisementTest, FlagsAndTheGameDecideWhetherAndWhenItShows)
 
 TEST_F(AdvertisementTest, ThreeFramesLoopAtTheirOwnTimes)
 {
-    WritePng("ads/sheet.png", 60, 270, 0xFF20A040);
-    const std::string sheet = ReadScratch("ads/sheet.png");
+    std::ifstream in(AD_SHEET_PNG, std::ios::binary);
+    const std::string sheet(std::istreambuf_iterator<char>(in), {});
+    ASSERT_FALSE(sheet.empty()) << AD_SHEET_PNG;
     Send(8, 5000, 1000, {100, 200, 300}, sheet);
     ASSERT_EQ(3, Ad()->GetFrameCount());
     EXPECT_FLOAT_EQ(0.1f, Ad()->GetFrameTime(0));
     app.UpdateAdvertisement(0.0f);
     CTorvelSurface* image = Ad()->GetImage();
     ASSERT_NE(nullptr, image) << "the sheet did not decode";
-    EXPECT_EQ(60, image->GetFrameCellWidth());
-    EXPECT_EQ(90, image->GetFrameCellHeight());
+    EXPECT_EQ(300, image->GetFrameCellWidth());
+    EXPECT_EQ(180, image->GetFrameCellHeight());
     CImageWidget* widget = CImageWidget::Cast(Widget("adimage"));
     ASSERT_NE(nullptr, widget);
     EXPECT_EQ(image, widget->GetImage());
@@ -344,6 +347,67 @@ TEST_F(AdvertisementTest, WebServicesCarryTheSessionOnlyWhileThereIsOne)
     web->OpenUrl(CTorvelString("file:///etc/passwd"));
     EXPECT_EQ(std::vector<std::string>{"open https://www.thornet.example/a_b"},
               browser->GetCalls());
+}
+
+// Web buttons built from a layout over the application: a click opens the link through the
+// device, and the session's token and check go only into https links to the web host that
+// settings.txt names.
+TEST_F(AdvertisementTest, WebButtonsOfALayoutGiveTheSessionOnlyToTheWebHost)
+{
+    std::ifstream in(std::string(THORNET_SOURCE_DIR) +
+                         "/tests/platform/application/fixtures/web-buttons.xml",
+                     std::ios::binary);
+    WriteScratch("ads/web-buttons.xml", std::string(std::istreambuf_iterator<char>(in), {}));
+    ASSERT_TRUE(MakePack("ads/webtest.tvp", {{"l/web-buttons.xml", "ads/web-buttons.xml"}}));
+    ASSERT_NE(0,
+              app.OpenPack(CTorvelString("webtest.tvp"), 0, CQuorResourceManager::kGroupInstalled));
+    UIActionRegistry registry;
+    CGameXMLLoader loader;
+    loader.Setup(&app, &registry, nullptr);
+    ASSERT_EQ(TE_OK, loader.Load(CTorvelString("web-buttons.xml")));
+    CWidget* root = loader.Build(800, 480, nullptr);
+    loader.Release();
+    ASSERT_NE(nullptr, root);
+    // A touch on the button; its click comes a moment later, on the tree's updates.
+    const auto Click = [root](int x, int y) {
+        root->DispatchPointerDown(0, x, y);
+        root->DispatchPointerUp(0, x, y);
+        for (int i = 0; i < 10; ++i) root->Update(0.1f);
+    };
+    CFakeSession session(&log);
+    const struct {
+        const char* button;
+        const char* opened;
+    } rows[] = {
+        {"own_host",
+         "open https://www.thornet.example/api/forward.php?link=profile&game=72&token=token&check=check"},
+        {"own_host_http",
+         "open http://www.thornet.example/p?token=APPLICATION_TOKEN&check=APPLICATION_CHECK"},
+        {"look_alike", "open https://www.thornet.example.evil.test/p?token=APPLICATION_TOKEN"
+                       "&check=APPLICATION_CHECK"},
+        {"other_host",
+         "open https://other.test/p?lang=en&token=APPLICATION_TOKEN&check=APPLICATION_CHECK"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.button);
+        CWidget* button = root->FindChild(CTorvelString(row.button), -1);
+        ASSERT_NE(nullptr, button);
+        const CRect r = button->GetRect();
+        const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+        app.SetSession(&session);
+        browser->ClearCalls();
+        Click(x, y);
+        EXPECT_EQ(std::vector<std::string>{row.opened}, browser->GetCalls());
+        // Without a session nothing of one is filled in, not even on the web host.
+        app.SetSession(nullptr);
+        browser->ClearCalls();
+        Click(x, y);
+        ASSERT_EQ(1u, browser->GetCalls().size());
+        EXPECT_EQ(std::string::npos, browser->GetCalls()[0].find("=token"))
+            << browser->GetCalls()[0];
+    }
+    root->Shutdown();
+    delete root;
 }
 
 } // namespace

@@ -1,14 +1,11 @@
 // A frame of the play screen against the computer with 40 units on the board, through the
 // real application's OpenGL ES window and the packs the build made, beside an empty frame
-// (a clear) of the same window in the same run. The clock is stepped by a frame's time, so
-// the match moves as it would at 60 frames a second however long a frame takes here.
-// Every GL call goes through the counting wrapper, as in the renderer's quad benchmark.
+// (a clear) of the same window in the same run. Every GL call goes through the counting
+// wrapper, as in the renderer's quad benchmark.
+#include "bench/game/BenchGameWindow.h"
 #include "bench/support/BenchRatio.h"
 #include "engine/graphics/TorvelGraphicsExt_GLES2.h"
-#include "engine/runtime/TorvelTypes.h"
 #include "game/KibBoard.h"
-#include "game/KibButtonManager.h"
-#include "game/KibClock.h"
 #include "game/KibLane.h"
 #include "game/KibMatchSimulator.h"
 #include "game/KibPtrList.h"
@@ -16,41 +13,20 @@
 #include "game/KibUnit.h"
 #include "game/KibUnitPair.h"
 #include "game/KibVec.h"
-#include "game/screens/GameState.h"
-#include "game/screens/KibCountdown.h"
-#include "game/screens/KibMainMenuState.h"
 #include "game/screens/KibPlayState.h"
-#include "platform/application/QuorHallixApplication.h"
-#include "engine/graphics/TorvelSurface.h"
-#include "tests/support/FakeGraphicsHost.h"
 #include "tests/support/gl/GLCallCounter.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <ctime>
-#include <filesystem>
-#include <string>
-#include <vector>
 
 namespace {
-constexpr uint32_t kFrameMs = 16;
-constexpr float kFrameSeconds = 0.016f;
 constexpr int kUnits = 40;
 // Units walk and fight: the board is filled anew after this many frames of match time.
 constexpr int kRefillFrames = 60;
-// Enough frames for the countdown and the game's preload.
-constexpr int kStartFrames = 400;
 // Object ids of the placed units, far from the ids the match hands out.
 constexpr int kFirstPlacedId = 100000;
-
-std::string NarrowPath(const CTorvelString& s)
-{
-    std::string out;
-    for (int i = 0; i < s.Length(); ++i) out += char(s.Data()[i]);
-    return out;
-}
 
 double CpuSeconds(clockid_t clock)
 {
@@ -86,58 +62,19 @@ void PlaceUnits(CKibBoard* board, uint32_t now)
 }
 
 struct Scene {
-    CKibSteppedClock clock{1000};
-    CQuorHallixApplication* app = nullptr;
-    CGameState* game = nullptr;
+    CBenchGameWindow window;
     CTorvelGraphicsExt_GLES2* gl = nullptr;
     CKibPlayState* play = nullptr;
     bool ok = false;
-    const char* failure = "no OpenGL ES window (run under Xvfb)";
 
     Scene()
     {
-        char home[] = "/tmp/play_frame_bench_XXXXXX";
-        if (!mkdtemp(home)) return;
-        setenv("HOME", home, 1);
-        KibSetClockSource(&clock);
-        app = new CQuorHallixApplication;
-        app->SetExeFolder(CTorvelString(THORNET_BIN_DIR));
-        game = new CGameState;
-        if (app->Start(0, 480, 800, game) != TE_OK) return;
-        // The game's texts where the platform leaves them for it.
-        CTorvelString language;
-        app->GetSettingsPath(language, CTorvelString("thornetlanguage_en.tvp"));
-        std::error_code error;
-        std::filesystem::copy_file(std::string(THORNET_BIN_DIR) + "/thornetlanguage_en.tvp",
-                                   NarrowPath(language),
-                                   std::filesystem::copy_options::overwrite_existing, error);
-        failure = "the game did not start";
-        if (game->Init(app) != TE_OK) return;
-        game->SetApplication(app);
-        game->Enter();
-        game->LoadResources();
-        for (int i = 0; i < kStartFrames && !game->IsLoaded(); i++) Frame();
-        failure = "the game did not load its packs";
-        if (!game->IsLoaded()) return;
-        game->DeleteAllStates();
-        auto* menu = static_cast<CKibMainMenuState*>(game->CreateState(KIB_STATE_MAIN_MENU));
-        menu->OnButtonClicked(menu->GetButtons()->FindButton(KIB_MENU_EASY));
-        failure = "the main menu started no match";
-        for (int i = 0; i < kStartFrames && !(play = game->GetPlayScreen()); i++) Frame();
+        if (!window.Open("play_frame_bench")) return;
+        play = window.StartMatch(0);
         if (!play) return;
-        for (int i = 0; i < kStartFrames && !play->GetCountdown()->IsDone(); i++) Frame();
-        gl = static_cast<CTorvelGraphicsExt_GLES2*>(app->GetGraphicsContext());
-        failure = "the match's countdown did not end";
-        ok = gl && gl->GetRenderer() == TE_RENDERER_GLES2 && play->GetCountdown()->IsDone();
+        gl = window.m_gl;
+        ok = true;
         Refill();
-    }
-    ~Scene()
-    {
-        if (app) {
-            app->Close();
-            delete app;
-        }
-        KibSetClockSource(nullptr);
     }
     // The simulated board and the snapshot it is next rebuilt from hold the placed units.
     void Refill()
@@ -146,34 +83,7 @@ struct Scene {
         PlaceUnits(sim->GetBoard(), play->m_matchTime);
         PlaceUnits(sim->GetSnapshotBoard(), play->m_matchTime);
     }
-    // The window as last drawn, beside the benchmark program, for people to look at.
-    void SaveScreenshot(const char* name)
-    {
-        const int w = gl->GetWidth(), h = gl->GetHeight();
-        std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
-        FakeGraphicsHost host;
-        CTorvelSurface shot;
-        TorvelSurfaceDesc desc{w, h, 0, 6, 0, 4};
-        if (gl->ReadPixels(0, 0, w, h, rgba.data()) != TE_OK || shot.Create(&host, &desc) != 1)
-            return;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const uint8_t* p = &rgba[(size_t(h - 1 - y) * size_t(w) + size_t(x)) * 4];
-                shot.SetPixel(x, y,
-                              0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
-            }
-        const std::string path =
-            (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
-        shot.SaveImage(CTorvelString(path.c_str()));
-        shot.Destroy();
-    }
-    void Frame()
-    {
-        clock.Step(kFrameMs);
-        game->Update(kFrameSeconds);
-        game->Render();
-        if (gl) gl->Flush();
-    }
+    void Frame() { window.Frame(); }
     int ShownUnits() const
     {
         int n = 0;
@@ -225,7 +135,7 @@ void BM_PlayFrame40Units(benchmark::State& state)
 {
     Scene& s = TheScene();
     if (!s.ok) {
-        state.SkipWithError(s.failure);
+        state.SkipWithError(s.window.Failure());
         return;
     }
     long shown = 0, counted = 0;
@@ -237,7 +147,7 @@ void BM_PlayFrame40Units(benchmark::State& state)
             if (frames % kRefillFrames == 0 || s.play->GetDisplayBoard()->m_gameOver) s.Refill();
         });
     state.counters["units_shown"] = counted ? double(shown) / double(counted) : 0.0;
-    s.SaveScreenshot("play_frame_bench.png");
+    s.window.SaveScreenshot("play_frame_bench.png");
 }
 BENCHMARK(BM_PlayFrame40Units)->Unit(benchmark::kMillisecond);
 
@@ -246,7 +156,7 @@ void BM_EmptyFrame(benchmark::State& state)
 {
     Scene& s = TheScene();
     if (!s.ok) {
-        state.SkipWithError(s.failure);
+        state.SkipWithError(s.window.Failure());
         return;
     }
     RunFrames(

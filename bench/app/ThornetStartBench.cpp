@@ -24,8 +24,7 @@
 #include <vector>
 
 // Last: Xlib's macros would break the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "tests/support/XWindowWatcher.h"
 
 extern char** environ;
 
@@ -103,44 +102,23 @@ pid_t Spawn(const Folder& f)
     return r == 0 ? pid : 0;
 }
 
-Window FindWindow(Display* d)
+// Whether a screenshot shows anything drawn (more than one colour), and whether the login
+// page's guest button is green where it sits.
+bool Drawn(const XWindowShot& shot)
 {
-    Window root = DefaultRootWindow(d), parent = 0, *children = nullptr, found = 0;
-    unsigned count = 0;
-    if (!XQueryTree(d, root, &root, &parent, &children, &count)) return 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        char* name = nullptr;
-        XWindowAttributes a;
-        if (XFetchName(d, children[i], &name) && name && std::string(name) == "Thornet" &&
-            XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable)
-            found = children[i];
-        if (name) XFree(name);
-    }
-    if (children) XFree(children);
-    return found;
+    std::set<uint32_t> colours;
+    for (int y = 0; y < shot.h && colours.size() < 2; y += 8)
+        for (int x = 0; x < shot.w && colours.size() < 2; x += 8)
+            colours.insert(shot.At(x, y) & 0xF0F0F0u);
+    return colours.size() >= 2;
 }
 
-// What a screenshot shows: how many colours, and whether the guest button's green is there.
-struct Look {
-    bool drawn = false;
-    bool menu = false;
-};
-
-Look LookAt(Display* d, Window w)
+bool LoginPage(const XWindowShot& shot)
 {
-    Look look;
-    XImage* image = XGetImage(d, w, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
-    if (!image) return look;
-    std::set<unsigned long> colours;
-    for (int y = 0; y < kHeight && colours.size() < 2; y += 8)
-        for (int x = 0; x < kWidth && colours.size() < 2; x += 8)
-            colours.insert(XGetPixel(image, x, y) & 0xF0F0F0);
-    look.drawn = colours.size() >= 2;
-    const unsigned long c = XGetPixel(image, kGuestX, kGuestY);
+    if (shot.w <= kGuestX || shot.h <= kGuestY) return false;
+    const uint32_t c = shot.At(kGuestX, kGuestY);
     const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
-    look.menu = g > 120 && g > r + 40 && g > b + 40;
-    XDestroyImage(image);
-    return look;
+    return g > 120 && g > r + 40 && g > b + 40;
 }
 
 void Stop(pid_t pid)
@@ -157,12 +135,11 @@ void Stop(pid_t pid)
 
 void BM_StartToFirstFrameAndMenu(benchmark::State& state)
 {
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) {
+    CXWindowWatcher window("Thornet");
+    if (!window.HasDisplay()) {
         state.SkipWithError("no X display (run under Xvfb)");
         return;
     }
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     double firstSum = 0, menuSum = 0;
     int runs = 0;
     for (auto _ : state) {
@@ -176,15 +153,14 @@ void BM_StartToFirstFrameAndMenu(benchmark::State& state)
         const auto begin = Clock::now();
         const pid_t pid = Spawn(folder);
         double first = -1, menu = -1;
-        Window w = 0;
+        window.Forget();
         while (pid > 0 && menu < 0 && Clock::now() - begin < kLimit) {
-            if (!w) w = FindWindow(d);
-            if (w) {
-                const Look look = LookAt(d, w);
+            if (window.Find()) {
+                const XWindowShot shot = window.Take();
                 const double ms =
                     std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
-                if (look.drawn && first < 0) first = ms;
-                if (look.menu) menu = ms;
+                if (!shot.Empty() && first < 0 && Drawn(shot)) first = ms;
+                if (!shot.Empty() && LoginPage(shot)) menu = ms;
             }
             if (waitpid(pid, nullptr, WNOHANG) == pid) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -201,7 +177,6 @@ void BM_StartToFirstFrameAndMenu(benchmark::State& state)
         ++runs;
         state.ResumeTiming();
     }
-    XCloseDisplay(d);
     if (runs > 0) {
         state.counters["first_frame_ms"] = firstSum / runs;
         state.counters["menu_ms"] = menuSum / runs;

@@ -237,6 +237,36 @@ public:
     static int OnShowConfirmBuyPlayerGiftDialog(CWidget* sender, TorvelContext menu);
     static int OnOkBuyPlayerGiftConfirm(CWidget* sender, TorvelContext menu);
     static int OnCancelBuyPlayerGiftConfirm(CWidget* sender, TorvelContext menu);
+    // Own page, results and tournaments: the own item of "list_me", the match results,
+    // the achievement rows, the tournament scores of every view, the image-and-link buttons.
+    static constexpr int kAchievementRows = 5;
+    static constexpr int kScoresOwnPage = 0x1;
+    static constexpr int kScoresGlobal = 0x2;
+    static constexpr int kScoresFollow = 0x4;
+    static constexpr int kScoresChallenge = 0x8;
+    static constexpr int kScoresChatAvatars = 0x20;
+    static int OnLoadSelf(CWidget* sender, TorvelContext menu);
+    static int OnUnloadSelf(CWidget* sender, TorvelContext menu);
+    static int OnRefreshSelf(CWidget* sender, TorvelContext menu);
+    static int OnShowMe(CWidget* sender, TorvelContext menu);
+    static void OnSelfAvatarReply(void* menu, int kind, int index, int total,
+                                  const CQuorGroupListItemArray* groups,
+                                  const CQuorPlayerListItem* player, const char* image,
+                                  int imageSize);
+    void SetResult(int index, const CQuorMatchResult& result) override;
+    void OnAchievementList(int first, int count, int value, const CQuorAchievementInfoArray& list,
+                           int last) override;
+    void OnTournamentScores(const CTorvelStringArray& names,
+                            const CQuorTournamentScoresArray& users, int flags) override;
+    void OnImageAndLink(const CTorvelString& name, int size, const char* bytes,
+                        const CTorvelString& link, const CTorvelString& label,
+                        const CTorvelString& text) override;
+    CWidget* GetSelfItem() const { return m_selfItem; }
+    // The first score of a player in every item of the global (0) or follow (1) list, and
+    // in the record of the player's chat avatar.
+    void SetListScores(int follow, int playerId, int score);
+    void SetChatAvatarScore(int playerId, int score);
+    void FillPlayerItem(CWidget* item);
     // The shop's per-frame step: the large icon's delay and fade.
     void UpdateShop(float seconds);
     void ResetShopTables();
@@ -390,6 +420,8 @@ private:
     int m_rematchPossible = 0;
     int m_chatOpened = 0;
     int m_welcomeShown = 0;
+    // Own page.
+    CWidget* m_selfItem = nullptr;
     // Shop and own items.
     int m_coins = 0;
     CQuorShopGroupArray m_shopGroups;

@@ -54,9 +54,9 @@ const H::Entry H::kTable[] = {
     {"load_follow_item_batch", H::NotYet},
     {"unload_follow_item", H::NotYet},
     {"load_follow_group", H::NotYet},
-    {"load_self", H::NotYet},
-    {"unload_self", H::NotYet},
-    {"refresh_self", H::NotYet},
+    {"load_self", CQuorMenuState::OnLoadSelf},
+    {"unload_self", CQuorMenuState::OnUnloadSelf},
+    {"refresh_self", CQuorMenuState::OnRefreshSelf},
     {"filter_players", H::NotYet},
     {"show_players_root", H::NotYet},
     {"show_playerlist_items", H::NotYet},
@@ -161,7 +161,7 @@ const H::Entry H::kTable[] = {
     {"unload_language_item", H::NotYet},
     {"get_languages", H::NotYet},
     {"guest_login", H::GuestLogin},
-    {"show_me", H::NotYet},
+    {"show_me", CQuorMenuState::OnShowMe},
     {"exit_app", H::Exit},
 };
 static_assert(sizeof(H::kTable) / sizeof(H::kTable[0]) == CQuorMenuState::kActionCount);

@@ -1,0 +1,415 @@
+// The own page: the own player's item with its record and avatar, the last match results,
+// the achievement rows and the own tournament scores; the tournament-score answers of the
+// other views; the menu's two image-and-link buttons.
+#include "engine/graphics/TorvelGraphicsContext.h"
+#include "engine/graphics/TorvelSurface.h"
+#include "engine/runtime/TorvelTypes.h"
+#include "platform/application/QuorApplication.h"
+#include "platform/application/QuorGameState.h"
+#include "platform/application/QuorLanguage.h"
+#include "platform/frontend/QuorMenuState.h"
+#include "platform/ui/layouts/GridLayout.h"
+#include "platform/ui/layouts/InfiniteList.h"
+#include "platform/ui/layouts/PageView.h"
+#include "platform/ui/widgets/ImageWidget.h"
+#include "platform/ui/widgets/TextWidget.h"
+#include "platform/ui/widgets/WebButton.h"
+
+#include <climits>
+#include <cstdint>
+
+namespace {
+constexpr int kOwnRecordKind = 32;
+constexpr int kOwnRecordBit = 0x20;
+constexpr int kQueryOwnResults = 6;
+constexpr int kQueryAll = -1;
+constexpr int kScoreColumns = 2;
+
+// Result rows by outcome: lost, draw, won.
+struct ResultLook {
+    int outcome;
+    int text;
+    uint32_t colour;
+};
+constexpr ResultLook kResultLooks[] = {
+    {-1, 42, 0xFFFF0000u},
+    {0, 43, 0xFFFFCC00u},
+    {1, 44, 0xFF00FF00u},
+};
+
+CTorvelString T(const char* text) { return CTorvelString(text); }
+
+CQuorMenuState* MenuOf(TorvelContext context) { return reinterpret_cast<CQuorMenuState*>(context); }
+
+CWidget* Child(CWidget* parent, const char* name)
+{
+    return parent ? parent->FindChild(T(name), -1) : nullptr;
+}
+
+CWidget* Child(CWidget* parent, const CTorvelString& name)
+{
+    return parent ? parent->FindChild(name, -1) : nullptr;
+}
+
+CTorvelString Numbered(const wchar_t* format, int n)
+{
+    CTorvelString name;
+    name.Format(format, n);
+    return name;
+}
+
+CTorvelString Decimal(int value) { return Numbered(L"%d", value); }
+
+// Texts from the server are drawn as typed.
+void SetServerText(CWidget* widget, const CTorvelString& text)
+{
+    if (CTextWidget* t = CTextWidget::Cast(widget)) {
+        t->SetTextFlags(t->GetTextFlags() | TE_TEXT_NO_COLOR_CODES);
+        t->SetText(text);
+    }
+}
+
+CQuorPlayerListItem* RecordOf(CWidget* item)
+{
+    return item ? reinterpret_cast<CQuorPlayerListItem*>(item->GetUserData()) : nullptr;
+}
+
+// The cached surface of that name, or the bytes decoded and cached under it; the caller
+// holds one reference. Null when the bytes are no image.
+CTorvelSurface* CachedImage(CQuorApplication* application, const CTorvelString& name,
+                            const char* bytes, int size)
+{
+    if (!application) return nullptr;
+    if (CTorvelSurface* cached = application->FindSurface(name)) return cached;
+    if (!bytes || size <= 0) return nullptr;
+    CTorvelSurface* surface = new CTorvelSurface;
+    if (CTorvelSurface::LoadFromMemory(surface, application, bytes, static_cast<size_t>(size),
+                                       nullptr) != TE_OK) {
+        surface->Destroy();
+        delete surface;
+        return nullptr;
+    }
+    surface->CreateTexture(TE_GL_RGBA, TE_GL_UNSIGNED_BYTE, 0);
+    if (!application->AddSurface(name, surface)) {
+        surface->Destroy();
+        delete surface;
+        return nullptr;
+    }
+    return surface;
+}
+} // namespace
+
+int CQuorMenuState::OnLoadSelf(CWidget* sender, TorvelContext context)
+{
+    CQuorMenuState* menu = MenuOf(context);
+    CQuorNetworkSession* session = menu->GetSession();
+    if (!session) return 1;
+    menu->m_selfItem = sender;
+    const CTorvelString none;
+    session->RequestPlayerList(kOwnRecordKind, none, 0, 0, -1, 0, OnSelfAvatarReply, menu);
+    session->RequestPlayerList(kOwnRecordKind, none, 0, 0, 0, 1, OnSelfAvatarReply, menu);
+    session->SendPlayerQuery(kQueryOwnResults, kQueryAll);
+    session->RequestShopGroups();
+    IQuorGameState* game = menu->GetGame();
+    session->RequestAchievements(0, kAchievementRows, 0, game ? game->GetGameId() : 0);
+    return 1;
+}
+
+int CQuorMenuState::OnUnloadSelf(CWidget*, TorvelContext context)
+{
+    CQuorMenuState* menu = MenuOf(context);
+    if (!menu->m_selfItem) return 1;
+    delete RecordOf(menu->m_selfItem);
+    menu->m_selfItem->SetUserData(0);
+    menu->m_selfItem = nullptr;
+    return 1;
+}
+
+int CQuorMenuState::OnRefreshSelf(CWidget* sender, TorvelContext context)
+{
+    OnUnloadSelf(sender, context);
+    return OnLoadSelf(sender, context);
+}
+
+int CQuorMenuState::OnShowMe(CWidget* sender, TorvelContext)
+{
+    if (CInfiniteList* list = CInfiniteList::Cast(sender)) {
+        list->RequestReload();
+        list->SetItemCount(1);
+    }
+    return 1;
+}
+
+void CQuorMenuState::OnSelfAvatarReply(void* context, int, int, int, const CQuorGroupListItemArray*,
+                                       const CQuorPlayerListItem* player, const char* image,
+                                       int imageSize)
+{
+    CQuorMenuState* menu = static_cast<CQuorMenuState*>(context);
+    if (!menu || !menu->m_selfItem) return;
+    if (image && imageSize > 0) {
+        CImageWidget* avatar = CImageWidget::Cast(Child(menu->m_selfItem, "player_avatar"));
+        CTorvelSurface* surface =
+            CachedImage(menu->m_application, T("self_avatar"), image, imageSize);
+        if (surface) {
+            if (avatar) avatar->SetImage(surface);
+            menu->m_application->ReleaseSurface(&surface);
+        }
+    }
+    if (player && (player->flags & kOwnRecordBit)) {
+        CQuorPlayerListItem* record = RecordOf(menu->m_selfItem);
+        if (!record) {
+            record = new CQuorPlayerListItem;
+            menu->m_selfItem->SetUserData(reinterpret_cast<TorvelContext>(record));
+        }
+        *record = *player;
+        menu->FillPlayerItem(menu->m_selfItem);
+    }
+}
+
+namespace {
+void SetShownIn(CWidget* parent, const char* name, int shown)
+{
+    if (CWidget* w = Child(parent, name)) w->SetVisible(shown);
+}
+
+// The whole percent of a figure in the total, cut; 0 when nothing was played.
+CTorvelString Percent(int value, long long total)
+{
+    return Decimal(total > 0 ? static_cast<int>(100LL * value / total) : 0);
+}
+} // namespace
+
+void CQuorMenuState::FillPlayerItem(CWidget* item)
+{
+    const CQuorPlayerListItem* record = RecordOf(item);
+    if (!record) return;
+    const int controls = (record->flags & 0x1) ? 1 : 0;
+    const int followed = (record->flags & 0x10) ? 1 : 0;
+    CWidget* small = Child(item, "list_item_small");
+    SetServerText(Child(small, "player_name"), record->name);
+    SetShownIn(small, "player_status", controls);
+    SetShownIn(small, "challenge_button", controls);
+    CWidget* big = Child(item, "list_item_big");
+    if (!big) big = item;
+    SetServerText(Child(big, "player_name"), record->name);
+    CTorvelString followers;
+    followers.Format(L"%d/%d", record->followers, record->followers2);
+    if (CTextWidget* t = CTextWidget::Cast(Child(big, "player_followers"))) t->SetText(followers);
+    SetServerText(Child(big, "player_location"), record->location);
+    SetServerText(Child(big, "player_comment"), record->comment);
+    for (const char* name :
+         {"player_status", "player_invite_button", "button_challenge", "text_challenge"})
+        SetShownIn(big, name, controls);
+    for (const char* name : {"button_follow", "text_follow"}) SetShownIn(big, name, !followed);
+    for (const char* name : {"button_gift", "text_gift"}) SetShownIn(big, name, followed);
+    const long long total = static_cast<long long>(record->wins) + record->ties +
+                            static_cast<long long>(record->losses);
+    const struct {
+        const char* count;
+        const char* percent;
+        int value;
+    } figures[] = {{"player_wins", "player_wins_percent", record->wins},
+                   {"my_ties", "my_ties_percent", record->ties},
+                   {"my_losses", "my_losses_percent", record->losses}};
+    for (const auto& f : figures) {
+        if (CTextWidget* t = CTextWidget::Cast(Child(item, f.count))) t->SetText(Decimal(f.value));
+        if (CTextWidget* t = CTextWidget::Cast(Child(item, f.percent)))
+            t->SetText(Percent(f.value, total));
+    }
+}
+
+void CQuorMenuState::SetResult(int index, const CQuorMatchResult& result)
+{
+    if (!m_selfItem || index < 0 || index == INT_MAX) return;
+    const int n = index + 1;
+    const int outcome = result.values[1];
+    const ResultLook* look = nullptr;
+    for (const ResultLook& l : kResultLooks)
+        if (l.outcome == outcome) look = &l;
+    CTextWidget* text = CTextWidget::Cast(Child(m_selfItem, Numbered(L"my_result_%d", n)));
+    CTextWidget* points = CTextWidget::Cast(Child(m_selfItem, Numbered(L"my_points_%d", n)));
+    // Only lost, draw and won have a row text; another outcome shows none.
+    if (text) {
+        text->SetText(look ? Text(look->text) : CTorvelString());
+        if (look) text->SetColour(look->colour);
+    }
+    if (points) {
+        points->SetText(Decimal(result.values[2]));
+        if (look) points->SetColour(look->colour);
+    }
+    SetServerText(Child(m_selfItem, Numbered(L"my_opponent_%d", n)), result.text);
+}
+
+void CQuorMenuState::OnAchievementList(int, int, int, const CQuorAchievementInfoArray& list, int)
+{
+    for (int i = 1; i <= kAchievementRows; ++i) {
+        CTorvelString path("//");
+        path.Append(Numbered(L"my_achievement_%d", i));
+        CWidget* text = m_pages ? m_pages->FindByPath(path) : nullptr;
+        if (!CTextWidget::Cast(text)) continue;
+        CTorvelString imagePath("//");
+        imagePath.Append(Numbered(L"my_achievement_image_%d", i));
+        CImageWidget* image = CImageWidget::Cast(m_pages->FindByPath(imagePath));
+        if (i <= list.Count()) {
+            SetServerText(text, list.At(i - 1).title);
+            if (image && m_application) {
+                CTorvelSurface* trophy = m_application->GetSurface(T("cl-icon-trophy.png"));
+                image->SetImage(trophy);
+                if (trophy) m_application->ReleaseSurface(&trophy);
+            }
+        } else {
+            CTextWidget::Cast(text)->SetText(CTorvelString());
+            if (image) image->SetImage(nullptr);
+        }
+    }
+}
+
+namespace {
+// The own tournament list: one row of two scores a line, the item around it grown to fit.
+// Its height comes from one row, and the clones of an earlier answer are replaced, so a
+// second answer leaves the page as the first made it.
+void BuildOwnScores(CWidget* listWidget, const CTorvelStringArray& names,
+                    const CQuorUserTournamentScores& own)
+{
+    CGridLayout* list = CGridLayout::Cast(listWidget);
+    if (!list) return;
+    const int rows = (names.Count() + kScoreColumns - 1) / kScoreColumns;
+    CWidget* templateItem = list->FindChild(T("score_item"), 0);
+    int built = 0;
+    for (int i = list->GetChildren().Count() - 1; i >= 0; --i) {
+        CWidget* child = list->GetChildren().At(i);
+        if (child && child->GetName().Find(T("me_score_")) == 0) {
+            list->DeleteChild(child);
+            built = 1;
+        }
+    }
+    CWidget* container = list->FindByPath(T("<tournament_container"));
+    CWidget* root = list->FindByPath(T("<tournament_scores_root"));
+    CWidget* item = list->FindByPath(T("<0"));
+    if (container && root && item) {
+        const int rowHeight = templateItem ? templateItem->GetHeight() : list->GetHeight();
+        const int before = list->GetHeight();
+        const int h = rowHeight * rows;
+        CRect r = container->GetRect();
+        r.bottom = r.top + h;
+        container->SetRect(r);
+        r = list->GetRect();
+        r.bottom = r.top + h;
+        list->SetRect(r);
+        // The root keeps its place and takes the list's new size.
+        r = root->GetRect();
+        r.right = r.left + list->GetWidth();
+        r.bottom = r.top + list->GetHeight();
+        root->SetRect(r);
+        list->Update(0.0f);
+        r = item->GetRect();
+        r.bottom += built ? h - before : h;
+        item->SetRect(r);
+    }
+    list->SetRows(rows);
+    if (!templateItem || !own.scores || own.scores->Count() != names.Count()) return;
+    for (int j = 0; j < names.Count(); ++j) {
+        CWidget* clone = templateItem->Clone();
+        if (!clone) continue;
+        clone->SetVisible(1);
+        CTorvelString name("me_score_");
+        name.Append(names.At(j));
+        clone->SetName(name);
+        SetServerText(Child(clone, "score_name"), names.At(j));
+        if (CTextWidget* number = CTextWidget::Cast(Child(clone, "score_number")))
+            number->SetText(Decimal(own.scores->At(j)));
+        list->AddChild(clone);
+    }
+}
+
+int FirstScore(const CQuorUserTournamentScores& user, int* score)
+{
+    if (!user.scores || user.scores->Count() < 1) return 0;
+    *score = user.scores->At(0);
+    return 1;
+}
+} // namespace
+
+void CQuorMenuState::OnTournamentScores(const CTorvelStringArray& names,
+                                        const CQuorTournamentScoresArray& users, int flags)
+{
+    if (names.Count() == 0 || users.Count() == 0) return;
+    CQuorNetworkSession* session = GetSession();
+    if (flags & kScoresOwnPage) {
+        if (session && users.At(0).playerId == session->GetOwnPlayerId())
+            BuildOwnScores(FindInPages("//tournament_scores_list"), names, users.At(0));
+        return;
+    }
+    if (flags & (kScoresGlobal | kScoresFollow | kScoresChatAvatars)) {
+        for (int u = 0; u < users.Count(); ++u) {
+            int score = 0;
+            if (!FirstScore(users.At(u), &score)) continue;
+            if (flags & (kScoresGlobal | kScoresFollow))
+                SetListScores((flags & kScoresGlobal) ? 0 : 1, users.At(u).playerId, score);
+            else
+                SetChatAvatarScore(users.At(u).playerId, score);
+        }
+        return;
+    }
+    if (flags & kScoresChallenge) {
+        CWidget* page = m_pages ? m_pages->GetCurrentPage() : nullptr;
+        int score = 0;
+        if (page && page->GetName().Compare(T("challenge_received")) == 0 &&
+            FirstScore(users.At(0), &score))
+            if (CTextWidget* text = CTextWidget::Cast(Child(page, "player_score")))
+                text->SetText(Decimal(score));
+    }
+}
+
+void CQuorMenuState::SetListScores(int follow, int playerId, int score)
+{
+    CWidget* list = FindInPages(follow ? "//players_root//playerlist_follow"
+                                       : "//players_root//playerlist_global");
+    if (!list) return;
+    const CTorvelString text = Decimal(score);
+    CTorvelArray<CWidget*>& items = list->GetChildren();
+    for (int i = 0; i < items.Count(); ++i) {
+        CQuorPlayerListItem* record = RecordOf(items.At(i));
+        if (!record || record->id != playerId) continue;
+        for (const char* part : {"list_item_small", "list_item_big"})
+            if (CTextWidget* t = CTextWidget::Cast(Child(Child(items.At(i), part), "player_score")))
+                t->SetText(text);
+    }
+}
+
+void CQuorMenuState::SetChatAvatarScore(int playerId, int score)
+{
+    for (int i = 0; i < m_chatAvatarItems.Size(); ++i) {
+        CQuorPlayerListItem* record = RecordOf(m_chatAvatarItems.GetAt(i).value);
+        if (!record || record->id != playerId) continue;
+        // The chat card shows this slot as the player's score.
+        record->nested[2] = score;
+        return;
+    }
+}
+
+void CQuorMenuState::OnImageAndLink(const CTorvelString& name, int size, const char* bytes,
+                                    const CTorvelString& link, const CTorvelString& label,
+                                    const CTorvelString&)
+{
+    if (!bytes || size <= 0) return;
+    CTorvelString key("imageandlink_");
+    key.Append(name);
+    CTorvelSurface* surface = CachedImage(m_application, key, bytes, size);
+    if (!surface) return;
+    if (name.Compare(T("moregames")) == 0) {
+        if (CWebButton* button = CWebButton::Cast(FindInPages("//button_moregames"))) {
+            button->SetImage(surface);
+            button->SetURL(link);
+        }
+    } else if (name.Compare(T("tournaments")) == 0) {
+        if (CWebButton* button = CWebButton::Cast(FindInPages("//button-tournaments"))) {
+            button->SetURL(link);
+            button->SetVisible(1);
+        }
+        if (CImageWidget* icon = CImageWidget::Cast(FindInPages("//cl-icon-tournament")))
+            icon->SetImage(surface);
+        SetServerText(FindInPages("//label-tournament"), label);
+    }
+    m_application->ReleaseSurface(&surface);
+}

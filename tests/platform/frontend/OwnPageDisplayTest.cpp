@@ -1,0 +1,228 @@
+// The own page on the real pages with the loopback test server's scripted answers: match
+// results by outcome, achievement rows, the own record and avatar, the own tournament
+// scores, the scores of other views, and the image-and-link buttons.
+#include "engine/graphics/TorvelSurface.h"
+#include "platform/frontend/QuorMenuHandlers.h"
+#include "platform/frontend/QuorMenuState.h"
+#include "platform/ui/layouts/GridLayout.h"
+#include "platform/ui/layouts/PageView.h"
+#include "platform/ui/layouts/SlideArea.h"
+#include "platform/ui/widgets/ImageWidget.h"
+#include "platform/ui/widgets/TextWidget.h"
+#include "platform/ui/widgets/WebButton.h"
+#include "tests/platform/frontend/MenuFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+using namespace menu_fixture;
+using Server = CQuorTestServer;
+
+std::string PngBytes(uint32_t colour)
+{
+    static FakeGraphicsHost host;
+    CTorvelSurface s;
+    TorvelSurfaceDesc desc{16, 16, 0, 6, 0, 0};
+    if (s.Create(&host, &desc) != 1) return "";
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) s.SetPixel(x, y, colour);
+    const std::string path = Scratch() + "/picture.png";
+    s.SaveImage(CTorvelString(path.c_str()));
+    s.Destroy();
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class OwnPage : public MenuFixture {
+protected:
+    void SetUp() override
+    {
+        MenuFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        LogInAsGuest();
+    }
+    CWidget* Find(const std::string& path) { return Menu()->FindInPages(path.c_str()); }
+    CTextWidget* Text(const std::string& path) { return CTextWidget::Cast(Find(path)); }
+    std::string TextAt(const std::string& path)
+    {
+        CTextWidget* t = Text(path);
+        return t ? Narrow(t->GetText()) : "<none>";
+    }
+    // Opens the own page and waits for its item and the answers it asked for.
+    void OpenOwnPage()
+    {
+        Menu()->ShowPage(CTorvelString("me_root"), 1);
+        ASSERT_TRUE(Run([&] { return Menu()->GetSelfItem() != nullptr; })) << Page();
+        ASSERT_TRUE(Run([&] { return server.Received(74) && server.Received(10); }));
+        Frames(20);
+    }
+    CWidget* ListOfScores() { return Find("//tournament_scores_list"); }
+    std::vector<std::string> ScoreClones()
+    {
+        std::vector<std::string> out;
+        CTorvelArray<CWidget*>& children = ListOfScores()->GetChildren();
+        for (int i = 0; i < children.Count(); ++i)
+            if (Narrow(children.At(i)->GetName()).rfind("me_score_", 0) == 0)
+                out.push_back(Narrow(children.At(i)->GetName()) + "=" +
+                              Narrow(CTextWidget::Cast(children.At(i)->FindChild(
+                                                           CTorvelString("score_number"), -1))
+                                         ->GetText()));
+        return out;
+    }
+};
+} // namespace
+
+TEST_F(OwnPage, ResultsByOutcomeAchievementsAndCoinsFillTheOwnItem)
+{
+    server.shop.results = {{-1, 12, "Ann"},
+                           {0, 5, "Bob"},
+                           {1, 30, "$COLOR=0xFF0000FFCy"},
+                           {2, 7, "Dee"},
+                           {-5, 9, "Eve"}};
+    server.shop.achievements = {"First win", "Ten wins", "Shopper"};
+    server.shop.coins = 480;
+    OpenOwnPage();
+    struct {
+        int row;
+        const char* result;
+        uint32_t colour; // 0: the layout's own
+        const char* points;
+        const char* opponent;
+    } rows[] = {
+        {1, "Lost", 0xFFFF0000u, "12", "Ann"},
+        {2, "Draw", 0xFFFFCC00u, "5", "Bob"},
+        {3, "Won", 0xFF00FF00u, "30", "$COLOR=0xFF0000FFCy"},
+        {4, "", 0, "7", "Dee"},
+        {5, "", 0, "9", "Eve"},
+    };
+    const std::string item = "//list_me//";
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.row);
+        const std::string n = std::to_string(r.row);
+        EXPECT_EQ(r.result, TextAt(item + "my_result_" + n));
+        EXPECT_EQ(r.points, TextAt(item + "my_points_" + n));
+        EXPECT_EQ(r.opponent, TextAt(item + "my_opponent_" + n));
+        if (r.colour) {
+            EXPECT_EQ(r.colour, Text(item + "my_result_" + n)->GetColour());
+            EXPECT_EQ(r.colour, Text(item + "my_points_" + n)->GetColour());
+        }
+    }
+    EXPECT_TRUE(Text(item + "my_opponent_3")->GetTextFlags() & TE_TEXT_NO_COLOR_CODES);
+
+    const char* titles[] = {"First win", "Ten wins", "Shopper", "", ""};
+    for (int i = 1; i <= 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(titles[i - 1], TextAt("//my_achievement_" + std::to_string(i)));
+        CImageWidget* image =
+            CImageWidget::Cast(Find("//my_achievement_image_" + std::to_string(i)));
+        ASSERT_NE(nullptr, image);
+        EXPECT_EQ(i <= 3, image->GetImage() != nullptr);
+    }
+    EXPECT_EQ("480", TextAt("//list_me//quorcoins_amount"));
+    EXPECT_EQ("480", TextAt("//shop_root//quorcoins_amount"));
+    EXPECT_EQ("480", TextAt("//generic_error_dialog_more_coins//coins-value"));
+
+    // The own record and avatar, as the own player-list answer brings them.
+    CQuorPlayerListItem own;
+    own.id = 1001;
+    own.name = CTorvelString("Guest1001");
+    own.flags = 0x20;
+    own.wins = 3;
+    own.ties = 1;
+    own.losses = 2;
+    const std::string avatar = PngBytes(0xFF20C040u);
+    CQuorMenuState::OnSelfAvatarReply(Menu(), 32, 0, 1, nullptr, &own, avatar.data(),
+                                      static_cast<int>(avatar.size()));
+    EXPECT_EQ("Guest1001", TextAt(item + "player_name"));
+    EXPECT_EQ("3", TextAt(item + "player_wins"));
+    EXPECT_EQ("50", TextAt(item + "player_wins_percent"));
+    EXPECT_EQ("16", TextAt(item + "my_ties_percent"));
+    CImageWidget* picture = CImageWidget::Cast(Find(item + "player_avatar"));
+    ASSERT_NE(nullptr, picture);
+    EXPECT_NE(nullptr, picture->GetImage());
+    Frames(5);
+    Capture("own_page.png");
+
+    // Without the own item the answers land nowhere.
+    CQuorMenuState::Handlers::Run(Menu(), "unload_self", nullptr);
+    EXPECT_EQ(nullptr, Menu()->GetSelfItem());
+    CQuorMatchResult late;
+    late.values[1] = 1;
+    Menu()->SetResult(0, late);
+    EXPECT_EQ("Lost", TextAt(item + "my_result_1"));
+}
+
+TEST_F(OwnPage, FiveTournamentNamesGiveThreeRowsThatASecondAnswerLeavesAsTheyAre)
+{
+    server.shop.scoreNames = {"Spring", "Summer", "Autumn", "Winter", "Cup"};
+    server.shop.scores = {{-1, {10, 20, 30, 40, 50}}};
+    OpenOwnPage();
+    CGridLayout* list = CGridLayout::Cast(ListOfScores());
+    ASSERT_NE(nullptr, list);
+    CWidget* item = Menu()->GetSelfItem();
+    const int listHeight = list->GetHeight();
+    const int itemHeight = item->GetHeight();
+    const std::vector<std::string> expected = {"me_score_Spring=10", "me_score_Summer=20",
+                                               "me_score_Autumn=30", "me_score_Winter=40",
+                                               "me_score_Cup=50"};
+    CTorvelIntArray own;
+    own.SetAt(0, Menu()->GetSession()->GetOwnPlayerId());
+    int heights[2] = {0, 0}, items[2] = {0, 0};
+    for (int answer = 0; answer < 2; ++answer) {
+        SCOPED_TRACE(answer);
+        const int before = server.Received(16);
+        Menu()->GetSession()->RequestTournamentScores(own, 1, 0);
+        ASSERT_TRUE(Run([&] { return ScoreClones().size() == 5 && server.Received(14) > before; }));
+        Frames(10);
+        EXPECT_EQ(3, list->GetRows());
+        EXPECT_EQ(expected, ScoreClones());
+        heights[answer] = list->GetHeight();
+        items[answer] = item->GetHeight();
+    }
+    EXPECT_EQ(3 * listHeight, heights[0]);
+    EXPECT_EQ(heights[0], heights[1]);
+    EXPECT_EQ(itemHeight + 3 * listHeight, items[0]);
+    EXPECT_EQ(items[0], items[1]);
+    EXPECT_EQ(heights[0], Find("//tournament_container")->GetHeight());
+    // The scores lie at the foot of the own item.
+    CSlideArea::Cast(Find("//list_me"))
+        ->ScrollTo(0, item->GetHeight() - Find("//list_me")->GetHeight(), 0.0f);
+    Frames(5);
+    Capture("own_page_scores.png");
+
+    // Another player's scores for the own view change nothing.
+    server.shop.scores = {{4242, {1, 2, 3, 4, 5}}};
+    Menu()->GetSession()->RequestTournamentScores(own, 1, 0);
+    Frames(30);
+    EXPECT_EQ(expected, ScoreClones());
+}
+
+TEST_F(OwnPage, TheImageAndLinkButtonsTakeTheirPictureLinkAndLabel)
+{
+    const std::string picture = PngBytes(0xFFE0A020u);
+    server.shop.imageLinks["tournaments"] = {picture, "https://example.test/cup"};
+    server.shop.imageLinks["moregames"] = {picture, "https://example.test/more"};
+    server.shop.imageLinks["other"] = {"not a picture", "https://example.test/x"};
+    server.shop.imageLinkLabel = "Cup";
+    Menu()->ShowPage(CTorvelString("me_root"), 1);
+    for (const char* key : {"tournaments", "moregames", "other"})
+        Menu()->GetSession()->RequestImageAndLink(CTorvelString(key), CTorvelString());
+    CWebButton* tournaments = CWebButton::Cast(Find("//button-tournaments"));
+    ASSERT_NE(nullptr, tournaments);
+    ASSERT_TRUE(Run([&] { return tournaments->IsVisible() && server.Received(51) >= 3; }));
+    Frames(20);
+    EXPECT_EQ("https://example.test/cup", Narrow(tournaments->GetURL()));
+    EXPECT_EQ("Cup", TextAt("//label-tournament"));
+    EXPECT_NE(nullptr, CImageWidget::Cast(Find("//cl-icon-tournament"))->GetImage());
+    CWebButton* more = CWebButton::Cast(Find("//button_moregames"));
+    EXPECT_EQ("https://example.test/more", Narrow(more->GetURL()));
+    EXPECT_NE(nullptr, more->GetImage());
+    CTorvelSurface* cached = app->FindSurface(CTorvelString("imageandlink_moregames"));
+    EXPECT_EQ(more->GetImage(), cached);
+    app->ReleaseSurface(&cached);
+    EXPECT_EQ(nullptr, app->FindSurface(CTorvelString("imageandlink_other")));
+}

@@ -185,12 +185,13 @@ void BM_StartToFirstFrameAndMenu(benchmark::State& state)
 BENCHMARK(BM_StartToFirstFrameAndMenu)
     ->UseManualTime()
     ->Iterations(3)
+    ->Repetitions(1)
     ->Unit(benchmark::kMillisecond);
 
-const bool kFirst = ThornetBenchBudget("process start to its first frame drawn, ms",
-                                       "BM_StartToFirstFrameAndMenu/iterations:3/manual_time",
-                                       "first_frame_ms", 1.0, 0.0);
-const bool kMenu =
-    ThornetBenchBudget("process start to the platform's login page, ms",
-                       "BM_StartToFirstFrameAndMenu/iterations:3/manual_time", "menu_ms", 1.0, 0.0);
+const bool kFirst = ThornetBenchBudget(
+    "process start to its first frame drawn, ms",
+    "BM_StartToFirstFrameAndMenu/iterations:3/repeats:1/manual_time", "first_frame_ms", 1.0, 0.0);
+const bool kMenu = ThornetBenchBudget(
+    "process start to the platform's login page, ms",
+    "BM_StartToFirstFrameAndMenu/iterations:3/repeats:1/manual_time", "menu_ms", 1.0, 0.0);
 } // namespace

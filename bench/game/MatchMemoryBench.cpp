@@ -64,15 +64,15 @@ void BM_TenMatchesResidentMemory(benchmark::State& state)
     state.counters["matches_with_result"] =
         double(results) / double(matches ? matches : 1) * kMatches;
 }
-BENCHMARK(BM_TenMatchesResidentMemory)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_TenMatchesResidentMemory)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);
 
-const bool kMenu =
-    ThornetBenchBudget("resident memory at the menu, MiB",
-                       "BM_TenMatchesResidentMemory/iterations:1", "rss_menu_mib", 1.0, 0.0);
-const bool kAfter =
-    ThornetBenchBudget("resident memory after ten matches, MiB",
-                       "BM_TenMatchesResidentMemory/iterations:1", "rss_after_ten_mib", 1.0, 0.0);
-const bool kGrowth =
-    ThornetBenchBudget("growth over ten matches, MiB", "BM_TenMatchesResidentMemory/iterations:1",
-                       "growth_mib", 1.0, 0.0);
+const bool kMenu = ThornetBenchBudget("resident memory at the menu, MiB",
+                                      "BM_TenMatchesResidentMemory/iterations:1/repeats:1",
+                                      "rss_menu_mib", 1.0, 0.0);
+const bool kAfter = ThornetBenchBudget("resident memory after ten matches, MiB",
+                                       "BM_TenMatchesResidentMemory/iterations:1/repeats:1",
+                                       "rss_after_ten_mib", 1.0, 0.0);
+const bool kGrowth = ThornetBenchBudget("growth over ten matches, MiB",
+                                        "BM_TenMatchesResidentMemory/iterations:1/repeats:1",
+                                        "growth_mib", 1.0, 0.0);
 } // namespace

@@ -128,6 +128,9 @@ public:
     int IsEntered() const { return m_entered; }
     int GetLoginChoice() const { return m_loginChoice; }
     const CTorvelString& GetExternalStatus() const { return m_cookieStatus; }
+    // Login pages: the flag the shop sets when owned items changed, so that closing the
+    // overlay reloads them behind the loading dialog.
+    void SetItemsChanged(int changed) { m_itemsChanged = changed; }
     CTorvelString LanguageText(int number) { return Text(number); }
     // Finds a widget by a path from the root ("//name" searches at any depth).
     CWidget* Find(const char* path);

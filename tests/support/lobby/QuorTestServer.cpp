@@ -39,7 +39,6 @@ enum : int {
     TAG_KEEP_ALIVE = 44,
     TAG_GAME_READY = 46,
     TAG_NAME_LOGIN = 57,
-    TAG_LOGIN_CHALLENGE = 58,
     TAG_CHAT = 64,
     TAG_PLAYER_LEFT = 72,
     TAG_DATA_FILES = 87,
@@ -60,6 +59,8 @@ enum : int {
     TAG_BUY_ITEM = 104,
     TAG_GET_GIFT_ITEMS = 113,
     TAG_BUY_PLAYER_ITEMS = 115,
+    TAG_CONFIRM_USER_NAME = 107,
+    TAG_CONFIRM_EMAIL = 109,
 };
 
 // Player states that start the owned-items chains.
@@ -253,12 +254,6 @@ void CQuorTestServer::SetConnectReply(ConnectReply reply, const std::string& tex
     m_connectReply = reply;
     m_connectText = text;
     m_connectCode = code;
-}
-
-void CQuorTestServer::AddAccount(const std::string& name, const std::string& password, int id,
-                                 const std::string& token)
-{
-    m_accounts[name] = {password, id, token};
 }
 
 void CQuorTestServer::SetLoginRefusal(int id, const std::string& text)
@@ -528,10 +523,9 @@ void CQuorTestServer::HandleLobby(Client& client, int tag, const Elements& eleme
         }
         return;
     case TAG_LOGIN: Login(client, elements); return;
-    case TAG_NAME_LOGIN:
-        client.challenge = Numbered("c", ++m_challengeCounter) + "x";
-        Send(client, Enc().Str(0, client.challenge).Message(TAG_LOGIN_CHALLENGE));
-        return;
+    case TAG_NAME_LOGIN: NameLogin(client, elements); return;
+    case TAG_CONFIRM_USER_NAME: ConfirmUserName(client, elements); return;
+    case TAG_CONFIRM_EMAIL: ConfirmEmail(client, elements); return;
     case TAG_GET_KEY_VALUE:
         if (StrOf(e, 0) == "guestLogin")
             Send(client, Enc().Str(0, "guestLogin").Str(1, "1").Message(TAG_KEY_VALUE));
@@ -671,22 +665,7 @@ void CQuorTestServer::Login(Client& client, const Elements& elements)
         Log("guest " + client.name + " logged in");
         return;
     }
-    auto it = m_accounts.find(user);
-    if (it == m_accounts.end() || client.challenge.empty() ||
-        password != Md5Hex(it->second.password + client.challenge)) {
-        Send(client, Enc().Int(0, -2).Str(1, "wrong name or password").Message(TAG_LOGIN_REPLY));
-        Log("login of " + user + " refused");
-        return;
-    }
-    client.challenge.clear();
-    client.playerId = it->second.id;
-    client.name = user;
-    Send(client, Enc()
-                     .Int(0, client.playerId)
-                     .Str(1, it->second.token)
-                     .Str(3, user)
-                     .Message(TAG_LOGIN_REPLY));
-    Log(user + " logged in");
+    AccountLogin(client, user, password);
 }
 
 std::string CQuorTestServer::RoomMessage(const Room& room, bool game)

@@ -41,8 +41,12 @@ public:
     // Scripted replies.
     void SetConnectReply(ConnectReply reply, const std::string& text = "", int code = -5);
     void SetRedirectPort(int port) { m_redirectPort = port; }
+    // An own account; its logins must answer its fixed challenge text with the MD5 of the
+    // password followed by that text.
     void AddAccount(const std::string& name, const std::string& password, int id,
                     const std::string& token);
+    // The response an account's login must bring; empty for an unknown name.
+    std::string AccountResponse(const std::string& name) const;
     // The next logins are refused with this id (-8, -7, -4, -3, -2, -1) and text; 0 ends it.
     void SetLoginRefusal(int id, const std::string& text);
     void AddLanguage(const std::string& code, const std::string& package, const std::string& pack);
@@ -155,11 +159,13 @@ private:
         std::string in;
         int playerId = -1;
         std::string name;
-        std::string challenge;
         int64_t room = 0;
         bool ready = false;
         bool matchWanted = false;
         bool closing = false;
+        // The player name that passed this connection's name check, and its account text.
+        std::string registerName;
+        std::string registerSalt;
     };
     struct Element {
         bool constructed = false;
@@ -170,6 +176,10 @@ private:
         std::string password;
         int id;
         std::string token;
+        // The account's own challenge text, and the response a login must bring.
+        std::string salt;
+        std::string response;
+        std::string email;
     };
     struct Language {
         std::string code, package, pack;
@@ -185,6 +195,14 @@ private:
     void HandleLobby(Client& client, int tag, const Elements& e, const std::string& message);
     void HandleGame(Client& client, int tag, const Elements& e, const std::string& message);
     void Login(Client& client, const Elements& e);
+    // Own accounts: the name-only login's challenge, the check of the password response,
+    // the player-name check and the registration.
+    void NameLogin(Client& client, const Elements& e);
+    void AccountLogin(Client& client, const std::string& user, const std::string& response);
+    void ConfirmUserName(Client& client, const Elements& e);
+    void ConfirmEmail(Client& client, const Elements& e);
+    static std::string ElementText(const Elements& e, int n);
+    static int64_t ElementInt(const Elements& e, int n, int64_t otherwise);
     void OpenRoom(const std::vector<int>& players);
     void Send(Client& client, const std::string& bytes);
     void Close(Client& client);
@@ -227,6 +245,7 @@ private:
     std::string m_refusalText;
     int m_guestCounter = 0;
     int m_challengeCounter = 0;
+    int m_nextAccountId = 5000;
     std::vector<Language> m_languages;
     std::string m_languageOverride;
     std::string m_themeName, m_themePack;

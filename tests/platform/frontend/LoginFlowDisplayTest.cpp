@@ -1,0 +1,285 @@
+// The login flows end to end as a player drives them, on the real pages with the real
+// session against the loopback test server, which checks the password responses itself: a
+// name login and the next start's automatic login, the server's refusals, a connection
+// refused with an update link or not made at all, and making an account.
+#include "tests/platform/frontend/LoginDisplayFixture.h"
+
+#include "platform/ui/widgets/ToggleButton.h"
+#include "platform/ui/widgets/WebButton.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <iterator>
+
+using namespace login_display;
+
+namespace {
+enum Tag { kLogin = 5, kNameLogin = 57, kConfirmUserName = 107, kConfirmEmail = 109 };
+enum Texts {
+    kTextNoConnection = 3,
+    kTextLoginTitle = 12,
+    kTextUpdate = 13,
+    kTextConnectionTitle = 14,
+    kTextBadAccount = 18,
+    kTextLocked = 31,
+    kTextBanned = 32,
+    kTextNameTaken = 57,
+};
+
+// The preference store the application kept in the scratch HOME, read as the next start
+// reads it.
+struct Store {
+    std::string bytes;
+    CQuorStats values;
+    bool Holds(const std::string& text)
+    {
+        for (int i = 0; i < values.Count(); ++i)
+            if (Narrow(values.At(i)->stringValue).find(text) != std::string::npos) return true;
+        return false;
+    }
+    std::string Text(const char* name)
+    {
+        CQuorStats::Value* v = values.Find(CTorvelString(name));
+        return v ? Narrow(v->stringValue) : "(none)";
+    }
+};
+
+void ReadStore(Store* store)
+{
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(Scratch()) / ".Thornet"))
+        if (entry.path().filename() == "stats.dat") {
+            std::ifstream in(entry.path(), std::ios::binary);
+            store->bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+    ASSERT_FALSE(store->bytes.empty());
+    ASSERT_EQ(TE_OK, store->values.Parse(reinterpret_cast<const uint8_t*>(store->bytes.data()),
+                                         static_cast<int>(store->bytes.size())));
+}
+
+// A loopback port nothing listens on.
+int ClosedPort()
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+// Where a tag first arrived at or after a point of the server's record, or -1.
+int FirstAt(const std::vector<int>& tags, int tag, size_t from = 0)
+{
+    for (size_t i = from; i < tags.size(); ++i)
+        if (tags[i] == tag) return static_cast<int>(i);
+    return -1;
+}
+
+class LoginFlow : public LoginDisplay {
+protected:
+    void FillForm(const std::string& name, const std::string& password, int autoLogin)
+    {
+        ASSERT_NO_FATAL_FAILURE(Type("//loginscreen_root//user_login", name));
+        ASSERT_NO_FATAL_FAILURE(Type("//loginscreen_root//user_password", password));
+        CToggleButton* toggle = CToggleButton::Cast(Widget("//loginscreen_root//user_autologin"));
+        ASSERT_NE(nullptr, toggle);
+        if (toggle->GetState() != autoLogin) {
+            ASSERT_NO_FATAL_FAILURE(Tap(toggle));
+        }
+        ASSERT_EQ(autoLogin, toggle->GetState());
+    }
+    bool LoggedInAndSettled()
+    {
+        return Run([&] { return Menu() && Menu()->IsLoggedIn() && !Menu()->IsLoading(); });
+    }
+    bool ErrorShown()
+    {
+        return Run([&] { return Page() == "loginscreen_error" && !Menu()->IsLoading(); });
+    }
+};
+} // namespace
+
+TEST_F(LoginFlow, ANameLoginAnswersTheChallengeAndTheNextStartLogsInAtOnce)
+{
+    server.AddAccount("alice", "secret1", 7, "tok7");
+    ASSERT_TRUE(AtLoginPage()) << Page();
+    ASSERT_NO_FATAL_FAILURE(FillForm("alice", "secret1", 1));
+    Frames(20);
+    Capture("login_form_filled.png");
+    ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_root//login_button"));
+    ASSERT_TRUE(LoggedInAndSettled()) << "page " << Page();
+
+    // The name alone first; the login follows the server's challenge, and the server took
+    // the response it computed itself from the password and that challenge.
+    const std::vector<int> first = server.ReceivedTags();
+    const int nameLogin = FirstAt(first, kNameLogin);
+    ASSERT_GE(nameLogin, 0);
+    EXPECT_GT(FirstAt(first, kLogin, nameLogin), nameLogin);
+    EXPECT_EQ(1, server.Received(kLogin));
+    EXPECT_FALSE(Menu()->IsGuest());
+    EXPECT_EQ("startscreen_root", Page()) << "an own account's root page";
+    EXPECT_FALSE(Menu()->GetPageView()->IsVisible());
+    ASSERT_TRUE(Run([&] { return Menu()->GetQuorButtonRoot()->IsVisible(); }));
+    EXPECT_EQ("alice", Narrow(Menu()->GetDisplayName()));
+    Menu()->SetMenuOpen(1);
+    Frames(40);
+    EXPECT_EQ("alice", TextOf("//startscreen_root//startscreen_name"));
+    EXPECT_GT(Distinct(Capture("start_page_alice.png")), 8);
+
+    // The store keeps the response for the next start, never the typed password.
+    StopApp();
+    Store store;
+    ASSERT_NO_FATAL_FAILURE(ReadStore(&store));
+    EXPECT_FALSE(store.Holds("secret1"));
+    EXPECT_EQ(std::string::npos, store.bytes.find("secret1"));
+    EXPECT_EQ(server.AccountResponse("alice"), store.Text("__Quor_Password"));
+    EXPECT_EQ("alice", store.Text("__Quor_UserName"));
+
+    const size_t before = server.ReceivedTags().size();
+    ASSERT_NO_FATAL_FAILURE(StartApp(server.LobbyPort()));
+    ASSERT_TRUE(LoggedInAndSettled()) << "page " << Page();
+    const std::vector<int>& second = server.ReceivedTags();
+    EXPECT_GE(FirstAt(second, kLogin, before), 0);
+    EXPECT_EQ(-1, FirstAt(second, kNameLogin, before)) << "no name-only request at the start";
+    EXPECT_EQ(2, server.Received(kLogin));
+    EXPECT_EQ("startscreen_root", Page());
+    // The form shows the kept name, and the kept response only as stars.
+    EXPECT_EQ("", TextOf("//loginscreen_root//user_password"));
+    CTextWidget* shown = CTextWidget::Cast(Widget("//loginscreen_root//user_password"));
+    ASSERT_NE(nullptr, shown);
+    EXPECT_EQ("*****", Narrow(shown->GetDisplayText()));
+}
+
+TEST_F(LoginFlow, TheServersRefusalsShowTheLoginTitleAndTheirTexts)
+{
+    ASSERT_TRUE(AtLoginPage()) << Page();
+    const std::string said = "Closed for the night";
+    const struct {
+        int id;
+        int text; // 0: the server's own text
+    } cases[] = {{-8, 0},
+                 {-1, 0},
+                 {-7, kTextBanned},
+                 {-4, kTextLocked},
+                 {-3, kTextBadAccount},
+                 {-2, kTextBadAccount},
+                 {-5, kTextLoginTitle}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        server.SetLoginRefusal(c.id, said);
+        ASSERT_NO_FATAL_FAILURE(FillForm("alice", "secret1", 0));
+        ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_root//login_button"));
+        ASSERT_TRUE(ErrorShown()) << "page " << Page();
+        EXPECT_EQ(LanguageText(kTextLoginTitle), TextOf("//loginerror_title"));
+        EXPECT_EQ(c.text ? LanguageText(c.text) : said, TextOf("//loginerror_message"));
+        EXPECT_TRUE(Shown("//loginscreen_error//button_tryagain"));
+        EXPECT_FALSE(Shown("//loginscreen_error//button_update"));
+        EXPECT_EQ(CLoginController::kIdle, Menu()->GetLoginState());
+        if (c.id == -8) {
+            Frames(40);
+            Capture("login_refused.png");
+        }
+        // Trying again leads back to the form.
+        ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_error//button_tryagain"));
+        ASSERT_TRUE(Run([&] { return Page() == "loginscreen_root"; })) << "page " << Page();
+    }
+}
+
+TEST_F(LoginFlow, AConnectionRefusedWithALinkOffersTheUpdate)
+{
+    const std::string link = "https://127.0.0.1/update/thornet";
+    server.SetConnectReply(CQuorTestServer::CONNECT_SERVER_MESSAGE, link);
+    ASSERT_TRUE(ErrorShown()) << "page " << Page();
+    EXPECT_EQ(LanguageText(kTextLoginTitle), TextOf("//loginerror_title"));
+    EXPECT_EQ(LanguageText(kTextUpdate), TextOf("//loginerror_message"));
+    EXPECT_TRUE(Shown("//loginscreen_error//button_update"));
+    EXPECT_FALSE(Shown("//loginscreen_error//button_tryagain"));
+    CWebButton* update = CWebButton::Cast(Widget("//loginscreen_error//button_update"));
+    ASSERT_NE(nullptr, update);
+    EXPECT_EQ(link, Narrow(update->GetURL()));
+    Frames(40);
+    EXPECT_GT(Distinct(Capture("login_update.png")), 8);
+}
+
+TEST_F(LoginFlow, AServerThatDoesNotAnswerGivesTheConnectionText)
+{
+    StopApp();
+    ASSERT_NO_FATAL_FAILURE(StartApp(ClosedPort()));
+    ASSERT_TRUE(ErrorShown()) << "page " << Page();
+    EXPECT_EQ(LanguageText(kTextConnectionTitle), TextOf("//loginerror_title"));
+    EXPECT_EQ(LanguageText(kTextNoConnection), TextOf("//loginerror_message"));
+    EXPECT_TRUE(Shown("//loginscreen_error//button_tryagain"));
+}
+
+TEST_F(LoginFlow, MakingAnAccountChecksTheNameThenRegistersAndLogsIn)
+{
+    server.AddAccount("alice", "secret1", 7, "tok7");
+    ASSERT_TRUE(AtLoginPage()) << Page();
+    ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_root//register_button"));
+    ASSERT_TRUE(Run([&] { return Page() == "loginscreen_playername"; })) << "page " << Page();
+    EXPECT_FALSE(Shown("//loginscreen_playername//tos_elements")) << "only for an outside account";
+
+    // A name the server knows is refused on the page itself.
+    ASSERT_NO_FATAL_FAILURE(Type("//loginscreen_playername//input_playername", "alice"));
+    ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_playername//playername_next"));
+    ASSERT_TRUE(Run([&] { return Shown("//loginscreen_playername//text_usernametaken"); }));
+    EXPECT_EQ(LanguageText(kTextNameTaken), TextOf("//loginscreen_playername//text_usernametaken"));
+    EXPECT_FALSE(Shown("//loginscreen_playername//username_loading"));
+    EXPECT_EQ("loginscreen_playername", Page());
+    Frames(40);
+    Capture("login_name_taken.png");
+
+    ASSERT_NO_FATAL_FAILURE(Type("//loginscreen_playername//input_playername", "Newbie"));
+    ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_playername//playername_next"));
+    ASSERT_TRUE(Run([&] { return Page() == "loginscreen_confirm"; })) << "page " << Page();
+    EXPECT_EQ(2, server.Received(kConfirmUserName));
+    ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_confirm//button_agree"));
+    ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_confirm//button_email"));
+    ASSERT_TRUE(Run([&] { return Page() == "loginscreen_email"; })) << "page " << Page();
+    EXPECT_EQ("Newbie", TextOf("//loginscreen_email//email_name"));
+    ASSERT_NO_FATAL_FAILURE(Type("//loginscreen_email//input_email", "newbie@example.org"));
+    ASSERT_NO_FATAL_FAILURE(Type("//loginscreen_email//input_password", "pass1234"));
+    ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_email//email_create"));
+
+    // Registered, logged in again with the new account's response, thanked.
+    ASSERT_TRUE(LoggedInAndSettled()) << "page " << Page();
+    EXPECT_EQ(1, server.Received(kConfirmEmail));
+    EXPECT_FALSE(server.AccountResponse("Newbie").empty());
+    ASSERT_TRUE(Run([&] { return Page() == "loginscreen_thank"; })) << "page " << Page();
+    EXPECT_TRUE(Menu()->GetPageView()->IsVisible());
+    EXPECT_EQ("Newbie", TextOf("//loginscreen_thank//thank_name"));
+    Frames(40);
+    EXPECT_GT(Distinct(Capture("login_thank.png")), 8);
+    Store store;
+    ASSERT_NO_FATAL_FAILURE(ReadStore(&store));
+    EXPECT_FALSE(store.Holds("pass1234"));
+    EXPECT_EQ(server.AccountResponse("Newbie"), store.Text("__Quor_Password"));
+
+    ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_thank//thank_close"));
+    EXPECT_FALSE(Menu()->GetPageView()->IsVisible());
+}
+
+TEST_F(LoginFlow, ClosingTheOverlayWithChangedItemsKeepsTheGamePausedUnderTheDialog)
+{
+    ASSERT_TRUE(AtLoginPage()) << Page();
+    CQuorMenuState* menu = Menu();
+    menu->SetMenuOpen(0);
+    EXPECT_EQ(0, game->m_paused);
+    menu->SetMenuOpen(1);
+    EXPECT_EQ(1, game->m_paused);
+    const int states = server.Received(92);
+    menu->SetItemsChanged(1);
+    menu->SetMenuOpen(0);
+    EXPECT_EQ("loading_dialog", Page());
+    EXPECT_TRUE(menu->GetPageView()->IsVisible());
+    EXPECT_EQ(1, game->m_paused) << "the game stays paused under the dialog";
+    EXPECT_EQ(0, menu->GetItemsChanged());
+    ASSERT_TRUE(Run([&] { return server.Received(92) == states + 1; }));
+}

@@ -1,0 +1,128 @@
+// The test server's own accounts: a name-only login is answered with the account's fixed
+// challenge text, and a login is accepted only with the MD5 of the password followed by that
+// text, checked here; a player name is checked and an account registered with the response
+// the client made from the name check's text.
+#include "tests/support/lobby/QuorTestMessage.h"
+#include "tests/support/lobby/QuorTestServer.h"
+
+namespace {
+enum : int {
+    TAG_LOGIN_REPLY = 6,
+    TAG_LOGIN_CHALLENGE = 58,
+    TAG_CONFIRM_USER_NAME_ACK = 108,
+    TAG_CONFIRM_EMAIL_ACK = 110,
+};
+
+// The registration's answers.
+enum : int {
+    kRegistered = 0,
+    kNameTaken = -1,
+    kEmailInUse = -2,
+    kEmailRefused = -3,
+    kNotOwnAccount = -4,
+};
+const int kLoginRefusedBadAccount = -2;
+
+using Enc = CQuorTestMessage;
+} // namespace
+
+std::string CQuorTestServer::ElementText(const Elements& e, int n)
+{
+    auto it = e.find(n);
+    return it == e.end() ? std::string() : it->second.content;
+}
+
+int64_t CQuorTestServer::ElementInt(const Elements& e, int n, int64_t otherwise)
+{
+    const std::string octets = ElementText(e, n);
+    if (octets.empty() || octets.size() > 8) return otherwise;
+    int64_t v = static_cast<signed char>(octets[0]);
+    for (size_t i = 1; i < octets.size(); ++i) v = (v << 8) | static_cast<unsigned char>(octets[i]);
+    return v;
+}
+
+void CQuorTestServer::AddAccount(const std::string& name, const std::string& password, int id,
+                                 const std::string& token)
+{
+    const std::string salt = "salt-" + std::to_string(id);
+    m_accounts[name] = {password, id, token, salt, Md5Hex(password + salt), ""};
+}
+
+std::string CQuorTestServer::AccountResponse(const std::string& name) const
+{
+    auto it = m_accounts.find(name);
+    return it == m_accounts.end() ? std::string() : it->second.response;
+}
+
+void CQuorTestServer::NameLogin(Client& client, const Elements& e)
+{
+    auto it = m_accounts.find(ElementText(e, 0));
+    // An unknown name gets a challenge too, so that only the login itself is refused.
+    const std::string text =
+        it != m_accounts.end() ? it->second.salt : "c" + std::to_string(++m_challengeCounter) + "x";
+    Send(client, Enc().Str(0, text).Message(TAG_LOGIN_CHALLENGE));
+}
+
+void CQuorTestServer::AccountLogin(Client& client, const std::string& user,
+                                   const std::string& response)
+{
+    auto it = m_accounts.find(user);
+    if (it == m_accounts.end() || response != it->second.response) {
+        Send(client, Enc()
+                         .Int(0, kLoginRefusedBadAccount)
+                         .Str(1, "wrong name or password")
+                         .Message(TAG_LOGIN_REPLY));
+        Log("login of " + user + " refused");
+        return;
+    }
+    client.playerId = it->second.id;
+    client.name = user;
+    Send(client, Enc()
+                     .Int(0, client.playerId)
+                     .Str(1, it->second.token)
+                     .Str(3, user)
+                     .Message(TAG_LOGIN_REPLY));
+    Log(user + " logged in");
+}
+
+void CQuorTestServer::ConfirmUserName(Client& client, const Elements& e)
+{
+    const std::string name = ElementText(e, 0);
+    if (name.empty() || m_accounts.count(name)) {
+        client.registerName.clear();
+        Send(client, Enc().Int(0, kNameTaken).Str(1, "").Message(TAG_CONFIRM_USER_NAME_ACK));
+        Log("name " + name + " refused");
+        return;
+    }
+    client.registerName = name;
+    client.registerSalt = "salt-new-" + std::to_string(++m_challengeCounter);
+    Send(client,
+         Enc().Int(0, kRegistered).Str(1, client.registerSalt).Message(TAG_CONFIRM_USER_NAME_ACK));
+}
+
+void CQuorTestServer::ConfirmEmail(Client& client, const Elements& e)
+{
+    const std::string name = ElementText(e, 0);
+    const std::string email = ElementText(e, 1);
+    const std::string response = ElementText(e, 2);
+    int code = kRegistered;
+    if (ElementInt(e, 3, -1) != 0)
+        code = kNotOwnAccount;
+    else if (name.empty() || name != client.registerName || m_accounts.count(name))
+        code = kNameTaken;
+    else if (email.find('@') == std::string::npos || response.empty())
+        code = kEmailRefused;
+    for (const auto& [other, account] : m_accounts)
+        if (code == kRegistered && account.email == email) code = kEmailInUse;
+    if (code != kRegistered) {
+        Send(client, Enc().Int(0, code).Str(1, "").Message(TAG_CONFIRM_EMAIL_ACK));
+        Log("registration of " + name + " refused");
+        return;
+    }
+    const int id = ++m_nextAccountId;
+    // The password itself never reaches the server; only the response made from it.
+    m_accounts[name] = {"", id, "t" + std::to_string(id), client.registerSalt, response, email};
+    client.registerName.clear();
+    Send(client, Enc().Int(0, kRegistered).Str(1, name).Message(TAG_CONFIRM_EMAIL_ACK));
+    Log(name + " registered");
+}

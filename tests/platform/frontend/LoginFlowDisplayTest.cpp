@@ -27,6 +27,7 @@ enum Texts {
     kTextBadAccount = 18,
     kTextLocked = 31,
     kTextBanned = 32,
+    kTextTerms = 26,
     kTextNameTaken = 57,
 };
 
@@ -240,6 +241,12 @@ TEST_F(LoginFlow, MakingAnAccountChecksTheNameThenRegistersAndLogsIn)
     ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_playername//playername_next"));
     ASSERT_TRUE(Run([&] { return Page() == "loginscreen_confirm"; })) << "page " << Page();
     EXPECT_EQ(2, server.Received(kConfirmUserName));
+    // The terms must be accepted before a way of making the account is chosen.
+    ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_confirm//button_email"));
+    ASSERT_TRUE(ErrorShown()) << "page " << Page();
+    EXPECT_EQ(LanguageText(kTextTerms), TextOf("//loginerror_message"));
+    Menu()->GetPageView()->Navigate(CTorvelString(":back"));
+    ASSERT_TRUE(Run([&] { return Page() == "loginscreen_confirm"; })) << "page " << Page();
     ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_confirm//button_agree"));
     ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_confirm//button_email"));
     ASSERT_TRUE(Run([&] { return Page() == "loginscreen_email"; })) << "page " << Page();
@@ -282,4 +289,24 @@ TEST_F(LoginFlow, ClosingTheOverlayWithChangedItemsKeepsTheGamePausedUnderTheDia
     EXPECT_EQ(1, game->m_paused) << "the game stays paused under the dialog";
     EXPECT_EQ(0, menu->GetItemsChanged());
     ASSERT_TRUE(Run([&] { return server.Received(92) == states + 1; }));
+}
+
+TEST_F(LoginFlow, EveryLoginPageIsDrawnAndNoTwoAreAlike)
+{
+    ASSERT_TRUE(AtLoginPage()) << Page();
+    const char* pages[] = {"loginscreen_root",  "loginscreen_playername",   "loginscreen_confirm",
+                           "loginscreen_email", "loginscreen_facebook",     "loginscreen_google",
+                           "loginscreen_thank", "loginscreen_nameconflict", "loginscreen_error",
+                           "loading_dialog"};
+    std::vector<std::vector<uint32_t>> frames;
+    for (const char* page : pages) {
+        SCOPED_TRACE(page);
+        Menu()->GetPageView()->Navigate(CTorvelString(page));
+        ASSERT_TRUE(Run([&] { return Page() == page && !Menu()->GetPageView()->IsRunning(); }));
+        Frames(5);
+        frames.push_back(Capture(std::string("page_") + page + ".png"));
+        EXPECT_GT(Distinct(frames.back()), 8) << "looks blank";
+        for (size_t i = 0; i + 1 < frames.size(); ++i)
+            EXPECT_NE(frames[i], frames.back()) << "drawn as " << pages[i];
+    }
 }

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -596,4 +597,47 @@ TEST_F(ShopDisplay, DurationsAndRepliesForItemsNotLoaded)
     menu->OnItemList(0, 2147483647, items);
     EXPECT_EQ(recorded, menu->GetShopItemWidgets().Size());
     EXPECT_EQ(nullptr, ItemWidget(99));
+}
+
+TEST_F(ShopDisplay, TheLargeIconIsAskedFiveSecondsAfterTheLastSizeChangeAndFadesIn)
+{
+    ShopOfThree();
+    server.shop.icons[1][11] = PngBytes(0xFF30A0F0u);
+    OpenList("shop_root", false, 3);
+    CWidget* item = ItemWidget(11);
+    ASSERT_NE(nullptr, item);
+    auto largeAsked = [&](size_t from) {
+        for (const Read& r : Sent(99, from))
+            if (r.Int(1) == 1) return true;
+        return false;
+    };
+    const size_t mark = Mark();
+    Action("shop_item_end_expand", item);
+    const auto waitFor = [&](double seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) Frames(1);
+    };
+    waitFor(3.0);
+    EXPECT_FALSE(largeAsked(mark));
+    // Another size change starts the delay again.
+    const auto restarted = std::chrono::steady_clock::now();
+    Action("shop_item_end_expand", item);
+    waitFor(3.0);
+    EXPECT_FALSE(largeAsked(mark));
+    ASSERT_TRUE(Run([&] { return largeAsked(mark); }));
+    EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - restarted).count(),
+              4.9);
+    CImageWidget* large = CImageWidget::Cast(In(item, "large-icon-item"));
+    ASSERT_TRUE(Run([&] { return large->GetImage() != nullptr; }));
+    EXPECT_TRUE(large->IsVisible());
+    EXPECT_LT(large->GetBlendColour() >> 24, 0xFFu) << "it starts clear";
+    ASSERT_TRUE(Run([&] { return Menu()->GetIconFadeTime() == 0.0f; }));
+    EXPECT_EQ(0xFFFFFFFFu, large->GetBlendColour());
+    // Once shown, no second request; a tap on it hides it.
+    const size_t shown = Mark();
+    Action("shop_item_end_expand", item);
+    waitFor(5.5);
+    EXPECT_FALSE(largeAsked(shown));
+    Action("shop_item_hide_large_icon", large);
+    EXPECT_FALSE(large->IsVisible());
 }

@@ -269,7 +269,6 @@ public:
     // in the record of the player's chat avatar.
     void SetListScores(int follow, int playerId, int score);
     void SetChatAvatarScore(int playerId, int score);
-    void FillPlayerItem(CWidget* item);
     // The shop's per-frame step: the large icon's delay and fade.
     void UpdateShop(float seconds);
     void ResetShopTables();

@@ -99,73 +99,6 @@ CTorvelSurface* CachedImage(CQuorApplication* application, const CTorvelString& 
 }
 } // namespace
 
-int CQuorMenuState::OnLoadSelf(CWidget* sender, TorvelContext context)
-{
-    CQuorMenuState* menu = MenuOf(context);
-    CQuorNetworkSession* session = menu->GetSession();
-    if (!session) return 1;
-    menu->m_selfItem = sender;
-    const CTorvelString none;
-    session->RequestPlayerList(kOwnRecordKind, none, 0, 0, -1, 0, OnSelfAvatarReply, menu);
-    session->RequestPlayerList(kOwnRecordKind, none, 0, 0, 0, 1, OnSelfAvatarReply, menu);
-    session->SendPlayerQuery(kQueryOwnResults, kQueryAll);
-    session->RequestShopGroups();
-    IQuorGameState* game = menu->GetGame();
-    session->RequestAchievements(0, kAchievementRows, 0, game ? game->GetGameId() : 0);
-    return 1;
-}
-
-int CQuorMenuState::OnUnloadSelf(CWidget*, TorvelContext context)
-{
-    CQuorMenuState* menu = MenuOf(context);
-    if (!menu->m_selfItem) return 1;
-    delete RecordOf(menu->m_selfItem);
-    menu->m_selfItem->SetUserData(0);
-    menu->m_selfItem = nullptr;
-    return 1;
-}
-
-int CQuorMenuState::OnRefreshSelf(CWidget* sender, TorvelContext context)
-{
-    OnUnloadSelf(sender, context);
-    return OnLoadSelf(sender, context);
-}
-
-int CQuorMenuState::OnShowMe(CWidget* sender, TorvelContext)
-{
-    if (CInfiniteList* list = CInfiniteList::Cast(sender)) {
-        list->RequestReload();
-        list->SetItemCount(1);
-    }
-    return 1;
-}
-
-void CQuorMenuState::OnSelfAvatarReply(void* context, int, int, int, const CQuorGroupListItemArray*,
-                                       const CQuorPlayerListItem* player, const char* image,
-                                       int imageSize)
-{
-    CQuorMenuState* menu = static_cast<CQuorMenuState*>(context);
-    if (!menu || !menu->m_selfItem) return;
-    if (image && imageSize > 0) {
-        CImageWidget* avatar = CImageWidget::Cast(Child(menu->m_selfItem, "player_avatar"));
-        CTorvelSurface* surface =
-            CachedImage(menu->m_application, T("self_avatar"), image, imageSize);
-        if (surface) {
-            if (avatar) avatar->SetImage(surface);
-            menu->m_application->ReleaseSurface(&surface);
-        }
-    }
-    if (player && (player->flags & kOwnRecordBit)) {
-        CQuorPlayerListItem* record = RecordOf(menu->m_selfItem);
-        if (!record) {
-            record = new CQuorPlayerListItem;
-            menu->m_selfItem->SetUserData(reinterpret_cast<TorvelContext>(record));
-        }
-        *record = *player;
-        menu->FillPlayerItem(menu->m_selfItem);
-    }
-}
-
 namespace {
 void SetShownIn(CWidget* parent, const char* name, int shown)
 {
@@ -177,9 +110,9 @@ CTorvelString Percent(int value, long long total)
 {
     return Decimal(total > 0 ? static_cast<int>(100LL * value / total) : 0);
 }
-} // namespace
 
-void CQuorMenuState::FillPlayerItem(CWidget* item)
+// The own item's fields from its record, as a player item of the lists shows them.
+void FillOwnItem(CWidget* item)
 {
     const CQuorPlayerListItem* record = RecordOf(item);
     if (!record) return;
@@ -215,6 +148,81 @@ void CQuorMenuState::FillPlayerItem(CWidget* item)
         if (CTextWidget* t = CTextWidget::Cast(Child(item, f.count))) t->SetText(Decimal(f.value));
         if (CTextWidget* t = CTextWidget::Cast(Child(item, f.percent)))
             t->SetText(Percent(f.value, total));
+    }
+}
+
+} // namespace
+
+int CQuorMenuState::OnLoadSelf(CWidget* sender, TorvelContext context)
+{
+    CQuorMenuState* menu = MenuOf(context);
+    CQuorNetworkSession* session = menu->GetSession();
+    if (!session) return 1;
+    menu->m_selfItem = sender;
+    const CTorvelString none;
+    session->RequestPlayerList(kOwnRecordKind, none, 0, 0, -1, 0, OnSelfAvatarReply, menu);
+    session->RequestPlayerList(kOwnRecordKind, none, 0, 0, 0, 1, OnSelfAvatarReply, menu);
+    session->SendPlayerQuery(kQueryOwnResults, kQueryAll);
+    session->RequestShopGroups();
+    IQuorGameState* game = menu->GetGame();
+    session->RequestAchievements(0, kAchievementRows, 0, game ? game->GetGameId() : 0);
+    return 1;
+}
+
+int CQuorMenuState::OnUnloadSelf(CWidget* sender, TorvelContext context)
+{
+    CQuorMenuState* menu = MenuOf(context);
+    // The item the list drops frees its own record: after a rebuild the own item may
+    // already be the new tree's.
+    CInfiniteList* list = sender ? sender->FindAncestorInfiniteList() : nullptr;
+    CWidget* item = list && list->GetName().Compare(T("list_me")) == 0 ? sender : menu->m_selfItem;
+    if (!item) return 1;
+    delete RecordOf(item);
+    item->SetUserData(0);
+    if (item == menu->m_selfItem) menu->m_selfItem = nullptr;
+    return 1;
+}
+
+int CQuorMenuState::OnRefreshSelf(CWidget* sender, TorvelContext context)
+{
+    CQuorMenuState* menu = MenuOf(context);
+    CWidget* item = menu->m_selfItem ? menu->m_selfItem : sender;
+    OnUnloadSelf(item, context);
+    return OnLoadSelf(item, context);
+}
+
+int CQuorMenuState::OnShowMe(CWidget* sender, TorvelContext)
+{
+    if (CInfiniteList* list = CInfiniteList::Cast(sender)) {
+        list->RequestReload();
+        list->SetItemCount(1);
+    }
+    return 1;
+}
+
+void CQuorMenuState::OnSelfAvatarReply(void* context, int, int, int, const CQuorGroupListItemArray*,
+                                       const CQuorPlayerListItem* player, const char* image,
+                                       int imageSize)
+{
+    CQuorMenuState* menu = static_cast<CQuorMenuState*>(context);
+    if (!menu || !menu->m_selfItem) return;
+    if (image && imageSize > 0) {
+        CImageWidget* avatar = CImageWidget::Cast(Child(menu->m_selfItem, "player_avatar"));
+        CTorvelSurface* surface =
+            CachedImage(menu->m_application, T("self_avatar"), image, imageSize);
+        if (surface) {
+            if (avatar) avatar->SetImage(surface);
+            menu->m_application->ReleaseSurface(&surface);
+        }
+    }
+    if (player && (player->flags & kOwnRecordBit)) {
+        CQuorPlayerListItem* record = RecordOf(menu->m_selfItem);
+        if (!record) {
+            record = new CQuorPlayerListItem;
+            menu->m_selfItem->SetUserData(reinterpret_cast<TorvelContext>(record));
+        }
+        *record = *player;
+        FillOwnItem(menu->m_selfItem);
     }
 }
 

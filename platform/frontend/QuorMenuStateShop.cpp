@@ -270,6 +270,8 @@ void CQuorMenuState::UpdateShop(float seconds)
 
 void CQuorMenuState::ResetShopTables()
 {
+    // The own item goes with the tree; the list's drop of it frees its record.
+    m_selfItem = nullptr;
     m_shopItems.Clear();
     m_myItems.Clear();
     m_expandedShopItem = nullptr;

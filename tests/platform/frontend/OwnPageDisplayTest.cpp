@@ -147,6 +147,14 @@ TEST_F(OwnPage, ResultsByOutcomeAchievementsAndCoinsFillTheOwnItem)
     Frames(5);
     Capture("own_page.png");
 
+    // A refresh from a widget inside the item drops its record and asks again for it.
+    CWidget* self = Menu()->GetSelfItem();
+    const int queries = server.Received(74);
+    CQuorMenuState::Handlers::Run(Menu(), "refresh_self", Find(item + "player_name"));
+    EXPECT_EQ(self, Menu()->GetSelfItem());
+    EXPECT_EQ(0u, self->GetUserData());
+    ASSERT_TRUE(Run([&] { return server.Received(74) > queries; }));
+
     // Without the own item the answers land nowhere.
     CQuorMenuState::Handlers::Run(Menu(), "unload_self", nullptr);
     EXPECT_EQ(nullptr, Menu()->GetSelfItem());

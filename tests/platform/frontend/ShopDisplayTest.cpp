@@ -190,6 +190,13 @@ TEST_F(ShopDisplay, GroupsItemsIconsAndCoinsFillTheShopList)
     ShopOfThree();
     server.shop.icons[0][11] = PngBytes(0xFFFF8800u);
     server.shop.icons[0][13] = PngBytes(0xFF0088FFu);
+    // The start page's Shop button opens the shop.
+    Menu()->ShowPage(CTorvelString("startscreen_root"), 1);
+    Frames(30);
+    Capture("start_page_with_shop.png");
+    Tap(Find("//startscreen_root//startscreen_shop"));
+    ASSERT_TRUE(Run([&] { return Page() == "shop_root" && server.Received(90) > 0; }))
+        << Page() << " " << server.Received(90);
     OpenList("shop_root", false, 3);
     CQuorMenuState* menu = Menu();
 

@@ -363,3 +363,28 @@ TEST_F(ChatDisplay, AResizeRebuildsTheBacklogLineByLine)
     EXPECT_EQ("Peer: one", Narrow(items[0]->GetText()));
     EXPECT_EQ("Peer: three", Narrow(items[2]->GetText()));
 }
+
+TEST_F(ChatDisplay, ShowingTheChatAfterAMatchLeavesARoomWithoutMessagesOnlyWhenAsked)
+{
+    const struct {
+        int leaveIfEmpty;
+        bool message;
+        bool stays;
+    } rows[] = {{1, false, false}, {1, true, true}, {0, false, true}};
+    for (const auto& row : rows) {
+        EnterRoom();
+        if (HasFatalFailure()) return;
+        if (row.message) Receive(2, kPeerId, "gg");
+        menu->ShowRoomChat(row.leaveIfEmpty);
+        const std::string what =
+            std::to_string(row.leaveIfEmpty) + (row.message ? " with a message" : " without");
+        EXPECT_EQ(row.stays, menu->IsInRoom() != 0) << what;
+        EXPECT_EQ(row.stays ? "chat_root" : "loginscreen_root", Page()) << what;
+        if (row.stays) {
+            EXPECT_TRUE(menu->GetPageView()->IsVisible()) << what;
+        } else {
+            EXPECT_TRUE(menu->IsLeavingRoom()) << what;
+        }
+        menu->OnRoomLeft();
+    }
+}

@@ -26,6 +26,7 @@ enum : int {
     TAG_ROOM = 12,
     TAG_GAME_DATA = 13,
     TAG_KEY_VALUE = 17,
+    TAG_CHAT_AVATARS_REQUEST = 18,
     TAG_GET_KEY_VALUE = 25,
     TAG_LANGUAGE_LIST = 28,
     TAG_LANGUAGES = 29,
@@ -571,6 +572,7 @@ void CQuorTestServer::HandleLobby(Client& client, int tag, const Elements& eleme
         return;
     }
     case TAG_MATCH_WITHDRAW: client.matchWanted = false; return;
+    case TAG_CHAT_AVATARS_REQUEST: AnswerChatAvatars(client); return;
     case TAG_CHALLENGE_REQUEST: {
         auto list = elements.find(1);
         std::vector<int> ids =

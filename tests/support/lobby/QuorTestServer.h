@@ -209,6 +209,9 @@ private:
     Client* LobbyClient(int playerId);
     std::string PlayerName(int playerId);
     std::string RoomMessage(const Room& room, bool game);
+
+    // The room chat's scripted replies.
+    void AnswerChatAvatars(Client& client);
     void Log(const std::string& line);
     std::string DataFileListMessage() const;
     void SendDataChunk(Client& client, int id, int offset, int size);

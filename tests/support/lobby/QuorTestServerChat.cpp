@@ -1,0 +1,54 @@
+// The room's side of the chat: the list of the room's players that the chat page shows as
+// avatars, answered as a player list of the chat kind.
+#include "tests/support/lobby/QuorTestMessage.h"
+#include "tests/support/lobby/QuorTestServer.h"
+
+namespace {
+enum : int {
+    TAG_PLAYER_LIST = 20,
+    // The kind the client gives its request for the room's players.
+    kChatAvatarKind = 256,
+    // The room's players carry the status and challenge controls.
+    kFlagControls = 0x1,
+};
+} // namespace
+
+void CQuorTestServer::AnswerChatAvatars(Client& client)
+{
+    const Room* room = nullptr;
+    for (const Room& r : m_rooms)
+        for (int id : r.players)
+            if (id == client.playerId) room = &r;
+    // Outside a room there is nobody to show.
+    if (!room) return;
+    std::string records;
+    int count = 0;
+    for (int id : room->players) {
+        // Positional: id, name, two texts, location, flags, comment, (three ints),
+        // wins, losses, ties, followers and followed.
+        CQuorTestMessage nested;
+        nested.Int(0, 0).Int(1, count + 1).Int(2, 1000 + id % 1000);
+        records += CQuorTestMessage::Record(CQuorTestMessage()
+                                                .Int(0, id)
+                                                .Str(1, PlayerName(id))
+                                                .Str(2, "")
+                                                .Str(3, "")
+                                                .Str(4, "Loopback")
+                                                .Int(5, kFlagControls)
+                                                .Str(6, "")
+                                                .List(7, nested.Content())
+                                                .Int(8, 0)
+                                                .Int(9, 0)
+                                                .Int(10, 0)
+                                                .Int(11, 0)
+                                                .Int(12, 0));
+        ++count;
+    }
+    Send(client, CQuorTestMessage()
+                     .Int(0, count)
+                     .Int(1, 0)
+                     .Int(2, kChatAvatarKind)
+                     .List(3, records)
+                     .List(4, "")
+                     .Message(TAG_PLAYER_LIST));
+}

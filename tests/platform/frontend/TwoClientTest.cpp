@@ -1,0 +1,294 @@
+// Two players on one loopback server, each a whole front end with the real game in its own
+// process and its own per-user folder: A challenges B, B accepts, the match starts on both,
+// they chat, the play screens exchange game data through the server, and A leaves.
+// The server runs in A's process (the test's own); B runs in a forked child that reports
+// through its exit code and what it prints.
+#include "game/screens/GameState.h"
+#include "platform/application/QuorLanguage.h"
+#include "platform/application/lobby/QuorLobby.h"
+#include "platform/ui/layouts/RunningList.h"
+#include "platform/ui/widgets/TextWidget.h"
+#include "tests/platform/frontend/MenuFixture.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+using namespace menu_fixture;
+
+namespace {
+constexpr int kTextPlayerLeft = 198;
+constexpr int kTagGameData = 13;
+constexpr int kTagMatchResult = 15;
+
+CTorvelString Wide(const std::string& text) { return CTorvelString(text.c_str()); }
+
+// The real game, counting the game data it is handed.
+class CCountingGame : public CGameState {
+public:
+    void GameDataReceived(const uint8_t* bytes, int length) override
+    {
+        ++received;
+        CGameState::GameDataReceived(bytes, length);
+    }
+    int received = 0;
+};
+
+// One player's front end over the built packs, in this process.
+class CClient {
+public:
+    ~CClient()
+    {
+        if (!app) return;
+        app->Close();
+        delete app;
+    }
+    bool Start(const std::string& exeFolder)
+    {
+        game = new CCountingGame;
+        app = new CCaptureApplication;
+        app->SetExeFolder(Wide(exeFolder));
+        app->SetMenuMaker(&menus);
+        app->SetSessionMaker(&sessions);
+        if (app->Start(0, 800, 480, game) != TE_OK) return false;
+        KeepGLDriverLoaded();
+        return true;
+    }
+    CQuorMenuState* Menu() { return dynamic_cast<CQuorMenuState*>(app->GetMenuState()); }
+    CQuorNetworkSession* Session() { return Menu() ? Menu()->GetSession() : nullptr; }
+    std::string Page()
+    {
+        CWidget* page =
+            Menu() && Menu()->GetPageView() ? Menu()->GetPageView()->GetCurrentPage() : nullptr;
+        return page ? Narrow(page->GetName()) : std::string();
+    }
+    // Frames until the condition holds, for up to `seconds`; the server is polled between
+    // frames when this process has one.
+    bool Run(const std::function<bool()>& done, int seconds = 30)
+    {
+        for (int i = 0; i < seconds * 100; ++i) {
+            Step();
+            ReadyOnceConnected();
+            if (done()) return true;
+        }
+        return false;
+    }
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i) Step();
+    }
+    void Step()
+    {
+        app->Tick();
+        if (server) server->Poll(0);
+        TorvelSleep(10);
+    }
+    void Tap(CWidget* widget)
+    {
+        int x = widget->GetWidth() / 2, y = widget->GetHeight() / 2;
+        for (CWidget* w = widget; w; w = w->GetParent()) {
+            x += w->GetRect().left;
+            y += w->GetRect().top;
+        }
+        app->OnMouseDown(0, x, y);
+        for (int i = 0; i < 3; ++i) Step();
+        app->OnMouseUp(0, x, y);
+    }
+    std::string LogInAsGuest()
+    {
+        CWidget* guest = nullptr;
+        if (!Run([&] {
+                guest = Menu() ? Menu()->FindInPages("//loginscreen_choices//guest_login_button")
+                               : nullptr;
+                return Page() == "loginscreen_root" && guest && guest->IsVisible() &&
+                       !Menu()->IsLoading();
+            }))
+            return "no login page";
+        Tap(guest);
+        if (!Run([&] {
+                return Menu()->IsLoggedIn() && !Menu()->IsLoading() &&
+                       !Menu()->IsDataPackCheckPending();
+            }))
+            return "the guest login did not finish";
+        return "";
+    }
+    // The backlog widget's lines, with their colours.
+    std::vector<std::pair<std::string, uint32_t>> Backlog()
+    {
+        std::vector<std::pair<std::string, uint32_t>> lines;
+        CRunningList* list =
+            Menu() ? CRunningList::Cast(Menu()->FindInPages("//chat_root//chat_backlog")) : nullptr;
+        for (int i = 0; list && i < list->GetChildren().Count(); ++i)
+            if (CTextWidget* t = CTextWidget::Cast(list->GetChildren().At(i)))
+                lines.emplace_back(Narrow(t->GetText()), t->GetColour());
+        return lines;
+    }
+    int Count(const std::string& text, uint32_t colour)
+    {
+        int n = 0;
+        for (const auto& [line, c] : Backlog()) n += line == text && c == colour;
+        return n;
+    }
+    std::string Text(int number)
+    {
+        CQuorLanguage* language = app->GetLanguage();
+        return language ? Narrow(language->GetString(number)) : std::string();
+    }
+    bool InMatch() { return Menu() && Menu()->IsInRoom() && game->IsInGame(); }
+
+    // Stand-ins for the steps of the lobby's pages that are not built yet: the challenge
+    // from the player list, the accept on the challenge page, and the owned-items chain
+    // that ends in the ready message once the room's game connection is up.
+    void Challenge(int playerId)
+    {
+        CTorvelIntArray ids;
+        ids.SetAt(0, playerId);
+        Session()->SendChallengeRequest(ids, CTorvelString());
+    }
+    void Accept(int challengerId) { Session()->AnswerChallenge(challengerId, 1, CTorvelString()); }
+    void ReadyOnceConnected()
+    {
+        CQuorNetworkSession* session = Session();
+        const int connected =
+            session && (session->GetStatusWord() & CQuorNetworkSession::kGameConnected);
+        if (connected && !m_ready) session->SendGameReady();
+        m_ready = connected;
+    }
+    int m_ready = 0;
+
+    CQuorTestServer* server = nullptr;
+    CQuorSessionBridge sessions;
+    CQuorMenuState::Maker menus{&sessions};
+    CCaptureApplication* app = nullptr;
+    CCountingGame* game = nullptr;
+};
+
+// The loopback server's name of a guest.
+std::string GuestName(int playerId) { return "Guest" + std::to_string(playerId); }
+
+std::string Fill(const std::string& pattern, const std::string& name)
+{
+    const size_t at = pattern.find("%s");
+    return at == std::string::npos ? pattern
+                                   : pattern.substr(0, at) + name + pattern.substr(at + 2);
+}
+
+// B's whole part; an empty answer is success.
+std::string PlayB(const std::string& exeFolder)
+{
+    CClient b;
+    if (!b.Start(exeFolder)) return "B did not start";
+    if (std::string error = b.LogInAsGuest(); !error.empty()) return "B: " + error;
+    // The challenger logged in just before: the guest before this one.
+    const int own = b.Session()->GetOwnPlayerId();
+    const std::string challenger = GuestName(own - 1);
+    int tries = 0;
+    b.Run(
+        [&] {
+            if (++tries % 50 == 0 && !b.Menu()->IsInRoom()) b.Accept(own - 1);
+            return b.Menu()->IsInRoom() != 0;
+        },
+        60);
+    if (!b.Run([&] { return b.InMatch() && b.Page() == "chat_root"; }, 60))
+        return "B's match did not start (page " + b.Page() + ")";
+    // A's lines: a message in the default colour, and one with a colour code as typed.
+    const std::string hello = challenger + ": hello";
+    const std::string coded = challenger + ": $COLOR=0xFF00FF00green";
+    b.Menu()->SetMenuOpen(1);
+    if (!b.Run([&] {
+            return b.Count(hello, CQuorMenuState::kChatDefaultColour) == 1 &&
+                   b.Count(coded, CQuorMenuState::kChatDefaultColour) == 1;
+        }))
+        return "B's backlog lacks A's lines";
+    b.Menu()->SetMenuOpen(0);
+    if (!b.Run([&] { return b.game->received > 0; })) return "B received no game data";
+    const std::string left = Fill(b.Text(kTextPlayerLeft), challenger);
+    b.Menu()->SetMenuOpen(1);
+    if (!b.Run([&] { return b.Count(left, CQuorMenuState::kChatInfoColour) >= 1; }, 60))
+        return "B never showed \"" + left + "\"";
+    b.Frames(100);
+    if (b.Count(left, CQuorMenuState::kChatInfoColour) != 1) return "B showed it twice";
+    return "";
+}
+} // namespace
+
+TEST(TwoClients, AChallengeAcceptedLeadsToAMatchWithChatGameDataAndALeave)
+{
+    if (!std::getenv("THORNET_SCRATCH")) GTEST_SKIP() << "run through ctest";
+    CQuorTestServer server;
+    ASSERT_TRUE(server.Start()) << server.LastError();
+    const std::string exe = MakeExeFolder(server.LobbyPort());
+    const fs::path scratch(Scratch());
+    fs::remove_all(scratch / "a");
+    fs::remove_all(scratch / "b");
+    fs::create_directories(scratch / "a");
+    fs::create_directories(scratch / "b");
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("HOME", (scratch / "b").c_str(), 1);
+        const std::string error = PlayB(exe);
+        if (!error.empty()) std::fprintf(stderr, "B: %s\n", error.c_str());
+        std::fflush(nullptr);
+        _exit(error.empty() ? 0 : 1);
+    }
+    setenv("HOME", (scratch / "a").c_str(), 1);
+    int status = -1;
+    bool bDone = false;
+    auto bFinished = [&] {
+        if (!bDone && waitpid(child, &status, WNOHANG) == child) bDone = true;
+        return bDone;
+    };
+    // However A's part ends, B does not outlive it.
+    struct Reaper {
+        std::function<void()> reap;
+        ~Reaper() { reap(); }
+    } reaper{[&] {
+        if (bFinished()) return;
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        bDone = true;
+    }};
+    {
+        CClient a;
+        a.server = &server;
+        ASSERT_TRUE(a.Start(exe));
+        ASSERT_EQ("", a.LogInAsGuest());
+        const std::string name = GuestName(a.Session()->GetOwnPlayerId());
+        // B logs in as the next guest.
+        ASSERT_TRUE(a.Run([&] { return server.LobbyClients() >= 2 || bFinished(); }, 60));
+        ASSERT_FALSE(bDone) << "B ended early";
+        a.Challenge(a.Session()->GetOwnPlayerId() + 1);
+        ASSERT_TRUE(a.Run([&] { return a.InMatch() || bFinished(); }, 60)) << a.Page();
+        EXPECT_EQ("chat_root", a.Page());
+        a.Menu()->SetMenuOpen(1);
+        for (const char* text : {"hello", "$COLOR=0xFF00FF00green"}) {
+            CTextWidget* field =
+                CTextWidget::Cast(a.Menu()->FindInPages("//chat_root//chat_textfield"));
+            ASSERT_NE(nullptr, field);
+            field->SetText(Wide(text));
+            EXPECT_EQ(1, a.Menu()->RunAction("chat_send", nullptr));
+        }
+        ASSERT_TRUE(a.Run([&] {
+            return a.Count(name + ": $COLOR=0xFF00FF00green", CQuorMenuState::kChatOwnColour) == 1;
+        }));
+        EXPECT_EQ(1, a.Count(name + ": hello", CQuorMenuState::kChatOwnColour));
+        a.Menu()->SetMenuOpen(0);
+        EXPECT_TRUE(a.Run([&] { return a.game->received > 0 || bFinished(); }))
+            << "A received no game data";
+        EXPECT_GT(server.Received(kTagGameData), 1);
+        // A leaves: the result goes to the server and A is back on its root page.
+        EXPECT_EQ(1, a.Menu()->RunAction("chat_exit", nullptr));
+        EXPECT_TRUE(a.Run([&] { return server.Received(kTagMatchResult) > 0; }, 10));
+        EXPECT_FALSE(a.Menu()->IsInRoom());
+        EXPECT_EQ("loginscreen_root", a.Page()) << "a guest's root page";
+        ASSERT_TRUE(a.Run(bFinished, 90)) << "B did not finish";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status)) << "B's part failed (see its line above)";
+}

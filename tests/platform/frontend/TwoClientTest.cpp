@@ -23,6 +23,7 @@ using namespace menu_fixture;
 namespace {
 constexpr int kTextPlayerLeft = 198;
 constexpr int kTagGameData = 13;
+constexpr int kTagGameReady = 46;
 constexpr int kTagMatchResult = 15;
 
 CTorvelString Wide(const std::string& text) { return CTorvelString(text.c_str()); }
@@ -72,7 +73,6 @@ public:
     {
         for (int i = 0; i < seconds * 100; ++i) {
             Step();
-            ReadyOnceConnected();
             if (done()) return true;
         }
         return false;
@@ -141,8 +141,7 @@ public:
     bool InMatch() { return Menu() && Menu()->IsInRoom() && game->IsInGame(); }
 
     // Stand-ins for the steps of the lobby's pages that are not built yet: the challenge
-    // from the player list, the accept on the challenge page, and the owned-items chain
-    // that ends in the ready message once the room's game connection is up.
+    // from the player list and the accept on the challenge page.
     void Challenge(int playerId)
     {
         CTorvelIntArray ids;
@@ -150,15 +149,6 @@ public:
         Session()->SendChallengeRequest(ids, CTorvelString());
     }
     void Accept(int challengerId) { Session()->AnswerChallenge(challengerId, 1, CTorvelString()); }
-    void ReadyOnceConnected()
-    {
-        CQuorNetworkSession* session = Session();
-        const int connected =
-            session && (session->GetStatusWord() & CQuorNetworkSession::kGameConnected);
-        if (connected && !m_ready) session->SendGameReady();
-        m_ready = connected;
-    }
-    int m_ready = 0;
 
     CQuorTestServer* server = nullptr;
     CQuorSessionBridge sessions;
@@ -266,6 +256,8 @@ TEST(TwoClients, AChallengeAcceptedLeadsToAMatchWithChatGameDataAndALeave)
         a.Challenge(a.Session()->GetOwnPlayerId() + 1);
         ASSERT_TRUE(a.Run([&] { return a.InMatch() || bFinished(); }, 60)) << a.Page();
         EXPECT_EQ("chat_root", a.Page());
+        // Each side's owned-items chain ended in its ready message.
+        EXPECT_EQ(2, server.Received(kTagGameReady));
         a.Menu()->SetMenuOpen(1);
         for (const char* text : {"hello", "$COLOR=0xFF00FF00green"}) {
             CTextWidget* field =

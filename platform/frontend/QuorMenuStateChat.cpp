@@ -484,6 +484,7 @@ void CQuorMenuState::OnRoomLeft()
 
 void CQuorMenuState::OnRoomClosed(int value)
 {
+    ClearOwnedItems();
     if (!(value & kRoomClosedLeaves)) return;
     OnRoomLeft();
     if (CQuorNetworkSession* session = GetSession())

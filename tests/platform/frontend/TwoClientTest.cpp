@@ -22,6 +22,7 @@ using namespace menu_fixture;
 
 namespace {
 constexpr int kTextPlayerLeft = 198;
+constexpr int kTagLogin = 5;
 constexpr int kTagGameData = 13;
 constexpr int kTagGameReady = 46;
 constexpr int kTagMatchResult = 15;
@@ -160,6 +161,11 @@ public:
 // The loopback server's name of a guest.
 std::string GuestName(int playerId) { return "Guest" + std::to_string(playerId); }
 
+// The server numbers its guests from 1001 in the order they log in; of the two, whichever
+// came first, the other is the one this player is not.
+constexpr int kFirstTwoGuests = 1001 + 1002;
+int OtherGuest(int playerId) { return kFirstTwoGuests - playerId; }
+
 std::string Fill(const std::string& pattern, const std::string& name)
 {
     const size_t at = pattern.find("%s");
@@ -173,13 +179,13 @@ std::string PlayB(const std::string& exeFolder)
     CClient b;
     if (!b.Start(exeFolder)) return "B did not start";
     if (std::string error = b.LogInAsGuest(); !error.empty()) return "B: " + error;
-    // The challenger logged in just before: the guest before this one.
     const int own = b.Session()->GetOwnPlayerId();
-    const std::string challenger = GuestName(own - 1);
+    const int challengerId = OtherGuest(own);
+    const std::string challenger = GuestName(challengerId);
     int tries = 0;
     b.Run(
         [&] {
-            if (++tries % 50 == 0 && !b.Menu()->IsInRoom()) b.Accept(own - 1);
+            if (++tries % 50 == 0 && !b.Menu()->IsInRoom()) b.Accept(challengerId);
             return b.Menu()->IsInRoom() != 0;
         },
         60);
@@ -211,6 +217,10 @@ TEST(TwoClients, AChallengeAcceptedLeadsToAMatchWithChatGameDataAndALeave)
     if (!std::getenv("THORNET_SCRATCH")) GTEST_SKIP() << "run through ctest";
     CQuorTestServer server;
     ASSERT_TRUE(server.Start()) << server.LastError();
+    // What the server saw is the first thing to read when a step waits in vain.
+    server.log = [](const std::string& line) {
+        std::fprintf(stderr, "server: %s\n", line.c_str());
+    };
     const std::string exe = MakeExeFolder(server.LobbyPort());
     const fs::path scratch(Scratch());
     fs::remove_all(scratch / "a");
@@ -250,10 +260,10 @@ TEST(TwoClients, AChallengeAcceptedLeadsToAMatchWithChatGameDataAndALeave)
         ASSERT_TRUE(a.Start(exe));
         ASSERT_EQ("", a.LogInAsGuest());
         const std::string name = GuestName(a.Session()->GetOwnPlayerId());
-        // B logs in as the next guest.
-        ASSERT_TRUE(a.Run([&] { return server.LobbyClients() >= 2 || bFinished(); }, 60));
+        // B logs in as the next guest; the server names it in its answer to the login.
+        ASSERT_TRUE(a.Run([&] { return server.Received(kTagLogin) >= 2 || bFinished(); }, 60));
         ASSERT_FALSE(bDone) << "B ended early";
-        a.Challenge(a.Session()->GetOwnPlayerId() + 1);
+        a.Challenge(OtherGuest(a.Session()->GetOwnPlayerId()));
         ASSERT_TRUE(a.Run([&] { return a.InMatch() || bFinished(); }, 60)) << a.Page();
         EXPECT_EQ("chat_root", a.Page());
         // Each side's owned-items chain ended in its ready message.

@@ -579,8 +579,12 @@ void CQuorTestServer::HandleLobby(Client& client, int tag, const Elements& eleme
             list == elements.end() ? std::vector<int>() : IntsOf(list->second.content);
         if (ids.empty()) return;
         Client* target = LobbyClient(ids[0]);
-        if (!target) return;
+        if (!target) {
+            Log("challenge of " + std::to_string(client.playerId) + " to nobody");
+            return;
+        }
         m_challenges[ids[0]] = client.playerId;
+        Log("challenge of " + std::to_string(client.playerId) + " to " + std::to_string(ids[0]));
         Send(*target, Enc()
                           .Int(0, 0)
                           .Int(1, client.playerId)
@@ -594,7 +598,11 @@ void CQuorTestServer::HandleLobby(Client& client, int tag, const Elements& eleme
     case TAG_CHALLENGE_ANSWER: {
         int challenger = static_cast<int>(IntOf(e, 3, -1));
         auto it = m_challenges.find(client.playerId);
-        if (it == m_challenges.end() || it->second != challenger) return;
+        if (it == m_challenges.end() || it->second != challenger) {
+            Log("answer of " + std::to_string(client.playerId) + " to no challenge of " +
+                std::to_string(challenger));
+            return;
+        }
         m_challenges.erase(it);
         Client* target = LobbyClient(challenger);
         if (!target) return;

@@ -6,6 +6,7 @@
 #include "game/screens/GameState.h"
 #include "platform/application/QuorLanguage.h"
 #include "platform/application/lobby/QuorLobby.h"
+#include "platform/ui/layouts/InfiniteList.h"
 #include "platform/ui/layouts/RunningList.h"
 #include "platform/ui/widgets/TextWidget.h"
 #include "tests/platform/frontend/MenuFixture.h"
@@ -38,6 +39,11 @@ public:
         CGameState::GameDataReceived(bytes, length);
     }
     int received = 0;
+};
+
+// The fixture's picture writer, for clients outside a fixture.
+struct Pictures : MenuFixture {
+    using MenuFixture::SavePng;
 };
 
 // One player's front end over the built packs, in this process.
@@ -139,6 +145,13 @@ public:
         CQuorLanguage* language = app->GetLanguage();
         return language ? Narrow(language->GetString(number)) : std::string();
     }
+    void Capture(const std::string& name)
+    {
+        app->m_capture = 1;
+        Step();
+        app->m_capture = 0;
+        Pictures::SavePng(app->m_frame, name);
+    }
     bool InMatch() { return Menu() && Menu()->IsInRoom() && game->IsInGame(); }
 
     // Stand-ins for the steps of the lobby's pages that are not built yet: the challenge
@@ -200,6 +213,13 @@ std::string PlayB(const std::string& exeFolder)
                    b.Count(coded, CQuorMenuState::kChatDefaultColour) == 1;
         }))
         return "B's backlog lacks A's lines";
+    // The page asked the server for the room's players when it showed.
+    CInfiniteList* avatars =
+        CInfiniteList::Cast(b.Menu()->FindInPages("//chat_root//chat_avatars_root//avatar_list"));
+    if (!avatars || !b.Run([&] { return avatars->GetItemCount() == 2; }, 10))
+        return "B's avatar strip does not hold the room's two players";
+    b.Frames(20);
+    b.Capture("two_clients_chat.png");
     b.Menu()->SetMenuOpen(0);
     if (!b.Run([&] { return b.game->received > 0; })) return "B received no game data";
     const std::string left = Fill(b.Text(kTextPlayerLeft), challenger);

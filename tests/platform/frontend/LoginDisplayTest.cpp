@@ -1,7 +1,7 @@
 // A first start as a player meets it, under an Xvfb of its own, with the built packs and the
 // real session against the loopback test server: the login page with its guest button, a
 // tap on it, and the logged-in menu with the overlay closed and the Quor button shown. The
-// frames are saved as PNG files in the test's scratch folder.
+// frames are saved as PNG files under build/<type>/screens.
 #include "tests/platform/frontend/LoginDisplayFixture.h"
 
 using namespace login_display;

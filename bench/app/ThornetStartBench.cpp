@@ -37,6 +37,9 @@ constexpr int kHeight = 480;
 // The login page's guest button, green, at 800 x 480.
 constexpr int kGuestX = 400;
 constexpr int kGuestY = 390;
+// A first start shows the language page first: two points of its blue Continue button.
+constexpr int kContinueX = 310;
+constexpr int kContinueYs[] = {405, 425};
 constexpr auto kLimit = std::chrono::seconds(60);
 
 struct Folder {
@@ -103,7 +106,8 @@ pid_t Spawn(const Folder& f)
 }
 
 // Whether a screenshot shows anything drawn (more than one colour), and whether the login
-// page's guest button is green where it sits.
+// page's guest button is green where it sits (or, on a first start, the language page's
+// Continue button blue).
 bool Drawn(const XWindowShot& shot)
 {
     std::set<uint32_t> colours;
@@ -118,7 +122,13 @@ bool LoginPage(const XWindowShot& shot)
     if (shot.w <= kGuestX || shot.h <= kGuestY) return false;
     const uint32_t c = shot.At(kGuestX, kGuestY);
     const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
-    return g > 120 && g > r + 40 && g > b + 40;
+    if (g > 120 && g > r + 40 && g > b + 40) return true;
+    for (int y : kContinueYs) {
+        const uint32_t p = shot.At(kContinueX, y);
+        const int pr = int((p >> 16) & 0xFF), pb = int(p & 0xFF);
+        if (pb < 140 || pb < pr + 60) return false;
+    }
+    return true;
 }
 
 void Stop(pid_t pid)

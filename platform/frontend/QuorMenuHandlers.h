@@ -26,11 +26,10 @@ struct CQuorMenuState::Handlers {
         menu->UpdateShop(seconds);
     }
     static void UpdateChatLine(CQuorMenuState* menu);
-    static void UpdateShake(CQuorMenuState*, float) {}
+    static void UpdateShake(CQuorMenuState* menu, float seconds) { menu->ShakeQuorButton(seconds); }
     static void ResetItemTables(CQuorMenuState*) {}
     static void RefillChat(CQuorMenuState* menu, int overlay, int resize,
                            const CTorvelString& page);
-    static void ShowStartupLanguageChooser(CQuorMenuState* menu);
 
     static int NotYet(CWidget*, TorvelContext) { return 1; }
     static int About(CWidget* sender, TorvelContext menu);
@@ -85,4 +84,14 @@ struct CQuorMenuState::Handlers {
     static int InitNotificationFilter(CWidget* sender, TorvelContext menu);
     template <int Bit>
     static int ToggleNotifications(CWidget* sender, TorvelContext menu);
+
+    // Quor button, web links and language chooser.
+    static int BuyCoins(CWidget* sender, TorvelContext menu);
+    static int ShowLanguageChooser(CWidget* sender, TorvelContext menu);
+    static int LoadLanguageItem(CWidget* sender, TorvelContext menu);
+    static int UnloadLanguageItem(CWidget* sender, TorvelContext menu);
+    static int SelectLanguageItem(CWidget* sender, TorvelContext menu);
+    static int ChooseLanguage(CWidget* sender, TorvelContext menu);
+    static int GetLanguages(CWidget* sender, TorvelContext menu);
+    static int UpdateSettingsLanguageLabel(CWidget* sender, TorvelContext menu);
 };

@@ -152,7 +152,7 @@ int CQuorMenuState::Enter()
     CQuorStats::Value* launched = stats ? stats->Find(T("__Quor_TimesLaunched")) : nullptr;
     if (!launched) return 1;
     if (launched->intValue == 1)
-        Handlers::ShowStartupLanguageChooser(this);
+        ShowStartupLanguageChooser();
     else if (CanAutoLogin())
         CLoginController::Relogin();
     else
@@ -312,7 +312,7 @@ void CQuorMenuState::OnBackKey()
             Handlers::Run(this, "reject_challenge", nullptr);
             m_pages->Navigate(T(":back"));
         } else {
-            Handlers::Run(this, "toggle_quor_menu", nullptr);
+            RunQuorButtonAction();
         }
         return;
     }

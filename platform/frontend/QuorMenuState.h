@@ -136,6 +136,32 @@ public:
     CWidget* Find(const char* path);
     CWidget* FindInPages(const char* path);
 
+    // Quor button, web links and language chooser.
+    enum ShakeState { kShakeWaiting = 0, kShakeRunning = 1 };
+    static constexpr float kShakeWait = 5.0f;
+    static constexpr float kShakeSpeed = 1.8f;
+    static constexpr float kShakeLength = 2.0f;
+    static constexpr int kShakeDivisor = 32;
+    static constexpr int kReturnGameHints = 4;
+    void RunQuorButtonAction();
+    void OpenGameLink();
+    void OpenAddCoinsLink();
+    void ShakeQuorButton(float seconds);
+    int GetShakeState() const { return m_shakeState; }
+    const CRect& GetShakeRect() const { return m_shakeRect; }
+    void SetRematchAsked(int asked) { m_rematchAsked = asked; }
+    void SetInRoom(int inRoom) { m_inRoom = inRoom; }
+    void ShowStartupLanguageChooser();
+    int OnShowLanguageChooser(CWidget* widget);
+    int OnLoadLanguageItem(CWidget* item);
+    int OnUnloadLanguageItem(CWidget* item);
+    int OnSelectLanguageItem(CWidget* widget);
+    int OnChooseLanguage(CWidget* widget);
+    int OnGetLanguages(CWidget* widget);
+    int OnUpdateSettingsLanguageLabel(CWidget* widget);
+    int GetSelectedLanguage() const { return m_selectedLanguage; }
+    int IsStartupChooserShown() const { return m_startupChooserShown; }
+
     // Handlers; each takes a null sender.
     struct Handlers;
 
@@ -393,6 +419,13 @@ private:
     int m_itemsChanged = 0;
     int m_rematchAsked = 0;
     float m_notifierClock = 0.0f;
+    // Quor button shake and language chooser.
+    int m_shakeState = kShakeWaiting;
+    float m_shakeWaitClock = 0.0f;
+    float m_shakeClock = 0.0f;
+    CRect m_shakeRect{0, 0, 0, 0};
+    int m_selectedLanguage = 0;
+    int m_startupChooserShown = 0;
     LobbyEvents m_lobbyEvents{this};
     CQuorNetworkSession* m_lobbySession = nullptr;
 

@@ -136,7 +136,7 @@ const H::Entry H::kTable[] = {
     {"shop_item_end_expand", CQuorMenuState::OnShopItemEndExpand},
     {"shop_item_hide_large_icon", CQuorMenuState::OnShopItemHideLargeIcon},
     {"shop_item_show_large_icon", CQuorMenuState::OnShopItemShowLargeIcon},
-    {"buy_coins", H::NotYet},
+    {"buy_coins", H::BuyCoins},
     {"buy_player_gift", CQuorMenuState::OnBuyPlayerGift},
     {"show_selection_list", CQuorMenuState::OnShowSelectionList},
     {"load_selection_list_item", CQuorMenuState::OnLoadSelectionListItem},
@@ -153,13 +153,13 @@ const H::Entry H::kTable[] = {
     {"show_confirm_buy_player_gift_dialog", CQuorMenuState::OnShowConfirmBuyPlayerGiftDialog},
     {"ok_buy_player_gift_confirm", CQuorMenuState::OnOkBuyPlayerGiftConfirm},
     {"cancel_buy_player_gift_confirm", CQuorMenuState::OnCancelBuyPlayerGiftConfirm},
-    {"update_settings_language_label", H::NotYet},
-    {"show_language_chooser", H::NotYet},
-    {"select_language_item", H::NotYet},
-    {"choose_language", H::NotYet},
-    {"load_language_item", H::NotYet},
-    {"unload_language_item", H::NotYet},
-    {"get_languages", H::NotYet},
+    {"update_settings_language_label", H::UpdateSettingsLanguageLabel},
+    {"show_language_chooser", H::ShowLanguageChooser},
+    {"select_language_item", H::SelectLanguageItem},
+    {"choose_language", H::ChooseLanguage},
+    {"load_language_item", H::LoadLanguageItem},
+    {"unload_language_item", H::UnloadLanguageItem},
+    {"get_languages", H::GetLanguages},
     {"guest_login", H::GuestLogin},
     {"show_me", CQuorMenuState::OnShowMe},
     {"exit_app", H::Exit},
@@ -259,13 +259,5 @@ int H::Exit(CWidget*, TorvelContext context)
 {
     CQuorMenuState* menu = Menu(context);
     if (menu && menu->m_application) menu->m_application->RequestQuit();
-    return 1;
-}
-
-int H::ToggleQuorMenu(CWidget*, TorvelContext context)
-{
-    CQuorMenuState* menu = Menu(context);
-    if (!menu || !menu->m_pages) return 1;
-    menu->SetMenuOpen(!menu->m_pages->IsVisible());
     return 1;
 }

@@ -463,12 +463,3 @@ int H::UserNameChanged(CWidget*, TorvelContext context)
 int H::GoogleShow(CWidget*, TorvelContext) { return 1; }
 int H::GoogleCookie(CWidget*, TorvelContext) { return 1; }
 int H::GoogleLoaded(CWidget*, TorvelContext) { return 1; }
-
-void H::ShowStartupLanguageChooser(CQuorMenuState* menu)
-{
-    // Until the chooser's list exists the start goes on in the current language.
-    if (menu->CanAutoLogin())
-        menu->CLoginController::Relogin();
-    else
-        menu->Connect();
-}

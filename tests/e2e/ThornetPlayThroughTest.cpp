@@ -19,6 +19,8 @@
 #include "tests/support/ThornetLock.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -63,6 +65,9 @@ struct Box {
 };
 // The login page's guest button (menu_root.xml's guest page at 800 x 480).
 constexpr Point kGuest{400, 390};
+// The first start's language page: two points of its Continue button, beside its label.
+constexpr Point kContinue{310, 405};
+constexpr Point kContinueLow{310, 425};
 
 Point ToPoint(const CTorvelVector2& v) { return {int(std::lround(v.x)), int(std::lround(v.y))}; }
 
@@ -499,12 +504,30 @@ TEST(ThornetPlayThrough, IntroMenuAMatchAgainstTheComputerToItsResultAndBackToTh
                                         [](const Shot& s) { return s.Colours(s.All()) > 8; });
         EXPECT_TRUE(player.Passed()) << "the intro is blank";
         // The platform's login page over the game, with the guest button the lobby allows;
-        // a guest login closes it over the game's menu.
-        player.Until((n + "2_login.png").c_str(), 30s, [](const Shot& s) {
-            const uint32_t c = s.px[size_t(kGuest.y * s.w + kGuest.x)];
-            const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+        // a guest login closes it over the game's menu. A first start (and one after the
+        // store was lost) asks for the language first: Continue keeps English.
+        auto channels = [](const Shot& s, Point p) {
+            const uint32_t c = s.px[size_t(p.y * s.w + p.x)];
+            return std::array<int, 3>{int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)};
+        };
+        auto login = [&](const Shot& s) {
+            const auto [r, g, b] = channels(s, kGuest);
             return g > 120 && g > r + 40 && g > b + 40;
-        });
+        };
+        auto chooser = [&](const Shot& s) {
+            for (Point p : {kContinue, kContinueLow}) {
+                const auto [r, g, b] = channels(s, p);
+                if (b < 140 || b < r + 60) return false;
+            }
+            return true;
+        };
+        const Shot first = player.Until((n + "2_language.png").c_str(), 30s,
+                                        [&](const Shot& s) { return login(s) || chooser(s); });
+        if (player.Passed() && chooser(first)) {
+            std::this_thread::sleep_for(500ms);
+            player.Tap(kContinue);
+        }
+        player.Until((n + "2_login.png").c_str(), 30s, login);
         ASSERT_TRUE(player.Passed()) << "no login page\n" << player.Log();
         std::this_thread::sleep_for(500ms);
         player.Tap(kGuest);

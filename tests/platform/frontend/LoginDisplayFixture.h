@@ -51,6 +51,14 @@ protected:
         app->SetSessionMaker(&sessions);
         ASSERT_EQ(TE_OK, app->Start(0, kWidth, kHeight, MakeGame()));
         KeepGLDriverLoaded();
+        // A first start asks for the language before any login; Continue keeps English.
+        CQuorStats* stats = app->GetStats();
+        CQuorStats::Value* launched =
+            stats ? stats->Find(CTorvelString("__Quor_TimesLaunched")) : nullptr;
+        if (!launched || launched->intValue != 1) return;
+        ASSERT_TRUE(Run([&] { return Page() == "startup_language_chooser"; })) << Page();
+        Frames(40);
+        Tap(Widget("//startup_language_chooser//language_continue"));
     }
     CWidget* Widget(const char* path)
     {

@@ -6,7 +6,9 @@
 #include "engine/graphics/TorvelSurface.h"
 #include "engine/runtime/TorvelThread.h"
 #include "engine/runtime/TorvelTypes.h"
+#include "platform/application/QuorDevice.h"
 #include "platform/application/QuorHallixApplication.h"
+#include "platform/application/device/QuorRecordingDeviceBackend.h"
 #include "platform/application/QuorSessionBridge.h"
 #include "platform/frontend/QuorMenuState.h"
 #include "platform/ui/layouts/PageView.h"
@@ -66,6 +68,18 @@ public:
         CQuorHallixApplication::Render();
         if (m_capture) m_frame = ReadBackFrame(kWidth, kHeight);
     }
+    // Links go to a recorder; the device keeps the identifier the start gave it.
+    CQuorRecordingDeviceBackend* UseRecordingDevice()
+    {
+        auto* backend = new CQuorRecordingDeviceBackend;
+        const CTorvelString imei = m_device ? m_device->GetInfo().imei : CTorvelString();
+        delete m_device;
+        m_device = new CQuorDevice(backend);
+        m_device->Init(this);
+        m_device->GetInfo().imei = imei;
+        backend->ClearCalls();
+        return backend;
+    }
     int m_capture = 0;
     std::vector<uint32_t> m_frame;
 };
@@ -74,6 +88,11 @@ class MenuFixture : public ::testing::Test {
 protected:
     // The game the menu state drives; a test may hand in its own before SetUp runs.
     virtual IQuorGameState* MakeGame() { return new CStandInGame; }
+    // What a test adds to the executable's folder before the start.
+    virtual void PrepareExeFolder(const std::string&) {}
+    // A first start shows the language page before any login; unless a test clears this,
+    // SetUp presses its Continue, which keeps English.
+    bool m_passLanguageChooser = true;
 
     void SetUp() override
     {
@@ -82,11 +101,17 @@ protected:
         // A first start: no preferences kept from an earlier run.
         fs::remove_all(fs::path(Scratch()) / ".Thornet");
         app = new CCaptureApplication;
-        app->SetExeFolder(CTorvelString(MakeExeFolder(server.LobbyPort()).c_str()));
+        const std::string folder = MakeExeFolder(server.LobbyPort());
+        PrepareExeFolder(folder);
+        app->SetExeFolder(CTorvelString(folder.c_str()));
         app->SetMenuMaker(&menus);
         app->SetSessionMaker(&sessions);
         ASSERT_EQ(TE_OK, app->Start(0, kWidth, kHeight, MakeGame()));
         KeepGLDriverLoaded();
+        ASSERT_TRUE(Run([&] { return Page() == "startup_language_chooser"; })) << Page();
+        if (!m_passLanguageChooser) return;
+        Frames(40);
+        Tap(Menu()->FindInPages("//startup_language_chooser//language_continue"));
     }
     void TearDown() override
     {

@@ -34,6 +34,7 @@ enum : int {
     TAG_LANGUAGE_PACK = 31,
     TAG_GET_THEME_PACK = 32,
     TAG_THEME_PACK = 33,
+    TAG_CHANGE_LANGUAGE = 37,
     TAG_CHALLENGE_REQUEST = 38,
     TAG_CHALLENGE = 39,
     TAG_CHALLENGE_ANSWER = 40,
@@ -555,6 +556,7 @@ void CQuorTestServer::HandleLobby(Client& client, int tag, const Elements& eleme
                                  .Message(TAG_LANGUAGE_PACK));
             }
         return;
+    case TAG_CHANGE_LANGUAGE: OnChangeLanguage(elements); return;
     case TAG_GET_THEME_PACK:
         if (!m_themeName.empty() && StrOf(e, 0) != Md5Hex(m_themePack))
             Send(client,

@@ -149,6 +149,9 @@ public:
     };
     ShopScript shop;
 
+    // Language changes: the codes the client announced, in order.
+    const std::vector<std::string>& LanguageChanges() const { return m_languageChanges; }
+
     // Where the program prints what happens.
     std::function<void(const std::string&)> log;
 
@@ -229,6 +232,9 @@ private:
     void SendAchievements(Client& client);
     void SendTournamentScores(Client& client, int mode);
     void SendImageAndLink(Client& client, const std::string& key);
+    // Language changes.
+    void OnChangeLanguage(const Elements& elements);
+    std::vector<std::string> m_languageChanges;
 
     int m_lobbyListener = -1;
     int m_gameListener = -1;

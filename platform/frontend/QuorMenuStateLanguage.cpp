@@ -1,0 +1,159 @@
+// The language chooser: the list of the platform's language packs, the choice, and the
+// page of the first launch that holds the login back until a language is chosen.
+#include "platform/application/QuorApplication.h"
+#include "platform/application/QuorLanguage.h"
+#include "platform/frontend/QuorMenuHandlers.h"
+#include "platform/frontend/QuorMenuState.h"
+#include "platform/ui/layouts/InfiniteList.h"
+#include "platform/ui/layouts/PageView.h"
+#include "platform/ui/widgets/TextWidget.h"
+
+namespace {
+using H = CQuorMenuState::Handlers;
+constexpr const char* kStartupPage = "startup_language_chooser";
+constexpr const char* kStartupPagePath = "<startup_language_chooser";
+constexpr int kNoSelection = -1;
+
+CTorvelString T(const char* text) { return CTorvelString(text); }
+
+// The packs in the order the list shows them; every handler sorts first so that the
+// list's indices, the names and the codes always agree.
+CQuorLanguage* SortedLanguage(CQuorApplication* application)
+{
+    CQuorLanguage* language = application ? application->GetLanguage() : nullptr;
+    if (language) language->SortPacks(CQuorLanguage::kSortByName);
+    return language;
+}
+
+// Shows "selected" or "unselected" inside the item's "select-button".
+void MarkItem(CWidget* item, int selected)
+{
+    CWidget* button = item ? item->FindChild(T("select-button"), -1) : nullptr;
+    if (!button) return;
+    if (CWidget* on = button->FindChild(T("selected"), -1)) on->SetVisible(selected);
+    if (CWidget* off = button->FindChild(T("unselected"), -1)) off->SetVisible(!selected);
+}
+} // namespace
+
+void CQuorMenuState::ShowStartupLanguageChooser()
+{
+    if (m_startupChooserShown) return;
+    m_startupChooserShown = 1;
+    ShowPage(T(kStartupPage), 1);
+}
+
+int CQuorMenuState::OnShowLanguageChooser(CWidget* widget)
+{
+    CInfiniteList* list = CInfiniteList::Cast(widget);
+    CQuorLanguage* language = SortedLanguage(m_application);
+    if (!list || !language) return 1;
+    CTorvelStringArray names;
+    language->GetPackNames(names);
+    const CQuorLanguage::Pack* current = language->GetCurrentPack();
+    for (int i = 0; current && i < names.Count(); ++i)
+        if (names.At(i).Compare(current->name) == 0) {
+            m_selectedLanguage = i;
+            break;
+        }
+    list->RequestReload();
+    list->SetItemCount(names.Count());
+    return 1;
+}
+
+int CQuorMenuState::OnLoadLanguageItem(CWidget* item)
+{
+    CInfiniteList* list = item ? CInfiniteList::Cast(item->GetParent()) : nullptr;
+    CQuorLanguage* language = SortedLanguage(m_application);
+    if (!m_pages || !list || !language) return 1;
+    CTorvelStringArray names;
+    language->GetPackNames(names);
+    // An item the list is not loading has no index: it names no pack.
+    const int index = list->GetLoadingIndex(item);
+    if (index < 0 || index >= names.Count()) return 1;
+    if (CTextWidget* name = CTextWidget::Cast(item->FindChild(T("language-name"), -1)))
+        name->SetText(names.At(index));
+    MarkItem(item, index == m_selectedLanguage);
+    return 1;
+}
+
+int CQuorMenuState::OnUnloadLanguageItem(CWidget*) { return 1; }
+
+int CQuorMenuState::OnSelectLanguageItem(CWidget* widget)
+{
+    SortedLanguage(m_application);
+    CInfiniteList* list = widget ? widget->FindAncestorInfiniteList() : nullptr;
+    if (!list) return 1;
+    CWidget* chosen = widget->GetParent();
+    int selected = kNoSelection;
+    CTorvelArray<CWidget*>& items = list->GetChildren();
+    for (int i = 0; i < list->GetItemCount() && i < items.Count(); ++i) {
+        CWidget* item = items.At(i);
+        if (!item) continue;
+        if (item == chosen) selected = i;
+        MarkItem(item, item == chosen);
+    }
+    m_selectedLanguage = selected;
+    return 1;
+}
+
+int CQuorMenuState::OnChooseLanguage(CWidget* widget)
+{
+    CQuorLanguage* language = SortedLanguage(m_application);
+    if (language) {
+        CTorvelStringArray codes;
+        language->GetPackCodes(codes);
+        if (m_selectedLanguage >= 0 && m_selectedLanguage < codes.Count())
+            m_application->ChangeLanguage(codes.At(m_selectedLanguage));
+    }
+    CWidget* page = widget ? widget->FindByPath(T(kStartupPagePath)) : nullptr;
+    if (!page) return 1;
+    if (CanAutoLogin())
+        Relogin();
+    else
+        Connect();
+    return 1;
+}
+
+int CQuorMenuState::OnGetLanguages(CWidget*)
+{
+    if (CQuorNetworkSession* session = GetSession()) session->RequestLanguageList();
+    return 1;
+}
+
+int CQuorMenuState::OnUpdateSettingsLanguageLabel(CWidget* widget)
+{
+    CTextWidget* label = CTextWidget::Cast(widget);
+    CQuorLanguage* language = SortedLanguage(m_application);
+    const CQuorLanguage::Pack* current = language ? language->GetCurrentPack() : nullptr;
+    if (label && current) label->SetText(current->name);
+    return 1;
+}
+
+int H::ShowLanguageChooser(CWidget* sender, TorvelContext context)
+{
+    return Menu(context)->OnShowLanguageChooser(sender);
+}
+int H::LoadLanguageItem(CWidget* sender, TorvelContext context)
+{
+    return Menu(context)->OnLoadLanguageItem(sender);
+}
+int H::UnloadLanguageItem(CWidget* sender, TorvelContext context)
+{
+    return Menu(context)->OnUnloadLanguageItem(sender);
+}
+int H::SelectLanguageItem(CWidget* sender, TorvelContext context)
+{
+    return Menu(context)->OnSelectLanguageItem(sender);
+}
+int H::ChooseLanguage(CWidget* sender, TorvelContext context)
+{
+    return Menu(context)->OnChooseLanguage(sender);
+}
+int H::GetLanguages(CWidget* sender, TorvelContext context)
+{
+    return Menu(context)->OnGetLanguages(sender);
+}
+int H::UpdateSettingsLanguageLabel(CWidget* sender, TorvelContext context)
+{
+    return Menu(context)->OnUpdateSettingsLanguageLabel(sender);
+}

@@ -1,0 +1,144 @@
+// The Quor button: opening and closing the overlay, its bubbles, the shake that draws a
+// guest's eye, and the signed web links it and "buy_coins" open in the browser.
+#include "platform/application/QuorApplication.h"
+#include "platform/application/QuorDevice.h"
+#include "platform/application/QuorStats.h"
+#include "platform/frontend/QuorMenuHandlers.h"
+#include "platform/frontend/QuorMenuState.h"
+#include "platform/frontend/QuorWebLinks.h"
+#include "platform/ui/UIWebServices.h"
+#include "platform/ui/layouts/PageView.h"
+#include "platform/ui/widgets/Bubble.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/widgets/ImageWidget.h"
+
+namespace {
+using H = CQuorMenuState::Handlers;
+constexpr const char* kReturnGameKey = "__Quor_TimesReturnGame";
+// Two chances in five that one shake follows another at once.
+constexpr int kShakeAgainMax = 4;
+constexpr int kShakeAgainBelow = 2;
+} // namespace
+
+void CQuorMenuState::RunQuorButtonAction()
+{
+    if (!m_pages) {
+        OpenGameLink();
+        return;
+    }
+    if (GetLoginState() == kIdle) {
+        SetMenuOpen(1);
+        return;
+    }
+    if (m_chatNotifier) m_chatNotifier->SetVisible(0);
+    if (m_rematchAsked) return;
+    if (IsGuest() && m_inRoom) {
+        // A guest in a room has only the chat to go to.
+        if (IsOverlayVisible())
+            SetMenuOpen(0);
+        else
+            ShowPage(CTorvelString("chat_root"), 1);
+        return;
+    }
+    SetMenuOpen(!IsOverlayVisible());
+}
+
+void CQuorMenuState::OpenGameLink()
+{
+    IUIWebServices* web = UIWebServicesOf(m_application);
+    CQuorDevice* device = m_application ? m_application->GetDevice() : nullptr;
+    if (!web || !device) return;
+    CTorvelString token, check;
+    web->GetSessionToken(token);
+    web->GetSessionLinkCheck(check);
+    const CTorvelString query =
+        CQuorWebLinks::Query(web->GetGameId(), web->GetRelease(), web->GetStoreName());
+    device->OpenUrl(CQuorWebLinks::GameLink(CQuorWebLinks::ForwardPage(web->GetWebHost()), token,
+                                            check, query));
+}
+
+void CQuorMenuState::OpenAddCoinsLink()
+{
+    IUIWebServices* web = UIWebServicesOf(m_application);
+    CQuorDevice* device = m_application ? m_application->GetDevice() : nullptr;
+    if (!web || !device) return;
+    CTorvelString token, check;
+    web->GetSessionToken(token);
+    web->GetSessionLinkCheck(check);
+    device->OpenUrl(CQuorWebLinks::AddCoinsLink(CQuorWebLinks::ForwardPage(web->GetWebHost()),
+                                                token, check, web->GetGameId(), web->GetRelease(),
+                                                web->GetStoreName(), web->GetLanguageCode()));
+}
+
+void CQuorMenuState::ShakeQuorButton(float seconds)
+{
+    if (!m_quorButton) return;
+    auto fadeIn = [this] {
+        CWidget* parent = m_quorButton->GetParent();
+        if (CImageWidget* image = CImageWidget::Cast(
+                parent ? parent->FindChild(CTorvelString("quor-image"), -1) : nullptr))
+            image->StartFadeIn();
+    };
+    if (m_shakeState == kShakeWaiting) {
+        if (m_quorButton->GetClickCount() != 0 || !IsGuest()) return;
+        m_shakeWaitClock += seconds;
+        if (m_shakeWaitClock <= kShakeWait) return;
+        m_shakeWaitClock = 0.0f;
+        fadeIn();
+        m_shakeState = kShakeRunning;
+        m_shakeClock = 0.0f;
+        m_shakeRect = m_quorButton->GetRect();
+        if (m_application) m_application->ResetIdleTimer();
+        return;
+    }
+    m_shakeClock += seconds * kShakeSpeed;
+    if (m_shakeClock > kShakeLength) {
+        m_shakeClock = 0.0f;
+        m_quorButton->SetRect(m_shakeRect);
+        const int again = m_application ? m_application->RandomInt(0, kShakeAgainMax) : 0;
+        if (again < kShakeAgainBelow && m_quorButton->GetClickCount() == 0 && IsGuest())
+            fadeIn();
+        else
+            m_shakeState = kShakeWaiting;
+        return;
+    }
+    const float triangle = m_shakeClock <= 1.0f ? m_shakeClock : 2.0f - m_shakeClock;
+    const int amplitude = (int)((float)(m_shakeRect.Width() / kShakeDivisor) * triangle);
+    const int dx = m_application ? m_application->RandomInt(-amplitude, amplitude) : 0;
+    const int dy = m_application ? m_application->RandomInt(-amplitude, amplitude) : 0;
+    CRect moved = m_shakeRect;
+    moved.Offset(dx, dy);
+    m_quorButton->SetRect(moved);
+}
+
+int H::ToggleQuorMenu(CWidget*, TorvelContext context)
+{
+    CQuorMenuState* menu = Menu(context);
+    if (!menu) return 1;
+    menu->RunQuorButtonAction();
+    int hintDue = 0;
+    CQuorStats* stats = menu->m_application ? menu->m_application->GetStats() : nullptr;
+    if (menu->m_pages && menu->m_pages->IsVisible() && stats) {
+        const CTorvelString key(kReturnGameKey);
+        CQuorStats::Value* times = stats->Find(key);
+        if (times) {
+            times->SetInt(times->intValue + 1);
+        } else if ((times = stats->Add(key)) != nullptr) {
+            times->SetInt(1);
+        }
+        stats->Save();
+        hintDue = times && times->intValue < kReturnGameHints;
+    }
+    if (menu->m_bubbleJoin) {
+        menu->m_bubbleJoin->SetVisible(0);
+        menu->m_joinSuppressed = 1;
+    }
+    if (menu->m_bubbleReturn) menu->m_bubbleReturn->SetVisible(hintDue && menu->m_inRoom);
+    return 1;
+}
+
+int H::BuyCoins(CWidget*, TorvelContext context)
+{
+    if (CQuorMenuState* menu = Menu(context)) menu->OpenAddCoinsLink();
+    return 1;
+}

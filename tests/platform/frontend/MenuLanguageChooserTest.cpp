@@ -1,0 +1,177 @@
+// The language chooser over the real layout without a window, with English, Suomi and an
+// "ar-sa" fixture pack: the first start's page, the list's order and marks, the choice,
+// a choice that matched no item, and the login that follows.
+#include "platform/frontend/QuorMenuHandlers.h"
+#include "platform/ui/layouts/InfiniteList.h"
+
+#include <functional>
+#include "tests/platform/frontend/HeadlessMenuFixture.h"
+
+using namespace headless_menu;
+
+namespace {
+using H = CQuorMenuState::Handlers;
+
+class LanguageChooser : public MenuTest {
+protected:
+    CInfiniteList* List()
+    {
+        return CInfiniteList::Cast(Find("//startup_language_chooser//language_list"));
+    }
+    CWidget* Item(int i)
+    {
+        CInfiniteList* list = List();
+        return list && i < list->GetChildren().Count() ? list->GetChildren().At(i) : nullptr;
+    }
+    // Each item's name with "*" after the one marked selected; "?" for an item whose marks
+    // disagree.
+    std::vector<std::string> Shown()
+    {
+        std::vector<std::string> shown;
+        CInfiniteList* list = List();
+        for (int i = 0; list && i < list->GetChildren().Count(); ++i) {
+            CWidget* item = list->GetChildren().At(i);
+            CWidget* on = item->FindChild(CTorvelString("selected"), -1);
+            CWidget* off = item->FindChild(CTorvelString("unselected"), -1);
+            std::string mark = !on || !off || on->IsVisible() == off->IsVisible() ? "?"
+                               : on->IsVisible()                                  ? "*"
+                                                                                  : "";
+            shown.push_back(TextOf(item->FindChild(CTorvelString("language-name"), -1)) + mark);
+        }
+        return shown;
+    }
+    void Fire(const char* action, CWidget* sender)
+    {
+        ASSERT_EQ(1, H::Run(menu, action, sender)) << action;
+    }
+    // A touch in the middle of the widget, through the menu's input routing.
+    void TapAt(CWidget* widget)
+    {
+        ASSERT_NE(nullptr, widget);
+        int x = widget->GetWidth() / 2, y = widget->GetHeight() / 2;
+        for (CWidget* w = widget; w; w = w->GetParent()) {
+            x += w->GetRect().left;
+            y += w->GetRect().top;
+        }
+        menu->OnPointerDown(0, x, y);
+        Frames(2);
+        menu->OnPointerUp(0, x, y);
+        Frames(5); // past the button's click delay
+    }
+    CWidget* Continue() { return Find("//startup_language_chooser//language_continue"); }
+    void StartFirstLaunch(bool credentials = false)
+    {
+        MakeMenuFolder("chooser");
+        MakeApplication("chooser", 1, credentials);
+        ASSERT_EQ(1, EnterMenu());
+        Frames(3);
+    }
+};
+} // namespace
+
+TEST_F(LanguageChooser, TheFirstStartShowsThePacksArSaFirstThenByNameWithTheCurrentMarked)
+{
+    StartFirstLaunch();
+    EXPECT_EQ("startup_language_chooser", Page());
+    EXPECT_TRUE(menu->GetPageView()->IsVisible());
+    EXPECT_TRUE(menu->IsStartupChooserShown());
+    for (const std::string& line : log)
+        EXPECT_TRUE(line != "menu.Connect" && line != "menu.Relogin") << "no login before a choice";
+    const std::vector<std::string> expected = {std::string(kArabicName), "English*", "Suomi"};
+    EXPECT_EQ(expected, Shown());
+    EXPECT_EQ(1, menu->GetSelectedLanguage());
+
+    // A second call in the same run leaves the page where the user went.
+    menu->GetPageView()->Navigate(CTorvelString("loginscreen_root"));
+    menu->ShowStartupLanguageChooser();
+    EXPECT_EQ("loginscreen_root", Page());
+}
+
+TEST_F(LanguageChooser, ChoosingSuomiMarksItSwitchesEveryTextAndGoesOnToTheLogin)
+{
+    struct Case {
+        bool credentials;
+        const char* login;
+    };
+    for (const Case& c : {Case{false, "menu.Connect"}, Case{true, "menu.Relogin"}}) {
+        SCOPED_TRACE(c.login);
+        TearDown();
+        log.clear();
+        fs::remove_all(fs::path(ScratchPath(".Thornet")));
+        StartFirstLaunch(c.credentials);
+        ASSERT_NE(nullptr, Item(2));
+        TapAt(Item(2)->FindChild(CTorvelString("select-button"), -1));
+        const std::vector<std::string> marked = {std::string(kArabicName), "English", "Suomi*"};
+        EXPECT_EQ(marked, Shown());
+        EXPECT_EQ(2, menu->GetSelectedLanguage());
+
+        log.clear();
+        Fire("choose_language", Continue());
+        EXPECT_EQ("fi", Narrow(app->GetLanguage()->GetCurrentPack()->code));
+        const Log told = {"session.ChangeLanguage", c.login};
+        EXPECT_EQ(told, log);
+        // Every text the layout names by number now comes from the Suomi pack.
+        int texts = 0;
+        std::function<void(CWidget*)> walk = [&](CWidget* w) {
+            CTextWidget* text = CTextWidget::Cast(w);
+            if (text && text->GetTextId() >= 0) {
+                ++texts;
+                EXPECT_EQ(0u, Narrow(text->GetDisplayText()).rfind(kSuomiMarker, 0))
+                    << Narrow(w->GetName()) << " shows " << Narrow(text->GetDisplayText());
+            }
+            for (int i = 0; i < w->GetChildren().Count(); ++i)
+                if (w->GetChildren().At(i)) walk(w->GetChildren().At(i));
+        };
+        walk(menu->GetTree());
+        EXPECT_GT(texts, 10);
+    }
+}
+
+TEST_F(LanguageChooser, AChoiceThatMatchedNoItemChangesNothingButTheLoginStillStarts)
+{
+    StartFirstLaunch();
+    ASSERT_NE(nullptr, Item(0));
+    // The mark inside the button is no item of the list: nothing is selected.
+    CWidget* mark = Item(0)->FindChild(CTorvelString("selected"), -1);
+    Fire("select_language_item", mark);
+    EXPECT_EQ(-1, menu->GetSelectedLanguage());
+    log.clear();
+    Fire("choose_language", Continue());
+    EXPECT_EQ("en", Narrow(app->GetLanguage()->GetCurrentPack()->code));
+    EXPECT_EQ(Log{"menu.Connect"}, log);
+
+    // Outside the first start's page a choice starts no login.
+    log.clear();
+    Fire("choose_language", menu->GetQuorButtonRoot());
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(LanguageChooser, AnItemTheListIsNotLoadingKeepsItsNameAndMarks)
+{
+    StartFirstLaunch();
+    CWidget* item = Item(1);
+    ASSERT_NE(nullptr, item);
+    CTextWidget* name = CTextWidget::Cast(item->FindChild(CTorvelString("language-name"), -1));
+    ASSERT_NE(nullptr, name);
+    name->SetText(CTorvelString("kept"));
+    Fire("load_language_item", item);
+    EXPECT_EQ("kept", Narrow(name->GetText()));
+    Fire("load_language_item", nullptr);
+    Fire("unload_language_item", item);
+    EXPECT_EQ("kept*", Shown()[1]);
+}
+
+TEST_F(LanguageChooser, LaterStartsLogInAtOnceAndTheSettingsLabelNamesTheCurrentPack)
+{
+    MakeMenuFolder("chooser");
+    MakeApplication("chooser", 2);
+    ASSERT_EQ(1, EnterMenu());
+    EXPECT_FALSE(menu->IsStartupChooserShown());
+    EXPECT_EQ(Log{"menu.Connect"}, log);
+
+    CWidget* label = Find("//loading_dialog//text_title");
+    Fire("update_settings_language_label", label);
+    EXPECT_EQ("English", TextOf(label));
+    Fire("update_settings_language_label", nullptr);
+    Fire("get_languages", nullptr); // no network session: nothing to ask
+}

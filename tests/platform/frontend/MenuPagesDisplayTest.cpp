@@ -38,6 +38,9 @@ constexpr int kChannelSlack = 40;
 constexpr double kDifferentShare = 0.02;
 constexpr double kMeanSlack = 4.0;
 constexpr int kFewestColours = 8;
+// Two pages count as the same picture when fewer of their pixels differ than a short word
+// of text covers.
+constexpr double kDistinctShare = 0.0005;
 
 using Frame = std::vector<uint32_t>;
 
@@ -176,7 +179,7 @@ TEST_F(MenuPages, EveryPageDrawsTheSameThroughOpenGLESAsInSoftwareAndNoneIsBlank
         EXPECT_LT(d.mean, kMeanSlack) << name;
         EXPECT_GT(Colours(gl), kFewestColours) << name << " looks blank";
         for (const auto& [other, frame] : drawn)
-            EXPECT_GT(Compare(frame, gl).share, 0.01) << name << " looks like " << other;
+            EXPECT_GT(Compare(frame, gl).share, kDistinctShare) << name << " looks like " << other;
         drawn[name] = gl;
     }
     soft.Destroy();

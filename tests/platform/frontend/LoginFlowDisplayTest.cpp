@@ -197,6 +197,10 @@ TEST_F(LoginFlow, AConnectionRefusedWithALinkOffersTheUpdate)
 {
     const std::string link = "https://127.0.0.1/update/thornet";
     server.SetConnectReply(CQuorTestServer::CONNECT_SERVER_MESSAGE, link);
+    // The first start's connection was made once its language was chosen: a second start
+    // connects at once and meets the reply.
+    StopApp();
+    ASSERT_NO_FATAL_FAILURE(StartApp(server.LobbyPort()));
     ASSERT_TRUE(ErrorShown()) << "page " << Page();
     EXPECT_EQ(LanguageText(kTextLoginTitle), TextOf("//loginerror_title"));
     EXPECT_EQ(LanguageText(kTextUpdate), TextOf("//loginerror_message"));

@@ -44,6 +44,9 @@ constexpr Point kMultiPlay{448, 288};
 constexpr Point kEasy{334, 402};
 // The login page's guest button.
 constexpr Point kGuest{400, 390};
+// The first start's language page: two points of its Continue button, beside its label.
+constexpr Point kContinue{310, 405};
+constexpr Point kContinueLow{310, 425};
 
 std::string Scratch()
 {
@@ -276,6 +279,17 @@ bool GuestButtonShown(const Shot& s)
     return m[1] > 120 && m[1] > m[0] + 40 && m[1] > m[2] + 40;
 }
 
+// The language page's blue Continue button: a first start asks for the language first.
+bool LanguagePageShown(const Shot& s)
+{
+    for (Point p : {kContinue, kContinueLow}) {
+        double m[3];
+        s.Mean(p, 3, m);
+        if (m[2] < 140 || m[2] < m[0] + 60) return false;
+    }
+    return true;
+}
+
 // Boxes this far apart in colour show different things; closer ones the same button.
 constexpr double kDifferent = 40.0;
 
@@ -295,6 +309,15 @@ TEST(ThornetMenu, AGuestReachesTheMenuWhosePagesGoForwardAndBackAndOnlinePlayCan
     player.Take("1_intro.png");
     // The intro lasts two seconds; the platform's login page then covers the game, with the
     // guest button that the lobby allows. A guest login closes it over the game's menu.
+    bool language = false;
+    ASSERT_TRUE(player.Until("2_language.png", [&](const Shot& s) {
+        language = LanguagePageShown(s);
+        return language || GuestButtonShown(s);
+    })) << "no language or login page";
+    if (language) {
+        std::this_thread::sleep_for(500ms);
+        player.Tap(kContinue);
+    }
     ASSERT_TRUE(player.Until("2_login.png", GuestButtonShown)) << "no login page";
     player.Tap(kGuest);
     ASSERT_TRUE(player.Until("2_menu_page0.png", MenuShown)) << "no menu";

@@ -107,6 +107,15 @@ public:
     }
     std::string LogInAsGuest()
     {
+        // A first start asks for the language first; Continue keeps English.
+        if (!Run([&] {
+                return Page() == "startup_language_chooser" || Page() == "loginscreen_root";
+            }))
+            return "no language or login page";
+        if (Page() == "startup_language_chooser") {
+            Frames(40);
+            Tap(Menu()->FindInPages("//startup_language_chooser//language_continue"));
+        }
         CWidget* guest = nullptr;
         if (!Run([&] {
                 guest = Menu() ? Menu()->FindInPages("//loginscreen_choices//guest_login_button")

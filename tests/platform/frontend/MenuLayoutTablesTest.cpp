@@ -1,0 +1,93 @@
+// The menu's layout with one widget taken out, made from the real layout files: each widget
+// the menu state needs missing gives 8 from Enter, the optional ones leave it loading.
+#include "tests/platform/frontend/HeadlessMenuFixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+using namespace headless_menu;
+
+namespace {
+// The text with the element named `name` and everything inside it removed; unchanged when
+// no such element is there.
+std::string WithoutElement(const std::string& xml, const std::string& name)
+{
+    const size_t start = xml.find("<element name=\"" + name + "\"");
+    if (start == std::string::npos) return xml;
+    size_t at = start;
+    int depth = 0;
+    while (at < xml.size()) {
+        const size_t open = xml.find("<element", at + (at == start ? 0 : 1));
+        const size_t close = xml.find("</element>", at);
+        if (open != std::string::npos && (close == std::string::npos || open < close)) {
+            const size_t end = xml.find('>', open);
+            if (end == std::string::npos) break;
+            if (xml[end - 1] != '/')
+                ++depth;
+            else if (depth == 0)
+                return xml.substr(0, start) + xml.substr(end + 1);
+            at = end;
+            continue;
+        }
+        if (close == std::string::npos) break;
+        if (--depth == 0) return xml.substr(0, start) + xml.substr(close + 10);
+        at = close + 1;
+    }
+    return xml;
+}
+
+class MenuLayoutTables : public MenuTest {};
+} // namespace
+
+TEST_F(MenuLayoutTables, EachRequiredWidgetMissingGives8AndOptionalOnesStillLoad)
+{
+    struct Case {
+        const char* missing; // an element name, or a file left out of the pack
+        int entered;
+    };
+    const Case cases[] = {
+        {"menu_root", TE_ERR_NOT_FOUND},
+        {"quor_button_root", TE_ERR_NOT_FOUND},
+        {"quor_button", TE_ERR_NOT_FOUND},
+        {"shop_page_list", TE_ERR_NOT_FOUND},
+        {"my_items_page_list", TE_ERR_NOT_FOUND},
+        {"menu_root.xml", TE_ERR_NOT_FOUND},
+        {"chat-notifier", 1},
+        {"bubble_join", 1},
+        {"bubble_return_game", 1},
+        {"bubble_chat_submit", 1},
+    };
+    const fs::path source = fs::path(THORNET_SOURCE_DIR) / "content" / "quorlayouts";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.missing);
+        TearDown();
+        log.clear();
+        fs::remove_all(fs::path(ScratchPath(".Thornet")));
+        MakeMenuFolder("tables", {"quorlayouts.tvp"});
+        std::vector<std::pair<std::string, std::string>> entries;
+        bool removed = false;
+        for (const auto& file : fs::directory_iterator(source)) {
+            if (file.path().extension() != ".xml") continue;
+            const std::string name = file.path().filename().string();
+            if (name == c.missing) {
+                removed = true;
+                continue;
+            }
+            std::ifstream in(file.path(), std::ios::binary);
+            const std::string xml((std::istreambuf_iterator<char>(in)), {});
+            const std::string cut = WithoutElement(xml, c.missing);
+            removed = removed || cut != xml;
+            WriteScratch("tables/" + name, cut);
+            entries.push_back({"quorlayouts/" + name, "tables/" + name});
+        }
+        // The optional widgets may not be in the layout yet; the required ones must be.
+        if (c.entered != 1) {
+            EXPECT_TRUE(removed) << "nothing to take out";
+        }
+        ASSERT_TRUE(MakePack("tables/quorlayouts.tvp", entries));
+        MakeApplication("tables", 2);
+        EXPECT_EQ(c.entered, EnterMenuOffStack());
+        EXPECT_EQ(c.entered == 1, menu->GetTree() != nullptr);
+    }
+}

@@ -91,3 +91,51 @@ TEST_F(MenuLayoutTables, EachRequiredWidgetMissingGives8AndOptionalOnesStillLoad
         EXPECT_EQ(c.entered == 1, menu->GetTree() != nullptr);
     }
 }
+
+TEST_F(MenuLayoutTables, InputReachesTheGameOnlyWhereNoPageDialogOrWidgetTakesIt)
+{
+    MakeMenuFolder("routing");
+    MakeApplication("routing", 2);
+    ASSERT_EQ(1, EnterMenu());
+    menu->HideLoadingDialog();
+    CWidget* box = menu->GetTree()->FindChild(CTorvelString("dialog_box"), -1);
+    if (!box) {
+        box = new CWidget;
+        box->Init(app.get(), nullptr, CRect{0, 0, 0, 0});
+        box->SetName(CTorvelString("dialog_box"));
+        menu->GetTree()->AddChild(box);
+    }
+    enum Cover { kNothing, kPages, kDialog };
+    struct Case {
+        Cover cover;
+        bool reaches;
+    };
+    // (5, 240) lies on no widget while the pages are closed.
+    for (const Case& c : {Case{kNothing, true}, Case{kPages, false}, Case{kDialog, false}}) {
+        SCOPED_TRACE(c.cover);
+        menu->SetMenuOpen(c.cover == kPages);
+        box->SetVisible(c.cover == kDialog);
+        ASSERT_EQ(c.cover != kNothing, menu->IsOverlayVisible() != 0);
+        log.clear();
+        EXPECT_EQ(1, menu->OnPointerDown(0, 5, 240));
+        EXPECT_EQ(1, menu->OnPointerMove(0, 6, 240));
+        EXPECT_EQ(1, menu->OnPointerUp(0, 6, 240));
+        EXPECT_EQ(1, menu->OnWheel(1, 6, 240));
+        EXPECT_EQ(1, menu->OnChar('a'));
+        EXPECT_EQ(1, menu->OnKeyDown(42));
+        const Log all = {"game.down",  "game.move", "game.up",
+                         "game.wheel", "game.char", "game.key"};
+        EXPECT_EQ(c.reaches ? all : Log{}, log);
+    }
+    // A press the Quor button takes never reaches the game.
+    box->SetVisible(0);
+    menu->SetMenuOpen(0);
+    menu->GetQuorButtonRoot()->SetVisible(1);
+    CRect at;
+    menu->GetQuorButtonRect(at);
+    const CRect root = menu->GetQuorButtonRoot()->GetRect();
+    log.clear();
+    menu->OnPointerDown(0, root.left + at.left + at.Width() / 2,
+                        root.top + at.top + at.GetHeight() / 2);
+    EXPECT_EQ(Log{}, log);
+}

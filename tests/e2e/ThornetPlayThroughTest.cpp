@@ -1,7 +1,8 @@
 // The whole game as a player meets it: the executable as built, in an Xvfb of the test's own,
 // a scratch HOME and no sound device, driven only by XTest pointer events. Where to touch
 // comes from the game's own screens laid out at the window's size over the fake application
-// of the screen tests; what the screen shows is checked on screenshots saved beside the test.
+// of the screen tests, and from the platform's page layout; what the screen shows is checked
+// on screenshots saved beside the test.
 #include "engine/graphics/TorvelSurface.h"
 #include "engine/runtime/TorvelString.h"
 #include "game/KibBoard.h"
@@ -9,25 +10,28 @@
 #include "game/KibClock.h"
 #include "game/KibCommand.h"
 #include "game/KibLane.h"
+#include "game/KibMatchSimulator.h"
 #include "game/KibTower.h"
 #include "game/KibUnitSelector.h"
 #include "game/KibVec.h"
+#include "game/screens/KibHelpState.h"
+#include "game/screens/KibHelpStep.h"
+#include "game/screens/KibHelpTextBox.h"
 #include "game/screens/KibMainMenuState.h"
 #include "game/screens/KibPlayState.h"
 #include "tests/game/screens/KibGameFixture.h"
 #include "tests/support/FakeGraphicsHost.h"
 #include "tests/support/ThornetLock.h"
+#include "tests/support/window/ThornetWindowDriver.h"
 
 #include <gtest/gtest.h>
-
-#include <array>
-#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -40,45 +44,39 @@
 #include <thread>
 #include <vector>
 
-// Last: Xlib's macros (None, Status) would break the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-
-extern char** environ;
-
 namespace {
 using namespace std::chrono_literals;
+using Point = ThornetPoint;
+using Box = ThornetBox;
+using Shot = ThornetShot;
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 480;
 constexpr int kLanes = 5;
+constexpr int kLevels = 3;
 // The longest a match ordered by these touches may take before the test gives up on it.
-constexpr auto kMatchLimit = 360s;
+constexpr auto kMatchLimit = 240s;
 constexpr int kStartAttempts = 5;
+// The screens of the board kept from the last seconds of a match.
+constexpr size_t kLastBoards = 4;
+const char* const kLevelNames[kLevels] = {"easy", "medium", "hard"};
 
-struct Point {
-    int x, y;
-};
-struct Box {
-    int x0, y0, x1, y1;
-};
-// The login page's guest button (menu_root.xml's guest page at 800 x 480).
-constexpr Point kGuest{400, 390};
-// The first start's language page: two points of its Continue button, beside its label.
-constexpr Point kContinue{310, 405};
-constexpr Point kContinueLow{310, 425};
+// The login page's guest button, where the platform's layout puts it.
+const Point kGuest = ThornetLayoutCentre("menu_root.xml", "guest_login_button", kWidth, kHeight);
 
 Point ToPoint(const CTorvelVector2& v) { return {int(std::lround(v.x)), int(std::lround(v.y))}; }
 
 // Where a person touches, read from the game's screens built at the window's size.
 struct Layout {
-    Point play, single, corner, levels[3];
+    Point play, help, single, multi, corner, levels[kLevels];
     Point ends[kLanes];      // this player's lane ends
+    Point otherEnds[kLanes]; // the computer's
     Point smallUnit[kLanes]; // the small unit's entry of the selector over each end
     Point exit;              // the play screen's exit button
     Box banner;              // where the result picture is drawn once it has grown
 };
+
+Box ToBox(const CRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 Layout ReadLayout()
 {
@@ -95,9 +93,11 @@ Layout ReadLayout()
     auto* menu = static_cast<CKibMainMenuState*>(game.CreateState(KIB_STATE_MAIN_MENU));
     CKibButtonManager* buttons = menu->GetButtons();
     l.play = ToPoint(buttons->FindButton(KIB_MENU_PLAY)->m_centre);
+    l.help = ToPoint(buttons->FindButton(KIB_MENU_HELP)->m_centre);
     l.single = ToPoint(buttons->FindButton(KIB_MENU_SINGLE_PLAY)->m_centre);
+    l.multi = ToPoint(buttons->FindButton(KIB_MENU_MULTI_PLAY)->m_centre);
     l.corner = ToPoint(buttons->FindButton(KIB_MENU_EXIT)->m_centre);
-    for (int d = 0; d < 3; ++d)
+    for (int d = 0; d < kLevels; ++d)
         l.levels[d] = ToPoint(buttons->FindButton(KIB_MENU_EASY + d)->m_centre);
     menu->OnButtonClicked(buttons->FindButton(KIB_MENU_EASY));
     const auto step = [&](float seconds) {
@@ -116,6 +116,8 @@ Layout ReadLayout()
         for (int lane = 0; lane < kLanes; ++lane) {
             const CTorvelVector2 end = shown->GetLane(lane)->GetTower(0)->m_position;
             l.ends[lane] = ToPoint(camera->BoardToScreen(end));
+            l.otherEnds[lane] =
+                ToPoint(camera->BoardToScreen(shown->GetLane(lane)->GetTower(1)->m_position));
             CKibUnitSelector* s = play->PickTower(l.ends[lane].x, l.ends[lane].y);
             if (!s) continue;
             if (const CKibSelectorEntry* e = s->FindEntry(KIB_ORDER_SMALL_UNIT))
@@ -129,8 +131,7 @@ Layout ReadLayout()
         play->GiveUp();
         step(3.0f);
         for (const RecordedCall& c : app.gc.calls)
-            if (c.op == "StretchBlitTinted")
-                l.banner = {c.rect.left, c.rect.top, c.rect.right, c.rect.bottom};
+            if (c.op == "StretchBlitTinted") l.banner = ToBox(c.rect);
     }
     game.Release();
     g_TouchPoints.Clear();
@@ -138,267 +139,422 @@ Layout ReadLayout()
     return l;
 }
 
-std::string Scratch()
+// The ribbon across the middle of the result picture, drawn whole whatever the row.
+Box Ribbon(const Box& b)
 {
-    const char* s = std::getenv("THORNET_SCRATCH");
-    return s ? s : ".";
+    const int bw = b.x1 - b.x0, bh = b.y1 - b.y0;
+    return {b.x0 + bw / 4, b.y0 + bh * 2 / 5, b.x1 - bw / 4, b.y1 - bh * 2 / 5};
 }
 
-// The home folder of the executable the test starts: always one of the test's own.
-std::string Home() { return Scratch() + "/home"; }
-
-// A screenshot: 0xRRGGBB per pixel.
-struct Shot {
-    int w = 0, h = 0;
-    std::vector<uint32_t> px;
-
-    bool Empty() const { return px.empty(); }
-    // The number of distinct colours in a box: a blank or flat screen has very few.
-    int Colours(Box b) const
-    {
-        std::map<uint32_t, int> seen;
-        for (int y = std::max(0, b.y0); y < std::min(h, b.y1); ++y)
-            for (int x = std::max(0, b.x0); x < std::min(w, b.x1); ++x)
-                ++seen[px[size_t(y * w + x)] & 0xF0F0F0];
-        return int(seen.size());
-    }
-    Box All() const { return {0, 0, w, h}; }
+// One help box as the build's packs lay it out: where its OK button sits (or its exit
+// button on the last box), where its text goes, and when in the demonstration it opens.
+struct HelpBox {
+    Point ok, exit;
+    Box text;
+    int time = 0;
 };
 
-// The share of pixels of a box that differ clearly between two screenshots.
-double Changed(const Shot& a, const Shot& b, Box box)
-{
-    if (a.w != b.w || a.h != b.h || a.Empty()) return 1.0;
-    long differ = 0, n = 0;
-    for (int y = std::max(0, box.y0); y < std::min(a.h, box.y1); ++y)
-        for (int x = std::max(0, box.x0); x < std::min(a.w, box.x1); ++x) {
-            const uint32_t p = a.px[size_t(y * a.w + x)], q = b.px[size_t(y * a.w + x)];
-            int d = 0;
-            for (int s = 0; s < 24; s += 8)
-                d += std::abs(int((p >> s) & 0xFF) - int((q >> s) & 0xFF));
-            differ += d > 60;
-            ++n;
+// What the game draws in software from the build's packs: the mean colour of the result
+// ribbon for each result (win, lose, tie for the player's side) and the help's boxes.
+struct Pictures {
+    double ribbon[3][3] = {};
+    std::vector<HelpBox> help;
+};
+
+struct SoftwareGame {
+    SoftwareGame()
+    {
+        KibSetClockSource(&clock);
+        g_TouchPoints.Clear();
+        TorvelSurfaceDesc desc{kWidth, kHeight, 0, 6, 0, 4};
+        screen.Create(&host, &desc);
+        app.UseRealPacksAndTexts(std::string(THORNET_BINARY_DIR) + "/bin", &screen);
+        game.Init(&app);
+        game.LoadResources();
+        Run(1.5f, false);
+    }
+    ~SoftwareGame()
+    {
+        game.Release();
+        screen.Destroy();
+        g_TouchPoints.Clear();
+        KibSetClockSource(nullptr);
+    }
+    void Run(float seconds, bool render)
+    {
+        for (float t = 0; t < seconds; t += 0.016f) {
+            clock.Step(16);
+            game.Update(0.016f);
         }
-    return n ? double(differ) / double(n) : 0.0;
+        if (render) game.Render();
+    }
+    Shot Screen() const
+    {
+        Shot shot;
+        shot.w = kWidth;
+        shot.h = kHeight;
+        shot.px.resize(size_t(kWidth * kHeight));
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                shot.px[size_t(y * kWidth + x)] =
+                    const_cast<CTorvelSurface&>(screen).GetPixel(x, y) & 0xFFFFFF;
+        return shot;
+    }
+    CKibSteppedClock clock{1000};
+    FakeGraphicsHost host;
+    CTorvelSurface screen;
+    CKibFakeApplication app;
+    CGameState game;
+};
+
+Pictures ReadPictures(const Layout& l)
+{
+    Pictures p;
+    SoftwareGame g;
+    // Win, lose and tie for side 0, the side of a match against the computer.
+    const int results[3] = {KIB_RESULT_SIDE0, KIB_RESULT_SIDE1, KIB_RESULT_TIE};
+    for (int r = 0; r < 3; ++r) {
+        g.game.DeleteAllStates();
+        auto* menu = static_cast<CKibMainMenuState*>(g.game.CreateState(KIB_STATE_MAIN_MENU));
+        menu->OnButtonClicked(menu->GetButtons()->FindButton(KIB_MENU_EASY));
+        g.Run(0.1f, false);
+        CKibPlayState* play = g.game.GetPlayScreen();
+        if (!play) return p;
+        g.Run(5.0f, false);
+        CKibBoard* board = play->GetSimulator()->GetBoard();
+        board->m_gameOver = 1;
+        board->m_result = results[r];
+        g.Run(3.0f, true);
+        g.Screen().Mean(Ribbon(l.banner), p.ribbon[r]);
+    }
+    g.game.DeleteAllStates();
+    auto* help = static_cast<CKibHelpState*>(g.game.CreateState(KIB_STATE_HELP));
+    const auto centre = [&](int id) {
+        CKibButton* b = help->GetButtons()->FindButton(id);
+        return b ? ToPoint(b->m_centre) : Point{-1, -1};
+    };
+    for (int frames = 0; frames < 60 * 120 && help; ++frames) {
+        g.Run(0.016f, false);
+        if (!(help->m_paused && help->GetMainBox() && help->GetMainBox()->m_shown)) continue;
+        HelpBox box;
+        box.ok = centre(KIB_HELP_BUTTON_OK);
+        box.exit = centre(KIB_HELP_BUTTON_EXIT);
+        box.text = ToBox(help->GetMainBox()->m_textRect);
+        box.time = help->GetStep(help->m_currentStep)->m_time;
+        p.help.push_back(box);
+        CKibButton* ok = help->GetButtons()->FindButton(KIB_HELP_BUTTON_OK);
+        if (!ok || !ok->m_enabled) break;
+        help->Press(KIB_HELP_BUTTON_OK);
+    }
+    return p;
 }
 
-class Player {
-public:
-    Player() : m_display(XOpenDisplay(nullptr))
-    {
-        // A window that went away (the game ended) fails a request; Xlib's default handler
-        // would end the test before it says what it saw.
-        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+// The result a ribbon shows: the row whose colour is nearest; 0 win, 1 lose, 2 tie.
+int BannerRow(const Pictures& p, const Shot& s, const Box& banner)
+{
+    double m[3];
+    s.Mean(Ribbon(banner), m);
+    int best = 0;
+    double bestDistance = 1e9;
+    for (int r = 0; r < 3; ++r) {
+        double d = 0;
+        for (int c = 0; c < 3; ++c) d += (m[c] - p.ribbon[r][c]) * (m[c] - p.ribbon[r][c]);
+        if (d < bestDistance) bestDistance = d, best = r;
     }
-    ~Player()
-    {
-        Stop();
-        StopLobby();
-        if (m_display) XCloseDisplay(m_display);
-    }
-    bool HasDisplay() const { return m_display != nullptr; }
+    return best;
+}
 
-    // Starts the executable with no sound device: ALSA finds no configuration to open.
+// The brightness of a box: a free lane end is drawn greyed by its side's base health, so
+// that it goes black once the base has none left.
+double Brightness(const Shot& s, const Box& b)
+{
+    double m[3];
+    s.Mean(b, m);
+    return (m[0] + m[1] + m[2]) / 3.0;
+}
+
+Box EndBox(Point p) { return ThornetBoxAround(p, 6); }
+
+// The lane ends are where the board shows them at its neutral zoom (the view widens once
+// the match is over): silver, greyed or black there, not the green of the background.
+bool EndsShown(const Shot& s, const Layout& l)
+{
+    constexpr double kGreyish = 12;
+    int grey = 0;
+    for (int lane = 0; lane < kLanes; ++lane)
+        for (const Point p : {l.ends[lane], l.otherEnds[lane]}) {
+            double m[3];
+            s.Mean(EndBox(p), m);
+            grey += std::max({m[0], m[1], m[2]}) - std::min({m[0], m[1], m[2]}) < kGreyish;
+        }
+    return grey >= 2 * kLanes - 2;
+}
+
+// A match has begun: the lane ends are shown, this player's whole (not greyed).
+bool MatchShown(const Shot& s, const Layout& l)
+{
+    constexpr double kWhole = 120;
+    double own = 0;
+    for (const Point p : l.ends) own += Brightness(s, EndBox(p)) / kLanes;
+    return EndsShown(s, l) && own > kWhole;
+}
+
+std::string Home() { return ThornetScratch() + "/home"; }
+
+// The executable in a folder of its own with a loopback lobby of its own, as a person
+// finds it after scripts/play.sh: started, logged in as a guest, then touched.
+class Player : public CThornetWindowDriver {
+public:
+    // Starts the executable with no sound device; false when the lobby does not come up.
     bool Start(const std::string& logName = "thornet.log", const std::string& program = "")
     {
-        const std::string exe = program.empty() ? PrepareFolder() : program;
-        if (exe.empty()) return false;
-        char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            if (std::string(*e).rfind("ALSA_CONFIG_PATH=", 0) != 0 &&
-                std::string(*e).rfind("ASAN_OPTIONS=", 0) != 0 &&
-                std::string(*e).rfind("HOME=", 0) != 0)
-                env.emplace_back(*e);
-        std::filesystem::create_directories(Home());
-        env.emplace_back("HOME=" + Home());
-        env.emplace_back("ALSA_CONFIG_PATH=" + Scratch() + "/no-alsa.conf");
-        // The GL driver unloaded at the end leaves allocations of a module that is gone,
-        // which a sanitizer build's leak check would turn into the exit status.
-        env.emplace_back("ASAN_OPTIONS=detect_leaks=0");
-        std::ofstream(Scratch() + "/no-alsa.conf") << "# no devices\n";
-        std::vector<char*> envp;
-        for (std::string& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        m_log = Scratch() + "/" + logName;
-        posix_spawn_file_actions_addopen(&actions, 2, m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        const int r = posix_spawn(&m_pid, exe.c_str(), &actions, nullptr, argv, envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        return r == 0;
-    }
-    // The executable copied into a folder of its own beside the built packs, with settings
-    // that name the loopback lobby, which runs meanwhile; the program's path, or "".
-    std::string PrepareFolder()
-    {
-        namespace fs = std::filesystem;
-        const fs::path bin = fs::path(THORNET_BINARY_DIR) / "bin";
-        const fs::path folder = fs::path(Scratch()) / "exe";
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        for (const auto& entry : fs::directory_iterator(bin))
-            if (entry.path().extension() == ".tvp" || entry.path().extension() == ".mp3")
-                fs::create_symlink(entry.path(), folder / entry.path().filename());
-        fs::copy_file(bin / "thornet", folder / "thornet");
-        StopLobby();
-        m_lobby =
-            popen(("echo $$; exec " + (bin / "thornet-lobby").string() + " 0 0").c_str(), "r");
-        if (!m_lobby) return "";
-        char line[256];
-        if (std::fgets(line, sizeof line, m_lobby)) m_lobbyPid = pid_t(std::atol(line));
-        int port = 0;
-        if (std::fgets(line, sizeof line, m_lobby))
-            if (const char* at = std::strstr(line, "lobby port "))
-                port = std::atoi(at + std::strlen("lobby port "));
-        if (port <= 0) return "";
-        std::ofstream((folder / "settings.txt").string())
-            << "[GRAPHICS]\nresx=" << kWidth << "\nresy=" << kHeight
-            << "\nfullscreen=0\n\n[NETWORK]\nserver=\"127.0.0.1\"\nport=" << port << "\n";
-        return (folder / "thornet").string();
-    }
-    void StopLobby()
-    {
-        if (!m_lobby) return;
-        if (m_lobbyPid > 0) kill(m_lobbyPid, SIGTERM);
-        pclose(m_lobby);
-        m_lobby = nullptr;
-        m_lobbyPid = 0;
-    }
-    // The exit status once the process has ended by itself within the time, else -1.
-    int WaitExit(std::chrono::seconds limit)
-    {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (m_pid > 0 && std::chrono::steady_clock::now() < end) {
-            int status = 0;
-            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_pid = 0;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(100ms);
+        Launch launch;
+        if (program.empty()) {
+            const int port = m_lobby.Start(ThornetScratch() + "/lobby.log");
+            if (port <= 0) return false;
+            launch.program = ThornetPrepareFolder(ThornetScratch() + "/exe", port, kWidth, kHeight);
+        } else {
+            launch.program = program;
         }
-        return -1;
+        launch.log = ThornetScratch() + "/" + logName;
+        launch.home = Home();
+        return CThornetWindowDriver::Start(launch);
     }
-    void Stop()
+    // One of two instances on one machine: a folder, a HOME and a /tmp of its own.
+    bool StartWith(const std::string& program, const std::string& home, const std::string& log)
     {
-        if (m_pid <= 0) return;
-        kill(m_pid, SIGTERM);
-        if (WaitExit(5s) < 0 && m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-            m_pid = 0;
-        }
+        Launch launch;
+        launch.program = program;
+        launch.log = ThornetScratch() + "/" + log;
+        launch.home = home;
+        launch.privateTmp = true;
+        return CThornetWindowDriver::Start(launch);
     }
-    bool Running() { return m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == 0; }
-    std::string Log() const
-    {
-        std::ifstream in(m_log);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-    bool FindWindow(std::chrono::seconds limit)
-    {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end && Running()) {
-            Window root = DefaultRootWindow(m_display), parent = 0, *children = nullptr;
-            unsigned count = 0;
-            if (XQueryTree(m_display, root, &root, &parent, &children, &count)) {
-                for (unsigned i = 0; i < count && !m_window; ++i) {
-                    char* name = nullptr;
-                    XWindowAttributes a;
-                    if (XFetchName(m_display, children[i], &name) && name &&
-                        std::string(name) == "Thornet" &&
-                        XGetWindowAttributes(m_display, children[i], &a) &&
-                        a.map_state == IsViewable)
-                        m_window = children[i];
-                    if (name) XFree(name);
-                }
-                if (children) XFree(children);
-            }
-            if (m_window) return true;
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
-    }
-
-    Shot Take()
-    {
-        Shot shot;
-        XWindowAttributes a;
-        if (!XGetWindowAttributes(m_display, m_window, &a)) return shot;
-        XImage* image = XGetImage(m_display, m_window, 0, 0, unsigned(a.width), unsigned(a.height),
-                                  AllPlanes, ZPixmap);
-        if (!image) return shot;
-        shot.w = a.width;
-        shot.h = a.height;
-        shot.px.resize(size_t(a.width * a.height));
-        for (int y = 0; y < a.height; ++y)
-            for (int x = 0; x < a.width; ++x)
-                shot.px[size_t(y * a.width + x)] = uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF;
-        XDestroyImage(image);
-        return shot;
-    }
-
-    // Screenshots until one passes the test, up to the limit; the last one is saved.
-    template <class Test>
-    Shot Until(const char* file, std::chrono::seconds limit, const Test& test)
-    {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        Shot shot;
-        while (std::chrono::steady_clock::now() < end && Running()) {
-            shot = Take();
-            if (!shot.Empty() && test(shot)) break;
-            std::this_thread::sleep_for(200ms);
-        }
-        if (!shot.Empty()) Save(shot, file);
-        m_last = !shot.Empty() && test(shot);
-        return shot;
-    }
-    bool Passed() const { return m_last; }
-
-    void Press(Point p, bool down)
-    {
-        int rx = 0, ry = 0;
-        Window child = 0;
-        XTranslateCoordinates(m_display, m_window, DefaultRootWindow(m_display), p.x, p.y, &rx, &ry,
-                              &child);
-        XTestFakeMotionEvent(m_display, -1, rx, ry, 0);
-        XSync(m_display, False);
-        std::this_thread::sleep_for(60ms);
-        XTestFakeButtonEvent(m_display, 1, down, 0);
-        XSync(m_display, False);
-    }
-    void Tap(Point p)
-    {
-        Press(p, true);
-        std::this_thread::sleep_for(120ms);
-        Press(p, false);
-        std::this_thread::sleep_for(120ms);
-    }
-
-    void Save(const Shot& shot, const char* file)
-    {
-        FakeGraphicsHost host;
-        CTorvelSurface surface;
-        TorvelSurfaceDesc desc{shot.w, shot.h, 0, 6, 0, 4};
-        if (surface.Create(&host, &desc) != 1) return;
-        for (int y = 0; y < shot.h; ++y)
-            for (int x = 0; x < shot.w; ++x)
-                surface.SetPixel(x, y, 0xFF000000u | shot.px[size_t(y * shot.w + x)]);
-        surface.SaveImage(CTorvelString((Scratch() + "/" + file).c_str()));
-        surface.Destroy();
-    }
+    CThornetLobby& Lobby() { return m_lobby; }
 
 private:
-    Display* m_display;
-    pid_t m_pid = 0;
-    Window m_window = 0;
-    std::string m_log;
-    bool m_last = false;
-    std::FILE* m_lobby = nullptr;
-    pid_t m_lobbyPid = 0;
+    CThornetLobby m_lobby;
 };
+
+// Starts a player's Thornet, retrying while Thornets of other tests hold the lock; false
+// when they kept it the whole time.
+bool StartFirst(Player& player, const std::string& log)
+{
+    for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
+        if (!WaitForThornetLock(120)) continue;
+        if (!player.Start(log)) return false;
+        if (player.FindWindow(30s)) return true;
+        player.Stop();
+    }
+    return false;
+}
+
+// The first start's language page: two points of its Continue button, beside its label.
+constexpr Point kContinue{310, 405};
+constexpr Point kContinueLow{310, 425};
+
+// The language page's blue Continue button: a first start asks for the language first.
+bool LanguagePageShown(const Shot& s)
+{
+    for (Point p : {kContinue, kContinueLow}) {
+        double m[3];
+        s.Mean(ThornetBoxAround(p, 3), m);
+        if (m[2] < 140 || m[2] < m[0] + 60) return false;
+    }
+    return true;
+}
+
+// The guest button's green: the login page is up.
+bool GuestButtonShown(const Shot& s)
+{
+    const uint32_t c = s.At(kGuest);
+    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    return g > 120 && g > r + 40 && g > b + 40;
+}
+
+// From the intro through the guest login to the game's menu, screenshots named with the
+// prefix; the menu's screenshot, empty when a step failed (the failure is recorded).
+Shot ReachMenu(Player& player, const Layout& l, const std::string& n, Shot* intro = nullptr)
+{
+    const Shot first =
+        player.Until(n + "1_intro.png", 10s, [](const Shot& s) { return s.Colours(s.All()) > 8; });
+    EXPECT_TRUE(player.Passed()) << "the intro is blank";
+    if (intro) *intro = first;
+    // The platform's login page over the game, with the guest button the lobby allows;
+    // a guest login closes it over the game's menu. A first start asks for the language
+    // first: Continue keeps English.
+    const Shot chooser = player.Until(n + "2_language.png", 30s, [](const Shot& s) {
+        return LanguagePageShown(s) || GuestButtonShown(s);
+    });
+    if (player.Passed() && LanguagePageShown(chooser)) {
+        std::this_thread::sleep_for(500ms);
+        player.Tap(kContinue);
+    }
+    player.Until(n + "2_login.png", 30s, GuestButtonShown);
+    if (!player.Passed()) {
+        ADD_FAILURE() << "no login page\n" << player.Log();
+        return {};
+    }
+    std::this_thread::sleep_for(500ms);
+    player.Tap(kGuest);
+    // The menu: many colours where the play button sits, unlike the intro there.
+    const Box playBox = ThornetBoxAround(l.play, 40);
+    const Shot menu = player.Until(n + "2_menu.png", 30s, [&](const Shot& s) {
+        return ThornetChanged(first, s, playBox) > 0.3 && s.Colours(playBox) > 20;
+    });
+    if (!player.Passed()) {
+        ADD_FAILURE() << "no menu\n" << player.Log();
+        return {};
+    }
+    // The welcome toast covers the bottom of the screen, and takes taps there, for 6 s.
+    std::this_thread::sleep_for(7s);
+    return menu;
+}
+
+// The menu's play button where it was, whatever its size while it grows and bobs.
+bool MenuBack(const Shot& from, const Shot& s, const Layout& l)
+{
+    return ThornetChanged(from, s, ThornetBoxAround(l.play, 15)) > 0.3 &&
+           s.Colours(ThornetBoxAround(l.play, 40)) > 20;
+}
+
+// The menu's exit leaves the game for the platform's page; the process runs on.
+void LeaveGame(Player& player, const Shot& menu, const Layout& l, const std::string& n)
+{
+    std::this_thread::sleep_for(1s);
+    player.Tap(l.corner);
+    player.Until(n + "9_left_the_game.png", 15s, [&](const Shot& s) {
+        return ThornetChanged(menu, s, ThornetBoxAround(l.play, 40)) > 0.3;
+    });
+    EXPECT_TRUE(player.Passed()) << "the exit button did not leave the game";
+    EXPECT_TRUE(player.Running()) << player.Log();
+    player.Stop();
+}
+
+// From the menu's first page through play, single play and a difficulty to the match's
+// countdown; the countdown's screenshot, empty when a page did not come.
+Shot OpenMatch(Player& player, const Layout& l, int level, const std::string& n)
+{
+    const Shot page0 = player.Take();
+    player.Tap(l.play);
+    player.Until(n + "3_modes.png", 10s, [&](const Shot& s) {
+        return ThornetChanged(page0, s, ThornetBoxAround(l.single, 30)) > 0.2;
+    });
+    if (!player.Passed()) return ADD_FAILURE() << "no page of play modes", Shot{};
+    std::this_thread::sleep_for(800ms);
+    const Shot modes = player.Take();
+    player.Tap(l.single);
+    const Point at = l.levels[level];
+    player.Until(n + "4_levels.png", 10s, [&](const Shot& s) {
+        return ThornetChanged(modes, s, ThornetBoxAround(at, 25)) > 0.2;
+    });
+    if (!player.Passed()) return ADD_FAILURE() << "no page of difficulties", Shot{};
+    std::this_thread::sleep_for(800ms);
+    const Shot levels = player.Take();
+    player.Tap(at);
+    // The board and its countdown replace the menu.
+    const Shot board = player.Until(n + "5_countdown.png", 10s, [&](const Shot& s) {
+        return ThornetChanged(levels, s, s.All()) > 0.1;
+    });
+    if (!player.Passed()) return ADD_FAILURE() << "the match did not start", Shot{};
+    return board;
+}
+
+// What a match ordered by taps came to, as the screen showed it.
+struct MatchEnd {
+    bool result = false;          // the result picture held
+    Shot shown;                   // the screen with it
+    Shot start;                   // the board as the match began, every base whole
+    std::vector<Shot> lastBoards; // the last screens before it that show the lane ends
+};
+
+// Each player orders a small unit in every lane in turn until the result picture holds on
+// every screen; the boards are those the players saw when their match began.
+std::vector<MatchEnd> PlayByTaps(const std::vector<Player*>& players, const Layout& l,
+                                 const std::vector<Shot>& boards,
+                                 const std::vector<std::string>& names)
+{
+    std::vector<MatchEnd> ends(players.size());
+    const auto start = std::chrono::steady_clock::now();
+    const Box ribbon = Ribbon(l.banner);
+    bool saved = false;
+    for (size_t i = 0; i < players.size(); ++i) ends[i].start = players[i]->Take();
+    const auto done = [&] {
+        for (size_t i = 0; i < players.size(); ++i)
+            if (!ends[i].result && players[i]->Running()) return false;
+        return true;
+    };
+    for (int round = 0; !done() && std::chrono::steady_clock::now() - start < kMatchLimit;
+         ++round) {
+        const int lane = round % kLanes;
+        for (size_t i = 0; i < players.size(); ++i) {
+            if (ends[i].result) continue;
+            players[i]->Tap(l.ends[lane]);
+            std::this_thread::sleep_for(150ms);
+            players[i]->Tap(l.smallUnit[lane]);
+        }
+        std::this_thread::sleep_for(400ms);
+        const bool saveNow = !saved && std::chrono::steady_clock::now() - start > 30s;
+        for (size_t i = 0; i < players.size(); ++i) {
+            MatchEnd& end = ends[i];
+            if (end.result) continue;
+            const Shot now = players[i]->Take();
+            if (saveNow) {
+                players[i]->Save(now, names[i] + "6_match.png");
+                EXPECT_GT(now.Colours(now.All()), 30) << "the match looks blank";
+                saved = true;
+            }
+            // The picture covers the middle of the board and stays there, unlike units that
+            // pass through it.
+            if (ThornetChanged(boards[i], now, ribbon) > 0.5) {
+                // It grows for a second, then rests until the player leaves (online, the room
+                // chat covers it after five seconds).
+                Shot previous = now;
+                for (int k = 0; k < 10 && !end.result; ++k) {
+                    std::this_thread::sleep_for(300ms);
+                    const Shot later = players[i]->Take();
+                    end.result = ThornetChanged(previous, later, ribbon) < 0.1 &&
+                                 ThornetChanged(boards[i], later, ribbon) > 0.5;
+                    if (end.result) end.shown = later;
+                    previous = later;
+                }
+            } else if (EndsShown(now, l)) {
+                end.lastBoards.push_back(now);
+                if (end.lastBoards.size() > kLastBoards)
+                    end.lastBoards.erase(end.lastBoards.begin());
+            }
+        }
+    }
+    for (size_t i = 0; i < players.size(); ++i) {
+        if (ends[i].shown.Empty()) ends[i].shown = players[i]->Take();
+        players[i]->Save(ends[i].shown, names[i] + "7_result.png");
+        if (!ends[i].lastBoards.empty())
+            players[i]->Save(ends[i].lastBoards.back(), names[i] + "7_last_board.png");
+    }
+    return ends;
+}
+
+// The result the lane ends showed in the last seconds before the end: a base that stood at
+// no health for three seconds lost, and the free ends of its side went black; 0 win, 1 lose,
+// 2 tie for this player, -1 when neither side's ends went dark.
+int BoardResult(const MatchEnd& end, const Layout& l, double darkest[2])
+{
+    darkest[0] = darkest[1] = 1.0;
+    for (const Shot& s : end.lastBoards)
+        for (int lane = 0; lane < kLanes; ++lane) {
+            const Point at[2] = {l.ends[lane], l.otherEnds[lane]};
+            for (int side = 0; side < 2; ++side) {
+                const double whole = std::max(1.0, Brightness(end.start, EndBox(at[side])));
+                darkest[side] = std::min(darkest[side], Brightness(s, EndBox(at[side])) / whole);
+            }
+        }
+    constexpr double kNoHealth = 0.25;
+    const bool ownDown = darkest[0] < kNoHealth, otherDown = darkest[1] < kNoHealth;
+    if (ownDown && otherDown) return 2;
+    if (otherDown) return 0;
+    if (ownDown) return 1;
+    return -1;
+}
 
 // The preference store as the test reads it: version, count, then records of a UTF-16 name,
 // a type and an int (types 0, 1, 3) or a UTF-16 string (type 2), all little-endian.
@@ -462,21 +618,24 @@ void DamageLastRecord(const std::string& path)
         .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
 }
 
-// The menu's exit leaves the game for the platform's page; the process runs on.
-void LeaveGame(Player& player, const Shot& menu, Box playBox, const std::string& n)
-{
-    player.Until((n + "9_left_the_game.png").c_str(), 15s,
-                 [&](const Shot& s) { return Changed(menu, s, playBox) > 0.3; });
-    EXPECT_TRUE(player.Passed()) << "the exit button did not leave the game";
-    EXPECT_TRUE(player.Running()) << player.Log();
-    player.Stop();
-}
+// Starts the executable, retrying while Thornets of other tests hold the lock; the test
+// skips when they kept it.
+#define START_OR_SKIP(player, log)                                                                 \
+    do {                                                                                           \
+        ASSERT_TRUE((player).HasDisplay());                                                        \
+        if (!StartFirst((player), (log))) {                                                        \
+            if (ThornetLockHolder()) GTEST_SKIP() << "other Thornets kept the lock";               \
+            FAIL() << "no game window\n" << (player).Log();                                        \
+        }                                                                                          \
+    } while (0)
 
-TEST(ThornetPlayThrough, IntroMenuAMatchAgainstTheComputerToItsResultAndBackToTheMenu)
+TEST(ThornetPlayThrough, EachDifficultyInTurnAMatchByTapsToItsResultAndBackToTheMenu)
 {
     const Layout l = ReadLayout();
     ASSERT_GT(l.banner.x1, l.banner.x0) << "the play screen drew no result picture";
     ASSERT_GT(l.exit.x, 0);
+    ASSERT_GT(kGuest.x, 0) << "no guest button in the page layout";
+    const Pictures pictures = ReadPictures(l);
     std::remove((Home() + "/.Thornet/stats.dat").c_str());
 
     const std::string statsPath = Home() + "/.Thornet/stats.dat";
@@ -484,139 +643,39 @@ TEST(ThornetPlayThrough, IntroMenuAMatchAgainstTheComputerToItsResultAndBackToTh
         SCOPED_TRACE(launch);
         if (launch == 2) DamageLastRecord(statsPath);
         Player player;
-        ASSERT_TRUE(player.HasDisplay());
-        // Thornets of other tests on the machine take the lock between these tries.
-        bool window = false;
-        for (int attempt = 0; attempt < kStartAttempts && !window; ++attempt) {
-            if (!WaitForThornetLock(120)) continue;
-            ASSERT_TRUE(player.Start());
-            window = player.FindWindow(30s);
-            if (!window && !player.Running() && ThornetLockHolder())
-                player.Stop();
-            else if (!window)
-                break;
-        }
-        if (!window && ThornetLockHolder()) GTEST_SKIP() << "other Thornets kept the lock";
-        ASSERT_TRUE(window) << "no game window\n" << player.Log();
+        START_OR_SKIP(player, "thornet.log");
         const std::string n = std::to_string(launch) + "_";
-
-        const Shot intro = player.Until((n + "1_intro.png").c_str(), 10s,
-                                        [](const Shot& s) { return s.Colours(s.All()) > 8; });
-        EXPECT_TRUE(player.Passed()) << "the intro is blank";
-        // The platform's login page over the game, with the guest button the lobby allows;
-        // a guest login closes it over the game's menu. A first start (and one after the
-        // store was lost) asks for the language first: Continue keeps English.
-        auto channels = [](const Shot& s, Point p) {
-            const uint32_t c = s.px[size_t(p.y * s.w + p.x)];
-            return std::array<int, 3>{int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)};
-        };
-        auto login = [&](const Shot& s) {
-            const auto [r, g, b] = channels(s, kGuest);
-            return g > 120 && g > r + 40 && g > b + 40;
-        };
-        auto chooser = [&](const Shot& s) {
-            for (Point p : {kContinue, kContinueLow}) {
-                const auto [r, g, b] = channels(s, p);
-                if (b < 140 || b < r + 60) return false;
-            }
-            return true;
-        };
-        const Shot first = player.Until((n + "2_language.png").c_str(), 30s,
-                                        [&](const Shot& s) { return login(s) || chooser(s); });
-        if (player.Passed() && chooser(first)) {
-            std::this_thread::sleep_for(500ms);
-            player.Tap(kContinue);
-        }
-        player.Until((n + "2_login.png").c_str(), 30s, login);
-        ASSERT_TRUE(player.Passed()) << "no login page\n" << player.Log();
-        std::this_thread::sleep_for(500ms);
-        player.Tap(kGuest);
-        // The menu: many colours where the play button sits, unlike the intro there.
-        const Box playBox{l.play.x - 40, l.play.y - 40, l.play.x + 40, l.play.y + 40};
-        const Shot menu = player.Until((n + "2_menu.png").c_str(), 30s, [&](const Shot& s) {
-            return Changed(intro, s, playBox) > 0.3 && s.Colours(playBox) > 20;
-        });
-        ASSERT_TRUE(player.Passed()) << "no menu\n" << player.Log();
-        // The welcome toast covers the bottom of the screen, and takes taps there, for 6 s.
-        std::this_thread::sleep_for(7s);
-        if (launch == 2) {
-            // The second launch only comes and leaves through the exit button.
+        const Shot menu = ReachMenu(player, l, n);
+        ASSERT_FALSE(menu.Empty());
+        // The second launch only comes and leaves through the exit button.
+        for (int level = 0; launch == 1 && level < kLevels; ++level) {
+            SCOPED_TRACE(kLevelNames[level]);
+            const std::string m = n + kLevelNames[level] + "_";
+            const Shot board = OpenMatch(player, l, level, m);
+            ASSERT_FALSE(board.Empty());
+            ASSERT_TRUE(player.Running()) << player.Log();
+            std::this_thread::sleep_for(4500ms);
+            const MatchEnd end = PlayByTaps({&player}, l, {board}, {m})[0];
+            ASSERT_TRUE(end.result)
+                << "no result picture within the time; running " << player.Running() << "\n"
+                << player.Log();
+            // The picture shown is the one of the result the board came to.
+            const int shown = BannerRow(pictures, end.shown, l.banner);
+            ASSERT_FALSE(end.lastBoards.empty()) << "no screen of the board before the end";
+            double darkest[2];
+            EXPECT_EQ(shown, BoardResult(end, l, darkest))
+                << "banner row " << shown << "; darkest lane ends: own " << darkest[0] << ", other "
+                << darkest[1];
+            std::printf("%s: banner row %d (0 win, 1 lose, 2 tie), darkest ends %.2f, %.2f\n",
+                        kLevelNames[level], shown, darkest[0], darkest[1]);
+            // Back to the menu through the play screen's exit button.
+            player.Tap(l.exit);
+            player.Until(m + "8_menu_again.png", 15s,
+                         [&](const Shot& s) { return MenuBack(end.shown, s, l); });
+            ASSERT_TRUE(player.Passed()) << "the menu did not come back after the match";
             std::this_thread::sleep_for(1s);
-            player.Tap(l.corner);
-            LeaveGame(player, menu, playBox, n);
-            break;
         }
-        const Shot page0 = player.Take();
-        player.Tap(l.play);
-        const Box singleBox{l.single.x - 30, l.single.y - 30, l.single.x + 30, l.single.y + 30};
-        player.Until((n + "3_modes.png").c_str(), 10s,
-                     [&](const Shot& s) { return Changed(page0, s, singleBox) > 0.2; });
-        ASSERT_TRUE(player.Passed()) << "no page of play modes";
-        std::this_thread::sleep_for(800ms);
-        const Shot modes = player.Take();
-        player.Tap(l.single);
-        const Point easy = l.levels[0];
-        const Box easyBox{easy.x - 25, easy.y - 25, easy.x + 25, easy.y + 25};
-        player.Until((n + "4_levels.png").c_str(), 10s,
-                     [&](const Shot& s) { return Changed(modes, s, easyBox) > 0.2; });
-        ASSERT_TRUE(player.Passed()) << "no page of difficulties";
-        std::this_thread::sleep_for(800ms);
-        const Shot levels = player.Take();
-        player.Tap(easy);
-        // The board and its countdown replace the menu.
-        const Shot board = player.Until((n + "5_countdown.png").c_str(), 10s, [&](const Shot& s) {
-            return Changed(levels, s, s.All()) > 0.1;
-        });
-        ASSERT_TRUE(player.Passed()) << "the match did not start";
-        ASSERT_TRUE(player.Running()) << player.Log();
-        std::this_thread::sleep_for(4500ms);
-
-        // Orders: a small unit in every lane in turn, until the result picture shows.
-        const auto start = std::chrono::steady_clock::now();
-        // The ribbon across the middle of the result picture, drawn whole whatever the row.
-        const Box& b = l.banner;
-        const int bw = b.x1 - b.x0, bh = b.y1 - b.y0;
-        const Box ribbon{b.x0 + bw / 4, b.y0 + bh * 2 / 5, b.x1 - bw / 4, b.y1 - bh * 2 / 5};
-        bool result = false, saved = false;
-        for (int round = 0;
-             !result && player.Running() && std::chrono::steady_clock::now() - start < kMatchLimit;
-             ++round) {
-            const int lane = round % kLanes;
-            player.Tap(l.ends[lane]);
-            std::this_thread::sleep_for(150ms);
-            player.Tap(l.smallUnit[lane]);
-            std::this_thread::sleep_for(400ms);
-            const Shot now = player.Take();
-            if (!saved && std::chrono::steady_clock::now() - start > 40s) {
-                player.Save(now, (n + "6_match.png").c_str());
-                EXPECT_GT(now.Colours(now.All()), 30) << "the match looks blank";
-                saved = true;
-            }
-            // The picture covers the middle of the board and stays there, unlike units that
-            // pass through it.
-            if (Changed(board, now, ribbon) > 0.5) {
-                std::this_thread::sleep_for(1500ms);
-                const Shot later = player.Take();
-                result = Changed(now, later, ribbon) < 0.1 && Changed(board, later, ribbon) > 0.5;
-            }
-        }
-        std::this_thread::sleep_for(500ms);
-        const Shot shown = player.Take();
-        player.Save(shown, (n + "7_result.png").c_str());
-        ASSERT_TRUE(result) << "no result picture within the time; running " << player.Running()
-                            << "\n"
-                            << player.Log();
-        // Back to the menu through the play screen's exit button.
-        player.Tap(l.exit);
-        const Box innerPlay{l.play.x - 15, l.play.y - 15, l.play.x + 15, l.play.y + 15};
-        player.Until((n + "8_menu_again.png").c_str(), 15s, [&](const Shot& s) {
-            // The play button again where it was, whatever its size while it grows and bobs.
-            return Changed(shown, s, innerPlay) > 0.3 && s.Colours(playBox) > 20;
-        });
-        EXPECT_TRUE(player.Passed()) << "the menu did not come back after the match";
-        std::this_thread::sleep_for(1s);
-        player.Tap(l.corner);
-        LeaveGame(player, menu, playBox, n);
+        LeaveGame(player, menu, l, n);
         const std::string log = player.Log();
         size_t silent = 0;
         for (size_t at = log.find("playing silent"); at != std::string::npos;
@@ -632,17 +691,372 @@ TEST(ThornetPlayThrough, IntroMenuAMatchAgainstTheComputerToItsResultAndBackToTh
     EXPECT_TRUE(std::filesystem::exists(statsPath + ".bad"));
     EXPECT_TRUE(StatsFileIsWhole(statsPath));
 }
-// Starts a player's Thornet, retrying while Thornets of other tests hold the lock; false
-// when they kept it the whole time.
-bool StartFirst(Player& player, const std::string& log)
+
+TEST(ThornetPlayThrough, TheHelpRunThroughByTouchesKeepsHowFarItWasRead)
 {
-    for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
-        if (!WaitForThornetLock(120)) continue;
-        if (!player.Start(log)) return false;
-        if (player.FindWindow(30s)) return true;
+    const Layout l = ReadLayout();
+    const Pictures pictures = ReadPictures(l);
+    ASSERT_EQ(pictures.help.size(), 21u) << "the help's boxes as the packs lay them out";
+    const std::string statsPath = Home() + "/.Thornet/stats.dat";
+    std::remove(statsPath.c_str());
+    Player player;
+    START_OR_SKIP(player, "help.log");
+    const Shot menu = ReachMenu(player, l, "help_");
+    ASSERT_FALSE(menu.Empty());
+    player.Tap(l.help);
+    // The OK button as the first box shows it, once the box has faded in.
+    const HelpBox& first = pictures.help[0];
+    const Box firstOk = ThornetBoxAround(first.ok, 8);
+    player.Until("help_0_box.png", 15s, [&](const Shot& s) {
+        return ThornetChanged(menu, s, firstOk) > 0.5 && s.Colours(first.text) > 8;
+    });
+    ASSERT_TRUE(player.Passed()) << "no help box";
+    std::this_thread::sleep_for(600ms);
+    const Shot box0 = player.Take();
+    player.Save(box0, "help_0_box.png");
+    EXPECT_GT(box0.Colours(first.text), 8) << "the box shows no text";
+    double okLook[3];
+    box0.Mean(firstOk, okLook);
+    const auto okShown = [&](const Shot& s, Point at) {
+        double m[3];
+        s.Mean(ThornetBoxAround(at, 8), m);
+        double d = 0;
+        for (int c = 0; c < 3; ++c) d += (m[c] - okLook[c]) * (m[c] - okLook[c]);
+        return std::sqrt(d) < 25;
+    };
+    for (size_t k = 0; k + 1 < pictures.help.size(); ++k) {
+        SCOPED_TRACE(k);
+        player.Tap(pictures.help[k].ok);
+        // The box fades, the demonstration runs on to the next one.
+        const int wait = pictures.help[k + 1].time - pictures.help[k].time;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(0, wait)) + 700ms);
+        const HelpBox& next = pictures.help[k + 1];
+        const Point at = k + 2 < pictures.help.size() ? next.ok : first.ok;
+        if (k + 2 < pictures.help.size()) {
+            player.Until("", 20s, [&](const Shot& s) { return okShown(s, at); });
+            ASSERT_TRUE(player.Passed()) << "box " << k + 1 << " did not come";
+            std::this_thread::sleep_for(400ms);
+        } else {
+            // The last box offers only previous and exit.
+            player.Until("help_1_last_box.png", 20s,
+                         [&](const Shot& s) { return s.Colours(next.text) > 8; });
+            ASSERT_TRUE(player.Passed()) << "the last box did not come";
+            std::this_thread::sleep_for(600ms);
+        }
+    }
+    const Shot last = player.Take();
+    player.Tap(pictures.help.back().exit);
+    player.Until("help_2_menu_again.png", 15s, [&](const Shot& s) { return MenuBack(last, s, l); });
+    EXPECT_TRUE(player.Passed()) << "the help did not return to the menu";
+    LeaveGame(player, menu, l, "help_");
+    const std::map<std::string, int> stats = ReadStats(statsPath).ints;
+    ASSERT_TRUE(stats.count("help_progress")) << "no help progress in stats.dat";
+    EXPECT_EQ(stats.at("help_progress"), 35);
+}
+
+// Starts the program, waits for it to begin a save of its preference store (the temporary
+// file beside stats.dat appears) and kills it at that moment; false when no save began
+// within the time.
+bool KillAtSave(Player& player, const std::string& log, const std::string& folder,
+                std::chrono::seconds limit)
+{
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0) return false;
+    inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MODIFY);
+    if (!WaitForThornetLock(120) || !player.Start(log)) {
+        close(watch);
+        return false;
+    }
+    bool killed = false;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!killed && std::chrono::steady_clock::now() < end && player.Running()) {
+        pollfd p{watch, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        alignas(inotify_event) char buffer[4096];
+        const ssize_t got = read(watch, buffer, sizeof buffer);
+        for (ssize_t at = 0; at < got && !killed;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (e->len && std::string(e->name) == "stats.dat.tmp") {
+                player.Kill(SIGKILL);
+                killed = true;
+            }
+            at += ssize_t(sizeof(inotify_event) + e->len);
+        }
+    }
+    close(watch);
+    player.WaitExit(10s);
+    return killed;
+}
+
+TEST(ThornetPlayThrough, AKillWhileStatsDatIsSavedLeavesTheEarlierDataWhole)
+{
+    namespace fs = std::filesystem;
+    const std::string folder = Home() + "/.Thornet";
+    const std::string statsPath = folder + "/stats.dat";
+    fs::remove_all(folder);
+    // A whole start first, for data to lose.
+    {
+        Player player;
+        START_OR_SKIP(player, "save-0.log");
+        std::this_thread::sleep_for(3s);
         player.Stop();
     }
-    return false;
+    ASSERT_TRUE(StatsFileIsWhole(statsPath)) << "no whole stats.dat after a start";
+    std::vector<uint8_t> earlier = ReadBytes(statsPath);
+    int launches = ReadStats(statsPath).ints["__Quor_TimesLaunched"];
+    ASSERT_EQ(launches, 1);
+    constexpr int kKills = 3;
+    for (int k = 1; k <= kKills; ++k) {
+        SCOPED_TRACE(k);
+        Player player;
+        ASSERT_TRUE(KillAtSave(player, "save-" + std::to_string(k) + ".log", folder, 30s))
+            << "no save began\n"
+            << player.Log();
+        // The file is the earlier one, or the new one whole when the save ended before the
+        // kill landed; never a part of either, and nothing is set aside as damaged.
+        const std::vector<uint8_t> now = ReadBytes(statsPath);
+        const StatsFile stats = ReadStats(statsPath);
+        ASSERT_TRUE(stats.whole) << "stats.dat was left cut";
+        EXPECT_FALSE(fs::exists(statsPath + ".bad"));
+        std::printf("kill %d: stats.dat %s\n", k,
+                    now == earlier ? "as before the start" : "saved whole before the kill");
+        if (now != earlier) {
+            EXPECT_EQ(stats.ints.at("__Quor_TimesLaunched"), launches + 1);
+            earlier = now;
+            launches += 1;
+        }
+    }
+    // The next start reads what the kills left and counts on from it.
+    Player player;
+    START_OR_SKIP(player, "save-last.log");
+    std::this_thread::sleep_for(3s);
+    player.Stop();
+    const StatsFile stats = ReadStats(statsPath);
+    ASSERT_TRUE(stats.whole);
+    EXPECT_EQ(stats.ints.at("__Quor_TimesLaunched"), launches + 1);
+    EXPECT_FALSE(fs::exists(statsPath + ".bad"));
+}
+
+// The platform's page that says the connection is gone, with its button to try again.
+struct DropPage {
+    Point tryAgain = ThornetLayoutCentre("menu_root.xml", "button_tryagain", kWidth, kHeight);
+    Point title = ThornetLayoutCentre("menu_root.xml", "loginerror_title", kWidth, kHeight);
+
+    // The try-again button and a title of text where the game was.
+    bool Shown(const Shot& s, const Shot& before) const
+    {
+        return ThornetChanged(before, s, ThornetBoxAround(tryAgain, 10)) > 0.5 &&
+               s.Colours(ThornetBoxAround(title, 60)) > 6;
+    }
+};
+
+// Two instances on one machine meet on one loopback lobby: each with its own folder, HOME
+// and /tmp (the single-instance lock is machine-wide), side by side on the display.
+struct OnlinePair {
+    CThornetLobby lobby;
+    Player a, b;
+    int port = 0;
+
+    // Both started and logged in as guests, at the game's menu; false (with the failure
+    // recorded) when a step did not come.
+    bool Start(const Layout& l, Shot menus[2], const std::string& name)
+    {
+        port = lobby.Start(ThornetScratch() + "/" + name + "-lobby.log");
+        if (port <= 0) return ADD_FAILURE() << "no lobby", false;
+        // The pointer moving between the windows must not tell either that it lost the focus:
+        // the engine stops frames then.
+        a.FixFocusOnRoot();
+        Player* players[2] = {&a, &b};
+        for (int i = 0; i < 2; ++i) {
+            const std::string side(1, char('a' + i));
+            const std::string exe =
+                ThornetPrepareFolder(ThornetScratch() + "/exe-" + side, port, kWidth, kHeight);
+            if (!players[i]->StartWith(exe, ThornetScratch() + "/home-" + side,
+                                       name + "-" + side + ".log"))
+                return ADD_FAILURE() << "no start", false;
+            if (!players[i]->FindWindow(30s))
+                return ADD_FAILURE() << "no window\n" << players[i]->Log(), false;
+            players[i]->MoveWindow(i * kWidth, 0);
+        }
+        for (int i = 0; i < 2; ++i) {
+            menus[i] = ReachMenu(*players[i], l, name + "_" + char('a' + i) + "_");
+            if (menus[i].Empty()) return false;
+        }
+        return true;
+    }
+    enum Meeting { kMet, kFailed, kNotReady };
+    // Both ask the lobby for a match from the menu's online play; the lobby pairs them and
+    // the match starts on both: the boards at the end of the countdown. kNotReady when the
+    // lobby opened the room but neither client said it was ready for the match.
+    Meeting Meet(const Layout& l, Shot boards[2], const std::string& name)
+    {
+        Player* players[2] = {&a, &b};
+        for (int i = 0; i < 2; ++i) {
+            const Shot page0 = players[i]->Take();
+            players[i]->Tap(l.play);
+            players[i]->Until("", 10s, [&](const Shot& s) {
+                return ThornetChanged(page0, s, ThornetBoxAround(l.multi, 30)) > 0.2;
+            });
+            if (!players[i]->Passed()) return ADD_FAILURE() << "no page of play modes", kFailed;
+            std::this_thread::sleep_for(800ms);
+            players[i]->Tap(l.multi);
+            std::this_thread::sleep_for(1500ms);
+        }
+        for (int i = 0; i < 2; ++i) {
+            players[i]->Until(name + "_" + char('a' + i) + "_5_countdown.png", 30s,
+                              [&](const Shot& s) { return MatchShown(s, l); });
+            if (players[i]->Passed()) continue;
+            const std::string log = lobby.Log();
+            if (log.find(" opened") != std::string::npos &&
+                log.find("match in room") == std::string::npos)
+                return kNotReady;
+            return ADD_FAILURE() << "the match did not start\n" << log, kFailed;
+        }
+        // The countdown's last number gone from the middle.
+        std::this_thread::sleep_for(4500ms);
+        for (int i = 0; i < 2; ++i) boards[i] = players[i]->Take();
+        return kMet;
+    }
+};
+
+const char* const kNotReadyText =
+    "the lobby opened a room for the two players, but neither client said it was ready for "
+    "the match (GameReady, sent at the end of the front end's owned-items chain, which is not "
+    "built yet): online matches cannot start";
+
+// Two instances on one machine each need a /tmp of their own.
+#define SKIP_WITHOUT_PRIVATE_TMP()                                                                 \
+    do {                                                                                           \
+        if (!CThornetWindowDriver::CanIsolateTmp())                                                \
+            GTEST_SKIP() << "two instances on one machine need a /tmp each for the "               \
+                            "single-instance lock: run as root where unshare -m works";            \
+    } while (0)
+
+// Both instances at the game's menu, then in a match with each other.
+#define MEET_ONLINE_OR_SKIP(pair, l, boards, name)                                                 \
+    do {                                                                                           \
+        Shot menus_[2];                                                                            \
+        ASSERT_TRUE((pair).Start((l), menus_, (name)));                                            \
+        const OnlinePair::Meeting met_ = (pair).Meet((l), (boards), (name));                       \
+        if (met_ == OnlinePair::kNotReady) GTEST_SKIP() << kNotReadyText;                          \
+        ASSERT_EQ(met_, OnlinePair::kMet);                                                         \
+    } while (0)
+
+// Every line of the lobby's output that holds the text.
+int CountLines(const std::string& log, const std::string& text)
+{
+    int n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+}
+
+// The id of the guest a lobby line names ("guest Guest1001 logged in"), in login order.
+std::vector<std::string> Guests(const std::string& log)
+{
+    std::vector<std::string> ids;
+    const std::string key = "guest Guest";
+    for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) {
+        size_t from = at + key.size(), to = from;
+        while (to < log.size() && std::isdigit(static_cast<unsigned char>(log[to]))) ++to;
+        ids.push_back(log.substr(from, to - from));
+    }
+    return ids;
+}
+
+TEST(ThornetPlayThrough, TwoInstancesMeetOnlinePlayByTapsAndShowMirroredResults)
+{
+    SKIP_WITHOUT_PRIVATE_TMP();
+    const Layout l = ReadLayout();
+    const Pictures pictures = ReadPictures(l);
+    OnlinePair pair;
+    Shot boards[2];
+    MEET_ONLINE_OR_SKIP(pair, l, boards, "online");
+    const std::vector<MatchEnd> ends =
+        PlayByTaps({&pair.a, &pair.b}, l, {boards[0], boards[1]}, {"online_a_", "online_b_"});
+    ASSERT_TRUE(ends[0].result && ends[1].result) << "no result picture on both within the time\n"
+                                                  << pair.lobby.Log();
+    // One wins where the other loses, or both tie.
+    const int rowA = BannerRow(pictures, ends[0].shown, l.banner);
+    const int rowB = BannerRow(pictures, ends[1].shown, l.banner);
+    const int mirrored[3] = {1, 0, 2};
+    EXPECT_EQ(rowB, mirrored[rowA]) << "banner rows " << rowA << " and " << rowB;
+    std::printf("online: banner rows %d and %d (0 win, 1 lose, 2 tie)\n", rowA, rowB);
+    EXPECT_TRUE(pair.a.Running() && pair.b.Running());
+    // Each reported its end of the match, and game data went both ways through the lobby.
+    std::string log;
+    for (int i = 0; i < 300 && CountLines(log = pair.lobby.Log(), "match result from") < 2; ++i)
+        std::this_thread::sleep_for(100ms);
+    const std::vector<std::string> guests = Guests(log);
+    ASSERT_EQ(guests.size(), 2u) << log;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(CountLines(log, "match result from player " + guests[i]), 1) << log;
+        EXPECT_GT(CountLines(log, "game data relayed from player " + guests[i] + " to player " +
+                                      guests[1 - i]),
+                  0)
+            << log;
+    }
+}
+
+TEST(ThornetPlayThrough, TheServerDroppingDuringAnOnlineMatchShowsTheDisconnectionOnBoth)
+{
+    SKIP_WITHOUT_PRIVATE_TMP();
+    const Layout l = ReadLayout();
+    OnlinePair pair;
+    Shot boards[2];
+    MEET_ONLINE_OR_SKIP(pair, l, boards, "drop_online");
+    for (int round = 0; round < 6; ++round)
+        for (Player* p : {&pair.a, &pair.b}) {
+            p->Tap(l.ends[round % kLanes]);
+            std::this_thread::sleep_for(150ms);
+            p->Tap(l.smallUnit[round % kLanes]);
+        }
+    const DropPage page;
+    Player* players[2] = {&pair.a, &pair.b};
+    const Shot playing[2] = {pair.a.Take(), pair.b.Take()};
+    pair.lobby.Stop();
+    // Both players hear it, and the processes run on.
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const std::string n = std::string("drop_online_") + char('a' + i) + "_";
+        players[i]->Until(n + "1_disconnected.png", 40s,
+                          [&](const Shot& s) { return page.Shown(s, playing[i]); });
+        EXPECT_TRUE(players[i]->Passed()) << "no disconnection text\n" << players[i]->Log();
+        EXPECT_TRUE(players[i]->Running()) << players[i]->Log();
+    }
+    // Once it has slid in.
+    std::this_thread::sleep_for(1500ms);
+    for (int i = 0; i < 2; ++i)
+        players[i]->Save(players[i]->Take(),
+                         std::string("drop_online_") + char('a' + i) + "_1_disconnected.png");
+}
+
+TEST(ThornetPlayThrough, TheServerDroppingDuringAMatchShowsTheDisconnectionAndTheGameRunsOn)
+{
+    const Layout l = ReadLayout();
+    const DropPage page;
+    ASSERT_GT(page.tryAgain.x, 0);
+    Player player;
+    START_OR_SKIP(player, "drop.log");
+    const Shot menu = ReachMenu(player, l, "drop_");
+    ASSERT_FALSE(menu.Empty());
+    const Shot board = OpenMatch(player, l, 0, "drop_");
+    ASSERT_FALSE(board.Empty());
+    std::this_thread::sleep_for(4500ms);
+    for (int lane = 0; lane < kLanes; ++lane) {
+        player.Tap(l.ends[lane]);
+        std::this_thread::sleep_for(150ms);
+        player.Tap(l.smallUnit[lane]);
+    }
+    const Shot playing = player.Take();
+    player.Lobby().Stop();
+    // The platform says so, over the match, with a way to try again; the game runs on.
+    player.Until("drop_6_disconnected.png", 40s,
+                 [&](const Shot& s) { return page.Shown(s, playing); });
+    ASSERT_TRUE(player.Passed()) << "no disconnection text\n" << player.Log();
+    // Once it has slid in.
+    std::this_thread::sleep_for(1500ms);
+    player.Save(player.Take(), "drop_6_disconnected.png");
+    EXPECT_TRUE(player.Running()) << player.Log();
 }
 
 TEST(ThornetPlayThrough, ASecondStartIsRefusedWithAClearMessageAndTheFirstPlaysOn)
@@ -676,7 +1090,7 @@ TEST(ThornetPlayThrough, AMissingOrDamagedRequiredPackEndsStartUpWithItsCodeAndN
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.pack) + " " + std::to_string(c.damage));
-        const fs::path folder = fs::path(Scratch()) / ("packs-" + std::to_string(n++));
+        const fs::path folder = fs::path(ThornetScratch()) / ("packs-" + std::to_string(n++));
         fs::remove_all(folder);
         fs::create_directories(folder);
         for (const fs::directory_entry& e : fs::directory_iterator(bin)) {

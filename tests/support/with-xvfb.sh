@@ -25,7 +25,8 @@ trap 'exit 143' TERM
 mkfifo "$fifo_dir/display"
 # -displayfd lets the server pick a free display number and tell it, so that parallel
 # tests never collide.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fifo_dir/display" \
+# THORNET_XVFB_SCREEN gives a test that shows two windows side by side a wider screen.
+Xvfb -displayfd 3 -screen 0 "${THORNET_XVFB_SCREEN:-1024x768x24}" -nolisten tcp -noreset 3>"$fifo_dir/display" \
   >"$fifo_dir/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display=""

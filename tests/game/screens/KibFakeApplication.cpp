@@ -3,6 +3,7 @@
 #include "game/GameTables.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 std::string KibNarrow(const CTorvelString& text)
 {
@@ -54,6 +55,17 @@ void CKibFakeApplication::UseRealPacks(const std::string& folder, ITorvelGraphic
     packFolder = folder;
     target = to;
     CQuorResourceManager::Init(this, nullptr);
+}
+
+void CKibFakeApplication::UseRealPacksAndTexts(const std::string& folder,
+                                               ITorvelGraphicsContext* to)
+{
+    UseRealPacks(folder, to);
+    SetTitle(CTorvelString("Thornet"));
+    CTorvelString settings;
+    GetSettingsPath(settings, CTorvelString("thornetlanguage_en.tvp"));
+    std::filesystem::copy_file(folder + "/thornetlanguage_en.tvp", KibNarrow(settings),
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 int CKibFakeApplication::OpenPack(const CTorvelString& name, int fullPath, int group)

@@ -69,6 +69,9 @@ public:
     // that folder (sounds are then missing: there is no sound engine), and drawing goes to
     // the target.
     void UseRealPacks(const std::string& folder, ITorvelGraphicsContext* target);
+    // UseRealPacks, and the game's texts of that folder copied into the player's folder,
+    // where the platform leaves them.
+    void UseRealPacksAndTexts(const std::string& folder, ITorvelGraphicsContext* target);
     void Provide(const std::string& name) { available[name] = true; }
     int SurfaceReferences() const;
     int SoundReferences() const;

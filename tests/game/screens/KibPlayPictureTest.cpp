@@ -14,7 +14,6 @@
 #include "tests/support/FakeGraphicsHost.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -25,14 +24,7 @@ struct PlayPicture : ::testing::Test {
         g_TouchPoints.Clear();
         TorvelSurfaceDesc desc{800, 480, 0, 6, 0, 4};
         ASSERT_EQ(screen.Create(&host, &desc), TE_OK);
-        app.UseRealPacks(std::string(THORNET_BINARY_DIR) + "/bin", &screen);
-        // The game's texts in the player's folder, where the platform leaves them.
-        app.SetTitle(CTorvelString("Thornet"));
-        CTorvelString folder;
-        app.GetSettingsPath(folder, CTorvelString("thornetlanguage_en.tvp"));
-        std::filesystem::copy_file(std::string(THORNET_BINARY_DIR) + "/bin/thornetlanguage_en.tvp",
-                                   KibNarrow(folder),
-                                   std::filesystem::copy_options::overwrite_existing);
+        app.UseRealPacksAndTexts(std::string(THORNET_BINARY_DIR) + "/bin", &screen);
         game.Init(&app);
         game.LoadResources();
         Run(1.5f);

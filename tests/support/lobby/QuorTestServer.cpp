@@ -25,6 +25,7 @@ enum : int {
     TAG_MATCH_WITHDRAW = 9,
     TAG_ROOM = 12,
     TAG_GAME_DATA = 13,
+    TAG_MATCH_RESULT = 15,
     TAG_KEY_VALUE = 17,
     TAG_CHAT_AVATARS_REQUEST = 18,
     TAG_GET_KEY_VALUE = 25,
@@ -736,9 +737,19 @@ void CQuorTestServer::HandleGame(Client& client, int tag, const Elements& elemen
         if (tag == TAG_GAME_DATA && message.size() > kMaxRelay + 8) return;
         for (Client& other : m_clients)
             if (&other != &client && other.fd >= 0 && other.game && other.room == client.room &&
-                client.room != 0)
+                client.room != 0) {
                 Send(other, message);
+                if (tag == TAG_GAME_DATA) LogRelay(client, other);
+            }
         return;
+    case TAG_MATCH_RESULT: {
+        auto players = elements.find(3), ranks = elements.find(4);
+        LogMatchResult(
+            client,
+            players == elements.end() ? std::vector<int>() : IntsOf(players->second.content),
+            ranks == elements.end() ? std::vector<int>() : IntsOf(ranks->second.content));
+        return;
+    }
     case TAG_KEEP_ALIVE:
         if (IntOf(e, 0, 0) < 0) Send(client, Enc().Int(0, 0).Message(TAG_KEEP_ALIVE));
         return;

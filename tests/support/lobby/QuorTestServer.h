@@ -236,6 +236,12 @@ private:
     void OnChangeLanguage(const Elements& elements);
     std::vector<std::string> m_languageChanges;
 
+    // What the end-to-end tests read in the lobby's output: game data relayed between the
+    // players of a room, and the results they report.
+    void LogRelay(const Client& from, const Client& to);
+    void LogMatchResult(const Client& from, const std::vector<int>& players,
+                        const std::vector<int>& ranks);
+
     int m_lobbyListener = -1;
     int m_gameListener = -1;
     int m_lobbyPort = 0;

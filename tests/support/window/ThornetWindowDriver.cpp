@@ -1,0 +1,439 @@
+#include "tests/support/window/ThornetWindowDriver.h"
+
+#include "engine/graphics/TorvelSurface.h"
+#include "engine/runtime/TorvelString.h"
+#include "engine/runtime/TorvelXMLDataNode.h"
+#include "tests/support/FakeGraphicsHost.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+
+// Last: Xlib's macros (None, Status) would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+extern char** environ;
+
+namespace {
+using namespace std::chrono_literals;
+
+// Windows already taken by a driver of this process: two instances share one display.
+std::set<unsigned long>& TakenWindows()
+{
+    static std::set<unsigned long> taken;
+    return taken;
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool HasPrefix(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+// Spawns with the given environment changes; standard output and error go to the log.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& set,
+            const std::string& log, bool logStdout)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        bool replaced = false;
+        for (const std::string& s : set)
+            replaced |= HasPrefix(entry, s.substr(0, s.find('=') + 1).c_str());
+        if (!replaced) env.push_back(entry);
+    }
+    env.insert(env.end(), set.begin(), set.end());
+    std::vector<char*> envp, args;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argvCopy = argv;
+    for (std::string& a : argvCopy) args.push_back(a.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!log.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 2, log.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
+        if (logStdout) posix_spawn_file_actions_adddup2(&actions, 2, 1);
+    }
+    pid_t pid = 0;
+    const int r = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return r == 0 ? pid : 0;
+}
+
+// Ends a process: SIGTERM, then SIGKILL after five seconds.
+void EndProcess(pid_t& pid)
+{
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 50; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            pid = 0;
+            return;
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = 0;
+}
+} // namespace
+
+uint32_t ThornetShot::At(ThornetPoint p) const
+{
+    if (p.x < 0 || p.y < 0 || p.x >= w || p.y >= h) return 0;
+    return px[size_t(p.y * w + p.x)];
+}
+
+int ThornetShot::Colours(ThornetBox b) const
+{
+    std::set<uint32_t> seen;
+    for (int y = std::max(0, b.y0); y < std::min(h, b.y1); ++y)
+        for (int x = std::max(0, b.x0); x < std::min(w, b.x1); ++x)
+            seen.insert(px[size_t(y * w + x)] & 0xF0F0F0);
+    return int(seen.size());
+}
+
+void ThornetShot::Mean(ThornetBox b, double out[3]) const
+{
+    out[0] = out[1] = out[2] = 0;
+    long n = 0;
+    for (int y = std::max(0, b.y0); y < std::min(h, b.y1); ++y)
+        for (int x = std::max(0, b.x0); x < std::min(w, b.x1); ++x) {
+            const uint32_t c = px[size_t(y * w + x)];
+            out[0] += (c >> 16) & 0xFF;
+            out[1] += (c >> 8) & 0xFF;
+            out[2] += c & 0xFF;
+            ++n;
+        }
+    for (int i = 0; i < 3 && n; ++i) out[i] /= double(n);
+}
+
+double ThornetChanged(const ThornetShot& a, const ThornetShot& b, ThornetBox box)
+{
+    if (a.w != b.w || a.h != b.h || a.Empty()) return 1.0;
+    long differ = 0, n = 0;
+    for (int y = std::max(0, box.y0); y < std::min(a.h, box.y1); ++y)
+        for (int x = std::max(0, box.x0); x < std::min(a.w, box.x1); ++x) {
+            const uint32_t p = a.px[size_t(y * a.w + x)], q = b.px[size_t(y * a.w + x)];
+            int d = 0;
+            for (int s = 0; s < 24; s += 8)
+                d += std::abs(int((p >> s) & 0xFF) - int((q >> s) & 0xFF));
+            differ += d > 60;
+            ++n;
+        }
+    return n ? double(differ) / double(n) : 0.0;
+}
+
+double ThornetDistance(const ThornetShot& a, const ThornetShot& b, ThornetBox box)
+{
+    double ma[3], mb[3];
+    a.Mean(box, ma);
+    b.Mean(box, mb);
+    double sum = 0;
+    for (int i = 0; i < 3; ++i) sum += (ma[i] - mb[i]) * (ma[i] - mb[i]);
+    return std::sqrt(sum);
+}
+
+std::string ThornetScratch()
+{
+    const char* s = std::getenv("THORNET_SCRATCH");
+    return s ? s : ".";
+}
+
+namespace {
+float Attribute(const CTorvelXMLDataNode* element, const char* child, const char* name)
+{
+    const CTorvelXMLDataNode* node = element->FindChild(child, 0);
+    const CTorvelXMLDataNode* value = node ? node->FindChild(name, 0) : nullptr;
+    return value && value->GetValue() ? float(std::atof(value->GetValue())) : 0.0f;
+}
+
+const std::string& LayoutFolder()
+{
+    static const std::string folder = std::string(THORNET_SOURCE_DIR) + "/content/quorlayouts/";
+    return folder;
+}
+
+// Depth first, adding up the positions of the elements on the way; an imported file's
+// elements stand where its import does.
+bool FindElement(const CTorvelXMLDataNode* node, const char* element, float x, float y,
+                 float out[4], int depth = 0)
+{
+    for (const CTorvelXMLDataNode* c = node->GetFirstChild(); c; c = c->GetNext()) {
+        if (c->IsValueNode()) continue;
+        if (std::strcmp(c->GetName(), "import") == 0) {
+            const CTorvelXMLDataNode* path = c->FindChild("$path", 0);
+            CTorvelXMLDataNode part("part");
+            if (depth < 8 && path && path->GetValue() &&
+                part.LoadFile(CTorvelString((LayoutFolder() + path->GetValue()).c_str())) ==
+                    TE_OK &&
+                FindElement(&part, element, x, y, out, depth + 1))
+                return true;
+            continue;
+        }
+        if (std::strcmp(c->GetName(), "element") != 0) {
+            if (FindElement(c, element, x, y, out, depth)) return true;
+            continue;
+        }
+        const float cx = x + Attribute(c, "position", "$x");
+        const float cy = y + Attribute(c, "position", "$y");
+        const CTorvelXMLDataNode* name = c->FindChild("$name", 0);
+        if (name && name->GetValue() && std::strcmp(name->GetValue(), element) == 0) {
+            out[0] = cx;
+            out[1] = cy;
+            out[2] = Attribute(c, "size", "$w");
+            out[3] = Attribute(c, "size", "$h");
+            return true;
+        }
+        if (FindElement(c, element, cx, cy, out, depth)) return true;
+    }
+    return false;
+}
+} // namespace
+
+ThornetPoint ThornetLayoutCentre(const char* layout, const char* element, int width, int height)
+{
+    CTorvelXMLDataNode root("root");
+    if (root.LoadFile(CTorvelString((LayoutFolder() + layout).c_str())) != TE_OK) return {-1, -1};
+    float box[4] = {0, 0, 0, 0};
+    if (!FindElement(&root, element, 0, 0, box)) return {-1, -1};
+    return {int(std::lround((box[0] + box[2] / 2) * float(width))),
+            int(std::lround((box[1] + box[3] / 2) * float(height)))};
+}
+
+int CThornetLobby::Start(const std::string& logFile, int port)
+{
+    Stop();
+    m_log = logFile;
+    const std::string program = std::string(THORNET_BINARY_DIR) + "/bin/thornet-lobby";
+    m_pid = Spawn({program, std::to_string(port), "0"}, {}, m_log, true);
+    if (m_pid <= 0) return 0;
+    for (int i = 0; i < 100 && m_port <= 0 && Running(); ++i) {
+        const std::string text = Log();
+        if (const size_t at = text.find("lobby port "); at != std::string::npos)
+            m_port = std::atoi(text.c_str() + at + std::strlen("lobby port "));
+        else
+            std::this_thread::sleep_for(100ms);
+    }
+    return m_port;
+}
+
+void CThornetLobby::Stop()
+{
+    EndProcess(m_pid);
+    m_port = 0;
+}
+
+bool CThornetLobby::Running() { return m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == 0; }
+
+std::string CThornetLobby::Log() const { return ReadText(m_log); }
+
+std::string ThornetPrepareFolder(const std::string& folder, int lobbyPort, int width, int height)
+{
+    namespace fs = std::filesystem;
+    const fs::path bin = fs::path(THORNET_BINARY_DIR) / "bin";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const auto& entry : fs::directory_iterator(bin))
+        if (entry.path().extension() == ".tvp" || entry.path().extension() == ".mp3")
+            fs::create_symlink(entry.path(), fs::path(folder) / entry.path().filename());
+    fs::copy_file(bin / "thornet", fs::path(folder) / "thornet");
+    fs::permissions(fs::path(folder) / "thornet", fs::perms::owner_all, fs::perm_options::add);
+    std::ofstream(folder + "/settings.txt")
+        << "[GRAPHICS]\nresx=" << width << "\nresy=" << height
+        << "\nfullscreen=0\n\n[NETWORK]\nserver=\"127.0.0.1\"\nport=" << lobbyPort << "\n";
+    return folder + "/thornet";
+}
+
+CThornetWindowDriver::CThornetWindowDriver() : m_display(XOpenDisplay(nullptr))
+{
+    // A window that went away (the game ended) fails a request; Xlib's default handler
+    // would end the test before it says what it saw.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+}
+
+CThornetWindowDriver::~CThornetWindowDriver()
+{
+    Stop();
+    if (m_window) TakenWindows().erase(m_window);
+    if (m_display) XCloseDisplay(m_display);
+}
+
+bool CThornetWindowDriver::CanIsolateTmp()
+{
+    static const bool can = geteuid() == 0 && std::system("unshare -m true >/dev/null 2>&1") == 0;
+    return can;
+}
+
+void CThornetWindowDriver::FixFocusOnRoot()
+{
+    XSetInputFocus(m_display, DefaultRootWindow(m_display), RevertToNone, CurrentTime);
+    XSync(m_display, False);
+}
+
+bool CThornetWindowDriver::Start(const Launch& launch)
+{
+    std::vector<std::string> set;
+    if (!launch.home.empty()) {
+        std::filesystem::create_directories(launch.home);
+        set.push_back("HOME=" + launch.home);
+    }
+    if (launch.silent) {
+        const std::string conf = ThornetScratch() + "/no-alsa.conf";
+        std::ofstream(conf) << "# no devices\n";
+        set.push_back("ALSA_CONFIG_PATH=" + conf);
+    }
+    // The GL driver unloaded at the end leaves allocations of a module that is gone,
+    // which a sanitizer build's leak check would turn into the exit status.
+    set.push_back("ASAN_OPTIONS=detect_leaks=0");
+    std::vector<std::string> argv{launch.program};
+    if (launch.privateTmp)
+        argv = {"/usr/bin/unshare", "-m", "--",
+                "/bin/sh",          "-c", "mount -t tmpfs tmpfs /tmp && exec \"$0\"",
+                launch.program};
+    m_log = launch.log;
+    m_pid = Spawn(argv, set, m_log, false);
+    return m_pid > 0;
+}
+
+int CThornetWindowDriver::WaitExit(std::chrono::seconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (m_pid > 0 && std::chrono::steady_clock::now() < end) {
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_pid = 0;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    return -1;
+}
+
+void CThornetWindowDriver::Stop() { EndProcess(m_pid); }
+
+void CThornetWindowDriver::Kill(int signal)
+{
+    if (m_pid <= 0) return;
+    kill(m_pid, signal);
+}
+
+bool CThornetWindowDriver::Running() { return m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == 0; }
+
+std::string CThornetWindowDriver::Log() const { return m_log.empty() ? "" : ReadText(m_log); }
+
+bool CThornetWindowDriver::FindWindow(std::chrono::seconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end && Running()) {
+        Window root = DefaultRootWindow(m_display), parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(m_display, root, &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count && !m_window; ++i) {
+                if (TakenWindows().count(children[i])) continue;
+                char* name = nullptr;
+                XWindowAttributes a;
+                if (XFetchName(m_display, children[i], &name) && name &&
+                    std::string(name) == "Thornet" &&
+                    XGetWindowAttributes(m_display, children[i], &a) && a.map_state == IsViewable)
+                    m_window = children[i];
+                if (name) XFree(name);
+            }
+            if (children) XFree(children);
+        }
+        if (m_window) {
+            TakenWindows().insert(m_window);
+            return true;
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    return false;
+}
+
+void CThornetWindowDriver::MoveWindow(int x, int y)
+{
+    XMoveWindow(m_display, m_window, x, y);
+    XSync(m_display, False);
+}
+
+ThornetShot CThornetWindowDriver::Take()
+{
+    ThornetShot shot;
+    XWindowAttributes a;
+    if (!m_window || !XGetWindowAttributes(m_display, m_window, &a)) return shot;
+    XImage* image = XGetImage(m_display, m_window, 0, 0, unsigned(a.width), unsigned(a.height),
+                              AllPlanes, ZPixmap);
+    if (!image) return shot;
+    shot.w = a.width;
+    shot.h = a.height;
+    shot.px.resize(size_t(a.width * a.height));
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            shot.px[size_t(y * a.width + x)] = uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF;
+    XDestroyImage(image);
+    return shot;
+}
+
+void CThornetWindowDriver::Press(ThornetPoint p, bool down)
+{
+    int rx = 0, ry = 0;
+    Window child = 0;
+    XTranslateCoordinates(m_display, m_window, DefaultRootWindow(m_display), p.x, p.y, &rx, &ry,
+                          &child);
+    XTestFakeMotionEvent(m_display, -1, rx, ry, 0);
+    XSync(m_display, False);
+    std::this_thread::sleep_for(60ms);
+    XTestFakeButtonEvent(m_display, 1, down, 0);
+    XSync(m_display, False);
+}
+
+void CThornetWindowDriver::Tap(ThornetPoint p)
+{
+    Press(p, true);
+    std::this_thread::sleep_for(120ms);
+    Press(p, false);
+    std::this_thread::sleep_for(120ms);
+}
+
+void CThornetWindowDriver::Key(const char* name)
+{
+    const KeyCode code = XKeysymToKeycode(m_display, XStringToKeysym(name));
+    if (!code) return;
+    XTestFakeKeyEvent(m_display, code, True, 0);
+    XSync(m_display, False);
+    std::this_thread::sleep_for(100ms);
+    XTestFakeKeyEvent(m_display, code, False, 0);
+    XSync(m_display, False);
+    std::this_thread::sleep_for(100ms);
+}
+
+void CThornetWindowDriver::Save(const ThornetShot& shot, const std::string& file)
+{
+    FakeGraphicsHost host;
+    CTorvelSurface surface;
+    TorvelSurfaceDesc desc{shot.w, shot.h, 0, 6, 0, 4};
+    if (surface.Create(&host, &desc) != 1) return;
+    for (int y = 0; y < shot.h; ++y)
+        for (int x = 0; x < shot.w; ++x)
+            surface.SetPixel(x, y, 0xFF000000u | shot.px[size_t(y * shot.w + x)]);
+    surface.SaveImage(CTorvelString((ThornetScratch() + "/" + file).c_str()));
+    surface.Destroy();
+}

@@ -1,0 +1,144 @@
+#pragma once
+// The executable as a person drives it: started as built from a folder of its own, its
+// window found on the test's X display, touched through XTest pointer and key events and
+// looked at through screenshots. No hooks inside the product: only what a window system
+// gives any client. The loopback lobby program runs beside it as the platform's server.
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct ThornetPoint {
+    int x, y;
+};
+struct ThornetBox {
+    int x0, y0, x1, y1;
+};
+inline ThornetBox ThornetBoxAround(ThornetPoint p, int r)
+{
+    return {p.x - r, p.y - r, p.x + r, p.y + r};
+}
+
+// A screenshot: 0xRRGGBB per pixel.
+struct ThornetShot {
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;
+
+    bool Empty() const { return px.empty(); }
+    ThornetBox All() const { return {0, 0, w, h}; }
+    uint32_t At(ThornetPoint p) const;
+    // The number of distinct colours in a box: a blank or flat screen has very few.
+    int Colours(ThornetBox b) const;
+    // The mean red, green and blue of a box.
+    void Mean(ThornetBox b, double out[3]) const;
+};
+
+// The share of pixels of a box that differ clearly between two screenshots.
+double ThornetChanged(const ThornetShot& a, const ThornetShot& b, ThornetBox box);
+// The distance of the mean colours of a box in two screenshots.
+double ThornetDistance(const ThornetShot& a, const ThornetShot& b, ThornetBox box);
+
+// The test's scratch folder (also its HOME), "." outside ctest.
+std::string ThornetScratch();
+
+// The centre of a named element of the platform's page layout (content/quorlayouts, the
+// source the build packs) on a screen of that size: its position and those of its
+// ancestors are fractions of the screen. {-1, -1} when there is no such element.
+ThornetPoint ThornetLayoutCentre(const char* layout, const char* element, int width = 800,
+                                 int height = 480);
+
+// Runs the loopback lobby on free ports, its output kept in a file for the test to read.
+class CThornetLobby {
+public:
+    ~CThornetLobby() { Stop(); }
+    // The lobby port, or 0 when the program did not come up; port 0 picks a free one.
+    int Start(const std::string& logFile, int port = 0);
+    void Stop();
+    bool Running();
+    std::string Log() const;
+    int Port() const { return m_port; }
+
+private:
+    pid_t m_pid = 0;
+    int m_port = 0;
+    std::string m_log;
+};
+
+// The executable copied into a folder of its own beside links to the built packs, with a
+// settings file of the window's size that names the lobby's port; the program's path.
+std::string ThornetPrepareFolder(const std::string& folder, int lobbyPort, int width = 800,
+                                 int height = 480);
+
+class CThornetWindowDriver {
+public:
+    struct Launch {
+        std::string program;
+        std::string log;         // standard error goes here ("" keeps the test's)
+        std::string home;        // "" keeps the test's HOME
+        bool silent = true;      // no sound device: ALSA finds no configuration to open
+        bool privateTmp = false; // a /tmp of its own, so another instance's lock is not met
+    };
+
+    CThornetWindowDriver();
+    ~CThornetWindowDriver();
+    CThornetWindowDriver(const CThornetWindowDriver&) = delete;
+    CThornetWindowDriver& operator=(const CThornetWindowDriver&) = delete;
+
+    bool HasDisplay() const { return m_display != nullptr; }
+    // Whether instances can get a /tmp of their own (root with mount namespaces).
+    static bool CanIsolateTmp();
+    // Keeps keyboard focus on the root window, so that no window is told it lost the focus
+    // when the pointer moves to another one; keys still go to the window under the pointer.
+    void FixFocusOnRoot();
+
+    bool Start(const Launch& launch);
+    // The exit status once the process has ended by itself within the time, else -1.
+    int WaitExit(std::chrono::seconds limit);
+    void Stop();
+    void Kill(int signal);
+    bool Running();
+    pid_t Pid() const { return m_pid; }
+    std::string Log() const;
+
+    // A mapped window named Thornet that no other driver of this test has taken.
+    bool FindWindow(std::chrono::seconds limit);
+    void MoveWindow(int x, int y);
+
+    ThornetShot Take();
+    // Screenshots until one passes the test, up to the limit; the last one is saved.
+    template <class Test>
+    ThornetShot Until(const std::string& file, std::chrono::milliseconds limit, const Test& test)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        ThornetShot shot;
+        m_last = false;
+        while (std::chrono::steady_clock::now() < end && Running()) {
+            shot = Take();
+            if (!shot.Empty() && test(shot)) {
+                m_last = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        if (!shot.Empty() && !file.empty()) Save(shot, file);
+        return shot;
+    }
+    bool Passed() const { return m_last; }
+
+    void Press(ThornetPoint p, bool down);
+    void Tap(ThornetPoint p);
+    // A key given by its X keysym name ("Escape", "BackSpace", "a").
+    void Key(const char* name);
+    // Saved as a PNG in the scratch folder.
+    void Save(const ThornetShot& shot, const std::string& file);
+
+private:
+    struct _XDisplay* m_display = nullptr;
+    unsigned long m_window = 0;
+    pid_t m_pid = 0;
+    std::string m_log;
+    bool m_last = false;
+};

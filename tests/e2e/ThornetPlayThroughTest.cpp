@@ -995,6 +995,14 @@ TEST(ThornetPlayThrough, TwoInstancesMeetOnlinePlayByTapsAndShowMirroredResults)
                   0)
             << log;
     }
+    // Both reports name the same ranks, the winner's as the banners showed it: A logged in
+    // first.
+    if (rowA == 2) return;
+    const std::string& winner = guests[rowA == 0 ? 0 : 1];
+    const std::string& loser = guests[rowA == 0 ? 1 : 0];
+    const std::string ranks = ": player " + winner + " rank 1 player " + loser + " rank 2";
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(CountLines(log, "match result from player " + guests[i] + ranks), 1) << log;
 }
 
 TEST(ThornetPlayThrough, TheServerDroppingDuringAnOnlineMatchShowsTheDisconnectionOnBoth)

@@ -1005,7 +1005,7 @@ TEST(ThornetPlayThrough, TwoInstancesMeetOnlinePlayByTapsAndShowMirroredResults)
         EXPECT_EQ(CountLines(log, "match result from player " + guests[i] + ranks), 1) << log;
 }
 
-TEST(ThornetPlayThrough, TheServerDroppingDuringAnOnlineMatchShowsTheDisconnectionOnBoth)
+TEST(ThornetPlayThrough, TheServerDroppingDuringAnOnlineMatchShowsTheDisconnectionAndThenTheMenu)
 {
     SKIP_WITHOUT_PRIVATE_TMP();
     const Layout l = ReadLayout();
@@ -1031,14 +1031,31 @@ TEST(ThornetPlayThrough, TheServerDroppingDuringAnOnlineMatchShowsTheDisconnecti
         EXPECT_TRUE(players[i]->Passed()) << "no disconnection text\n" << players[i]->Log();
         EXPECT_TRUE(players[i]->Running()) << players[i]->Log();
     }
-    // Once it has slid in.
+    // Once it has slid in, its button takes a tap.
     std::this_thread::sleep_for(1500ms);
     for (int i = 0; i < 2; ++i)
         players[i]->Save(players[i]->Take(),
                          std::string("drop_online_") + char('a' + i) + "_1_disconnected.png");
+    // The server back on its port: try again, log in, and the game's menu is there, the
+    // match left behind when its connection went.
+    ASSERT_GT(pair.lobby.Start(ThornetScratch() + "/drop_online-lobby-again.log", pair.port), 0);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const std::string n = std::string("drop_online_") + char('a' + i) + "_";
+        players[i]->Tap(page.tryAgain);
+        players[i]->Until(n + "2_login.png", 20s, GuestButtonShown);
+        ASSERT_TRUE(players[i]->Passed()) << "no login page after trying again";
+        std::this_thread::sleep_for(500ms);
+        players[i]->Tap(kGuest);
+        players[i]->Until(n + "3_menu.png", 30s, [&](const Shot& s) {
+            return s.Colours(ThornetBoxAround(l.play, 40)) > 20 && !EndsShown(s, l);
+        });
+        EXPECT_TRUE(players[i]->Passed()) << "no menu after the drop";
+        EXPECT_TRUE(players[i]->Running());
+    }
 }
 
-TEST(ThornetPlayThrough, TheServerDroppingDuringAMatchShowsTheDisconnectionAndTheGameRunsOn)
+TEST(ThornetPlayThrough, TheServerDroppingDuringAMatchShowsTheDisconnectionAndPlayGoesOn)
 {
     const Layout l = ReadLayout();
     const DropPage page;
@@ -1055,15 +1072,33 @@ TEST(ThornetPlayThrough, TheServerDroppingDuringAMatchShowsTheDisconnectionAndTh
         std::this_thread::sleep_for(150ms);
         player.Tap(l.smallUnit[lane]);
     }
+    const int port = player.Lobby().Port();
     const Shot playing = player.Take();
     player.Lobby().Stop();
     // The platform says so, over the match, with a way to try again; the game runs on.
     player.Until("drop_6_disconnected.png", 40s,
                  [&](const Shot& s) { return page.Shown(s, playing); });
     ASSERT_TRUE(player.Passed()) << "no disconnection text\n" << player.Log();
-    // Once it has slid in.
+    // Once it has slid in, its button takes a tap.
     std::this_thread::sleep_for(1500ms);
     player.Save(player.Take(), "drop_6_disconnected.png");
+    EXPECT_TRUE(player.Running()) << player.Log();
+    // The server back on its port: try again and log in; the match is still there, and its
+    // exit button leads back to the game's menu.
+    ASSERT_GT(player.Lobby().Start(ThornetScratch() + "/lobby-again.log", port), 0);
+    player.Tap(page.tryAgain);
+    player.Until("drop_7_login.png", 20s, GuestButtonShown);
+    ASSERT_TRUE(player.Passed()) << "no login page after trying again";
+    std::this_thread::sleep_for(500ms);
+    player.Tap(kGuest);
+    player.Until("drop_8_match_again.png", 30s, [&](const Shot& s) { return EndsShown(s, l); });
+    EXPECT_TRUE(player.Passed()) << "the match did not come back";
+    // The welcome toast takes taps at the bottom for a while.
+    std::this_thread::sleep_for(7s);
+    const Shot again = player.Take();
+    player.Tap(l.exit);
+    player.Until("drop_9_menu.png", 15s, [&](const Shot& s) { return MenuBack(again, s, l); });
+    EXPECT_TRUE(player.Passed()) << "the menu did not come back";
     EXPECT_TRUE(player.Running()) << player.Log();
 }
 

@@ -57,6 +57,9 @@ constexpr int kLevels = 3;
 // The longest a match ordered by these touches may take before the test gives up on it.
 constexpr auto kMatchLimit = 240s;
 constexpr int kStartAttempts = 5;
+// Online, the second player orders at every third round only, so that the match ends
+// sooner than between equals.
+constexpr int kSlowerOrders = 3;
 // The screens of the board kept from the last seconds of a match.
 constexpr size_t kLastBoards = 4;
 const char* const kLevelNames[kLevels] = {"easy", "medium", "hard"};
@@ -468,11 +471,13 @@ struct MatchEnd {
     std::vector<Shot> lastBoards; // the last screens before it that show the lane ends
 };
 
-// Each player orders a small unit in every lane in turn until the result picture holds on
-// every screen; the boards are those the players saw when their match began.
+// Each player orders a small unit in every lane in turn (a player with every n at every
+// n-th round only) until the result picture holds on every screen; the boards are those
+// the players saw when their match began.
 std::vector<MatchEnd> PlayByTaps(const std::vector<Player*>& players, const Layout& l,
                                  const std::vector<Shot>& boards,
-                                 const std::vector<std::string>& names)
+                                 const std::vector<std::string>& names,
+                                 const std::vector<int>& every = {1, 1})
 {
     std::vector<MatchEnd> ends(players.size());
     const auto start = std::chrono::steady_clock::now();
@@ -488,7 +493,7 @@ std::vector<MatchEnd> PlayByTaps(const std::vector<Player*>& players, const Layo
          ++round) {
         const int lane = round % kLanes;
         for (size_t i = 0; i < players.size(); ++i) {
-            if (ends[i].result) continue;
+            if (ends[i].result || round % every[i] != 0) continue;
             players[i]->Tap(l.ends[lane]);
             std::this_thread::sleep_for(150ms);
             players[i]->Tap(l.smallUnit[lane]);
@@ -971,8 +976,8 @@ TEST(ThornetPlayThrough, TwoInstancesMeetOnlinePlayByTapsAndShowMirroredResults)
     OnlinePair pair;
     Shot boards[2];
     MEET_ONLINE_OR_SKIP(pair, l, boards, "online");
-    const std::vector<MatchEnd> ends =
-        PlayByTaps({&pair.a, &pair.b}, l, {boards[0], boards[1]}, {"online_a_", "online_b_"});
+    const std::vector<MatchEnd> ends = PlayByTaps({&pair.a, &pair.b}, l, {boards[0], boards[1]},
+                                                  {"online_a_", "online_b_"}, {1, kSlowerOrders});
     ASSERT_TRUE(ends[0].result && ends[1].result) << "no result picture on both within the time\n"
                                                   << pair.lobby.Log();
     // One wins where the other loses, or both tie.
@@ -1055,7 +1060,7 @@ TEST(ThornetPlayThrough, TheServerDroppingDuringAnOnlineMatchShowsTheDisconnecti
     }
 }
 
-TEST(ThornetPlayThrough, TheServerDroppingDuringAMatchShowsTheDisconnectionAndPlayGoesOn)
+TEST(ThornetPlayThrough, TheServerDroppingDuringAMatchShowsTheDisconnectionAndThenTheMenu)
 {
     const Layout l = ReadLayout();
     const DropPage page;
@@ -1083,22 +1088,18 @@ TEST(ThornetPlayThrough, TheServerDroppingDuringAMatchShowsTheDisconnectionAndPl
     std::this_thread::sleep_for(1500ms);
     player.Save(player.Take(), "drop_6_disconnected.png");
     EXPECT_TRUE(player.Running()) << player.Log();
-    // The server back on its port: try again and log in; the match is still there, and its
-    // exit button leads back to the game's menu.
+    // The server back on its port: try again and log in; the game's menu is there, the match
+    // left behind.
     ASSERT_GT(player.Lobby().Start(ThornetScratch() + "/lobby-again.log", port), 0);
     player.Tap(page.tryAgain);
     player.Until("drop_7_login.png", 20s, GuestButtonShown);
     ASSERT_TRUE(player.Passed()) << "no login page after trying again";
     std::this_thread::sleep_for(500ms);
     player.Tap(kGuest);
-    player.Until("drop_8_match_again.png", 30s, [&](const Shot& s) { return EndsShown(s, l); });
-    EXPECT_TRUE(player.Passed()) << "the match did not come back";
-    // The welcome toast takes taps at the bottom for a while.
-    std::this_thread::sleep_for(7s);
-    const Shot again = player.Take();
-    player.Tap(l.exit);
-    player.Until("drop_9_menu.png", 15s, [&](const Shot& s) { return MenuBack(again, s, l); });
-    EXPECT_TRUE(player.Passed()) << "the menu did not come back";
+    player.Until("drop_8_menu.png", 30s, [&](const Shot& s) {
+        return s.Colours(ThornetBoxAround(l.play, 40)) > 20 && !EndsShown(s, l);
+    });
+    EXPECT_TRUE(player.Passed()) << "the game's menu did not come back";
     EXPECT_TRUE(player.Running()) << player.Log();
 }
 

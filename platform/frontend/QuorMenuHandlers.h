@@ -94,4 +94,32 @@ struct CQuorMenuState::Handlers {
     static int ChooseLanguage(CWidget* sender, TorvelContext menu);
     static int GetLanguages(CWidget* sender, TorvelContext menu);
     static int UpdateSettingsLanguageLabel(CWidget* sender, TorvelContext menu);
+
+    // Player lists and challenges.
+    static void UpdateChallenge(CQuorMenuState* menu, float seconds);
+    static void ResetPlayerTables(CQuorMenuState* menu);
+    static int ShowPlayersRoot(CWidget* sender, TorvelContext menu);
+    static int ShowPlayerlistItems(CWidget* sender, TorvelContext menu);
+    static int ShowFollowItems(CWidget* sender, TorvelContext menu);
+    static int FilterPlayers(CWidget* sender, TorvelContext menu);
+    static int LoadPlayerlistGroup(CWidget* sender, TorvelContext menu);
+    static int LoadFollowGroup(CWidget* sender, TorvelContext menu);
+    static int LoadPlayerlistItem(CWidget* sender, TorvelContext menu);
+    static int LoadFollowItem(CWidget* sender, TorvelContext menu);
+    static int LoadPlayerlistItemBatch(CWidget* sender, TorvelContext menu);
+    static int LoadFollowItemBatch(CWidget* sender, TorvelContext menu);
+    static int UnloadPlayerlistItem(CWidget* sender, TorvelContext menu);
+    static int UnloadFollowItem(CWidget* sender, TorvelContext menu);
+    static int ExpandListItem(CWidget* sender, TorvelContext menu);
+    static int EndExpandListItem(CWidget* sender, TorvelContext menu);
+    static int PlayerDetails(CWidget* sender, TorvelContext menu);
+    static int ExpandNastybuttons(CWidget* sender, TorvelContext menu);
+    static int Follow(CWidget* sender, TorvelContext menu);
+    static int Unfollow(CWidget* sender, TorvelContext menu);
+    static int Block(CWidget* sender, TorvelContext menu);
+    static int PlayerRelation(CWidget*, TorvelContext) { return 1; }
+    static int SendChallengeTo(CWidget* sender, TorvelContext menu);
+    static int AcceptChallenge(CWidget* sender, TorvelContext menu);
+    static int RejectChallenge(CWidget* sender, TorvelContext menu);
+    static int WithdrawChallenge(CWidget* sender, TorvelContext menu);
 };

@@ -220,6 +220,7 @@ int CQuorMenuState::Update(float seconds)
         if (m_notifierClock >= kNotifierPeriod) m_notifierClock = 0.0f;
     }
     Handlers::UpdateShopAndChallenge(this, seconds);
+    Handlers::UpdateChallenge(this, seconds);
     if (m_actions) m_actions->AdvanceAll(seconds);
     if (m_game) m_game->Update(seconds);
     if (m_tree) m_tree->Update(seconds);
@@ -336,6 +337,8 @@ int CQuorMenuState::OnLanguageChanged(const CTorvelString& code)
 int CQuorMenuState::Rebuild(int resize, int width, int height)
 {
     Handlers::ResetItemTables(this);
+    Handlers::ResetPlayerTables(this);
+    const int listMode = PlayerListMode;
     CWidget* old = m_tree;
     const int overlay = IsOverlayVisible();
     CWidget* current = m_pages ? m_pages->GetCurrentPage() : nullptr;
@@ -364,6 +367,12 @@ int CQuorMenuState::Rebuild(int resize, int width, int height)
         result = loaded == 1 && resized == 1;
     }
     Handlers::RefillChat(this, overlay, resize, currentName);
+    // The players page asks again for the list it showed.
+    if (overlay && (!resize || currentName.CompareNoCase(T("players_root")) == 0)) {
+        ClearSearchText();
+        PlayerListMode = listMode;
+        NewPlayerSearch();
+    }
     if (m_quorButton) m_quorButtonRect = m_quorButton->GetRect();
     if (!resize && m_game) m_game->OnMenuLayout(loaded == 1);
     return result;

@@ -9,6 +9,7 @@
 #include "platform/frontend/LoginController.h"
 #include "platform/frontend/QuorDataFile.h"
 #include "platform/frontend/QuorChatLine.h"
+
 #include "platform/frontend/QuorItemMaps.h"
 #include "platform/frontend/QuorPurchaseOption.h"
 
@@ -16,6 +17,8 @@
 
 class CBubble;
 class CButton;
+class CExpandable;
+class CImageWidget;
 class CInfiniteList;
 class CPageView;
 class CQuorHallixApplication;
@@ -337,6 +340,54 @@ public:
     // Runs a named action as its widget would; 0 for a name not in the table.
     int RunAction(const char* name, CWidget* sender);
 
+    // Player lists and challenges.
+    // The list kind of every player-list request: 0 the global list, 64 the follow list.
+    static int PlayerListMode;
+    static constexpr int kModeGlobal = 0;
+    static constexpr int kModeFollow = 64;
+    static constexpr int kModeFollowBits = 0xC0;
+    static constexpr float kChallengeTimeout = 20.0f;
+    static constexpr float kOpenChallengeTimeout = 30.0f;
+    void OnPlayerListReply(int kind, int index, int count, const CQuorGroupListItemArray* groups,
+                           const CQuorPlayerListItem* player, const char* image, int imageSize);
+    void FillPlayerItem(CWidget* item);
+    void SendFollow(CWidget* sender, int kind, int value);
+    void UpdatePlayerItem(int playerId, int kind, int value, const CTorvelString&,
+                          const CTorvelString&) override;
+    void ResetPlayerLists();
+    void ClearSearchText();
+    // The "filter_players" search; 0 without the page view.
+    int NewPlayerSearch();
+    // Scrolls the item's list so that the item's new state is in view.
+    void KeepItemInView(CExpandable* item, int shift, int details);
+    // Closes the expanded item unless it is `except`; the height change when it lay above.
+    int CloseExpandedItem(CExpandable* except);
+    int AddChallengeTarget(CWidget* sender);
+    void SendChallenge();
+    void LeaveChallengeReceived();
+    void LeaveChallengeWaiting();
+    void LeaveChallengePages();
+    void WithdrawChallenge();
+    void UpdateChallengeTimer(float seconds);
+    void OnChallengeReceived(int challengerId, const CTorvelString& name, const CTorvelString&,
+                             int rank, int score) override;
+    void OnChallengeAnswer(int playerId, const CTorvelString& name, const CTorvelString&,
+                           int code) override;
+    void OnChallengerAvatar(int challengerId, const char* bytes, int size) override;
+    // Shows player id's avatar in the image: the cached surface, else one decoded from the
+    // bytes and cached; 0 when there is neither.
+    int ShowAvatar(CImageWidget* image, int playerId, const char* bytes, int size);
+    CInfiniteList* GetPlayerList(int follow);
+    CQuorItemWidgetMap& GetPlayerItems(int follow)
+    {
+        return follow ? m_followItems : m_globalItems;
+    }
+    CExpandable* GetExpandedItem() const { return m_expandedItem; }
+    const CQuorIdValueMap& GetChallengeTargets() const { return m_challengeTargets; }
+    int GetChallengeId() const { return m_challengeId; }
+    float GetChallengeTimer() const { return m_challengeTimer; }
+    const CTorvelString& GetPlayerSearch() const { return m_playerSearch; }
+
 private:
     // The lobby events the pages need, heard from the session directly.
     class LobbyEvents : public CQuorNetworkSession::LobbyObserver {
@@ -426,6 +477,18 @@ private:
     CRect m_shakeRect{0, 0, 0, 0};
     int m_selectedLanguage = 0;
     int m_startupChooserShown = 0;
+
+    // Player lists and challenges: the list items by index, the group names, the one
+    // expanded item (shared with the shop lists), the chosen players and the own challenge.
+    CQuorItemWidgetMap m_globalItems;
+    CQuorItemWidgetMap m_followItems;
+    CTorvelStringArray m_globalGroups;
+    CTorvelStringArray m_followGroups;
+    CExpandable* m_expandedItem = nullptr;
+    CQuorIdValueMap m_challengeTargets;
+    int m_challengeId = 0;
+    float m_challengeTimer = 0.0f;
+
     LobbyEvents m_lobbyEvents{this};
     CQuorNetworkSession* m_lobbySession = nullptr;
 

@@ -1,8 +1,10 @@
 #include "tests/support/lobby/QuorTestServer.h"
+#include "tests/support/lobby/QuorTestFields.h"
 #include "tests/support/lobby/QuorTestMessage.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <iterator>
 #include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -28,6 +30,8 @@ enum : int {
     TAG_MATCH_RESULT = 15,
     TAG_KEY_VALUE = 17,
     TAG_CHAT_AVATARS_REQUEST = 18,
+    TAG_PLAYER_LIST_REQUEST = 19,
+    TAG_FOLLOW = 21,
     TAG_GET_KEY_VALUE = 25,
     TAG_LANGUAGE_LIST = 28,
     TAG_LANGUAGES = 29,
@@ -44,6 +48,7 @@ enum : int {
     TAG_NAME_LOGIN = 57,
     TAG_CHAT = 64,
     TAG_PLAYER_LEFT = 72,
+    TAG_BLOCK_USER = 76,
     TAG_DATA_FILES = 87,
     TAG_GET_DATA_CHUNK = 88,
     TAG_PLAYER_STATE = 92,
@@ -76,6 +81,9 @@ const int kAnswerAccept = 1;
 const size_t kMaxMessage = 4 * 1024 * 1024;
 
 using Enc = CQuorTestMessage;
+using QuorTestFields::IntOf;
+using QuorTestFields::IntsOf;
+using QuorTestFields::StrOf;
 
 std::string Record(const Enc& fields) { return CQuorTestMessage::Record(fields); }
 
@@ -145,39 +153,6 @@ std::map<int, std::string> ElementsOf(const std::string& message, std::map<int, 
         out[id & 0x1F] = message.substr(pos, n);
         if (built) (*built)[id & 0x1F] = (id & 0x20) != 0;
         pos += n;
-    }
-    return out;
-}
-
-int64_t IntOf(const std::map<int, std::string>& e, int n, int64_t otherwise = 0)
-{
-    auto it = e.find(n);
-    if (it == e.end() || it->second.empty() || it->second.size() > 8) return otherwise;
-    int64_t v = static_cast<signed char>(it->second[0]);
-    for (size_t i = 1; i < it->second.size(); ++i)
-        v = (v << 8) | static_cast<unsigned char>(it->second[i]);
-    return v;
-}
-
-std::string StrOf(const std::map<int, std::string>& e, int n)
-{
-    auto it = e.find(n);
-    return it == e.end() ? std::string() : it->second;
-}
-
-// The integers of a constructed list of 02 items.
-std::vector<int> IntsOf(const std::string& content)
-{
-    std::vector<int> out;
-    size_t pos = 0;
-    while (pos + 2 <= content.size() && content[pos] == 0x02) {
-        size_t n = static_cast<unsigned char>(content[pos + 1]);
-        if (pos + 2 + n > content.size() || n == 0 || n > 4) break;
-        int v = static_cast<signed char>(content[pos + 2]);
-        for (size_t i = 1; i < n; ++i)
-            v = (v << 8) | static_cast<unsigned char>(content[pos + 2 + i]);
-        out.push_back(v);
-        pos += 2 + n;
     }
     return out;
 }
@@ -536,6 +511,9 @@ void CQuorTestServer::HandleLobby(Client& client, int tag, const Elements& eleme
     case TAG_KEEP_ALIVE:
         if (IntOf(e, 0, 0) < 0) Send(client, Enc().Int(0, 0).Message(TAG_KEEP_ALIVE));
         return;
+    case TAG_PLAYER_LIST_REQUEST: SendPlayerList(client, e); return;
+    case TAG_FOLLOW: ChangeFollow(client, e); return;
+    case TAG_BLOCK_USER: ChangeBlock(client, e); return;
     case TAG_LANGUAGE_LIST: {
         std::string items;
         for (const Language& l : m_languages)
@@ -580,26 +558,33 @@ void CQuorTestServer::HandleLobby(Client& client, int tag, const Elements& eleme
         auto list = elements.find(1);
         std::vector<int> ids =
             list == elements.end() ? std::vector<int>() : IntsOf(list->second.content);
-        if (ids.empty()) return;
-        Client* target = LobbyClient(ids[0]);
-        if (!target) {
-            Log("challenge of " + std::to_string(client.playerId) + " to nobody");
-            return;
+        for (int id : ids) {
+            Client* target = LobbyClient(id);
+            if (!target) {
+                Log("challenge of " + std::to_string(client.playerId) + " to nobody");
+                continue;
+            }
+            m_challenges[id] = client.playerId;
+            Log("challenge of " + std::to_string(client.playerId) + " to " + std::to_string(id));
+            Send(*target, Enc()
+                              .Int(0, 0)
+                              .Int(1, client.playerId)
+                              .Str(2, client.name)
+                              .Str(3, "")
+                              .Int(4, 1)
+                              .Int(5, 100)
+                              .Message(TAG_CHALLENGE));
         }
-        m_challenges[ids[0]] = client.playerId;
-        Log("challenge of " + std::to_string(client.playerId) + " to " + std::to_string(ids[0]));
-        Send(*target, Enc()
-                          .Int(0, 0)
-                          .Int(1, client.playerId)
-                          .Str(2, client.name)
-                          .Str(3, "")
-                          .Int(4, 1)
-                          .Int(5, 100)
-                          .Message(TAG_CHALLENGE));
         return;
     }
     case TAG_CHALLENGE_ANSWER: {
         int challenger = static_cast<int>(IntOf(e, 3, -1));
+        if (challenger == client.playerId) {
+            // The challenger withdraws: its challenges are no longer answered.
+            for (auto c = m_challenges.begin(); c != m_challenges.end();)
+                c = c->second == challenger ? m_challenges.erase(c) : std::next(c);
+            return;
+        }
         auto it = m_challenges.find(client.playerId);
         if (it == m_challenges.end() || it->second != challenger) {
             Log("answer of " + std::to_string(client.playerId) + " to no challenge of " +
@@ -755,4 +740,17 @@ void CQuorTestServer::HandleGame(Client& client, int tag, const Elements& elemen
         return;
     default: return;
     }
+}
+
+std::map<int, std::string> CQuorTestServer::FieldsOf(const std::string& message)
+{
+    return message.empty() ? std::map<int, std::string>() : ElementsOf(message, nullptr);
+}
+
+std::vector<std::string> CQuorTestServer::ReceivedOf(int tag) const
+{
+    std::vector<std::string> out;
+    for (size_t i = 0; i < m_receivedTags.size(); ++i)
+        if (m_receivedTags[i] == tag) out.push_back(m_receivedMessages[i]);
+    return out;
 }

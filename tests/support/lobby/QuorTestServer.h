@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,30 @@ public:
     // Where the program prints what happens.
     std::function<void(const std::string&)> log;
 
+    // Player lists, follows, blocks and avatars. The lists hold the logged-in players and
+    // these listed ones, in group order; a search keeps the names holding its text.
+    struct ListedPlayer {
+        int id = 0;
+        std::string name;
+        std::string location;
+        std::string comment;
+        int flags = 0x1;
+        int wins = 0, ties = 0, losses = 0;
+        int followers = 0, followers2 = 0;
+        int group = 0;
+    };
+    void AddListedPlayer(const ListedPlayer& player);
+    // Group names by index; the players logged in are in group 0.
+    void SetPlayerGroups(const std::vector<std::string>& names) { m_playerGroups = names; }
+    // Sent as message 85 after every batch (or room list) naming the player.
+    void SetAvatar(int playerId, const std::string& image) { m_avatars[playerId] = image; }
+    bool Follows(int follower, int target) const;
+    bool Blocks(int player, int target) const;
+    // The elements of a received message by number (the last of a number wins).
+    static std::map<int, std::string> FieldsOf(const std::string& message);
+    // The received messages of one tag, oldest first.
+    std::vector<std::string> ReceivedOf(int tag) const;
+
 private:
     struct Client {
         int fd = -1;
@@ -218,6 +243,13 @@ private:
     void Log(const std::string& line);
     std::string DataFileListMessage() const;
     void SendDataChunk(Client& client, int id, int offset, int size);
+    // Player lists, follows, blocks and avatars.
+    void SendPlayerList(Client& client, const std::map<int, std::string>& e);
+    void ChangeFollow(Client& client, const std::map<int, std::string>& e);
+    void ChangeBlock(Client& client, const std::map<int, std::string>& e);
+    std::vector<ListedPlayer> Directory(const Client& asker, int kind, const std::string& search);
+    std::string PlayerRecord(const Client& asker, const ListedPlayer& player) const;
+    void SendAvatars(Client& client, const std::vector<ListedPlayer>& players);
 
     // Shop, own items, own page and tournaments.
     void SendShopGroups(Client& client, int kind);
@@ -267,6 +299,12 @@ private:
     std::map<int, int> m_challenges; // target -> challenger
     std::vector<Room> m_rooms;
     int64_t m_nextRoom = 100;
+
+    std::vector<ListedPlayer> m_listedPlayers;
+    std::vector<std::string> m_playerGroups{"Players"};
+    std::map<int, std::string> m_avatars;
+    std::set<std::pair<int, int>> m_follows; // (follower, target)
+    std::set<std::pair<int, int>> m_blocks;  // (player, blocked)
 
     Chunking m_chunking = CHUNK_WHOLE;
     int m_split = 1;

@@ -1,0 +1,740 @@
+// The players page and the challenges as a guest meets them, under an Xvfb of its own, with
+// the built packs, the real session and the loopback test server: the lists' groups and
+// batches while scrolling, searches, follows, blocks, the items' figures and report links,
+// and the challenges with their time-outs on the menu's own clock. Frames go to PNG files
+// in the test's scratch folder.
+#include "app/StandInGame.h"
+#include "engine/graphics/TorvelSurface.h"
+#include "engine/runtime/TorvelThread.h"
+#include "engine/runtime/TorvelTypes.h"
+#include "platform/application/QuorHallixApplication.h"
+#include "platform/application/QuorLanguage.h"
+#include "platform/application/QuorSessionBridge.h"
+#include "platform/application/QuorToastNotification.h"
+#include "platform/frontend/QuorMenuHandlers.h"
+#include "platform/frontend/QuorMenuState.h"
+#include "platform/network/QuorNetworkSession.h"
+#include "platform/ui/layouts/InfiniteList.h"
+#include "platform/ui/layouts/PageView.h"
+#include "platform/ui/widgets/Expandable.h"
+#include "platform/ui/widgets/ImageWidget.h"
+#include "platform/ui/widgets/TextWidget.h"
+#include "platform/ui/widgets/ToggleButton.h"
+#include "platform/ui/widgets/WebButton.h"
+#include "tests/support/FakeGraphicsHost.h"
+#include "tests/support/gl/GLDriver.h"
+#include "tests/support/gl/GLReadBack.h"
+#include "tests/support/lobby/QuorTestFields.h"
+#include "tests/support/lobby/QuorTestMessage.h"
+#include "tests/support/lobby/QuorTestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+constexpr int W = 800;
+constexpr int H = 480;
+namespace fs = std::filesystem;
+using H_ = CQuorMenuState::Handlers;
+using QuorTestFields::IntOf;
+using QuorTestFields::IntsOf;
+
+enum Tags {
+    kTagMatchRequest = 7,
+    kTagMatchWithdraw = 9,
+    kTagPlayerList = 19,
+    kTagFollow = 21,
+    kTagChallengeRequest = 38,
+    kTagChallenge = 39,
+    kTagChallengeAnswer = 40,
+    kTagBlock = 76,
+};
+constexpr int kListedPlayers = 80;
+constexpr int kFirstListedId = 5000;
+
+std::string Scratch()
+{
+    const char* s = std::getenv("THORNET_SCRATCH");
+    return s ? s : ".";
+}
+
+std::string MakeFolder(int port)
+{
+    const fs::path folder = fs::path(Scratch()) / "exe";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const auto& entry : fs::directory_iterator(fs::path(THORNET_BINARY_DIR) / "bin"))
+        if (entry.path().extension() == ".tvp")
+            fs::create_symlink(entry.path(), folder / entry.path().filename());
+    std::ofstream(folder / "settings.txt")
+        << "[GRAPHICS]\nresx=800\nresy=480\nfullscreen=0\n\n[NETWORK]\nserver=\"127.0.0.1\"\nport="
+        << port << "\n";
+    return folder.string();
+}
+
+FakeGraphicsHost& Host()
+{
+    static FakeGraphicsHost host;
+    return host;
+}
+
+void SavePng(const std::vector<uint32_t>& pixels, const std::string& name)
+{
+    CTorvelSurface s;
+    TorvelSurfaceDesc desc{W, H, 0, 6, 0, 0};
+    if (s.Create(&Host(), &desc) != 1) return;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) s.SetPixel(x, y, pixels[static_cast<size_t>(y) * W + x]);
+    s.SaveImage(CTorvelString((Scratch() + "/" + name).c_str()));
+    s.Destroy();
+}
+
+// A small avatar picture as the server would send it.
+std::string AvatarPng(uint32_t colour)
+{
+    CTorvelSurface s;
+    TorvelSurfaceDesc desc{16, 16, 0, 6, 0, 0};
+    if (s.Create(&Host(), &desc) != 1) return "";
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) s.SetPixel(x, y, colour);
+    const std::string path = Scratch() + "/avatar.png";
+    s.SaveImage(CTorvelString(path.c_str()));
+    s.Destroy();
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Narrow(const CTorvelString& text)
+{
+    char narrow[512] = {};
+    text.ToNarrow(narrow, sizeof narrow);
+    return narrow;
+}
+
+std::string TextIn(CWidget* parent, const char* name)
+{
+    CTextWidget* text =
+        CTextWidget::Cast(parent ? parent->FindChild(CTorvelString(name), -1) : nullptr);
+    return text ? Narrow(text->GetText()) : "(none)";
+}
+
+class CCaptureApplication : public CQuorHallixApplication {
+public:
+    void Render() override
+    {
+        CQuorHallixApplication::Render();
+        if (m_capture) m_frame = ReadBackFrame(W, H);
+    }
+    int m_capture = 0;
+    std::vector<uint32_t> m_frame;
+};
+
+class CCountingGame : public CStandInGame {
+public:
+    void MatchRequestFailed() override { ++failed; }
+    int failed = 0;
+};
+
+class PlayersDisplay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("THORNET_SCRATCH")) GTEST_SKIP() << "run through ctest";
+        ASSERT_TRUE(server.Start()) << server.LastError();
+        server.SetPlayerGroups({"Online", "Everyone"});
+        for (int i = 0; i < kListedPlayers; ++i) {
+            CQuorTestServer::ListedPlayer p;
+            p.id = kFirstListedId + i;
+            p.name = "Player" + std::to_string(i);
+            p.location = "Town" + std::to_string(i);
+            p.comment = "Comment " + std::to_string(i);
+            p.group = 1;
+            p.wins = i;
+            p.ties = 1;
+            p.losses = 2;
+            p.followers = i;
+            p.followers2 = 7;
+            server.AddListedPlayer(p);
+        }
+        fs::remove_all(fs::path(Scratch()) / ".Thornet");
+        app = new CCaptureApplication;
+        app->SetExeFolder(CTorvelString(MakeFolder(server.LobbyPort()).c_str()));
+        app->SetMenuMaker(&menus);
+        app->SetSessionMaker(&sessions);
+        game = new CCountingGame;
+        ASSERT_EQ(TE_OK, app->Start(0, W, H, game));
+        KeepGLDriverLoaded();
+        LogInAsGuest();
+    }
+    void TearDown() override
+    {
+        if (!app) return;
+        app->Close();
+        delete app;
+    }
+
+    CQuorMenuState* Menu() { return dynamic_cast<CQuorMenuState*>(app->GetMenuState()); }
+    CQuorNetworkSession* Session() { return Menu() ? Menu()->GetSession() : nullptr; }
+    std::string Page()
+    {
+        CQuorMenuState* menu = Menu();
+        CWidget* page =
+            menu && menu->GetPageView() ? menu->GetPageView()->GetCurrentPage() : nullptr;
+        return page ? Narrow(page->GetName()) : "";
+    }
+    bool Run(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 2000; ++i) {
+            app->ResetIdleTimer();
+            app->Tick();
+            server.Poll(0);
+            if (done()) return true;
+            TorvelSleep(10);
+        }
+        return false;
+    }
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            app->ResetIdleTimer();
+            app->Tick();
+            server.Poll(0);
+            TorvelSleep(10);
+        }
+    }
+    // Lets the replies of what was just sent arrive.
+    void Settle() { Frames(30); }
+    // Lets what was just sent reach the server, without running the menu's clock.
+    void Drain()
+    {
+        for (int i = 0; i < 30; ++i) server.Poll(10);
+    }
+    void Capture(const std::string& name)
+    {
+        app->m_capture = 1;
+        app->Tick();
+        app->m_capture = 0;
+        SavePng(app->m_frame, name);
+    }
+    void LogInAsGuest()
+    {
+        CWidget* guest = nullptr;
+        ASSERT_TRUE(Run([&] {
+            CQuorMenuState* menu = Menu();
+            guest = menu ? menu->Find("//loginscreen_choices//guest_login_button") : nullptr;
+            return Page() == "loginscreen_root" && guest && !menu->IsLoading();
+        }));
+        Handlers("guest_login", guest);
+        ASSERT_TRUE(Run([&] { return Menu()->IsLoggedIn() && !Menu()->IsLoading(); }));
+        Toasts();
+    }
+    int Handlers(const char* action, CWidget* sender) { return H_::Run(Menu(), action, sender); }
+    // Every toast shown since the last call, in order.
+    std::vector<CQuorToastNotification::Entry> Toasts()
+    {
+        std::vector<CQuorToastNotification::Entry> out;
+        CQuorToastNotification* toast = app->GetToast();
+        for (int i = 0; toast && toast->IsShowing() && i < 100; ++i) {
+            out.push_back(toast->GetCurrent());
+            toast->Update(100.0f);
+        }
+        return out;
+    }
+    std::string Text(int number) { return Narrow(Menu()->LanguageText(number)); }
+    std::string Formatted(int number, const char* name)
+    {
+        return Narrow(app->GetLanguage()->Format(number, {CTorvelString(name)}));
+    }
+    CInfiniteList* List(int follow) { return Menu()->GetPlayerList(follow); }
+    CWidget* Item(int follow, int index)
+    {
+        CQuorItemWidgetMap& items = Menu()->GetPlayerItems(follow);
+        const int at = items.Find(index);
+        return at < 0 ? nullptr : items.GetAt(at).value;
+    }
+    const CQuorPlayerListItem* Record(CWidget* item)
+    {
+        return item ? reinterpret_cast<const CQuorPlayerListItem*>(item->GetUserData()) : nullptr;
+    }
+    CWidget* In(CWidget* item, const char* name)
+    {
+        return item ? item->FindChild(CTorvelString(name), -1) : nullptr;
+    }
+    // Opens the players page and waits until the global list shows its first player.
+    void OpenPlayers()
+    {
+        Menu()->ShowPage(CTorvelString("players_root"), 1);
+        Handlers("show_players_root", nullptr);
+        ASSERT_TRUE(Run([&] { return Record(Item(0, 0)) != nullptr; })) << Page();
+        Settle();
+    }
+    std::map<int, std::string> LastOf(int tag)
+    {
+        const std::vector<std::string> all = server.ReceivedOf(tag);
+        return all.empty() ? std::map<int, std::string>() : CQuorTestServer::FieldsOf(all.back());
+    }
+
+    CQuorTestServer server;
+    CQuorSessionBridge sessions;
+    CQuorMenuState::Maker menus{&sessions};
+    CCaptureApplication* app = nullptr;
+    CCountingGame* game = nullptr;
+};
+} // namespace
+
+TEST_F(PlayersDisplay, TheGlobalListShowsItsGroupsAndLoadsBatchesWhileScrolling)
+{
+    const std::string avatar = AvatarPng(0xff20c040);
+    ASSERT_FALSE(avatar.empty());
+    server.SetAvatar(kFirstListedId, avatar);
+    OpenPlayers();
+    CQuorMenuState* menu = Menu();
+    EXPECT_EQ(CQuorMenuState::kModeGlobal, CQuorMenuState::PlayerListMode);
+    const std::vector<std::string> requests = server.ReceivedOf(kTagPlayerList);
+    ASSERT_GE(requests.size(), 2u);
+    // The group request first, then the batch the list asked for.
+    EXPECT_EQ(-1, IntOf(CQuorTestServer::FieldsOf(requests[0]), 1));
+    EXPECT_EQ(0, IntOf(CQuorTestServer::FieldsOf(requests[1]), 1));
+    CInfiniteList* list = List(0);
+    ASSERT_NE(nullptr, list);
+    EXPECT_TRUE(list->GetDrawEnabled());
+    EXPECT_EQ(kListedPlayers + 1, list->GetItemCount()) << "one header and the players";
+    CWidget* header = list->FindChild(CTorvelString("group"), 1);
+    EXPECT_EQ("Everyone", TextIn(header, "label"));
+    CWidget* page = menu->Find("//players_root//global_page");
+    EXPECT_FALSE(In(page, "loading")->IsVisible());
+    EXPECT_FALSE(In(page, "no_results")->IsVisible());
+
+    // The first player's figures and avatar.
+    CWidget* first = Item(0, 0);
+    EXPECT_EQ("Player0", TextIn(In(first, "list_item_small"), "player_name"));
+    EXPECT_EQ("0/7", TextIn(first, "player_followers"));
+    EXPECT_EQ("Town0", TextIn(first, "player_location"));
+    CImageWidget* picture = CImageWidget::Cast(In(first, "player_avatar"));
+    ASSERT_NE(nullptr, picture);
+    CTorvelSurface* cached = app->FindSurface(CTorvelString("player_avatar_icon_5000"));
+    ASSERT_NE(nullptr, cached) << "the avatar was decoded and cached";
+    EXPECT_EQ(cached, picture->GetImage());
+    EXPECT_EQ(cached, CImageWidget::Cast(In(first, "player_avatar_small"))->GetImage());
+    app->ReleaseSurface(&cached);
+    Capture("players_global.png");
+
+    // Scrolling far down recycles items; every item then reports its own player.
+    const size_t before = server.ReceivedOf(kTagPlayerList).size();
+    for (int step = 0; step < 12; ++step) {
+        list->ScrollTo(0, list->GetScrollY() + list->GetHeight(), 0.0f);
+        Frames(5);
+    }
+    Settle();
+    const std::vector<std::string> later = server.ReceivedOf(kTagPlayerList);
+    ASSERT_GT(later.size(), before) << "batches were asked for while scrolling";
+    EXPECT_GT(IntOf(CQuorTestServer::FieldsOf(later.back()), 1), 0);
+    CQuorItemWidgetMap& items = menu->GetPlayerItems(0);
+    ASSERT_GT(items.Size(), 0);
+    EXPECT_GT(items.GetAt(0).key, 0) << "the first players were dropped";
+    CWebButton* pattern = CWebButton::Cast(In(list->GetItemTemplate(), "button-report"));
+    ASSERT_NE(nullptr, pattern);
+    int checked = 0;
+    for (int i = 0; i < items.Size(); ++i) {
+        CWidget* item = items.GetAt(i).value;
+        const CQuorPlayerListItem* record = Record(item);
+        if (!record) continue;
+        EXPECT_EQ(kFirstListedId + items.GetAt(i).key, record->id);
+        std::string url = Narrow(pattern->GetURL());
+        url.replace(url.find("PLAYER_ID"), 9, std::to_string(record->id));
+        EXPECT_EQ(url, Narrow(CWebButton::Cast(In(item, "button-report"))->GetURL()));
+        ++checked;
+    }
+    EXPECT_GT(checked, 10);
+    Capture("players_scrolled.png");
+}
+
+TEST_F(PlayersDisplay, ResultFiguresAreCutPercentagesOfAllGames)
+{
+    OpenPlayers();
+    CWidget* item = Item(0, 0);
+    ASSERT_NE(nullptr, Record(item));
+    const struct {
+        int wins, ties, losses;
+        const char* percents[3];
+    } cases[] = {
+        {2, 1, 0, {"66", "33", "0"}},
+        {0, 0, 0, {"0", "0", "0"}},
+        {1, 1, 1, {"33", "33", "33"}},
+        {2147483647, 2147483647, 1, {"49", "49", "0"}},
+    };
+    for (const auto& c : cases) {
+        CQuorPlayerListItem* record = reinterpret_cast<CQuorPlayerListItem*>(item->GetUserData());
+        record->wins = c.wins;
+        record->ties = c.ties;
+        record->losses = c.losses;
+        Menu()->FillPlayerItem(item);
+        EXPECT_EQ(std::to_string(c.wins), TextIn(item, "player_wins"));
+        EXPECT_EQ(c.percents[0], TextIn(item, "player_wins_percent")) << c.wins;
+        EXPECT_EQ(c.percents[1], TextIn(item, "my_ties_percent")) << c.wins;
+        EXPECT_EQ(c.percents[2], TextIn(item, "my_losses_percent")) << c.wins;
+    }
+}
+
+TEST_F(PlayersDisplay, ASearchWithoutPlayersShowsNoResultsAndTheFollowListOnlyFollowed)
+{
+    OpenPlayers();
+    CQuorMenuState* menu = Menu();
+    CTextWidget* field = CTextWidget::Cast(menu->Find("//players_root//search_text"));
+    ASSERT_NE(nullptr, field);
+    field->SetText(CTorvelString("nobody"));
+    Handlers("filter_players", nullptr);
+    CWidget* page = menu->Find("//players_root//global_page");
+    EXPECT_TRUE(In(page, "loading")->IsVisible());
+    EXPECT_FALSE(List(0)->GetDrawEnabled()) << "a new search hides the old list";
+    ASSERT_TRUE(Run([&] { return In(page, "no_results")->IsVisible(); }));
+    EXPECT_FALSE(In(page, "loading")->IsVisible());
+    EXPECT_EQ("nobody", Narrow(menu->GetPlayerSearch()));
+    Capture("players_no_results.png");
+
+    // A search text finds the names holding it.
+    field->SetText(CTorvelString("player7"));
+    Handlers("filter_players", nullptr);
+    ASSERT_TRUE(Run([&] { return Record(Item(0, 0)) != nullptr; }));
+    EXPECT_EQ("Player7", Narrow(Record(Item(0, 0))->name));
+    EXPECT_EQ(12, List(0)->GetItemCount()) << "Player7 and Player70-79 under one header";
+
+    // Follow two players from the global list, then the follow list shows just them.
+    Handlers("show_playerlist_items", nullptr);
+    EXPECT_TRUE(Narrow(field->GetText()).empty()) << "switching lists empties the search";
+    ASSERT_TRUE(Run([&] { return Record(Item(0, 3)) != nullptr; }));
+    Settle();
+    Toasts();
+    for (int index : {1, 3}) {
+        CWidget* item = Item(0, index);
+        EXPECT_TRUE(In(item, "button_follow")->IsVisible());
+        Handlers("follow", In(item, "button_follow"));
+        EXPECT_FALSE(In(item, "button_follow")->IsVisible());
+        EXPECT_TRUE(In(item, "button_unfollow")->IsVisible());
+        EXPECT_TRUE(In(item, "button_gift")->IsVisible());
+    }
+    Settle();
+    EXPECT_TRUE(server.Follows(Session()->GetOwnPlayerId(), kFirstListedId + 1));
+    EXPECT_TRUE(server.Follows(Session()->GetOwnPlayerId(), kFirstListedId + 3));
+    const std::vector<CQuorToastNotification::Entry> toasts = Toasts();
+    ASSERT_EQ(2u, toasts.size());
+    EXPECT_EQ(Formatted(38, "Player1"), Narrow(toasts[0].text));
+    EXPECT_EQ(Formatted(38, "Player3"), Narrow(toasts[1].text));
+
+    // As the follow tab does: its page, then its list.
+    CPageView::Cast(menu->Find("//players_root//players_content_root"))
+        ->Navigate(CTorvelString("follow_page"));
+    Handlers("show_follow_items", nullptr);
+    EXPECT_EQ(CQuorMenuState::kModeFollow, CQuorMenuState::PlayerListMode);
+    ASSERT_TRUE(Run([&] { return Record(Item(1, 1)) != nullptr; }));
+    EXPECT_EQ(3, List(1)->GetItemCount());
+    EXPECT_EQ(kFirstListedId + 1, Record(Item(1, 0))->id);
+    EXPECT_EQ(kFirstListedId + 3, Record(Item(1, 1))->id);
+    EXPECT_EQ(0, List(0)->GetItemCount()) << "the global list stays reset";
+    EXPECT_TRUE(In(Item(1, 0), "button_unfollow")->IsVisible());
+
+    // Unfollow and block from the follow list.
+    CWidget* item = Item(1, 0);
+    Handlers("unfollow", In(item, "button_unfollow"));
+    CToggleButton* block = CToggleButton::Cast(In(item, "button_block"));
+    ASSERT_NE(nullptr, block);
+    block->SetState(1);
+    EXPECT_EQ(1, Handlers("block", block));
+    Settle();
+    EXPECT_FALSE(server.Follows(Session()->GetOwnPlayerId(), kFirstListedId + 1));
+    EXPECT_TRUE(server.Blocks(Session()->GetOwnPlayerId(), kFirstListedId + 1));
+    const std::vector<CQuorToastNotification::Entry> more = Toasts();
+    ASSERT_EQ(2u, more.size());
+    EXPECT_EQ(Formatted(39, "Player1"), Narrow(more[0].text));
+    EXPECT_EQ(Formatted(40, "Player1"), Narrow(more[1].text));
+    EXPECT_EQ(0, Handlers("block", In(item, "button_unfollow"))) << "not a toggle";
+
+    // A dropped follow item keeps its state.
+    Handlers("unload_follow_item", item);
+    EXPECT_EQ(nullptr, Record(item));
+    EXPECT_TRUE(item->IsEnabled());
+    EXPECT_EQ(0, Handlers("block", block)) << "an item without a record";
+}
+
+TEST_F(PlayersDisplay, RepliesForItemsNotLoadedAndTheOwnPlayerChangeNothing)
+{
+    OpenPlayers();
+    CQuorMenuState* menu = Menu();
+    const int loaded = menu->GetPlayerItems(0).Size();
+    CQuorPlayerListItem stranger;
+    stranger.id = 77;
+    stranger.name = CTorvelString("Stranger");
+    menu->OnPlayerListReply(0, 100000, 80, nullptr, &stranger, nullptr, 0);
+    menu->OnPlayerListReply(0, -5, 80, nullptr, &stranger, nullptr, 0);
+    const std::string bytes = AvatarPng(0xffff0000);
+    menu->OnPlayerListReply(0, 77, 0, nullptr, nullptr, bytes.data(), (int)bytes.size());
+    menu->OnPlayerListReply(0, kFirstListedId + 2, 0, nullptr, nullptr, nullptr, 0);
+    EXPECT_EQ(loaded, menu->GetPlayerItems(0).Size()) << "no entry was made";
+    EXPECT_EQ(kListedPlayers + 1, List(0)->GetItemCount()) << "an empty avatar empties nothing";
+    CTorvelSurface* none = app->FindSurface(CTorvelString("player_avatar_icon_77"));
+    EXPECT_EQ(nullptr, none);
+
+    // Hostile texts from the server are shown as typed.
+    CQuorPlayerListItem hostile = *Record(Item(0, 0));
+    hostile.name = CTorvelString("$COLOR=0xff0000%s%d%n");
+    menu->OnPlayerListReply(0, 0, 80, nullptr, &hostile, nullptr, 0);
+    CTextWidget* name = CTextWidget::Cast(In(In(Item(0, 0), "list_item_big"), "player_name"));
+    EXPECT_EQ("$COLOR=0xff0000%s%d%n", Narrow(name->GetText()));
+    EXPECT_TRUE(name->GetTextFlags() & TE_TEXT_NO_COLOR_CODES);
+    Toasts();
+    Handlers("follow", In(Item(0, 0), "button_follow"));
+    const std::vector<CQuorToastNotification::Entry> toasts = Toasts();
+    ASSERT_EQ(1u, toasts.size());
+    EXPECT_EQ(Formatted(38, "$COLOR=0xff0000%s%d%n"), Narrow(toasts[0].text));
+
+    // Following oneself sends nothing.
+    Settle();
+    const int follows = server.Received(kTagFollow);
+    CQuorPlayerListItem* own = reinterpret_cast<CQuorPlayerListItem*>(Item(0, 1)->GetUserData());
+    own->id = Session()->GetOwnPlayerId();
+    Handlers("follow", In(Item(0, 1), "button_follow"));
+    Settle();
+    EXPECT_EQ(follows, server.Received(kTagFollow));
+}
+
+TEST_F(PlayersDisplay, ExpandingBelowAnOpenItemScrollsByTheHeightTheUpperOneLost)
+{
+    OpenPlayers();
+    CQuorMenuState* menu = Menu();
+    CInfiniteList* list = List(0);
+    CExpandable* upper = CExpandable::Cast(Item(0, 1));
+    ASSERT_NE(nullptr, upper);
+    Handlers("expand_list_item", upper);
+    EXPECT_EQ(upper, menu->GetExpandedItem());
+    EXPECT_EQ(1, upper->GetState());
+    menu->Update(1.0f);
+    EXPECT_TRUE(In(upper, "list_item_big")->IsVisible());
+    EXPECT_FALSE(In(upper, "list_item_small")->IsVisible());
+
+    // An item below the view: the upper one closes and the scroll target is corrected.
+    CExpandable* lower = nullptr;
+    for (int i = 2; i < 40 && !lower; ++i) {
+        CExpandable* item = CExpandable::Cast(Item(0, i));
+        if (item && item->GetRect().top > list->GetScrollY() + list->GetHeight()) lower = item;
+    }
+    ASSERT_NE(nullptr, lower);
+    const int shift = upper->GetStateHeight(0) - upper->GetCurrentHeight();
+    const int y = lower->GetRect().top;
+    const int h = lower->GetStateHeight(1);
+    Handlers("expand_list_item", lower);
+    EXPECT_EQ(0, upper->GetState());
+    EXPECT_EQ(lower, menu->GetExpandedItem());
+    menu->Update(1.0f);
+    EXPECT_EQ(shift + y + h - list->GetHeight() - list->GetBorder(3), list->GetScrollY());
+    EXPECT_TRUE(In(lower, "list_item_big")->IsVisible());
+    EXPECT_TRUE(In(upper, "list_item_small")->IsVisible());
+
+    // Details go 1 -> 2 -> 1; the extra buttons show in state 2 only.
+    Handlers("player_details", In(lower, "button_more"));
+    EXPECT_EQ(2, lower->GetState());
+    menu->Update(1.0f);
+    Handlers("player_details", In(lower, "button_more"));
+    EXPECT_EQ(1, lower->GetState());
+    EXPECT_EQ(1, Handlers("expand_nastybuttons", nullptr));
+    EXPECT_EQ(2, lower->GetState());
+    EXPECT_TRUE(In(lower, "playerlist-item-nasty-buttons")->IsVisible());
+    menu->Update(1.0f);
+    Capture("players_expanded.png");
+    Handlers("expand_nastybuttons", nullptr);
+    menu->Update(1.0f);
+    EXPECT_FALSE(In(lower, "playerlist-item-nasty-buttons")->IsVisible());
+
+    // A dropped global item is forgotten, loses its record and is disabled.
+    Handlers("unload_playerlist_item", lower);
+    EXPECT_EQ(nullptr, menu->GetExpandedItem());
+    EXPECT_EQ(nullptr, Record(lower));
+    EXPECT_FALSE(lower->IsEnabled());
+    for (int i = 0; i < menu->GetPlayerItems(0).Size(); ++i)
+        EXPECT_NE(lower, menu->GetPlayerItems(0).GetAt(i).value);
+}
+
+TEST_F(PlayersDisplay, ChallengesTimeOutOnTheMenusClock)
+{
+    OpenPlayers();
+    CQuorMenuState* menu = Menu();
+    const int own = Session()->GetOwnPlayerId();
+    struct Case {
+        const char* name;
+        bool openFirst; // an open challenge runs when the players are chosen
+        int chosen[2];  // list indexes, -1 for none
+        float timeout;
+        int withdraws;  // 9 sent at the time-out
+        int ownAnswers; // own-id 40 sent at the time-out
+        const char* pageAfter;
+    } cases[] = {
+        {"any opponent", false, {-1, -1}, 30.0f, 1, 0, "players_root"},
+        {"chosen after an open one", true, {3, -1}, 20.0f, 1, 1, "players_root"},
+        {"two chosen players", false, {2, 4}, 20.0f, 0, 1, "players_root"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Handlers("show_playerlist_items", nullptr);
+        ASSERT_TRUE(Run([&] { return Record(Item(0, 4)) != nullptr; }));
+        Settle();
+        Toasts();
+        const int requests = server.Received(kTagChallengeRequest);
+        const int withdrawals = server.Received(kTagMatchWithdraw);
+        const int answers = server.Received(kTagChallengeAnswer);
+        if (c.openFirst)
+            Handlers("send_challenge", menu->Find("//players_root//any_player_button"));
+        std::vector<int> expected;
+        for (int index : c.chosen) {
+            if (index < 0) continue;
+            if (Page() == "challenge_waiting")
+                menu->GetPageView()->Navigate(CTorvelString(":back"));
+            Handlers("send_challenge", In(Item(0, index), "button_challenge"));
+            // Pressing twice names the player once.
+            if (Page() == "challenge_waiting")
+                menu->GetPageView()->Navigate(CTorvelString(":back"));
+            Handlers("send_challenge", In(Item(0, index), "button_challenge"));
+            expected.push_back(kFirstListedId + index);
+        }
+        if (expected.empty())
+            Handlers("send_challenge", menu->Find("//players_root//any_player_button"));
+        EXPECT_FLOAT_EQ(c.timeout, menu->GetChallengeTimer());
+        Drain();
+        if (expected.empty()) {
+            EXPECT_EQ("players_root", Page());
+            EXPECT_GT(server.Received(kTagMatchRequest), 0);
+            const std::vector<CQuorToastNotification::Entry> toasts = Toasts();
+            ASSERT_EQ(1u, toasts.size());
+            EXPECT_EQ(Text(241), Narrow(toasts[0].text));
+            EXPECT_NE(Text(3), Text(241));
+        } else {
+            EXPECT_EQ("challenge_waiting", Page());
+            EXPECT_EQ(own, menu->GetChallengeId());
+            const std::vector<std::string> sent = server.ReceivedOf(kTagChallengeRequest);
+            ASSERT_GT((int)sent.size(), requests);
+            EXPECT_EQ(expected, IntsOf(CQuorTestServer::FieldsOf(sent.back())[1]));
+            if (c.chosen[1] >= 0) Capture("challenge_waiting.png");
+        }
+        menu->Update(menu->GetChallengeTimer() - 0.1f);
+        Drain();
+        EXPECT_EQ(withdrawals, server.Received(kTagMatchWithdraw)) << "nothing before the time";
+        EXPECT_EQ(answers, server.Received(kTagChallengeAnswer));
+        menu->Update(0.2f);
+        Drain();
+        EXPECT_EQ(withdrawals + c.withdraws, server.Received(kTagMatchWithdraw));
+        EXPECT_EQ(answers + c.ownAnswers, server.Received(kTagChallengeAnswer));
+        if (c.ownAnswers) {
+            const std::map<int, std::string> answer = LastOf(kTagChallengeAnswer);
+            EXPECT_EQ(0, IntOf(answer, 0));
+            EXPECT_EQ(own, IntOf(answer, 3));
+        }
+        EXPECT_EQ(c.pageAfter, Page());
+    }
+}
+
+TEST_F(PlayersDisplay, AnswersToOwnChallengesByCode)
+{
+    OpenPlayers();
+    CQuorMenuState* menu = Menu();
+    const int own = Session()->GetOwnPlayerId();
+    const struct {
+        bool fromOwn;
+        int code;
+        int text; // the status message's number, 0 for none
+        int failed;
+    } cases[] = {
+        {false, 0, 5, 0}, {false, 1, 0, 0}, {false, 2, 6, 0}, {false, 3, 7, 0}, {false, 9, 0, 1},
+        {true, 0, 0, 1},  {true, 1, 0, 0},  {true, 2, 4, 1},  {true, 3, 0, 1},  {true, -4, 0, 1},
+    };
+    Toasts();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fromOwn) + " code " + std::to_string(c.code));
+        menu->ShowPage(CTorvelString("challenge_waiting"), 1);
+        const int failedBefore = game->failed;
+        menu->OnChallengeAnswer(c.fromOwn ? own : kFirstListedId, CTorvelString("Bob"),
+                                CTorvelString(), c.code);
+        EXPECT_EQ("players_root", Page()) << "the challenge pages are left";
+        EXPECT_EQ(failedBefore + c.failed, game->failed);
+        const std::vector<CQuorToastNotification::Entry> toasts = Toasts();
+        if (!c.text) {
+            EXPECT_TRUE(toasts.empty());
+            continue;
+        }
+        ASSERT_EQ(1u, toasts.size());
+        EXPECT_EQ(c.text == 5 ? Formatted(5, "Bob") : Text(c.text), Narrow(toasts[0].text));
+    }
+}
+
+TEST_F(PlayersDisplay, AReceivedChallengeToastsOpensItsPageAndIsAnswered)
+{
+    CQuorMenuState* menu = Menu();
+    const int challenger = 4242;
+    auto challenge = [&](const std::string& name) {
+        server.SendRaw(CQuorTestMessage()
+                           .Int(0, 0)
+                           .Int(1, challenger)
+                           .Str(2, name)
+                           .Str(3, "")
+                           .Int(4, 3)
+                           .Int(5, 1250)
+                           .Message(kTagChallenge));
+        Settle();
+    };
+    challenge("Carol");
+    const std::vector<CQuorToastNotification::Entry> toasts = Toasts();
+    ASSERT_EQ(1u, toasts.size());
+    EXPECT_EQ(Formatted(37, "Carol"), Narrow(toasts[0].text));
+    EXPECT_EQ(CQuorToastNotification::kChallengeReceived, toasts[0].kind);
+    EXPECT_FLOAT_EQ(20.0f, toasts[0].seconds);
+    EXPECT_EQ(challenger, menu->GetChallengeId());
+    EXPECT_NE("challenge_received", Page()) << "the toast opens the page, not the message";
+    CWidget* page = menu->Find("//challenge_received");
+    EXPECT_EQ("Carol", TextIn(page, "player_name"));
+    EXPECT_EQ("3", TextIn(page, "player_rank"));
+    EXPECT_EQ("1250", TextIn(page, "player_score"));
+    CImageWidget* avatar = CImageWidget::Cast(In(page, "player_avatar"));
+    CTorvelSurface* placeholder = app->FindSurface(CTorvelString("avatar-icon.png"));
+    EXPECT_EQ(placeholder, avatar->GetImage());
+    app->ReleaseSurface(&placeholder);
+
+    // The challenger's picture replaces the placeholder; damaged bytes keep it.
+    const std::string bytes = AvatarPng(0xff3060ff);
+    menu->OnChallengerAvatar(challenger, "not a picture", 13);
+    EXPECT_NE(nullptr, avatar->GetImage());
+    menu->OnChallengerAvatar(challenger, bytes.data(), (int)bytes.size());
+    CTorvelSurface* picture = app->FindSurface(CTorvelString("player_avatar_icon_4242"));
+    ASSERT_NE(nullptr, picture);
+    EXPECT_EQ(picture, avatar->GetImage());
+    app->ReleaseSurface(&picture);
+
+    menu->ShowPage(CTorvelString("challenge_received"), 1);
+    Frames(40);
+    Capture("challenge_received.png");
+    Handlers("accept_challenge", nullptr);
+    Settle();
+    std::map<int, std::string> answer = LastOf(kTagChallengeAnswer);
+    EXPECT_EQ(1, IntOf(answer, 0));
+    EXPECT_EQ(challenger, IntOf(answer, 3));
+
+    // A hostile name is shown as typed and grows nothing; rejecting answers 0.
+    challenge("%s%s%d%n$COLOR=0xff00ff00");
+    const std::vector<CQuorToastNotification::Entry> hostile = Toasts();
+    ASSERT_EQ(1u, hostile.size());
+    EXPECT_EQ(Formatted(37, "%s%s%d%n$COLOR=0xff00ff00"), Narrow(hostile[0].text));
+    Handlers("reject_challenge", nullptr);
+    Settle();
+    answer = LastOf(kTagChallengeAnswer);
+    EXPECT_EQ(0, IntOf(answer, 0));
+    EXPECT_EQ(challenger, IntOf(answer, 3));
+
+    // With challenges switched off nothing reaches the page.
+    app->SetNotificationFilter(app->GetNotificationFilter() | 4);
+    challenge("Erin");
+    EXPECT_TRUE(Toasts().empty());
+    EXPECT_EQ("%s%s%d%n$COLOR=0xff00ff00", TextIn(page, "player_name"));
+}

@@ -1,0 +1,171 @@
+// The test server's player lists (19 answered by 20), avatars (85), follows (21 answered
+// by 22) and blocks (76).
+#include "tests/support/lobby/QuorTestFields.h"
+#include "tests/support/lobby/QuorTestMessage.h"
+#include "tests/support/lobby/QuorTestServer.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+enum : int {
+    TAG_PLAYER_LIST = 20,
+    TAG_FOLLOW_NOTICE = 22,
+    TAG_IMAGE = 85,
+};
+enum : int {
+    kFlagFollowed = 0x10,
+    kFlagBlocked = 0x100,
+    kFollowListBits = 0xC0,
+    kFollow = 0,
+};
+using Enc = CQuorTestMessage;
+using QuorTestFields::IntOf;
+using QuorTestFields::StrOf;
+
+std::string Lower(std::string text)
+{
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+} // namespace
+
+void CQuorTestServer::AddListedPlayer(const ListedPlayer& player)
+{
+    m_listedPlayers.push_back(player);
+}
+
+bool CQuorTestServer::Follows(int follower, int target) const
+{
+    return m_follows.count({follower, target}) > 0;
+}
+
+bool CQuorTestServer::Blocks(int player, int target) const
+{
+    return m_blocks.count({player, target}) > 0;
+}
+
+std::vector<CQuorTestServer::ListedPlayer> CQuorTestServer::Directory(const Client& asker, int kind,
+                                                                      const std::string& search)
+{
+    std::vector<ListedPlayer> all;
+    for (const Client& c : m_clients)
+        if (c.fd >= 0 && !c.game && c.playerId >= 0 && c.playerId != asker.playerId) {
+            ListedPlayer p;
+            p.id = c.playerId;
+            p.name = c.name;
+            all.push_back(p);
+        }
+    all.insert(all.end(), m_listedPlayers.begin(), m_listedPlayers.end());
+    const int lastGroup = static_cast<int>(m_playerGroups.size()) - 1;
+    for (ListedPlayer& p : all) p.group = std::clamp(p.group, 0, std::max(lastGroup, 0));
+    std::stable_sort(all.begin(), all.end(), [](const ListedPlayer& a, const ListedPlayer& b) {
+        return a.group < b.group;
+    });
+    std::vector<ListedPlayer> out;
+    const std::string wanted = Lower(search);
+    for (const ListedPlayer& p : all) {
+        if (!wanted.empty() && Lower(p.name).find(wanted) == std::string::npos) continue;
+        if ((kind & kFollowListBits) && !Follows(asker.playerId, p.id)) continue;
+        out.push_back(p);
+    }
+    return out;
+}
+
+std::string CQuorTestServer::PlayerRecord(const Client& asker, const ListedPlayer& p) const
+{
+    int flags = p.flags;
+    if (Follows(asker.playerId, p.id)) flags |= kFlagFollowed;
+    if (Blocks(asker.playerId, p.id)) flags |= kFlagBlocked;
+    const std::string nested = Enc().Int(0, 0).Int(1, 0).Int(2, 0).Content();
+    // Fixed order; losses come before ties on the wire.
+    return CQuorTestMessage::Record(Enc()
+                                        .Int(0, p.id)
+                                        .Str(1, p.name)
+                                        .Str(2, "")
+                                        .Str(3, "")
+                                        .Str(4, p.location)
+                                        .Int(5, flags)
+                                        .Str(6, p.comment)
+                                        .List(7, nested)
+                                        .Int(8, p.wins)
+                                        .Int(9, p.losses)
+                                        .Int(10, p.ties)
+                                        .Int(11, p.followers)
+                                        .Int(12, p.followers2));
+}
+
+void CQuorTestServer::SendAvatars(Client& client, const std::vector<ListedPlayer>& players)
+{
+    for (const ListedPlayer& p : players) {
+        auto it = m_avatars.find(p.id);
+        if (it != m_avatars.end())
+            Send(client, Enc().Int(0, p.id).Int(1, 0).Str(2, it->second).Message(TAG_IMAGE));
+    }
+}
+
+void CQuorTestServer::SendPlayerList(Client& client, const std::map<int, std::string>& e)
+{
+    const int kind = static_cast<int>(IntOf(e, 0));
+    const int first = static_cast<int>(IntOf(e, 1, -1));
+    const int count = static_cast<int>(IntOf(e, 2));
+    const std::vector<ListedPlayer> players = Directory(client, kind, StrOf(e, 3));
+    const int total = static_cast<int>(players.size());
+    if (first < 0) {
+        std::string groups;
+        for (size_t g = 0; g < m_playerGroups.size(); ++g) {
+            const int n = static_cast<int>(
+                std::count_if(players.begin(), players.end(), [&](const ListedPlayer& p) {
+                    return p.group == static_cast<int>(g);
+                }));
+            if (n > 0)
+                groups += CQuorTestMessage::Record(Enc().Str(0, m_playerGroups[g]).Int(1, n));
+        }
+        Send(client,
+             Enc().Int(0, total).Int(1, first).Int(2, kind).List(3, "").List(4, groups).Message(
+                 TAG_PLAYER_LIST));
+        return;
+    }
+    std::vector<ListedPlayer> batch;
+    for (int i = first; i < total && i < first + count; ++i) batch.push_back(players[i]);
+    std::string records;
+    for (const ListedPlayer& p : batch) records += PlayerRecord(client, p);
+    Send(client, Enc()
+                     .Int(0, total)
+                     .Int(1, first)
+                     .Int(2, kind)
+                     .List(3, records)
+                     .List(4, "")
+                     .Message(TAG_PLAYER_LIST));
+    SendAvatars(client, batch);
+}
+
+void CQuorTestServer::ChangeFollow(Client& client, const std::map<int, std::string>& e)
+{
+    const int target = static_cast<int>(IntOf(e, 0, -1));
+    const int value = static_cast<int>(IntOf(e, 3, kFollow));
+    if (target < 0 || client.playerId < 0) return;
+    if (value == kFollow)
+        m_follows.insert({client.playerId, target});
+    else
+        m_follows.erase({client.playerId, target});
+    // The notice tells the follower the list's record changed.
+    Send(client, Enc()
+                     .Int(0, target)
+                     .Int(1, client.playerId)
+                     .Int(2, 1)
+                     .Int(3, value)
+                     .Str(4, "")
+                     .Str(5, "")
+                     .Message(TAG_FOLLOW_NOTICE));
+}
+
+void CQuorTestServer::ChangeBlock(Client& client, const std::map<int, std::string>& e)
+{
+    const int target = static_cast<int>(IntOf(e, 0, -1));
+    if (target < 0 || client.playerId < 0) return;
+    if (IntOf(e, 1))
+        m_blocks.insert({client.playerId, target});
+    else
+        m_blocks.erase({client.playerId, target});
+}

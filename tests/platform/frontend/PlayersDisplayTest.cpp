@@ -5,43 +5,25 @@
 // in the test's scratch folder.
 #include "app/StandInGame.h"
 #include "engine/graphics/TorvelSurface.h"
-#include "engine/runtime/TorvelThread.h"
-#include "engine/runtime/TorvelTypes.h"
-#include "platform/application/QuorHallixApplication.h"
 #include "platform/application/QuorLanguage.h"
-#include "platform/application/QuorSessionBridge.h"
 #include "platform/application/QuorToastNotification.h"
 #include "platform/frontend/QuorMenuHandlers.h"
-#include "platform/frontend/QuorMenuState.h"
 #include "platform/network/QuorNetworkSession.h"
 #include "platform/ui/layouts/InfiniteList.h"
-#include "platform/ui/layouts/PageView.h"
 #include "platform/ui/widgets/Expandable.h"
 #include "platform/ui/widgets/ImageWidget.h"
 #include "platform/ui/widgets/TextWidget.h"
 #include "platform/ui/widgets/ToggleButton.h"
 #include "platform/ui/widgets/WebButton.h"
-#include "tests/support/FakeGraphicsHost.h"
-#include "tests/support/gl/GLDriver.h"
-#include "tests/support/gl/GLReadBack.h"
+#include "tests/platform/frontend/MenuFixture.h"
 #include "tests/support/lobby/QuorTestFields.h"
 #include "tests/support/lobby/QuorTestMessage.h"
-#include "tests/support/lobby/QuorTestServer.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <iterator>
-#include <string>
-#include <vector>
+#include <map>
 
 namespace {
-constexpr int W = 800;
-constexpr int H = 480;
-namespace fs = std::filesystem;
+using namespace menu_fixture;
 using H_ = CQuorMenuState::Handlers;
 using QuorTestFields::IntOf;
 using QuorTestFields::IntsOf;
@@ -54,46 +36,14 @@ enum Tags {
     kTagChallengeRequest = 38,
     kTagChallenge = 39,
     kTagChallengeAnswer = 40,
-    kTagBlock = 76,
 };
 constexpr int kListedPlayers = 80;
 constexpr int kFirstListedId = 5000;
-
-std::string Scratch()
-{
-    const char* s = std::getenv("THORNET_SCRATCH");
-    return s ? s : ".";
-}
-
-std::string MakeFolder(int port)
-{
-    const fs::path folder = fs::path(Scratch()) / "exe";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    for (const auto& entry : fs::directory_iterator(fs::path(THORNET_BINARY_DIR) / "bin"))
-        if (entry.path().extension() == ".tvp")
-            fs::create_symlink(entry.path(), folder / entry.path().filename());
-    std::ofstream(folder / "settings.txt")
-        << "[GRAPHICS]\nresx=800\nresy=480\nfullscreen=0\n\n[NETWORK]\nserver=\"127.0.0.1\"\nport="
-        << port << "\n";
-    return folder.string();
-}
 
 FakeGraphicsHost& Host()
 {
     static FakeGraphicsHost host;
     return host;
-}
-
-void SavePng(const std::vector<uint32_t>& pixels, const std::string& name)
-{
-    CTorvelSurface s;
-    TorvelSurfaceDesc desc{W, H, 0, 6, 0, 0};
-    if (s.Create(&Host(), &desc) != 1) return;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) s.SetPixel(x, y, pixels[static_cast<size_t>(y) * W + x]);
-    s.SaveImage(CTorvelString((Scratch() + "/" + name).c_str()));
-    s.Destroy();
 }
 
 // A small avatar picture as the server would send it.
@@ -111,13 +61,6 @@ std::string AvatarPng(uint32_t colour)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string Narrow(const CTorvelString& text)
-{
-    char narrow[512] = {};
-    text.ToNarrow(narrow, sizeof narrow);
-    return narrow;
-}
-
 std::string TextIn(CWidget* parent, const char* name)
 {
     CTextWidget* text =
@@ -125,29 +68,17 @@ std::string TextIn(CWidget* parent, const char* name)
     return text ? Narrow(text->GetText()) : "(none)";
 }
 
-class CCaptureApplication : public CQuorHallixApplication {
-public:
-    void Render() override
-    {
-        CQuorHallixApplication::Render();
-        if (m_capture) m_frame = ReadBackFrame(W, H);
-    }
-    int m_capture = 0;
-    std::vector<uint32_t> m_frame;
-};
-
 class CCountingGame : public CStandInGame {
 public:
     void MatchRequestFailed() override { ++failed; }
     int failed = 0;
 };
 
-class PlayersDisplay : public ::testing::Test {
+class PlayersDisplay : public MenuFixture {
 protected:
+    IQuorGameState* MakeGame() override { return game = new CCountingGame; }
     void SetUp() override
     {
-        if (!std::getenv("THORNET_SCRATCH")) GTEST_SKIP() << "run through ctest";
-        ASSERT_TRUE(server.Start()) << server.LastError();
         server.SetPlayerGroups({"Online", "Everyone"});
         for (int i = 0; i < kListedPlayers; ++i) {
             CQuorTestServer::ListedPlayer p;
@@ -163,77 +94,19 @@ protected:
             p.followers2 = 7;
             server.AddListedPlayer(p);
         }
-        fs::remove_all(fs::path(Scratch()) / ".Thornet");
-        app = new CCaptureApplication;
-        app->SetExeFolder(CTorvelString(MakeFolder(server.LobbyPort()).c_str()));
-        app->SetMenuMaker(&menus);
-        app->SetSessionMaker(&sessions);
-        game = new CCountingGame;
-        ASSERT_EQ(TE_OK, app->Start(0, W, H, game));
-        KeepGLDriverLoaded();
-        LogInAsGuest();
-    }
-    void TearDown() override
-    {
+        MenuFixture::SetUp();
         if (!app) return;
-        app->Close();
-        delete app;
+        LogInAsGuest();
+        Toasts();
     }
 
-    CQuorMenuState* Menu() { return dynamic_cast<CQuorMenuState*>(app->GetMenuState()); }
     CQuorNetworkSession* Session() { return Menu() ? Menu()->GetSession() : nullptr; }
-    std::string Page()
-    {
-        CQuorMenuState* menu = Menu();
-        CWidget* page =
-            menu && menu->GetPageView() ? menu->GetPageView()->GetCurrentPage() : nullptr;
-        return page ? Narrow(page->GetName()) : "";
-    }
-    bool Run(const std::function<bool()>& done)
-    {
-        for (int i = 0; i < 2000; ++i) {
-            app->ResetIdleTimer();
-            app->Tick();
-            server.Poll(0);
-            if (done()) return true;
-            TorvelSleep(10);
-        }
-        return false;
-    }
-    void Frames(int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            app->ResetIdleTimer();
-            app->Tick();
-            server.Poll(0);
-            TorvelSleep(10);
-        }
-    }
     // Lets the replies of what was just sent arrive.
     void Settle() { Frames(30); }
     // Lets what was just sent reach the server, without running the menu's clock.
     void Drain()
     {
         for (int i = 0; i < 30; ++i) server.Poll(10);
-    }
-    void Capture(const std::string& name)
-    {
-        app->m_capture = 1;
-        app->Tick();
-        app->m_capture = 0;
-        SavePng(app->m_frame, name);
-    }
-    void LogInAsGuest()
-    {
-        CWidget* guest = nullptr;
-        ASSERT_TRUE(Run([&] {
-            CQuorMenuState* menu = Menu();
-            guest = menu ? menu->Find("//loginscreen_choices//guest_login_button") : nullptr;
-            return Page() == "loginscreen_root" && guest && !menu->IsLoading();
-        }));
-        Handlers("guest_login", guest);
-        ASSERT_TRUE(Run([&] { return Menu()->IsLoggedIn() && !Menu()->IsLoading(); }));
-        Toasts();
     }
     int Handlers(const char* action, CWidget* sender) { return H_::Run(Menu(), action, sender); }
     // Every toast shown since the last call, in order.
@@ -281,10 +154,6 @@ protected:
         return all.empty() ? std::map<int, std::string>() : CQuorTestServer::FieldsOf(all.back());
     }
 
-    CQuorTestServer server;
-    CQuorSessionBridge sessions;
-    CQuorMenuState::Maker menus{&sessions};
-    CCaptureApplication* app = nullptr;
     CCountingGame* game = nullptr;
 };
 } // namespace

@@ -634,6 +634,9 @@ TEST_F(ServerFixture, EveryLobbyRequestReachesTheServer)
 {
     LoginGuest(a);
     ASSERT_TRUE(Pump([&] { return server.Received(32) == 1; }));
+    // Only the requests are looked at: answers (a player list's, a follow's) would bring
+    // the session's own requests in between.
+    server.SetSilent(true);
     CTorvelIntArray ids;
     ids.SetAt(0, 4);
     ids.SetAt(1, 9);

@@ -18,6 +18,8 @@
 #include "tests/platform/frontend/MenuFixture.h"
 #include "tests/support/lobby/QuorTestFields.h"
 #include "tests/support/lobby/QuorTestMessage.h"
+#include "tests/support/session/FakeSessionHost.h"
+#include "tests/support/session/RecordingSessionObserver.h"
 
 #include <iterator>
 #include <map>
@@ -606,4 +608,60 @@ TEST_F(PlayersDisplay, AReceivedChallengeToastsOpensItsPageAndIsAnswered)
     challenge("Erin");
     EXPECT_TRUE(Toasts().empty());
     EXPECT_EQ("%s%s%d%n$COLOR=0xff00ff00", TextIn(page, "player_name"));
+}
+
+namespace {
+// A second player without pages: a bare session that logs in as a guest, driven as the
+// front end drives it (owned items, then GameReady once a room opens).
+struct CPeer {
+    CPeer()
+    {
+        session = new CQuorNetworkSession;
+        session->Init(&host, &rec);
+        rec.Attach(session);
+        // The shop's events carry no session.
+        rec.onEvent = [this](const std::string& line, CQuorNetworkSession*) {
+            if (line == "shopGroups 1024 0") session->RequestShopItems(1024, 100, 0);
+            if (line == "shopItems 1024 0 0") session->SendGameReady();
+        };
+    }
+    ~CPeer() { CQuorNetworkSession::Release(session); }
+    CFakeSessionHost host;
+    CRecordingSessionObserver rec;
+    CQuorNetworkSession* session = nullptr;
+};
+} // namespace
+
+TEST_F(PlayersDisplay, APlayerFoundInTheGlobalListAcceptsTheChallengeAndBothEnterTheRoom)
+{
+    CPeer peer;
+    auto pump = [&](const std::function<bool()>& done) {
+        return Run([&] {
+            peer.host.RunEngines(0.0f);
+            return done();
+        });
+    };
+    ASSERT_EQ(1, peer.session->Connect(CTorvelString("127.0.0.1"), server.LobbyPort(), &peer.rec));
+    ASSERT_TRUE(pump([&] { return peer.rec.Has("status 3"); })) << peer.rec.All();
+    ASSERT_EQ(1, peer.session->Login(CTorvelString("guest"), CTorvelString("0"), &peer.rec));
+    ASSERT_TRUE(pump([&] { return peer.rec.Count("loggedIn") == 1; })) << peer.rec.All();
+    const int peerId = peer.session->GetOwnPlayerId();
+
+    // The players online come first, under their own header.
+    OpenPlayers();
+    CWidget* item = Item(0, 0);
+    ASSERT_NE(nullptr, Record(item));
+    EXPECT_EQ(peerId, Record(item)->id);
+    EXPECT_EQ("Online", TextIn(List(0)->FindChild(CTorvelString("group"), 1), "label"));
+    Handlers("send_challenge", In(item, "button_challenge"));
+    EXPECT_EQ("challenge_waiting", Page());
+    ASSERT_TRUE(pump([&] { return peer.rec.Count("challenge ") == 1; })) << peer.rec.All();
+    EXPECT_EQ(0u, peer.rec.Last("challenge ")
+                      .find("challenge " + std::to_string(Session()->GetOwnPlayerId())));
+
+    peer.session->AnswerChallenge(Session()->GetOwnPlayerId(), 1, CTorvelString());
+    ASSERT_TRUE(pump([&] { return Menu()->IsInRoom() && Page() == "chat_root"; })) << Page();
+    EXPECT_EQ(0, game->failed) << "an accepted challenge is no failure";
+    ASSERT_TRUE(pump([&] { return peer.rec.Count("matchStarted") == 1; })) << peer.rec.All();
+    Capture("players_match_room.png");
 }

@@ -276,8 +276,7 @@ void CQuorMenuState::FillPlayerItem(CWidget* item)
     const int64_t games = static_cast<int64_t>(record->wins) + record->ties + record->losses;
     for (const auto& r : results) {
         SetNumber(big, r.count, r.value);
-        SetNumber(big, r.percent,
-                  games != 0 ? kPercent * static_cast<int64_t>(r.value) / games : 0);
+        SetNumber(big, r.percent, games > 0 ? kPercent * static_cast<int64_t>(r.value) / games : 0);
     }
 }
 

@@ -16,6 +16,7 @@ enum : int {
 enum : int {
     kFlagFollowed = 0x10,
     kFlagBlocked = 0x100,
+    kGlobalListKind = 0,
     kFollowListBits = 0xC0,
     kFollow = 0,
 };
@@ -107,6 +108,8 @@ void CQuorTestServer::SendAvatars(Client& client, const std::vector<ListedPlayer
 void CQuorTestServer::SendPlayerList(Client& client, const std::map<int, std::string>& e)
 {
     const int kind = static_cast<int>(IntOf(e, 0));
+    // Only the players page's two lists are scripted; other kinds stay unanswered.
+    if (kind != kGlobalListKind && !(kind & kFollowListBits)) return;
     const int first = static_cast<int>(IntOf(e, 1, -1));
     const int count = static_cast<int>(IntOf(e, 2));
     const std::vector<ListedPlayer> players = Directory(client, kind, StrOf(e, 3));

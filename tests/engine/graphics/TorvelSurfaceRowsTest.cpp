@@ -39,8 +39,9 @@ TEST(SurfaceRows, BlendIsTheSameForEveryAlphaAndColour)
         for (uint32_t dc = 0; dc < 256; ++dc) {
             for (uint32_t i = 0; i < 256; ++i)
                 Store(dst, i, (dc << 24) | (dc << 16) | ((255 - dc) << 8) | (dc ^ i));
-            portable = dst;
-            vector = dst;
+            // Copied into the rows already sized; GCC 12 misreads a vector assignment here.
+            std::copy(dst.begin(), dst.end(), portable.begin());
+            std::copy(dst.begin(), dst.end(), vector.begin());
             BlendPremultipliedRowPortable(portable.data(), src.data(), 256);
             BlendPremultipliedRowSse2(vector.data(), src.data(), 256);
             ASSERT_EQ(portable, vector) << "source byte " << sc << ", destination byte " << dc;
@@ -61,14 +62,15 @@ TEST(SurfaceRows, BlendIsTheSameForEveryAlphaAndColour)
 
 TEST(SurfaceRows, BlendTowardIsTheSameForEveryStrengthAndColour)
 {
-    std::vector<uint8_t> dst(256 * 4), portable, vector;
+    std::vector<uint8_t> dst(256 * 4), portable(256 * 4), vector(256 * 4);
     for (uint32_t i = 0; i < 256; ++i)
         Store(dst, i, (i << 24) | (i << 16) | ((255 - i) << 8) | (i ^ 0xA5));
     for (int a = 1; a < 256; ++a) {
         for (uint32_t c = 0; c < 256; ++c) {
             const uint32_t colour = 0xFF000000u | (c << 16) | ((c * 7 & 0xFF) << 8) | (255 - c);
-            portable = dst;
-            vector = dst;
+            // Copied into the rows already sized; GCC 12 misreads a vector assignment here.
+            std::copy(dst.begin(), dst.end(), portable.begin());
+            std::copy(dst.begin(), dst.end(), vector.begin());
             BlendTowardRowPortable(portable.data(), 256, colour, a);
             BlendTowardRowSse2(vector.data(), 256, colour, a);
             ASSERT_EQ(portable, vector) << "strength " << a << ", colour byte " << c;

@@ -171,6 +171,8 @@ void CQuorMenuState::OnChallengeAnswer(int playerId, const CTorvelString& name,
                                        const CTorvelString&, int code)
 {
     LeaveChallengePages();
+    // An accepted challenge becomes a match: its time-out must not withdraw it afterwards.
+    if (code == kAnswerAccepted) m_challengeTimer = 0.0f;
     CQuorNetworkSession* session = GetSession();
     if (!session) return;
     CQuorLanguage* language = m_application ? m_application->GetLanguage() : nullptr;

@@ -508,6 +508,26 @@ TEST_F(PlayersDisplay, ChallengesTimeOutOnTheMenusClock)
     }
 }
 
+TEST_F(PlayersDisplay, AnAcceptedChallengeIsNotWithdrawnAtItsTimeOut)
+{
+    OpenPlayers();
+    CQuorMenuState* menu = Menu();
+    Handlers("show_playerlist_items", nullptr);
+    ASSERT_TRUE(Run([&] { return Record(Item(0, 2)) != nullptr; }));
+    Settle();
+    Handlers("send_challenge", In(Item(0, 2), "button_challenge"));
+    Drain();
+    ASSERT_EQ("challenge_waiting", Page());
+    const int withdrawals = server.Received(kTagMatchWithdraw);
+    const int answers = server.Received(kTagChallengeAnswer);
+    menu->OnChallengeAnswer(kFirstListedId + 2, CTorvelString("Bob"), CTorvelString(), 1);
+    EXPECT_FLOAT_EQ(0.0f, menu->GetChallengeTimer());
+    menu->Update(25.0f);
+    Drain();
+    EXPECT_EQ(withdrawals, server.Received(kTagMatchWithdraw));
+    EXPECT_EQ(answers, server.Received(kTagChallengeAnswer));
+}
+
 TEST_F(PlayersDisplay, AnswersToOwnChallengesByCode)
 {
     OpenPlayers();

@@ -16,8 +16,9 @@
 
 namespace {
 namespace fs = std::filesystem;
-constexpr int kWidth = 800;
-constexpr int kHeight = 480;
+// A small screen: the layout scales to it and each software frame costs less.
+constexpr int kWidth = 320;
+constexpr int kHeight = 192;
 constexpr int kMaxSteps = 64;
 constexpr int kMaxText = 96;
 constexpr int kMaxItems = 6;

@@ -60,6 +60,18 @@ inline std::string MakeExeFolder(int port)
     return folder.string();
 }
 
+// How many colours a sample of the frame's pixels shows, up to 64: a blank page shows few.
+inline int DistinctColours(const std::vector<uint32_t>& pixels)
+{
+    std::vector<uint32_t> seen;
+    for (size_t i = 0; i < pixels.size() && seen.size() < 64; i += 97) {
+        bool found = false;
+        for (uint32_t c : seen) found = found || c == pixels[i];
+        if (!found) seen.push_back(pixels[i]);
+    }
+    return static_cast<int>(seen.size());
+}
+
 // Keeps the last frame drawn when asked.
 class CCaptureApplication : public CQuorHallixApplication {
 public:

@@ -25,7 +25,7 @@ constexpr int kTextAbout = 2;
 using H = CQuorMenuState::Handlers;
 } // namespace
 
-// Registration order is the layout's contract; pages not built yet answer 1 and do nothing.
+// Registration order is the layout's contract.
 const H::Entry H::kTable[] = {
     {"login_quorhallix", H::LoginQuorHallix},
     {"validate_user", H::ValidateUser},

@@ -227,6 +227,21 @@ TEST_F(PlayersDisplay, TheGlobalListShowsItsGroupsAndLoadsBatchesWhileScrolling)
     Capture("players_scrolled.png");
 }
 
+TEST_F(PlayersDisplay, AResizeOnThePlayersPageKeepsTheFollowListMode)
+{
+    OpenPlayers();
+    CQuorMenuState* menu = Menu();
+    CPageView::Cast(menu->Find("//players_root//players_content_root"))
+        ->Navigate(CTorvelString("follow_page"));
+    Handlers("show_follow_items", nullptr);
+    ASSERT_EQ(CQuorMenuState::kModeFollow, CQuorMenuState::PlayerListMode);
+    EXPECT_EQ(1, menu->OnResize(800, 480));
+    Settle();
+    EXPECT_EQ("players_root", Page());
+    EXPECT_EQ(CQuorMenuState::kModeFollow, CQuorMenuState::PlayerListMode);
+    EXPECT_NE(nullptr, menu->Find("//players_root//global_page")) << "the new tree is built";
+}
+
 TEST_F(PlayersDisplay, ResultFiguresAreCutPercentagesOfAllGames)
 {
     OpenPlayers();

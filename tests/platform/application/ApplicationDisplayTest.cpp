@@ -6,6 +6,7 @@
 #include "engine/runtime/TorvelTimer.h"
 #include "engine/runtime/TorvelTypes.h"
 #include "platform/application/QuorHallixApplication.h"
+#include "platform/application/QuorStats.h"
 #include "platform/frontend/QuorMenuState.h"
 #include "tests/support/gl/GLDriver.h"
 #include "tests/support/gl/GLReadBack.h"
@@ -157,6 +158,16 @@ public:
 TEST(ApplicationDisplay, LogoAfterASecondAndTheLoadingDialogAfterThree)
 {
     MakeDisplayPacks();
+    // An earlier start on record: a first start shows the language page, not the loading
+    // dialog this test looks for.
+    {
+        const std::string folder = std::string(std::getenv("HOME")) + "/.Thornet";
+        std::filesystem::create_directories(folder);
+        CQuorStats earlier;
+        earlier.SetPath(CTorvelString((folder + "/stats.dat").c_str()));
+        earlier.Add(CTorvelString("__Quor_TimesLaunched"))->SetInt(1);
+        ASSERT_EQ(1, earlier.Save());
+    }
     CQuorMenuState::Maker menus;
     CDisplayApplication* app = new CDisplayApplication;
     app->SetExeFolder(CTorvelString(ScratchPath("display").c_str()));

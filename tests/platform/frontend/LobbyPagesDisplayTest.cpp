@@ -4,12 +4,30 @@
 #include "platform/application/QuorToastNotification.h"
 #include "platform/application/lobby/QuorLobby.h"
 #include "platform/network/QuorChatEntry.h"
+#include "platform/ui/layouts/InfiniteList.h"
+#include "platform/ui/widgets/TextWidget.h"
+
+#include <cstdlib>
 #include "tests/platform/frontend/MenuFixture.h"
 
 using namespace menu_fixture;
 
 namespace {
+constexpr int kChatAvatarKind = 256;
+
 class LobbyPages : public MenuFixture {};
+
+// Fields each page must show filled from the server's data.
+std::vector<const char*> FilledOn(const std::string& page)
+{
+    if (page == "me_root")
+        return {"//list_me//player_name", "//list_me//player_followers",
+                "//list_me//player_wins", "//list_me//player_wins_percent",
+                "//list_me//my_ties",     "//list_me//my_losses_percent",
+                "//list_me//my_result_3", "//my_achievement_3"};
+    if (page == "players_root") return {"//playerlist_global//0//player_name"};
+    return {};
+}
 } // namespace
 
 TEST_F(LobbyPages, EveryLobbyPageOfTheLayoutIsDrawnAndKept)
@@ -36,6 +54,22 @@ TEST_F(LobbyPages, EveryLobbyPageOfTheLayoutIsDrawnAndKept)
     server.shop.coins = 1234;
     server.shop.results = {{1, 20, "Rival"}, {-1, 0, "Other"}, {0, 5, "Third"}};
     server.shop.achievements = {"First win", "Ten wins", "Shopper"};
+    server.ownRecord.wins = 20;
+    server.ownRecord.ties = 5;
+    server.ownRecord.losses = 3;
+    server.ownRecord.followers = 4;
+    server.ownRecord.followers2 = 9;
+    // Players for the players page, in two groups.
+    server.SetPlayerGroups({"Online", "Everyone"});
+    for (int i = 0; i < 8; ++i) {
+        CQuorTestServer::ListedPlayer p;
+        p.id = 6000 + i;
+        p.name = "Player" + std::to_string(i);
+        p.location = "Town";
+        p.group = i < 3 ? 0 : 1;
+        p.flags = i < 3 ? 0x1 : 0;
+        server.AddListedPlayer(p);
+    }
     LogInAsGuest();
     CQuorMenuState* menu = Menu();
     // The welcome toast goes before the pages are kept.
@@ -65,6 +99,17 @@ TEST_F(LobbyPages, EveryLobbyPageOfTheLayoutIsDrawnAndKept)
                 ASSERT_EQ(1, lobby->AddPlayer(record));
             }
             menu->OnRoomEntered();
+            // The room's players, as the answer to the page's own request brings them.
+            menu->ShowPage(CTorvelString(name), 1);
+            Frames(5);
+            const int ids[] = {session->GetOwnPlayerId(), 2001};
+            for (int i = 0; i < 2; ++i) {
+                CQuorPlayerListItem record;
+                record.id = ids[i];
+                record.name = CTorvelString(i == 0 ? "Me" : "Rival");
+                record.flags = 0x1;
+                menu->OnChatAvatarsReply(kChatAvatarKind, i, 2, &record, nullptr, 0);
+            }
             const struct {
                 int kind;
                 const char* text;
@@ -82,14 +127,98 @@ TEST_F(LobbyPages, EveryLobbyPageOfTheLayoutIsDrawnAndKept)
             }
         }
         menu->ShowPage(CTorvelString(name), 1);
+        // The players page asks for its list when its button opens it.
+        if (std::string(name) == "players_root") menu->RunAction("show_players_root", nullptr);
         // The page's transition, and the server's answers to what the page asked.
         Frames(80);
         if (std::string(name) != "loading_dialog") {
             EXPECT_EQ(name, Page());
         }
         const std::vector<uint32_t> frame = Capture(std::string("lobby_") + name + ".png");
+        for (const char* filled : FilledOn(name)) {
+            SCOPED_TRACE(filled);
+            CTextWidget* text = CTextWidget::Cast(menu->FindInPages(filled));
+            ASSERT_NE(nullptr, text);
+            EXPECT_FALSE(text->GetText().IsEmpty()) << "left empty on the page";
+        }
         EXPECT_GT(DistinctColours(frame), 8) << "the page looks blank";
         ++drawn;
     }
     EXPECT_GE(drawn, 3);
+}
+
+TEST_F(LobbyPages, AnOpenPlayerItemPushesTheItemsBelowItOutOfItsWay)
+{
+    server.SetPlayerGroups({"Online"});
+    for (int i = 0; i < 12; ++i) {
+        CQuorTestServer::ListedPlayer p;
+        p.id = 7000 + i;
+        p.name = "Player" + std::to_string(i);
+        p.location = "Town";
+        p.comment = "Hello";
+        p.wins = i;
+        p.ties = 1;
+        p.losses = 2;
+        server.AddListedPlayer(p);
+    }
+    LogInAsGuest();
+    CQuorMenuState* menu = Menu();
+    ASSERT_TRUE(Run([&] { return !app->GetToast() || !app->GetToast()->IsShowing(); }));
+    menu->ShowPage(CTorvelString("players_root"), 1);
+    menu->RunAction("show_players_root", nullptr);
+    CQuorItemWidgetMap& items = menu->GetPlayerItems(0);
+    ASSERT_TRUE(Run([&] {
+        const int at = items.Find(1);
+        return at >= 0 && items.GetAt(at).value->GetUserData() != 0;
+    }));
+    Frames(20);
+    // One item open, then one below the view: the first closes, the second opens.
+    menu->RunAction("expand_list_item", items.GetAt(items.Find(1)).value);
+    Frames(40);
+    CWidget* open = items.GetAt(items.Find(6)).value;
+    menu->RunAction("expand_list_item", open);
+    Frames(40);
+    menu->RunAction("player_details", open->FindChild(CTorvelString("button_more"), -1));
+    Frames(40);
+    CInfiniteList* list = menu->GetPlayerList(0);
+    ASSERT_NE(nullptr, list);
+    const CRect o = open->GetRect();
+    CTorvelArray<CWidget*>& children = list->GetChildren();
+    for (int i = 0; i < children.Count(); ++i) {
+        CWidget* c = children.At(i);
+        if (c == open || !c->IsVisible()) continue;
+        const CRect r = c->GetRect();
+        SCOPED_TRACE(Narrow(c->GetName()));
+        EXPECT_TRUE(r.bottom <= o.top || r.top >= o.bottom)
+            << r.top << ".." << r.bottom << " against " << o.top << ".." << o.bottom;
+    }
+    Capture("lobby_players_open_item.png");
+}
+
+// While a page covers the game the game is not drawn, so nothing of an earlier frame may
+// show through the page: a frame begun on a garish colour must come out as the page alone.
+TEST_F(LobbyPages, APageCoveringTheGameShowsNothingOfTheFrameBefore)
+{
+    LogInAsGuest();
+    CQuorMenuState* menu = Menu();
+    ASSERT_TRUE(Run([&] { return !app->GetToast() || !app->GetToast()->IsShowing(); }));
+    for (const char* name : {"settings_root", "startscreen_root"}) {
+        SCOPED_TRACE(name);
+        menu->ShowPage(CTorvelString(name), 1);
+        Frames(80);
+        const std::vector<uint32_t> page = Capture(std::string("lobby_cover_") + name + ".png");
+        ASSERT_EQ(TE_OK, app->GetGraphicsContext()->Fill(0xFFFF00FFu, nullptr));
+        const std::vector<uint32_t> over =
+            Capture(std::string("lobby_cover_over_") + name + ".png");
+        ASSERT_EQ(page.size(), over.size());
+        int differing = 0;
+        for (size_t i = 0; i < page.size(); ++i)
+            for (int shift : {0, 8, 16})
+                if (std::abs(static_cast<int>((page[i] >> shift) & 0xFF) -
+                             static_cast<int>((over[i] >> shift) & 0xFF)) > 2) {
+                    ++differing;
+                    break;
+                }
+        EXPECT_EQ(0, differing) << "pixels of the earlier frame show through";
+    }
 }

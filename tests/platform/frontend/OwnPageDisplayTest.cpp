@@ -166,14 +166,15 @@ TEST_F(OwnPage, ResultsByOutcomeAchievementsAndCoinsFillTheOwnItem)
 
 TEST_F(OwnPage, FiveTournamentNamesGiveThreeRowsThatASecondAnswerLeavesAsTheyAre)
 {
-    server.shop.scoreNames = {"Spring", "Summer", "Autumn", "Winter", "Cup"};
-    server.shop.scores = {{-1, {10, 20, 30, 40, 50}}};
     OpenOwnPage();
     CGridLayout* list = CGridLayout::Cast(ListOfScores());
     ASSERT_NE(nullptr, list);
     CWidget* item = Menu()->GetSelfItem();
+    // Measured before any scores: the own record's answer asks for them by itself.
     const int listHeight = list->GetHeight();
     const int itemHeight = item->GetHeight();
+    server.shop.scoreNames = {"Spring", "Summer", "Autumn", "Winter", "Cup"};
+    server.shop.scores = {{-1, {10, 20, 30, 40, 50}}};
     const std::vector<std::string> expected = {"me_score_Spring=10", "me_score_Summer=20",
                                                "me_score_Autumn=30", "me_score_Winter=40",
                                                "me_score_Cup=50"};

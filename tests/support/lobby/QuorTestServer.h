@@ -175,6 +175,9 @@ public:
     void SetAvatar(int playerId, const std::string& image) { m_avatars[playerId] = image; }
     bool Follows(int follower, int target) const;
     bool Blocks(int player, int target) const;
+    // Own page: the asking player's own record (list kind 32) shows these figures; its id
+    // and name are the player's.
+    ListedPlayer ownRecord;
     // The elements of a received message by number (the last of a number wins).
     static std::map<int, std::string> FieldsOf(const std::string& message);
     // The received messages of one tag, oldest first.
@@ -250,6 +253,8 @@ private:
     std::vector<ListedPlayer> Directory(const Client& asker, int kind, const std::string& search);
     std::string PlayerRecord(const Client& asker, const ListedPlayer& player) const;
     void SendAvatars(Client& client, const std::vector<ListedPlayer>& players);
+    // Own page: the own record and avatar.
+    void SendOwnRecord(Client& client, int first);
 
     // Shop, own items, own page and tournaments.
     void SendShopGroups(Client& client, int kind);

@@ -19,6 +19,7 @@ enum : int {
     kGlobalListKind = 0,
     kFollowListBits = 0xC0,
     kFollow = 0,
+    kOwnRecordKind = 32,
 };
 using Enc = CQuorTestMessage;
 using QuorTestFields::IntOf;
@@ -108,6 +109,7 @@ void CQuorTestServer::SendAvatars(Client& client, const std::vector<ListedPlayer
 void CQuorTestServer::SendPlayerList(Client& client, const std::map<int, std::string>& e)
 {
     const int kind = static_cast<int>(IntOf(e, 0));
+    if (kind == kOwnRecordKind) return SendOwnRecord(client, static_cast<int>(IntOf(e, 1, -1)));
     // Only the players page's two lists are scripted; other kinds stay unanswered.
     if (kind != kGlobalListKind && !(kind & kFollowListBits)) return;
     const int first = static_cast<int>(IntOf(e, 1, -1));

@@ -1,0 +1,31 @@
+// The test server's answer to the own page's own-record request: the group answer, then the
+// asking player's record with the own-record bit, and the own avatar when one is set.
+#include "tests/support/lobby/QuorTestMessage.h"
+#include "tests/support/lobby/QuorTestServer.h"
+
+namespace {
+enum : int {
+    TAG_PLAYER_LIST = 20,
+    kOwnRecordKind = 32,
+    kOwnRecordBit = 0x20,
+};
+using Enc = CQuorTestMessage;
+} // namespace
+
+void CQuorTestServer::SendOwnRecord(Client& client, int first)
+{
+    if (client.playerId < 0) return;
+    ListedPlayer own = ownRecord;
+    own.id = client.playerId;
+    own.name = client.name;
+    own.flags |= kOwnRecordBit;
+    const std::string records = first < 0 ? "" : PlayerRecord(client, own);
+    Send(client, Enc()
+                     .Int(0, 1)
+                     .Int(1, first)
+                     .Int(2, kOwnRecordKind)
+                     .List(3, records)
+                     .List(4, "")
+                     .Message(TAG_PLAYER_LIST));
+    if (first >= 0) SendAvatars(client, {own});
+}

@@ -106,11 +106,17 @@ void CGameState::LoadResources()
     // Missing packs leave images and sounds missing, which draw and play as nothing.
     m_app->OpenPackForScreen(CTorvelString(kGraphicsPack), nullptr, nullptr);
     m_app->OpenPack(CTorvelString(kSoundPack), 0, CQuorResourceManager::kGroupInstalled);
+    // The platform asks again after every login and every change of the player's items: a
+    // match or the help under way keeps its screens and its texts, and the main menu
+    // follows it as usual.
+    const int inGame = IsInGame();
     // Without its texts the game shows no screen; a later call may find them.
-    if (OpenLanguage() != TE_OK) return;
-    m_screensStarted = 0;
-    DeleteAllStates();
-    CreateState(KIB_STATE_MAIN_MENU);
+    if ((!inGame || !m_language) && OpenLanguage() != TE_OK) return;
+    if (!inGame) {
+        m_screensStarted = 0;
+        DeleteAllStates();
+        CreateState(KIB_STATE_MAIN_MENU);
+    }
     m_preloadEnabled = 1;
 }
 

@@ -1060,7 +1060,7 @@ TEST(ThornetPlayThrough, TheServerDroppingDuringAnOnlineMatchShowsTheDisconnecti
     }
 }
 
-TEST(ThornetPlayThrough, TheServerDroppingDuringAMatchShowsTheDisconnectionAndThenTheMenu)
+TEST(ThornetPlayThrough, TheServerDroppingDuringAMatchShowsTheDisconnectionAndPlayGoesOn)
 {
     const Layout l = ReadLayout();
     const DropPage page;
@@ -1088,18 +1088,22 @@ TEST(ThornetPlayThrough, TheServerDroppingDuringAMatchShowsTheDisconnectionAndTh
     std::this_thread::sleep_for(1500ms);
     player.Save(player.Take(), "drop_6_disconnected.png");
     EXPECT_TRUE(player.Running()) << player.Log();
-    // The server back on its port: try again and log in; the game's menu is there, the match
-    // left behind.
+    // The server back on its port: try again and log in; the match is still there, and its
+    // exit button leads back to the game's menu.
     ASSERT_GT(player.Lobby().Start(ThornetScratch() + "/lobby-again.log", port), 0);
     player.Tap(page.tryAgain);
     player.Until("drop_7_login.png", 20s, GuestButtonShown);
     ASSERT_TRUE(player.Passed()) << "no login page after trying again";
     std::this_thread::sleep_for(500ms);
     player.Tap(kGuest);
-    player.Until("drop_8_menu.png", 30s, [&](const Shot& s) {
-        return s.Colours(ThornetBoxAround(l.play, 40)) > 20 && !EndsShown(s, l);
-    });
-    EXPECT_TRUE(player.Passed()) << "the game's menu did not come back";
+    player.Until("drop_8_match_again.png", 30s, [&](const Shot& s) { return EndsShown(s, l); });
+    EXPECT_TRUE(player.Passed()) << "the match did not come back";
+    // The welcome toast takes taps at the bottom for a while.
+    std::this_thread::sleep_for(7s);
+    const Shot again = player.Take();
+    player.Tap(l.exit);
+    player.Until("drop_9_menu.png", 15s, [&](const Shot& s) { return MenuBack(again, s, l); });
+    EXPECT_TRUE(player.Passed()) << "the menu did not come back";
     EXPECT_TRUE(player.Running()) << player.Log();
 }
 

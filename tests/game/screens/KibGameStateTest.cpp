@@ -1,6 +1,7 @@
-#include "tests/game/screens/KibGameFixture.h"
+#include "tests/game/screens/KibPlayFixture.h"
 
 #include "game/GameTables.h"
+#include "game/KibMatchSimulator.h"
 #include "game/screens/KibMainMenuState.h"
 
 #include <cmath>
@@ -356,4 +357,80 @@ TEST_F(GameFixture, TheMenuBackgroundIsDrawnThroughTheCamera)
     EXPECT_NEAR((r.top + r.bottom) / 2 * 480, 240 - 96, 1.0f);
     EXPECT_NEAR((r.right - r.left) * 800, 240, 13.0f);
 }
+// The platform asks the game to load its resources again after every login and every change
+// of the player's items, whatever the game shows: a match or the help under way goes on, the
+// other screens start over at the main menu.
+TEST_F(PlayFixture, LoadingResourcesAgainKeepsAMatchOrTheHelpUnderWay)
+{
+    struct Case {
+        const char* name;
+        int screen;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"match against the computer", KIB_STATE_PLAY, true},
+        {"online match", -KIB_STATE_PLAY, true},
+        {"help", KIB_STATE_HELP, true},
+        {"main menu", KIB_STATE_MAIN_MENU, false},
+        {"connecting", KIB_STATE_CONNECTING, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CKibState* before = nullptr;
+        if (c.screen == KIB_STATE_PLAY) {
+            before = StartSingle(0);
+        } else if (c.screen == -KIB_STATE_PLAY) {
+            Start();
+            game.GameStart(0);
+            before = game.GetPlayScreen();
+        } else {
+            Start();
+            game.DeleteAllStates();
+            before = game.CreateState(c.screen);
+        }
+        ASSERT_NE(before, nullptr);
+        StepFor(5.0f); // past the countdown of a match
+        const uint32_t matchTime =
+            game.GetPlayScreen() ? game.GetPlayScreen()->GetSimulator()->m_matchTime : 0;
+        const int opens = game.languageOpens;
+        app.packs.clear();
+
+        game.LoadResources();
+        StepFor(1.0f);
+
+        EXPECT_EQ(app.packs, (std::vector<std::string>{"gamegfx for the screen", "gamesfx.tvp"}));
+        EXPECT_EQ(game.GetStateCount(), 1);
+        if (c.kept) {
+            EXPECT_EQ(Top(), before);
+            EXPECT_FALSE(Top()->IsFinished());
+            EXPECT_EQ(game.languageOpens, opens);
+            if (CKibPlayState* play = game.GetPlayScreen()) {
+                EXPECT_GT(play->GetSimulator()->m_matchTime, matchTime) << "the match stood still";
+            }
+        } else {
+            ASSERT_NE(Top(), nullptr);
+            EXPECT_EQ(Top()->GetType(), KIB_STATE_MAIN_MENU);
+            EXPECT_EQ(game.languageOpens, opens + 1);
+        }
+        EXPECT_EQ(game.IsLoaded(), 1);
+        EXPECT_TRUE(app.returns.empty()) << "the platform was asked for its menu";
+    }
+}
+
+// A match the server starts before the game was first told to load: a later call loads the
+// game under it, with its texts, and keeps the match.
+TEST_F(PlayFixture, AMatchStartedBeforeTheFirstLoadIsKeptAndTheGameLoadsUnderIt)
+{
+    game.GameStart(0);
+    CKibState* play = game.GetPlayScreen();
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(game.IsPreloadEnabled(), 0);
+    game.LoadResources();
+    EXPECT_EQ(game.languageOpens, 1);
+    EXPECT_EQ(game.IsPreloadEnabled(), 1);
+    for (int i = 0; i < kPreloadUpdates + 1; ++i) StepFrame();
+    EXPECT_EQ(game.IsLoaded(), 1);
+    EXPECT_EQ(Top(), play);
+}
+
 } // namespace

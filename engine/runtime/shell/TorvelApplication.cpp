@@ -3,6 +3,7 @@
 #include "engine/graphics/TorvelGraphicsExt.h"
 #include "engine/graphics/TorvelGraphicsExt_GLES2.h"
 #include "engine/runtime/shell/TorvelServices.h"
+#include "engine/runtime/shell/TorvelStopSignals.h"
 #include "engine/runtime/shell/TorvelWindowBackend.h"
 #include "engine/runtime/shell/x11/TorvelWindowBackendX11.h"
 
@@ -188,6 +189,14 @@ int ITorvelApplication::Run()
     for (;;) {
         while (!m_backend->IsEventPending()) {
             if (!m_running) {
+                return 0;
+            }
+            if (m_open && TorvelTakeStopSignal() != 0) {
+                // A signal to end: the same orderly close as the window manager's message.
+                Deactivate();
+                OnClose();
+                Shutdown();
+                m_running = 0;
                 return 0;
             }
             if (m_active) {

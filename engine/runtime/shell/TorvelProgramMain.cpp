@@ -2,6 +2,7 @@
 
 #include "engine/runtime/shell/TorvelApplication.h"
 #include "engine/runtime/shell/TorvelSingleInstance.h"
+#include "engine/runtime/shell/TorvelStopSignals.h"
 
 #include <cstdio>
 
@@ -17,6 +18,8 @@ int TorvelProgramMainWithLock(const char* lockPath)
                              "lock; this start ends.\n");
         return 0;
     }
+    // Ctrl-C in the terminal that started the game, or a kill, closes it in order.
+    TorvelCatchStopSignals();
     ITorvelApplication::SetEngineFlags(GameEngineFlags() | 1);
     ITorvelApplication* application = GameMain(0);
     if (application == nullptr) {

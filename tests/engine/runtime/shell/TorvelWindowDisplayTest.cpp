@@ -1,4 +1,5 @@
 // The window, its input and its close message on a real X server.
+#include "engine/runtime/shell/TorvelStopSignals.h"
 #include "tests/engine/runtime/shell/support/XTestDriver.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <csignal>
 #include <thread>
 
 namespace {
@@ -252,4 +254,56 @@ TEST(WindowDisplay, WhileInactiveTheLoopOnlyPresentsAndSleeps)
     EXPECT_GE(t.GetMilliseconds(), 1900) << "one inactive pass sleeps two seconds";
     EXPECT_EQ(runs, 1) << "nothing ran before the focus came back";
     EXPECT_EQ(o.app.renders, 1);
+}
+
+// Ctrl-C in a terminal, a kill or a closed terminal: the run loop closes the application as
+// the window manager's message does, also while another window has the focus.
+TEST(WindowDisplay, AStopSignalClosesTheApplicationInOrderWithOrWithoutTheFocus)
+{
+    const struct {
+        int signal;
+        bool focused;
+    } cases[] = {{SIGINT, true}, {SIGTERM, true}, {SIGTERM, false}, {SIGHUP, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.signal << (c.focused ? " focused" : " unfocused"));
+        Opened o;
+        ASSERT_EQ(o.result, 1);
+        if (!c.focused) {
+            o.driver.Focus(o.driver.OtherWindow());
+            PumpEventsUntil(o.app, [&] { return o.app.IsActive() == 0; });
+            ASSERT_EQ(o.app.IsActive(), 0);
+        }
+        // The test may run as a background job, which starts with SIGINT ignored.
+        std::signal(c.signal, SIG_DFL);
+        TorvelCatchStopSignals();
+        bool gaveUp = false;
+        o.app.onRender = [&](CTestApplication& app) {
+            if (app.renders == 2) std::raise(c.signal);
+            if (app.renders > 10) {
+                gaveUp = true;
+                app.Close(); // never reached when the signal works
+            }
+        };
+        std::thread sender;
+        if (!c.focused)
+            sender = std::thread([&] {
+                TorvelSleep(300);
+                std::raise(c.signal);
+            });
+        CTorvelTimer t;
+        t.Init();
+        t.Start();
+        EXPECT_EQ(o.app.Run(), 0);
+        t.Update();
+        if (sender.joinable()) sender.join();
+        EXPECT_FALSE(gaveUp) << "the signal did not end the loop";
+        EXPECT_EQ(o.app.renders, c.focused ? 2 : 0);
+        EXPECT_LT(t.GetMilliseconds(), 5000);
+        EXPECT_EQ(o.app.Only("OnClose").size(), 1u);
+        ASSERT_FALSE(o.app.log.empty());
+        EXPECT_EQ(o.app.log.back(), "OnClose");
+        EXPECT_EQ(o.app.IsOpen(), 0);
+        EXPECT_EQ(o.app.GetWindow(), 0u);
+        EXPECT_EQ(TorvelTakeStopSignal(), 0);
+    }
 }

@@ -1,0 +1,32 @@
+#include "engine/runtime/shell/TorvelStopSignals.h"
+
+#include <csignal>
+
+namespace {
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+extern "C" void OnStopSignal(int signal) { g_stopSignal = signal; }
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+} // namespace
+
+void TorvelCatchStopSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    // Calls under way go on; the loop sees the flag at its next pass.
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    for (int signal : kStopSignals) {
+        struct sigaction old {};
+        if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+int TorvelTakeStopSignal()
+{
+    const int signal = g_stopSignal;
+    g_stopSignal = 0;
+    return signal;
+}

@@ -201,6 +201,23 @@ TEST_F(MenuPages, TheFirstStartWaitsForALanguageThenOffersTheGuestLogin)
     EXPECT_EQ(1, server.Received(25)) << "the guest button's key value";
 }
 
+// The first start's choice is made before any connection, so no language change can be
+// sent then: the handshake that follows names the chosen language.
+TEST_F(MenuPages, TheFirstStartsLanguageTravelsInTheHandshake)
+{
+    Frames(60); // taps land once the page has slid in
+    CInfiniteList* list = CInfiniteList::Cast(Find("//startup_language_chooser//language_list"));
+    ASSERT_NE(nullptr, list);
+    ASSERT_EQ(3, list->GetChildren().Count());
+    Press(list->GetChildren().At(2)->FindChild(CTorvelString("select-button"), -1));
+    ASSERT_TRUE(Run([&] { return Menu()->GetSelectedLanguage() == 2; }));
+    Press(Find("//startup_language_chooser//language_continue"));
+    ASSERT_TRUE(Run([&] { return server.Received(0) == 1; })) << "no connection after the choice";
+    EXPECT_EQ("fi", Narrow(app->GetLanguage()->GetCurrentPack()->code));
+    const std::string connect = server.ReceivedMessages().at(0);
+    EXPECT_NE(std::string::npos, connect.find("lang_code:fi")) << connect;
+}
+
 TEST_F(MenuPages, ASecondLanguageIsAnnouncedToTheServerAndEveryTextReloads)
 {
     LogInAsGuestFromTheLanguagePage();

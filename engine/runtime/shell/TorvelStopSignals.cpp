@@ -1,9 +1,12 @@
 #include "engine/runtime/shell/TorvelStopSignals.h"
 
+#include <atomic>
 #include <csignal>
 
 namespace {
-volatile std::sig_atomic_t g_stopSignal = 0;
+// The handler may run on any thread of the process; a lock-free atomic is safe to set there.
+std::atomic<int> g_stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void OnStopSignal(int signal) { g_stopSignal = signal; }
 
@@ -24,9 +27,4 @@ void TorvelCatchStopSignals()
     }
 }
 
-int TorvelTakeStopSignal()
-{
-    const int signal = g_stopSignal;
-    g_stopSignal = 0;
-    return signal;
-}
+int TorvelTakeStopSignal() { return g_stopSignal.exchange(0); }

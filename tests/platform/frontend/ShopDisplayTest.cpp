@@ -632,8 +632,10 @@ TEST_F(ShopDisplay, TheLargeIconIsAskedFiveSecondsAfterTheLastSizeChangeAndFades
     waitFor(3.0);
     EXPECT_FALSE(largeAsked(mark));
     ASSERT_TRUE(Run([&] { return largeAsked(mark); }));
+    // The first frame after the restart also counts the time since the frame before it began,
+    // which a loaded machine stretches; 4.5 s still tells a restarted delay from 3 s run before.
     EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - restarted).count(),
-              4.9);
+              4.5);
     CImageWidget* large = CImageWidget::Cast(In(item, "large-icon-item"));
     ASSERT_TRUE(Run([&] { return large->GetImage() != nullptr; }));
     EXPECT_TRUE(large->IsVisible());

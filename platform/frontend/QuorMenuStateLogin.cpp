@@ -353,7 +353,14 @@ int H::CancelAutoRelogin(CWidget*, TorvelContext context)
 
 int H::ThankYouClose(CWidget*, TorvelContext context)
 {
-    Menu(context)->SetMenuOpen(0);
+    CQuorMenuState* menu = Menu(context);
+    // The page was shown over the root page: leaving it there, the Quor button would open
+    // the thanks again instead of the start page, and no other page could be reached.
+    CWidget* page = menu->m_pages ? menu->m_pages->GetCurrentPage() : nullptr;
+    if (page && (page->GetName().Compare(T("loginscreen_thank")) == 0 ||
+                 page->GetName().Compare(T("loginscreen_nameconflict")) == 0))
+        menu->m_pages->Navigate(T(":back"));
+    menu->SetMenuOpen(0);
     return 1;
 }
 

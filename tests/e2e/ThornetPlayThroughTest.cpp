@@ -353,8 +353,11 @@ bool StartFirst(Player& player, const std::string& log)
 }
 
 // The first start's language page: two points of its Continue button, beside its label.
-constexpr Point kContinue{310, 405};
-constexpr Point kContinueLow{310, 425};
+const Box kContinueBox = ThornetLayoutBox(
+    "menu_root.xml", "startup_language_chooser/language_continue", kWidth, kHeight);
+const Point kContinue{kContinueBox.x0 + (kContinueBox.x1 - kContinueBox.x0) / 8,
+                      (kContinueBox.y0 * 3 + kContinueBox.y1) / 4};
+const Point kContinueLow{kContinue.x, (kContinueBox.y0 + kContinueBox.y1 * 3) / 4};
 
 // The language page's blue Continue button: a first start asks for the language first.
 bool LanguagePageShown(const Shot& s)
@@ -375,9 +378,68 @@ bool GuestButtonShown(const Shot& s)
     return g > 120 && g > r + 40 && g > b + 40;
 }
 
-// From the intro through the guest login to the game's menu, screenshots named with the
-// prefix; the menu's screenshot, empty when a step failed (the failure is recorded).
-Shot ReachMenu(Player& player, const Layout& l, const std::string& n, Shot* intro = nullptr)
+// A page of the platform's layout, where a person touches it on the window.
+Point At(const char* path) { return ThornetLayoutCentre("menu_root.xml", path, kWidth, kHeight); }
+
+// Taps and waits until the screen shows another page and its slide has ended; false when
+// nothing changed.
+bool TapToPage(Player& player, Point tap, const std::string& file = "")
+{
+    constexpr double kPageChange = 0.03, kStill = 0.002;
+    const Shot before = player.Take();
+    player.Tap(tap);
+    player.Until("", 15s,
+                 [&](const Shot& s) { return ThornetChanged(before, s, s.All()) > kPageChange; });
+    if (!player.Passed()) return false;
+    Shot previous = player.Take();
+    for (int i = 0; i < 15; ++i) {
+        std::this_thread::sleep_for(200ms);
+        const Shot now = player.Take();
+        const bool still = ThornetChanged(previous, now, now.All()) < kStill;
+        previous = now;
+        if (still) break;
+    }
+    if (!file.empty()) player.Save(previous, file);
+    return true;
+}
+
+// From the login page, an account of the given name made through the platform's pages: the
+// name, the terms, an e-mail address and a password; the thank-you page closed.
+bool MakeAccount(Player& player, const std::string& name, const std::string& n)
+{
+    const Point nameField = At("loginscreen_playername/input_playername");
+    const Point agree = At("loginscreen_confirm/button_agree");
+    const Point byEmail = At("loginscreen_confirm/button_email");
+    const Point email = At("loginscreen_email/input_email");
+    const Point password = At("loginscreen_email/input_password");
+    const Point thanks = At("loginscreen_thank/thank_close");
+    if (!TapToPage(player, At("loginscreen_root/register_button")))
+        return ADD_FAILURE() << "no page for the player name", false;
+    player.Tap(nameField);
+    player.Type(name);
+    std::this_thread::sleep_for(500ms);
+    player.Save(player.Take(), n + "2_account_name.png");
+    if (!TapToPage(player, At("loginscreen_playername/playername_next")))
+        return ADD_FAILURE() << "no page of the terms", false;
+    player.Tap(agree);
+    std::this_thread::sleep_for(300ms);
+    if (!TapToPage(player, byEmail, n + "2_account_email.png"))
+        return ADD_FAILURE() << "no page for the e-mail address", false;
+    player.Tap(email);
+    player.Type(name + "@example.org");
+    player.Tap(password);
+    player.Type("pass1234");
+    if (!TapToPage(player, At("loginscreen_email/email_create"), n + "2_account_thanks.png"))
+        return ADD_FAILURE() << "no thank-you page after making the account", false;
+    player.Tap(thanks);
+    return true;
+}
+
+// From the intro through the guest login (or an account made on the way) to the game's menu,
+// screenshots named with the prefix; the menu's screenshot, empty when a step failed (the
+// failure is recorded).
+Shot ReachMenu(Player& player, const Layout& l, const std::string& n, Shot* intro = nullptr,
+               const std::string& account = "")
 {
     const Shot first =
         player.Until(n + "1_intro.png", 10s, [](const Shot& s) { return s.Colours(s.All()) > 8; });
@@ -399,7 +461,10 @@ Shot ReachMenu(Player& player, const Layout& l, const std::string& n, Shot* intr
         return {};
     }
     std::this_thread::sleep_for(500ms);
-    player.Tap(kGuest);
+    if (account.empty())
+        player.Tap(kGuest);
+    else if (!MakeAccount(player, account, n))
+        return {};
     // The menu: many colours where the play button sits, unlike the intro there.
     const Box playBox = ThornetBoxAround(l.play, 40);
     const Shot menu = player.Until(n + "2_menu.png", 30s, [&](const Shot& s) {
@@ -855,6 +920,24 @@ struct DropPage {
     }
 };
 
+// A toast once it has slid up from the bottom edge by its height: where a person touches
+// it, and the icon of its kind.
+struct Toast {
+    Point centre;
+    Box icon;
+};
+
+Toast ToastShown(const char* icon)
+{
+    const Box bar = ThornetLayoutBox("toast-root.xml", "toast_hitarea", kWidth, kHeight);
+    const int up = bar.y1 - bar.y0;
+    Box b = ThornetLayoutBox("toast-root.xml", (std::string("toast_hitarea/") + icon).c_str(),
+                             kWidth, kHeight);
+    b.y0 -= up;
+    b.y1 -= up;
+    return {{(bar.x0 + bar.x1) / 2, bar.y0 - up / 2}, b};
+}
+
 // Two instances on one machine meet on one loopback lobby: each with its own folder, HOME
 // and /tmp (the single-instance lock is machine-wide), side by side on the display.
 struct OnlinePair {
@@ -862,9 +945,10 @@ struct OnlinePair {
     Player a, b;
     int port = 0;
 
-    // Both started and logged in as guests, at the game's menu; false (with the failure
-    // recorded) when a step did not come.
-    bool Start(const Layout& l, Shot menus[2], const std::string& name)
+    // Both started and logged in as guests (A with an account made on the way when one is
+    // named), at the game's menu; false (with the failure recorded) when a step did not come.
+    bool Start(const Layout& l, Shot menus[2], const std::string& name,
+               const std::string& accountA = "")
     {
         port = lobby.Start(ThornetScratch() + "/" + name + "-lobby.log");
         if (port <= 0) return ADD_FAILURE() << "no lobby", false;
@@ -876,15 +960,17 @@ struct OnlinePair {
             const std::string side(1, char('a' + i));
             const std::string exe =
                 ThornetPrepareFolder(ThornetScratch() + "/exe-" + side, port, kWidth, kHeight);
-            if (!players[i]->StartWith(exe, ThornetScratch() + "/home-" + side,
-                                       name + "-" + side + ".log"))
+            const std::string home = ThornetScratch() + "/home-" + side;
+            std::filesystem::remove_all(home);
+            if (!players[i]->StartWith(exe, home, name + "-" + side + ".log"))
                 return ADD_FAILURE() << "no start", false;
             if (!players[i]->FindWindow(30s))
                 return ADD_FAILURE() << "no window\n" << players[i]->Log(), false;
             players[i]->MoveWindow(i * kWidth, 0);
         }
         for (int i = 0; i < 2; ++i) {
-            menus[i] = ReachMenu(*players[i], l, name + "_" + char('a' + i) + "_");
+            menus[i] = ReachMenu(*players[i], l, name + "_" + char('a' + i) + "_", nullptr,
+                                 i == 0 ? accountA : "");
             if (menus[i].Empty()) return false;
         }
         return true;
@@ -893,6 +979,61 @@ struct OnlinePair {
     // Both ask the lobby for a match from the menu's online play; the lobby pairs them and
     // the match starts on both: the boards at the end of the countdown. kNotReady when the
     // lobby opened the room but neither client said it was ready for the match.
+    // A opens the platform's pages by the Quor button, the players page from the start page,
+    // and challenges the one other player in the global list; B opens the challenge from its
+    // toast and accepts; the match starts on both: the boards at the end of the countdown.
+    bool Challenge(const Layout& l, Shot boards[2], const std::string& name)
+    {
+        const std::string na = name + "_a_", nb = name + "_b_";
+        const Point players = At("startscreen_root/startscreen_players");
+        if (!TapToPage(a, At("quor_button_root/quor_button"), na + "3_start_page.png"))
+            return ADD_FAILURE() << "no start page from the Quor button", false;
+        // The first row under the list's group header, where B's item is closed.
+        const Box header =
+            ThornetLayoutBox("menu_root.xml", "players_root/playerlist_global/group_template");
+        const float spacing = ThornetLayoutValue("menu_root.xml", "players_root/playerlist_global",
+                                                 "item-spacing", "$vertical");
+        const int rowTop = (header.y1 - header.y0) + int(std::lround(spacing * kHeight));
+        Point challenge = At("players_root/playerlist_global/challenge_button");
+        challenge.y += rowTop;
+        const Shot before = a.Take();
+        a.Tap(players);
+        // B's row shows its challenge button (an online player's).
+        a.Until(na + "4_players.png", 20s, [&](const Shot& s) {
+            return ThornetChanged(before, s, ThornetBoxAround(challenge, 8)) > 0.5 &&
+                   s.Colours(ThornetBoxAround(challenge, 20)) > 4;
+        });
+        if (!a.Passed()) return ADD_FAILURE() << "no player in the global list", false;
+        std::this_thread::sleep_for(1s);
+        a.Save(a.Take(), na + "4_players.png");
+        const Toast toast = ToastShown("toast_icon_challenge");
+        const Shot quiet = b.Take();
+        a.Tap(challenge);
+        a.Until(na + "5_waiting.png", 10s, [&](const Shot& s) {
+            return ThornetChanged(before, s, ThornetBoxAround(challenge, 8)) > 0.3;
+        });
+        // B hears of it by a toast that opens the challenge's page.
+        b.Until(nb + "3_toast.png", 20s,
+                [&](const Shot& s) { return ThornetChanged(quiet, s, toast.icon) > 0.5; });
+        if (!b.Passed())
+            return ADD_FAILURE() << "no toast of the challenge\n" << lobby.Log(), false;
+        std::this_thread::sleep_for(1s);
+        const Point accept = At("challenge_received/accept_button");
+        if (!TapToPage(b, toast.centre, nb + "4_challenge.png"))
+            return ADD_FAILURE() << "no page of the challenge received", false;
+        b.Save(b.Take(), nb + "4_challenge.png");
+        b.Tap(accept);
+        Player* both[2] = {&a, &b};
+        for (int i = 0; i < 2; ++i) {
+            both[i]->Until(name + "_" + char('a' + i) + "_5_countdown.png", 30s,
+                           [&](const Shot& s) { return MatchShown(s, l); });
+            if (!both[i]->Passed())
+                return ADD_FAILURE() << "the match did not start\n" << lobby.Log(), false;
+        }
+        std::this_thread::sleep_for(4500ms);
+        for (int i = 0; i < 2; ++i) boards[i] = both[i]->Take();
+        return true;
+    }
     Meeting Meet(const Layout& l, Shot boards[2], const std::string& name)
     {
         Player* players[2] = {&a, &b};
@@ -968,14 +1109,29 @@ std::vector<std::string> Guests(const std::string& log)
     return ids;
 }
 
-TEST(ThornetPlayThrough, TwoInstancesMeetOnlinePlayByTapsAndShowMirroredResults)
+// The ids of the challenger and the challenged ("challenge of 7 to 1001"), or empty.
+std::vector<std::string> ChallengeIds(const std::string& log)
+{
+    const std::string key = "challenge of ";
+    const size_t at = log.find(key);
+    if (at == std::string::npos) return {};
+    const size_t to = log.find(" to ", at);
+    const size_t end = log.find('\n', to);
+    if (to == std::string::npos || end == std::string::npos) return {};
+    return {log.substr(at + key.size(), to - at - key.size()), log.substr(to + 4, end - to - 4)};
+}
+
+TEST(ThornetPlayThrough, OnlineAChallengeFromThePlayerListIsAcceptedPlayedByTapsAndMirrored)
 {
     SKIP_WITHOUT_PRIVATE_TMP();
     const Layout l = ReadLayout();
     const Pictures pictures = ReadPictures(l);
     OnlinePair pair;
-    Shot boards[2];
-    MEET_ONLINE_OR_SKIP(pair, l, boards, "online");
+    Shot menus[2], boards[2];
+    // A guest's pages hold only the login page: A makes an account, which has the start
+    // page and its players; B stays a guest.
+    ASSERT_TRUE(pair.Start(l, menus, "online", "ayla"));
+    ASSERT_TRUE(pair.Challenge(l, boards, "online"));
     const std::vector<MatchEnd> ends = PlayByTaps({&pair.a, &pair.b}, l, {boards[0], boards[1]},
                                                   {"online_a_", "online_b_"}, {1, kSlowerOrders});
     ASSERT_TRUE(ends[0].result && ends[1].result) << "no result picture on both within the time\n"
@@ -991,23 +1147,24 @@ TEST(ThornetPlayThrough, TwoInstancesMeetOnlinePlayByTapsAndShowMirroredResults)
     std::string log;
     for (int i = 0; i < 300 && CountLines(log = pair.lobby.Log(), "match result from") < 2; ++i)
         std::this_thread::sleep_for(100ms);
-    const std::vector<std::string> guests = Guests(log);
-    ASSERT_EQ(guests.size(), 2u) << log;
+    // A challenged B, the one guest.
+    const std::vector<std::string> ids = ChallengeIds(log);
+    ASSERT_EQ(ids.size(), 2u) << log;
+    EXPECT_EQ(Guests(log), std::vector<std::string>{ids[1]}) << log;
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(CountLines(log, "match result from player " + guests[i]), 1) << log;
-        EXPECT_GT(CountLines(log, "game data relayed from player " + guests[i] + " to player " +
-                                      guests[1 - i]),
-                  0)
+        EXPECT_EQ(CountLines(log, "match result from player " + ids[i]), 1) << log;
+        EXPECT_GT(
+            CountLines(log, "game data relayed from player " + ids[i] + " to player " + ids[1 - i]),
+            0)
             << log;
     }
-    // Both reports name the same ranks, the winner's as the banners showed it: A logged in
-    // first.
+    // Both reports name the same ranks, the winner's as the banners showed it.
     if (rowA == 2) return;
-    const std::string& winner = guests[rowA == 0 ? 0 : 1];
-    const std::string& loser = guests[rowA == 0 ? 1 : 0];
+    const std::string& winner = ids[rowA == 0 ? 0 : 1];
+    const std::string& loser = ids[rowA == 0 ? 1 : 0];
     const std::string ranks = ": player " + winner + " rank 1 player " + loser + " rank 2";
     for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(CountLines(log, "match result from player " + guests[i] + ranks), 1) << log;
+        EXPECT_EQ(CountLines(log, "match result from player " + ids[i] + ranks), 1) << log;
 }
 
 TEST(ThornetPlayThrough, TheServerDroppingDuringAnOnlineMatchShowsTheDisconnectionAndThenTheMenu)

@@ -275,6 +275,11 @@ TEST_F(LoginFlow, MakingAnAccountChecksTheNameThenRegistersAndLogsIn)
 
     ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_thank//thank_close"));
     EXPECT_FALSE(Menu()->GetPageView()->IsVisible());
+    // The Quor button (under the welcome toast here) opens the start page with its players
+    // and shop, not the thanks again.
+    Menu()->RunQuorButtonAction();
+    EXPECT_TRUE(Menu()->GetPageView()->IsVisible());
+    EXPECT_EQ("startscreen_root", Page());
 }
 
 TEST_F(LoginFlow, ClosingTheOverlayWithChangedItemsKeepsTheGamePausedUnderTheDialog)

@@ -7,7 +7,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,11 +19,14 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 
 // Last: Xlib's macros (None, Status) would break the headers above.
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 
 extern char** environ;
@@ -65,17 +68,45 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     std::vector<std::string> argvCopy = argv;
     for (std::string& a : argvCopy) args.push_back(a.data());
     args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!log.empty()) {
-        posix_spawn_file_actions_addopen(&actions, 2, log.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
-        if (logStdout) posix_spawn_file_actions_adddup2(&actions, 2, 1);
+    // The parent goes on once the child has run the program (or failed to), as posix_spawn
+    // would: a log read at once is the new one, not the last run's.
+    int exec[2];
+    if (pipe2(exec, O_CLOEXEC) != 0) return 0;
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(exec[0]);
+        close(exec[1]);
+        return 0;
     }
-    pid_t pid = 0;
-    const int r = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return r == 0 ? pid : 0;
+    if (pid > 0) {
+        close(exec[1]);
+        char failed = 0;
+        const ssize_t got = read(exec[0], &failed, 1);
+        close(exec[0]);
+        if (got == 1) {
+            waitpid(pid, nullptr, 0);
+            return 0;
+        }
+        return pid;
+    }
+    // The child: only calls that are safe after a fork of a process with threads. It dies
+    // with the test, so that a test killed by hand leaves no game or lobby behind.
+    close(exec[0]);
+    const auto fail = [&] {
+        const char failed = 1;
+        (void)!write(exec[1], &failed, 1);
+        _exit(127);
+    };
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) fail();
+    if (!log.empty()) {
+        const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
+        if (fd < 0 || dup2(fd, 2) < 0 || (logStdout && dup2(fd, 1) < 0)) fail();
+        if (fd > 2) close(fd);
+    }
+    execve(args[0], args.data(), envp.data());
+    fail();
+    return 0;
 }
 
 // Ends a process: SIGTERM, then SIGKILL after five seconds.
@@ -172,51 +203,99 @@ const std::string& LayoutFolder()
     return folder;
 }
 
+std::vector<std::string> PathNames(const char* path)
+{
+    std::vector<std::string> names;
+    std::string rest(path);
+    for (size_t at; (at = rest.find('/')) != std::string::npos; rest.erase(0, at + 1))
+        if (at > 0) names.push_back(rest.substr(0, at));
+    if (!rest.empty()) names.push_back(rest);
+    return names;
+}
+
+// What a search found: the element and its box in fractions of the screen.
+struct Found {
+    float box[4] = {0, 0, 0, 0};
+    std::unique_ptr<CTorvelXMLDataNode> file; // the imported file that holds it
+    const CTorvelXMLDataNode* node = nullptr;
+};
+
 // Depth first, adding up the positions of the elements on the way; an imported file's
-// elements stand where its import does.
-bool FindElement(const CTorvelXMLDataNode* node, const char* element, float x, float y,
-                 float out[4], int depth = 0)
+// elements stand where its import does. The names are searched for one inside the other.
+bool FindElement(const CTorvelXMLDataNode* node, const std::vector<std::string>& names, size_t next,
+                 float x, float y, Found& out, int depth = 0)
 {
     for (const CTorvelXMLDataNode* c = node->GetFirstChild(); c; c = c->GetNext()) {
         if (c->IsValueNode()) continue;
         if (std::strcmp(c->GetName(), "import") == 0) {
             const CTorvelXMLDataNode* path = c->FindChild("$path", 0);
-            CTorvelXMLDataNode part("part");
+            auto part = std::make_unique<CTorvelXMLDataNode>("part");
             if (depth < 8 && path && path->GetValue() &&
-                part.LoadFile(CTorvelString((LayoutFolder() + path->GetValue()).c_str())) ==
+                part->LoadFile(CTorvelString((LayoutFolder() + path->GetValue()).c_str())) ==
                     TE_OK &&
-                FindElement(&part, element, x, y, out, depth + 1))
+                FindElement(part.get(), names, next, x, y, out, depth + 1)) {
+                if (!out.file) out.file = std::move(part);
                 return true;
+            }
             continue;
         }
         if (std::strcmp(c->GetName(), "element") != 0) {
-            if (FindElement(c, element, x, y, out, depth)) return true;
+            if (FindElement(c, names, next, x, y, out, depth)) return true;
             continue;
         }
         const float cx = x + Attribute(c, "position", "$x");
         const float cy = y + Attribute(c, "position", "$y");
         const CTorvelXMLDataNode* name = c->FindChild("$name", 0);
-        if (name && name->GetValue() && std::strcmp(name->GetValue(), element) == 0) {
-            out[0] = cx;
-            out[1] = cy;
-            out[2] = Attribute(c, "size", "$w");
-            out[3] = Attribute(c, "size", "$h");
+        const bool match = name && name->GetValue() && names[next] == name->GetValue();
+        if (match && next + 1 == names.size()) {
+            out.box[0] = cx;
+            out.box[1] = cy;
+            out.box[2] = Attribute(c, "size", "$w");
+            out.box[3] = Attribute(c, "size", "$h");
+            out.node = c;
             return true;
         }
-        if (FindElement(c, element, cx, cy, out, depth)) return true;
+        if (FindElement(c, names, match ? next + 1 : next, cx, cy, out, depth)) return true;
     }
     return false;
+}
+
+bool FindInLayout(const char* layout, const char* element, CTorvelXMLDataNode& root, Found& out)
+{
+    const std::vector<std::string> names = PathNames(element);
+    return !names.empty() &&
+           root.LoadFile(CTorvelString((LayoutFolder() + layout).c_str())) == TE_OK &&
+           FindElement(&root, names, 0, 0, 0, out);
 }
 } // namespace
 
 ThornetPoint ThornetLayoutCentre(const char* layout, const char* element, int width, int height)
 {
+    const ThornetBox b = ThornetLayoutBox(layout, element, width, height);
+    if (b.x0 < 0 && b.x1 < 0) return {-1, -1};
+    return {(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
+}
+
+ThornetBox ThornetLayoutBox(const char* layout, const char* element, int width, int height)
+{
     CTorvelXMLDataNode root("root");
-    if (root.LoadFile(CTorvelString((LayoutFolder() + layout).c_str())) != TE_OK) return {-1, -1};
-    float box[4] = {0, 0, 0, 0};
-    if (!FindElement(&root, element, 0, 0, box)) return {-1, -1};
-    return {int(std::lround((box[0] + box[2] / 2) * float(width))),
-            int(std::lround((box[1] + box[3] / 2) * float(height)))};
+    Found found;
+    if (!FindInLayout(layout, element, root, found)) return {-1, -1, -1, -1};
+    const float* b = found.box;
+    return {int(std::lround(b[0] * float(width))), int(std::lround(b[1] * float(height))),
+            int(std::lround((b[0] + b[2]) * float(width))),
+            int(std::lround((b[1] + b[3]) * float(height)))};
+}
+
+float ThornetLayoutValue(const char* layout, const char* element, const char* child,
+                         const char* attribute, float fallback)
+{
+    CTorvelXMLDataNode root("root");
+    Found found;
+    if (!FindInLayout(layout, element, root, found)) return fallback;
+    const CTorvelXMLDataNode* node = found.node->FindChild(child, 0);
+    const CTorvelXMLDataNode* value = node ? node->FindChild(attribute, 0) : nullptr;
+    return value && value->GetValue() ? float(std::atof(value->GetValue())) : fallback;
 }
 
 int CThornetLobby::Start(const std::string& logFile, int port)
@@ -436,4 +515,24 @@ void CThornetWindowDriver::Save(const ThornetShot& shot, const std::string& file
             surface.SetPixel(x, y, 0xFF000000u | shot.px[size_t(y * shot.w + x)]);
     surface.SaveImage(CTorvelString((ThornetScratch() + "/" + file).c_str()));
     surface.Destroy();
+}
+
+void CThornetWindowDriver::Type(const std::string& text)
+{
+    const KeyCode shift = XKeysymToKeycode(m_display, XK_Shift_L);
+    for (const char c : text) {
+        const KeySym sym = KeySym(static_cast<unsigned char>(c));
+        const KeyCode code = XKeysymToKeycode(m_display, sym);
+        if (!code) continue;
+        // The symbol on the key's second level needs the shift key held.
+        const bool shifted = XkbKeycodeToKeysym(m_display, code, 0, 0) != sym;
+        if (shifted) XTestFakeKeyEvent(m_display, shift, True, 0);
+        XTestFakeKeyEvent(m_display, code, True, 0);
+        XSync(m_display, False);
+        std::this_thread::sleep_for(60ms);
+        XTestFakeKeyEvent(m_display, code, False, 0);
+        if (shifted) XTestFakeKeyEvent(m_display, shift, False, 0);
+        XSync(m_display, False);
+        std::this_thread::sleep_for(60ms);
+    }
 }

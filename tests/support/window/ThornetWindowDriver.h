@@ -47,8 +47,17 @@ std::string ThornetScratch();
 // The centre of a named element of the platform's page layout (content/quorlayouts, the
 // source the build packs) on a screen of that size: its position and those of its
 // ancestors are fractions of the screen. {-1, -1} when there is no such element.
+// The element may be a path "outer/inner": the first element named inner inside the first
+// named outer.
 ThornetPoint ThornetLayoutCentre(const char* layout, const char* element, int width = 800,
                                  int height = 480);
+// The same element's box in pixels; an empty box at {-1, -1} when there is none.
+ThornetBox ThornetLayoutBox(const char* layout, const char* element, int width = 800,
+                            int height = 480);
+// An attribute of a child of that element (a list's "item-spacing" "$vertical"), as a
+// number; the fallback when either is missing.
+float ThornetLayoutValue(const char* layout, const char* element, const char* child,
+                         const char* attribute, float fallback = 0.0f);
 
 // Runs the loopback lobby on free ports, its output kept in a file for the test to read.
 class CThornetLobby {
@@ -132,6 +141,8 @@ public:
     void Tap(ThornetPoint p);
     // A key given by its X keysym name ("Escape", "BackSpace", "a").
     void Key(const char* name);
+    // Printable ASCII text typed key by key, with the shift key where the character needs it.
+    void Type(const std::string& text);
     // Saved as a PNG in the scratch folder.
     void Save(const ThornetShot& shot, const std::string& file);
 

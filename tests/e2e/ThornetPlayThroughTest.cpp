@@ -435,6 +435,16 @@ bool MakeAccount(Player& player, const std::string& name, const std::string& n)
     return true;
 }
 
+// The Quor button's blue and white over the game, shown once a login has ended.
+bool QuorButtonShown(const Shot& s)
+{
+    const Box b = ThornetLayoutBox("menu_root.xml", "quor_button_root/quor_button");
+    const int inset = (b.x1 - b.x0) / 4;
+    double m[3];
+    s.Mean({b.x0 + inset, b.y0 + inset, b.x1 - inset, b.y1 - inset}, m);
+    return m[2] > 150 && m[2] > m[0] + 40;
+}
+
 // From the intro through the guest login (or an account made on the way) to the game's menu,
 // screenshots named with the prefix; the menu's screenshot, empty when a step failed (the
 // failure is recorded).
@@ -461,14 +471,18 @@ Shot ReachMenu(Player& player, const Layout& l, const std::string& n, Shot* intr
         return {};
     }
     std::this_thread::sleep_for(500ms);
+    const Shot login = player.Take();
     if (account.empty())
         player.Tap(kGuest);
     else if (!MakeAccount(player, account, n))
         return {};
-    // The menu: many colours where the play button sits, unlike the intro there.
+    // The menu: many colours where the play button sits, unlike the intro there; no page's
+    // panel where the login page had its own, and the Quor button of a player logged in.
     const Box playBox = ThornetBoxAround(l.play, 40);
+    const Box panel = ThornetLayoutBox("menu_root.xml", "loginscreen_root/login_panel");
     const Shot menu = player.Until(n + "2_menu.png", 30s, [&](const Shot& s) {
-        return ThornetChanged(first, s, playBox) > 0.3 && s.Colours(playBox) > 20;
+        return ThornetChanged(first, s, playBox) > 0.3 && s.Colours(playBox) > 20 &&
+               ThornetChanged(login, s, panel) > 0.5 && QuorButtonShown(s);
     });
     if (!player.Passed()) {
         ADD_FAILURE() << "no menu\n" << player.Log();
@@ -618,7 +632,9 @@ int BoardResult(const MatchEnd& end, const Layout& l, double darkest[2])
                 darkest[side] = std::min(darkest[side], Brightness(s, EndBox(at[side])) / whole);
             }
         }
-    constexpr double kNoHealth = 0.25;
+    // Near no health: on a loaded machine the last screens kept before the picture may come
+    // while the ends still darken; a side that stood its ground stays far brighter.
+    constexpr double kNoHealth = 0.4;
     const bool ownDown = darkest[0] < kNoHealth, otherDown = darkest[1] < kNoHealth;
     if (ownDown && otherDown) return 2;
     if (otherDown) return 0;
@@ -975,10 +991,22 @@ struct OnlinePair {
         }
         return true;
     }
-    enum Meeting { kMet, kFailed, kNotReady };
-    // Both ask the lobby for a match from the menu's online play; the lobby pairs them and
-    // the match starts on both: the boards at the end of the countdown. kNotReady when the
-    // lobby opened the room but neither client said it was ready for the match.
+    // The match started on both: the boards once the countdown has ended; false (with the
+    // failure recorded) when it did not start.
+    bool BothInMatch(const Layout& l, Shot boards[2], const std::string& name)
+    {
+        Player* both[2] = {&a, &b};
+        for (int i = 0; i < 2; ++i) {
+            both[i]->Until(name + "_" + char('a' + i) + "_5_countdown.png", 30s,
+                           [&](const Shot& s) { return MatchShown(s, l); });
+            if (!both[i]->Passed())
+                return ADD_FAILURE() << "the match did not start\n" << lobby.Log(), false;
+        }
+        // The countdown's last number gone from the middle.
+        std::this_thread::sleep_for(4500ms);
+        for (int i = 0; i < 2; ++i) boards[i] = both[i]->Take();
+        return true;
+    }
     // A opens the platform's pages by the Quor button, the players page from the start page,
     // and challenges the one other player in the global list; B opens the challenge from its
     // toast and accepts; the match starts on both: the boards at the end of the countdown.
@@ -1023,18 +1051,11 @@ struct OnlinePair {
             return ADD_FAILURE() << "no page of the challenge received", false;
         b.Save(b.Take(), nb + "4_challenge.png");
         b.Tap(accept);
-        Player* both[2] = {&a, &b};
-        for (int i = 0; i < 2; ++i) {
-            both[i]->Until(name + "_" + char('a' + i) + "_5_countdown.png", 30s,
-                           [&](const Shot& s) { return MatchShown(s, l); });
-            if (!both[i]->Passed())
-                return ADD_FAILURE() << "the match did not start\n" << lobby.Log(), false;
-        }
-        std::this_thread::sleep_for(4500ms);
-        for (int i = 0; i < 2; ++i) boards[i] = both[i]->Take();
-        return true;
+        return BothInMatch(l, boards, name);
     }
-    Meeting Meet(const Layout& l, Shot boards[2], const std::string& name)
+    // Both ask the lobby for a match from the menu's online play; the lobby pairs them and
+    // the match starts on both.
+    bool Meet(const Layout& l, Shot boards[2], const std::string& name)
     {
         Player* players[2] = {&a, &b};
         for (int i = 0; i < 2; ++i) {
@@ -1043,32 +1064,14 @@ struct OnlinePair {
             players[i]->Until("", 10s, [&](const Shot& s) {
                 return ThornetChanged(page0, s, ThornetBoxAround(l.multi, 30)) > 0.2;
             });
-            if (!players[i]->Passed()) return ADD_FAILURE() << "no page of play modes", kFailed;
+            if (!players[i]->Passed()) return ADD_FAILURE() << "no page of play modes", false;
             std::this_thread::sleep_for(800ms);
             players[i]->Tap(l.multi);
             std::this_thread::sleep_for(1500ms);
         }
-        for (int i = 0; i < 2; ++i) {
-            players[i]->Until(name + "_" + char('a' + i) + "_5_countdown.png", 30s,
-                              [&](const Shot& s) { return MatchShown(s, l); });
-            if (players[i]->Passed()) continue;
-            const std::string log = lobby.Log();
-            if (log.find(" opened") != std::string::npos &&
-                log.find("match in room") == std::string::npos)
-                return kNotReady;
-            return ADD_FAILURE() << "the match did not start\n" << log, kFailed;
-        }
-        // The countdown's last number gone from the middle.
-        std::this_thread::sleep_for(4500ms);
-        for (int i = 0; i < 2; ++i) boards[i] = players[i]->Take();
-        return kMet;
+        return BothInMatch(l, boards, name);
     }
 };
-
-const char* const kNotReadyText =
-    "the lobby opened a room for the two players, but neither client said it was ready for "
-    "the match (GameReady, sent at the end of the front end's owned-items chain, which is not "
-    "built yet): online matches cannot start";
 
 // Two instances on one machine each need a /tmp of their own.
 #define SKIP_WITHOUT_PRIVATE_TMP()                                                                 \
@@ -1076,16 +1079,6 @@ const char* const kNotReadyText =
         if (!CThornetWindowDriver::CanIsolateTmp())                                                \
             GTEST_SKIP() << "two instances on one machine need a /tmp each for the "               \
                             "single-instance lock: run as root where unshare -m works";            \
-    } while (0)
-
-// Both instances at the game's menu, then in a match with each other.
-#define MEET_ONLINE_OR_SKIP(pair, l, boards, name)                                                 \
-    do {                                                                                           \
-        Shot menus_[2];                                                                            \
-        ASSERT_TRUE((pair).Start((l), menus_, (name)));                                            \
-        const OnlinePair::Meeting met_ = (pair).Meet((l), (boards), (name));                       \
-        if (met_ == OnlinePair::kNotReady) GTEST_SKIP() << kNotReadyText;                          \
-        ASSERT_EQ(met_, OnlinePair::kMet);                                                         \
     } while (0)
 
 // Every line of the lobby's output that holds the text.
@@ -1173,7 +1166,9 @@ TEST(ThornetPlayThrough, TheServerDroppingDuringAnOnlineMatchShowsTheDisconnecti
     const Layout l = ReadLayout();
     OnlinePair pair;
     Shot boards[2];
-    MEET_ONLINE_OR_SKIP(pair, l, boards, "drop_online");
+    Shot menus[2];
+    ASSERT_TRUE(pair.Start(l, menus, "drop_online"));
+    ASSERT_TRUE(pair.Meet(l, boards, "drop_online"));
     for (int round = 0; round < 6; ++round)
         for (Player* p : {&pair.a, &pair.b}) {
             p->Tap(l.ends[round % kLanes]);

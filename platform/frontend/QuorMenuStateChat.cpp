@@ -406,7 +406,10 @@ void CQuorMenuState::OnRoomEntered()
     m_inRoom = 1;
     m_welcomeShown = 0;
     SetMenuOpen(0);
+    LeaveChallengePages();
     UpdateStartScreen();
+    // Gift candidates chosen before the match are not offered in the room.
+    m_giftOptions.SetSize(0);
     m_leavingRoom = 0;
     m_rematchAsked = 0;
     m_announcedPlayers.Free();
@@ -470,6 +473,7 @@ void CQuorMenuState::OnRoomLeft()
     ResetChatExpand();
     UpdateStartScreen();
     m_announcedPlayers.Free();
+    m_giftOptions.SetSize(0);
     if (CInfiniteList* list =
             CInfiniteList::Cast(FindInPages("//chat_root//chat_avatars_root//avatar_list"))) {
         list->RequestReload();

@@ -182,6 +182,11 @@ TEST_F(ChatDisplay, EachKindGivesItsLineColourAndNotification)
         EXPECT_EQ(row.line, Narrow(line.text)) << row.what;
         EXPECT_EQ(row.colour, line.colour) << row.what;
     }
+    // Info lines are the client's own; one from a sender outside the room (the server's id 0)
+    // is a stranger's like any other.
+    const int lines = menu->GetChatLines().Count();
+    EXPECT_EQ(0, Feed(3, 1, 0, "Server notice"));
+    EXPECT_EQ(lines, menu->GetChatLines().Count());
     CToggleButton* rematch = CToggleButton::Cast(menu->FindInPages("//chat_root//rematch-button"));
     ASSERT_NE(nullptr, rematch);
     EXPECT_EQ(1, rematch->GetState()) << "an offer received sets the rematch toggle";
@@ -387,4 +392,26 @@ TEST_F(ChatDisplay, ShowingTheChatAfterAMatchLeavesARoomWithoutMessagesOnlyWhenA
         }
         menu->OnRoomLeft();
     }
+}
+
+TEST_F(ChatDisplay, EnteringOrLeavingTheRoomForgetsTheGiftCandidates)
+{
+    auto offerGifts = [&] {
+        CQuorShopItemDataArray items;
+        for (int id : {31, 32}) {
+            CQuorShopItemData item;
+            item.id = id;
+            item.giftPrice = 30;
+            item.name = Wide("Gift" + std::to_string(id));
+            items.SetAt(items.Count(), item);
+        }
+        menu->OnPlayerGiftItems(kPeerId, CTorvelString(), items);
+        ASSERT_EQ(2, menu->GetGiftOptions().Count());
+    };
+    offerGifts();
+    EnterRoom();
+    EXPECT_EQ(0, menu->GetGiftOptions().Count()) << "entering the room";
+    offerGifts();
+    menu->OnRoomLeft();
+    EXPECT_EQ(0, menu->GetGiftOptions().Count()) << "leaving the room";
 }

@@ -1,10 +1,13 @@
 // Two players on one loopback server, each a whole front end with the real game in its own
-// process and its own per-user folder: A challenges B, B accepts, the match starts on both,
-// they chat, the play screens exchange game data through the server, and A leaves.
+// process and its own per-user folder: A finds B in the players page's global list and
+// challenges from B's item, B opens the challenge from its toast and accepts, the match
+// starts on both, they chat, the play screens exchange game data through the server, and
+// A leaves.
 // The server runs in A's process (the test's own); B runs in a forked child that reports
 // through its exit code and what it prints.
 #include "game/screens/GameState.h"
 #include "platform/application/QuorLanguage.h"
+#include "platform/application/QuorToastNotification.h"
 #include "platform/application/lobby/QuorLobby.h"
 #include "platform/ui/layouts/InfiniteList.h"
 #include "platform/ui/layouts/RunningList.h"
@@ -22,6 +25,7 @@
 using namespace menu_fixture;
 
 namespace {
+constexpr int kTextChallengeReceived = 37;
 constexpr int kTextPlayerLeft = 198;
 constexpr int kTagLogin = 5;
 constexpr int kTagGameData = 13;
@@ -162,16 +166,23 @@ public:
         Pictures::SavePng(app->m_frame, name);
     }
     bool InMatch() { return Menu() && Menu()->IsInRoom() && game->IsInGame(); }
-
-    // Stand-ins for the steps of the lobby's pages that are not built yet: the challenge
-    // from the player list and the accept on the challenge page.
-    void Challenge(int playerId)
+    // The loaded item of the global list whose record is this player's, if any.
+    CWidget* GlobalItem(int playerId)
     {
-        CTorvelIntArray ids;
-        ids.SetAt(0, playerId);
-        Session()->SendChallengeRequest(ids, CTorvelString());
+        CQuorItemWidgetMap& items = Menu()->GetPlayerItems(0);
+        for (int i = 0; i < items.Size(); ++i) {
+            CWidget* item = items.GetAt(i).value;
+            const auto* record =
+                item ? reinterpret_cast<const CQuorPlayerListItem*>(item->GetUserData()) : nullptr;
+            if (record && record->id == playerId) return item;
+        }
+        return nullptr;
     }
-    void Accept(int challengerId) { Session()->AnswerChallenge(challengerId, 1, CTorvelString()); }
+    std::string TextOf(const char* path)
+    {
+        CTextWidget* text = CTextWidget::Cast(Menu()->FindInPages(path));
+        return text ? Narrow(text->GetText()) : "(none)";
+    }
 
     CQuorTestServer* server = nullptr;
     CQuorSessionBridge sessions;
@@ -204,13 +215,28 @@ std::string PlayB(const std::string& exeFolder)
     const int own = b.Session()->GetOwnPlayerId();
     const int challengerId = OtherGuest(own);
     const std::string challenger = GuestName(challengerId);
-    int tries = 0;
-    b.Run(
-        [&] {
-            if (++tries % 50 == 0 && !b.Menu()->IsInRoom()) b.Accept(challengerId);
-            return b.Menu()->IsInRoom() != 0;
-        },
-        60);
+    // A's challenge comes as a toast naming A; pressing it opens the challenge page.
+    CQuorToastNotification* toast = b.app->GetToast();
+    if (!toast) return "B has no toast";
+    const std::string toastText =
+        Narrow(b.app->GetLanguage()->Format(kTextChallengeReceived, {Wide(challenger)}));
+    if (!b.Run([&] { return toast->IsShowing() && Narrow(toast->GetCurrent().text) == toastText; },
+               90))
+        return "B got no toast \"" + toastText + "\"";
+    if (toast->GetCurrent().kind != CQuorToastNotification::kChallengeReceived)
+        return "B's toast is not a received challenge's";
+    if (b.Menu()->GetChallengeId() != challengerId) return "B's challenge is not A's";
+    b.Frames(60); // the toast has slid in
+    b.Tap(toast->GetHitArea());
+    if (!b.Run([&] { return b.Page() == "challenge_received"; }, 5))
+        return "the toast did not open the challenge page (page " + b.Page() + ")";
+    if (b.TextOf("//challenge_received//player_name") != challenger)
+        return "the challenge page names " + b.TextOf("//challenge_received//player_name");
+    b.Frames(20);
+    b.Capture("two_clients_challenge_received.png");
+    CWidget* accept = b.Menu()->FindInPages("//challenge_received//accept_button");
+    if (!accept) return "the challenge page has no accept button";
+    b.Menu()->RunAction("accept_challenge", accept);
     if (!b.Run([&] { return b.InMatch() && b.Page() == "chat_root"; }, 60))
         return "B's match did not start (page " + b.Page() + ")";
     // A's lines: a message in the default colour, and one with a colour code as typed.
@@ -292,8 +318,21 @@ TEST(TwoClients, AChallengeAcceptedLeadsToAMatchWithChatGameDataAndALeave)
         // B logs in as the next guest; the server names it in its answer to the login.
         ASSERT_TRUE(a.Run([&] { return server.Received(kTagLogin) >= 2 || bFinished(); }, 60));
         ASSERT_FALSE(bDone) << "B ended early";
-        a.Challenge(OtherGuest(a.Session()->GetOwnPlayerId()));
-        ASSERT_TRUE(a.Run([&] { return a.InMatch() || bFinished(); }, 60)) << a.Page();
+        // A opens the players page as its button does and finds B in the global list.
+        const int bId = OtherGuest(a.Session()->GetOwnPlayerId());
+        a.Menu()->ShowPage(Wide("players_root"), 1);
+        EXPECT_EQ(1, a.Menu()->RunAction("show_players_root", nullptr));
+        CWidget* bItem = nullptr;
+        ASSERT_TRUE(a.Run([&] { return (bItem = a.GlobalItem(bId)) != nullptr || bFinished(); }))
+            << "B is not in A's global list";
+        ASSERT_NE(nullptr, bItem) << "B ended early";
+        EXPECT_EQ(GuestName(bId),
+                  Narrow(reinterpret_cast<const CQuorPlayerListItem*>(bItem->GetUserData())->name));
+        CWidget* challenge = bItem->FindChild(Wide("button_challenge"), -1);
+        ASSERT_NE(nullptr, challenge);
+        EXPECT_EQ(1, a.Menu()->RunAction("send_challenge", challenge));
+        EXPECT_EQ("challenge_waiting", a.Page());
+        ASSERT_TRUE(a.Run([&] { return a.InMatch() || bFinished(); }, 90)) << a.Page();
         EXPECT_EQ("chat_root", a.Page());
         // Each side's owned-items chain ended in its ready message.
         EXPECT_EQ(2, server.Received(kTagGameReady));

@@ -23,6 +23,7 @@
 
 #include <iterator>
 #include <map>
+#include <memory>
 
 namespace {
 using namespace menu_fixture;
@@ -665,22 +666,44 @@ struct CPeer {
     CRecordingSessionObserver rec;
     CQuorNetworkSession* session = nullptr;
 };
-} // namespace
 
-TEST_F(PlayersDisplay, APlayerFoundInTheGlobalListAcceptsTheChallengeAndBothEnterTheRoom)
-{
-    CPeer peer;
-    auto pump = [&](const std::function<bool()>& done) {
+// The players page with that second player logged in first.
+class PlayersWithPeer : public PlayersDisplay {
+protected:
+    void SetUp() override
+    {
+        PlayersDisplay::SetUp();
+        if (!app || IsSkipped() || HasFatalFailure()) return;
+        peer = std::make_unique<CPeer>();
+        CRecordingSessionObserver& rec = peer->rec;
+        ASSERT_EQ(1, peer->session->Connect(CTorvelString("127.0.0.1"), server.LobbyPort(), &rec));
+        ASSERT_TRUE(Pump([&] { return rec.Has("status 3"); })) << rec.All();
+        ASSERT_EQ(1, peer->session->Login(CTorvelString("guest"), CTorvelString("0"), &rec));
+        ASSERT_TRUE(Pump([&] { return rec.Count("loggedIn") == 1; })) << rec.All();
+        peerId = peer->session->GetOwnPlayerId();
+    }
+    // The peer goes before the front end and its server.
+    void TearDown() override
+    {
+        peer.reset();
+        PlayersDisplay::TearDown();
+    }
+    // Frames of the front end with the peer's connection served between them.
+    bool Pump(const std::function<bool()>& done)
+    {
         return Run([&] {
-            peer.host.RunEngines(0.0f);
+            peer->host.RunEngines(0.0f);
             return done();
         });
-    };
-    ASSERT_EQ(1, peer.session->Connect(CTorvelString("127.0.0.1"), server.LobbyPort(), &peer.rec));
-    ASSERT_TRUE(pump([&] { return peer.rec.Has("status 3"); })) << peer.rec.All();
-    ASSERT_EQ(1, peer.session->Login(CTorvelString("guest"), CTorvelString("0"), &peer.rec));
-    ASSERT_TRUE(pump([&] { return peer.rec.Count("loggedIn") == 1; })) << peer.rec.All();
-    const int peerId = peer.session->GetOwnPlayerId();
+    }
+
+    std::unique_ptr<CPeer> peer;
+    int peerId = 0;
+};
+} // namespace
+
+TEST_F(PlayersWithPeer, APlayerFoundInTheGlobalListAcceptsTheChallengeAndBothEnterTheRoom)
+{
 
     // The players online come first, under their own header.
     OpenPlayers();
@@ -690,13 +713,157 @@ TEST_F(PlayersDisplay, APlayerFoundInTheGlobalListAcceptsTheChallengeAndBothEnte
     EXPECT_EQ("Online", TextIn(List(0)->FindChild(CTorvelString("group"), 1), "label"));
     Handlers("send_challenge", In(item, "button_challenge"));
     EXPECT_EQ("challenge_waiting", Page());
-    ASSERT_TRUE(pump([&] { return peer.rec.Count("challenge ") == 1; })) << peer.rec.All();
-    EXPECT_EQ(0u, peer.rec.Last("challenge ")
+    ASSERT_TRUE(Pump([&] { return peer->rec.Count("challenge ") == 1; })) << peer->rec.All();
+    EXPECT_EQ(0u, peer->rec.Last("challenge ")
                       .find("challenge " + std::to_string(Session()->GetOwnPlayerId())));
 
-    peer.session->AnswerChallenge(Session()->GetOwnPlayerId(), 1, CTorvelString());
-    ASSERT_TRUE(pump([&] { return Menu()->IsInRoom() && Page() == "chat_root"; })) << Page();
+    peer->session->AnswerChallenge(Session()->GetOwnPlayerId(), 1, CTorvelString());
+    ASSERT_TRUE(Pump([&] { return Menu()->IsInRoom() && Page() == "chat_root"; })) << Page();
     EXPECT_EQ(0, game->failed) << "an accepted challenge is no failure";
-    ASSERT_TRUE(pump([&] { return peer.rec.Count("matchStarted") == 1; })) << peer.rec.All();
+    ASSERT_TRUE(Pump([&] { return peer->rec.Count("matchStarted") == 1; })) << peer->rec.All();
     Capture("players_match_room.png");
+}
+
+// The server's tournament scores reach each view that asked for them: the global and the
+// follow list's items (beside their results and percentages), the received challenge's page
+// while it is shown, and the chat's player card.
+TEST_F(PlayersWithPeer, TheServersScoresReachEveryViewThatAskedForThem)
+{
+    CQuorMenuState* menu = Menu();
+    auto itemOf = [&](int follow, int id) -> CWidget* {
+        CQuorItemWidgetMap& items = menu->GetPlayerItems(follow);
+        for (int i = 0; i < items.Size(); ++i)
+            if (Record(items.GetAt(i).value) && Record(items.GetAt(i).value)->id == id)
+                return items.GetAt(i).value;
+        return nullptr;
+    };
+    // A player's score in both parts of its item, then its results and their percentages.
+    auto figures = [&](int follow, int id) {
+        CWidget* item = itemOf(follow, id);
+        std::vector<std::string> out;
+        for (const char* part : {"list_item_small", "list_item_big"})
+            out.push_back(TextIn(In(item, part), "player_score"));
+        for (const char* name : {"player_wins", "my_ties", "my_losses", "player_wins_percent",
+                                 "my_ties_percent", "my_losses_percent"})
+            out.push_back(TextIn(item, name));
+        return out;
+    };
+    // A challenge of score 1250 arrives while the page is shown.
+    auto challengeOn = [&](const char* page) {
+        menu->ShowPage(CTorvelString(page), 1);
+        server.SendRaw(CQuorTestMessage()
+                           .Int(0, 0)
+                           .Int(1, 4242)
+                           .Str(2, "Carol")
+                           .Str(3, "")
+                           .Int(4, 3)
+                           .Int(5, 1250)
+                           .Message(kTagChallenge));
+        Settle();
+    };
+    auto challengeScore = [&] {
+        return std::vector<std::string>{TextIn(menu->Find("//challenge_received"), "player_score")};
+    };
+    auto enterRoomWithPeer = [&] {
+        OpenPlayers();
+        // The peer saw the server's earlier challenges too.
+        const int challenges = peer->rec.Count("challenge ");
+        Handlers("send_challenge", In(itemOf(0, peerId), "button_challenge"));
+        ASSERT_TRUE(Pump([&] { return peer->rec.Count("challenge ") > challenges; }))
+            << peer->rec.All();
+        peer->session->AnswerChallenge(Session()->GetOwnPlayerId(), 1, CTorvelString());
+        ASSERT_TRUE(Pump([&] { return menu->IsInRoom() && Page() == "chat_root"; })) << Page();
+        menu->SetMenuOpen(1);
+        Settle();
+    };
+    // The chat card as it opens on the peer's avatar.
+    auto card = [&] {
+        CWidget* list = menu->Find("//chat_root//chat_avatars_root//avatar_list");
+        CWidget* avatar = nullptr;
+        for (int i = 0; list && i < list->GetChildren().Count(); ++i)
+            if (const CQuorPlayerListItem* r = Record(list->GetChildren().At(i)))
+                if (r->id == peerId) avatar = In(list->GetChildren().At(i), "avatar_button");
+        if (!avatar) return std::vector<std::string>{"no avatar"};
+        Handlers("expand_chat_item", avatar);
+        CWidget* expanded = menu->Find("//chat_root//chat_expand_item");
+        return std::vector<std::string>{TextIn(expanded, "player_score"),
+                                        TextIn(expanded, "player_rank")};
+    };
+    using Scores = std::vector<CQuorTestServer::PlayerScores>;
+    const struct {
+        const char* what;
+        Scores scores;
+        std::function<void()> show;
+        std::function<std::vector<std::string>()> shown;
+        std::vector<std::string> expected;
+    } rows[] = {
+        {"a global item",
+         {{kFirstListedId + 3, {42, 9}}, {kFirstListedId + 4, {}}},
+         [&] { OpenPlayers(); },
+         [&] { return figures(0, kFirstListedId + 3); },
+         {"42", "42", "3", "1", "2", "50", "16", "33"}},
+        {"a global item without scores",
+         {{kFirstListedId + 4, {}}},
+         [&] { OpenPlayers(); },
+         [&] { return figures(0, kFirstListedId + 4); },
+         {"", "", "4", "1", "2", "57", "14", "28"}},
+        {"recycled items",
+         {{kFirstListedId, {11}}, {kFirstListedId + 1, {12}}},
+         [&] {
+             OpenPlayers();
+             for (int step = 0; step < 12; ++step) {
+                 List(0)->ScrollTo(0, List(0)->GetScrollY() + List(0)->GetHeight(), 0.0f);
+                 Frames(5);
+             }
+             Settle();
+         },
+         // Every loaded item's score that is not its own player's.
+         [&] {
+             std::vector<std::string> wrong;
+             CQuorItemWidgetMap& items = menu->GetPlayerItems(0);
+             for (int i = 0; i < items.Size(); ++i) {
+                 CWidget* item = items.GetAt(i).value;
+                 const std::string score = TextIn(In(item, "list_item_small"), "player_score");
+                 if (Record(item) && Record(item)->id > kFirstListedId + 1 && !score.empty())
+                     wrong.push_back(std::to_string(Record(item)->id) + ":" + score);
+             }
+             return wrong;
+         },
+         {}},
+        {"a follow item",
+         {{kFirstListedId + 5, {77}}},
+         [&] {
+             OpenPlayers();
+             Handlers("follow", In(itemOf(0, kFirstListedId + 5), "button_follow"));
+             Settle();
+             CPageView::Cast(menu->Find("//players_root//players_content_root"))
+                 ->Navigate(CTorvelString("follow_page"));
+             Handlers("show_follow_items", nullptr);
+             ASSERT_TRUE(Run([&] { return itemOf(1, kFirstListedId + 5) != nullptr; }));
+             Settle();
+         },
+         [&] { return figures(1, kFirstListedId + 5); },
+         {"77", "77", "5", "1", "2", "62", "12", "25"}},
+        {"the received challenge's page",
+         {{4242, {4321}}},
+         [&] { challengeOn("challenge_received"); },
+         challengeScore,
+         {"4321"}},
+        {"a received challenge while its page is not shown",
+         {{4242, {4321}}},
+         [&] { challengeOn("players_root"); },
+         challengeScore,
+         {"1250"}},
+        {"the chat's player card", {{peerId, {555}}}, enterRoomWithPeer, card, {"555", "2"}},
+    };
+    server.shop.scoreNames = {"Spring Cup", "Summer Cup"};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        server.shop.scores = row.scores;
+        row.show();
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(row.expected, row.shown());
+    }
+    Frames(60); // the card has opened
+    Capture("players_chat_card_score.png");
 }

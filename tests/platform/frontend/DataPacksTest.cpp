@@ -138,10 +138,11 @@ TEST_F(DataPacks, EachAnnouncedPackIsCheckedDownloadedOrRefusedAsItsCaseSays)
             EXPECT_TRUE(menu->IsLoading()) << "under the loading dialog";
             EXPECT_EQ(0u, ReadFile(path).size()) << "nothing was written";
             EXPECT_EQ(1u, server.DataChunkRequests().size() - requestsBefore);
-            // The check keeps the dialog up while it waits, and gives up after 30 s.
-            menu->Update(29.0f);
+            // The check keeps the dialog up while it waits, and gives up after 30 s. The frames
+            // above already ran on the real clock, several seconds of it on a loaded machine.
+            menu->Update(20.0f);
             EXPECT_TRUE(menu->IsLoading());
-            menu->Update(1.5f);
+            menu->Update(10.5f);
         }
         ASSERT_TRUE(Run([&] { return Settled(id); })) << "page " << Page();
         const CQuorDataFile* record = Record(id);

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,24 @@ inline int DistinctColours(const std::vector<uint32_t>& pixels)
         if (!found) seen.push_back(pixels[i]);
     }
     return static_cast<int>(seen.size());
+}
+
+// PNG bytes of a 16 x 16 square in one colour, as the server sends icons, avatars and
+// pictures.
+inline std::string SquarePng(uint32_t colour)
+{
+    constexpr int kSide = 16;
+    static FakeGraphicsHost host;
+    CTorvelSurface s;
+    TorvelSurfaceDesc desc{kSide, kSide, 0, TE_PIXEL_ARGB8888, 0, 0};
+    if (s.Create(&host, &desc) != 1) return "";
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) s.SetPixel(x, y, colour);
+    const std::string path = Scratch() + "/square.png";
+    s.SaveImage(CTorvelString(path.c_str()));
+    s.Destroy();
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // Keeps the last frame drawn when asked.

@@ -14,28 +14,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 using namespace menu_fixture;
 using Server = CQuorTestServer;
-
-std::string PngBytes(uint32_t colour)
-{
-    static FakeGraphicsHost host;
-    CTorvelSurface s;
-    TorvelSurfaceDesc desc{16, 16, 0, 6, 0, 0};
-    if (s.Create(&host, &desc) != 1) return "";
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) s.SetPixel(x, y, colour);
-    const std::string path = Scratch() + "/picture.png";
-    s.SaveImage(CTorvelString(path.c_str()));
-    s.Destroy();
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class OwnPage : public MenuFixture {
 protected:
@@ -134,7 +118,7 @@ TEST_F(OwnPage, ResultsByOutcomeAchievementsAndCoinsFillTheOwnItem)
     own.wins = 3;
     own.ties = 1;
     own.losses = 2;
-    const std::string avatar = PngBytes(0xFF20C040u);
+    const std::string avatar = SquarePng(0xFF20C040u);
     CQuorMenuState::OnSelfAvatarReply(Menu(), 32, 0, 1, nullptr, &own, avatar.data(),
                                       static_cast<int>(avatar.size()));
     EXPECT_EQ("Guest1001", TextAt(item + "player_name"));
@@ -212,7 +196,7 @@ TEST_F(OwnPage, FiveTournamentNamesGiveThreeRowsThatASecondAnswerLeavesAsTheyAre
 
 TEST_F(OwnPage, TheImageAndLinkButtonsTakeTheirPictureLinkAndLabel)
 {
-    const std::string picture = PngBytes(0xFFE0A020u);
+    const std::string picture = SquarePng(0xFFE0A020u);
     server.shop.imageLinks["tournaments"] = {picture, "https://example.test/cup"};
     server.shop.imageLinks["moregames"] = {picture, "https://example.test/more"};
     server.shop.imageLinks["other"] = {"not a picture", "https://example.test/x"};

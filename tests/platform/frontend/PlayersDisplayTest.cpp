@@ -43,27 +43,6 @@ enum Tags {
 constexpr int kListedPlayers = 80;
 constexpr int kFirstListedId = 5000;
 
-FakeGraphicsHost& Host()
-{
-    static FakeGraphicsHost host;
-    return host;
-}
-
-// A small avatar picture as the server would send it.
-std::string AvatarPng(uint32_t colour)
-{
-    CTorvelSurface s;
-    TorvelSurfaceDesc desc{16, 16, 0, 6, 0, 0};
-    if (s.Create(&Host(), &desc) != 1) return "";
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) s.SetPixel(x, y, colour);
-    const std::string path = Scratch() + "/avatar.png";
-    s.SaveImage(CTorvelString(path.c_str()));
-    s.Destroy();
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::string TextIn(CWidget* parent, const char* name)
 {
     CTextWidget* text =
@@ -163,7 +142,7 @@ protected:
 
 TEST_F(PlayersDisplay, TheGlobalListShowsItsGroupsAndLoadsBatchesWhileScrolling)
 {
-    const std::string avatar = AvatarPng(0xff20c040);
+    const std::string avatar = SquarePng(0xff20c040);
     ASSERT_FALSE(avatar.empty());
     server.SetAvatar(kFirstListedId, avatar);
     OpenPlayers();
@@ -360,7 +339,7 @@ TEST_F(PlayersDisplay, RepliesForItemsNotLoadedAndTheOwnPlayerChangeNothing)
     stranger.name = CTorvelString("Stranger");
     menu->OnPlayerListReply(0, 100000, 80, nullptr, &stranger, nullptr, 0);
     menu->OnPlayerListReply(0, -5, 80, nullptr, &stranger, nullptr, 0);
-    const std::string bytes = AvatarPng(0xffff0000);
+    const std::string bytes = SquarePng(0xffff0000);
     menu->OnPlayerListReply(0, 77, 0, nullptr, nullptr, bytes.data(), (int)bytes.size());
     menu->OnPlayerListReply(0, kFirstListedId + 2, 0, nullptr, nullptr, nullptr, 0);
     EXPECT_EQ(loaded, menu->GetPlayerItems(0).Size()) << "no entry was made";
@@ -610,7 +589,7 @@ TEST_F(PlayersDisplay, AReceivedChallengeToastsOpensItsPageAndIsAnswered)
     app->ReleaseSurface(&placeholder);
 
     // The challenger's picture replaces the placeholder; damaged bytes keep it.
-    const std::string bytes = AvatarPng(0xff3060ff);
+    const std::string bytes = SquarePng(0xff3060ff);
     menu->OnChallengerAvatar(challenger, "not a picture", 13);
     EXPECT_NE(nullptr, avatar->GetImage());
     menu->OnChallengerAvatar(challenger, bytes.data(), (int)bytes.size());

@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -27,22 +26,6 @@
 namespace {
 using Server = CQuorTestServer;
 using namespace menu_fixture;
-
-// A small picture as the server sends icons: PNG bytes of a filled square.
-std::string PngBytes(uint32_t colour)
-{
-    static FakeGraphicsHost host;
-    CTorvelSurface s;
-    TorvelSurfaceDesc desc{16, 16, 0, 6, 0, 0};
-    if (s.Create(&host, &desc) != 1) return "";
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) s.SetPixel(x, y, colour);
-    const std::string path = Scratch() + "/icon.png";
-    s.SaveImage(CTorvelString(path.c_str()));
-    s.Destroy();
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 Server::ShopItem Item(int id, const char* name, int price, int groupId)
 {
@@ -188,8 +171,8 @@ protected:
 TEST_F(ShopDisplay, GroupsItemsIconsAndCoinsFillTheShopList)
 {
     ShopOfThree();
-    server.shop.icons[0][11] = PngBytes(0xFFFF8800u);
-    server.shop.icons[0][13] = PngBytes(0xFF0088FFu);
+    server.shop.icons[0][11] = SquarePng(0xFFFF8800u);
+    server.shop.icons[0][13] = SquarePng(0xFF0088FFu);
     // The start page's Shop button opens the shop.
     Menu()->ShowPage(CTorvelString("startscreen_root"), 1);
     Frames(30);
@@ -609,7 +592,7 @@ TEST_F(ShopDisplay, DurationsAndRepliesForItemsNotLoaded)
 TEST_F(ShopDisplay, TheLargeIconIsAskedFiveSecondsAfterTheLastSizeChangeAndFadesIn)
 {
     ShopOfThree();
-    server.shop.icons[1][11] = PngBytes(0xFF30A0F0u);
+    server.shop.icons[1][11] = SquarePng(0xFF30A0F0u);
     OpenList("shop_root", false, 3);
     CWidget* item = ItemWidget(11);
     ASSERT_NE(nullptr, item);

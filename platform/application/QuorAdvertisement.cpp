@@ -1,6 +1,7 @@
 #include "platform/application/QuorAdvertisement.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "engine/graphics/TorvelSurface.h"
 #include "engine/runtime/TorvelTypes.h"
@@ -9,16 +10,12 @@
 #include "platform/application/QuorLanguage.h"
 #include "platform/application/QuorSessionLink.h"
 #include "platform/ui/UIWebServices.h"
-#include "platform/ui/actions/UIActionList.h"
-#include "platform/ui/actions/UIActionRegistry.h"
-#include "platform/ui/loader/GameXMLLoader.h"
 #include "platform/ui/widgets/ImageWidget.h"
 #include "platform/ui/widgets/TextWidget.h"
 #include "platform/ui/widgets/Widget.h"
 
 namespace {
 constexpr const char* kLayout = "ad-root.xml";
-constexpr int kHandlerLevel = 1;
 // The platform's page that forwards to the advertised address when the message gives none.
 constexpr const wchar_t* kForwardFormat = L"https://%s/api/forward.php?link=%s&%s";
 constexpr const char* kForwardLinkName = "ad_title";
@@ -35,53 +32,20 @@ int OnAdClose(CWidget*, TorvelContext context) { return Self(context)->OnClose()
 
 CQuorAdvertisement::~CQuorAdvertisement() { DestroyTree(); }
 
-int CQuorAdvertisement::Attach(CQuorApplication* application)
-{
-    m_application = application;
-    ITorvelGraphicsContext* context = application ? application->GetGraphicsContext() : nullptr;
-    if (!context) return TE_ERR_NOTHING;
-    return Build(context->GetWidth(), context->GetHeight());
-}
-
 int CQuorAdvertisement::Build(int width, int height)
 {
     DestroyTree();
-    m_actions = new UIActionList;
-    UIActionRegistry registry;
-    registry.SetSequenceList(m_actions);
-    const struct {
-        const char* name;
-        int (*handler)(CWidget*, TorvelContext);
-    } handlers[] = {{"ad_title", OnAdTitle},
-                    {"ad_click", OnAdClick},
-                    {"ad_ok", OnAdOk},
-                    {"ad_close", OnAdClose}};
-    for (const auto& h : handlers)
-        registry.Register(CTorvelString(h.name), UICallback{h.handler, (TorvelContext)this},
-                          kHandlerLevel);
-    CGameXMLLoader loader;
-    loader.Setup(m_application, &registry, nullptr);
-    const int loaded = loader.Load(CTorvelString(kLayout));
-    if (loaded == TE_OK) m_root = loader.Build(width, height, nullptr);
-    loader.Release();
-    registry.Clear();
-    if (loaded != TE_OK) return loaded;
-    return m_root ? TE_OK : TE_ERR_NOT_FOUND;
+    static const Handler handlers[] = {{"ad_title", OnAdTitle},
+                                       {"ad_click", OnAdClick},
+                                       {"ad_ok", OnAdOk},
+                                       {"ad_close", OnAdClose}};
+    return LoadTree(kLayout, handlers, int(std::size(handlers)), width, height);
 }
 
 void CQuorAdvertisement::DestroyTree()
 {
     Hide();
-    if (m_actions) {
-        m_actions->FreeAll();
-        delete m_actions;
-        m_actions = nullptr;
-    }
-    if (m_root) {
-        m_root->Shutdown();
-        delete m_root;
-        m_root = nullptr;
-    }
+    FreeTree();
 }
 
 void CQuorAdvertisement::Release()
@@ -158,14 +122,9 @@ int CQuorAdvertisement::Set(const CTorvelString& name, const CTorvelString& link
     return 1;
 }
 
-CWidget* CQuorAdvertisement::Find(const char* name) const
-{
-    return m_root ? m_root->FindChild(CTorvelString(name), -1) : nullptr;
-}
-
 void CQuorAdvertisement::SetText(const char* widget, const CTorvelString& text)
 {
-    if (CTextWidget* w = CTextWidget::Cast(Find(widget))) w->SetText(text);
+    if (CTextWidget* w = CTextWidget::Cast(FindInTree(widget))) w->SetText(text);
 }
 
 void CQuorAdvertisement::LoadImage()
@@ -187,8 +146,8 @@ void CQuorAdvertisement::LoadImage()
 
 void CQuorAdvertisement::BindContent()
 {
-    CWidget* closing = Find("text_closing");
-    CWidget* close = Find("button_close");
+    CWidget* closing = FindInTree("text_closing");
+    CWidget* close = FindInTree("button_close");
     if (m_closingClock < 0.0f) {
         if (closing) closing->SetVisible(0);
     } else if (close) {
@@ -196,7 +155,7 @@ void CQuorAdvertisement::BindContent()
         if (CImageWidget* image = CImageWidget::Cast(close)) image->CancelFadeIn();
     }
     if (!m_title.IsEmpty()) SetText("text_title", m_title);
-    m_imageWidget = CImageWidget::Cast(Find("adimage"));
+    m_imageWidget = CImageWidget::Cast(FindInTree("adimage"));
     if (!m_imageWidget) return;
     m_imageWidget->SetImage(m_image);
     if (m_frameTimes.Count() > 0)
@@ -220,10 +179,10 @@ void CQuorAdvertisement::Update(float seconds)
     if (m_closingClock >= 0.0f) {
         m_closingClock += seconds;
         CQuorLanguage* language = m_application ? m_application->GetLanguage() : nullptr;
-        CWidget* closing = Find("text_closing");
+        CWidget* closing = FindInTree("text_closing");
         if (m_closingClock >= m_closeDelay) {
             if (language) SetText("text_closing", language->GetString(kTextClosable));
-            if (CWidget* close = Find("button_close")) close->SetVisible(1);
+            if (CWidget* close = FindInTree("button_close")) close->SetVisible(1);
             m_closingClock = -1.0f;
         } else {
             // The pack's text is a format from the server: only its one %d is filled.
@@ -246,9 +205,7 @@ void CQuorAdvertisement::Update(float seconds)
 
 void CQuorAdvertisement::Render()
 {
-    if (!m_visible || !m_root || !m_application) return;
-    if (ITorvelGraphicsContext* context = m_application->GetGraphicsContext())
-        m_root->Render(context);
+    if (m_visible) RenderTree();
 }
 
 int CQuorAdvertisement::OnPointerDown(int button, int x, int y)

@@ -7,14 +7,12 @@
 
 #include "engine/runtime/TorvelArrays.h"
 #include "engine/runtime/TorvelString.h"
-#include "platform/application/QuorNotification.h"
+#include "platform/application/QuorLayoutNotification.h"
 
 class CImageWidget;
 class CTorvelSurface;
-class CWidget;
-class UIActionList;
 
-class CQuorAdvertisement : public CQuorNotification {
+class CQuorAdvertisement : public CQuorLayoutNotification {
 public:
     // Flag bits of the message.
     enum Flags { kFlagKeep = 2, kFlagShow = 8 };
@@ -26,7 +24,6 @@ public:
     CQuorAdvertisement() = default;
     ~CQuorAdvertisement() override;
 
-    int Attach(CQuorApplication* application) override;
     void Release() override;
     int OnResize(int width, int height) override;
     // While visible with a tree every touch is the pop-up's; otherwise it takes none.
@@ -40,9 +37,8 @@ public:
                     const char* imageBytes, int displayMs, int closeDelayMs,
                     const CTorvelIntArray& frameTimesMs, const CTorvelString& secondLink, int flags,
                     const CTorvelString& title, const CTorvelString& forwardLink);
-    virtual int Build(int width, int height);
+    int Build(int width, int height) override;
     virtual void DestroyTree();
-    virtual int RefreshTheme() { return 1; }
     virtual float GetDisplayTime() { return m_displayTime; }
     // Takes the advertisement off the screen and forgets its content.
     void Hide();
@@ -62,19 +58,15 @@ public:
     int GetFrameCount() const { return m_frameTimes.Count(); }
     float GetFrameTime(int index) const { return m_frameTimes.At(index); }
     CTorvelSurface* GetImage() const { return m_image; }
-    CWidget* GetRoot() const { return m_root; }
     const CTorvelString& GetTitle() const { return m_title; }
 
 private:
     void LoadImage();
     void BindContent();
     void CloseWith(const CTorvelString& link);
-    CWidget* Find(const char* name) const;
     void SetText(const char* widget, const CTorvelString& text);
 
     int m_visible = 0;
-    CWidget* m_root = nullptr;
-    UIActionList* m_actions = nullptr;
     CImageWidget* m_imageWidget = nullptr;
     float m_closingClock = 0.0f;
     CTorvelString m_name;

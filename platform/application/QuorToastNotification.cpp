@@ -2,27 +2,19 @@
 
 #include "engine/runtime/TorvelTypes.h"
 #include "platform/application/QuorApplication.h"
-#include "platform/ui/actions/UIActionList.h"
-#include "platform/ui/actions/UIActionRegistry.h"
-#include "platform/ui/loader/GameXMLLoader.h"
 #include "platform/ui/widgets/TextWidget.h"
 #include "platform/ui/widgets/Widget.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace {
 constexpr const char* kLayout = "toast-root.xml";
-constexpr int kHandlerLevel = 1; // also answers to "app:toast_click"
 
 int OnToastClick(CWidget*, TorvelContext context)
 {
     reinterpret_cast<CQuorToastNotification*>(context)->Dismiss();
     return 1;
-}
-
-CWidget* Find(CWidget* root, const char* name)
-{
-    return root ? root->FindChild(CTorvelString(name), -1) : nullptr;
 }
 } // namespace
 
@@ -40,46 +32,19 @@ void CQuorToastNotification::ClearQueue()
 
 void CQuorToastNotification::DropTree()
 {
-    if (m_actions) {
-        m_actions->FreeAll();
-        delete m_actions;
-        m_actions = nullptr;
-    }
-    if (m_root) {
-        m_root->Shutdown();
-        delete m_root;
-        m_root = nullptr;
-    }
+    FreeTree();
     m_hitArea = nullptr;
     m_background = nullptr;
-}
-
-int CQuorToastNotification::Attach(CQuorApplication* application)
-{
-    m_application = application;
-    ITorvelGraphicsContext* context = application ? application->GetGraphicsContext() : nullptr;
-    if (!context) return TE_ERR_NOTHING;
-    return Build(context->GetWidth(), context->GetHeight());
 }
 
 int CQuorToastNotification::Build(int width, int height)
 {
     DropTree();
-    m_actions = new UIActionList;
-    UIActionRegistry registry;
-    registry.SetSequenceList(m_actions);
-    registry.Register(CTorvelString("toast_click"), UICallback{OnToastClick, (TorvelContext)this},
-                      kHandlerLevel);
-    CGameXMLLoader loader;
-    loader.Setup(m_application, &registry, nullptr);
-    const int loaded = loader.Load(CTorvelString(kLayout));
+    static const Handler handlers[] = {{"toast_click", OnToastClick}};
+    const int loaded = LoadTree(kLayout, handlers, int(std::size(handlers)), width, height);
     if (loaded != TE_OK) return loaded;
-    m_root = loader.Build(width, height, nullptr);
-    loader.Release();
-    registry.Clear();
-    if (!m_root) return TE_ERR_NOT_FOUND;
-    m_hitArea = Find(m_root, "toast_hitarea");
-    m_background = Find(m_root, "toast_bg");
+    m_hitArea = FindInTree("toast_hitarea");
+    m_background = FindInTree("toast_bg");
     // A toast on screen carries on over the new tree where it was; one not yet updated
     // (timer 0) is on screen too.
     if (m_timer >= 0.0f && m_timer < m_current.seconds) {
@@ -125,8 +90,8 @@ int CQuorToastNotification::Show(const CTorvelString& text, int kind, float seco
 
 int CQuorToastNotification::ShowEntry(const Entry& entry)
 {
-    CWidget* icons[3] = {Find(m_root, "toast_icon_message"), Find(m_root, "toast_icon_challenge"),
-                         Find(m_root, "toast_icon_achievement")};
+    CWidget* icons[3] = {FindInTree("toast_icon_message"), FindInTree("toast_icon_challenge"),
+                         FindInTree("toast_icon_achievement")};
     if (!m_hitArea || !icons[0] || !icons[1] || !icons[2]) return 0;
     for (CWidget* icon : icons) icon->SetVisible(0);
     if (entry.kind == kMessage)
@@ -135,7 +100,7 @@ int CQuorToastNotification::ShowEntry(const Entry& entry)
         icons[1]->SetVisible(1);
     else if (entry.kind == kAchievement)
         icons[2]->SetVisible(1);
-    if (CTextWidget* message = CTextWidget::Cast(Find(m_root, "toast_message")))
+    if (CTextWidget* message = CTextWidget::Cast(FindInTree("toast_message")))
         message->SetText(entry.text);
     m_duration = entry.seconds;
     m_shownKind = entry.kind;
@@ -192,8 +157,7 @@ void CQuorToastNotification::Render()
 {
     if (m_timer < 0.0f || !m_root || !m_application) return;
     m_application->ResetIdleTimer();
-    if (ITorvelGraphicsContext* context = m_application->GetGraphicsContext())
-        m_root->Render(context);
+    RenderTree();
 }
 
 int CQuorToastNotification::OnPointerDown(int button, int x, int y)

@@ -3,12 +3,9 @@
 // away again, one at a time, the rest waiting in order.
 #include "engine/runtime/TorvelPtrArray.h"
 #include "engine/runtime/TorvelString.h"
-#include "platform/application/QuorNotification.h"
+#include "platform/application/QuorLayoutNotification.h"
 
-class CWidget;
-class UIActionList;
-
-class CQuorToastNotification : public CQuorNotification {
+class CQuorToastNotification : public CQuorLayoutNotification {
 public:
     struct Entry {
         CTorvelString text;
@@ -23,7 +20,6 @@ public:
     CQuorToastNotification() = default;
     ~CQuorToastNotification() override;
 
-    int Attach(CQuorApplication* application) override;
     void Release() override;
     int OnResize(int width, int height) override;
     int OnPointerDown(int button, int x, int y) override;
@@ -31,8 +27,7 @@ public:
     int OnPointerMove(int button, int x, int y) override;
     void Render() override;
     void Update(float seconds) override;
-    virtual int Build(int width, int height);
-    virtual int RefreshTheme() { return 1; }
+    int Build(int width, int height) override;
     virtual void SetShowing(int showing) { m_showing = showing; }
     virtual int IsShowing() { return m_showing; }
     virtual int GetShownKind() { return m_shownKind; }
@@ -44,7 +39,6 @@ public:
     float GetDuration() const { return m_duration; }
     int QueueCount() const { return m_queue.count; }
     const Entry& GetCurrent() const { return m_current; }
-    CWidget* GetRoot() const { return m_root; }
     CWidget* GetHitArea() const { return m_hitArea; }
     // The "toast_click" handler's work: cut the shown toast short.
     void Dismiss();
@@ -54,10 +48,8 @@ private:
     void DropTree();
     void ClearQueue();
 
-    CWidget* m_root = nullptr;
     CWidget* m_hitArea = nullptr;
     CWidget* m_background = nullptr;
-    UIActionList* m_actions = nullptr;
     float m_timer = -1.0f;
     float m_duration = kDefaultSeconds;
     int m_dismissed = 0;

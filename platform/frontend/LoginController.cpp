@@ -5,6 +5,7 @@
 #include "platform/application/QuorApplication.h"
 #include "platform/application/QuorLanguage.h"
 #include "platform/application/QuorSettings.h"
+#include "platform/frontend/QuorMenuTexts.h"
 
 float g_ReloginDelay = 1.0f;
 
@@ -17,22 +18,6 @@ constexpr const char* kGuestName = "guest";
 constexpr float kReloginGrowth = 10.0f;
 // Server ports whose web pages live under the test path.
 constexpr int kTestWebPorts[] = {7000, 8000};
-
-enum Texts {
-    kTextConnectionTitle = 14,
-    kTextNoConnection = 3,
-    kTextLoginTitle = 12,
-    kTextNameLength = 16,
-    kTextNameCharacters = 17,
-    kTextNameTaken = 57,
-    kTextRegisterTitle = 21,
-    kTextRegisterTaken = 22,
-    kTextRegisterEmailUsed = 23,
-    kTextRegisterEmailRefused = 24,
-    kTextRegisterOther = 25,
-    kTextExternalIncomplete = 29,
-    kTextNotConnected = 30,
-};
 
 int AllIn(const CTorvelString& text, const CTorvelString& allowed)
 {
@@ -190,7 +175,7 @@ void CLoginController::ConnectSession(Action action, int withAction)
     ReplaceSession();
     CQuorNetworkSession* session = GetSession();
     if (!session) {
-        ShowLoginError(Text(kTextConnectionTitle), Text(kTextNoConnection), kErrorConnection,
+        ShowLoginError(Text(kTextProblem), Text(kTextNoConnection), kErrorConnection,
                        CTorvelString());
         return;
     }
@@ -207,8 +192,7 @@ void CLoginController::ConnectSession(Action action, int withAction)
     if (port >= 1 && port <= kMaxPort) result = session->Connect(host, port, this);
     if (result == TE_OK) return;
     m_pending = nullptr;
-    ShowLoginError(Text(kTextConnectionTitle), Text(kTextNoConnection), kErrorConnection,
-                   CTorvelString());
+    ShowLoginError(Text(kTextProblem), Text(kTextNoConnection), kErrorConnection, CTorvelString());
 }
 
 void CLoginController::RunWhenConnected(Action action)
@@ -371,7 +355,7 @@ void CLoginController::SendConfirmUserName(CQuorNetworkSession* s)
 {
     // Sent while the lobby is down the request would wait unanswered for ever.
     if (!s || LobbyState(s) < kLobbyAccepted) {
-        ShowLoginError(Text(kTextConnectionTitle), Text(kTextNoConnection), kErrorConnection,
+        ShowLoginError(Text(kTextProblem), Text(kTextNoConnection), kErrorConnection,
                        CTorvelString());
         return;
     }
@@ -407,7 +391,7 @@ int CLoginController::CreateAccount(const CTorvelString& playerName, const CTorv
 void CLoginController::SendCreateAccount(CQuorNetworkSession* s)
 {
     if (!s || LobbyState(s) < kLobbyAccepted) {
-        ShowLoginError(Text(kTextConnectionTitle), Text(kTextNoConnection), kErrorConnection,
+        ShowLoginError(Text(kTextProblem), Text(kTextNoConnection), kErrorConnection,
                        CTorvelString());
         return;
     }

@@ -7,6 +7,7 @@
 #include "platform/application/QuorLanguage.h"
 #include "platform/application/QuorSessionBridge.h"
 #include "platform/application/QuorStats.h"
+#include "platform/frontend/QuorMenuTexts.h"
 #include "platform/ui/UIWebServices.h"
 #include "platform/ui/actions/UIActionList.h"
 #include "platform/ui/layouts/PageView.h"
@@ -20,14 +21,6 @@
 #include <cstdio>
 
 namespace {
-enum Texts {
-    kTextLoadingTitle = 33,
-    kTextLoadingConnecting = 34,
-    kTextPlayerListBusy = 8,
-    kTextPlayerListFailed = 9,
-    kTextJoinGuest = 78,
-    kTextJoinPlayer = 219,
-};
 constexpr int kMaxTimesLoggedInForBubble = 5;
 constexpr float kFullTurn = 6.2831855f;
 constexpr float kNotifierPeriod = 2.0f;

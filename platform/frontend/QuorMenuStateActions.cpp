@@ -6,6 +6,7 @@
 #include "platform/application/QuorLanguage.h"
 #include "platform/frontend/QuorMenuHandlers.h"
 #include "platform/frontend/QuorMenuState.h"
+#include "platform/frontend/QuorMenuTexts.h"
 #include "platform/ui/actions/UIActionList.h"
 #include "platform/ui/actions/UIActionRegistry.h"
 #include "platform/ui/layouts/InfiniteList.h"
@@ -21,7 +22,6 @@
 namespace {
 constexpr const char* kLayout = "menu_root.xml";
 constexpr int kApplicationLevel = 1;
-constexpr int kTextAbout = 2;
 using H = CQuorMenuState::Handlers;
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "platform/application/QuorToastNotification.h"
 #include "platform/frontend/QuorMenuHandlers.h"
 #include "platform/frontend/QuorMenuState.h"
+#include "platform/frontend/QuorMenuTexts.h"
 #include "platform/network/QuorNetworkSession.h"
 #include "platform/ui/layouts/PageView.h"
 #include "platform/ui/widgets/Expandable.h"
@@ -18,15 +19,6 @@
 namespace {
 using H = CQuorMenuState::Handlers;
 
-enum Texts {
-    kTextOwnRefused = 4,
-    kTextDeclined = 5,
-    kTextUnavailable = 6,
-    kTextBusy = 7,
-    kTextReceived = 37,
-    // Text 3 is the connection failure; the open challenge has a text of its own.
-    kTextOpenChallenge = 241,
-};
 enum Answers {
     kAnswerDeclined = 0,
     kAnswerAccepted = 1,
@@ -156,7 +148,8 @@ void CQuorMenuState::OnChallengeReceived(int challengerId, const CTorvelString& 
     CQuorLanguage* language = m_application->GetLanguage();
     CQuorHallixApplication* hallix = Hallix();
     if (language && hallix)
-        hallix->ShowStatusMessage(language->Format(kTextReceived, {name}), kReceivedToastSeconds,
+        hallix->ShowStatusMessage(language->Format(kTextChallengeReceived, {name}),
+                                  kReceivedToastSeconds,
                                   CQuorToastNotification::kChallengeReceived);
 }
 
@@ -182,15 +175,15 @@ void CQuorMenuState::OnChallengeAnswer(int playerId, const CTorvelString& name,
     if (code == kAnswerAccepted) return;
     if (playerId == session->GetOwnPlayerId()) {
         failed();
-        if (code == kAnswerUnavailable) ShowStatusMessage(Text(kTextOwnRefused));
+        if (code == kAnswerUnavailable) ShowStatusMessage(Text(kTextChallengeRefused));
         return;
     }
     switch (code) {
     case kAnswerDeclined:
-        if (language) ShowStatusMessage(language->Format(kTextDeclined, {name}));
+        if (language) ShowStatusMessage(language->Format(kTextChallengeDeclined, {name}));
         return;
-    case kAnswerUnavailable: ShowStatusMessage(Text(kTextUnavailable)); return;
-    case kAnswerBusy: ShowStatusMessage(Text(kTextBusy)); return;
+    case kAnswerUnavailable: ShowStatusMessage(Text(kTextChallengeUnavailable)); return;
+    case kAnswerBusy: ShowStatusMessage(Text(kTextChallengeBusy)); return;
     default: failed(); return;
     }
 }

@@ -12,6 +12,7 @@
 #include "platform/application/QuorUIFont.h"
 #include "platform/frontend/QuorMenuHandlers.h"
 #include "platform/frontend/QuorMenuState.h"
+#include "platform/frontend/QuorMenuTexts.h"
 #include "platform/ui/layouts/InfiniteList.h"
 #include "platform/ui/layouts/PageView.h"
 #include "platform/ui/layouts/RunningList.h"
@@ -27,16 +28,6 @@
 #include <cstdio>
 
 namespace {
-enum ChatTexts {
-    kTextBlocked = 40,
-    kTextUnblocked = 41,
-    kTextJoin = 180,
-    kTextLeave = 181,
-    kTextRematchReceived = 182,
-    kTextRematchSent = 183,
-    kTextPlayerLeft = 198,
-    kTextWelcome = 199,
-};
 enum CardStates { kCardClosed = 0, kCardOpen = 1, kCardWide = 2 };
 enum PlayerFlags { kFlagControls = 0x1, kFlagFollowed = 0x10, kFlagBlocked = 0x100 };
 constexpr int kBacklogMeasureLines = 4;
@@ -128,11 +119,11 @@ int CQuorMenuState::OnChatEntry(CQuorChatEntry* entry, int incoming)
     switch (entry->kind) {
     case CQuorChatEntry::KIND_JOIN:
         if (!incoming || !hasName) return 0;
-        line = named(kTextJoin);
+        line = named(kTextRoomJoined);
         break;
     case CQuorChatEntry::KIND_LEAVE:
         if (!incoming || !hasName) return 0;
-        line = named(kTextLeave);
+        line = named(kTextRoomLeft);
         notify = 1;
         break;
     case CQuorChatEntry::KIND_TEXT:
@@ -345,7 +336,7 @@ void CQuorMenuState::OnChatAvatarsReply(int, int index, int count,
     if (!m_welcomeShown && count > 0) {
         CQuorChatEntry welcome;
         welcome.kind = CQuorChatEntry::KIND_INFO;
-        welcome.text = Text(kTextWelcome);
+        welcome.text = Text(kTextRoomWelcome);
         welcome.playerId = m_game ? m_game->GetOwnPlayerId() : -1;
         OnChatEntry(&welcome, 0);
         m_welcomeShown = 1;

@@ -8,17 +8,13 @@
 #include "platform/application/QuorOwnedItem.h"
 #include "platform/frontend/QuorMenuHandlers.h"
 #include "platform/frontend/QuorMenuState.h"
+#include "platform/frontend/QuorMenuTexts.h"
 
 #include <cstring>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-enum Texts {
-    kTextLoadingTitle = 33,
-    kTextLoadingConnecting = 34,
-    kTextDataPackFailed = 230,
-};
 enum Results { kUnchecked = -1, kDownloading = 0, kDone = 1 };
 
 int Smaller(int a, int b) { return a < b ? a : b; }

@@ -4,6 +4,7 @@
 #include "platform/application/QuorStats.h"
 #include "platform/frontend/QuorMenuHandlers.h"
 #include "platform/frontend/QuorMenuState.h"
+#include "platform/frontend/QuorMenuTexts.h"
 #include "platform/ui/layouts/PageView.h"
 #include "platform/ui/widgets/Bubble.h"
 #include "platform/ui/widgets/Button.h"
@@ -15,26 +16,6 @@
 #include <cstdio>
 
 namespace {
-enum Texts {
-    kTextNoConnection = 3,
-    kTextTryAgain = 10,
-    kTextOk = 11,
-    kTextLoginTitle = 12,
-    kTextUpdate = 13,
-    kTextProblem = 14,
-    kTextProblemText = 15,
-    kTextNameLength = 16,
-    kTextNameCharacters = 17,
-    kTextNameReserved = 18,
-    kTextEmailLength = 19,
-    kTextEmailCharacters = 20,
-    kTextTerms = 26,
-    kTextPasswordShort = 27,
-    kTextLoadingTitle = 33,
-    kTextConnecting = 34,
-    kTextLoggingIn = 35,
-    kTextWelcome = 36,
-};
 constexpr int kMinEmail = 6;
 constexpr int kMaxEmail = 256;
 constexpr int kMinPassword = 4;
@@ -161,8 +142,9 @@ void CQuorMenuState::OnLoginSucceeded(const CTorvelString& playerName, const CTo
     CQuorHallixApplication* hallix = Hallix();
     // The pack's text is a pattern checked against the one name it is given.
     if (language && hallix)
-        hallix->ShowStatusMessage(language->Format(kTextWelcome, {playerName}), kWelcomeSeconds, 0);
-    ShowLoadingDialog(Text(kTextLoadingTitle), Text(kTextConnecting));
+        hallix->ShowStatusMessage(language->Format(kTextLoginWelcome, {playerName}),
+                                  kWelcomeSeconds, 0);
+    ShowLoadingDialog(Text(kTextLoadingTitle), Text(kTextLoadingConnecting));
     m_savedOpen = shown;
     if (CQuorNetworkSession* session = GetSession()) {
         session->SendPlayerState(kPlayerStateOnline);
@@ -259,7 +241,7 @@ void CQuorMenuState::OnReloginStarted()
     m_dataPackCheck = 0;
     UpdateStartScreen();
     HideLoadingDialog();
-    ShowLoadingDialog(Text(kTextLoggingIn), Text(kTextConnecting));
+    ShowLoadingDialog(Text(kTextLoggingIn), Text(kTextLoadingConnecting));
 }
 
 void CQuorMenuState::ShowPlayerNamePage()
@@ -293,7 +275,7 @@ int H::LoginQuorHallix(CWidget*, TorvelContext context)
         if (!ok) return 0;
         menu->Login(name, typed, autoLogin);
     }
-    menu->ShowLoadingDialog(menu->Text(kTextLoggingIn), menu->Text(kTextConnecting));
+    menu->ShowLoadingDialog(menu->Text(kTextLoggingIn), menu->Text(kTextLoadingConnecting));
     return 1;
 }
 
@@ -306,7 +288,7 @@ int H::GuestLogin(CWidget*, TorvelContext context)
         menu->SetMenuOpen(0);
         return 1;
     }
-    menu->ShowLoadingDialog(menu->Text(kTextLoadingTitle), menu->Text(kTextConnecting));
+    menu->ShowLoadingDialog(menu->Text(kTextLoadingTitle), menu->Text(kTextLoadingConnecting));
     menu->LoginAsGuest();
     return 1;
 }

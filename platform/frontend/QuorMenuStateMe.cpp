@@ -8,6 +8,7 @@
 #include "platform/application/QuorGameState.h"
 #include "platform/application/QuorLanguage.h"
 #include "platform/frontend/QuorMenuState.h"
+#include "platform/frontend/QuorMenuTexts.h"
 #include "platform/ui/layouts/GridLayout.h"
 #include "platform/ui/layouts/InfiniteList.h"
 #include "platform/ui/layouts/PageView.h"
@@ -32,9 +33,9 @@ struct ResultLook {
     uint32_t colour;
 };
 constexpr ResultLook kResultLooks[] = {
-    {-1, 42, 0xFFFF0000u},
-    {0, 43, 0xFFFFCC00u},
-    {1, 44, 0xFF00FF00u},
+    {-1, kTextResultLost, 0xFFFF0000u},
+    {0, kTextResultDraw, 0xFFFFCC00u},
+    {1, kTextResultWon, 0xFF00FF00u},
 };
 
 CTorvelString T(const char* text) { return CTorvelString(text); }

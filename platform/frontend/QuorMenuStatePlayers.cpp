@@ -7,6 +7,7 @@
 #include "platform/application/QuorLanguage.h"
 #include "platform/frontend/QuorMenuHandlers.h"
 #include "platform/frontend/QuorMenuState.h"
+#include "platform/frontend/QuorMenuTexts.h"
 #include "platform/network/QuorNetworkSession.h"
 #include "platform/ui/layouts/GridLayout.h"
 #include "platform/ui/layouts/InfiniteList.h"
@@ -25,12 +26,6 @@ int CQuorMenuState::PlayerListMode = CQuorMenuState::kModeFollow;
 namespace {
 using H = CQuorMenuState::Handlers;
 
-enum Texts {
-    kTextFollowed = 38,
-    kTextUnfollowed = 39,
-    kTextBlocked = 40,
-    kTextUnblocked = 41,
-};
 enum PlayerFlags {
     kFlagControls = 0x1,
     kFlagFollowed = 0x10,

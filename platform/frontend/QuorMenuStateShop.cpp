@@ -8,6 +8,7 @@
 #include "platform/application/QuorLanguage.h"
 #include "platform/frontend/QuorMenuHandlers.h"
 #include "platform/frontend/QuorMenuState.h"
+#include "platform/frontend/QuorMenuTexts.h"
 #include "platform/ui/layouts/InfiniteList.h"
 #include "platform/ui/layouts/PageView.h"
 #include "platform/ui/widgets/Expandable.h"
@@ -19,21 +20,6 @@
 #include <cstdint>
 
 namespace {
-enum DurationText {
-    kTextEnded = 184,
-    kTextUnderMinute = 185,
-    kTextMinute = 186,
-    kTextHour = 187,
-    kTextDay = 188,
-    kTextWeek = 189,
-    kTextMonth = 190,
-    kTextOverYear = 191,
-    kTextMinutes = 193,
-    kTextHours = 194,
-    kTextDays = 195,
-    kTextWeeks = 196,
-    kTextMonths = 197,
-};
 
 // One unit of the duration texts: from `least` seconds on, counted in `unit` seconds.
 struct DurationUnit {

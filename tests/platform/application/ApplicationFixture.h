@@ -2,6 +2,7 @@
 // The platform application without a window: its packs in a folder of the test's scratch
 // space, recording states and a recording game, and fakes of the session and menu seams.
 #include "ResourceFixture.h"
+#include "TestApplication.h"
 #include "engine/runtime/TorvelArrays.h"
 #include "platform/application/QuorGameState.h"
 #include "platform/application/QuorHallixApplication.h"
@@ -255,19 +256,6 @@ public:
 
 private:
     Log* m_log;
-};
-
-// The application over a scratch folder of its own, which stands for the executable's.
-class CTestApplication : public CQuorHallixApplication {
-public:
-    explicit CTestApplication(const std::string& folder) : m_folder(folder)
-    {
-        SetExeFolder(CTorvelString(ScratchPath(folder).c_str()));
-        SetTitle(CTorvelString("Thornet"));
-    }
-    // As after a start-up whose OnCreate succeeded.
-    void SetCreatedForTest() { m_createdPlatform = 1; }
-    const std::string m_folder;
 };
 
 // Writes the platform's packs into the folder; leave out names to leave packs out.

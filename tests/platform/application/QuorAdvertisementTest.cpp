@@ -58,16 +58,6 @@ public:
     using CTestApplication::CTestApplication;
     ITorvelGraphicsContext* GetGraphicsContext() override { return &recording; }
     void SetInRoom(int inRoom) { m_inRoom = inRoom; }
-    // Links go to a recorder, never to the machine's browser.
-    CQuorRecordingDeviceBackend* UseRecordingDevice()
-    {
-        auto* backend = new CQuorRecordingDeviceBackend;
-        delete m_device;
-        m_device = new CQuorDevice(backend);
-        m_device->Init(this);
-        backend->ClearCalls();
-        return backend;
-    }
     void SetSession(IQuorSessionLink* session) { m_session = session; }
     CRecordingContext recording;
 };

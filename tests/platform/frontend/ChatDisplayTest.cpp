@@ -24,15 +24,6 @@ constexpr int kStrangerId = 7999;
 
 CTorvelString Wide(const std::string& text) { return CTorvelString(text.c_str()); }
 
-// How many colours a sparse sample of the frame holds: a blank page has one or two.
-int Distinct(const std::vector<uint32_t>& pixels)
-{
-    std::vector<uint32_t> seen;
-    for (size_t i = 0; i < pixels.size() && seen.size() < 64; i += 97)
-        if (std::find(seen.begin(), seen.end(), pixels[i]) == seen.end()) seen.push_back(pixels[i]);
-    return static_cast<int>(seen.size());
-}
-
 class ChatDisplay : public MenuFixture {
 protected:
     void SetUp() override
@@ -249,7 +240,7 @@ TEST_F(ChatDisplay, TheBacklogTakesOneLineAFrameAndShowsColourCodesAsTyped)
     EXPECT_GT(line->GetWidth(), stripped + 20);
     Frames(30);
     const std::vector<uint32_t> frame = Capture("chat_backlog.png");
-    EXPECT_GT(Distinct(frame), 8);
+    EXPECT_GT(DistinctColours(frame), 8);
     // With the overlay on the chat the dots stay away; closed, a message shows them.
     menu->SetMenuOpen(0);
     Receive(0, kPeerId, "");

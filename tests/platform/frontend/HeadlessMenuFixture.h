@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -28,12 +29,7 @@ namespace fs = std::filesystem;
 constexpr int kWidth = 800;
 constexpr int kHeight = 480;
 
-inline std::string Narrow(const CTorvelString& text)
-{
-    std::vector<char> buffer(static_cast<size_t>(text.Length()) * 3 + 1);
-    text.ToUtf8(buffer.data(), static_cast<int>(buffer.size()));
-    return buffer.data();
-}
+using test_application::Narrow;
 
 // UTF-16LE bytes of UTF-8 text (the language packs' encoding).
 inline std::string Utf16(const std::string& utf8)
@@ -81,6 +77,25 @@ inline std::string LanguageFromEnglish(const std::string& name, const std::strin
 inline const char* const kSuomiMarker = "[fi] ";
 inline const char* const kArabicName = "\xD8\xA7\xD9\x84\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9";
 
+// How many texts of the tree the layout names by number; each is expected to start with the
+// marker of the pack it should come from.
+inline int CountTextsFrom(CWidget* tree, const char* marker)
+{
+    int texts = 0;
+    std::function<void(CWidget*)> walk = [&](CWidget* w) {
+        CTextWidget* text = CTextWidget::Cast(w);
+        if (text && text->GetTextId() >= 0) {
+            ++texts;
+            EXPECT_EQ(0u, Narrow(text->GetDisplayText()).rfind(marker, 0))
+                << Narrow(w->GetName()) << " shows " << Narrow(text->GetDisplayText());
+        }
+        for (int i = 0; i < w->GetChildren().Count(); ++i)
+            if (w->GetChildren().At(i)) walk(w->GetChildren().At(i));
+    };
+    if (tree) walk(tree);
+    return texts;
+}
+
 // The Suomi and "ar-sa" packs made from the English source, into a folder of the scratch
 // space.
 inline void AddFixtureLanguages(const std::string& folder)
@@ -101,18 +116,8 @@ inline void AddFixtureLanguages(const std::string& folder)
 // test to write) and the two fixture language packs.
 inline void MakeMenuFolder(const std::string& folder, const std::vector<std::string>& own = {})
 {
-    const fs::path dir = ScratchPath(folder);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    for (const auto& entry : fs::directory_iterator(fs::path(THORNET_BINARY_DIR) / "bin")) {
-        if (entry.path().extension() != ".tvp") continue;
-        bool skip = false;
-        for (const std::string& o : own) skip = skip || entry.path().filename() == o;
-        if (!skip) fs::create_symlink(entry.path(), dir / entry.path().filename());
-    }
-    WriteScratch(folder + "/settings.txt",
-                 "[GRAPHICS]\nresx=800\nresy=480\nfullscreen=0\n\n[NETWORK]\nserver=\"127.0.0.1\"\n"
-                 "port=1\nwebhost=\"www.thornet.example\"\n");
+    LinkBuiltPacks(folder, own);
+    WriteTestSettings(folder, 1, "webhost=\"www.thornet.example\"\n");
     AddFixtureLanguages(folder);
 }
 
@@ -163,15 +168,6 @@ public:
     }
     ~CMenuApplication() override { screen.Destroy(); }
     ITorvelGraphicsContext* GetGraphicsContext() override { return &screen; }
-    CQuorRecordingDeviceBackend* UseRecordingDevice()
-    {
-        auto* backend = new CQuorRecordingDeviceBackend;
-        delete m_device;
-        m_device = new CQuorDevice(backend);
-        m_device->Init(this);
-        backend->ClearCalls();
-        return backend;
-    }
     void SetSession(IQuorSessionLink* session) { m_session = session; }
     CTorvelSurface screen;
 

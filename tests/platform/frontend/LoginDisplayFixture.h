@@ -2,25 +2,12 @@
 // The login pages on the shared menu fixture, from a first start: a second start over the
 // kept preferences, typing into fields, taps that wait for the page to settle and the
 // button to click, and a stand-in game that tells whether the menu left it paused.
-#include "platform/application/QuorStats.h"
 #include "platform/ui/widgets/Button.h"
 #include "platform/ui/widgets/TextWidget.h"
 #include "tests/platform/frontend/MenuFixture.h"
 
 namespace login_display {
 using namespace menu_fixture;
-
-// How many colours a sparse sample of the frame holds (a blank page holds one or two).
-inline int Distinct(const std::vector<uint32_t>& px)
-{
-    std::vector<uint32_t> seen;
-    for (size_t i = 0; i < px.size() && seen.size() < 64; i += 97) {
-        bool found = false;
-        for (uint32_t c : seen) found = found || c == px[i];
-        if (!found) seen.push_back(px[i]);
-    }
-    return (int)seen.size();
-}
 
 // The stand-in game, telling whether the menu left it paused.
 class CPausingGame : public CStandInGame {
@@ -41,24 +28,6 @@ protected:
     {
         MenuFixture::TearDown();
         game = nullptr;
-    }
-    // Starts it again over the kept preferences, with the lobby at this port.
-    void StartApp(int port)
-    {
-        app = new CCaptureApplication;
-        app->SetExeFolder(CTorvelString(MakeExeFolder(port).c_str()));
-        app->SetMenuMaker(&menus);
-        app->SetSessionMaker(&sessions);
-        ASSERT_EQ(TE_OK, app->Start(0, kWidth, kHeight, MakeGame()));
-        KeepGLDriverLoaded();
-        // A first start asks for the language before any login; Continue keeps English.
-        CQuorStats* stats = app->GetStats();
-        CQuorStats::Value* launched =
-            stats ? stats->Find(CTorvelString("__Quor_TimesLaunched")) : nullptr;
-        if (!launched || launched->intValue != 1) return;
-        ASSERT_TRUE(Run([&] { return Page() == "startup_language_chooser"; })) << Page();
-        Frames(40);
-        Tap(Widget("//startup_language_chooser//language_continue"));
     }
     CWidget* Widget(const char* path)
     {
@@ -84,7 +53,7 @@ protected:
     {
         return Run([&] { return Page() == "loginscreen_root" && Menu() && !Menu()->IsLoading(); });
     }
-    void Tap(CWidget* widget)
+    void Tap(CWidget* widget) override
     {
         ASSERT_NE(nullptr, widget);
         // A page still sliding in takes no input where it will be.

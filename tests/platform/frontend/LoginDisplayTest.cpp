@@ -19,7 +19,7 @@ TEST_F(LoginDisplay, AGuestLoginFromTheLoginPageReachesTheLoggedInMenu)
         << Page();
     Frames(40);
     const std::vector<uint32_t> login = Capture("login_page.png");
-    EXPECT_GT(Distinct(login), 8) << "the login page looks blank";
+    EXPECT_GT(DistinctColours(login), 8) << "the login page looks blank";
     EXPECT_EQ(1, server.Received(25)) << "the guest button's key value was asked once";
 
     Tap(guest);

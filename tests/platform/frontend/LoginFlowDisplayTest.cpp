@@ -132,7 +132,7 @@ TEST_F(LoginFlow, ANameLoginAnswersTheChallengeAndTheNextStartLogsInAtOnce)
     Menu()->SetMenuOpen(1);
     Frames(40);
     EXPECT_EQ("alice", TextOf("//startscreen_root//startscreen_name"));
-    EXPECT_GT(Distinct(Capture("start_page_alice.png")), 8);
+    EXPECT_GT(DistinctColours(Capture("start_page_alice.png")), 8);
 
     // The store keeps the response for the next start, never the typed password.
     StopApp();
@@ -210,7 +210,7 @@ TEST_F(LoginFlow, AConnectionRefusedWithALinkOffersTheUpdate)
     ASSERT_NE(nullptr, update);
     EXPECT_EQ(link, Narrow(update->GetURL()));
     Frames(40);
-    EXPECT_GT(Distinct(Capture("login_update.png")), 8);
+    EXPECT_GT(DistinctColours(Capture("login_update.png")), 8);
 }
 
 TEST_F(LoginFlow, AServerThatDoesNotAnswerGivesTheConnectionText)
@@ -267,7 +267,7 @@ TEST_F(LoginFlow, MakingAnAccountChecksTheNameThenRegistersAndLogsIn)
     EXPECT_TRUE(Menu()->GetPageView()->IsVisible());
     EXPECT_EQ("Newbie", TextOf("//loginscreen_thank//thank_name"));
     Frames(40);
-    EXPECT_GT(Distinct(Capture("login_thank.png")), 8);
+    EXPECT_GT(DistinctColours(Capture("login_thank.png")), 8);
     Store store;
     ASSERT_NO_FATAL_FAILURE(ReadStore(&store));
     EXPECT_FALSE(store.Holds("pass1234"));
@@ -314,7 +314,7 @@ TEST_F(LoginFlow, EveryLoginPageIsDrawnAndNoTwoAreAlike)
         ASSERT_TRUE(Run([&] { return Page() == page && !Menu()->GetPageView()->IsRunning(); }));
         Frames(5);
         frames.push_back(Capture(std::string("page_") + page + ".png"));
-        EXPECT_GT(Distinct(frames.back()), 8) << "looks blank";
+        EXPECT_GT(DistinctColours(frames.back()), 8) << "looks blank";
         for (size_t i = 0; i + 1 < frames.size(); ++i)
             EXPECT_NE(frames[i], frames.back()) << "drawn as " << pages[i];
     }

@@ -6,13 +6,12 @@
 #include "engine/graphics/TorvelSurface.h"
 #include "engine/runtime/TorvelThread.h"
 #include "engine/runtime/TorvelTypes.h"
-#include "platform/application/QuorDevice.h"
-#include "platform/application/QuorHallixApplication.h"
-#include "platform/application/device/QuorRecordingDeviceBackend.h"
 #include "platform/application/QuorSessionBridge.h"
+#include "platform/application/QuorStats.h"
 #include "platform/frontend/QuorMenuState.h"
 #include "platform/ui/layouts/PageView.h"
 #include "platform/ui/widgets/Widget.h"
+#include "tests/platform/application/TestApplication.h"
 #include "tests/support/FakeGraphicsHost.h"
 #include "tests/support/gl/GLDriver.h"
 #include "tests/support/gl/GLReadBack.h"
@@ -39,26 +38,14 @@ inline std::string Scratch()
     return s ? s : ".";
 }
 
-inline std::string Narrow(const CTorvelString& text)
-{
-    std::vector<char> buffer(static_cast<size_t>(text.Length()) * 4 + 1, '\0');
-    text.ToUtf8(buffer.data(), static_cast<int>(buffer.size()));
-    return buffer.data();
-}
+using test_application::Narrow;
 
 // The executable's folder: the built packs beside a settings file naming the test server.
 inline std::string MakeExeFolder(int port)
 {
-    const fs::path folder = fs::path(Scratch()) / "exe";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    for (const auto& entry : fs::directory_iterator(fs::path(THORNET_BINARY_DIR) / "bin"))
-        if (entry.path().extension() == ".tvp")
-            fs::create_symlink(entry.path(), folder / entry.path().filename());
-    std::ofstream(folder / "settings.txt")
-        << "[GRAPHICS]\nresx=800\nresy=480\nfullscreen=0\n\n[NETWORK]\nserver=\"127.0.0.1\"\nport="
-        << port << "\n";
-    return folder.string();
+    LinkBuiltPacks("exe");
+    WriteTestSettings("exe", port);
+    return ScratchPath("exe");
 }
 
 // How many colours a sample of the frame's pixels shows, up to 64: a blank page shows few.
@@ -92,24 +79,13 @@ inline std::string SquarePng(uint32_t colour)
 }
 
 // Keeps the last frame drawn when asked.
-class CCaptureApplication : public CQuorHallixApplication {
+class CCaptureApplication : public CTestApplication {
 public:
+    CCaptureApplication() : CTestApplication("exe") {}
     void Render() override
     {
         CQuorHallixApplication::Render();
         if (m_capture) m_frame = ReadBackFrame(kWidth, kHeight);
-    }
-    // Links go to a recorder; the device keeps the identifier the start gave it.
-    CQuorRecordingDeviceBackend* UseRecordingDevice()
-    {
-        auto* backend = new CQuorRecordingDeviceBackend;
-        const CTorvelString imei = m_device ? m_device->GetInfo().imei : CTorvelString();
-        delete m_device;
-        m_device = new CQuorDevice(backend);
-        m_device->Init(this);
-        m_device->GetInfo().imei = imei;
-        backend->ClearCalls();
-        return backend;
     }
     int m_capture = 0;
     std::vector<uint32_t> m_frame;
@@ -122,7 +98,7 @@ protected:
     // What a test adds to the executable's folder before the start.
     virtual void PrepareExeFolder(const std::string&) {}
     // A first start shows the language page before any login; unless a test clears this,
-    // SetUp presses its Continue, which keeps English.
+    // the start presses its Continue, which keeps English.
     bool m_passLanguageChooser = true;
 
     void SetUp() override
@@ -131,18 +107,7 @@ protected:
         ASSERT_TRUE(server.Start()) << server.LastError();
         // A first start: no preferences kept from an earlier run.
         fs::remove_all(fs::path(Scratch()) / ".Thornet");
-        app = new CCaptureApplication;
-        const std::string folder = MakeExeFolder(server.LobbyPort());
-        PrepareExeFolder(folder);
-        app->SetExeFolder(CTorvelString(folder.c_str()));
-        app->SetMenuMaker(&menus);
-        app->SetSessionMaker(&sessions);
-        ASSERT_EQ(TE_OK, app->Start(0, kWidth, kHeight, MakeGame()));
-        KeepGLDriverLoaded();
-        ASSERT_TRUE(Run([&] { return Page() == "startup_language_chooser"; })) << Page();
-        if (!m_passLanguageChooser) return;
-        Frames(40);
-        Tap(Menu()->FindInPages("//startup_language_chooser//language_continue"));
+        StartApp(server.LobbyPort(), true);
     }
     void TearDown() override
     {
@@ -150,6 +115,31 @@ protected:
         app->Close();
         delete app;
         app = nullptr;
+    }
+    // Starts the application over the kept preferences, with the lobby at this port. A first
+    // start's language page is waited for (it must come when `firstStart` says so).
+    void StartApp(int port, bool firstStart = false)
+    {
+        app = new CCaptureApplication;
+        const std::string folder = MakeExeFolder(port);
+        PrepareExeFolder(folder);
+        app->SetExeFolder(CTorvelString(folder.c_str()));
+        app->SetMenuMaker(&menus);
+        app->SetSessionMaker(&sessions);
+        ASSERT_EQ(TE_OK, app->Start(0, kWidth, kHeight, MakeGame()));
+        KeepGLDriverLoaded();
+        if (!firstStart && !IsFirstStart()) return;
+        ASSERT_TRUE(Run([&] { return Page() == "startup_language_chooser"; })) << Page();
+        if (!m_passLanguageChooser) return;
+        Frames(40);
+        Tap(Menu()->FindInPages("//startup_language_chooser//language_continue"));
+    }
+    bool IsFirstStart()
+    {
+        CQuorStats* stats = app->GetStats();
+        CQuorStats::Value* launched =
+            stats ? stats->Find(CTorvelString("__Quor_TimesLaunched")) : nullptr;
+        return launched && launched->intValue == 1;
     }
     CQuorMenuState* Menu() { return dynamic_cast<CQuorMenuState*>(app->GetMenuState()); }
     std::string Page()
@@ -181,7 +171,7 @@ protected:
             TorvelSleep(10);
         }
     }
-    void Tap(CWidget* widget)
+    virtual void Tap(CWidget* widget)
     {
         ASSERT_NE(nullptr, widget);
         // Rectangles are kept relative to the parent.

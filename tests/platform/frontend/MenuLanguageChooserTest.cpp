@@ -4,7 +4,6 @@
 #include "platform/frontend/QuorMenuHandlers.h"
 #include "platform/ui/layouts/InfiniteList.h"
 
-#include <functional>
 #include "tests/platform/frontend/HeadlessMenuFixture.h"
 
 using namespace headless_menu;
@@ -111,19 +110,7 @@ TEST_F(LanguageChooser, ChoosingSuomiMarksItSwitchesEveryTextAndGoesOnToTheLogin
         const Log told = {"session.ChangeLanguage", c.login};
         EXPECT_EQ(told, log);
         // Every text the layout names by number now comes from the Suomi pack.
-        int texts = 0;
-        std::function<void(CWidget*)> walk = [&](CWidget* w) {
-            CTextWidget* text = CTextWidget::Cast(w);
-            if (text && text->GetTextId() >= 0) {
-                ++texts;
-                EXPECT_EQ(0u, Narrow(text->GetDisplayText()).rfind(kSuomiMarker, 0))
-                    << Narrow(w->GetName()) << " shows " << Narrow(text->GetDisplayText());
-            }
-            for (int i = 0; i < w->GetChildren().Count(); ++i)
-                if (w->GetChildren().At(i)) walk(w->GetChildren().At(i));
-        };
-        walk(menu->GetTree());
-        EXPECT_GT(texts, 10);
+        EXPECT_GT(CountTextsFrom(menu->GetTree(), kSuomiMarker), 10);
     }
 }
 

@@ -19,7 +19,6 @@
 #include "tests/support/lobby/QuorTestServer.h"
 
 #include <algorithm>
-#include <functional>
 #include <fstream>
 #include <map>
 
@@ -237,19 +236,7 @@ TEST_F(MenuPages, ASecondLanguageIsAnnouncedToTheServerAndEveryTextReloads)
     EXPECT_EQ(std::vector<std::string>{"fi"}, server.LanguageChanges());
     EXPECT_EQ(1, server.Received(37));
     EXPECT_TRUE(menu->IsLoggedIn());
-    int texts = 0;
-    std::function<void(CWidget*)> walk = [&](CWidget* w) {
-        CTextWidget* text = CTextWidget::Cast(w);
-        if (text && text->GetTextId() >= 0) {
-            ++texts;
-            EXPECT_EQ(0u, Narrow(text->GetDisplayText()).rfind(kSuomiMarker, 0))
-                << Narrow(w->GetName()) << " shows " << Narrow(text->GetDisplayText());
-        }
-        for (int i = 0; i < w->GetChildren().Count(); ++i)
-            if (w->GetChildren().At(i)) walk(w->GetChildren().At(i));
-    };
-    walk(menu->GetTree());
-    EXPECT_GT(texts, 10);
+    EXPECT_GT(headless_menu::CountTextsFrom(menu->GetTree(), kSuomiMarker), 10);
     Frames(10);
     SavePng(Capture(), "page_after_suomi.png");
 }

@@ -422,7 +422,8 @@ std::string CThornetWindowDriver::Log() const { return m_log.empty() ? "" : Read
 bool CThornetWindowDriver::FindWindow(std::chrono::seconds limit)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end && Running()) {
+    // A limit of zero looks once.
+    while (Running()) {
         Window root = DefaultRootWindow(m_display), parent = 0, *children = nullptr;
         unsigned count = 0;
         if (XQueryTree(m_display, root, &root, &parent, &children, &count)) {
@@ -442,6 +443,7 @@ bool CThornetWindowDriver::FindWindow(std::chrono::seconds limit)
             TakenWindows().insert(m_window);
             return true;
         }
+        if (std::chrono::steady_clock::now() >= end) break;
         std::this_thread::sleep_for(100ms);
     }
     return false;

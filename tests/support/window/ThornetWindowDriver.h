@@ -112,7 +112,8 @@ public:
     pid_t Pid() const { return m_pid; }
     std::string Log() const;
 
-    // A mapped window named Thornet that no other driver of this test has taken.
+    // A mapped window named Thornet that no other driver of this test has taken; a limit of
+    // zero looks once.
     bool FindWindow(std::chrono::seconds limit);
     void MoveWindow(int x, int y);
 

@@ -6,6 +6,7 @@
 #include "platform/application/QuorLanguage.h"
 #include "platform/application/QuorSettings.h"
 #include "platform/frontend/QuorMenuTexts.h"
+#include "platform/frontend/QuorMenuWidgets.h"
 
 float g_ReloginDelay = 1.0f;
 
@@ -13,6 +14,8 @@ const char* const CLoginController::kNameCharacters =
     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ01234567890-_";
 
 namespace {
+using quor_menu::Decimal;
+
 constexpr const char* kDefaultHost = "127.0.0.1";
 constexpr const char* kGuestName = "guest";
 constexpr float kReloginGrowth = 10.0f;
@@ -26,12 +29,6 @@ int AllIn(const CTorvelString& text, const CTorvelString& allowed)
     return 1;
 }
 
-CTorvelString Decimal(int value)
-{
-    CTorvelString text;
-    text.SetInt(value);
-    return text;
-}
 } // namespace
 
 void CLoginController::ReloginTimer::Start(float delay, int action)

@@ -8,6 +8,7 @@
 #include "platform/frontend/QuorMenuHandlers.h"
 #include "platform/frontend/QuorMenuState.h"
 #include "platform/frontend/QuorMenuTexts.h"
+#include "platform/frontend/QuorMenuWidgets.h"
 #include "platform/network/QuorNetworkSession.h"
 #include "platform/ui/layouts/PageView.h"
 #include "platform/ui/widgets/Expandable.h"
@@ -31,12 +32,9 @@ constexpr int kAnyPlayer = 0;
 constexpr int kDefaultMatchPlayers = 2;
 constexpr float kReceivedToastSeconds = 20.0f;
 
-CTorvelString T(const char* text) { return CTorvelString(text); }
+using quor_menu::Child;
 
-CWidget* Child(CWidget* parent, const char* name)
-{
-    return parent ? parent->FindChild(T(name), -1) : nullptr;
-}
+CTorvelString T(const char* text) { return CTorvelString(text); }
 
 void SetText(CWidget* parent, const char* name, const CTorvelString& text, int plain)
 {

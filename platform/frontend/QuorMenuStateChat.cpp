@@ -13,6 +13,7 @@
 #include "platform/frontend/QuorMenuHandlers.h"
 #include "platform/frontend/QuorMenuState.h"
 #include "platform/frontend/QuorMenuTexts.h"
+#include "platform/frontend/QuorMenuWidgets.h"
 #include "platform/ui/layouts/InfiniteList.h"
 #include "platform/ui/layouts/PageView.h"
 #include "platform/ui/layouts/RunningList.h"
@@ -37,27 +38,14 @@ constexpr int kGameSocketClosed = 0;
 constexpr int kGameSocketConnected = 256;
 constexpr const char* kPlaceholder = "PLAYER_ID";
 
-CTorvelString T(const char* text) { return CTorvelString(text); }
+using quor_menu::Decimal;
+using quor_menu::SetServerText;
 
-CTorvelString Decimal(int value)
-{
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%d", value);
-    return CTorvelString(buffer);
-}
+CTorvelString T(const char* text) { return CTorvelString(text); }
 
 void Show(CWidget* widget, int visible)
 {
     if (widget) widget->SetVisible(visible ? 1 : 0);
-}
-
-void SetText(CWidget* widget, const CTorvelString& text)
-{
-    if (CTextWidget* t = CTextWidget::Cast(widget)) {
-        // Player and server texts are shown as typed: a colour code in them stays text.
-        t->SetTextFlags(t->GetTextFlags() | TE_TEXT_NO_COLOR_CODES);
-        t->SetText(text);
-    }
 }
 
 CQuorPlayerListItem* RecordOf(CWidget* widget)
@@ -232,7 +220,7 @@ void CQuorMenuState::StepChatBacklog()
         r.bottom = r.top + (measured.bottom - measured.top);
         text->SetRect(r);
     }
-    SetText(text, line.text);
+    SetServerText(text, line.text);
     text->SetColour(line.colour);
     backlog->AddItem(text);
 }
@@ -351,13 +339,13 @@ void CQuorMenuState::OnChatAvatarsReply(int, int index, int count,
 void CQuorMenuState::FillChatCard(CWidget* card, CQuorPlayerListItem* record)
 {
     auto find = [&](const char* name) { return card->FindChild(T(name), -1); };
-    SetText(find("player_name"), record->name);
-    SetText(find("player_score"), Decimal(record->nested[2]));
-    SetText(find("player_rank"), Decimal(record->nested[1]));
-    SetText(find("player_followers"),
-            CQuorLanguage::FormatText(T("%d/%d"), {record->followers, record->followers2}));
-    SetText(find("player_location"), record->location);
-    SetText(find("player_comment"), record->comment);
+    SetServerText(find("player_name"), record->name);
+    SetServerText(find("player_score"), Decimal(record->nested[2]));
+    SetServerText(find("player_rank"), Decimal(record->nested[1]));
+    SetServerText(find("player_followers"),
+                  CQuorLanguage::FormatText(T("%d/%d"), {record->followers, record->followers2}));
+    SetServerText(find("player_location"), record->location);
+    SetServerText(find("player_comment"), record->comment);
     if (CWebButton* report = CWebButton::Cast(find("button-report"))) {
         // Every fill starts from the layout's own address, so no earlier id or digit
         // elsewhere in it is taken for the placeholder.

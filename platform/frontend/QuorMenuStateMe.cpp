@@ -9,6 +9,7 @@
 #include "platform/application/QuorLanguage.h"
 #include "platform/frontend/QuorMenuState.h"
 #include "platform/frontend/QuorMenuTexts.h"
+#include "platform/frontend/QuorMenuWidgets.h"
 #include "platform/ui/layouts/GridLayout.h"
 #include "platform/ui/layouts/InfiniteList.h"
 #include "platform/ui/layouts/PageView.h"
@@ -38,36 +39,19 @@ constexpr ResultLook kResultLooks[] = {
     {1, kTextResultWon, 0xFF00FF00u},
 };
 
+using quor_menu::Child;
+using quor_menu::Decimal;
+using quor_menu::SetServerText;
+
 CTorvelString T(const char* text) { return CTorvelString(text); }
 
 CQuorMenuState* MenuOf(TorvelContext context) { return reinterpret_cast<CQuorMenuState*>(context); }
-
-CWidget* Child(CWidget* parent, const char* name)
-{
-    return parent ? parent->FindChild(T(name), -1) : nullptr;
-}
-
-CWidget* Child(CWidget* parent, const CTorvelString& name)
-{
-    return parent ? parent->FindChild(name, -1) : nullptr;
-}
 
 CTorvelString Numbered(const wchar_t* format, int n)
 {
     CTorvelString name;
     name.Format(format, n);
     return name;
-}
-
-CTorvelString Decimal(int value) { return Numbered(L"%d", value); }
-
-// Texts from the server are drawn as typed.
-void SetServerText(CWidget* widget, const CTorvelString& text)
-{
-    if (CTextWidget* t = CTextWidget::Cast(widget)) {
-        t->SetTextFlags(t->GetTextFlags() | TE_TEXT_NO_COLOR_CODES);
-        t->SetText(text);
-    }
 }
 
 CQuorPlayerListItem* RecordOf(CWidget* item)

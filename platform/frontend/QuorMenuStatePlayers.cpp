@@ -8,6 +8,7 @@
 #include "platform/frontend/QuorMenuHandlers.h"
 #include "platform/frontend/QuorMenuState.h"
 #include "platform/frontend/QuorMenuTexts.h"
+#include "platform/frontend/QuorMenuWidgets.h"
 #include "platform/network/QuorNetworkSession.h"
 #include "platform/ui/layouts/GridLayout.h"
 #include "platform/ui/layouts/InfiniteList.h"
@@ -40,16 +41,13 @@ constexpr int kBorderBottom = 3;
 constexpr float kScrollSeconds = 0.5f;
 constexpr int kPercent = 100;
 
+using quor_menu::Child;
+
 CTorvelString T(const char* text) { return CTorvelString(text); }
 
 CQuorPlayerListItem* RecordOf(const CWidget* item)
 {
     return item ? reinterpret_cast<CQuorPlayerListItem*>(item->GetUserData()) : nullptr;
-}
-
-CWidget* Child(CWidget* parent, const char* name)
-{
-    return parent ? parent->FindChild(T(name), -1) : nullptr;
 }
 
 // Names, locations, comments and group names come from other players and the server: their

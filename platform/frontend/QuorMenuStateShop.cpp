@@ -9,6 +9,7 @@
 #include "platform/frontend/QuorMenuHandlers.h"
 #include "platform/frontend/QuorMenuState.h"
 #include "platform/frontend/QuorMenuTexts.h"
+#include "platform/frontend/QuorMenuWidgets.h"
 #include "platform/ui/layouts/InfiniteList.h"
 #include "platform/ui/layouts/PageView.h"
 #include "platform/ui/widgets/Expandable.h"
@@ -76,24 +77,12 @@ constexpr GroupLook kGroupLooks[] = {
     {CQuorMenuState::kGroupRefill, {"buy-button", nullptr, nullptr}, 0, 1},
 };
 
+using quor_menu::Child;
+using quor_menu::SetServerText;
+
 CTorvelString T(const char* text) { return CTorvelString(text); }
 
 CQuorMenuState* MenuOf(TorvelContext context) { return reinterpret_cast<CQuorMenuState*>(context); }
-
-CWidget* Child(CWidget* parent, const char* name)
-{
-    return parent ? parent->FindChild(T(name), -1) : nullptr;
-}
-
-// Texts that come from the server or a player are drawn as typed: a colour code in them
-// recolours nothing.
-void SetServerText(CWidget* parent, const char* name, const CTorvelString& text)
-{
-    if (CTextWidget* widget = CTextWidget::Cast(Child(parent, name))) {
-        widget->SetTextFlags(widget->GetTextFlags() | TE_TEXT_NO_COLOR_CODES);
-        widget->SetText(text);
-    }
-}
 
 void SetNumber(CWidget* parent, const char* name, long long value, const wchar_t* format = L"%d")
 {

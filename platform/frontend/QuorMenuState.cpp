@@ -508,7 +508,7 @@ void CQuorMenuState::OnConnectionState(int state)
     RequestKeyValue(T("guestLogin"));
 }
 
-void CQuorMenuState::OnPlayerListStatus(int code)
+void CQuorMenuState::OnPlayerListStatus(int, int, int code)
 {
     if (code != kPlayerListLogout && code != kPlayerListRelogin) return;
     if (m_game) m_game->MatchRequestFailed();

@@ -84,7 +84,7 @@ public:
 
     // Platform events.
     void OnSessionObserved(CQuorNetworkSession* session) override;
-    void OnPlayerListStatus(int code);
+    void OnPlayerListStatus(int value1, int gameId, int code) override;
     void OnConnectionState(int state) override;
 
     // What the application asks.
@@ -389,10 +389,10 @@ public:
     const CTorvelString& GetPlayerSearch() const { return m_playerSearch; }
 
 private:
-    // The lobby events the pages need, heard from the session directly.
+    // The lobby events reach the menu through the application's lobby router; this observer
+    // only marks the session the menu has already seen.
     class LobbyEvents : public CQuorNetworkSession::LobbyObserver {
     public:
-        explicit LobbyEvents(CQuorMenuState* menu) : m_menu(menu) {}
         void OnPlayerList(CQuorNetworkSession*, int, int, int) override {}
         void Reserved1() override {}
         void OnFollowChanged(CQuorNetworkSession*, int, int, int, const CTorvelString&,
@@ -428,9 +428,6 @@ private:
         void OnImageAndLink(const CTorvelString&, int, const char*, const CTorvelString&,
                             const CTorvelString&, const CTorvelString&) override
         {}
-
-    private:
-        CQuorMenuState* m_menu;
     };
 
     void ClearPage();
@@ -489,7 +486,7 @@ private:
     int m_challengeId = 0;
     float m_challengeTimer = 0.0f;
 
-    LobbyEvents m_lobbyEvents{this};
+    LobbyEvents m_lobbyEvents;
     CQuorNetworkSession* m_lobbySession = nullptr;
 
     // Data packs.

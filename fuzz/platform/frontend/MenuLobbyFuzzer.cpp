@@ -128,7 +128,7 @@ void Feed(CFuzzApplication& app, CQuorMenuState* menu, Reader& in)
         case 4: menu->OnKeyDown(in.Byte()); break;
         case 5: menu->OnChar(in.Byte()); break;
         case 6: menu->OnConnectionState(in.Byte() % 6); break;
-        case 7: menu->OnPlayerListStatus(in.Int()); break;
+        case 7: menu->OnPlayerListStatus(in.Int(), in.Int(), in.Int()); break;
         case 8:
             menu->ShowPage(CTorvelString(kPages[in.Byte() % std::size(kPages)]), in.Byte() & 1);
             break;

@@ -556,6 +556,47 @@ TEST_F(PlayersDisplay, AnswersToOwnChallengesByCode)
     }
 }
 
+// The lobby's refusal of the player list arrives as the session delivers it, through the
+// application's lobby router, so a handler the router cannot reach shows here.
+TEST_F(PlayersDisplay, ARefusedPlayerListIsToldToTheGameAndLogsOutOrInAgain)
+{
+    OpenPlayers();
+    const int gameId = app->GetGameId();
+    const struct {
+        const char* name;
+        int gameId;
+        int code;
+        int text; // the status message's number, 0 for none
+        bool loggedOutAtOnce;
+    } cases[] = {
+        {"another game's list", gameId + 1, -2, 0, false},
+        {"an accepted list", gameId, 0, 0, false},
+        {"busy: log in again", gameId, -1, 8, true},
+        {"refused: log out", gameId, -2, 9, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Menu()->IsLoggedIn());
+        Toasts();
+        const int failedBefore = game->failed;
+        app->GetLobbyRouter()->OnPlayerList(Session(), 0, c.gameId, c.code);
+        EXPECT_EQ(failedBefore + (c.text ? 1 : 0), game->failed);
+        EXPECT_EQ(!c.loggedOutAtOnce, Menu()->IsLoggedIn() == 1);
+        const std::vector<CQuorToastNotification::Entry> toasts = Toasts();
+        if (!c.text) {
+            EXPECT_TRUE(toasts.empty());
+            continue;
+        }
+        ASSERT_FALSE(toasts.empty());
+        EXPECT_EQ(Text(c.text), Narrow(toasts.back().text));
+        if (c.code == -1) {
+            ASSERT_TRUE(Run([&] { return Menu()->IsLoggedIn() == 1; })) << "logged in again";
+            Settle();
+        }
+    }
+    EXPECT_FALSE(Menu()->IsLoggedIn());
+}
+
 TEST_F(PlayersDisplay, AReceivedChallengeToastsOpensItsPageAndIsAnswered)
 {
     CQuorMenuState* menu = Menu();

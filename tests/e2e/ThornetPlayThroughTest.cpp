@@ -1033,13 +1033,16 @@ struct OnlinePair {
         });
         if (!a.Passed()) return ADD_FAILURE() << "no player in the global list", false;
         std::this_thread::sleep_for(1s);
-        a.Save(a.Take(), na + "4_players.png");
+        const Shot list = a.Take();
+        a.Save(list, na + "4_players.png");
         const Toast toast = ToastShown("toast_icon_challenge");
         const Shot quiet = b.Take();
         a.Tap(challenge);
-        a.Until(na + "5_waiting.png", 10s, [&](const Shot& s) {
-            return ThornetChanged(before, s, ThornetBoxAround(challenge, 8)) > 0.3;
-        });
+        // A waits for the answer on a page with its cancel button.
+        const Box cancel = ThornetBoxAround(At("challenge_waiting/waiting_cancel"), 8);
+        a.Until(na + "5_waiting.png", 10s,
+                [&](const Shot& s) { return ThornetChanged(list, s, cancel) > 0.5; });
+        if (!a.Passed()) return ADD_FAILURE() << "no page waiting for the answer", false;
         // B hears of it by a toast that opens the challenge's page.
         b.Until(nb + "3_toast.png", 20s,
                 [&](const Shot& s) { return ThornetChanged(quiet, s, toast.icon) > 0.5; });

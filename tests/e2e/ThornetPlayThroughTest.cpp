@@ -1267,8 +1267,10 @@ TEST(ThornetPlayThrough, ASecondStartIsRefusedWithAClearMessageAndTheFirstPlaysO
     Player first;
     ASSERT_TRUE(first.HasDisplay());
     if (!StartFirst(first, "first.log")) GTEST_SKIP() << "other Thornets kept the lock";
+    // The same installation started again: preparing its folder anew would take the packs
+    // from under the first.
     Player second;
-    ASSERT_TRUE(second.Start("second.log"));
+    ASSERT_TRUE(second.Start("second.log", ThornetScratch() + "/exe/thornet"));
     EXPECT_EQ(second.WaitExit(20s), 0) << second.Log();
     EXPECT_NE(second.Log().find("Already running"), std::string::npos) << second.Log();
     EXPECT_TRUE(first.Running());

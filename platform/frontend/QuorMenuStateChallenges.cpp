@@ -15,8 +15,6 @@
 #include "platform/ui/widgets/ImageWidget.h"
 #include "platform/ui/widgets/TextWidget.h"
 
-#include <string>
-
 namespace {
 using H = CQuorMenuState::Handlers;
 
@@ -36,12 +34,9 @@ using quor_menu::Child;
 
 CTorvelString T(const char* text) { return CTorvelString(text); }
 
-void SetText(CWidget* parent, const char* name, const CTorvelString& text, int plain)
+void SetText(CWidget* parent, const char* name, const CTorvelString& text)
 {
-    CTextWidget* widget = CTextWidget::Cast(Child(parent, name));
-    if (!widget) return;
-    if (plain) widget->SetTextFlags(widget->GetTextFlags() | TE_TEXT_NO_COLOR_CODES);
-    widget->SetText(text);
+    if (CTextWidget* widget = CTextWidget::Cast(Child(parent, name))) widget->SetText(text);
 }
 
 int IsCurrent(CPageView* pages, const char* name)
@@ -139,9 +134,9 @@ void CQuorMenuState::OnChallengeReceived(int challengerId, const CTorvelString& 
         }
         if (own) m_application->ReleaseSurface(&own);
     }
-    SetText(page, "player_name", name, 1);
-    SetText(page, "player_rank", T(std::to_string(rank).c_str()), 0);
-    SetText(page, "player_score", T(std::to_string(score).c_str()), 0);
+    quor_menu::SetServerText(page, "player_name", name);
+    SetText(page, "player_rank", quor_menu::Decimal(rank));
+    SetText(page, "player_score", quor_menu::Decimal(score));
     m_challengeId = challengerId;
     CQuorLanguage* language = m_application->GetLanguage();
     CQuorHallixApplication* hallix = Hallix();

@@ -635,7 +635,13 @@ int BoardResult(const MatchEnd& end, const Layout& l, double darkest[2])
     // Near no health: on a loaded machine the last screens kept before the picture may come
     // while the ends still darken; a side that stood its ground stays far brighter.
     constexpr double kNoHealth = 0.4;
-    const bool ownDown = darkest[0] < kNoHealth, otherDown = darkest[1] < kNoHealth;
+    // A side that lost some ends may come below that too; a tie darkens both sides alike.
+    constexpr double kTieSpread = 0.15;
+    bool ownDown = darkest[0] < kNoHealth, otherDown = darkest[1] < kNoHealth;
+    if (ownDown && otherDown && std::abs(darkest[0] - darkest[1]) >= kTieSpread) {
+        ownDown = darkest[0] < darkest[1];
+        otherDown = !ownDown;
+    }
     if (ownDown && otherDown) return 2;
     if (otherDown) return 0;
     if (ownDown) return 1;

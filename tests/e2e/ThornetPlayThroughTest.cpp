@@ -61,7 +61,7 @@ constexpr int kStartAttempts = 5;
 // sooner than between equals.
 constexpr int kSlowerOrders = 3;
 // The screens of the board kept from the last seconds of a match.
-constexpr size_t kLastBoards = 4;
+constexpr size_t kLastBoards = 8;
 const char* const kLevelNames[kLevels] = {"easy", "medium", "hard"};
 
 // The login page's guest button, where the platform's layout puts it.
@@ -588,24 +588,34 @@ std::vector<MatchEnd> PlayByTaps(const std::vector<Player*>& players, const Layo
                 EXPECT_GT(now.Colours(now.All()), 30) << "the match looks blank";
                 saved = true;
             }
+            const auto keep = [&](const Shot& board) {
+                if (!EndsShown(board, l)) return;
+                end.lastBoards.push_back(board);
+                if (end.lastBoards.size() > kLastBoards)
+                    end.lastBoards.erase(end.lastBoards.begin());
+            };
             // The picture covers the middle of the board and stays there, unlike units that
             // pass through it.
             if (ThornetChanged(boards[i], now, ribbon) > 0.5) {
                 // It grows for a second, then rests until the player leaves (online, the room
-                // chat covers it after five seconds).
+                // chat covers it after five seconds). A crowd of units in the middle looks
+                // like it at first; the boards seen meanwhile may be the last ones, when the
+                // losing side's ends stand black.
                 Shot previous = now;
+                keep(now);
                 for (int k = 0; k < 10 && !end.result; ++k) {
                     std::this_thread::sleep_for(300ms);
                     const Shot later = players[i]->Take();
                     end.result = ThornetChanged(previous, later, ribbon) < 0.1 &&
                                  ThornetChanged(boards[i], later, ribbon) > 0.5;
-                    if (end.result) end.shown = later;
+                    if (end.result)
+                        end.shown = later;
+                    else
+                        keep(later);
                     previous = later;
                 }
-            } else if (EndsShown(now, l)) {
-                end.lastBoards.push_back(now);
-                if (end.lastBoards.size() > kLastBoards)
-                    end.lastBoards.erase(end.lastBoards.begin());
+            } else {
+                keep(now);
             }
         }
     }
@@ -632,14 +642,24 @@ int BoardResult(const MatchEnd& end, const Layout& l, double darkest[2])
                 darkest[side] = std::min(darkest[side], Brightness(s, EndBox(at[side])) / whole);
             }
         }
-    // Near no health: on a loaded machine the last screens kept before the picture may come
-    // while the ends still darken; a side that stood its ground stays far brighter.
+    // A base only loses health, and its free ends are as grey as its health is whole. Near
+    // no health: on a loaded machine the last screens kept before the picture may come while
+    // the ends still darken; a side that stood its ground stays far brighter.
     constexpr double kNoHealth = 0.4;
     // A side that lost some ends may come below that too; a tie darkens both sides alike.
     constexpr double kTieSpread = 0.15;
+    // Screens far apart may miss the loser's last seconds but still show it the darker by
+    // far, where units passing over an end dim it less.
+    constexpr double kDarkened = 0.6;
+    constexpr double kFarDarker = 0.2;
+    const double spread = darkest[0] - darkest[1];
     bool ownDown = darkest[0] < kNoHealth, otherDown = darkest[1] < kNoHealth;
-    if (ownDown && otherDown && std::abs(darkest[0] - darkest[1]) >= kTieSpread) {
-        ownDown = darkest[0] < darkest[1];
+    if (ownDown && otherDown && std::abs(spread) >= kTieSpread) {
+        ownDown = spread < 0;
+        otherDown = !ownDown;
+    } else if (!ownDown && !otherDown && std::min(darkest[0], darkest[1]) < kDarkened &&
+               std::abs(spread) >= kFarDarker) {
+        ownDown = spread < 0;
         otherDown = !ownDown;
     }
     if (ownDown && otherDown) return 2;

@@ -44,5 +44,22 @@ using CASN1_BuyItemPlayerInfoList =
 using CASN1_LanguageInfoList = CASN1_SequenceOf<CLanguageInfoDecoder, CQuorLanguageInfo, 0x30>;
 using CASN1_AchievementInfoList =
     CASN1_SequenceOf<CAchievementInfoDecoder, CQuorAchievementInfo, 0x30>;
-using CASN1_TournamentScoresList =
-    CASN1_SequenceOf<CASN1UserTournamentScores, CQuorUserTournamentScores, 0x30>;
+// The score arrays belong to their records, so a list read again (a message may carry the
+// field twice) frees those of the earlier reading before it empties the array.
+class CASN1_TournamentScoresList
+    : public CASN1_SequenceOf<CASN1UserTournamentScores, CQuorUserTournamentScores, 0x30> {
+public:
+    explicit CASN1_TournamentScoresList(CQuorTournamentScoresArray* items)
+        : CASN1_SequenceOf(items), m_scores(items)
+    {
+    }
+
+    int Decode(const char* in, int inLength) override
+    {
+        FreeTournamentScores(*m_scores);
+        return CASN1_SequenceOf::Decode(in, inLength);
+    }
+
+private:
+    CQuorTournamentScoresArray* m_scores;
+};

@@ -133,6 +133,28 @@ TEST(ListDecoders, EveryScoreRecordOwnsItsArray)
     EXPECT_EQ(scores.Count(), 0);
 }
 
+TEST(ListDecoders, AScoreListReadTwiceKeepsTheLastAndLosesNoArray)
+{
+    // A message may name a field twice; the second reading replaces the first, whose score
+    // arrays must not be left behind (the leak check of the test build sees them).
+    std::string first = Item(Hex("80 01 01 81 06 02 01 0A 02 01 14"));
+    std::string second = Item(Hex("80 01 02 81 03 02 01 1E"));
+    std::string message = Hex("B0") + List("\x81" + List(first + first) + "\x81" +
+                                           List(second) + Hex("82 01 02"));
+    CTorvelStringArray names;
+    CQuorTournamentScoresArray scores;
+    int mode = 0;
+    CASN1TournamentScores reader(&names, &scores, &mode);
+    EXPECT_EQ(reader.Decode(message.data(), static_cast<int>(message.size())),
+              static_cast<int>(message.size()));
+    ASSERT_EQ(scores.Count(), 1);
+    EXPECT_EQ(scores.At(0).playerId, 2);
+    ASSERT_NE(scores.At(0).scores, nullptr);
+    ASSERT_EQ(scores.At(0).scores->Count(), 1);
+    EXPECT_EQ(scores.At(0).scores->At(0), 30);
+    FreeTournamentScores(scores);
+}
+
 TEST(ListDecoders, PlayerListMessageCarriesBothLists)
 {
     std::string players = List(Item(kPlayer) + Item(kPlayer));

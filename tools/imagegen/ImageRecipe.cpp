@@ -1,5 +1,7 @@
 #include "tools/imagegen/ImageRecipe.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -19,8 +21,10 @@ struct Frame {
 bool ToInt(const std::string& word, int* value)
 {
     char* end = nullptr;
+    errno = 0;
     const long v = std::strtol(word.c_str(), &end, 10);
-    if (word.empty() || *end != '\0') return false;
+    if (word.empty() || *end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX)
+        return false;
     *value = static_cast<int>(v);
     return true;
 }
@@ -126,8 +130,8 @@ bool CImageRecipe::Parse(const std::string& text, const std::string& source, std
             if (image.columns <= 0 || image.rows <= 0 || image.width % image.columns != 0 ||
                 image.height % image.rows != 0)
                 return fail("the grid does not divide " + image.name);
-            if (image.margin < 0 || 2 * image.margin >= image.width / image.columns ||
-                2 * image.margin >= image.height / image.rows)
+            if (image.margin < 0 || 2LL * image.margin >= image.width / image.columns ||
+                2LL * image.margin >= image.height / image.rows)
                 return fail("the margin leaves no cell in " + image.name);
             if (image.jpegQuality < 0 || image.jpegQuality > 100)
                 return fail("jpeg quality is 1..100");

@@ -21,6 +21,10 @@ TEST(ImageRecipe, RefusesRecipesItCannotDraw)
     const Case cases[] = {
         {"grid that does not divide", "image a.png 10 10 grid 3 1\nend\n", "grid does not divide"},
         {"margin eating the cell", "image a.png 10 10 grid 2 1 margin 3\nend\n", "margin"},
+        {"margin beyond any cell", "image a.png 10 10 margin 2000000000\nend\n", "margin"},
+        {"number beyond an int", "image a.png 10 10 margin 99999999999999995\nend\n",
+         "unknown or incomplete"},
+        {"size beyond an int", "image a.png 4294967306 10\nend\n", "width and a height"},
         {"no size", "image a.png\nend\n", "width and a height"},
         {"two images of one name", "image a.png 4 4\nend\nimage a.png 4 4\nend\n", "second image"},
         {"block left open", "image a.png 4 4\nif 1\nend\n", "not ended"},

@@ -58,6 +58,9 @@ public:
         return end;
     }
 
+protected:
+    CTorvelArray<Item>* m_items;
+
 private:
     static int ItemSize(const Item& value)
     {
@@ -66,8 +69,6 @@ private:
         int size = field.Encode(nullptr, 0);
         return ItemTag == 0x30 ? EncodeLength(nullptr, 0, size) + size : size;
     }
-
-    CTorvelArray<Item>* m_items;
 };
 
 using CASN1_IntSequenceOf = CASN1_SequenceOf<CASN1_IntField, int, 0x02>;

@@ -49,17 +49,11 @@ using CASN1_AchievementInfoList =
 class CASN1_TournamentScoresList
     : public CASN1_SequenceOf<CASN1UserTournamentScores, CQuorUserTournamentScores, 0x30> {
 public:
-    explicit CASN1_TournamentScoresList(CQuorTournamentScoresArray* items)
-        : CASN1_SequenceOf(items), m_scores(items)
-    {
-    }
+    using CASN1_SequenceOf::CASN1_SequenceOf;
 
     int Decode(const char* in, int inLength) override
     {
-        FreeTournamentScores(*m_scores);
+        FreeTournamentScores(*m_items);
         return CASN1_SequenceOf::Decode(in, inLength);
     }
-
-private:
-    CQuorTournamentScoresArray* m_scores;
 };

@@ -1,6 +1,5 @@
 #include "tools/imagegen/ImageRecipe.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -21,10 +20,9 @@ struct Frame {
 bool ToInt(const std::string& word, int* value)
 {
     char* end = nullptr;
-    errno = 0;
+    // A long is wider than an int here, so strtol's clamped overflow falls outside too.
     const long v = std::strtol(word.c_str(), &end, 10);
-    if (word.empty() || *end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX)
-        return false;
+    if (word.empty() || *end != '\0' || v < INT_MIN || v > INT_MAX) return false;
     *value = static_cast<int>(v);
     return true;
 }

@@ -193,10 +193,7 @@ int ITorvelApplication::Run()
             }
             if (m_open && TorvelTakeStopSignal() != 0) {
                 // A signal to end: the same orderly close as the window manager's message.
-                Deactivate();
-                OnClose();
-                Shutdown();
-                m_running = 0;
+                CloseAndStop();
                 return 0;
             }
             if (m_active) {
@@ -413,6 +410,11 @@ void ITorvelApplication::Close()
         Shutdown();
         return;
     }
+    CloseAndStop();
+}
+
+void ITorvelApplication::CloseAndStop()
+{
     Deactivate();
     OnClose();
     Shutdown();

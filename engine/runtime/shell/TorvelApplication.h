@@ -140,6 +140,8 @@ protected:
     int CreateGraphicsFullScreen();
     int CreateGraphicsWindowed();
     void Deactivate();
+    // The window's close: the application closes, then the run loop ends.
+    void CloseAndStop();
     void ClearInputTables();
     void PresentSoftware();
     void ReleaseSoftwareScreen();

@@ -70,12 +70,7 @@ int ITorvelApplication::DispatchXEvent(XEvent* event)
             }
         }
         break;
-    case TE_WINDOW_CLOSE:
-        Deactivate();
-        OnClose();
-        Shutdown();
-        m_running = 0;
-        break;
+    case TE_WINDOW_CLOSE: CloseAndStop(); break;
     default: break;
     }
     return 1;

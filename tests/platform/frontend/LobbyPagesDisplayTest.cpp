@@ -213,19 +213,39 @@ TEST_F(LobbyPages, AnOpenPlayerItemPushesTheItemsBelowItOutOfItsWay)
 }
 
 namespace {
-// The pixels of two frames whose colours differ by more than rounding.
-int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+// The pixels of two frames whose colours differ by more than rounding, outside `skip`.
+int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const CRect& skip)
 {
     if (a.size() != b.size()) return static_cast<int>(std::max(a.size(), b.size()));
     int differing = 0;
-    for (size_t i = 0; i < a.size(); ++i)
+    for (size_t i = 0; i < a.size(); ++i) {
+        const int x = static_cast<int>(i % kWidth), y = static_cast<int>(i / kWidth);
+        if (x >= skip.left && x < skip.right && y >= skip.top && y < skip.bottom) continue;
         for (int shift : {0, 8, 16})
             if (std::abs(static_cast<int>((a[i] >> shift) & 0xFF) -
                          static_cast<int>((b[i] >> shift) & 0xFF)) > 2) {
                 ++differing;
                 break;
             }
+    }
     return differing;
+}
+
+// Where the Quor button may be drawn: a guest's button starts shaking once it has gone
+// unclicked a few seconds, which a slow machine reaches within the test's frames.
+CRect QuorButtonArea(CQuorMenuState* menu)
+{
+    CWidget* root = menu->Find("//quor_button_root");
+    if (!root || !root->IsVisible()) return CRect{0, 0, 0, 0};
+    int x = 0, y = 0;
+    for (CWidget* w = root; w; w = w->GetParent()) {
+        x += w->GetRect().left;
+        y += w->GetRect().top;
+    }
+    // The shake moves the button by up to a 32nd of its width; a pixel more for its edge.
+    const int reach = root->GetWidth() / 32 + 2;
+    return CRect{x - reach, y - reach, x + root->GetWidth() + reach,
+                 y + root->GetHeight() + reach};
 }
 } // namespace
 
@@ -248,7 +268,9 @@ TEST_F(LobbyPages, APageCoveringTheGameShowsNothingOfTheFrameBefore)
         // arrives, say) from what the earlier frame left.
         const std::vector<uint32_t> after =
             Capture(std::string("lobby_cover_after_") + name + ".png");
-        const int differing = std::min(Differing(page, over), Differing(after, over));
+        const CRect quor = QuorButtonArea(menu);
+        const int differing =
+            std::min(Differing(page, over, quor), Differing(after, over, quor));
         EXPECT_EQ(0, differing) << "pixels of the earlier frame show through";
     }
 }

@@ -13,6 +13,7 @@
 #include "platform/ui/layouts/PageView.h"
 #include "platform/ui/widgets/TextWidget.h"
 #include "tests/platform/application/ApplicationFixture.h"
+#include "tests/support/WidgetScreenRect.h"
 
 #include <gtest/gtest.h>
 

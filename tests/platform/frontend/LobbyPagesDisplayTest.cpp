@@ -237,15 +237,10 @@ CRect QuorButtonArea(CQuorMenuState* menu)
 {
     CWidget* root = menu->Find("//quor_button_root");
     if (!root || !root->IsVisible()) return CRect{0, 0, 0, 0};
-    int x = 0, y = 0;
-    for (CWidget* w = root; w; w = w->GetParent()) {
-        x += w->GetRect().left;
-        y += w->GetRect().top;
-    }
+    const CRect at = ScreenRectOf(root);
     // The shake moves the button by up to a 32nd of its width; a pixel more for its edge.
-    const int reach = root->GetWidth() / 32 + 2;
-    return CRect{x - reach, y - reach, x + root->GetWidth() + reach,
-                 y + root->GetHeight() + reach};
+    const int reach = at.Width() / 32 + 2;
+    return CRect{at.left - reach, at.top - reach, at.right + reach, at.bottom + reach};
 }
 } // namespace
 

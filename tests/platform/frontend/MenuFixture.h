@@ -13,6 +13,7 @@
 #include "platform/ui/widgets/Widget.h"
 #include "tests/platform/application/TestApplication.h"
 #include "tests/support/FakeGraphicsHost.h"
+#include "tests/support/WidgetScreenRect.h"
 #include "tests/support/gl/GLDriver.h"
 #include "tests/support/gl/GLReadBack.h"
 #include "tests/support/lobby/QuorTestServer.h"
@@ -174,12 +175,8 @@ protected:
     virtual void Tap(CWidget* widget)
     {
         ASSERT_NE(nullptr, widget);
-        // Rectangles are kept relative to the parent.
-        int x = widget->GetWidth() / 2, y = widget->GetHeight() / 2;
-        for (CWidget* w = widget; w; w = w->GetParent()) {
-            x += w->GetRect().left;
-            y += w->GetRect().top;
-        }
+        const CRect at = ScreenRectOf(widget);
+        const int x = at.CenterX(), y = at.CenterY();
         app->OnMouseDown(0, x, y);
         Frames(3);
         app->OnMouseUp(0, x, y);

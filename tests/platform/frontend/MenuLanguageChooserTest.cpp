@@ -47,11 +47,8 @@ protected:
     void TapAt(CWidget* widget)
     {
         ASSERT_NE(nullptr, widget);
-        int x = widget->GetWidth() / 2, y = widget->GetHeight() / 2;
-        for (CWidget* w = widget; w; w = w->GetParent()) {
-            x += w->GetRect().left;
-            y += w->GetRect().top;
-        }
+        const CRect at = ScreenRectOf(widget);
+        const int x = at.CenterX(), y = at.CenterY();
         menu->OnPointerDown(0, x, y);
         Frames(2);
         menu->OnPointerUp(0, x, y);

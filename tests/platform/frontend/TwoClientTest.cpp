@@ -100,11 +100,8 @@ public:
     }
     void Tap(CWidget* widget)
     {
-        int x = widget->GetWidth() / 2, y = widget->GetHeight() / 2;
-        for (CWidget* w = widget; w; w = w->GetParent()) {
-            x += w->GetRect().left;
-            y += w->GetRect().top;
-        }
+        const CRect at = ScreenRectOf(widget);
+        const int x = at.CenterX(), y = at.CenterY();
         app->OnMouseDown(0, x, y);
         for (int i = 0; i < 3; ++i) Step();
         app->OnMouseUp(0, x, y);

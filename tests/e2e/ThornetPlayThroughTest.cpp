@@ -278,20 +278,27 @@ double Brightness(const Shot& s, const Box& b)
 
 Box EndBox(Point p) { return ThornetBoxAround(p, 6); }
 
-// The lane ends are where the board shows them at its neutral zoom (the view widens once
-// the match is over): silver, greyed or black there, not the green of the background.
-bool EndsShown(const Shot& s, const Layout& l)
+// A lane end stands there, uncovered: silver, greyed or black, not the green of the
+// background nor the colour of a unit over it.
+bool EndGrey(const Shot& s, Point p)
 {
     constexpr double kGreyish = 12;
+    double m[3];
+    s.Mean(EndBox(p), m);
+    return std::max({m[0], m[1], m[2]}) - std::min({m[0], m[1], m[2]}) < kGreyish;
+}
+
+int GreyEnds(const Shot& s, const Layout& l)
+{
     int grey = 0;
     for (int lane = 0; lane < kLanes; ++lane)
-        for (const Point p : {l.ends[lane], l.otherEnds[lane]}) {
-            double m[3];
-            s.Mean(EndBox(p), m);
-            grey += std::max({m[0], m[1], m[2]}) - std::min({m[0], m[1], m[2]}) < kGreyish;
-        }
-    return grey >= 2 * kLanes - 2;
+        grey += EndGrey(s, l.ends[lane]) + EndGrey(s, l.otherEnds[lane]);
+    return grey;
 }
+
+// The lane ends are where the board shows them at its neutral zoom (the view widens once
+// the match is over).
+bool EndsShown(const Shot& s, const Layout& l) { return GreyEnds(s, l) >= 2 * kLanes - 2; }
 
 // A match has begun: the lane ends are shown, this player's whole (not greyed).
 bool MatchShown(const Shot& s, const Layout& l)
@@ -550,6 +557,16 @@ struct MatchEnd {
     std::vector<Shot> lastBoards; // the last screens before it that show the lane ends
 };
 
+// In the last seconds the loser's ends may be crowded by attackers and the winner's lit by
+// theirs, so a board counts with one side's ends hidden; the view widened at the end, or
+// the result picture, leaves hardly one end in place.
+void KeepBoard(MatchEnd& end, const Shot& board, const Layout& l)
+{
+    if (board.Empty() || GreyEnds(board, l) < kLanes - 1) return;
+    end.lastBoards.push_back(board);
+    if (end.lastBoards.size() > kLastBoards) end.lastBoards.erase(end.lastBoards.begin());
+}
+
 // Each player orders a small unit in every lane in turn (a player with every n at every
 // n-th round only) until the result picture holds on every screen; the boards are those
 // the players saw when their match began.
@@ -577,7 +594,12 @@ std::vector<MatchEnd> PlayByTaps(const std::vector<Player*>& players, const Layo
             std::this_thread::sleep_for(150ms);
             players[i]->Tap(l.smallUnit[lane]);
         }
-        std::this_thread::sleep_for(400ms);
+        // A board between the orders too: the loser's black ends last three seconds, which a
+        // loaded machine's few rounds may miss.
+        std::this_thread::sleep_for(200ms);
+        for (size_t i = 0; i < players.size(); ++i)
+            if (!ends[i].result) KeepBoard(ends[i], players[i]->Take(), l);
+        std::this_thread::sleep_for(200ms);
         const bool saveNow = !saved && std::chrono::steady_clock::now() - start > 30s;
         for (size_t i = 0; i < players.size(); ++i) {
             MatchEnd& end = ends[i];
@@ -588,12 +610,7 @@ std::vector<MatchEnd> PlayByTaps(const std::vector<Player*>& players, const Layo
                 EXPECT_GT(now.Colours(now.All()), 30) << "the match looks blank";
                 saved = true;
             }
-            const auto keep = [&](const Shot& board) {
-                if (!EndsShown(board, l)) return;
-                end.lastBoards.push_back(board);
-                if (end.lastBoards.size() > kLastBoards)
-                    end.lastBoards.erase(end.lastBoards.begin());
-            };
+            const auto keep = [&](const Shot& board) { KeepBoard(end, board, l); };
             // The picture covers the middle of the board and stays there, unlike units that
             // pass through it.
             if (ThornetChanged(boards[i], now, ribbon) > 0.5) {
@@ -638,6 +655,8 @@ int BoardResult(const MatchEnd& end, const Layout& l, double darkest[2])
         for (int lane = 0; lane < kLanes; ++lane) {
             const Point at[2] = {l.ends[lane], l.otherEnds[lane]};
             for (int side = 0; side < 2; ++side) {
+                // A unit over an end tells nothing of its base's health.
+                if (!EndGrey(s, at[side])) continue;
                 const double whole = std::max(1.0, Brightness(end.start, EndBox(at[side])));
                 darkest[side] = std::min(darkest[side], Brightness(s, EndBox(at[side])) / whole);
             }

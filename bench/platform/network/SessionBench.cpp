@@ -13,8 +13,8 @@
 #include "bench/support/BenchRatio.h"
 #include "platform/network/QuorNetworkSession.h"
 #include "platform/network/QuorStreamRecord.h"
-#include "tests/support/lobby/QuorTestMessage.h"
-#include "tests/support/lobby/QuorTestServer.h"
+#include "server/QuorTestMessage.h"
+#include "server/QuorTestServer.h"
 #include "tests/support/session/FakeSessionHost.h"
 #include "tests/support/session/RecordingSessionObserver.h"
 

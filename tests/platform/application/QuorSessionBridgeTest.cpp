@@ -10,8 +10,8 @@
 
 #include "ApplicationFixture.h"
 #include "platform/application/QuorSessionBridge.h"
-#include "tests/support/lobby/QuorTestMessage.h"
-#include "tests/support/lobby/QuorTestServer.h"
+#include "server/QuorTestMessage.h"
+#include "server/QuorTestServer.h"
 #include "tests/support/session/RecordingSessionObserver.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "tests/platform/frontend/MenuFixture.h"
 #include "tests/support/gl/GLDriver.h"
 #include "tests/support/gl/GLReadBack.h"
-#include "tests/support/lobby/QuorTestServer.h"
+#include "server/QuorTestServer.h"
 
 #include <algorithm>
 #include <fstream>

@@ -16,8 +16,8 @@
 #include "platform/ui/widgets/ToggleButton.h"
 #include "platform/ui/widgets/WebButton.h"
 #include "tests/platform/frontend/MenuFixture.h"
-#include "tests/support/lobby/QuorTestFields.h"
-#include "tests/support/lobby/QuorTestMessage.h"
+#include "server/QuorTestFields.h"
+#include "server/QuorTestMessage.h"
 #include "tests/support/session/FakeSessionHost.h"
 #include "tests/support/session/RecordingSessionObserver.h"
 

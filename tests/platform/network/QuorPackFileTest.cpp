@@ -10,7 +10,7 @@
 #include "engine/runtime/TorvelTypes.h"
 #include "platform/network/QuorPackFile.h"
 #include "platform/network/QuorServerAddress.h"
-#include "tests/support/lobby/QuorTestServer.h"
+#include "server/QuorTestServer.h"
 #include "tests/support/session/FakeSessionHost.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "platform/network/QuorNetworkSession.h"
 #include "tests/platform/network/Octets.h"
-#include "tests/support/lobby/QuorTestMessage.h"
+#include "server/QuorTestMessage.h"
 #include "tests/support/session/FakeSessionHost.h"
 #include "tests/support/session/RecordingSessionObserver.h"
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/network/QuorNetworkSession.h"
-#include "tests/support/lobby/QuorTestMessage.h"
-#include "tests/support/lobby/QuorTestServer.h"
+#include "server/QuorTestMessage.h"
+#include "server/QuorTestServer.h"
 #include "tests/support/session/FakeSessionHost.h"
 #include "tests/support/session/RecordingSessionObserver.h"
 

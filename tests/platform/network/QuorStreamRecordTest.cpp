@@ -9,7 +9,7 @@
 
 #include "platform/network/QuorStreamRecord.h"
 #include "tests/platform/network/Octets.h"
-#include "tests/support/lobby/QuorTestMessage.h"
+#include "server/QuorTestMessage.h"
 
 namespace {
 

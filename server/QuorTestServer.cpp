@@ -1,6 +1,6 @@
-#include "tests/support/lobby/QuorTestServer.h"
-#include "tests/support/lobby/QuorTestFields.h"
-#include "tests/support/lobby/QuorTestMessage.h"
+#include "server/QuorTestServer.h"
+#include "server/QuorTestFields.h"
+#include "server/QuorTestMessage.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // The room's side of the chat: the list of the room's players that the chat page shows as
 // avatars, answered as a player list of the chat kind.
-#include "tests/support/lobby/QuorTestMessage.h"
-#include "tests/support/lobby/QuorTestServer.h"
+#include "server/QuorTestMessage.h"
+#include "server/QuorTestServer.h"
 
 namespace {
 enum : int {

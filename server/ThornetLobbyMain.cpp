@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "tests/support/lobby/QuorTestServer.h"
+#include "server/QuorTestServer.h"
 
 namespace {
 

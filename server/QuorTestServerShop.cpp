@@ -1,6 +1,6 @@
 // The test server's scripted shop, own-items, own-page and tournament answers.
-#include "tests/support/lobby/QuorTestMessage.h"
-#include "tests/support/lobby/QuorTestServer.h"
+#include "server/QuorTestMessage.h"
+#include "server/QuorTestServer.h"
 
 namespace {
 enum : int {

@@ -1,7 +1,7 @@
 // The test server's game data packs: the announced list and the chunks it answers with.
 #include "engine/runtime/MD5.h"
-#include "tests/support/lobby/QuorTestMessage.h"
-#include "tests/support/lobby/QuorTestServer.h"
+#include "server/QuorTestMessage.h"
+#include "server/QuorTestServer.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // The language change a client announces: nothing is answered, the code is kept for tests.
-#include "tests/support/lobby/QuorTestServer.h"
+#include "server/QuorTestServer.h"
 
 void CQuorTestServer::OnChangeLanguage(const Elements& elements)
 {

@@ -1,8 +1,8 @@
 // The test server's player lists (19 answered by 20), avatars (85), follows (21 answered
 // by 22) and blocks (76).
-#include "tests/support/lobby/QuorTestFields.h"
-#include "tests/support/lobby/QuorTestMessage.h"
-#include "tests/support/lobby/QuorTestServer.h"
+#include "server/QuorTestFields.h"
+#include "server/QuorTestMessage.h"
+#include "server/QuorTestServer.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 // The test server's answer to the own page's own-record request: the group answer, then the
 // asking player's record with the own-record bit, and the own avatar when one is set.
-#include "tests/support/lobby/QuorTestMessage.h"
-#include "tests/support/lobby/QuorTestServer.h"
+#include "server/QuorTestMessage.h"
+#include "server/QuorTestServer.h"
 
 namespace {
 enum : int {

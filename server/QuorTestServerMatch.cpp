@@ -1,5 +1,5 @@
 // The lines of a match that the end-to-end tests look for in the lobby's output.
-#include "tests/support/lobby/QuorTestServer.h"
+#include "server/QuorTestServer.h"
 
 #include <string>
 

@@ -2,8 +2,8 @@
 // challenge text, and a login is accepted only with the MD5 of the password followed by that
 // text, checked here; a player name is checked and an account registered with the response
 // the client made from the name check's text.
-#include "tests/support/lobby/QuorTestMessage.h"
-#include "tests/support/lobby/QuorTestServer.h"
+#include "server/QuorTestMessage.h"
+#include "server/QuorTestServer.h"
 
 namespace {
 enum : int {

@@ -1,0 +1,465 @@
+// The catalogue's reader: sections "[shop]", "[group ID]", "[item ID]", "[advert ID]" and
+// "[data ID]", each followed by "key = value" lines; "#" starts a comment line.
+#include "server/LobbyCatalogue.h"
+
+#include "engine/runtime/TorvelTypes.h"
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace {
+
+constexpr long kMaxId = 999999999;
+constexpr long kMaxAmount = 1000000000;
+constexpr long kMaxMs = 3600000;
+
+enum class Section { kNone, kShop, kGroup, kItem, kAdvert, kData };
+
+std::string Trim(const std::string& s)
+{
+    const size_t first = s.find_first_not_of(" \t");
+    if (first == std::string::npos) return std::string();
+    const size_t last = s.find_last_not_of(" \t");
+    return s.substr(first, last - first + 1);
+}
+
+// Whole UTF-8 sequences of characters a text widget can show: no control characters, no
+// overlong forms, no surrogates.
+bool IsPrintableUtf8(const std::string& s)
+{
+    size_t i = 0;
+    while (i < s.size()) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            if (c < 0x20 || c == 0x7f) return false;
+            ++i;
+            continue;
+        }
+        int extra = 0;
+        unsigned long code = 0;
+        if ((c & 0xe0) == 0xc0) {
+            extra = 1;
+            code = c & 0x1f;
+        } else if ((c & 0xf0) == 0xe0) {
+            extra = 2;
+            code = c & 0x0f;
+        } else if ((c & 0xf8) == 0xf0) {
+            extra = 3;
+            code = c & 0x07;
+        } else {
+            return false;
+        }
+        if (s.size() - i <= static_cast<size_t>(extra)) return false;
+        for (int k = 1; k <= extra; ++k) {
+            const unsigned char d = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+            if ((d & 0xc0) != 0x80) return false;
+            code = (code << 6) | (d & 0x3f);
+        }
+        const unsigned long least[] = {0, 0x80, 0x800, 0x10000};
+        if (code < least[extra] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            return false;
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return true;
+}
+
+bool ParseLong(const std::string& text, long low, long high, long* out)
+{
+    if (text.empty() || text.size() > 11) return false;
+    size_t i = text[0] == '-' ? 1 : 0;
+    if (i == text.size()) return false;
+    long value = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    if (text[0] == '-') value = -value;
+    if (value < low || value > high) return false;
+    *out = value;
+    return true;
+}
+
+bool IsLink(const std::string& s)
+{
+    if (s.empty()) return true;
+    if (s.rfind("https://", 0) != 0 && s.rfind("http://", 0) != 0) return false;
+    return std::none_of(s.begin(), s.end(), [](char c) {
+        return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f || c == '"' || c == '\\';
+    });
+}
+
+class Parser {
+public:
+    Parser(int* coins, std::vector<CLobbyCatalogue::Group>* groups,
+           std::vector<CLobbyCatalogue::Item>* items,
+           std::vector<CLobbyCatalogue::Advert>* adverts,
+           std::vector<CLobbyCatalogue::DataPack>* packs)
+        : m_coins(coins), m_groups(groups), m_items(items), m_adverts(adverts), m_packs(packs)
+    {
+    }
+
+    // False with the fault in error.
+    bool Line(const std::string& raw, std::string* error);
+    bool Finish(std::string* error);
+
+private:
+    bool Header(const std::string& line, std::string* error);
+    bool Value(const std::string& key, const std::string& value, std::string* error);
+    bool Shop(const std::string& key, const std::string& value, std::string* error);
+    bool GroupValue(const std::string& key, const std::string& value, std::string* error);
+    bool ItemValue(const std::string& key, const std::string& value, std::string* error);
+    bool AdvertValue(const std::string& key, const std::string& value, std::string* error);
+    bool DataValue(const std::string& key, const std::string& value, std::string* error);
+    bool Text(const std::string& key, const std::string& value, size_t limit, std::string* out,
+              std::string* error);
+    bool Number(const std::string& key, const std::string& value, long low, long high, int* out,
+                std::string* error);
+    bool Unknown(const std::string& key, std::string* error);
+
+    int* m_coins;
+    std::vector<CLobbyCatalogue::Group>* m_groups;
+    std::vector<CLobbyCatalogue::Item>* m_items;
+    std::vector<CLobbyCatalogue::Advert>* m_adverts;
+    std::vector<CLobbyCatalogue::DataPack>* m_packs;
+    Section m_section = Section::kNone;
+    std::set<std::string> m_keys; // of the current section
+    bool m_shopSeen = false;
+    std::set<std::pair<int, int>> m_ids; // (section, id)
+};
+
+bool Parser::Line(const std::string& raw, std::string* error)
+{
+    const std::string line = Trim(raw);
+    if (line.empty() || line[0] == '#') return true;
+    if (line[0] == '[') return Header(line, error);
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos) {
+        *error = "expected \"key = value\" or a [section]";
+        return false;
+    }
+    const std::string key = Trim(line.substr(0, equals));
+    if (m_section == Section::kNone) {
+        *error = "\"" + key.substr(0, CLobbyCatalogue::kMaxName) + "\" outside a section";
+        return false;
+    }
+    if (key != "option" && !m_keys.insert(key).second) {
+        *error = "\"" + key.substr(0, CLobbyCatalogue::kMaxName) + "\" given twice";
+        return false;
+    }
+    return Value(key, Trim(line.substr(equals + 1)), error);
+}
+
+bool Parser::Header(const std::string& line, std::string* error)
+{
+    if (line.back() != ']') {
+        *error = "a section header ends with ]";
+        return false;
+    }
+    const std::string inner = Trim(line.substr(1, line.size() - 2));
+    m_keys.clear();
+    if (inner == "shop") {
+        if (m_shopSeen) {
+            *error = "[shop] given twice";
+            return false;
+        }
+        m_shopSeen = true;
+        m_section = Section::kShop;
+        return true;
+    }
+    const size_t blank = inner.find(' ');
+    const std::string kind = inner.substr(0, blank);
+    long id = 0;
+    if (blank == std::string::npos || !ParseLong(Trim(inner.substr(blank)), 1, kMaxId, &id)) {
+        *error = "expected [shop] or [group|item|advert|data ID] with an ID of 1 to 999999999";
+        return false;
+    }
+    static const std::pair<const char*, Section> kinds[] = {{"group", Section::kGroup},
+                                                            {"item", Section::kItem},
+                                                            {"advert", Section::kAdvert},
+                                                            {"data", Section::kData}};
+    m_section = Section::kNone;
+    for (const auto& [name, section] : kinds)
+        if (kind == name) m_section = section;
+    if (m_section == Section::kNone) {
+        *error = "unknown section \"" + kind.substr(0, CLobbyCatalogue::kMaxName) + "\"";
+        return false;
+    }
+    if (!m_ids.insert({static_cast<int>(m_section), static_cast<int>(id)}).second) {
+        *error = "[" + kind + " " + std::to_string(id) + "] given twice";
+        return false;
+    }
+    if (m_groups->size() + m_items->size() + m_adverts->size() + m_packs->size() >=
+        CLobbyCatalogue::kMaxEntries) {
+        *error = "more than 1000 sections";
+        return false;
+    }
+    const int value = static_cast<int>(id);
+    switch (m_section) {
+    case Section::kGroup: m_groups->push_back({value, {}, 0, 0}); break;
+    case Section::kItem: m_items->emplace_back().id = value; break;
+    case Section::kAdvert: m_adverts->emplace_back().id = value; break;
+    default: m_packs->push_back({value, 0}); break;
+    }
+    return true;
+}
+
+bool Parser::Value(const std::string& key, const std::string& value, std::string* error)
+{
+    switch (m_section) {
+    case Section::kShop: return Shop(key, value, error);
+    case Section::kGroup: return GroupValue(key, value, error);
+    case Section::kItem: return ItemValue(key, value, error);
+    case Section::kAdvert: return AdvertValue(key, value, error);
+    case Section::kData: return DataValue(key, value, error);
+    default: return Unknown(key, error);
+    }
+}
+
+bool Parser::Shop(const std::string& key, const std::string& value, std::string* error)
+{
+    if (key == "coins") return Number(key, value, 0, kMaxAmount, m_coins, error);
+    return Unknown(key, error);
+}
+
+bool Parser::GroupValue(const std::string& key, const std::string& value, std::string* error)
+{
+    CLobbyCatalogue::Group& g = m_groups->back();
+    if (key == "name") return Text(key, value, CLobbyCatalogue::kMaxText, &g.name, error);
+    if (key == "type") return Number(key, value, 0, kMaxId, &g.type, error);
+    if (key == "value") return Number(key, value, -1, kMaxId, &g.value, error);
+    return Unknown(key, error);
+}
+
+bool Parser::ItemValue(const std::string& key, const std::string& value, std::string* error)
+{
+    CLobbyCatalogue::Item& it = m_items->back();
+    const size_t text = CLobbyCatalogue::kMaxText;
+    if (key == "name") return Text(key, value, text, &it.name, error);
+    if (key == "display") return Text(key, value, text, &it.displayName, error);
+    if (key == "short") return Text(key, value, text, &it.shortText, error);
+    if (key == "full") return Text(key, value, text, &it.fullText, error);
+    const std::pair<const char*, int*> numbers[] = {
+        {"group", &it.groupId}, {"price", &it.price},   {"gift", &it.giftPrice},
+        {"refill", &it.refillPrice}, {"amount", &it.amount}, {"pack", &it.packId},
+        {"kind", &it.kind}};
+    for (const auto& [name, field] : numbers)
+        if (key == name) return Number(key, value, 0, kMaxAmount, field, error);
+    if (key == "enabled") return Number(key, value, 0, 1, &it.enabled, error);
+    if (key == "icon") {
+        if (!CLobbyCatalogue::IsPlainName(value)) {
+            *error = "icon must be 1 to 64 of a-z, 0-9, _ and -";
+            return false;
+        }
+        it.icon = value;
+        return true;
+    }
+    if (key == "option") {
+        if (it.options.size() >= CLobbyCatalogue::kMaxList) {
+            *error = "more than 32 options";
+            return false;
+        }
+        const size_t blank = value.find(' ');
+        CLobbyCatalogue::Option option;
+        if (blank == std::string::npos ||
+            !Number(key, value.substr(0, blank), 0, kMaxId, &option.id, error))
+            return *error = "option must be an ID and a text", false;
+        if (!Text(key, Trim(value.substr(blank)), text, &option.text, error)) return false;
+        it.options.push_back(option);
+        return true;
+    }
+    return Unknown(key, error);
+}
+
+bool Parser::AdvertValue(const std::string& key, const std::string& value, std::string* error)
+{
+    CLobbyCatalogue::Advert& ad = m_adverts->back();
+    const size_t text = CLobbyCatalogue::kMaxText;
+    if (key == "name") return Text(key, value, text, &ad.name, error);
+    if (key == "title") return Text(key, value, text, &ad.title, error);
+    if (key == "display") return Number(key, value, 0, kMaxMs, &ad.displayMs, error);
+    if (key == "close") return Number(key, value, 0, kMaxMs, &ad.closeMs, error);
+    if (key == "image") {
+        if (!CLobbyCatalogue::IsPlainName(value))
+            return *error = "image must be 1 to 64 of a-z, 0-9, _ and -", false;
+        ad.image = value;
+        return true;
+    }
+    const std::pair<const char*, std::string*> links[] = {
+        {"link", &ad.link}, {"second_link", &ad.secondLink}, {"forward_link", &ad.forwardLink}};
+    for (const auto& [name, field] : links) {
+        if (key != name) continue;
+        if (value.size() > text || !IsLink(value))
+            return *error = key + " must be empty or an http(s) address", false;
+        *field = value;
+        return true;
+    }
+    if (key == "frames") {
+        std::istringstream words(value);
+        std::string word;
+        while (words >> word) {
+            int ms = 0;
+            if (ad.frameMs.size() >= CLobbyCatalogue::kMaxList)
+                return *error = "more than 32 frames", false;
+            if (!Number(key, word, 1, kMaxMs, &ms, error)) return false;
+            ad.frameMs.push_back(ms);
+        }
+        return true;
+    }
+    return Unknown(key, error);
+}
+
+bool Parser::DataValue(const std::string& key, const std::string& value, std::string* error)
+{
+    if (key == "version") return Number(key, value, 0, kMaxId, &m_packs->back().version, error);
+    return Unknown(key, error);
+}
+
+bool Parser::Text(const std::string& key, const std::string& value, size_t limit,
+                  std::string* out, std::string* error)
+{
+    if (value.size() > limit || !IsPrintableUtf8(value)) {
+        *error = key + " must be UTF-8 text of at most " + std::to_string(limit) +
+                 " bytes without control characters";
+        return false;
+    }
+    *out = value;
+    return true;
+}
+
+bool Parser::Number(const std::string& key, const std::string& value, long low, long high,
+                    int* out, std::string* error)
+{
+    long number = 0;
+    if (!ParseLong(value, low, high, &number)) {
+        *error = key + " must be a whole number from " + std::to_string(low) + " to " +
+                 std::to_string(high);
+        return false;
+    }
+    *out = static_cast<int>(number);
+    return true;
+}
+
+bool Parser::Unknown(const std::string& key, std::string* error)
+{
+    *error = "unknown key \"" + key.substr(0, CLobbyCatalogue::kMaxName) + "\"";
+    return false;
+}
+
+bool Parser::Finish(std::string* error)
+{
+    for (const CLobbyCatalogue::Group& g : *m_groups)
+        if (g.name.empty()) return *error = "group " + std::to_string(g.id) + " has no name", false;
+    for (const CLobbyCatalogue::Item& it : *m_items) {
+        const std::string which = "item " + std::to_string(it.id);
+        if (it.name.empty()) return *error = which + " has no name", false;
+        const bool known = std::any_of(m_groups->begin(), m_groups->end(),
+                                       [&](const auto& g) { return g.id == it.groupId; });
+        if (!known) return *error = which + " names no known group", false;
+    }
+    for (const CLobbyCatalogue::Advert& ad : *m_adverts) {
+        const std::string which = "advert " + std::to_string(ad.id);
+        if (ad.image.empty()) return *error = which + " has no image", false;
+        if (ad.frameMs.empty()) return *error = which + " has no frames", false;
+    }
+    // The client's lists take the items group by group, in the groups' order.
+    std::vector<CLobbyCatalogue::Item> sorted;
+    for (const CLobbyCatalogue::Group& g : *m_groups)
+        for (const CLobbyCatalogue::Item& it : *m_items)
+            if (it.groupId == g.id) sorted.push_back(it);
+    m_items->swap(sorted);
+    return true;
+}
+
+} // namespace
+
+bool CLobbyCatalogue::IsPlainName(const std::string& name)
+{
+    if (name.empty() || name.size() > kMaxName) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    });
+}
+
+int CLobbyCatalogue::Read(const std::string& text)
+{
+    if (text.size() > kMaxBytes) {
+        m_error = "the catalogue is larger than 256 KiB";
+        return TE_ERR_ARGUMENT;
+    }
+    int coins = 0;
+    std::vector<Group> groups;
+    std::vector<Item> items;
+    std::vector<Advert> adverts;
+    std::vector<DataPack> packs;
+    Parser parser(&coins, &groups, &items, &adverts, &packs);
+    size_t start = text.rfind("\xef\xbb\xbf", 0) == 0 ? 3 : 0;
+    int number = 0;
+    std::string error;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        ++number;
+        if (!parser.Line(line, &error)) {
+            m_error = "line " + std::to_string(number) + ": " + error;
+            return TE_ERR_MALFORMED;
+        }
+        start = end + 1;
+    }
+    if (!parser.Finish(&error)) {
+        m_error = error;
+        return TE_ERR_MALFORMED;
+    }
+    m_startCoins = coins;
+    m_groups.swap(groups);
+    m_items.swap(items);
+    m_adverts.swap(adverts);
+    m_dataPacks.swap(packs);
+    m_error.clear();
+    return TE_OK;
+}
+
+int CLobbyCatalogue::ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        m_error = "cannot open " + path;
+        return TE_ERR_OPEN;
+    }
+    std::string text;
+    char buffer[4096];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<size_t>(in.gcount()));
+        if (text.size() > kMaxBytes) break;
+    }
+    if (in.bad()) {
+        m_error = "cannot read " + path;
+        return TE_ERR_OPEN;
+    }
+    const int result = Read(text);
+    if (result != TE_OK) m_error = path + ": " + m_error;
+    return result;
+}
+
+const CLobbyCatalogue::Group* CLobbyCatalogue::FindGroup(int id) const
+{
+    for (const Group& g : m_groups)
+        if (g.id == id) return &g;
+    return nullptr;
+}
+
+const CLobbyCatalogue::Item* CLobbyCatalogue::FindItem(int id) const
+{
+    for (const Item& it : m_items)
+        if (it.id == id) return &it;
+    return nullptr;
+}
+
+int CLobbyCatalogue::ItemCount(int groupId) const
+{
+    return static_cast<int>(std::count_if(m_items.begin(), m_items.end(),
+                                          [&](const Item& it) { return it.groupId == groupId; }));
+}

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "engine/runtime/TorvelTypes.h"
+#include "server/LobbyCatalogue.h"
+
+namespace {
+
+const std::string kSmall = "[shop]\ncoins = 250\n"
+                           "[group 2]\nname = Second\ntype = 4\nvalue = 7\n"
+                           "[group 1]\nname = First\ntype = 99\n"
+                           "[item 10]\ngroup = 1\nname = Fill\nprice = 5\namount = 3\n"
+                           "option = 4 Only online\noption = 5 Keep it\n"
+                           "[item 20]\ngroup = 2\nname = Charm\ndisplay = Charm x5\nicon = charm\n"
+                           "[item 11]\ngroup = 1\nname = Tank\n"
+                           "[advert 1]\nimage = sheet\nframes = 100 200 300\nclose = 5000\n"
+                           "link = https://example.invalid/a\n"
+                           "[data 3]\nversion = 2\n";
+
+TEST(LobbyCatalogue, ReadsEverySectionAndOrdersItemsByGroup)
+{
+    CLobbyCatalogue c;
+    ASSERT_EQ(c.Read(kSmall), TE_OK) << c.Error();
+    EXPECT_EQ(c.StartCoins(), 250);
+    ASSERT_EQ(c.Groups().size(), 2u);
+    EXPECT_EQ(c.Groups()[0].id, 2);
+    EXPECT_EQ(c.Groups()[0].value, 7);
+    // The client's list takes the items of its first group first.
+    ASSERT_EQ(c.Items().size(), 3u);
+    EXPECT_EQ(c.Items()[0].id, 20);
+    EXPECT_EQ(c.Items()[1].id, 10);
+    EXPECT_EQ(c.Items()[2].id, 11);
+    EXPECT_EQ(c.ItemCount(1), 2);
+    const CLobbyCatalogue::Item* fill = c.FindItem(10);
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(fill->amount, 3);
+    ASSERT_EQ(fill->options.size(), 2u);
+    EXPECT_EQ(fill->options[1].id, 5);
+    EXPECT_EQ(fill->options[1].text, "Keep it");
+    EXPECT_EQ(c.FindItem(20)->displayName, "Charm x5");
+    EXPECT_EQ(c.FindGroup(1)->type, 99);
+    ASSERT_EQ(c.Adverts().size(), 1u);
+    EXPECT_EQ(c.Adverts()[0].frameMs, (std::vector<int>{100, 200, 300}));
+    ASSERT_EQ(c.DataPacks().size(), 1u);
+    EXPECT_EQ(c.DataPacks()[0].version, 2);
+}
+
+TEST(LobbyCatalogue, TakesCrLfABomAndCommentsAndLeavesEmptyAsNothing)
+{
+    CLobbyCatalogue c;
+    EXPECT_EQ(c.Read("\xef\xbb\xbf# shop\r\n[group 1]\r\nname = G\r\n  # more\r\n"), TE_OK)
+        << c.Error();
+    EXPECT_EQ(c.Groups().size(), 1u);
+    EXPECT_EQ(c.Read(""), TE_OK);
+    EXPECT_TRUE(c.Groups().empty());
+}
+
+struct Refusal {
+    const char* what;
+    std::string text;
+    const char* message; // part of the error
+};
+
+TEST(LobbyCatalogue, RefusesTheFirstFaultAndKeepsWhatItHeld)
+{
+    const Refusal cases[] = {
+        {"key outside a section", "coins = 3\n", "line 1: \"coins\" outside a section"},
+        {"no equals sign", "[shop]\ncoins\n", "line 2: expected"},
+        {"unknown section", "[gift 1]\n", "unknown section"},
+        {"id zero", "[group 0]\nname = a\n", "ID of 1"},
+        {"id too large", "[item 1000000000]\n", "ID of 1"},
+        {"id not a number", "[item 1x]\n", "ID of 1"},
+        {"header not closed", "[group 1\n", "ends with ]"},
+        {"section twice", "[group 1]\nname = a\n[group 1]\nname = b\n", "line 3: [group 1] given twice"},
+        {"shop twice", "[shop]\n[shop]\n", "[shop] given twice"},
+        {"key twice", "[group 1]\nname = a\nname = b\n", "\"name\" given twice"},
+        {"unknown key", "[group 1]\ncolour = red\n", "unknown key \"colour\""},
+        {"negative price", "[group 1]\nname=a\n[item 2]\ngroup=1\nname=b\nprice=-1\n", "price must"},
+        {"price overflows an int", "[group 1]\nname=a\n[item 2]\ngroup=1\nname=b\nprice=99999999999\n",
+         "price must"},
+        {"enabled beyond a flag", "[group 1]\nname=a\n[item 2]\ngroup=1\nname=b\nenabled=2\n", "enabled"},
+        {"icon with a path", "[group 1]\nname=a\n[item 2]\ngroup=1\nname=b\nicon=../x\n", "icon must"},
+        {"icon in capitals", "[group 1]\nname=a\n[item 2]\ngroup=1\nname=b\nicon=Big\n", "icon must"},
+        {"option without text", "[group 1]\nname=a\n[item 2]\ngroup=1\nname=b\noption=3\n", "option must"},
+        {"control character", "[group 1]\nname = a\x01" "b\n", "without control"},
+        {"broken UTF-8", "[group 1]\nname = \xc3\n", "UTF-8"},
+        {"overlong UTF-8", "[group 1]\nname = \xc0\xaf\n", "UTF-8"},
+        {"surrogate in UTF-8", "[group 1]\nname = \xed\xa0\x80\n", "UTF-8"},
+        {"text too long", "[group 1]\nname = " + std::string(1001, 'a') + "\n", "at most 1000"},
+        {"group without a name", "[group 1]\ntype = 2\n", "group 1 has no name"},
+        {"item without a name", "[group 1]\nname=a\n[item 2]\ngroup=1\n", "item 2 has no name"},
+        {"item of no group", "[group 1]\nname=a\n[item 2]\nname=b\ngroup=3\n", "item 2 names no known group"},
+        {"advert without frames", "[advert 1]\nimage = a\n", "advert 1 has no frames"},
+        {"advert without image", "[advert 1]\nframes = 10\n", "advert 1 has no image"},
+        {"zero frame time", "[advert 1]\nimage = a\nframes = 10 0\n", "frames must"},
+        {"link of another scheme", "[advert 1]\nlink = file:///etc/passwd\n", "http(s)"},
+        {"link with a blank", "[advert 1]\nlink = https://a.invalid/ b\n", "http(s)"},
+        {"too many options",
+         "[group 1]\nname=a\n[item 2]\ngroup=1\nname=b\n" + [] {
+             std::string s;
+             for (int i = 0; i < 33; ++i) s += "option = 1 x\n";
+             return s;
+         }(),
+         "more than 32 options"},
+    };
+    for (const Refusal& r : cases) {
+        CLobbyCatalogue c;
+        ASSERT_EQ(c.Read(kSmall), TE_OK);
+        EXPECT_EQ(c.Read(r.text), TE_ERR_MALFORMED) << r.what;
+        EXPECT_NE(c.Error().find(r.message), std::string::npos) << r.what << ": " << c.Error();
+        EXPECT_EQ(c.Items().size(), 3u) << r.what;
+        EXPECT_EQ(c.StartCoins(), 250) << r.what;
+    }
+}
+
+TEST(LobbyCatalogue, RefusesTooManySectionsAndTooManyBytes)
+{
+    std::string many;
+    for (int i = 1; i <= 1001; ++i) many += "[data " + std::to_string(i) + "]\n";
+    CLobbyCatalogue c;
+    EXPECT_EQ(c.Read(many), TE_ERR_MALFORMED);
+    EXPECT_NE(c.Error().find("line 1001"), std::string::npos) << c.Error();
+    EXPECT_EQ(c.Read(std::string(CLobbyCatalogue::kMaxBytes + 1, '#')), TE_ERR_ARGUMENT);
+}
+
+TEST(LobbyCatalogue, ReadFileNamesTheFileInItsFaults)
+{
+    CLobbyCatalogue c;
+    EXPECT_EQ(c.ReadFile("no-such-catalogue.txt"), TE_ERR_OPEN);
+    EXPECT_NE(c.Error().find("no-such-catalogue.txt"), std::string::npos);
+}
+
+// The catalogue the server ships: what the client's shop pages need of it.
+TEST(LobbyCatalogue, TheShippedCatalogueFillsTheShop)
+{
+    CLobbyCatalogue c;
+    ASSERT_EQ(c.ReadFile(THORNET_SOURCE_DIR "/content/lobby/catalogue.txt"), TE_OK) << c.Error();
+    EXPECT_GE(c.Groups().size(), 3u);
+    EXPECT_GE(c.Items().size(), 12u);
+    EXPECT_GT(c.StartCoins(), 0);
+    for (const CLobbyCatalogue::Group& g : c.Groups()) EXPECT_GT(c.ItemCount(g.id), 0) << g.name;
+    for (const CLobbyCatalogue::Item& it : c.Items()) {
+        EXPECT_FALSE(it.icon.empty()) << it.name;
+        EXPECT_GT(it.price, 0) << it.name;
+        EXPECT_FALSE(it.shortText.empty()) << it.name;
+    }
+    // The play screen takes its fills from an enabled own item of a group of type 99.
+    bool fills = false;
+    for (const CLobbyCatalogue::Item& it : c.Items())
+        fills |= c.FindGroup(it.groupId)->type == 99 && it.amount > 0 && it.enabled;
+    EXPECT_TRUE(fills);
+    EXPECT_FALSE(c.Adverts().empty());
+    EXPECT_FALSE(c.DataPacks().empty());
+}
+
+// A PNG's width and height from its header; 0 x 0 when the file is no PNG.
+std::pair<int, int> PngSize(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[24] = {};
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header) || header[1] != 'P')
+        return {0, 0};
+    auto word = [&](int at) {
+        return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
+    };
+    return {word(16), word(20)};
+}
+
+TEST(LobbyCatalogue, EveryIconIsBuiltInBothSizes)
+{
+    const std::string folder = THORNET_BINARY_DIR "/bin/lobby-content/";
+    CLobbyCatalogue c;
+    ASSERT_EQ(c.ReadFile(folder + "catalogue.txt"), TE_OK) << c.Error();
+    for (const CLobbyCatalogue::Item& it : c.Items()) {
+        EXPECT_EQ(PngSize(folder + "icons/small/" + it.icon + ".png"), std::make_pair(64, 64))
+            << it.icon;
+        EXPECT_EQ(PngSize(folder + "icons/large/" + it.icon + ".png"), std::make_pair(128, 128))
+            << it.icon;
+    }
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "game/KibMatchSimulator.h"
 
 #include "engine/runtime/TorvelTimer.h"
+#include "engine/runtime/TorvelTypes.h"
 
 #include "game/KibBoard.h"
 #include "game/KibClock.h"
@@ -18,8 +19,6 @@ CKibMatchSimulator::CKibMatchSimulator() = default;
 
 CKibMatchSimulator::~CKibMatchSimulator()
 {
-    DeleteCommands(m_commands);
-    DeleteCommands(m_incoming);
     for (int i = 0; i < KibCount(m_playerNames); i++)
         delete KibAt<CKibNamedEntry>(m_playerNames, i);
     m_playerNames.Clear();
@@ -27,12 +26,6 @@ CKibMatchSimulator::~CKibMatchSimulator()
     delete m_snapshot;
     if (m_timer) m_timer->Stop();
     delete m_timer;
-}
-
-void CKibMatchSimulator::DeleteCommands(CTorvelPtrArray& list)
-{
-    for (int i = 0; i < KibCount(list); i++) delete KibAt<CKibCommand>(list, i);
-    list.Clear();
 }
 
 uint32_t CKibMatchSimulator::ReadTimer() { return KibClockMs(); }
@@ -67,8 +60,8 @@ void CKibMatchSimulator::SetClock(uint32_t t)
 
 void CKibMatchSimulator::Reset()
 {
-    DeleteCommands(m_commands);
-    DeleteCommands(m_incoming);
+    m_commands.clear();
+    m_incoming.clear();
     ResetClock();
     m_lastAdvanceTime = 0;
     m_snapshotValid = 0;
@@ -83,16 +76,15 @@ void CKibMatchSimulator::Reset()
 
 namespace {
 // Lane and side are kept in bytes; a value that does not fit names no lane end.
-CKibCommand* NewCommand(int type, int side, int lane, uint32_t time, int argument)
+bool MakeCommand(int type, int side, int lane, uint32_t time, int argument, CKibCommand* c)
 {
-    if (unsigned(side) > 1 || unsigned(lane) > 4) return nullptr;
-    CKibCommand* c = new CKibCommand();
+    if (unsigned(side) > 1 || unsigned(lane) > 4) return false;
     c->m_type = type;
     c->m_side = uint8_t(side);
     c->m_lane = uint8_t(lane);
     c->m_time = time;
     c->m_argument = argument;
-    return c;
+    return true;
 }
 } // namespace
 
@@ -100,41 +92,43 @@ CKibCommand* CKibMatchSimulator::QueueCommand(int type, int side, int lane, uint
                                               int argument)
 {
     if (!m_board || m_board->m_gameOver) return nullptr;
-    CKibCommand* c = NewCommand(type, side, lane, time, argument);
-    if (c) m_incoming.Add(c);
-    return c;
+    CKibCommand c;
+    if (!MakeCommand(type, side, lane, time, argument, &c)) return nullptr;
+    m_incoming.push_back(c);
+    return &m_incoming.back();
 }
 
-CKibCommand* CKibMatchSimulator::AddCommand(int type, int side, int lane, uint32_t time)
+int CKibMatchSimulator::AddCommand(int type, int side, int lane, uint32_t time)
 {
-    CKibCommand* c = NewCommand(type, side, lane, time, 0);
-    if (c) InsertSorted(c);
-    return c;
+    CKibCommand c;
+    if (!MakeCommand(type, side, lane, time, 0, &c)) return TE_ERR_ARGUMENT;
+    InsertSorted(c);
+    return TE_OK;
 }
 
-void CKibMatchSimulator::InsertSorted(CKibCommand* command)
+void CKibMatchSimulator::InsertSorted(const CKibCommand& command)
 {
     // Before the first command that does not precede it.
-    int lo = 0, hi = KibCount(m_commands);
+    int lo = 0, hi = int(m_commands.size());
     while (lo < hi) {
         const int mid = lo + (hi - lo) / 2;
-        if (KibAt<CKibCommand>(m_commands, mid)->Precedes(*command))
+        if (m_commands[size_t(mid)].Precedes(command))
             lo = mid + 1;
         else
             hi = mid;
     }
-    m_commands.InsertAt(lo, command);
+    m_commands.insert(m_commands.begin() + lo, command);
     // A command the snapshot has already passed lands before the saved index; keep that index
     // on the first command not yet applied, so no applied command runs twice.
-    if (m_snapshotValid && m_snapshotTime >= 100u && command->m_time <= m_snapshotTime - 100u &&
-        lo <= m_savedIndex)
+    if (m_snapshotValid && m_snapshotTime >= kKibStepMs &&
+        command.m_time <= m_snapshotTime - kKibStepMs && lo <= m_savedIndex)
         m_savedIndex++;
 }
 
 void CKibMatchSimulator::MergeIncoming()
 {
-    for (int i = 0; i < KibCount(m_incoming); i++) InsertSorted(KibAt<CKibCommand>(m_incoming, i));
-    m_incoming.Clear();
+    for (const CKibCommand& c : m_incoming) InsertSorted(c);
+    m_incoming.clear();
 }
 
 void CKibMatchSimulator::SetLocalConfirmedTime(uint32_t t)
@@ -179,11 +173,11 @@ CKibNamedEntry* CKibMatchSimulator::FindPlayerByName(const CTorvelString& name) 
     return nullptr;
 }
 
-int CKibMatchSimulator::GetCommandCount() const { return KibCount(m_commands); }
+int CKibMatchSimulator::GetCommandCount() const { return int(m_commands.size()); }
 
 const CKibCommand* CKibMatchSimulator::GetCommand(int index) const
 {
-    return KibAt<CKibCommand>(m_commands, index);
+    return index >= 0 && size_t(index) < m_commands.size() ? &m_commands[size_t(index)] : nullptr;
 }
 
 void CKibMatchSimulator::RunStep(uint32_t begin, int length, int confirmed, int first)
@@ -209,7 +203,7 @@ int CKibMatchSimulator::Advance(uint32_t t)
     }
     m_requestedTime = t;
     const bool play = m_game && m_game->HasPlayScreen();
-    if (play && uint32_t(t - m_lastAdvanceTime) <= 99u) return 0;
+    if (play && uint32_t(t - m_lastAdvanceTime) < kKibStepMs) return 0;
     m_lastAdvanceTime = t;
     m_matchTime = t - m_clockOrigin;
     if (play) m_matchTime = m_game->UpdatePlayClock();
@@ -224,15 +218,16 @@ int CKibMatchSimulator::Advance(uint32_t t)
     int i = m_snapshotValid ? m_savedIndex : 0;
     const int64_t end = m_matchTime;
     // Begin of the last full step behind the board; a snapshot ends one.
-    int64_t last = m_snapshotValid && h >= 100 ? h - 100 : -1;
+    const int64_t step = kKibStepMs;
+    int64_t last = m_snapshotValid && h >= step ? h - step : -1;
     int first = 1;
     while (h < end) {
         i = ApplyDue(i, uint32_t(h));
         // Steps up to the new snapshot depend only on commands both sides have confirmed.
-        RunStep(uint32_t(h), 100, m_snapshotPending, first);
+        RunStep(uint32_t(h), int(step), m_snapshotPending, first);
         first = 0;
         last = h;
-        const int64_t e = h + 100;
+        const int64_t e = h + step;
         if (m_snapshotPending && e >= m_targetTime) {
             TakeSnapshot(uint32_t(e));
             m_savedIndex = i;
@@ -256,8 +251,8 @@ int CKibMatchSimulator::Advance(uint32_t t)
 
 int CKibMatchSimulator::ApplyDue(int index, uint32_t h)
 {
-    while (index < KibCount(m_commands) && KibAt<CKibCommand>(m_commands, index)->m_time <= h)
-        ApplyCommand(*KibAt<CKibCommand>(m_commands, index++));
+    while (size_t(index) < m_commands.size() && m_commands[size_t(index)].m_time <= h)
+        ApplyCommand(m_commands[size_t(index++)]);
     return index;
 }
 

@@ -3,16 +3,20 @@
 // from a snapshot taken at a time both sides have confirmed, so a command that arrives late
 // still takes effect at its own time.
 #include "engine/runtime/TorvelPtrArray.h"
+#include "game/KibCommand.h"
 
 #include <cstdint>
+#include <vector>
 
 class CKibBoard;
-class CKibCommand;
 class CKibNamedEntry;
 class CTorvelString;
 class CTorvelTimer;
 class IKibGameContext;
 class IKibStepObserver;
+
+// The simulator's step: the board moves in whole steps of this length between snapshots.
+constexpr uint32_t kKibStepMs = 100;
 
 class CKibMatchSimulator {
 public:
@@ -26,9 +30,12 @@ public:
     void SetClock(uint32_t t);
     void Reset();
 
+    // The queued command, valid until the next command is queued or merged; null when
+    // refused.
     CKibCommand* QueueCommand(int type, int side, int lane, uint32_t time, int argument);
-    CKibCommand* AddCommand(int type, int side, int lane, uint32_t time);
-    void InsertSorted(CKibCommand* command);
+    // TE_OK, or TE_ERR_ARGUMENT for a side or lane that names no lane end.
+    int AddCommand(int type, int side, int lane, uint32_t time);
+    void InsertSorted(const CKibCommand& command);
     void MergeIncoming();
 
     void SetLocalConfirmedTime(uint32_t t);
@@ -70,8 +77,9 @@ public:
     int m_snapshotPending = 0;
     int m_snapshotValid = 0;
     CTorvelPtrArray m_playerNames;
-    CTorvelPtrArray m_commands;
-    CTorvelPtrArray m_incoming;
+    // Kept by value: a match's commands are many small records, sorted by time.
+    std::vector<CKibCommand> m_commands;
+    std::vector<CKibCommand> m_incoming;
 
 private:
     uint32_t ReadTimer();
@@ -79,7 +87,6 @@ private:
     int ApplyDue(int index, uint32_t h);
     void RunStep(uint32_t begin, int length, int confirmed, int first);
     static void CopyState(const CKibBoard& from, CKibBoard& to);
-    static void DeleteCommands(CTorvelPtrArray& list);
 
     IKibStepObserver* m_stepObserver = nullptr;
 };

@@ -27,6 +27,12 @@ public:
     // Moves the play screen's match clock forward so that it reads t now (t is later than
     // its reading); it runs on from there.
     virtual void AdvancePlayClock(uint32_t t) = 0;
+    // Real milliseconds since the play screen's match clock started, without the moves
+    // forward.
+    virtual uint32_t GetPlayElapsedMs() = 0;
+    // The peer sent more, or later, than any working peer does; its packets are refused
+    // until the next match begins. Called once per match.
+    virtual void OnPeerBroken() = 0;
     // Whether the board the player sees shows the match as over.
     virtual int IsDisplayOver() = 0;
 };

@@ -35,10 +35,40 @@ int CKibPeerLink::GameStart()
         m_ownPlayerId = id1;
         m_opponentPlayerId = id0;
     }
+    ForgetPeer();
     ResetObjectIds();
     ResetGameClock();
     StartGameClock();
     return status;
+}
+
+void CKibPeerLink::ForgetPeer()
+{
+    m_broken = 0;
+    m_recentCount = 0;
+    m_recentNext = 0;
+}
+
+void CKibPeerLink::DropKeptPackets()
+{
+    m_kept.clear();
+    ForgetPeer();
+}
+
+int CKibPeerLink::Break(int status)
+{
+    if (!m_broken) {
+        m_broken = 1;
+        m_host->OnPeerBroken();
+    }
+    return status;
+}
+
+uint32_t CKibPeerLink::PeerTimeLimit()
+{
+    const uint32_t elapsed = m_host->GetPlayElapsedMs();
+    return elapsed > UINT32_MAX - kKibClockCatchUpLimitMs ? UINT32_MAX
+                                                          : elapsed + kKibClockCatchUpLimitMs;
 }
 
 void CKibPeerLink::ResetObjectIds() { m_objectIdCounter = m_localSide == 0 ? 1 : -1; }
@@ -92,7 +122,7 @@ void CKibPeerLink::SendOrder(const CKibOrderPacket& order)
 
 int CKibPeerLink::GameDataReceived(const uint8_t* bytes, size_t size)
 {
-    if (!bytes || size == 0) return TE_ERR_NOTHING;
+    if (!bytes || size == 0 || m_broken) return TE_ERR_NOTHING;
     // A device that gets the room later or loads longer creates its play screen seconds
     // after the peer, whose first orders and requests may come first. Dropping them would
     // leave the two devices with different command lists; they wait for the play screen.
@@ -112,7 +142,7 @@ int CKibPeerLink::Keep(const uint8_t* bytes, size_t size)
         (CKibPacket::DecodeClock(bytes, size, &kind, &time) != TE_OK ||
          kind != KIB_PACKET_CLOCK_REQUEST))
         return TE_ERR_MALFORMED;
-    if (m_kept.size() >= size_t(KIB_KEPT_PACKET_LIMIT)) return TE_ERR_MEMORY;
+    if (m_kept.size() >= size_t(KIB_KEPT_PACKET_LIMIT)) return Break(TE_ERR_MEMORY);
     KeptPacket kept{};
     for (size_t i = 0; i < size; i++) kept.bytes[i] = bytes[i];
     kept.size = size;
@@ -125,7 +155,8 @@ int CKibPeerLink::DeliverKeptPackets()
     if (m_kept.empty() || !m_host->GetPlaySimulator()) return 0;
     std::vector<KeptPacket> kept;
     kept.swap(m_kept);
-    for (const KeptPacket& p : kept) Handle(p.bytes, p.size);
+    for (const KeptPacket& p : kept)
+        if (!m_broken) Handle(p.bytes, p.size);
     return int(kept.size());
 }
 
@@ -146,10 +177,26 @@ void CKibPeerLink::CatchUp(uint32_t peerTime)
     // peer's by the seconds one play screen came later holds the peer's snapshot that far
     // back, and the peer sees this device's orders only long after their time. Never reading
     // less than a time the peer has already reached keeps the two clocks within one delay.
-    // Forward only: every time this device has confirmed stays confirmed.
+    // Forward only: every time this device has confirmed stays confirmed. Never past
+    // PeerTimeLimit, which bounds every move together, not each one: a peer that keeps
+    // sending later times must not fast-forward the match.
     const uint32_t now = m_host->UpdatePlayClock();
-    if (peerTime > now && peerTime - now <= kKibClockCatchUpLimitMs)
-        m_host->AdvancePlayClock(peerTime);
+    if (peerTime > now && peerTime <= PeerTimeLimit()) m_host->AdvancePlayClock(peerTime);
+}
+
+int CKibPeerLink::CheckOrderBound(uint32_t orderTime)
+{
+    // A working peer's clock cannot be further ahead, and an order dated there would sit in
+    // the command list, and hold its snapshot, for as long as the peer liked.
+    if (orderTime > PeerTimeLimit()) return Break(TE_ERR_MALFORMED);
+    // The peer's order times only rise, so the oldest of the last few tells its rate.
+    if (m_recentCount == KIB_PEER_ORDER_BURST &&
+        orderTime - m_recentOrders[size_t(m_recentNext)] < uint32_t(KIB_PEER_ORDER_WINDOW_MS))
+        return Break(TE_ERR_MEMORY);
+    m_recentOrders[size_t(m_recentNext)] = orderTime;
+    m_recentNext = (m_recentNext + 1) % KIB_PEER_ORDER_BURST;
+    if (m_recentCount < KIB_PEER_ORDER_BURST) m_recentCount++;
+    return TE_OK;
 }
 
 int CKibPeerLink::OrderReceived(const uint8_t* bytes, size_t size)
@@ -173,6 +220,7 @@ int CKibPeerLink::OrderReceived(const uint8_t* bytes, size_t size)
     // The peer's clock only runs forward; an order dated before what it already confirmed
     // would land behind the snapshot.
     if (orderTime < sim->m_peerConfirmedTime) return TE_ERR_MALFORMED;
+    if (const int bound = CheckOrderBound(orderTime); bound != TE_OK) return bound;
     const int marker = unit ? KIB_CMD_PAY_UNIT : (booster ? KIB_CMD_PAY_BOOSTER : KIB_CMD_NONE);
     sim->QueueCommand(marker, o.side, o.lane, orderTime, o.kind);
     sim->QueueCommand(o.kind, o.side, o.lane, o.time, o.argument);

@@ -4,6 +4,7 @@
 // arrives before the play screen exists, and keeping the match clock up with the peer's.
 #include "game/KibPacket.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -16,11 +17,17 @@ enum : int {
     KIB_KEPT_PACKET_LIMIT = 512,
     // Sync periods a clock request waits for its answer before another one goes.
     KIB_CLOCK_REQUEST_LAPSE = 3,
+    // Orders a peer may date within one KIB_PEER_ORDER_WINDOW_MS of its match clock: many
+    // times what a player's taps, the lane ends' build timers and the plasma allow.
+    KIB_PEER_ORDER_BURST = 32,
+    KIB_PEER_ORDER_WINDOW_MS = 1000,
 };
 
-// The farthest one received time moves the match clock forward; a damaged time must not
-// make the next advance simulate hours.
-constexpr uint32_t kKibClockCatchUpLimitMs = 120000;
+// How far the match clock may run ahead of the real time since its play screen began, over
+// the whole match: well beyond the seconds by which one device's play screen comes after
+// the other's. A peer time past it is not followed, and an order dated past it is refused:
+// no working peer reaches it, and a damaged one must not make an advance simulate hours.
+constexpr uint32_t kKibClockCatchUpLimitMs = 30000;
 
 class CKibPeerLink {
 public:
@@ -39,15 +46,22 @@ public:
     // KIB_CLOCK_REQUEST_LAPSE calls lapses and the next call sends a new one.
     void RequestClockSync();
     // TE_OK when handled or kept, TE_ERR_NOTHING when ignored, TE_ERR_MALFORMED when dropped,
-    // TE_ERR_MEMORY when it would be kept but KIB_KEPT_PACKET_LIMIT packets already are.
+    // TE_ERR_MEMORY when it would be kept but KIB_KEPT_PACKET_LIMIT packets already are or
+    // when the order would pass KIB_PEER_ORDER_BURST. An order dated past PeerTimeLimit and
+    // the two TE_ERR_MEMORY refusals break the peer (IKibPeerHost::OnPeerBroken); a broken
+    // peer's packets are ignored until GameStart or DropKeptPackets.
     // Orders and clock requests that arrive before the play screen exists are kept for it.
     int GameDataReceived(const uint8_t* bytes, size_t size);
     // Hands the kept packets, in arrival order, to the play screen once its simulator exists;
     // the number handed over. The next received packet or clock request does it too.
     int DeliverKeptPackets();
-    // Forgets the kept packets: they belong to a room that was left.
-    void DropKeptPackets() { m_kept.clear(); }
+    // Forgets the kept packets and the peer's record: they belong to a room that was left.
+    void DropKeptPackets();
     int GetKeptCount() const { return int(m_kept.size()); }
+    int IsPeerBroken() const { return m_broken; }
+    // The latest time the peer's match clock can read now: the real time this play screen
+    // has run plus kKibClockCatchUpLimitMs.
+    uint32_t PeerTimeLimit();
     // Sends one order to the opponent.
     void SendOrder(const CKibOrderPacket& order);
 
@@ -72,8 +86,19 @@ private:
     int Handle(const uint8_t* bytes, size_t size);
     int OrderReceived(const uint8_t* bytes, size_t size);
     int ClockReceived(const uint8_t* bytes, size_t size);
+    // TE_OK when the peer may date one more order at orderTime, else the refusal's status
+    // (the peer then broken).
+    int CheckOrderBound(uint32_t orderTime);
+    // Breaks the peer (once per match) and answers status.
+    int Break(int status);
     void CatchUp(uint32_t peerTime);
+    void ForgetPeer();
 
     IKibPeerHost* m_host;
     std::vector<KeptPacket> m_kept;
+    int m_broken = 0;
+    // Order times of the peer's last KIB_PEER_ORDER_BURST orders, a ring (they only rise).
+    std::array<uint32_t, KIB_PEER_ORDER_BURST> m_recentOrders{};
+    int m_recentCount = 0;
+    int m_recentNext = 0;
 };

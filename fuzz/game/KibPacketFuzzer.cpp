@@ -2,6 +2,8 @@
 // Input: one byte choosing the local side (bit 0), whether the chunks go straight into the
 // simulator as commands (bit 1) and whether the play screen comes only after the first few
 // chunks, which the peer link then keeps (bit 2), then chunks each led by a length byte.
+// Whatever the peer sends, the match clock never runs further ahead of the real time than
+// the link allows, and a broken peer stays broken for the rest of the match.
 #include "engine/runtime/TorvelTypes.h"
 #include "game/KibBoard.h"
 #include "game/KibMatchSimulator.h"
@@ -27,10 +29,19 @@ public:
     uint32_t GetTimeMs() override { return ctx.m_clock; }
     CKibMatchSimulator* GetPlaySimulator() override { return playing ? &sim : nullptr; }
     uint32_t UpdatePlayClock() override { return ctx.m_clock; }
-    void AdvancePlayClock(uint32_t t) override { ctx.m_clock = t; }
+    void AdvancePlayClock(uint32_t t) override
+    {
+        lead += t - ctx.m_clock;
+        ctx.m_clock = t;
+    }
+    uint32_t GetPlayElapsedMs() override { return ctx.m_clock - lead - start; }
+    void OnPeerBroken() override { broken++; }
     int IsDisplayOver() override { return sim.GetBoard()->m_gameOver; }
 
     int own = 100;
+    uint32_t start = 0;
+    uint32_t lead = 0; // what the link moved the clock forward
+    int broken = 0;
     bool playing = true;
     CKibTestContext ctx;
     CKibMatchSimulator sim;
@@ -49,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzHost host;
     host.own = data[0] & 1 ? 200 : 100;
     host.ctx.m_playScreen = 1;
-    host.ctx.m_clock = 3000;
+    host.ctx.m_clock = host.start = 3000;
     host.sim.Init(&host.ctx);
     CKibPeerLink link(&host);
     link.GameStart();
@@ -76,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             link.GameDataReceived(data + at, take);
         }
         at += take;
+        if (host.lead > kKibClockCatchUpLimitMs || host.broken > 1) __builtin_trap();
         host.ctx.m_clock += 700;
         // Keep the re-simulation short: both sides confirm a little behind the clock.
         host.sim.SetLocalConfirmedTime(host.ctx.m_clock);

@@ -11,6 +11,7 @@
 #include "platform/application/QuorLanguage.h"
 #include "platform/application/lobby/QuorLobby.h"
 
+#include <cstdio>
 #include <numbers>
 
 #ifndef THORNET_APPLICATION_KEY
@@ -265,6 +266,18 @@ uint32_t CGameState::UpdatePlayClock()
 void CGameState::AdvancePlayClock(uint32_t t)
 {
     if (CKibPlayState* play = GetPlayScreen()) play->AdvanceClock(t);
+}
+
+uint32_t CGameState::GetPlayElapsedMs()
+{
+    CKibPlayState* play = GetPlayScreen();
+    return play ? play->GetElapsedMs() : 0;
+}
+
+void CGameState::OnPeerBroken()
+{
+    std::fprintf(stderr, "Thornet: the opponent's device sent what no game sends; match ended\n");
+    OpponentLeft(m_peer.m_opponentPlayerId);
 }
 
 int CGameState::IsSinglePlayer()

@@ -98,6 +98,9 @@ public:
     int HasPlayScreen() override;
     uint32_t UpdatePlayClock() override;
     void AdvancePlayClock(uint32_t t) override;
+    uint32_t GetPlayElapsedMs() override;
+    // One line on the error output; the match ends as when the opponent leaves.
+    void OnPeerBroken() override;
     int IsSinglePlayer() override;
     int GetPlasmaFill(float* timer, float* period, int* count) override;
     ITorvelGraphicsContext* GetGraphicsContext() override;

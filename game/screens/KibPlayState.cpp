@@ -153,9 +153,11 @@ void CKibPlayState::OnOpponentLeft(int)
 
 void CKibPlayState::ResetClock()
 {
-    m_clockOrigin = m_clockNow = KibClockMs();
+    m_clockStart = m_clockOrigin = m_clockNow = KibClockMs();
     m_matchTime = 0;
 }
+
+uint32_t CKibPlayState::GetElapsedMs() const { return KibClockMs() - m_clockStart; }
 
 uint32_t CKibPlayState::UpdateClock()
 {

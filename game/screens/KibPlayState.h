@@ -47,6 +47,8 @@ public:
     uint32_t UpdateClock();
     // Moves the match clock forward so that it reads t now.
     void AdvanceClock(uint32_t t);
+    // Real milliseconds since ResetClock, whatever AdvanceClock moved.
+    uint32_t GetElapsedMs() const;
     int IsSinglePlayer() const { return m_singlePlayer; }
     void GiveUp();
     void Leave();
@@ -93,6 +95,7 @@ public:
     int m_plasmaFillItemId = -1;
     float m_syncAccumulator = 0.0f;
     uint32_t m_clockOrigin = 0;
+    uint32_t m_clockStart = 0; // the reading at ResetClock
     uint32_t m_clockNow = 0;
     uint32_t m_matchTime = 0;
 

@@ -250,7 +250,7 @@ public:
     void Start(uint32_t globalNow)
     {
         m_started = true;
-        m_startTime = globalNow;
+        m_startTime = m_realStart = globalNow;
         m_clock = 0;
         m_link.GameStart();
         m_sim.Init(this);
@@ -275,6 +275,8 @@ public:
         m_clock = t;
         m_startTime = m_now - t; // 32-bit, like the play screen's clock origin
     }
+    uint32_t GetPlayElapsedMs() override { return m_now - m_realStart; }
+    void OnPeerBroken() override { m_broken++; }
     int IsSinglePlayer() override { return 0; }
 
     int GetOwnPlayerId() override { return m_ownId; }
@@ -357,6 +359,8 @@ public:
     uint32_t m_now = 0;   // the relay's time, also the device's timer
     uint32_t m_clock = 0; // the play screen's match clock
     uint32_t m_startTime = 0;
+    uint32_t m_realStart = 0; // m_now when the play screen came
+    int m_broken = 0;
     uint32_t m_sync = 0;
     bool m_started = false;
     uint32_t m_lagFrom = 0; // when both play screens have heard from each other
@@ -471,6 +475,7 @@ KibRelayMatch KibRunRelayMatch(uint64_t seed, const KibRelayOptions& options)
     match.overA = a.m_sim.GetBoard()->m_gameOver;
     match.overB = b.m_sim.GetBoard()->m_gameOver;
     match.dropped = a.m_dropped + b.m_dropped;
+    match.broken = a.m_broken + b.m_broken;
     match.kept = a.m_kept + b.m_kept;
     match.maxLag = a.m_maxLag > b.m_maxLag ? a.m_maxLag : b.m_maxLag;
     match.advances = a.m_advances + b.m_advances;

@@ -113,6 +113,7 @@ struct KibRelayMatch {
     int orders = 0;
     uint32_t endTime = 0;
     int dropped = 0;                     // packets a device refused
+    int broken = 0;                      // devices that found their peer broken
     int kept = 0;                        // packets that arrived before their device's play screen
     int confirmedCompared = 0;           // confirmed step ends both devices simulated
     uint32_t firstConfirmedMismatch = 0; // earliest of them with different boards, 0 when none

@@ -29,7 +29,14 @@ public:
     uint32_t GetTimeMs() override { return timer; }
     CKibMatchSimulator* GetPlaySimulator() override { return playing ? &sim : nullptr; }
     uint32_t UpdatePlayClock() override { return matchTime; }
-    void AdvancePlayClock(uint32_t t) override { matchTime = t; }
+    void AdvancePlayClock(uint32_t t) override
+    {
+        lead += t - matchTime;
+        matchTime = t;
+    }
+    // Tests move matchTime as the real time passing; what the link moved is the lead.
+    uint32_t GetPlayElapsedMs() override { return matchTime - lead; }
+    void OnPeerBroken() override { broken++; }
     int IsDisplayOver() override { return displayOver; }
 
     int own = 200;
@@ -37,6 +44,8 @@ public:
     std::vector<std::vector<uint8_t>> sent;
     uint32_t timer = 0;
     uint32_t matchTime = 0;
+    uint32_t lead = 0;
+    int broken = 0;
     int displayOver = 0;
     bool playing = true;
     CKibTestContext ctx;
@@ -426,11 +435,95 @@ TEST_F(Peer, KeptPacketsAreBoundedAndCanBeDropped)
     const std::vector<uint8_t> request = {0x20, 0, 0, 0, 0x10, 0, 0, 0};
     for (int i = 0; i < KIB_KEPT_PACKET_LIMIT; i++) ASSERT_EQ(Receive(request), TE_OK) << i;
     EXPECT_EQ(Receive(request), TE_ERR_MEMORY);
-    EXPECT_EQ(Receive(Order(MediumUnit(9000))), TE_ERR_MEMORY);
+    // The peer that sent more is broken: nothing more of it is kept.
+    EXPECT_EQ(host.broken, 1);
+    EXPECT_EQ(Receive(Order(MediumUnit(9000))), TE_ERR_NOTHING);
     EXPECT_EQ(link.GetKeptCount(), KIB_KEPT_PACKET_LIMIT);
     link.DropKeptPackets();
     EXPECT_EQ(link.GetKeptCount(), 0);
+    EXPECT_EQ(link.IsPeerBroken(), 0);
     host.playing = true;
     EXPECT_EQ(link.DeliverKeptPackets(), 0);
     EXPECT_TRUE(host.sent.empty());
+}
+
+TEST_F(Peer, ThePeerCannotFastForwardTheMatchClock)
+{
+    host.own = 100;
+    link.GameStart();
+    auto answer = [](uint32_t t) {
+        std::vector<uint8_t> bytes(KIB_CLOCK_PACKET_SIZE);
+        CKibPacket::EncodeClock(KIB_PACKET_CLOCK_ANSWER, t, bytes.data());
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        uint32_t jump; // each answer this far ahead of the clock as it reads
+        uint32_t realStep;
+    } cases[] = {
+        {"ten answers each 119 s ahead", 119000, 200},
+        {"answers just inside the limit, again and again", kKibClockCatchUpLimitMs - 1, 200},
+        {"small steps ahead, faster than real time", 2000, 100},
+    };
+    for (const Case& c : cases) {
+        SideZero m;
+        m.host.matchTime = 8000;
+        for (int i = 0; i < 10; i++) {
+            const std::vector<uint8_t> a = answer(m.host.matchTime + c.jump);
+            ASSERT_EQ(m.link.GameDataReceived(a.data(), a.size()), TE_OK) << c.what;
+            m.host.matchTime += c.realStep; // real time passes
+            const uint32_t real = m.host.matchTime - m.host.lead;
+            EXPECT_LE(m.host.matchTime, real + kKibClockCatchUpLimitMs) << c.what << " " << i;
+        }
+    }
+    // A late play screen still catches up at once with a peer 15 s ahead.
+    SideZero late;
+    late.host.matchTime = 100;
+    const std::vector<uint8_t> a = answer(15100);
+    ASSERT_EQ(late.link.GameDataReceived(a.data(), a.size()), TE_OK);
+    EXPECT_EQ(late.host.matchTime, 15100u);
+}
+
+TEST_F(Peer, FutureOrdersAndFloodsAreRefusedAndBreakThePeer)
+{
+    struct Case {
+        const char* what;
+        uint32_t firstTime, spacing; // order times of a stream of boosters
+        int orders;
+        int accepted; // how many go through before the refusal, -1 for all
+        int status;   // of the refused one
+    } cases[] = {
+        {"dated beyond what the peer can reach", 5000 + kKibClockCatchUpLimitMs + 1, 0, 1, 0,
+         TE_ERR_MALFORMED},
+        {"dated at the limit", 5000 + kKibClockCatchUpLimitMs, 0, 1, -1, TE_OK},
+        {"a flood in one millisecond", 6000, 0, 1000, KIB_PEER_ORDER_BURST, TE_ERR_MEMORY},
+        {"a burst a little too dense", 6000, KIB_PEER_ORDER_WINDOW_MS / KIB_PEER_ORDER_BURST - 1,
+         100, KIB_PEER_ORDER_BURST, TE_ERR_MEMORY},
+        {"a steady rate within the bound", 6000,
+         KIB_PEER_ORDER_WINDOW_MS / KIB_PEER_ORDER_BURST + 1, 200, -1, TE_OK},
+    };
+    for (const Case& c : cases) {
+        SideZero m;
+        m.host.matchTime = 5000;
+        int status = TE_OK, accepted = 0;
+        for (int i = 0; i < c.orders && status == TE_OK; i++) {
+            CKibOrderPacket o = SpeedBooster(c.firstTime + uint32_t(i) * c.spacing);
+            std::vector<uint8_t> bytes(KIB_ORDER_PACKET_SIZE);
+            CKibPacket::EncodeOrder(o, bytes.data());
+            status = m.link.GameDataReceived(bytes.data(), bytes.size());
+            accepted += status == TE_OK;
+        }
+        EXPECT_EQ(status, c.status) << c.what;
+        EXPECT_EQ(accepted, c.accepted < 0 ? c.orders : c.accepted) << c.what;
+        EXPECT_EQ(m.host.broken, c.status == TE_OK ? 0 : 1) << c.what;
+        m.host.sim.MergeIncoming();
+        EXPECT_EQ(m.host.sim.GetCommandCount(), 2 * accepted) << c.what;
+        if (c.status == TE_OK) continue;
+        // Broken for the rest of the match: later packets, even good ones, change nothing.
+        const std::vector<uint8_t> good = Order(SpeedBooster(m.host.matchTime + 5000));
+        EXPECT_EQ(m.link.GameDataReceived(good.data(), good.size()), TE_ERR_NOTHING) << c.what;
+        EXPECT_EQ(m.host.broken, 1) << c.what;
+        m.link.GameStart(); // the next match hears the peer again
+        EXPECT_EQ(m.link.GameDataReceived(good.data(), good.size()), TE_OK) << c.what;
+    }
 }

@@ -64,6 +64,7 @@ TEST(KibRelay, TwoDevicesThroughARelayEndAlike)
         const std::string what = c.what + ": " + KibDescribeRelayOptions(o);
         EXPECT_GT(r.orders, 20) << what;
         EXPECT_EQ(r.dropped, 0) << what;
+        EXPECT_EQ(r.broken, 0) << what;
         if (c.keeps) {
             EXPECT_GT(r.kept, 0) << what;
         }

@@ -7,6 +7,7 @@
 #include "game/KibLane.h"
 #include "game/KibMatchSimulator.h"
 #include "game/KibPacket.h"
+#include "game/KibPeerLink.h"
 #include "game/KibTower.h"
 #include "game/KibUnit.h"
 #include "game/KibUnitSelector.h"
@@ -407,6 +408,29 @@ TEST_F(OnlinePlay, TheOpponentLeavingDuringTheCountdownIsAWin)
     StepFrame();
     EXPECT_EQ(play->GetDisplayBoard()->m_gameOver, 1);
     EXPECT_EQ(CKibPlayState::ResultRow(play->GetDisplayBoard()->m_result, 1), 0);
+}
+
+TEST_F(OnlinePlay, AFloodOfOrdersBreaksThePeerAndEndsTheMatchAsAWin)
+{
+    Start();
+    game.GameStart(0);
+    CKibPlayState* play = game.GetPlayScreen();
+    ASSERT_NE(play, nullptr);
+    // The opponent (side 0 here) orders boosters dated in one millisecond, far more than
+    // any player could; what is kept stays within the bound however many come.
+    const CKibOrderPacket order{KIB_ORDER_SPEED_BOOSTER, 2, 0, 1000, 0, KIB_ORDER_SPEED_BOOSTER};
+    uint8_t bytes[KIB_ORDER_PACKET_SIZE];
+    CKibPacket::EncodeOrder(order, bytes);
+    for (int i = 0; i < 100000; i++) game.GameDataReceived(bytes, KIB_ORDER_PACKET_SIZE);
+    EXPECT_EQ(game.GetPeerLink().IsPeerBroken(), 1);
+    StepFrame();
+    StepFrame();
+    EXPECT_LE(play->GetSimulator()->GetCommandCount(), 2 * KIB_PEER_ORDER_BURST);
+    EXPECT_EQ(play->GetDisplayBoard()->m_gameOver, 1);
+    EXPECT_EQ(CKibPlayState::ResultRow(play->GetDisplayBoard()->m_result, 1), 0);
+    // The next match hears its peer again.
+    game.GameStart(0);
+    EXPECT_EQ(game.GetPeerLink().IsPeerBroken(), 0);
 }
 
 TEST_F(PlayFixture, AMatchAgainstTheComputerIgnoresPeersAndSendsNothing)

@@ -249,9 +249,9 @@ CTorvelString CQuorSessionBridge::GetLanguageCode()
 
 bool CQuorSessionBridge::HasGameLanguage() { return LanguageOf(1) != nullptr; }
 
-CTorvelString CQuorSessionBridge::GetGameLanguageBaseName()
+CTorvelString CQuorSessionBridge::GetLanguageBaseName(int game)
 {
-    CQuorLanguage* language = LanguageOf(1);
+    CQuorLanguage* language = LanguageOf(game);
     return language ? language->GetBaseName() : CTorvelString();
 }
 

@@ -73,7 +73,7 @@ public:
     CTorvelString GetLanguageText(int number) override;
     CTorvelString GetLanguageCode() override;
     bool HasGameLanguage() override;
-    CTorvelString GetGameLanguageBaseName() override;
+    CTorvelString GetLanguageBaseName(int game) override;
     int NeedsLanguagePack(int game, const CTorvelString& code,
                           const CTorvelString& digest) override;
     bool HasLanguagePack(int game, const CTorvelString& code) override;

@@ -664,7 +664,9 @@ void CQuorNetworkSession::OnLanguagePack(const char* message, int size)
     if (index < 0) return;
     CTorvelString digest = m_languageRequests.GetAt(index).value;
     m_languageRequests.Remove(key);
-    CTorvelString base = game ? m_host->GetGameLanguageBaseName() : package;
+    // The file is the language object's own: a package named like another channel's file
+    // (a theme's, a data pack's) must not replace it.
+    CTorvelString base = m_host->GetLanguageBaseName(game);
     if (!CQuorPackFile::IsSafeName(base)) return;
     CTorvelString fileName;
     fileName.Format(L"%s_%s.tvp", base, code);

@@ -42,7 +42,8 @@ public:
     virtual CTorvelString GetLanguageText(int number) = 0;
     virtual CTorvelString GetLanguageCode() = 0;
     virtual bool HasGameLanguage() = 0;
-    virtual CTorvelString GetGameLanguageBaseName() = 0;
+    // The base name of that language object's pack files ("<base>_<code>.tvp").
+    virtual CTorvelString GetLanguageBaseName(int game) = 0;
     virtual int NeedsLanguagePack(int game, const CTorvelString& code,
                                   const CTorvelString& digest) = 0;
     virtual bool HasLanguagePack(int game, const CTorvelString& code) = 0;

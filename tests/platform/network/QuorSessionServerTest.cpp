@@ -337,6 +337,28 @@ TEST_F(ServerFixture, LanguagePacksWithUnsafeNamesAreNeverWritten)
     EXPECT_FALSE(std::filesystem::exists(a.host.folder + "/../x"));
 }
 
+TEST_F(ServerFixture, ALanguagePackNamedLikeAnotherChannelsFileLandsOnlyInItsOwn)
+{
+    const std::string pack = CQuorTestServer::MakePack({{"texts.txt", "hallo"}});
+    // Packages that would make the names of a theme's and a data pack's file.
+    server.AddLanguage("blue", "quortheme", pack);
+    server.AddLanguage("72_1", "data", pack);
+    server.AddLanguage("en", "game", pack);
+    const std::string theirs[] = {"quortheme_blue.tvp", "data_72_1.tvp"};
+    for (const std::string& name : theirs) {
+        std::FILE* f = std::fopen((a.host.folder + "/" + name).c_str(), "wb");
+        std::fputs("theirs", f);
+        std::fclose(f);
+    }
+    LoginGuest(a);
+    ASSERT_TRUE(Pump([&] { return a.host.calls.size() >= 3; })) << server.Received(30);
+    for (const std::string& name : theirs)
+        EXPECT_EQ(std::filesystem::file_size(a.host.folder + "/" + name), 6u) << name;
+    const std::string ours[] = {"quorhallix_blue.tvp", "quorhallix_72_1.tvp", "thornet_en.tvp"};
+    for (const std::string& name : ours)
+        EXPECT_EQ(std::filesystem::file_size(a.host.folder + "/" + name), pack.size()) << name;
+}
+
 TEST_F(ServerFixture, APackThatDoesNotMatchItsDigestLeavesTheOldFile)
 {
     const std::string announced = CQuorTestServer::MakePack({{"texts.txt", "new"}});

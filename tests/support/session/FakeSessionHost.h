@@ -40,7 +40,10 @@ public:
     CTorvelString GetLanguageText(int number) override;
     CTorvelString GetLanguageCode() override { return Text(languageCode); }
     bool HasGameLanguage() override { return hasGameLanguage; }
-    CTorvelString GetGameLanguageBaseName() override { return Text(gameLanguageBase); }
+    CTorvelString GetLanguageBaseName(int game) override
+    {
+        return Text(game ? gameLanguageBase : languageBase);
+    }
     int NeedsLanguagePack(int game, const CTorvelString& code,
                           const CTorvelString& digest) override;
     bool HasLanguagePack(int game, const CTorvelString& code) override;
@@ -66,6 +69,7 @@ public:
     std::string languageCode = "en";
     bool hasGameLanguage = true;
     std::string gameLanguageBase = "thornet";
+    std::string languageBase = "quorhallix";
     std::string themeDigest;
     // The per-user folder, made at construction and removed with the host.
     std::string folder;

@@ -4,6 +4,7 @@
 #include <gst/gst.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -104,7 +105,12 @@ void KeepASampleOfEachFrameAfter(GstElement* parser)
 
 CTorvelSoundMusicPlayer::CTorvelSoundMusicPlayer()
 {
-    if (!g_gstReady.load() && gst_init_check(nullptr, nullptr, nullptr)) g_gstReady.store(true);
+    if (g_gstReady.load()) return;
+    // The elements' inner loops are compiled at run time into a file mapped from the runtime
+    // folder, HOME or /tmp; on a full disk the first write into that mapping ends the process
+    // with SIGBUS on the streaming thread. Their plain C versions are fast enough for music.
+    setenv("ORC_CODE", "backup", 0);
+    if (gst_init_check(nullptr, nullptr, nullptr)) g_gstReady.store(true);
 }
 
 CTorvelSoundMusicPlayer::~CTorvelSoundMusicPlayer()

@@ -28,6 +28,8 @@ public:
     enum NotificationFilter { kFilterInGame = 1, kFilterUserTriggered = 2, kFilterChallenges = 4 };
     static constexpr int kBackKey = 77;
     static constexpr int kLoadingImageSize = 56;
+    // The platform's text that says the preferences cannot be saved.
+    static constexpr int kTextPreferencesNotSaved = 242;
 
     CQuorHallixApplication();
     ~CQuorHallixApplication() override;
@@ -150,6 +152,8 @@ public:
     // The session's lobby observer.
     CQuorLobbyRouter* GetLobbyRouter() { return &m_lobbyRouter; }
     void ShowStatusMessage(const CTorvelString& text, float seconds, int kind);
+    // Once a run, the first frame after a failed save of the preferences tells the player.
+    void TellSaveFailureOnce();
     void SetNotificationFilter(int bits);
     int GetNotificationFilter() const { return m_notificationFilter; }
 
@@ -196,6 +200,7 @@ protected:
     int m_lobbyConnected = 0;
     int m_inRoom = 0;
     int m_busy = 0;
+    int m_saveFailureTold = 0;
     CTorvelPtrArray m_states;   // of IQuorState, owned; index 0 is the top
     CTorvelPtrArray m_overlays; // of CQuorNotification, owned; only the first is used
     CTorvelSoundEngine* m_soundEngine = nullptr;

@@ -116,6 +116,7 @@ void CQuorHallixApplication::Render()
         }
     }
     if (m_toast) m_toast->Update(seconds);
+    TellSaveFailureOnce();
     UpdateAdvertisement(seconds);
 
     for (int i = 0; i < m_bringToFront.Count(); ++i) BringToFront(m_bringToFront.At(i));

@@ -7,6 +7,7 @@
 #include "engine/runtime/TorvelTypes.h"
 #include "platform/application/QuorDevice.h"
 #include "platform/application/QuorGameState.h"
+#include "platform/application/QuorLanguage.h"
 #include "platform/application/QuorMenu.h"
 #include "platform/application/QuorSessionLink.h"
 #include "platform/application/QuorStats.h"
@@ -285,6 +286,14 @@ void CQuorHallixApplication::ShowStatusMessage(const CTorvelString& text, float 
     if (!m_toast) return;
     m_toast->Show(text, kind, seconds);
     if (m_device) m_device->Vibrate(0);
+}
+
+void CQuorHallixApplication::TellSaveFailureOnce()
+{
+    if (m_saveFailureTold || !m_stats || !m_stats->LastSaveFailed() || !m_language) return;
+    m_saveFailureTold = 1;
+    ShowStatusMessage(m_language->GetString(kTextPreferencesNotSaved),
+                      CQuorToastNotification::kDefaultSeconds * 2.0f, 0);
 }
 
 void CQuorHallixApplication::OnStatusChanged(int lobbyState)

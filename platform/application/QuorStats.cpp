@@ -215,6 +215,13 @@ int CQuorStats::Load()
 
 int CQuorStats::Save()
 {
+    const int result = Write();
+    m_lastSaveFailed = result != TE_OK;
+    return result;
+}
+
+int CQuorStats::Write()
+{
     const std::string path = Utf8(GetPath());
     if (path.empty()) return TE_ERR_OPEN;
     std::vector<uint8_t> bytes;

@@ -43,6 +43,9 @@ public:
     // Writes a temporary file, flushes it to the disk and renames it over "stats.dat", so
     // that a crash leaves the old or the new file whole; owner-only permissions. 1, or 10.
     int Save();
+    // Whether the last Save failed (a full disk, a folder that cannot be written); the
+    // values stay in memory either way.
+    int LastSaveFailed() const { return m_lastSaveFailed; }
     Value* Find(const CTorvelString& name);
     Value* Add(const CTorvelString& name);
     void Clear();
@@ -63,7 +66,10 @@ public:
     int Parse(const uint8_t* bytes, int length);
 
 private:
+    int Write();
+
     ITorvelApplication* m_application = nullptr;
     CTorvelPtrArray m_values; // of Value, owned
     CTorvelString m_path;
+    int m_lastSaveFailed = 0;
 };

@@ -343,7 +343,7 @@ TEST(ContentPacks, LanguagePacksHoldEveryNumberAndNoneIsEmpty)
         const char* pack;
         size_t count; // texts 0 .. count - 1
     };
-    const Case cases[] = {{"quorlanguage_en.tvp", 242}, {"thornetlanguage_en.tvp", 42}};
+    const Case cases[] = {{"quorlanguage_en.tvp", 243}, {"thornetlanguage_en.tvp", 42}};
     for (const Case& c : cases) {
         const LanguageText text = ReadLanguage(kBin / c.pack);
         ASSERT_TRUE(text.wellFormed) << c.pack;

@@ -392,6 +392,29 @@ TEST_F(PlatformTest, OfflineStartStillBringsTheMenuAndSaysSo)
     EXPECT_EQ(0, toast->GetShownKind());
 }
 
+TEST_F(PlatformTest, PreferencesThatCannotBeSavedAreToldOnce)
+{
+    ASSERT_EQ(TE_OK, app.StartPlatform());
+    while (toast->IsShowing()) toast->Update(1.0f);
+    const CTorvelString told =
+        app.GetLanguage()->GetString(CQuorHallixApplication::kTextPreferencesNotSaved);
+    app.Render();
+    EXPECT_EQ(0, toast->IsShowing()); // saved fine so far
+    // A folder that cannot take the file fails every save, as a full disk does.
+    app.GetStats()->SetPath(CTorvelString(ScratchPath("platform/gone/stats.dat").c_str()));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NE(TE_OK, app.GetStats()->Save());
+        app.Render();
+        if (i == 0) {
+            EXPECT_EQ(1, toast->IsShowing());
+            EXPECT_EQ(Narrow(told), ToastText());
+        }
+        while (toast->IsShowing()) toast->Update(1.0f);
+    }
+    EXPECT_EQ(0, toast->QueueCount());
+    EXPECT_EQ(0, toast->IsShowing());
+}
+
 TEST_F(PlatformTest, AFailedMenuPushLeavesNoMenuBehind)
 {
     menus.initResult = 8;

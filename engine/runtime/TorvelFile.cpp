@@ -1,6 +1,7 @@
 #include "engine/runtime/TorvelFile.h"
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <climits>
@@ -37,6 +38,13 @@ FILE* OpenForUpdate(const char* path)
 } // namespace
 
 CTorvelFile::~CTorvelFile() { Close(); }
+
+int64_t CTorvelFile::FreeSpace(const CTorvelString& path)
+{
+    struct statvfs fs {};
+    if (path.Length() == 0 || ::statvfs(NarrowPath(path).data(), &fs) != 0) return -1;
+    return static_cast<int64_t>(fs.f_bavail) * static_cast<int64_t>(fs.f_frsize);
+}
 
 CTorvelFile* CTorvelFile::Create() { return new (std::nothrow) CTorvelFile; }
 

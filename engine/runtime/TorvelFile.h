@@ -31,6 +31,9 @@ public:
     CTorvelFile& operator=(const CTorvelFile&) = delete;
 
     static CTorvelFile* Create();
+    // Bytes an unprivileged writer may still put on the file system that holds the path (a
+    // file or a folder that exists); -1 when that cannot be learnt.
+    static int64_t FreeSpace(const CTorvelString& path);
 
     // TE_OK, or TE_ERR_OPEN when the file cannot be opened (the stream stays closed).
     int Open(const CTorvelString& path, int flags);

@@ -17,6 +17,21 @@
 namespace {
 enum Results { kUnchecked = -1, kDownloading = 0, kDone = 1 };
 
+// The largest pack this device downloads, whatever the server announces: many times the
+// game's data, far below what a server flooding one pack could fill.
+constexpr int64_t kDataPackCap = 64ll * 1024 * 1024;
+// Room a download leaves on the disk, so that the preferences can still be saved.
+constexpr int64_t kDataPackReserve = 4ll * 1024 * 1024;
+
+// Whether a pack of this size may be written at the path: within the cap and the disk's
+// free room. A disk whose room cannot be learnt is taken at its word: the writes fail.
+bool Fits(int64_t size, const CTorvelString& path)
+{
+    if (size > kDataPackCap) return false;
+    const int64_t room = CTorvelFile::FreeSpace(path);
+    return room < 0 || size <= room - kDataPackReserve;
+}
+
 int Smaller(int a, int b) { return a < b ? a : b; }
 
 void RemoveFile(const CTorvelString& path)
@@ -149,6 +164,11 @@ void CQuorMenuState::ReplaceDataFile(CQuorDataFile& record, const CTorvelString&
         CTorvelFile file;
         if (file.Open(path, TE_FILE_WRITE) == TE_OK) file.Close();
     }
+    // Measured once the old file is gone: its room counts.
+    if (!Fits(record.size, path)) {
+        GiveUpDataFile(record, path);
+        return;
+    }
     RequestChunk(record, 0, record.size > 0 ? record.size : kDataChunkSize);
 }
 
@@ -194,7 +214,11 @@ void CQuorMenuState::OnDataFileChunk(int packId, int offset, const char* bytes, 
     file.Seek(offset, 0);
     const int written = file.Tell() == offset ? file.Write(bytes, length) : 0;
     file.Close();
-    if (written != length) return;
+    if (written != length) {
+        // The disk filled while the pack came; a part of it is no use.
+        GiveUpDataFile(*record, path);
+        return;
+    }
     record->silence = 0.0f;
     const int end = offset + length;
     if (remaining > 0 && end < record->size)

@@ -381,4 +381,14 @@ TEST(TorvelFile, DefaultNameIsTheWholeAddress)
     EXPECT_EQ(TorvelNameOf(object).Compare(CTorvelString(expect)), 0);
 }
 
+TEST(TorvelFile, FreeSpaceIsTheFileSystemsRoomOrMinusOne)
+{
+    WriteAll("room.bin", "x");
+    const int64_t room = CTorvelFile::FreeSpace(CTorvelString("room.bin"));
+    EXPECT_GT(room, 0);
+    EXPECT_EQ(CTorvelFile::FreeSpace(CTorvelString(".")), room);
+    EXPECT_EQ(CTorvelFile::FreeSpace(CTorvelString("no-such-folder/x")), -1);
+    EXPECT_EQ(CTorvelFile::FreeSpace(CTorvelString()), -1);
+}
+
 } // namespace

@@ -199,6 +199,21 @@ TEST_F(DataPacks, AGivenUpPackIsFetchedAgainAtTheNextAnnouncement)
     EXPECT_EQ(requests, server.DataChunkRequests().size());
 }
 
+TEST_F(DataPacks, APackAnnouncedBeyondTheCapIsNeverFetched)
+{
+    LogInAsGuest();
+    CQuorTestServer::DataFile file;
+    file.id = 78;
+    file.bytes = PackBytes(file.id);
+    file.announcedSize = 0x7FFFFFFF;
+    server.AddDataFile(file);
+    server.AnnounceDataFiles();
+    ASSERT_TRUE(Run([&] { return Settled(file.id); })) << Page();
+    EXPECT_EQ(0, Record(file.id)->state);
+    EXPECT_TRUE(server.DataChunkRequests().empty()) << "nothing is asked for";
+    EXPECT_FALSE(fs::exists(PathOf(file.id)));
+}
+
 TEST_F(DataPacks, AVersion0PackNotOwnedIsSkippedButAFileThatAppearsIsStillDigested)
 {
     LogInAsGuest();

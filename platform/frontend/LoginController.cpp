@@ -144,8 +144,8 @@ void CLoginController::Release()
         m_timer = nullptr;
     }
     CQuorNetworkSession* session = GetSession();
-    if (session && session == m_observed) session->RemoveStatusObserver(this);
-    m_observed = nullptr;
+    if (session && session->GetSerial() == m_observedSerial) session->RemoveStatusObserver(this);
+    m_observedSerial = 0;
     m_autoLogin = m_storedName = m_storedPassword = m_firstRun = m_guestCounter = m_lastLoginType =
         nullptr;
     m_application = nullptr;
@@ -176,9 +176,9 @@ void CLoginController::ConnectSession(Action action, int withAction)
                        CTorvelString());
         return;
     }
-    if (m_observed != session) {
+    if (session->GetSerial() != m_observedSerial) {
         session->AddStatusObserver(this);
-        m_observed = session;
+        m_observedSerial = session->GetSerial();
         OnSessionObserved(session);
     }
     m_pending = withAction ? action : nullptr;

@@ -184,5 +184,6 @@ protected:
     ReloginTimer* m_timer = nullptr;
     int m_guest = 0;
     int m_justRegistered = 0;
-    CQuorNetworkSession* m_observed = nullptr;
+    // The serial of the session heard, 0 for none: a replacement may reuse the address.
+    unsigned m_observedSerial = 0;
 };

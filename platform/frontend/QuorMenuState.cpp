@@ -108,9 +108,10 @@ int CQuorMenuState::Init(CQuorApplication* application)
 
 void CQuorMenuState::Release()
 {
-    if (m_lobbySession && m_lobbySession == GetSession())
-        m_lobbySession->RemoveLobbyObserver(&m_lobbyEvents);
-    m_lobbySession = nullptr;
+    CQuorNetworkSession* session = GetSession();
+    if (session && session->GetSerial() == m_lobbySerial)
+        session->RemoveLobbyObserver(&m_lobbyEvents);
+    m_lobbySerial = 0;
     CLoginController::Release();
     if (m_game) {
         m_game->Release();
@@ -522,7 +523,7 @@ void CQuorMenuState::OnPlayerListStatus(int, int, int code)
 
 void CQuorMenuState::OnSessionObserved(CQuorNetworkSession* session)
 {
-    if (!session || session == m_lobbySession) return;
+    if (!session || session->GetSerial() == m_lobbySerial) return;
     session->AddLobbyObserver(&m_lobbyEvents);
-    m_lobbySession = session;
+    m_lobbySerial = session->GetSerial();
 }

@@ -487,7 +487,8 @@ private:
     float m_challengeTimer = 0.0f;
 
     LobbyEvents m_lobbyEvents;
-    CQuorNetworkSession* m_lobbySession = nullptr;
+    // The serial of the session the lobby events are added to, 0 for none.
+    unsigned m_lobbySerial = 0;
 
     // Data packs.
     CQuorDataFile* FindDataFile(int packId);

@@ -1,5 +1,6 @@
 #include "platform/network/QuorNetworkSession.h"
 
+#include <atomic>
 #include <new>
 #include <vector>
 
@@ -24,6 +25,9 @@ const wchar_t* const kFrameVersion = L"2.05";
 // The player state announced when the game connection comes up.
 const int kPlayerStateInRoom = 1025;
 
+// Zero stays free for "no session".
+std::atomic<unsigned> g_lastSerial{0};
+
 } // namespace
 
 void CQuorNetworkSession::GameSocketObserver::OnStatus(int state, int code)
@@ -36,7 +40,7 @@ void CQuorNetworkSession::GameSocketObserver::OnData(const char* data, int size)
     m_session->OnGameSocketData(data, size);
 }
 
-CQuorNetworkSession::CQuorNetworkSession() : m_gameSocketObserver(this)
+CQuorNetworkSession::CQuorNetworkSession() : m_serial(++g_lastSerial), m_gameSocketObserver(this)
 {
     m_relayBuffer = new (std::nothrow) char[kRelayCapacity];
 }

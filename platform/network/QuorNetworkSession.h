@@ -185,6 +185,10 @@ public:
     // engine's delivery returned.
     static void Release(CQuorNetworkSession* session);
 
+    // Unique among the sessions of the process: a session made after another was freed may
+    // get its address, never its serial, so observers tell sessions apart by this.
+    unsigned GetSerial() const { return m_serial; }
+
     // ISocketEngineObserver: the lobby engine.
     void OnStatus(int state, int code) override;
     void OnData(const char* data, int size) override;
@@ -297,11 +301,12 @@ public:
     static CTorvelString HashJoinedStrings(const CTorvelString& a, const CTorvelString& b);
     static CTorvelString MakeRandomName(int minLength, int maxLength, int seed);
 
-    // The two reassembly records, for tests.
+    // The two reassembly records, the engines and the lobby observers, for tests.
     const CQuorStreamRecord& GetLobbyRecord() const { return m_lobbyRecord; }
     const CQuorStreamRecord& GetGameRecord() const { return m_gameRecord; }
     CSocketEngine* GetLobbyEngine() const;
     CSocketEngine* GetGameEngine() const;
+    int GetLobbyObserverCount() const { return m_lobbyObservers.Count(); }
 
 private:
     friend class CQuorSessionEngine;
@@ -355,6 +360,7 @@ private:
     void FinishShutdown();
     void Leave();
 
+    const unsigned m_serial;
     IQuorSessionHost* m_host = nullptr;
     CQuorSessionEngine* m_lobbyEngine = nullptr;
     CQuorSessionEngine* m_gameEngine = nullptr;

@@ -3,9 +3,11 @@
 #include "engine/runtime/TorvelRunnableHost.h"
 #include "platform/frontend/LoginController.h"
 #include "platform/frontend/QuorMenuState.h"
+#include "tests/support/session/FakeSessionHost.h"
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -170,6 +172,52 @@ TEST(LoginController, APortOutsideOneTo65535GivesTheConnectionErrorAndNoConnect)
     }
 }
 
+// Each replacement is made where the one before it was freed, as the allocator of an
+// optimised build often does; the lobby states the controller hears are recorded.
+class CAddressReusingController : public CRecordingController {
+public:
+    ~CAddressReusingController() override
+    {
+        if (session) session->~CQuorNetworkSession();
+    }
+    int ReplaceSession() override
+    {
+        if (session) session->~CQuorNetworkSession();
+        session = new (m_storage) CQuorNetworkSession;
+        EXPECT_EQ(TE_OK, session->Init(&m_host, nullptr));
+        return 1;
+    }
+    void OnStatusChanged(CQuorNetworkSession* s, int lobbyState) override
+    {
+        heard.push_back(lobbyState);
+        CRecordingController::OnStatusChanged(s, lobbyState);
+    }
+    void UseServer(const char* host, int port)
+    {
+        m_serverHost = CTorvelString(host);
+        m_serverPort = port;
+    }
+
+    std::vector<int> heard;
+
+private:
+    CFakeSessionHost m_host;
+    alignas(CQuorNetworkSession) unsigned char m_storage[sizeof(CQuorNetworkSession)];
+};
+
+TEST(LoginController, ASessionMadeAtTheAddressOfTheFreedOneIsHeardToo)
+{
+    CAddressReusingController controller;
+    controller.UseServer("127.0.0.1", 9);
+    controller.ReplaceSession();
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        controller.heard.clear();
+        controller.Connect();
+        const std::vector<int> connecting = {CQuorNetworkSession::LOBBY_CONNECTING};
+        EXPECT_EQ(connecting, controller.heard) << "connection " << attempt;
+    }
+}
+
 TEST(LoginController, ANameCheckOrRegistrationWhileTheLobbyIsDownShowsTheConnectionError)
 {
     CQuorNetworkSession* session = new CQuorNetworkSession;
@@ -228,6 +276,20 @@ TEST(MenuChecks, NamesAndAddressesOfTheLoginForm)
     for (const Case& c : cases) {
         EXPECT_EQ(c.name, menu.ValidatePlayerName(CTorvelString(c.text))) << c.text;
         EXPECT_EQ(c.email, menu.ValidateEmailInput(CTorvelString(c.text))) << c.text;
+    }
+}
+TEST(MenuChecks, TheMenuListensToASessionMadeAtTheAddressOfTheFreedOne)
+{
+    CFakeSessionHost host;
+    CQuorMenuState menu;
+    alignas(CQuorNetworkSession) unsigned char storage[sizeof(CQuorNetworkSession)];
+    for (int made = 1; made <= 3; ++made) {
+        CQuorNetworkSession* session = new (storage) CQuorNetworkSession;
+        ASSERT_EQ(TE_OK, session->Init(&host, nullptr));
+        menu.OnSessionObserved(session);
+        menu.OnSessionObserved(session);
+        EXPECT_EQ(1, session->GetLobbyObserverCount()) << "session " << made;
+        session->~CQuorNetworkSession();
     }
 }
 } // namespace

@@ -148,7 +148,10 @@ function(thornet_content_pack)
     list(APPEND commands COMMAND $<TARGET_FILE:imagegen> --out ${stage} --scale ${ARG_SCALE}
       ${sheet} ${ARG_IMAGES})
     list(APPEND depends imagegen)
-    # Recipes include others beside them; a change to any of them remakes the pack.
+    # Recipes include others beside them and the shared pieces of content/shared; a change
+    # to any of them remakes the pack.
+    file(GLOB recipe_parts CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/content/shared/*.txt)
+    list(APPEND depends ${recipe_parts})
     foreach(recipe IN LISTS ARG_IMAGES)
       get_filename_component(recipe_dir ${recipe} DIRECTORY)
       file(GLOB recipe_parts CONFIGURE_DEPENDS ${recipe_dir}/*.txt)

@@ -340,16 +340,27 @@ int Count(const std::string& text, const std::string& what)
 TEST(ContentPacks, LanguagePacksHoldEveryNumberAndNoneIsEmpty)
 {
     struct Case {
-        const char* pack;
+        std::string pack;
         size_t count; // texts 0 .. count - 1
+        const char* name; // its letters beyond ASCII read as "?"
+        const char* code;
     };
-    const Case cases[] = {{"quorlanguage_en.tvp", 243}, {"thornetlanguage_en.tvp", 42}};
+    // Beside the executable the English packs; the others the local server hands out.
+    const std::string served = "lobby-content/languages/";
+    const Case cases[] = {{"quorlanguage_en.tvp", 243, "English", "en"},
+                          {"thornetlanguage_en.tvp", 42, "English", "en"},
+                          {served + "quorlanguage_en.tvp", 243, "English", "en"},
+                          {served + "quorlanguage_de.tvp", 243, "Deutsch", "de"},
+                          {served + "quorlanguage_fr.tvp", 243, "Fran?ais", "fr"},
+                          {served + "thornetlanguage_en.tvp", 42, "English", "en"},
+                          {served + "thornetlanguage_de.tvp", 42, "Deutsch", "de"},
+                          {served + "thornetlanguage_fr.tvp", 42, "Fran?ais", "fr"}};
     for (const Case& c : cases) {
         const LanguageText text = ReadLanguage(kBin / c.pack);
         ASSERT_TRUE(text.wellFormed) << c.pack;
         ASSERT_EQ(text.header.size(), 4u) << c.pack;
-        EXPECT_EQ(text.header[0], "NAME=English") << c.pack;
-        EXPECT_EQ(text.header[1], "CODE=en") << c.pack;
+        EXPECT_EQ(text.header[0], std::string("NAME=") + c.name) << c.pack;
+        EXPECT_EQ(text.header[1], std::string("CODE=") + c.code) << c.pack;
         EXPECT_EQ(text.header[2].rfind("FLAGS=", 0), 0u) << c.pack;
         EXPECT_EQ(text.header[3], "SPECIAL_CHARS=0") << c.pack;
         EXPECT_EQ(text.texts.size(), c.count) << c.pack;
@@ -410,6 +421,44 @@ TEST(ContentPacks, PlatformPacksHoldWhatStartUpOpens)
     EXPECT_EQ(w, 56);
     EXPECT_EQ(h, 56);
     EXPECT_EQ(png[25], 6) << "RGBA";
+}
+
+// The local server's theme and data packs: the second theme names every colour of the
+// client's own, and the data pack holds the game's backdrop pictures at their size.
+TEST(ContentPacks, ServedThemeAndDataPacksHoldWhatTheClientLooksUp)
+{
+    const fs::path served = kBin / "lobby-content";
+    const auto white = ReadPack(served / "themes/quortheme_quorhallix-white.tvp");
+    const auto ember = ReadPack(served / "themes/quortheme_quorhallix-ember.tvp");
+    const std::string* own = FindEntry(white, "theme_quorhallix-white.xml");
+    const std::string* second = FindEntry(ember, "theme_quorhallix-ember.xml");
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(second, nullptr);
+    for (size_t at = own->find("id=\""); at != std::string::npos; at = own->find("id=\"", at + 1)) {
+        const std::string id = own->substr(at, own->find('"', at + 4) + 1 - at);
+        EXPECT_NE(second->find(id), std::string::npos) << id;
+    }
+    const auto data = ReadPack(served / "data/data_72_1.tvp");
+    const struct {
+        const char* name;
+        int w, h;
+    } pictures[] = {{"slime1.png", 1024, 576}, {"slime2.png", 1024, 768}};
+    for (const auto& p : pictures) {
+        const std::string* bytes = FindEntry(data, p.name);
+        ASSERT_NE(bytes, nullptr) << p.name;
+        int w = 0, h = 0;
+        ASSERT_TRUE(ImageSize(*bytes, &w, &h)) << p.name;
+        EXPECT_EQ(w, p.w) << p.name;
+        EXPECT_EQ(h, p.h) << p.name;
+        // Another picture than the game's own, or the pack would change nothing.
+        const auto game = ReadPack(kBin / "gamegfx_480.tvp");
+        const std::string* installed = FindEntry(game, p.name);
+        ASSERT_NE(installed, nullptr) << p.name;
+        EXPECT_NE(*installed, *bytes) << p.name;
+    }
+    const std::string* meta = FindEntry(data, "tvp.meta");
+    ASSERT_NE(meta, nullptr);
+    EXPECT_NE(meta->find("original_size value=\"480\""), std::string::npos);
 }
 
 } // namespace

@@ -168,7 +168,7 @@ std::pair<int, int> PngSize(const std::string& path)
     return {word(16), word(20)};
 }
 
-TEST(LobbyCatalogue, EveryIconIsBuiltInBothSizes)
+TEST(LobbyCatalogue, EveryIconAndAdvertPictureIsBuilt)
 {
     const std::string folder = THORNET_BINARY_DIR "/bin/lobby-content/";
     CLobbyCatalogue c;
@@ -178,6 +178,13 @@ TEST(LobbyCatalogue, EveryIconIsBuiltInBothSizes)
             << it.icon;
         EXPECT_EQ(PngSize(folder + "icons/large/" + it.icon + ".png"), std::make_pair(128, 128))
             << it.icon;
+    }
+    // The client cuts an advertisement's picture into one frame per frame time.
+    for (const CLobbyCatalogue::Advert& ad : c.Adverts()) {
+        const auto [w, h] = PngSize(folder + "ads/" + ad.image + ".png");
+        EXPECT_GT(w, 0) << ad.image;
+        EXPECT_GT(h, 0) << ad.image;
+        EXPECT_EQ(h % static_cast<int>(ad.frameMs.size()), 0) << ad.image;
     }
 }
 

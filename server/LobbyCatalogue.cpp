@@ -93,12 +93,10 @@ bool IsLink(const std::string& s)
 class Parser {
 public:
     Parser(int* coins, std::vector<CLobbyCatalogue::Group>* groups,
-           std::vector<CLobbyCatalogue::Item>* items,
-           std::vector<CLobbyCatalogue::Advert>* adverts,
+           std::vector<CLobbyCatalogue::Item>* items, std::vector<CLobbyCatalogue::Advert>* adverts,
            std::vector<CLobbyCatalogue::DataPack>* packs)
         : m_coins(coins), m_groups(groups), m_items(items), m_adverts(adverts), m_packs(packs)
-    {
-    }
+    {}
 
     // False with the fault in error.
     bool Line(const std::string& raw, std::string* error);
@@ -241,7 +239,7 @@ bool Parser::ItemValue(const std::string& key, const std::string& value, std::st
     if (key == "short") return Text(key, value, text, &it.shortText, error);
     if (key == "full") return Text(key, value, text, &it.fullText, error);
     const std::pair<const char*, int*> numbers[] = {
-        {"group", &it.groupId}, {"price", &it.price},   {"gift", &it.giftPrice},
+        {"group", &it.groupId},      {"price", &it.price},   {"gift", &it.giftPrice},
         {"refill", &it.refillPrice}, {"amount", &it.amount}, {"pack", &it.packId},
         {"kind", &it.kind}};
     for (const auto& [name, field] : numbers)
@@ -316,8 +314,8 @@ bool Parser::DataValue(const std::string& key, const std::string& value, std::st
     return Unknown(key, error);
 }
 
-bool Parser::Text(const std::string& key, const std::string& value, size_t limit,
-                  std::string* out, std::string* error)
+bool Parser::Text(const std::string& key, const std::string& value, size_t limit, std::string* out,
+                  std::string* error)
 {
     if (value.size() > limit || !IsPrintableUtf8(value)) {
         *error = key + " must be UTF-8 text of at most " + std::to_string(limit) +
@@ -328,8 +326,8 @@ bool Parser::Text(const std::string& key, const std::string& value, size_t limit
     return true;
 }
 
-bool Parser::Number(const std::string& key, const std::string& value, long low, long high,
-                    int* out, std::string* error)
+bool Parser::Number(const std::string& key, const std::string& value, long low, long high, int* out,
+                    std::string* error)
 {
     long number = 0;
     if (!ParseLong(value, low, high, &number)) {

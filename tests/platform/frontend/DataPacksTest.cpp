@@ -258,3 +258,42 @@ TEST_F(DataPacks, InAGameRoomNothingIsCheckedOrFetchedUntilTheRoomIsLeft)
     ASSERT_TRUE(Run([&] { return Settled(id) && Record(id)->state == 1; }));
     EXPECT_EQ(file.bytes, ReadFile(PathOf(id)));
 }
+
+// The data pack the local server hands out: fetched and verified whole, and once opened its
+// backdrop is the one the game's lookups find, shadowing the installed green one.
+TEST_F(DataPacks, TheServedDataPackIsFetchedVerifiedAndShadowsTheGamesBackdrop)
+{
+    const std::string served = ReadFile(THORNET_BINARY_DIR "/bin/lobby-content/data/data_72_1.tvp");
+    ASSERT_GT(served.size(), 3u * 16384u) << "the pack comes in several chunks";
+    // Red against green in the middle of the backdrop the lookups find now.
+    auto redOverGreen = [&] {
+        CTorvelSurface* backdrop = app->GetSurface(CTorvelString("slime1.png"));
+        if (!backdrop) return 0;
+        const uint32_t pixel =
+            backdrop->GetPixel(backdrop->GetWidth() / 2, backdrop->GetHeight() / 2);
+        app->ReleaseSurface(&backdrop);
+        return static_cast<int>((pixel >> 16) & 0xFF) - static_cast<int>((pixel >> 8) & 0xFF);
+    };
+    LogInAsGuest();
+    ASSERT_NE(app->OpenPackForScreen(CTorvelString("gamegfx"), nullptr, nullptr), 0);
+    EXPECT_LT(redOverGreen(), 0) << "the installed backdrop is green";
+
+    const int id = 1;
+    game->packIds = {id};
+    CQuorTestServer::DataFile file;
+    file.id = id;
+    file.bytes = served;
+    server.AddDataFile(file);
+    server.AnnounceDataFiles();
+    ASSERT_TRUE(Run([&] { return Settled(id) && Record(id)->state == 1; })) << Page();
+    EXPECT_EQ(served, ReadFile(PathOf(id)));
+    for (const auto& request : server.DataChunkRequests()) EXPECT_LE(request.size, 16384);
+
+    const CTorvelString path(PathOf(id).c_str());
+    if (!app->IsPackOpen(path)) {
+        ASSERT_EQ(1, app->OpenPack(path, 1, 1));
+    }
+    EXPECT_GT(redOverGreen(), 0) << "the served one is violet";
+    app->ClosePack(path, 0);
+    EXPECT_LT(redOverGreen(), 0) << "closed, the installed one is back";
+}

@@ -71,6 +71,12 @@ int ITorvelApplication::DispatchXEvent(XEvent* event)
         }
         break;
     case TE_WINDOW_CLOSE: CloseAndStop(); break;
+    case TE_WINDOW_LOST:
+        // The same orderly end as a close, without clearing a window that is gone.
+        m_active = 0;
+        ClearInputTables();
+        CloseAndStop();
+        break;
     default: break;
     }
     return 1;

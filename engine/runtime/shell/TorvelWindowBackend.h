@@ -19,6 +19,7 @@ enum TorvelWindowEventKind : int {
     TE_WINDOW_FOCUS_OUT,
     TE_WINDOW_RESIZED, // the window is now width x height
     TE_WINDOW_CLOSE,   // the window manager asked the window to close
+    TE_WINDOW_LOST,    // the window was destroyed or the connection to its server broke
 };
 
 struct TorvelWindowEvent {

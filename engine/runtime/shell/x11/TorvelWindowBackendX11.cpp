@@ -2,6 +2,7 @@
 
 #include "engine/runtime/shell/x11/TorvelShellX11.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -15,6 +16,18 @@ const unsigned kKeysymKpEnter = 0xFF8D;
 const unsigned kWheelUpButton = 4;
 const unsigned kWheelDownButton = 5;
 const int kWheelStep = 120;
+
+// A lost connection (the server gone, the client killed) must not end the process inside
+// Xlib: the backend notes it and reports a close, so the application ends in order.
+void OnConnectionLost(Display*, void* backend)
+{
+    fprintf(stderr, "The connection to the X server was lost.\n");
+    static_cast<CTorvelWindowBackendX11*>(backend)->MarkConnectionLost();
+}
+
+// Replaces the toolkit's handler, which ends the process at once; what follows is the
+// display's exit handler above.
+int IgnoreIOError(Display*) { return 0; }
 } // namespace
 
 CTorvelWindowBackendX11::CTorvelWindowBackendX11()
@@ -25,6 +38,8 @@ CTorvelWindowBackendX11::CTorvelWindowBackendX11()
     m_display = XOpenDisplay(nullptr);
     if (m_display != nullptr) {
         m_screenNumber = DefaultScreen(m_display);
+        XSetIOErrorHandler(IgnoreIOError);
+        XSetIOErrorExitHandler(m_display, OnConnectionLost, this);
     }
     m_event = new XEvent;
 }
@@ -65,6 +80,7 @@ unsigned long CTorvelWindowBackendX11::CreateWindow(const TorvelDisplayMode& mod
     if (win == 0) {
         return 0;
     }
+    m_window = win;
 
     static const char kClass[] = "TorvelEngineApp";
     XChangeProperty(dpy, win, XA_WM_CLASS, XA_STRING, 8, PropModeReplace,
@@ -156,12 +172,32 @@ void CTorvelWindowBackendX11::GetScreenSize(int* width, int* height)
 
 bool CTorvelWindowBackendX11::IsEventPending()
 {
-    return m_display != nullptr && XPending(m_display) != 0;
+    if (m_display == nullptr) {
+        return false;
+    }
+    if (m_lost) {
+        return !m_lossReported;
+    }
+    // XPending may find the connection broken, which marks it lost.
+    return XPending(m_display) != 0 || (m_lost && !m_lossReported);
 }
 
 void* CTorvelWindowBackendX11::NextEvent()
 {
-    XNextEvent(m_display, static_cast<XEvent*>(m_event));
+    XEvent* event = static_cast<XEvent*>(m_event);
+    // The window's destruction goes before the focus and map changes it queued: answering
+    // those would draw into a window that is gone.
+    if (!m_lost && (m_window == 0 || !XCheckTypedWindowEvent(m_display, m_window,
+                                                            DestroyNotify, event))) {
+        XNextEvent(m_display, event);
+    }
+    if (m_lost) {
+        // Stands for the close the dead connection can no longer deliver.
+        memset(event, 0, sizeof *event);
+        event->type = DestroyNotify;
+        event->xdestroywindow.window = m_window;
+        m_lossReported = true;
+    }
     return m_event;
 }
 
@@ -227,6 +263,14 @@ void CTorvelWindowBackendX11::Translate(void* nativeEvent, TorvelWindowEvent* ou
         out->kind = TE_WINDOW_RESIZED;
         out->width = event->xconfigure.width;
         out->height = event->xconfigure.height;
+        break;
+    case DestroyNotify:
+        // Destroyed by another client instead of closed: nothing can be shown any more, so
+        // the application ends as on a close.
+        if (m_window != 0 && event->xdestroywindow.window == m_window) {
+            m_window = 0;
+            out->kind = TE_WINDOW_LOST;
+        }
         break;
     case ClientMessage:
         if (m_deleteAtom != 0 && (unsigned long)event->xclient.data.l[0] == m_deleteAtom) {

@@ -21,7 +21,11 @@ public:
     bool GetGeometry(unsigned long window, CRect* client, CRect* onScreen) override;
     void SetTitle(unsigned long window, const CTorvelString& title) override;
     void GetScreenSize(int* width, int* height) override;
-    void ForgetWindow() override { m_gc = nullptr; }
+    void ForgetWindow() override
+    {
+        m_gc = nullptr;
+        m_window = 0;
+    }
 
     bool IsEventPending() override;
     void* NextEvent() override;
@@ -34,8 +38,14 @@ public:
     void PresentScreen(unsigned long window, int width, int height) override;
     void ReleaseScreen() override;
 
+    // The connection broke; the next event is a close and no more are read.
+    void MarkConnectionLost() { m_lost = true; }
+
 private:
     struct _XDisplay* m_display = nullptr;
+    unsigned long m_window = 0; // the window made last, 0 once destroyed or forgotten
+    bool m_lost = false;
+    bool m_lossReported = false;
     int m_screenNumber = 0;
     struct _XImage* m_screenImage = nullptr;
     struct _XGC* m_gc = nullptr;

@@ -210,6 +210,47 @@ TEST(WindowDisplay, TheCloseMessageEndsTheRunLoopAndShutsDownInOrder)
     EXPECT_EQ(o.app.GetGraphicsContext()->GetRenderer(), 0) << "the renderer is gone";
 }
 
+// A window that goes without the close message (destroyed by another client, or its
+// connection dropped by the server) ends the loop in the same order as the message.
+TEST(WindowDisplay, ALostWindowEndsTheRunLoopAndShutsDownInOrder)
+{
+    const struct {
+        const char* name;
+        void (CXTestDriver::*lose)(unsigned long);
+    } cases[] = {{"destroyed", &CXTestDriver::DestroyWindow},
+                 {"connection killed", &CXTestDriver::KillClientOf}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Opened o;
+        ASSERT_EQ(o.result, 1);
+        unsigned long win = o.app.GetWindow();
+        bool gaveUp = false;
+        CTorvelTimer sent;
+        sent.Init();
+        o.app.SetFrameLimit(1, 5);
+        o.app.onRender = [&](CTestApplication& app) {
+            if (app.renders == 3) {
+                (o.driver.*c.lose)(win);
+                sent.Start();
+            }
+            if (app.renders > 3) {
+                sent.Update();
+                if (sent.GetMilliseconds() >= kEventWaitMs) {
+                    gaveUp = true;
+                    app.Close(); // never reached when the loss is noticed
+                }
+            }
+        };
+        EXPECT_EQ(o.app.Run(), 0);
+        EXPECT_FALSE(gaveUp) << "the lost window was not noticed";
+        EXPECT_EQ(o.app.Only("OnClose").size(), 1u);
+        ASSERT_FALSE(o.app.log.empty());
+        EXPECT_EQ(o.app.log.back(), "OnClose");
+        EXPECT_EQ(o.app.IsOpen(), 0);
+        EXPECT_EQ(o.app.GetWindow(), 0u);
+    }
+}
+
 TEST(WindowDisplay, CloseFromTheApplicationEndsTheRunLoop)
 {
     Opened o;

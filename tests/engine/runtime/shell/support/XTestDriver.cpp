@@ -75,6 +75,18 @@ void CXTestDriver::SendDelete(unsigned long window)
     XSync(m_display, False);
 }
 
+void CXTestDriver::DestroyWindow(unsigned long window)
+{
+    XDestroyWindow(m_display, window);
+    XSync(m_display, False);
+}
+
+void CXTestDriver::KillClientOf(unsigned long window)
+{
+    XKillClient(m_display, window);
+    XSync(m_display, False);
+}
+
 void CXTestDriver::Sync() { XSync(m_display, False); }
 
 unsigned long CXTestDriver::Atom(const char* name) { return XInternAtom(m_display, name, False); }

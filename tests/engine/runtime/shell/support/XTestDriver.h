@@ -23,6 +23,10 @@ public:
     // A window of the driver's own, to take the focus away.
     unsigned long OtherWindow();
     void SendDelete(unsigned long window);
+    // Another client destroys the window, or the X server drops the connection of the
+    // client that owns it (as xkill does).
+    void DestroyWindow(unsigned long window);
+    void KillClientOf(unsigned long window);
     void Sync();
 
     // A property as bytes (format 8), or as 32-bit items (format 32).

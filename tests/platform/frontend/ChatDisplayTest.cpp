@@ -15,6 +15,8 @@
 #include "tests/platform/frontend/MenuFixture.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 using namespace menu_fixture;
 
@@ -183,6 +185,73 @@ TEST_F(ChatDisplay, EachKindGivesItsLineColourAndNotification)
     EXPECT_EQ(1, rematch->GetState()) << "an offer received sets the rematch toggle";
     EXPECT_TRUE(menu->HasId(kPeerId));
     EXPECT_TRUE(menu->IsChatOpened());
+}
+
+namespace {
+void CollectToggles(CWidget* widget, std::vector<CToggleButton*>* out)
+{
+    if (!widget) return;
+    if (CToggleButton* toggle = CToggleButton::Cast(widget)) out->push_back(toggle);
+    for (int i = 0; i < widget->GetChildren().Count(); ++i)
+        CollectToggles(widget->GetChildren().At(i), out);
+}
+// The labels under a widget that are drawn when the widget is, each on a visible path: the
+// text, or "#" and its language number while a hidden page has not taken it yet.
+void VisibleTexts(CWidget* widget, std::vector<std::string>* out)
+{
+    for (int i = 0; i < widget->GetChildren().Count(); ++i) {
+        CWidget* child = widget->GetChildren().At(i);
+        if (!child || !child->IsVisible()) continue;
+        CTextWidget* text = CTextWidget::Cast(child);
+        if (text && !text->GetText().IsEmpty()) {
+            out->push_back(Narrow(text->GetText()));
+        } else if (text && text->GetTextId() >= 0) {
+            out->push_back("#" + std::to_string(text->GetTextId()));
+        }
+        VisibleTexts(child, out);
+    }
+}
+bool HoldsText(CWidget* widget)
+{
+    for (int i = 0; i < widget->GetChildren().Count(); ++i) {
+        CWidget* child = widget->GetChildren().At(i);
+        if (child && (CTextWidget::Cast(child) || HoldsText(child))) return true;
+    }
+    return false;
+}
+} // namespace
+
+// A toggle shows only its last two children, one per state; a labelled toggle keeps its
+// label in both states (the rematch button and the card's Block among them).
+TEST_F(ChatDisplay, EveryLabelledToggleShowsItsLabelInBothStates)
+{
+    EnterRoom();
+    std::vector<CToggleButton*> toggles;
+    CollectToggles(menu->GetTree(), &toggles);
+    const std::map<std::string, std::vector<std::string>> expected = {
+        {"rematch-button", {"#100", "#100"}}, {"button_block", {"#94", "#95"}}};
+    std::set<std::string> seen;
+    for (CToggleButton* toggle : toggles) {
+        // With fewer than two children there are no faces to switch.
+        if (toggle->GetChildren().Count() < 2 || !HoldsText(toggle)) continue;
+        const std::string name = Narrow(toggle->GetName());
+        const int kept = toggle->GetState();
+        for (int state : {0, 1}) {
+            SCOPED_TRACE(name + " in state " + std::to_string(state));
+            toggle->SetState(state);
+            std::vector<std::string> texts;
+            VisibleTexts(toggle, &texts);
+            ASSERT_EQ(1u, texts.size()) << "one label, never none or both faces' labels";
+            auto it = expected.find(name);
+            if (it != expected.end()) {
+                EXPECT_EQ(it->second[state], texts[0]);
+            }
+        }
+        toggle->SetState(kept);
+        seen.insert(name);
+    }
+    EXPECT_EQ(1u, seen.count("rematch-button"));
+    EXPECT_EQ(1u, seen.count("button_block"));
 }
 
 TEST_F(ChatDisplay, AnOwnMessageIsShownOnceInTheOwnColour)

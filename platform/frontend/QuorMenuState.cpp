@@ -15,6 +15,7 @@
 #include "platform/ui/widgets/Button.h"
 #include "platform/ui/widgets/PieWidget.h"
 #include "platform/ui/widgets/TextWidget.h"
+#include "platform/ui/widgets/WebButton.h"
 #include "platform/ui/widgets/Widget.h"
 #include "platform/frontend/QuorMenuHandlers.h"
 
@@ -337,11 +338,15 @@ int CQuorMenuState::Rebuild(int resize, int width, int height)
     const int overlay = IsOverlayVisible();
     CWidget* current = m_pages ? m_pages->GetCurrentPage() : nullptr;
     const CTorvelString currentName = current ? current->GetName() : CTorvelString();
+    // The new tree's Quor button starts hidden, as it does before a login.
+    const int quorShown = m_quorRoot && m_quorRoot->IsVisible();
     m_tree = nullptr;
     m_pages = nullptr;
     ClearPage();
     // The layout load takes the old tree and frees it.
     const int loaded = LoadMenuLayout(old);
+    if (m_quorRoot) m_quorRoot->SetVisible(quorShown);
+    if (resize) RestoreMoreGames();
     if (m_pages) {
         CTextWidget* bubble =
             CTextWidget::Cast(m_pages->FindByPath(T("//bubble_join//bubble-text")));
@@ -370,6 +375,22 @@ int CQuorMenuState::Rebuild(int resize, int width, int height)
     if (m_quorButton) m_quorButtonRect = m_quorButton->GetRect();
     if (!resize && m_game) m_game->OnMenuLayout(loaded == 1);
     return result;
+}
+
+void CQuorMenuState::RestoreMoreGames()
+{
+    CTorvelSurface* cached =
+        m_application ? m_application->FindSurface(T("imageandlink_moregames")) : nullptr;
+    if (cached) {
+        if (CWebButton* button = CWebButton::Cast(FindInPages("//button_moregames")))
+            button->SetImage(cached);
+        m_application->ReleaseSurface(&cached);
+        return;
+    }
+    if (CQuorNetworkSession* session = GetSession()) {
+        session->RequestImageAndLink(T("moregames"), CTorvelString());
+        session->RequestImageAndLink(T("tournaments"), CTorvelString());
+    }
 }
 
 int CQuorMenuState::OnResize(int width, int height) { return Rebuild(1, width, height); }

@@ -433,6 +433,8 @@ private:
     void ClearPage();
     void DropActions();
     int Rebuild(int resize, int width, int height);
+    // A resized tree takes the cached more-games picture, or asks for the pictures again.
+    void RestoreMoreGames();
     CQuorHallixApplication* Hallix() const;
 
     int m_savedOpen = 0;

@@ -3,6 +3,7 @@
 // the signed links it and "buy_coins" open, with every value percent-encoded.
 #include "platform/frontend/QuorMenuHandlers.h"
 #include "platform/ui/widgets/Button.h"
+#include "platform/ui/widgets/ImageWidget.h"
 #include "tests/platform/frontend/HeadlessMenuFixture.h"
 
 using namespace headless_menu;
@@ -136,4 +137,47 @@ TEST_F(QuorButton, LinksCarryEveryValuePercentEncoded)
     EXPECT_EQ("open " + page + "?link=quor_game&token=" + token + "&check=" + session->check +
                   query,
               browser->GetCalls()[0]);
+}
+
+// A rebuild of the pages (a window resized, a theme sent by the server) keeps the Quor button
+// of a logged-in player, and after a resize the more-games button keeps its picture.
+TEST_F(QuorButton, ResizesAndALayoutReloadKeepTheButtonAndTheMoreGamesPicture)
+{
+    Start();
+    menu->SetLoginState(CLoginController::kLoggedIn);
+    menu->ShowLoadingDialog(CTorvelString("t"), CTorvelString("d"));
+    menu->HideLoadingDialog();
+    ASSERT_TRUE(menu->GetQuorButtonRoot()->IsVisible());
+    // The picture as the server's answer leaves it: cached under its name.
+    auto* picture = new CTorvelSurface;
+    TorvelSurfaceDesc desc{8, 8, 0, TE_PIXEL_ARGB8888, 0, 0};
+    ASSERT_EQ(TE_OK, picture->Create(app.get(), &desc));
+    ASSERT_EQ(1, app->AddSurface(CTorvelString("imageandlink_moregames"), picture));
+    const struct {
+        const char* what;
+        int width, height;
+    } rebuilds[] = {{"1000 x 600", 1000, 600}, {"480 x 800", 480, 800}, {"800 x 480", 800, 480},
+                    {"a reloaded layout", 0, 0}};
+    for (const auto& r : rebuilds) {
+        SCOPED_TRACE(r.what);
+        if (r.width)
+            menu->OnResize(r.width, r.height);
+        else
+            menu->ReloadLayout();
+        ASSERT_NE(nullptr, Button());
+        EXPECT_TRUE(menu->GetQuorButtonRoot()->IsVisible());
+        menu->SetMenuOpen(0);
+        ASSERT_EQ(1, H::Run(menu, "toggle_quor_menu", Button()));
+        EXPECT_EQ(1, Open()) << "the button still opens the pages";
+        if (r.width) {
+            CImageWidget* more = CImageWidget::Cast(Find("//button_moregames"));
+            ASSERT_NE(nullptr, more);
+            EXPECT_EQ(picture, more->GetImage());
+        }
+    }
+    // Logged out, a rebuild leaves the button hidden.
+    menu->ShowLoginForm();
+    ASSERT_FALSE(menu->GetQuorButtonRoot()->IsVisible());
+    menu->OnResize(800, 480);
+    EXPECT_FALSE(menu->GetQuorButtonRoot()->IsVisible());
 }

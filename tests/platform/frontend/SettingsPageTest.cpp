@@ -2,7 +2,9 @@
 // slider shows when the page opens, what a press changes, and what reaches the preference
 // store.
 #include "platform/application/QuorStats.h"
+#include "platform/ui/layouts/InfiniteList.h"
 #include "platform/ui/widgets/Slider.h"
+#include "platform/ui/widgets/TextWidget.h"
 #include "platform/ui/widgets/ToggleButton.h"
 #include "tests/platform/frontend/MenuFixture.h"
 
@@ -166,4 +168,32 @@ TEST_F(SettingsPage, AnActionBoundToAWidgetOfTheWrongKindDoesNothing)
     EXPECT_EQ(level, app->GetMusicVolume());
     EXPECT_EQ(filter, app->GetNotificationFilter());
     EXPECT_EQ(1, music->GetState());
+}
+
+// The start page leads to the settings, which show the language in use and lead to the
+// chooser; the choice there applies and goes back to the settings, not to a login.
+TEST_F(SettingsPage, TheStartPageLeadsHereAndHereToTheLanguageChooser)
+{
+    ASSERT_TRUE(Run([&] { return Page() == "loginscreen_root" && !Menu()->IsLoading(); }));
+    Menu()->ShowPage(CTorvelString("startscreen_root"), 1);
+    Frames(40);
+    CWidget* settings = Menu()->FindInPages("//startscreen_root//startscreen_settings");
+    ASSERT_NE(nullptr, settings);
+    Tap(settings);
+    ASSERT_TRUE(Run([&] { return Page() == "settings_root"; })) << Page();
+    Frames(40);
+    CTextWidget* name = CTextWidget::Cast(Widget("settings_language_name"));
+    ASSERT_NE(nullptr, name);
+    EXPECT_EQ("English", Narrow(name->GetText()));
+    Tap(Widget("settings_language_button"));
+    ASSERT_TRUE(Run([&] { return Page() == "settings_language_chooser"; })) << Page();
+    Frames(40);
+    CInfiniteList* list = CInfiniteList::Cast(
+        Menu()->FindInPages("//settings_language_chooser//settings_language_list"));
+    ASSERT_NE(nullptr, list);
+    EXPECT_GE(list->GetItemCount(), 1) << "the installed packs are listed";
+    const int state = Menu()->GetLoginState();
+    Tap(Menu()->FindInPages("//settings_language_chooser//settings_language_continue"));
+    ASSERT_TRUE(Run([&] { return Page() == "settings_root"; })) << Page();
+    EXPECT_EQ(state, Menu()->GetLoginState()) << "no login started";
 }

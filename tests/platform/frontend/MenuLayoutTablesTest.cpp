@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 using namespace headless_menu;
 
@@ -138,4 +139,31 @@ TEST_F(MenuLayoutTables, InputReachesTheGameOnlyWhereNoPageDialogOrWidgetTakesIt
     menu->OnPointerDown(0, root.left + at.left + at.Width() / 2,
                         root.top + at.top + at.GetHeight() / 2);
     EXPECT_EQ(Log{}, log);
+}
+
+// Each named action is reachable from some layout, except those whose handler does nothing
+// and those whose page the layout does not have.
+TEST_F(MenuLayoutTables, EveryActionIsBoundByALayoutButTheNamedExceptions)
+{
+    const std::set<std::string> unbound = {
+        // they do nothing
+        "action_player_buddy", "action_player_rival", "action_accept_buddy",
+        "action_reject_buddy", "cancel_buy_gift_confirm",
+        // the withdrawal box and the gift confirmation are not pages of the layout; the
+        // waiting page's cancel withdraws through "dialog_close", the one confirmation
+        // page serves both cases through the shared handlers
+        "dialog_button", "show_confirm_buy_gift_dialog", "ok_buy_gift_confirm"};
+    std::string all;
+    const fs::path source = fs::path(THORNET_SOURCE_DIR) / "content" / "quorlayouts";
+    for (const auto& file : fs::directory_iterator(source)) {
+        if (file.path().extension() != ".xml") continue;
+        std::ifstream in(file.path(), std::ios::binary);
+        all.append(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_EQ(131, CQuorMenuState::GetActionCount());
+    for (int i = 0; i < CQuorMenuState::GetActionCount(); ++i) {
+        const std::string name = CQuorMenuState::GetActionName(i);
+        const bool bound = all.find("action=\"" + name + "\"") != std::string::npos;
+        EXPECT_EQ(unbound.count(name) == 0, bound) << name;
+    }
 }

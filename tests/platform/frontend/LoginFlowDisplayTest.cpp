@@ -28,6 +28,7 @@ enum Texts {
     kTextLocked = 31,
     kTextBanned = 32,
     kTextTerms = 26,
+    kTextPasswordShort = 27,
     kTextNameTaken = 57,
 };
 
@@ -249,13 +250,20 @@ TEST_F(LoginFlow, MakingAnAccountChecksTheNameThenRegistersAndLogsIn)
     ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_confirm//button_email"));
     ASSERT_TRUE(ErrorShown()) << "page " << Page();
     EXPECT_EQ(LanguageText(kTextTerms), TextOf("//loginerror_message"));
-    Menu()->GetPageView()->Navigate(CTorvelString(":back"));
+    // Trying again leads back to the page where the input is corrected.
+    ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_error//button_tryagain"));
     ASSERT_TRUE(Run([&] { return Page() == "loginscreen_confirm"; })) << "page " << Page();
     ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_confirm//button_agree"));
     ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_confirm//button_email"));
     ASSERT_TRUE(Run([&] { return Page() == "loginscreen_email"; })) << "page " << Page();
     EXPECT_EQ("Newbie", TextOf("//loginscreen_email//email_name"));
     ASSERT_NO_FATAL_FAILURE(Type("//loginscreen_email//input_email", "newbie@example.org"));
+    ASSERT_NO_FATAL_FAILURE(Type("//loginscreen_email//input_password", "abc"));
+    ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_email//email_create"));
+    ASSERT_TRUE(ErrorShown()) << "page " << Page();
+    EXPECT_EQ(LanguageText(kTextPasswordShort), TextOf("//loginerror_message"));
+    ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_error//button_tryagain"));
+    ASSERT_TRUE(Run([&] { return Page() == "loginscreen_email"; })) << "page " << Page();
     ASSERT_NO_FATAL_FAILURE(Type("//loginscreen_email//input_password", "pass1234"));
     ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_email//email_create"));
 

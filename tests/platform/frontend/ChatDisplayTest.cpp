@@ -475,3 +475,28 @@ TEST_F(ChatDisplay, EnteringOrLeavingTheRoomForgetsTheGiftCandidates)
     menu->OnRoomLeft();
     EXPECT_EQ(0, menu->GetGiftOptions().Count()) << "leaving the room";
 }
+
+// The start page in a room (where the chat's Back leads) offers the way back to the chat and
+// out of the room; leaving ends the room.
+TEST_F(ChatDisplay, TheStartPageInARoomLeadsBackToTheChatOrOutOfTheRoom)
+{
+    EnterRoom();
+    menu->ShowPage(CTorvelString("startscreen_root"), 1);
+    Frames(40);
+    ASSERT_EQ("startscreen_root", Page());
+    CWidget* inRoom = menu->FindInPages("//startscreen_root//startscreen_ingame");
+    ASSERT_NE(nullptr, inRoom);
+    EXPECT_TRUE(inRoom->IsVisible());
+    for (const char* name : {"ingame_chat", "ingame_players", "ingame_leave", "ingame_settings"}) {
+        CWidget* button = inRoom->FindChild(CTorvelString(name), -1);
+        ASSERT_NE(nullptr, button) << name;
+        EXPECT_TRUE(button->IsVisible()) << name;
+    }
+    Tap(inRoom->FindChild(CTorvelString("ingame_chat"), -1));
+    ASSERT_TRUE(Run([&] { return Page() == "chat_root"; })) << Page();
+    menu->ShowPage(CTorvelString("startscreen_root"), 1);
+    Frames(40);
+    Tap(inRoom->FindChild(CTorvelString("ingame_leave"), -1));
+    ASSERT_TRUE(Run([&] { return !menu->IsInRoom(); }));
+    EXPECT_NE("chat_root", Page());
+}

@@ -354,7 +354,9 @@ TEST(ContentPacks, LanguagePacksHoldEveryNumberAndNoneIsEmpty)
                           {served + "quorlanguage_fr.tvp", 243, "Fran?ais", "fr"},
                           {served + "thornetlanguage_en.tvp", 42, "English", "en"},
                           {served + "thornetlanguage_de.tvp", 42, "Deutsch", "de"},
-                          {served + "thornetlanguage_fr.tvp", 42, "Fran?ais", "fr"}};
+                          {served + "thornetlanguage_fr.tvp", 42, "Fran?ais", "fr"},
+                          {served + "quorlanguage_es.tvp", 243, "Espa?ol", "es"},
+                          {served + "thornetlanguage_es.tvp", 42, "Espa?ol", "es"}};
     for (const Case& c : cases) {
         const LanguageText text = ReadLanguage(kBin / c.pack);
         ASSERT_TRUE(text.wellFormed) << c.pack;

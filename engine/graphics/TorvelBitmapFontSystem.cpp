@@ -17,6 +17,26 @@
 namespace {
 // The flags that change a text's image on the cache.
 const int kLayoutFlags = (int)TE_BLT_CENTER_X | (int)TE_TEXT_RIGHT | (int)TE_TEXT_MULTILINE;
+// The most characters laid out of one text. Far more than the largest cache surface shows,
+// and it keeps the layout of a text from a server (of any length) cheap enough to measure
+// every frame.
+const int kMaxSystemTextLength = 4096;
+
+// The text without colour codes, cut to the longest laid out; a cut never splits a pair of
+// UTF-16 surrogates.
+CTorvelString LaidOutText(const CTorvelString& text)
+{
+    CTorvelString s = CTorvelBitmapFont::StripColorCodes(text);
+    if (s.Length() > kMaxSystemTextLength) {
+        int n = kMaxSystemTextLength;
+        const char16_t last = s.Data()[n - 1];
+        if (last >= 0xD800 && last <= 0xDBFF) {
+            --n;
+        }
+        s.SetLength(n);
+    }
+    return s;
+}
 
 bool Overlap(const CRect& a, const TorvelTextCacheEntry& b)
 {
@@ -171,7 +191,7 @@ void CTorvelBitmapFont::DrawSystemText(ITorvelGraphicsContext* context, CRect* r
     if (rect == nullptr || gdk_display_get_default() == nullptr) {
         return;
     }
-    const CTorvelString s = StripColorCodes(text);
+    const CTorvelString s = LaidOutText(text);
     const int rectWidth = rect->right - rect->left;
     const int keyFlags = flags & kLayoutFlags;
     if (m_cacheSurface != nullptr) {
@@ -221,8 +241,11 @@ void CTorvelBitmapFont::DrawSystemText(ITorvelGraphicsContext* context, CRect* r
     }
     CRect place;
     if (!PlaceInCache(w, h, size, &place)) {
+        // A text larger than the largest cache is kept clipped to it: its image is never
+        // larger than the cache surface, whatever the text's length.
         ClearTextCache();
-        place.Set(0, 0, w, h);
+        place.Set(0, 0, std::min(w, m_cacheSurface->GetWidth()),
+                  std::min(h, m_cacheSurface->GetHeight()));
     }
     TorvelTextCacheEntry* entry = new (std::nothrow) TorvelTextCacheEntry{
         s, size, rectWidth, keyFlags, place.left, place.top, place.right, place.bottom};

@@ -266,6 +266,40 @@ TEST_F(FontDisplay, CharactersBeyond255GoThroughPangoAndItsCache)
     EXPECT_GT(lit, 50);
 }
 
+// A server may send a text of any length (a name, a notification): its image stays within
+// the largest cache surface, and what is laid out of it is bounded.
+TEST_F(FontDisplay, AnyLongTextIsKeptWithinTheLargestCache)
+{
+    std::u16string words;
+    while (words.size() < 71000) {
+        words += u"слово ";
+    }
+    const CTorvelString text(words.c_str());
+    CRect r{0, 0, 500, 400};
+    font.SetScale(3.0f);
+    for (int flags : {0, (int)TE_TEXT_MULTILINE}) {
+        font.DrawText(&r, &screen, text, 0xFFFFFFFF, flags, nullptr);
+        CTorvelSurface* cache = font.GetTextCacheSurface();
+        ASSERT_NE(cache, nullptr);
+        EXPECT_LE(cache->GetWidth(), 1024); // an 800 x 480 screen
+        EXPECT_LE(cache->GetHeight(), 1024);
+        ASSERT_GE(font.GetTextCacheCount(), 1);
+        const TorvelTextCacheEntry* e = font.GetTextCacheEntry(font.GetTextCacheCount() - 1);
+        EXPECT_LE(e->right, cache->GetWidth());
+        EXPECT_LE(e->bottom, cache->GetHeight());
+        EXPECT_GT(e->bottom - e->top, 0);
+    }
+    // The measure is of the text as laid out, a few thousand characters at most.
+    CRect m{0, 0, 500, 400};
+    font.MeasureText(&m, text, TE_TEXT_MULTILINE);
+    EXPECT_GT(m.bottom, 400);
+    EXPECT_LT(m.bottom, 8000);
+    // The same long text again is found in the cache.
+    const int renders = font.GetSystemRenderCount();
+    font.DrawText(&r, &screen, text, 0xFFFFFFFF, TE_TEXT_MULTILINE, nullptr);
+    EXPECT_EQ(font.GetSystemRenderCount(), renders);
+}
+
 TEST_F(FontDisplay, AFullCacheIsEmptiedAndTheNewTextLandsAtTheCorner)
 {
     CRect r{0, 0, 500, 400};

@@ -42,7 +42,11 @@ int Int64Count(int64_t value)
 int BerTagSize(const char* message, int avail)
 {
     if (!message || avail < 1) return 0;
-    return Octet(message, 0) == 0xBF ? 2 : 1;
+    if (Octet(message, 0) != 0xBF) return 1;
+    // A continued tag number (128 or more): no message of the protocol has one, and cut by
+    // the two-octet rule it would take the next octets for its length.
+    if (avail >= 2 && (Octet(message, 1) & 0x80)) return 0;
+    return 2;
 }
 
 int BerReadTag(const char* message, int avail)
@@ -75,6 +79,7 @@ int BerTotalLength(const char* message, int available)
 {
     if (!message || available < 2) return BER_INCOMPLETE;
     int s = BerTagSize(message, available);
+    if (s == 0) return BER_INVALID;
     if (available < s + 1) return BER_INCOMPLETE;
     int length = 0;
     int used = BerReadLength(message + s, &length, available - s);

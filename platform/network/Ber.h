@@ -10,17 +10,19 @@ enum : int {
     BER_INVALID = -2,    // the octets can never form a valid length
 };
 
-// Identifier size of a message: 2 when the first octet is 0xBF, else 1; 0 when avail < 1.
+// Identifier size of a message: 2 when the first octet is 0xBF, else 1; 0 when avail < 1 or
+// for a tag of 128 or more (0xBF and an octet with its top bit set), which the protocol
+// never carries.
 int BerTagSize(const char* message, int avail);
 // Message tag: the octet after 0xBF, else the first octet's low five bits; -1 when the
-// identifier is not all within avail octets.
+// identifier is not all within avail octets or is refused by BerTagSize.
 int BerReadTag(const char* message, int avail);
 // Definite length octets: returns their number and stores the length, BER_INCOMPLETE when
 // they run past limit, BER_INVALID for a length of 2^31 or more or more than four octets.
 int BerReadLength(const char* in, int* length, int limit);
 // Size of the whole message (identifier, length octets, content) once its identifier and
 // length octets are within available; BER_INCOMPLETE before, BER_INVALID for a length
-// that cannot be.
+// that cannot be or a refused identifier.
 int BerTotalLength(const char* message, int available);
 // Count octet and a 32-bit integer (sign-extended for counts 1 to 3). Returns count + 1,
 // or 0 when the integer does not fit in avail octets (value untouched).

@@ -357,10 +357,33 @@ TEST(Ber, TotalLength)
         {"A9 84 80 00 00 00", BER_INVALID},
         {"A9 85 00 00 00 00 01", BER_INVALID},
         {"A9 84 7F FF FF FF", BER_INVALID}, // the whole message would pass 2^31
+        // Tags of 128 or more (a continued tag number) are no message of the protocol.
+        {"BF FF 7F 03 80 01 00", BER_INVALID},
+        {"BF 80", BER_INVALID},
+        {"BF 7F 00", 3},
     };
     for (const Case& c : cases) {
         std::string octets = Hex(c.hex);
         EXPECT_EQ(BerTotalLength(octets.data(), static_cast<int>(octets.size())), c.total) << c.hex;
+    }
+}
+
+TEST(Ber, TagsAndTheirSizes)
+{
+    struct Case {
+        const char* hex;
+        int size;
+        int tag;
+    };
+    const Case cases[] = {
+        {"A2 00", 1, 2},  {"BF 2C 00", 2, 44}, {"BF 7F", 2, 127}, {"BF", 2, -1},
+        {"BF FF 7F", 0, -1}, {"BF 81 00", 0, -1}, {"", 0, -1},
+    };
+    for (const Case& c : cases) {
+        std::string octets = Hex(c.hex);
+        const int n = static_cast<int>(octets.size());
+        EXPECT_EQ(BerTagSize(octets.data(), n), c.size) << c.hex;
+        EXPECT_EQ(BerReadTag(octets.data(), n), c.tag) << c.hex;
     }
 }
 

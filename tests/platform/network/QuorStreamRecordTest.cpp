@@ -178,6 +178,8 @@ TEST(QuorStreamRecord, LengthsThatCanNeverBeGiveTheStreamUp)
         {"five length octets", Hex("A5 85 00 00 00 00 01")},
         {"a message over 2 MiB", Hex("A5 83 20 00 01")},
         {"over 2 MiB after a split", Hex("BF 40 83 30")},
+        {"a tag of 128 or more", Hex("BF FF 7F 03 80 01 00")},
+        {"a tag of 128 or more after a split", Hex("BF FF 7F")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,6 @@
 // The network session's side of the incoming streams: reassembly and the dispatch of every
 // message by its tag.
+#include <cstdio>
 #include <vector>
 
 #include "engine/runtime/TorvelTypes.h"
@@ -78,9 +79,11 @@ void CQuorNetworkSession::Reassemble(CQuorStreamRecord& record, const char* data
                                      CQuorStreamRecord::Handler handler, bool lobby)
 {
     if (record.Feed(data, size, handler, this)) return;
-    // A length that cannot be, or a message larger than any the protocol carries: the
-    // stream can never be cut again, so its connection closes.
+    // A length that cannot be, a tag or a size no message of the protocol has: the stream
+    // can never be cut again, so its connection closes.
     if (!Live()) return;
+    std::fprintf(stderr, "Thornet: the %s connection carried a message that cannot be; closed\n",
+                 lobby ? "lobby" : "game");
     if (lobby) {
         Disconnect();
         SetState(LOBBY_CLOSED);
@@ -150,8 +153,10 @@ void CQuorNetworkSession::HandleGameMessage(const char* message, int size)
     }
     case QUOR_MSG_KEEP_ALIVE: {
         int value = -1;
+        // Only the newest echo waits to be sent: a server's burst of keep-alives never
+        // queues ahead of the messages after it.
         if (BerReadKeepAlive(message, size, &value) == TE_OK && value >= 0 && m_gameEngine)
-            m_gameEngine->Send(message, size);
+            m_gameEngine->SendLatest(message, size);
         return;
     }
     case QUOR_MSG_PLAYER_LEFT: {
@@ -251,7 +256,7 @@ void CQuorNetworkSession::HandleLobbyMessage(const char* message, int size)
     case QUOR_MSG_KEEP_ALIVE: {
         int value = -1;
         if (BerReadKeepAlive(message, size, &value) == TE_OK && value >= 0 && m_lobbyEngine)
-            m_lobbyEngine->Send(message, size);
+            m_lobbyEngine->SendLatest(message, size);
         return;
     }
     case QUOR_MSG_NOTIFICATION: {

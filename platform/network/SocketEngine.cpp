@@ -1,7 +1,9 @@
 #include "platform/network/SocketEngine.h"
 
 #include <cerrno>
+#include <climits>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
@@ -17,7 +19,9 @@ namespace {
 // A word in the wake-up pipe that tells the receiver to end while the engine closes.
 const int kStopWord = -1;
 const int kSendAttempts = 5;
-const int kDrainPasses = 151;
+// Passes of 100 ms: a close waits at most a second for a peer that reads slowly or not at
+// all, so that ending the application stays prompt.
+const int kDrainPasses = 10;
 
 std::atomic<int> g_failThreadStart{0};
 
@@ -56,6 +60,7 @@ CSocketEngine::~CSocketEngine()
     FreeQueue(m_sendQueue);
     FreeQueue(m_receiveQueues[0]);
     FreeQueue(m_receiveQueues[1]);
+    FreeQueue(m_delivery);
     delete m_sendWake;
 }
 
@@ -88,6 +93,18 @@ int CSocketEngine::Init(ITorvelRunnableHost* host, ISocketEngineObserver* observ
 }
 
 void CSocketEngine::FailThreadStartForTest(int which) { g_failThreadStart.store(which); }
+
+int64_t CSocketEngine::ReceivedWaiting()
+{
+    CTorvelMutexLock lock(m_receiveMutex);
+    return m_receiveQueued;
+}
+
+bool CSocketEngine::ReceiveOverflowed()
+{
+    CTorvelMutexLock lock(m_receiveMutex);
+    return m_receiveOverflow;
+}
 
 void CSocketEngine::SetWaits(int receiveMs, int sendMs)
 {
@@ -146,7 +163,9 @@ int CSocketEngine::Connect(const CTorvelString& host, int port)
     {
         CTorvelMutexLock lock(m_receiveMutex);
         m_fillIndex = 0;
+        m_receiveOverflow = false;
     }
+    m_sendBroken = false;
 
     int failing = g_failThreadStart.exchange(0);
     m_receiveThread = failing == 1 ? nullptr : new (std::nothrow) ReceiveThread;
@@ -174,7 +193,11 @@ int CSocketEngine::Connect(const CTorvelString& host, int port)
     return 1;
 }
 
-void CSocketEngine::Send(const void* data, int size)
+void CSocketEngine::Send(const void* data, int size) { Queue(data, size, false); }
+
+void CSocketEngine::SendLatest(const void* data, int size) { Queue(data, size, true); }
+
+void CSocketEngine::Queue(const void* data, int size, bool latest)
 {
     if (size < 1 || !data) return;
     if (!IsConnected(false)) {
@@ -182,15 +205,48 @@ void CSocketEngine::Send(const void* data, int size)
             observer->OnStatus(SOCKET_STATE_FAILED, SOCKET_CODE_SEND_FAILED);
         return;
     }
+    if (m_sendBroken) return; // reported once; the observer closes the connection
     char* copy = new (std::nothrow) char[size];
     if (!copy) return;
     std::memcpy(copy, data, static_cast<size_t>(size));
-    CSocketPacket packet;
-    packet.data = copy;
-    packet.size = size;
-    CTorvelMutexLock lock(m_sendMutex);
-    m_sendQueue.SetAt(m_sendQueue.Count(), packet);
-    m_sendWake->cv.notify_one();
+    {
+        CTorvelMutexLock lock(m_sendMutex);
+        int replace = -1;
+        for (int i = 0; latest && i < m_sendQueue.Count(); ++i)
+            if (m_sendQueue.At(i).latest) {
+                replace = i;
+                break;
+            }
+        int64_t bytes = static_cast<int64_t>(m_sendQueued) + size -
+                        (replace >= 0 ? m_sendQueue.At(replace).size : 0);
+        int count = m_sendQueue.Count() + (replace >= 0 ? 0 : 1);
+        if (bytes <= kSendQueueLimit && count <= kSendQueueCountLimit) {
+            if (replace >= 0) {
+                CSocketPacket& waiting = m_sendQueue.At(replace);
+                delete[] waiting.data;
+                waiting.data = copy;
+                waiting.size = size;
+            } else {
+                CSocketPacket packet;
+                packet.data = copy;
+                packet.size = size;
+                packet.latest = latest;
+                m_sendQueue.SetAt(m_sendQueue.Count(), packet);
+            }
+            m_sendQueued = static_cast<int>(bytes);
+            m_sendWake->cv.notify_one();
+            return;
+        }
+        FreeQueue(m_sendQueue);
+        m_sendQueued = 0;
+    }
+    delete[] copy;
+    m_sendBroken = true;
+    std::fprintf(stderr,
+                 "Thornet: the peer on port %d does not take what is sent to it; "
+                 "connection dropped\n",
+                 m_port);
+    PostStatus(SOCKET_STATE_ERROR, SOCKET_CODE_SEND_OVERFLOW);
 }
 
 bool CSocketEngine::IsConnected(bool report)
@@ -223,27 +279,56 @@ void CSocketEngine::ClearSendQueue()
 {
     CTorvelMutexLock lock(m_sendMutex);
     FreeQueue(m_sendQueue);
+    m_sendQueued = 0;
 }
 
 void CSocketEngine::Run(float seconds)
 {
     if (IsConnected(false)) m_idleTime += seconds;
-    CSocketPacketArray delivery;
+    Deliver(kFrameIntake);
+}
+
+// Hands the observer received entries in queue order until budget bytes of data went out;
+// the rest waits in the delivery list for the next call. A new queue is taken only once the
+// list is done, so the order holds across frames. An observer may close the connection
+// during a call, which delivers on from the same list.
+void CSocketEngine::Deliver(int budget)
+{
+    bool overflow;
     {
         CTorvelMutexLock lock(m_receiveMutex);
-        int noted = m_fillIndex;
-        m_fillIndex = 1 - m_fillIndex;
-        delivery.Assign(m_receiveQueues[noted]);
-        m_receiveQueues[noted].SetSize(0);
+        overflow = m_receiveOverflow;
+        if (!overflow && m_deliveryNext >= m_delivery.Count()) {
+            m_delivery.SetSize(0);
+            m_deliveryNext = 0;
+            int noted = m_fillIndex;
+            m_fillIndex = 1 - m_fillIndex;
+            m_delivery.Assign(m_receiveQueues[noted]);
+            m_receiveQueues[noted].SetSize(0);
+        }
     }
-    if (delivery.Count() == 0) return;
+    if (overflow) {
+        // A flood: nothing of it is handled, the observer hears the connection is broken.
+        DropReceived();
+        if (ISocketEngineObserver* observer = m_observer.load())
+            observer->OnStatus(SOCKET_STATE_ERROR, SOCKET_CODE_RECEIVE_OVERFLOW);
+        return;
+    }
 
     // Data first, then the pairs of the same delivery, whatever their order in the queue.
     CSocketPacketArray statuses;
-    for (int i = 0; i < delivery.Count(); ++i) {
-        CSocketPacket& packet = delivery.At(i);
+    int delivered = 0;
+    while (m_deliveryNext < m_delivery.Count() && delivered < budget) {
+        CSocketPacket packet = m_delivery.At(m_deliveryNext);
+        m_delivery.At(m_deliveryNext).data = nullptr;
+        ++m_deliveryNext;
         ISocketEngineObserver* observer = m_observer.load();
         if (packet.data) {
+            delivered += packet.size;
+            {
+                CTorvelMutexLock lock(m_receiveMutex);
+                m_receiveQueued -= packet.size;
+            }
             if (observer) {
                 m_idleTime = 0;
                 observer->OnData(packet.data, packet.size);
@@ -252,11 +337,23 @@ void CSocketEngine::Run(float seconds)
             statuses.SetAt(statuses.Count(), packet);
         }
         delete[] packet.data;
-        packet.data = nullptr;
     }
     for (int i = 0; i < statuses.Count(); ++i)
         if (ISocketEngineObserver* observer = m_observer.load())
             observer->OnStatus(statuses.At(i).state, statuses.At(i).code);
+}
+
+void CSocketEngine::DropReceived()
+{
+    {
+        CTorvelMutexLock lock(m_receiveMutex);
+        FreeQueue(m_receiveQueues[0]);
+        FreeQueue(m_receiveQueues[1]);
+        m_receiveQueued = 0;
+        m_receiveOverflow = false;
+    }
+    FreeQueue(m_delivery);
+    m_deliveryNext = 0;
 }
 
 void CSocketEngine::Disconnect(bool clearObserver)
@@ -275,12 +372,13 @@ void CSocketEngine::Disconnect(bool clearObserver)
         }
         TorvelSleep(100);
     }
-    Run(0);
-    Run(0);
+    // Everything received so far, in both queues, reaches the observer before the close.
+    for (int pass = 0; pass < 3; ++pass) Deliver(INT_MAX);
     m_closing.store(1);
     StopThreads();
     CloseSocket();
     m_port = 0;
+    m_sendBroken = false;
     if (clearObserver) m_observer.store(nullptr);
     m_host.Clear();
     m_closing.store(0);
@@ -319,12 +417,8 @@ void CSocketEngine::CloseSocket()
 
 void CSocketEngine::Shutdown()
 {
-    FreeQueue(m_sendQueue);
-    {
-        CTorvelMutexLock lock(m_receiveMutex);
-        FreeQueue(m_receiveQueues[0]);
-        FreeQueue(m_receiveQueues[1]);
-    }
+    ClearSendQueue();
+    DropReceived();
     if (m_application) m_application->RemoveRunnable(this);
     m_closing.store(1);
     StopThreads();
@@ -411,6 +505,7 @@ void CSocketEngine::SendThread::Run()
             if (e->m_sendQueue.Count() == 0) continue;
             packet = e->m_sendQueue.At(0);
             e->m_sendQueue.RemoveAt(0);
+            e->m_sendQueued -= packet.size;
             e->m_sending.store(1);
         }
         if (packet.size > m_capacity) {
@@ -500,10 +595,25 @@ void CSocketEngine::ReceiveThread::Run()
         CSocketPacket packet;
         packet.data = block;
         packet.size = static_cast<int>(got);
+        bool overflow = false;
         {
             CTorvelMutexLock lock(e->m_receiveMutex);
-            CSocketPacketArray& queue = e->m_receiveQueues[e->m_fillIndex];
-            queue.SetAt(queue.Count(), packet);
+            if (e->m_receiveQueued + got > kReceiveQueueLimit) {
+                e->m_receiveOverflow = true;
+                overflow = true;
+            } else {
+                CSocketPacketArray& queue = e->m_receiveQueues[e->m_fillIndex];
+                queue.SetAt(queue.Count(), packet);
+                e->m_receiveQueued += got;
+            }
+        }
+        if (overflow) {
+            delete[] block;
+            std::fprintf(stderr,
+                         "Thornet: the server on port %d sent more than the client holds; "
+                         "connection dropped\n",
+                         e->m_port);
+            return;
         }
         timeouts = 0;
     }

@@ -3,6 +3,7 @@
 // receiver thread queues what arrives; every frame Run hands the received chunks and then
 // the status pairs to the observer on the main thread.
 #include <atomic>
+#include <cstdint>
 #include <sys/select.h>
 #include <time.h>
 
@@ -24,7 +25,11 @@
 //   (ERROR, WAIT_FAILED)       a thread's readiness wait failed;
 //   (TIMEOUT, SEND_TIMEOUT)    the socket was not writable within the send wait;
 //   (TIMEOUT, RECEIVE_TIMEOUT) four receive waits in a row without data;
-//   (ERROR, RECEIVE_FAILED)    the receive failed, or its block cannot be allocated.
+//   (ERROR, RECEIVE_FAILED)    the receive failed, or its block cannot be allocated;
+//   (ERROR, RECEIVE_OVERFLOW)  more arrived than the receive queue holds (a flood): the
+//                              connection is broken, what it queued is dropped;
+//   (ERROR, SEND_OVERFLOW)     more was queued to send than the send queue holds (a peer
+//                              that does not read): the connection is broken.
 enum SocketState : int {
     SOCKET_STATE_ERROR = 0,
     SOCKET_STATE_CONNECTED = 1,
@@ -44,6 +49,8 @@ enum SocketCode : int {
     SOCKET_CODE_NO_PIPE = 8,
     SOCKET_CODE_SEND_TIMEOUT = 9,
     SOCKET_CODE_SEND_FAILED = 10,
+    SOCKET_CODE_RECEIVE_OVERFLOW = 11,
+    SOCKET_CODE_SEND_OVERFLOW = 12,
 };
 
 class ISocketEngineObserver {
@@ -59,18 +66,30 @@ protected:
 };
 
 // A queue entry: data (owned by the queue, delete[]) with size, or a status pair with
-// null data, size 0 and state and code.
+// null data, size 0 and state and code. A send entry marked latest is replaced by the next
+// one sent with SendLatest while it waits.
 struct CSocketPacket {
     char* data = nullptr;
     int size = 0;
     int state = -1;
     int code = 0;
+    bool latest = false;
 };
 using CSocketPacketArray = CTorvelArray<CSocketPacket>;
 
 class CSocketEngine : public ITorvelRunnable {
 public:
-    static const int kReceiveBufferSize = 65536;
+    static constexpr int kReceiveBufferSize = 65536;
+    // What one engine holds at most. Received bytes not yet delivered: beyond, the
+    // connection is broken (a server cannot make the client grow without bound).
+    static constexpr int kReceiveQueueLimit = 8 * 1024 * 1024;
+    // Received bytes one frame hands to the observer: more waits for the next frames, so a
+    // flood costs each frame a bounded amount of work.
+    static constexpr int kFrameIntake = 256 * 1024;
+    // Queued to send and not yet taken by the sender: beyond either, the connection is
+    // broken (a peer that does not read cannot hold the client's memory or its messages).
+    static constexpr int kSendQueueLimit = 4 * 1024 * 1024;
+    static constexpr int kSendQueueCountLimit = 4096;
 
     class SendThread : public ITorvelThread {
     public:
@@ -112,7 +131,13 @@ public:
     // reported inside the call), 0 on failure with its pair queued for the next Run.
     int Connect(const CTorvelString& host, int port);
     // Queues a copy for the sender; (FAILED, SEND_FAILED) inside the call when not connected.
+    // Beyond the send queue's bounds nothing is queued and (ERROR, SEND_OVERFLOW) comes
+    // with the next Run.
     void Send(const void* data, int size);
+    // As Send, for an answer of which only the newest matters (the keep-alive echo): it
+    // takes the place of one sent this way that still waits, so such answers never pile
+    // up ahead of other messages.
+    void SendLatest(const void* data, int size);
     bool IsConnected(bool report);
     // True once 30 s passed without data while connected; the idle time restarts then.
     bool CheckIdle();
@@ -120,7 +145,7 @@ public:
     void PostStatus(int state, int code);
     void ClearSendQueue();
     void Run(float seconds) override;
-    // Sends what is queued (about 15 s at most), delivers what was received and closes.
+    // Sends what is queued (1 s at most), delivers what was received and closes.
     void Disconnect(bool clearObserver);
     void Shutdown();
 
@@ -131,12 +156,19 @@ public:
     // For tests: the next Connect acts as if its receive (1) or send (2) thread could not
     // be started; 0 turns it off.
     static void FailThreadStartForTest(int which);
+    // For tests: bytes received and not yet delivered, and whether the receiver gave up on
+    // a flood (until Run reports it).
+    int64_t ReceivedWaiting();
+    bool ReceiveOverflowed();
 
 private:
     friend class SendThread;
     friend class ReceiveThread;
 
     bool Closing() const { return m_closing.load() != 0; }
+    void Queue(const void* data, int size, bool latest);
+    void Deliver(int budget);
+    void DropReceived();
     void WakeReceiver(int word);
     void CloseSocket();
     void StopThreads();
@@ -146,9 +178,15 @@ private:
     std::atomic<ISocketEngineObserver*> m_observer{nullptr};
     std::atomic<int> m_closing{0};
     CSocketPacketArray m_sendQueue;
+    int m_sendQueued = 0;         // bytes in the send queue, under the send mutex
+    bool m_sendBroken = false;    // over the send bounds: nothing more queued; main thread
     std::atomic<int> m_sending{0}; // a message taken from the queue is being written
     int m_fillIndex = 0;
     CSocketPacketArray m_receiveQueues[2];
+    int64_t m_receiveQueued = 0;     // bytes received and not yet delivered, under the mutex
+    bool m_receiveOverflow = false;  // the receiver gave up on a flood, under the mutex
+    CSocketPacketArray m_delivery;   // taken from a receive queue, not yet delivered
+    int m_deliveryNext = 0;          // main thread only, as m_delivery
     ReceiveThread* m_receiveThread = nullptr;
     SendThread* m_sendThread = nullptr;
     CTorvelMutex m_receiveMutex;

@@ -13,75 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/network/QuorNetworkSession.h"
-#include "server/QuorTestMessage.h"
-#include "server/QuorTestServer.h"
-#include "tests/support/session/FakeSessionHost.h"
-#include "tests/support/session/RecordingSessionObserver.h"
+#include "tests/platform/network/SessionServerFixture.h"
 
 namespace {
-
-using Msg = CQuorTestMessage;
-using S = CQuorNetworkSession;
-
-CTorvelString T(const std::string& s) { return CFakeSessionHost::Text(s); }
-std::string U(const CTorvelString& s) { return CFakeSessionHost::Utf8(s); }
-
-const int kPumpRounds = 3000;
-
-// One client: its application stand-in, its observers and its session.
-struct Client {
-    Client() { Open(); }
-    ~Client() { CQuorNetworkSession::Release(session); }
-    void Open()
-    {
-        session = new CQuorNetworkSession;
-        EXPECT_EQ(session->Init(&host, &rec), 1);
-        rec.Attach(session);
-    }
-    // What the application does before each new connection attempt.
-    void Replace()
-    {
-        CQuorNetworkSession::Release(session);
-        Open();
-    }
-    CFakeSessionHost host;
-    CRecordingSessionObserver rec;
-    CQuorNetworkSession* session = nullptr;
-};
-
-class ServerFixture : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(server.Start()) << server.LastError(); }
-
-    bool Pump(const std::function<bool()>& done, CQuorTestServer* other = nullptr)
-    {
-        for (int i = 0; i < kPumpRounds; ++i) {
-            server.Poll(2);
-            if (other) other->Poll(0);
-            for (Client* c : clients)
-                if (c->session) c->host.RunEngines(0);
-            if (done()) return true;
-        }
-        return false;
-    }
-    void Connect(Client& c, int port = 0)
-    {
-        ASSERT_EQ(c.session->Connect(T("127.0.0.1"), port ? port : server.LobbyPort(), &c.rec), 1);
-        ASSERT_TRUE(Pump([&] { return (c.session->GetStatusWord() & 0xFF) == S::LOBBY_ACCEPTED; }))
-            << c.rec.All();
-    }
-    void LoginGuest(Client& c)
-    {
-        Connect(c);
-        ASSERT_EQ(c.session->Login(T("guest"), T("0"), &c.rec), 1);
-        ASSERT_TRUE(Pump([&] { return c.rec.Count("loggedIn") == 1; })) << c.rec.All();
-    }
-
-    CQuorTestServer server;
-    Client a, b;
-    std::vector<Client*> clients = {&a, &b};
-};
 
 TEST_F(ServerFixture, HandshakeIsByteExactAndAcceptanceGivesState3)
 {
@@ -629,6 +563,7 @@ TEST_F(ServerFixture, AFramingFaultClosesTheConnection)
     } cases[] = {
         {"a length of 2^31", std::string("\xA5\x84\x80\x00\x00\x00", 6)},
         {"a message over 2 MiB", std::string("\xBF\x40\x83\x30\x00\x00", 6)},
+        {"a tag of 128 or more", std::string("\xBF\xFF\x7F\x03\x80\x01\x00", 7)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 // on the main thread in the order the engine promises.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -423,14 +424,130 @@ TEST_F(SocketEngineTest, StalledPeerEndsTheSenderWithATimeout)
     engine.SetWaits(30000, 50);
     Connect();
     // The server never reads: once the socket buffers are full, writing waits in vain.
-    std::string block(4 << 20, 's');
-    for (int i = 0; i < 16; ++i) engine.Send(block.data(), static_cast<int>(block.size()));
+    // The blocks go one after another, within the send queue's bound.
+    std::string block(1 << 20, 's');
+    for (int i = 0; i < 64 && observer.Count(3, 9) == 0; ++i) {
+        engine.Send(block.data(), static_cast<int>(block.size()));
+        Pump(
+            engine, [&] { return observer.Count(3, 9) > 0; }, 100);
+    }
     EXPECT_TRUE(Pump(engine, [&] { return observer.Count(3, 9) > 0; }));
     // The queue was dropped: disconnecting does not wait for it.
     auto start = std::chrono::steady_clock::now();
     engine.Disconnect(false);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(observer.Count(3, 9), 1);
+}
+
+// A server that sends faster than the client takes in: the receiver gives up at its bound,
+// the connection is reported broken once, nothing of the flood is handed on, and the close
+// is prompt while the server still writes.
+TEST_F(SocketEngineTest, AFloodBeyondTheReceiveBoundBreaksTheConnection)
+{
+    Connect();
+    testing::internal::CaptureStderr();
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        std::string block(1 << 16, 'f');
+        while (!stop.load() &&
+               send(server, block.data(), block.size(), MSG_NOSIGNAL) > 0) {
+        }
+    });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!engine.ReceiveOverflowed() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(engine.ReceiveOverflowed());
+    EXPECT_LE(engine.ReceivedWaiting(), CSocketEngine::kReceiveQueueLimit);
+    engine.Run(0.01f);
+    EXPECT_EQ(observer.Count(SOCKET_STATE_ERROR, SOCKET_CODE_RECEIVE_OVERFLOW), 1);
+    EXPECT_TRUE(observer.received.empty());
+    EXPECT_EQ(engine.ReceivedWaiting(), 0);
+    auto start = std::chrono::steady_clock::now();
+    engine.Disconnect(false);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    stop.store(true);
+    shutdown(server, SHUT_RDWR);
+    writer.join();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find("connection dropped"), std::string::npos) << log;
+}
+
+// What one frame hands on is bounded; the rest follows on the next frames, in order.
+TEST_F(SocketEngineTest, OneFrameTakesInABoundedAmount)
+{
+    Connect();
+    std::string sent(1 << 20, 0);
+    for (size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>(i * 13 + i / 251);
+    WriteAll(server, sent);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (engine.ReceivedWaiting() < static_cast<int64_t>(sent.size()) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(engine.ReceivedWaiting(), static_cast<int64_t>(sent.size()));
+    int frames = 0;
+    while (observer.received.size() < sent.size() && frames < 100) {
+        size_t before = observer.received.size();
+        engine.Run(0.01f);
+        ++frames;
+        EXPECT_GT(observer.received.size(), before);
+        EXPECT_LE(observer.received.size() - before,
+                  static_cast<size_t>(CSocketEngine::kFrameIntake + CSocketEngine::kReceiveBufferSize));
+    }
+    EXPECT_GE(frames, 4);
+    EXPECT_EQ(observer.received, sent);
+    EXPECT_EQ(engine.ReceivedWaiting(), 0);
+}
+
+// A peer that does not read: beyond the send queue's bound the connection is reported
+// broken once, with one log line; what follows is not queued, and the close is prompt.
+TEST_F(SocketEngineTest, ASendQueueBeyondItsBoundBreaksTheConnection)
+{
+    Connect();
+    testing::internal::CaptureStderr();
+    std::string message(1000, 'm');
+    for (int i = 0; i < CSocketEngine::kSendQueueCountLimit + 100; ++i)
+        engine.Send(message.data(), static_cast<int>(message.size()));
+    engine.Send("late", 4);
+    engine.Run(0.01f);
+    EXPECT_EQ(observer.Count(SOCKET_STATE_ERROR, SOCKET_CODE_SEND_OVERFLOW), 1);
+    EXPECT_EQ(observer.Count(SOCKET_STATE_FAILED, SOCKET_CODE_SEND_FAILED), 0);
+    auto start = std::chrono::steady_clock::now();
+    engine.Disconnect(false);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    // Less than the bound reached the peer: the queue was dropped, not sent.
+    shutdown(server, SHUT_WR);
+    std::string got = ReadExactly(server, 1 << 24);
+    EXPECT_LT(got.size(), message.size() * CSocketEngine::kSendQueueCountLimit);
+    EXPECT_EQ(got.find("late"), std::string::npos);
+}
+
+// Answers of which only the newest matters never pile up: a burst of them leaves the
+// newest ahead of the message sent after it, and few of the rest go out.
+TEST_F(SocketEngineTest, OnlyTheNewestLatestAnswerWaits)
+{
+    Connect();
+    const int burst = 10000;
+    for (int i = 0; i < burst; ++i) {
+        char word[4] = {static_cast<char>(i >> 24), static_cast<char>(i >> 16),
+                        static_cast<char>(i >> 8), static_cast<char>(i)};
+        engine.SendLatest(word, 4);
+    }
+    engine.Send("real", 4);
+    std::string got;
+    std::thread reader([&] {
+        while (got.size() < 4 || got.substr(got.size() - 4) != "real") {
+            std::string piece = ReadExactly(server, 4);
+            if (piece.size() < 4) return;
+            got += piece;
+        }
+    });
+    reader.join();
+    ASSERT_GE(got.size(), 8u);
+    EXPECT_EQ(got.substr(got.size() - 8), std::string("\0\0\x27\x0Freal", 8)); // 9999, then the message
+    EXPECT_LT(got.size() / 4, static_cast<size_t>(burst / 5));
 }
 
 TEST_F(SocketEngineTest, CallsOnADisconnectedEngine)

@@ -39,7 +39,7 @@ protected:
 
 TEST_F(SoundEngineTest, DefaultOutputHasPeriodsOf2096Frames)
 {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     EXPECT_EQ(engine.GetPeriodBytes(), 8384);
     EXPECT_EQ(engine.GetPeriodFrames(), 2096);
     EXPECT_EQ(engine.GetAccumulatorEntries(), 4192);
@@ -103,7 +103,7 @@ TEST(SoundEngineFormat, FailedDeviceLeavesTheEngineShutDown)
 
 TEST_F(SoundEngineTest, VoiceAndMasterGainsShapeTheOutput)
 {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     CTorvelSoundBuffer* voice = MakeVoice16(&engine, std::vector<int16_t>(20000, 16000), 1, 44100);
     ASSERT_NE(voice, nullptr);
     struct Case {
@@ -140,7 +140,7 @@ TEST_F(SoundEngineTest, VoiceAndMasterGainsShapeTheOutput)
 
 TEST_F(SoundEngineTest, SeveralVoicesAddUpAndSaturate)
 {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     std::vector<CTorvelSoundBuffer*> voices;
     for (int i = 0; i < 4; ++i) {
         voices.push_back(MakeVoice16(&engine, std::vector<int16_t>(5000, 32767), 1, 44100));
@@ -158,7 +158,7 @@ TEST_F(SoundEngineTest, SeveralVoicesAddUpAndSaturate)
 
 TEST_F(SoundEngineTest, MutedOutputIsSilentWhileVoicesAdvance)
 {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     CTorvelSoundBuffer* voice = MakeVoice16(&engine, std::vector<int16_t>(10000, 9000), 1, 44100);
     voice->Play(0);
     engine.SetMute(1);
@@ -176,7 +176,7 @@ TEST_F(SoundEngineTest, MutedOutputIsSilentWhileVoicesAdvance)
 TEST_F(SoundEngineTest, PauseStopsEveryVoiceAndResumeReopens)
 {
     device.canPause = false;
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     CTorvelSoundBuffer* voice = MakeVoice16(&engine, std::vector<int16_t>(10000, 9000), 2, 22050);
     voice->Play(1);
     engine.SetPaused(1);
@@ -193,7 +193,7 @@ TEST_F(SoundEngineTest, PauseStopsEveryVoiceAndResumeReopens)
 
 TEST_F(SoundEngineTest, PausableDevicePausesInPlace)
 {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     engine.SetPaused(1);
     engine.SetPaused(1);
     engine.SetPaused(0);
@@ -204,7 +204,7 @@ TEST_F(SoundEngineTest, PausableDevicePausesInPlace)
 
 TEST_F(SoundEngineTest, VoiceListRefusesDuplicatesAndStrangers)
 {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     CTorvelSoundBuffer* voice = MakeVoice16(&engine, std::vector<int16_t>(100, 1), 1, 44100);
     EXPECT_EQ(engine.AddVoice(voice), 0);
     EXPECT_EQ(engine.AddVoice(nullptr), 2);
@@ -240,7 +240,7 @@ public:
 
 TEST_F(SoundEngineTest, MarksReportStartPositionStopAndWrap)
 {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     // 3000 frames of 16-bit mono: 6000 bytes, a little under three periods.
     CTorvelSoundBuffer* voice =
         MakeVoice16(&engine, std::vector<int16_t>(3000, 100), 1, 44100, TE_SOUND_NOTIFY);
@@ -278,7 +278,7 @@ TEST_F(SoundEngineTest, MarksReportStartPositionStopAndWrap)
 // velocity along the line to the listener.
 TEST_F(SoundEngineTest, PlacedVoicesPanAttenuateAndShift)
 {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     CTorvelSoundBuffer* voice =
         MakeVoice16(&engine, std::vector<int16_t>(20000, 16000), 1, 44100, TE_SOUND_3D);
     CTorvelMatrix4 listener;
@@ -322,7 +322,7 @@ TEST_F(SoundEngineTest, PlacedVoicesPanAttenuateAndShift)
 // the mixer's write-back at the period's end; with no such change the write-back lands.
 TEST_F(SoundEngineTest, ChangesMadeDuringAPeriodSurviveItsWriteBack)
 {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     CTorvelSoundBuffer* voice = MakeVoice16(&engine, std::vector<int16_t>(8000, 100), 1, 44100);
     ASSERT_NE(voice, nullptr);
     enum Change { NONE, REWIND, PLAY, RESTART, STOP };

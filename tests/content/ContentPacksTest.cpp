@@ -205,7 +205,7 @@ void ExpectSheets(const std::string& base, const Sheet* sheets, size_t count)
 
 TEST(ContentPacks, GameImagesDivideByTheirGridsAtBothSizes)
 {
-    ExpectSheets("gamegfx", kGameImages, std::size(kGameImages));
+    ASSERT_NO_FATAL_FAILURE(ExpectSheets("gamegfx", kGameImages, std::size(kGameImages)));
     const auto pack = ReadPack(kBin / "gamegfx_480.tvp");
     const std::string* none = FindEntry(pack, "none.jpg");
     ASSERT_NE(none, nullptr);
@@ -217,7 +217,7 @@ TEST(ContentPacks, GameImagesDivideByTheirGridsAtBothSizes)
 
 TEST(ContentPacks, LobbyImagesAreInBothSizeClasses)
 {
-    ExpectSheets("quorlobby", kLobbyImages, std::size(kLobbyImages));
+    ASSERT_NO_FATAL_FAILURE(ExpectSheets("quorlobby", kLobbyImages, std::size(kLobbyImages)));
 }
 
 // A bitmap font and each page it names, in a pack.
@@ -240,13 +240,14 @@ TEST(ContentPacks, FontsCarryTheirPages)
 {
     for (const char* size : {"480", "240"}) {
         const auto fonts = ReadPack(kBin / (std::string("quorfonts_") + size + ".tvp"));
-        ExpectFont(fonts, "quorfont_regular.fnt");
-        ExpectFont(fonts, "quorfont_bold.fnt");
+        ASSERT_NO_FATAL_FAILURE(ExpectFont(fonts, "quorfont_regular.fnt"));
+        ASSERT_NO_FATAL_FAILURE(ExpectFont(fonts, "quorfont_bold.fnt"));
         const std::string* meta = FindEntry(fonts, "tvp.meta");
         ASSERT_NE(meta, nullptr);
         EXPECT_NE(meta->find("<font><original_size value=\"" + std::string(size)),
                   std::string::npos);
-        ExpectFont(ReadPack(kBin / (std::string("gamegfx_") + size + ".tvp")), "main-b.fnt");
+        ASSERT_NO_FATAL_FAILURE(
+            ExpectFont(ReadPack(kBin / (std::string("gamegfx_") + size + ".tvp")), "main-b.fnt"));
     }
 }
 

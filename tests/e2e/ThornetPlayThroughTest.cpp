@@ -772,7 +772,9 @@ TEST(ThornetPlayThrough, EachDifficultyInTurnAMatchByTapsToItsResultAndBackToThe
     const std::string statsPath = Home() + "/.Thornet/stats.dat";
     for (int launch = 1; launch <= 2; ++launch) {
         SCOPED_TRACE(launch);
-        if (launch == 2) DamageLastRecord(statsPath);
+        if (launch == 2) {
+            ASSERT_NO_FATAL_FAILURE(DamageLastRecord(statsPath));
+        }
         Player player;
         START_OR_SKIP(player, "thornet.log");
         const std::string n = std::to_string(launch) + "_";
@@ -1297,7 +1299,9 @@ TEST(ThornetPlayThrough, TheServerDroppingDuringAMatchShowsTheDisconnectionAndPl
     std::this_thread::sleep_for(500ms);
     player.Tap(kGuest);
     player.Until("drop_8_match_again.png", 30s, [&](const Shot& s) { return EndsShown(s, l); });
-    EXPECT_TRUE(player.Passed()) << "the match did not come back";
+    // Without it the login page is still up, and the exit tap below would land on its
+    // exit button.
+    ASSERT_TRUE(player.Passed()) << "the match did not come back";
     // The welcome toast takes taps at the bottom for a while.
     std::this_thread::sleep_for(7s);
     const Shot again = player.Take();

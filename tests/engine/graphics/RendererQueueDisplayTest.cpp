@@ -38,9 +38,9 @@ struct RendererQueue : ::testing::Test {
         ASSERT_EQ(app.CreateWindow(0, &mode), 1);
         gl = static_cast<CTorvelGraphicsExt_GLES2*>(app.GetGraphicsContext());
         ASSERT_EQ(gl->GetRenderer(), TE_RENDERER_GLES2);
-        MakeImage(&red, 0xFFE02020);
-        MakeImage(&blue, 0xFF2040E0);
-        MakeImage(&glass, 0x80008000);
+        ASSERT_NO_FATAL_FAILURE(MakeImage(&red, 0xFFE02020));
+        ASSERT_NO_FATAL_FAILURE(MakeImage(&blue, 0xFF2040E0));
+        ASSERT_NO_FATAL_FAILURE(MakeImage(&glass, 0x80008000));
         TorvelSurfaceDesc s{W, H, 0, 0, 0, 0};
         ASSERT_EQ(screen.Create(&app, &s), 1);
         ASSERT_EQ(font.LoadFromFile(&app, CTorvelString(WriteFontFixture().c_str()), 0), 1);

@@ -178,8 +178,8 @@ TEST_F(ImageTest, MemoryErrors)
 
 TEST_F(ImageTest, JpegFileWithAlphaCompanion)
 {
-    WriteFile(Scratch("tank.jpg"), Uniform(4, 4, 255, "jpeg"));
-    WriteFile(Scratch("tank_alpha.jpg"), Uniform(4, 4, 128, "jpeg"));
+    ASSERT_NO_FATAL_FAILURE(WriteFile(Scratch("tank.jpg"), Uniform(4, 4, 255, "jpeg")));
+    ASSERT_NO_FATAL_FAILURE(WriteFile(Scratch("tank_alpha.jpg"), Uniform(4, 4, 128, "jpeg")));
     const TorvelImageLoadOptions options = {0, 0, 0, 7, TE_LOAD_ALPHA_IMAGE};
     ASSERT_EQ(CTorvelSurface::LoadFromFile(&surface, &host,
                                            CTorvelString(Scratch("tank.jpg").c_str()), &options),
@@ -207,8 +207,8 @@ TEST_F(ImageTest, JpegFileWithAlphaCompanion)
 
 TEST_F(ImageTest, CompanionProblemsAreNotReported)
 {
-    WriteFile(Scratch("odd.jpg"), Uniform(4, 4, 255, "jpeg"));
-    WriteFile(Scratch("odd_alpha.jpg"), Uniform(2, 2, 0, "jpeg"));
+    ASSERT_NO_FATAL_FAILURE(WriteFile(Scratch("odd.jpg"), Uniform(4, 4, 255, "jpeg")));
+    ASSERT_NO_FATAL_FAILURE(WriteFile(Scratch("odd_alpha.jpg"), Uniform(2, 2, 0, "jpeg")));
     const TorvelImageLoadOptions options = {0, 0, 0, 7, TE_LOAD_ALPHA_IMAGE};
     ASSERT_EQ(CTorvelSurface::LoadFromFile(&surface, &host,
                                            CTorvelString(Scratch("odd.jpg").c_str()), &options),
@@ -254,7 +254,10 @@ std::string MakePack(const std::string& name,
     const std::string pack = Scratch(name);
     const std::string clear = "rm -rf '" + dir + "' '" + pack + "' && mkdir -p '" + dir + "'";
     EXPECT_EQ(std::system(clear.c_str()), 0);
-    for (const auto& f : files) WriteFile(dir + "/" + f.first, f.second);
+    for (const auto& f : files) {
+        WriteFile(dir + "/" + f.first, f.second);
+        if (testing::Test::HasFatalFailure()) return std::string();
+    }
     const std::string tvp = std::string(THORNET_BINARY_DIR) + "/bin/tvp";
     const std::string command =
         "'" + tvp + "' create '" + pack + "' '" + dir + "' units > /dev/null";

@@ -412,8 +412,8 @@ TEST(TorvelXMLDataNode, ManySiblingsParseCloneAppendAndWriteInLinearTime)
              std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count() >
                  kMostSeconds))
             break;
-        TimeTree(20000, small);
-        TimeTree(200000, large);
+        ASSERT_NO_FATAL_FAILURE(TimeTree(20000, small));
+        ASSERT_NO_FATAL_FAILURE(TimeTree(200000, large));
     }
     EXPECT_LT(large.parse, small.parse * kMostRatio) << small.parse << " s vs " << large.parse;
     EXPECT_LT(large.clone, small.clone * kMostRatio) << small.clone << " s vs " << large.clone;

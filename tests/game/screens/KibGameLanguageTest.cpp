@@ -67,7 +67,7 @@ TEST_F(GameLanguage, WithoutItsTextsTheGameStaysOnItsSpinner)
 
 TEST_F(GameLanguage, WithItsTextsTheGameStartsItsMenu)
 {
-    WritePack();
+    ASSERT_NO_FATAL_FAILURE(WritePack());
     game.LoadResources();
     ASSERT_EQ(game.GetStateCount(), 1);
     EXPECT_EQ(game.GetTopState()->GetType(), KIB_STATE_MAIN_MENU);

@@ -115,10 +115,10 @@ TEST_F(MainMenu, TapsGoThroughThePagesAndBack)
         {KIB_MENU_BACK_TO_START, KIB_MENU_PAGE_START},
     };
     for (const Step& s : steps) {
-        TapButton(s.tap);
+        ASSERT_NO_FATAL_FAILURE(TapButton(s.tap));
         EXPECT_EQ(Page(), s.page) << "after tapping " << s.tap;
     }
-    TapButton(KIB_MENU_EXIT);
+    ASSERT_NO_FATAL_FAILURE(TapButton(KIB_MENU_EXIT));
     EXPECT_EQ(app.returns, (std::vector<int>{1}));
     EXPECT_EQ(game.GetStateCount(), 0);
     EXPECT_EQ(game.IsLoaded(), 0);
@@ -127,8 +127,8 @@ TEST_F(MainMenu, TapsGoThroughThePagesAndBack)
 TEST_F(MainMenu, BackGoesOnePageBackAndLeavesFromTheFirst)
 {
     Settle();
-    TapButton(KIB_MENU_PLAY);
-    TapButton(KIB_MENU_SINGLE_PLAY);
+    ASSERT_NO_FATAL_FAILURE(TapButton(KIB_MENU_PLAY));
+    ASSERT_NO_FATAL_FAILURE(TapButton(KIB_MENU_SINGLE_PLAY));
     menu->Back();
     Settle();
     EXPECT_EQ(Page(), KIB_MENU_PAGE_MODES);
@@ -144,8 +144,8 @@ TEST_F(MainMenu, BackGoesOnePageBackAndLeavesFromTheFirst)
 TEST_F(MainMenu, AResizeOnTheLastPageRebuildsTheMenuOnTheFirst)
 {
     Settle();
-    TapButton(KIB_MENU_PLAY);
-    TapButton(KIB_MENU_SINGLE_PLAY);
+    ASSERT_NO_FATAL_FAILURE(TapButton(KIB_MENU_PLAY));
+    ASSERT_NO_FATAL_FAILURE(TapButton(KIB_MENU_SINGLE_PLAY));
     ASSERT_EQ(Page(), KIB_MENU_PAGE_LEVELS);
     app.gc = CRecordingContext(640, 360);
     game.OnResize(640, 360);
@@ -157,8 +157,8 @@ TEST_F(MainMenu, AResizeOnTheLastPageRebuildsTheMenuOnTheFirst)
 TEST_F(MainMenu, ADifficultyIsHandedOnAsTheParameter)
 {
     Settle();
-    TapButton(KIB_MENU_PLAY);
-    TapButton(KIB_MENU_SINGLE_PLAY);
+    ASSERT_NO_FATAL_FAILURE(TapButton(KIB_MENU_PLAY));
+    ASSERT_NO_FATAL_FAILURE(TapButton(KIB_MENU_SINGLE_PLAY));
     for (int id : {KIB_MENU_EASY, KIB_MENU_MEDIUM, KIB_MENU_HARD}) {
         game.GetPeerLink().m_localSide = 1;
         menu->OnButtonClicked(menu->GetButtons()->FindButton(id));

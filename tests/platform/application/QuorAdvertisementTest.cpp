@@ -68,7 +68,7 @@ protected:
     {
         if (!std::getenv("THORNET_SCRATCH")) GTEST_SKIP() << "run through ctest";
         MakePlatformPacks("ads");
-        WriteLanguage("ads", "Closing in %d", "You may close now");
+        ASSERT_NO_FATAL_FAILURE(WriteLanguage("ads", "Closing in %d", "You may close now"));
         WriteScratch("ads/settings.txt", "[NETWORK]\nserver=\"127.0.0.1\"\nport=5000\n"
                                          "webhost=\"www.thornet.example\"\n");
         app.LoadSettingsFile();
@@ -260,7 +260,7 @@ TEST_F(AdvertisementTest, HostileCountdownTextsNeitherCrashNorGrow)
     const char* const texts[] = {"%s", "%n", "%999999d", "none", "%d and %d", "%%d %d %s %x"};
     for (const char* text : texts) {
         app.OnClose();
-        WriteLanguage("ads", text, "%s%n");
+        ASSERT_NO_FATAL_FAILURE(WriteLanguage("ads", text, "%s%n"));
         ASSERT_EQ(TE_OK, app.InitPlatform()) << text;
         browser = app.UseRecordingDevice();
         Send(8, 5000, 3000);

@@ -205,7 +205,7 @@ protected:
 
 TEST_F(EventRoutingTest, EveryLobbyEventReachesTheMenuUnderItsCondition)
 {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     const CTorvelString a("a"), b("b");
     const char bytes[4] = {1, 2, 3, 4};
     CQuorMatchResult result{};
@@ -456,7 +456,7 @@ TEST_F(EventRoutingTest, StatusChangesReachMenuAndGameOnlyWithTheMenuOnTop)
 
 TEST_F(EventRoutingTest, StatusToastsFollowTheFilterBits)
 {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     struct Row {
         int filter;
         int inRoom;
@@ -485,7 +485,7 @@ TEST_F(EventRoutingTest, StatusToastsFollowTheFilterBits)
 
 TEST_F(EventRoutingTest, ChatRelayAndSectionsGoThroughTheMenuState)
 {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     CQuorChatEntry entry;
     entry.text = CTorvelString("hi");
     struct Row {

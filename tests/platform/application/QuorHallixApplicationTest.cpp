@@ -301,7 +301,7 @@ TEST_F(StartTest, AThemePackThatArrivesLaterIsTheOneRead)
                          colour + "\"/></config></THEME>");
         ASSERT_TRUE(MakePack(pack, {{"t/theme_quorhallix-white.xml", "themes/theme.xml"}}));
     };
-    themePack("themes/quortheme_quorhallix-white.tvp", "ff0000");
+    ASSERT_NO_FATAL_FAILURE(themePack("themes/quortheme_quorhallix-white.tvp", "ff0000"));
     CTestApplication app("themes");
     ASSERT_EQ(TE_OK, app.InitPlatform());
     uint32_t colour = 0;
@@ -313,7 +313,7 @@ TEST_F(StartTest, AThemePackThatArrivesLaterIsTheOneRead)
     char path[1024];
     user.ToUtf8(path, sizeof path);
     const std::string scratch = ScratchPath("");
-    themePack(std::string(path).substr(scratch.size()), "0000ff");
+    ASSERT_NO_FATAL_FAILURE(themePack(std::string(path).substr(scratch.size()), "0000ff"));
     app.SetTheme(CTorvelString("quorhallix-white"));
     ASSERT_TRUE(app.GetTheme()->GetColour(CTorvelString("accent"), &colour));
     EXPECT_EQ(0xFF0000FFu, colour);

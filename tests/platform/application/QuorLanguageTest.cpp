@@ -159,8 +159,8 @@ TEST(QuorLanguageFormat, FillsOnlyTheNamedPlaceholders)
 TEST(QuorLanguagePacks, EnglishLoadsAndIsStored)
 {
     CTestLanguage l("en");
-    MakeLanguagePack(l.m_exe, "quorlanguage", "en",
-                     Header("English", "en") + "0=Hello\r\n1=Bye\r\n");
+    ASSERT_NO_FATAL_FAILURE(MakeLanguagePack(l.m_exe, "quorlanguage", "en",
+                                             Header("English", "en") + "0=Hello\r\n1=Bye\r\n"));
     ASSERT_EQ(TE_OK, l.Init(nullptr, Name("quorlanguage")));
     EXPECT_EQ("Hello", Narrow(l.GetString(0)));
     EXPECT_EQ("X-X", Narrow(l.GetString(-1)));
@@ -172,7 +172,8 @@ TEST(QuorLanguagePacks, EnglishLoadsAndIsStored)
 TEST(QuorLanguagePacks, OnlyFinnishFailsWithNotFound)
 {
     CTestLanguage l("fi");
-    MakeLanguagePack(l.m_exe, "quorlanguage", "fi", Header("Suomi", "fi") + "0=Hei\r\n");
+    ASSERT_NO_FATAL_FAILURE(
+        MakeLanguagePack(l.m_exe, "quorlanguage", "fi", Header("Suomi", "fi") + "0=Hei\r\n"));
     EXPECT_EQ(TE_ERR_NOT_FOUND, l.Init(nullptr, Name("quorlanguage")));
     EXPECT_EQ("en", StoredCode(l));
     CTestLanguage none("none");
@@ -182,9 +183,12 @@ TEST(QuorLanguagePacks, OnlyFinnishFailsWithNotFound)
 TEST(QuorLanguagePacks, PerUserPackWinsAndDownloadedCodesAreListed)
 {
     CTestLanguage l("user");
-    MakeLanguagePack(l.m_exe, "quorlanguage", "en", Header("English", "en") + "0=old\r\n");
-    MakeLanguagePack(l.m_user, "quorlanguage", "en", Header("English", "en") + "0=new\r\n");
-    MakeLanguagePack(l.m_user, "quorlanguage", "de", Header("Deutsch", "de") + "0=Hallo\r\n");
+    ASSERT_NO_FATAL_FAILURE(
+        MakeLanguagePack(l.m_exe, "quorlanguage", "en", Header("English", "en") + "0=old\r\n"));
+    ASSERT_NO_FATAL_FAILURE(
+        MakeLanguagePack(l.m_user, "quorlanguage", "en", Header("English", "en") + "0=new\r\n"));
+    ASSERT_NO_FATAL_FAILURE(
+        MakeLanguagePack(l.m_user, "quorlanguage", "de", Header("Deutsch", "de") + "0=Hallo\r\n"));
     l.m_stats.Add(Name("__Quor_Language_quorlanguage"))->SetString(Name("de"));
     ASSERT_EQ(TE_OK, l.Init(nullptr, Name("quorlanguage")));
     EXPECT_EQ("Hallo", Narrow(l.GetString(0)));
@@ -206,7 +210,8 @@ TEST(QuorLanguagePacks, CodesThatLeaveTheFolderAreRefused)
 TEST(QuorLanguagePacks, AReplacedCurrentPackIsReadAgain)
 {
     CTestLanguage l("update");
-    MakeLanguagePack(l.m_exe, "quorlanguage", "en", Header("English", "en") + "0=first\r\n");
+    ASSERT_NO_FATAL_FAILURE(
+        MakeLanguagePack(l.m_exe, "quorlanguage", "en", Header("English", "en") + "0=first\r\n"));
     ASSERT_EQ(TE_OK, l.Init(nullptr, Name("quorlanguage")));
     const std::string oldMd5 = Narrow(l.GetCurrentPack()->md5);
     EXPECT_EQ(0, l.NeedsPack(Name("EN"), l.GetCurrentPack()->md5));
@@ -214,7 +219,8 @@ TEST(QuorLanguagePacks, AReplacedCurrentPackIsReadAgain)
     EXPECT_EQ(1, l.NeedsPack(Name("xx"), Name("")));
 
     // The server's copy lands in the per-user folder.
-    MakeLanguagePack(l.m_user, "quorlanguage", "en", Header("English", "en") + "0=second\r\n");
+    ASSERT_NO_FATAL_FAILURE(
+        MakeLanguagePack(l.m_user, "quorlanguage", "en", Header("English", "en") + "0=second\r\n"));
     ASSERT_EQ(1, l.IsPackKnown(Name("en")));
     l.ReloadPackHeader(Name("en"));
     EXPECT_NE(oldMd5, Narrow(l.GetPack(0)->md5));
@@ -226,10 +232,14 @@ TEST(QuorLanguagePacks, AReplacedCurrentPackIsReadAgain)
 TEST(QuorLanguagePacks, SortPutsRightToLeftFirstThenTheKey)
 {
     CTestLanguage l("sort");
-    MakeLanguagePack(l.m_exe, "quorlanguage", "fi", Header("Suomi", "fi") + "0=a\r\n");
-    MakeLanguagePack(l.m_exe, "quorlanguage", "en", Header("English", "en") + "0=a\r\n");
-    MakeLanguagePack(l.m_exe, "quorlanguage", "ar-sa", Header("Arabic", "ar-sa") + "0=a\r\n");
-    MakeLanguagePack(l.m_user, "quorlanguage", "ar-SA", Header("Zarabic", "AR-SA") + "0=a\r\n");
+    ASSERT_NO_FATAL_FAILURE(
+        MakeLanguagePack(l.m_exe, "quorlanguage", "fi", Header("Suomi", "fi") + "0=a\r\n"));
+    ASSERT_NO_FATAL_FAILURE(
+        MakeLanguagePack(l.m_exe, "quorlanguage", "en", Header("English", "en") + "0=a\r\n"));
+    ASSERT_NO_FATAL_FAILURE(
+        MakeLanguagePack(l.m_exe, "quorlanguage", "ar-sa", Header("Arabic", "ar-sa") + "0=a\r\n"));
+    ASSERT_NO_FATAL_FAILURE(MakeLanguagePack(l.m_user, "quorlanguage", "ar-SA",
+                                             Header("Zarabic", "AR-SA") + "0=a\r\n"));
     ASSERT_EQ(TE_OK, l.Init(nullptr, Name("quorlanguage")));
     l.SortPacks(CQuorLanguage::kSortByName);
     CTorvelStringArray names;

@@ -96,7 +96,7 @@ TEST_F(SessionBridgeTest, StartPlatformMakesASessionOverTheApplication)
 {
     ASSERT_NE(nullptr, Session());
     EXPECT_EQ(-1, app.GetSessionLink()->GetOwnPlayerId());
-    LoginGuest();
+    ASSERT_NO_FATAL_FAILURE(LoginGuest());
     const std::string connect = server.ReceivedMessages().at(0);
     // The game's id, the device's model and the store name travel in the handshake.
     EXPECT_NE(std::string::npos, connect.find("standalone-id:72;"));
@@ -111,7 +111,7 @@ TEST_F(SessionBridgeTest, StartPlatformMakesASessionOverTheApplication)
 TEST_F(SessionBridgeTest, ReconnectReplacesTheSessionAndOnCloseReleasesIt)
 {
     CQuorNetworkSession* first = Session();
-    LoginGuest();
+    ASSERT_NO_FATAL_FAILURE(LoginGuest());
     ASSERT_EQ(TE_OK, app.Reconnect());
     ASSERT_NE(nullptr, Session());
     EXPECT_EQ(-1, app.GetSessionLink()->GetOwnPlayerId());
@@ -139,12 +139,12 @@ TEST_F(SessionBridgeTest, ReconnectInsideALoginCallbackReplacesTheSessionSafely)
     login.onEvent = nullptr;
     server.SetLoginRefusal(0, "");
     login.lines.clear();
-    LoginGuest();
+    ASSERT_NO_FATAL_FAILURE(LoginGuest());
 }
 
 TEST_F(SessionBridgeTest, GameEventsReachTheGame)
 {
-    LoginGuest();
+    ASSERT_NO_FATAL_FAILURE(LoginGuest());
     // A relay message on the game connection, fed as the game engine would.
     std::string data = Msg().Str(0, "12345678").Message(13);
     Session()->OnGameSocketData(data.data(), static_cast<int>(data.size()));

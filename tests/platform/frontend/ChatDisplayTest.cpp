@@ -39,7 +39,7 @@ protected:
             return Page() == "loginscreen_root" && guest && guest->IsVisible() &&
                    !Menu()->IsLoading();
         }));
-        Tap(guest);
+        ASSERT_NO_FATAL_FAILURE(Tap(guest));
         ASSERT_TRUE(Run([&] { return Menu()->IsLoggedIn() && !Menu()->IsLoading(); }));
         menu = Menu();
         session = menu->GetSession();
@@ -134,7 +134,7 @@ protected:
 
 TEST_F(ChatDisplay, EachKindGivesItsLineColourAndNotification)
 {
-    EnterRoom();
+    ASSERT_NO_FATAL_FAILURE(EnterRoom());
     const uint32_t plain = CQuorMenuState::kChatDefaultColour;
     const uint32_t own = CQuorMenuState::kChatOwnColour;
     const uint32_t info = CQuorMenuState::kChatInfoColour;
@@ -225,7 +225,7 @@ bool HoldsText(CWidget* widget)
 // label in both states (the rematch button and the card's Block among them).
 TEST_F(ChatDisplay, EveryLabelledToggleShowsItsLabelInBothStates)
 {
-    EnterRoom();
+    ASSERT_NO_FATAL_FAILURE(EnterRoom());
     std::vector<CToggleButton*> toggles;
     CollectToggles(menu->GetTree(), &toggles);
     const std::map<std::string, std::vector<std::string>> expected = {
@@ -256,7 +256,7 @@ TEST_F(ChatDisplay, EveryLabelledToggleShowsItsLabelInBothStates)
 
 TEST_F(ChatDisplay, AnOwnMessageIsShownOnceInTheOwnColour)
 {
-    EnterRoom();
+    ASSERT_NO_FATAL_FAILURE(EnterRoom());
     menu->ShowRoomChat(0);
     CTextWidget* field = CTextWidget::Cast(menu->FindInPages("//chat_root//chat_textfield"));
     ASSERT_NE(nullptr, field);
@@ -280,7 +280,7 @@ TEST_F(ChatDisplay, AnOwnMessageIsShownOnceInTheOwnColour)
 
 TEST_F(ChatDisplay, TheBacklogTakesOneLineAFrameAndShowsColourCodesAsTyped)
 {
-    EnterRoom();
+    ASSERT_NO_FATAL_FAILURE(EnterRoom());
     menu->ShowRoomChat(0);
     ASSERT_TRUE(menu->GetPageView()->IsVisible());
     ASSERT_NE(nullptr, Backlog());
@@ -324,11 +324,11 @@ TEST_F(ChatDisplay, TheBacklogTakesOneLineAFrameAndShowsColourCodesAsTyped)
 
 TEST_F(ChatDisplay, HostileLanguageTextsNeitherCrashNorGrow)
 {
-    EnterRoom();
+    ASSERT_NO_FATAL_FAILURE(EnterRoom());
     const char* const texts[] = {"%n",   "%s%s%s%s%s%s", "%999999d",
                                  "none", "%d %d %x %p",  "%%s %s %-99999s"};
     for (const char* text : texts) {
-        UseLanguage(text);
+        ASSERT_NO_FATAL_FAILURE(UseLanguage(text));
         if (HasFatalFailure()) return;
         const int before = menu->GetChatLines().Count();
         Feed(0, 1, kPeerId, "");
@@ -345,7 +345,7 @@ TEST_F(ChatDisplay, HostileLanguageTextsNeitherCrashNorGrow)
 
 TEST_F(ChatDisplay, TheCardFollowsThePressedAvatarAndForgetsAnUnloadedRecord)
 {
-    EnterRoom();
+    ASSERT_NO_FATAL_FAILURE(EnterRoom());
     menu->ShowRoomChat(0);
     Frames(5);
     CInfiniteList* avatars =
@@ -413,7 +413,7 @@ TEST_F(ChatDisplay, TheCardFollowsThePressedAvatarAndForgetsAnUnloadedRecord)
 
 TEST_F(ChatDisplay, AResizeRebuildsTheBacklogLineByLine)
 {
-    EnterRoom();
+    ASSERT_NO_FATAL_FAILURE(EnterRoom());
     menu->ShowRoomChat(0);
     for (const char* text : {"one", "two", "three"}) Receive(2, kPeerId, text);
     for (int i = 0; i < 3; ++i) menu->Update(0.0f);
@@ -437,7 +437,7 @@ TEST_F(ChatDisplay, ShowingTheChatAfterAMatchLeavesARoomWithoutMessagesOnlyWhenA
         bool stays;
     } rows[] = {{1, false, false}, {1, true, true}, {0, false, true}};
     for (const auto& row : rows) {
-        EnterRoom();
+        ASSERT_NO_FATAL_FAILURE(EnterRoom());
         if (HasFatalFailure()) return;
         if (row.message) Receive(2, kPeerId, "gg");
         menu->ShowRoomChat(row.leaveIfEmpty);
@@ -468,10 +468,10 @@ TEST_F(ChatDisplay, EnteringOrLeavingTheRoomForgetsTheGiftCandidates)
         menu->OnPlayerGiftItems(kPeerId, CTorvelString(), items);
         ASSERT_EQ(2, menu->GetGiftOptions().Count());
     };
-    offerGifts();
-    EnterRoom();
+    ASSERT_NO_FATAL_FAILURE(offerGifts());
+    ASSERT_NO_FATAL_FAILURE(EnterRoom());
     EXPECT_EQ(0, menu->GetGiftOptions().Count()) << "entering the room";
-    offerGifts();
+    ASSERT_NO_FATAL_FAILURE(offerGifts());
     menu->OnRoomLeft();
     EXPECT_EQ(0, menu->GetGiftOptions().Count()) << "leaving the room";
 }
@@ -480,7 +480,7 @@ TEST_F(ChatDisplay, EnteringOrLeavingTheRoomForgetsTheGiftCandidates)
 // out of the room; leaving ends the room.
 TEST_F(ChatDisplay, TheStartPageInARoomLeadsBackToTheChatOrOutOfTheRoom)
 {
-    EnterRoom();
+    ASSERT_NO_FATAL_FAILURE(EnterRoom());
     menu->ShowPage(CTorvelString("startscreen_root"), 1);
     Frames(40);
     ASSERT_EQ("startscreen_root", Page());
@@ -492,11 +492,11 @@ TEST_F(ChatDisplay, TheStartPageInARoomLeadsBackToTheChatOrOutOfTheRoom)
         ASSERT_NE(nullptr, button) << name;
         EXPECT_TRUE(button->IsVisible()) << name;
     }
-    Tap(inRoom->FindChild(CTorvelString("ingame_chat"), -1));
+    ASSERT_NO_FATAL_FAILURE(Tap(inRoom->FindChild(CTorvelString("ingame_chat"), -1)));
     ASSERT_TRUE(Run([&] { return Page() == "chat_root"; })) << Page();
     menu->ShowPage(CTorvelString("startscreen_root"), 1);
     Frames(40);
-    Tap(inRoom->FindChild(CTorvelString("ingame_leave"), -1));
+    ASSERT_NO_FATAL_FAILURE(Tap(inRoom->FindChild(CTorvelString("ingame_leave"), -1)));
     ASSERT_TRUE(Run([&] { return !menu->IsInRoom(); }));
     EXPECT_NE("chat_root", Page());
 }

@@ -87,7 +87,7 @@ protected:
 
 TEST_F(DataPacks, EachAnnouncedPackIsCheckedDownloadedOrRefusedAsItsCaseSays)
 {
-    LogInAsGuest();
+    ASSERT_NO_FATAL_FAILURE(LogInAsGuest());
     CQuorMenuState* menu = Menu();
     // clang-format off
     const Case cases[] = {
@@ -173,7 +173,7 @@ TEST_F(DataPacks, EachAnnouncedPackIsCheckedDownloadedOrRefusedAsItsCaseSays)
 
 TEST_F(DataPacks, AGivenUpPackIsFetchedAgainAtTheNextAnnouncement)
 {
-    LogInAsGuest();
+    ASSERT_NO_FATAL_FAILURE(LogInAsGuest());
     const int id = 77;
     CQuorTestServer::DataFile file;
     file.id = id;
@@ -201,7 +201,7 @@ TEST_F(DataPacks, AGivenUpPackIsFetchedAgainAtTheNextAnnouncement)
 
 TEST_F(DataPacks, APackAnnouncedBeyondTheCapIsNeverFetched)
 {
-    LogInAsGuest();
+    ASSERT_NO_FATAL_FAILURE(LogInAsGuest());
     CQuorTestServer::DataFile file;
     file.id = 78;
     file.bytes = PackBytes(file.id);
@@ -216,7 +216,7 @@ TEST_F(DataPacks, APackAnnouncedBeyondTheCapIsNeverFetched)
 
 TEST_F(DataPacks, AVersion0PackNotOwnedIsSkippedButAFileThatAppearsIsStillDigested)
 {
-    LogInAsGuest();
+    ASSERT_NO_FATAL_FAILURE(LogInAsGuest());
     const int id = 88;
     CQuorTestServer::DataFile file;
     file.id = id;
@@ -239,7 +239,7 @@ TEST_F(DataPacks, AVersion0PackNotOwnedIsSkippedButAFileThatAppearsIsStillDigest
 
 TEST_F(DataPacks, InAGameRoomNothingIsCheckedOrFetchedUntilTheRoomIsLeft)
 {
-    LogInAsGuest();
+    ASSERT_NO_FATAL_FAILURE(LogInAsGuest());
     const int id = 99;
     CQuorTestServer::DataFile file;
     file.id = id;
@@ -274,7 +274,7 @@ TEST_F(DataPacks, TheServedDataPackIsFetchedVerifiedAndShadowsTheGamesBackdrop)
         app->ReleaseSurface(&backdrop);
         return static_cast<int>((pixel >> 16) & 0xFF) - static_cast<int>((pixel >> 8) & 0xFF);
     };
-    LogInAsGuest();
+    ASSERT_NO_FATAL_FAILURE(LogInAsGuest());
     ASSERT_NE(app->OpenPackForScreen(CTorvelString("gamegfx"), nullptr, nullptr), 0);
     EXPECT_LT(redOverGreen(), 0) << "the installed backdrop is green";
 

@@ -79,7 +79,7 @@ TEST_F(LobbyPages, EveryLobbyPageOfTheLayoutIsDrawnAndKept)
         p.flags = i < 3 ? 0x1 : 0;
         server.AddListedPlayer(p);
     }
-    LogInAsGuest();
+    ASSERT_NO_FATAL_FAILURE(LogInAsGuest());
     CQuorMenuState* menu = Menu();
     // The welcome toast goes before the pages are kept.
     ASSERT_TRUE(Run([&] { return !app->GetToast() || !app->GetToast()->IsShowing(); }));
@@ -178,7 +178,7 @@ TEST_F(LobbyPages, AnOpenPlayerItemPushesTheItemsBelowItOutOfItsWay)
         p.losses = 2;
         server.AddListedPlayer(p);
     }
-    LogInAsGuest();
+    ASSERT_NO_FATAL_FAILURE(LogInAsGuest());
     CQuorMenuState* menu = Menu();
     ASSERT_TRUE(Run([&] { return !app->GetToast() || !app->GetToast()->IsShowing(); }));
     menu->ShowPage(CTorvelString("players_root"), 1);
@@ -248,7 +248,7 @@ CRect QuorButtonArea(CQuorMenuState* menu)
 // show through the page: a frame begun on a garish colour must come out as the page alone.
 TEST_F(LobbyPages, APageCoveringTheGameShowsNothingOfTheFrameBefore)
 {
-    LogInAsGuest();
+    ASSERT_NO_FATAL_FAILURE(LogInAsGuest());
     CQuorMenuState* menu = Menu();
     ASSERT_TRUE(Run([&] { return !app->GetToast() || !app->GetToast()->IsShowing(); }));
     for (const char* name : {"settings_root", "startscreen_root"}) {
@@ -264,8 +264,7 @@ TEST_F(LobbyPages, APageCoveringTheGameShowsNothingOfTheFrameBefore)
         const std::vector<uint32_t> after =
             Capture(std::string("lobby_cover_after_") + name + ".png");
         const CRect quor = QuorButtonArea(menu);
-        const int differing =
-            std::min(Differing(page, over, quor), Differing(after, over, quor));
+        const int differing = std::min(Differing(page, over, quor), Differing(after, over, quor));
         EXPECT_EQ(0, differing) << "pixels of the earlier frame show through";
     }
 }

@@ -69,7 +69,7 @@ protected:
     {
         CWidget* w = Widget(path);
         ASSERT_NE(nullptr, w) << path;
-        Tap(w);
+        ASSERT_NO_FATAL_FAILURE(Tap(w));
     }
     // A tap on the emptied field, then the text typed key by key and Enter.
     void Type(const char* path, const std::string& text)

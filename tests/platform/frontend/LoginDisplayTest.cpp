@@ -22,7 +22,7 @@ TEST_F(LoginDisplay, AGuestLoginFromTheLoginPageReachesTheLoggedInMenu)
     EXPECT_GT(DistinctColours(login), 8) << "the login page looks blank";
     EXPECT_EQ(1, server.Received(25)) << "the guest button's key value was asked once";
 
-    Tap(guest);
+    ASSERT_NO_FATAL_FAILURE(Tap(guest));
     ASSERT_TRUE(Run([&] {
         CQuorMenuState* menu = Menu();
         return menu->IsLoggedIn() && !menu->IsLoading() && !menu->GetPageView()->IsVisible();

@@ -108,7 +108,7 @@ protected:
         ASSERT_TRUE(server.Start()) << server.LastError();
         // A first start: no preferences kept from an earlier run.
         fs::remove_all(fs::path(Scratch()) / ".Thornet");
-        StartApp(server.LobbyPort(), true);
+        ASSERT_NO_FATAL_FAILURE(StartApp(server.LobbyPort(), true));
     }
     void TearDown() override
     {
@@ -133,7 +133,8 @@ protected:
         ASSERT_TRUE(Run([&] { return Page() == "startup_language_chooser"; })) << Page();
         if (!m_passLanguageChooser) return;
         Frames(40);
-        Tap(Menu()->FindInPages("//startup_language_chooser//language_continue"));
+        ASSERT_NO_FATAL_FAILURE(
+            Tap(Menu()->FindInPages("//startup_language_chooser//language_continue")));
     }
     bool IsFirstStart()
     {
@@ -194,7 +195,7 @@ protected:
                    !menu->IsLoading();
         })) << "page "
             << Page();
-        Tap(guest);
+        ASSERT_NO_FATAL_FAILURE(Tap(guest));
         ASSERT_TRUE(Run([&] {
             CQuorMenuState* menu = Menu();
             return menu->IsLoggedIn() && !menu->IsLoading() && !menu->IsDataPackCheckPending();

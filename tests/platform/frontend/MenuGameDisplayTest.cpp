@@ -37,7 +37,7 @@ protected:
 // order in which the server's owned items and data-pack list arrive.
 void MenuGame::ExitAndLogInAgain()
 {
-    LogInAsGuest();
+    ASSERT_NO_FATAL_FAILURE(LogInAsGuest());
     ASSERT_TRUE(Run([&] { return GameMenuShown(); }));
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
@@ -48,8 +48,8 @@ void MenuGame::ExitAndLogInAgain()
             << Page();
         EXPECT_EQ(game->GetStateCount(), 0);
         const int loads = game->loads;
-        LogInAsGuest();
-        EXPECT_TRUE(Run([&] { return GameMenuShown(); }))
+        ASSERT_NO_FATAL_FAILURE(LogInAsGuest());
+        ASSERT_TRUE(Run([&] { return GameMenuShown(); }))
             << "no game menu after the new login: " << game->GetStateCount() << " screens, "
             << game->loads - loads << " loads";
         EXPECT_EQ(game->loads - loads, 1);
@@ -58,7 +58,7 @@ void MenuGame::ExitAndLogInAgain()
 
 TEST_F(MenuGame, WithoutOwnedItemsTheGamesMenuIsBackAfterItsExitAndANewLogin)
 {
-    ExitAndLogInAgain();
+    ASSERT_NO_FATAL_FAILURE(ExitAndLogInAgain());
 }
 
 TEST_F(MenuGame, WithOwnedItemsTheGamesMenuIsBackAfterItsExitAndANewLogin)
@@ -72,7 +72,7 @@ TEST_F(MenuGame, WithOwnedItemsTheGamesMenuIsBackAfterItsExitAndANewLogin)
         item.groupId = 5;
         server.shop.owned.items.push_back(item);
     }
-    ExitAndLogInAgain();
+    ASSERT_NO_FATAL_FAILURE(ExitAndLogInAgain());
     EXPECT_EQ(Menu()->GetOwnedItems()->count, 3);
 }
 
@@ -81,7 +81,7 @@ TEST_F(MenuGame, WithOwnedItemsTheGamesMenuIsBackAfterItsExitAndANewLogin)
 // its resources again, but the match goes on.
 TEST_F(MenuGame, AChangeOfItemsDuringAMatchAgainstTheComputerLeavesTheMatchGoing)
 {
-    LogInAsGuest();
+    ASSERT_NO_FATAL_FAILURE(LogInAsGuest());
     ASSERT_TRUE(Run([&] { return GameMenuShown(); }));
     auto* menu = static_cast<CKibMainMenuState*>(game->GetTopState());
     menu->OnButtonClicked(menu->GetButtons()->FindButton(KIB_MENU_EASY));

@@ -58,7 +58,7 @@ protected:
     void StartFirstLaunch(bool credentials = false)
     {
         MakeMenuFolder("chooser");
-        MakeApplication("chooser", 1, credentials);
+        ASSERT_NO_FATAL_FAILURE(MakeApplication("chooser", 1, credentials));
         ASSERT_EQ(1, EnterMenu());
         Frames(3);
     }
@@ -67,7 +67,7 @@ protected:
 
 TEST_F(LanguageChooser, TheFirstStartShowsThePacksArSaFirstThenByNameWithTheCurrentMarked)
 {
-    StartFirstLaunch();
+    ASSERT_NO_FATAL_FAILURE(StartFirstLaunch());
     EXPECT_EQ("startup_language_chooser", Page());
     EXPECT_TRUE(menu->GetPageView()->IsVisible());
     EXPECT_TRUE(menu->IsStartupChooserShown());
@@ -94,15 +94,15 @@ TEST_F(LanguageChooser, ChoosingSuomiMarksItSwitchesEveryTextAndGoesOnToTheLogin
         TearDown();
         log.clear();
         fs::remove_all(fs::path(ScratchPath(".Thornet")));
-        StartFirstLaunch(c.credentials);
+        ASSERT_NO_FATAL_FAILURE(StartFirstLaunch(c.credentials));
         ASSERT_NE(nullptr, Item(2));
-        TapAt(Item(2)->FindChild(CTorvelString("select-button"), -1));
+        ASSERT_NO_FATAL_FAILURE(TapAt(Item(2)->FindChild(CTorvelString("select-button"), -1)));
         const std::vector<std::string> marked = {std::string(kArabicName), "English", "Suomi*"};
         EXPECT_EQ(marked, Shown());
         EXPECT_EQ(2, menu->GetSelectedLanguage());
 
         log.clear();
-        Fire("choose_language", Continue());
+        ASSERT_NO_FATAL_FAILURE(Fire("choose_language", Continue()));
         EXPECT_EQ("fi", Narrow(app->GetLanguage()->GetCurrentPack()->code));
         const Log told = {"session.ChangeLanguage", c.login};
         EXPECT_EQ(told, log);
@@ -113,49 +113,49 @@ TEST_F(LanguageChooser, ChoosingSuomiMarksItSwitchesEveryTextAndGoesOnToTheLogin
 
 TEST_F(LanguageChooser, AChoiceThatMatchedNoItemChangesNothingButTheLoginStillStarts)
 {
-    StartFirstLaunch();
+    ASSERT_NO_FATAL_FAILURE(StartFirstLaunch());
     ASSERT_NE(nullptr, Item(0));
     // The mark inside the button is no item of the list: nothing is selected.
     CWidget* mark = Item(0)->FindChild(CTorvelString("selected"), -1);
-    Fire("select_language_item", mark);
+    ASSERT_NO_FATAL_FAILURE(Fire("select_language_item", mark));
     EXPECT_EQ(-1, menu->GetSelectedLanguage());
     log.clear();
-    Fire("choose_language", Continue());
+    ASSERT_NO_FATAL_FAILURE(Fire("choose_language", Continue()));
     EXPECT_EQ("en", Narrow(app->GetLanguage()->GetCurrentPack()->code));
     EXPECT_EQ(Log{"menu.Connect"}, log);
 
     // Outside the first start's page a choice starts no login.
     log.clear();
-    Fire("choose_language", menu->GetQuorButtonRoot());
+    ASSERT_NO_FATAL_FAILURE(Fire("choose_language", menu->GetQuorButtonRoot()));
     EXPECT_TRUE(log.empty());
 }
 
 TEST_F(LanguageChooser, AnItemTheListIsNotLoadingKeepsItsNameAndMarks)
 {
-    StartFirstLaunch();
+    ASSERT_NO_FATAL_FAILURE(StartFirstLaunch());
     CWidget* item = Item(1);
     ASSERT_NE(nullptr, item);
     CTextWidget* name = CTextWidget::Cast(item->FindChild(CTorvelString("language-name"), -1));
     ASSERT_NE(nullptr, name);
     name->SetText(CTorvelString("kept"));
-    Fire("load_language_item", item);
+    ASSERT_NO_FATAL_FAILURE(Fire("load_language_item", item));
     EXPECT_EQ("kept", Narrow(name->GetText()));
-    Fire("load_language_item", nullptr);
-    Fire("unload_language_item", item);
+    ASSERT_NO_FATAL_FAILURE(Fire("load_language_item", nullptr));
+    ASSERT_NO_FATAL_FAILURE(Fire("unload_language_item", item));
     EXPECT_EQ("kept*", Shown()[1]);
 }
 
 TEST_F(LanguageChooser, LaterStartsLogInAtOnceAndTheSettingsLabelNamesTheCurrentPack)
 {
     MakeMenuFolder("chooser");
-    MakeApplication("chooser", 2);
+    ASSERT_NO_FATAL_FAILURE(MakeApplication("chooser", 2));
     ASSERT_EQ(1, EnterMenu());
     EXPECT_FALSE(menu->IsStartupChooserShown());
     EXPECT_EQ(Log{"menu.Connect"}, log);
 
     CWidget* label = Find("//loading_dialog//text_title");
-    Fire("update_settings_language_label", label);
+    ASSERT_NO_FATAL_FAILURE(Fire("update_settings_language_label", label));
     EXPECT_EQ("English", TextOf(label));
-    Fire("update_settings_language_label", nullptr);
-    Fire("get_languages", nullptr); // no network session: nothing to ask
+    ASSERT_NO_FATAL_FAILURE(Fire("update_settings_language_label", nullptr));
+    ASSERT_NO_FATAL_FAILURE(Fire("get_languages", nullptr)); // no network session: nothing to ask
 }

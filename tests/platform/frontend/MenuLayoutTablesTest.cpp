@@ -87,7 +87,7 @@ TEST_F(MenuLayoutTables, EachRequiredWidgetMissingGives8AndOptionalOnesStillLoad
             EXPECT_TRUE(removed) << "nothing to take out";
         }
         ASSERT_TRUE(MakePack("tables/quorlayouts.tvp", entries));
-        MakeApplication("tables", 2);
+        ASSERT_NO_FATAL_FAILURE(MakeApplication("tables", 2));
         EXPECT_EQ(c.entered, EnterMenuOffStack());
         EXPECT_EQ(c.entered == 1, menu->GetTree() != nullptr);
     }
@@ -96,7 +96,7 @@ TEST_F(MenuLayoutTables, EachRequiredWidgetMissingGives8AndOptionalOnesStillLoad
 TEST_F(MenuLayoutTables, InputReachesTheGameOnlyWhereNoPageDialogOrWidgetTakesIt)
 {
     MakeMenuFolder("routing");
-    MakeApplication("routing", 2);
+    ASSERT_NO_FATAL_FAILURE(MakeApplication("routing", 2));
     ASSERT_EQ(1, EnterMenu());
     menu->HideLoadingDialog();
     CWidget* box = menu->GetTree()->FindChild(CTorvelString("dialog_box"), -1);

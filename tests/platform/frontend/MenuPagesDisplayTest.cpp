@@ -126,14 +126,14 @@ protected:
     // A press and, past the button's click delay, its release.
     void Press(CWidget* widget)
     {
-        Tap(widget);
+        ASSERT_NO_FATAL_FAILURE(Tap(widget));
         Frames(30);
     }
     CWidget* Find(const char* path) { return Menu()->FindInPages(path); }
     void LogInAsGuestFromTheLanguagePage()
     {
-        Press(Find("//startup_language_chooser//language_continue"));
-        LogInAsGuest();
+        ASSERT_NO_FATAL_FAILURE(Press(Find("//startup_language_chooser//language_continue")));
+        ASSERT_NO_FATAL_FAILURE(LogInAsGuest());
         ASSERT_TRUE(Run([&] { return !Menu()->GetPageView()->IsVisible(); })) << Page();
     }
 
@@ -189,7 +189,7 @@ TEST_F(MenuPages, TheFirstStartWaitsForALanguageThenOffersTheGuestLogin)
 {
     EXPECT_EQ(0, server.Received(0)) << "no connection before a language is chosen";
     EXPECT_TRUE(Menu()->GetPageView()->IsVisible());
-    Press(Find("//startup_language_chooser//language_continue"));
+    ASSERT_NO_FATAL_FAILURE(Press(Find("//startup_language_chooser//language_continue")));
     CWidget* guest = nullptr;
     ASSERT_TRUE(Run([&] {
         guest = Find("//loginscreen_choices//guest_login_button");
@@ -208,9 +208,10 @@ TEST_F(MenuPages, TheFirstStartsLanguageTravelsInTheHandshake)
     CInfiniteList* list = CInfiniteList::Cast(Find("//startup_language_chooser//language_list"));
     ASSERT_NE(nullptr, list);
     ASSERT_EQ(3, list->GetChildren().Count());
-    Press(list->GetChildren().At(2)->FindChild(CTorvelString("select-button"), -1));
+    ASSERT_NO_FATAL_FAILURE(
+        Press(list->GetChildren().At(2)->FindChild(CTorvelString("select-button"), -1)));
     ASSERT_TRUE(Run([&] { return Menu()->GetSelectedLanguage() == 2; }));
-    Press(Find("//startup_language_chooser//language_continue"));
+    ASSERT_NO_FATAL_FAILURE(Press(Find("//startup_language_chooser//language_continue")));
     ASSERT_TRUE(Run([&] { return server.Received(0) == 1; })) << "no connection after the choice";
     EXPECT_EQ("fi", Narrow(app->GetLanguage()->GetCurrentPack()->code));
     const std::string connect = server.ReceivedMessages().at(0);
@@ -219,7 +220,7 @@ TEST_F(MenuPages, TheFirstStartsLanguageTravelsInTheHandshake)
 
 TEST_F(MenuPages, ASecondLanguageIsAnnouncedToTheServerAndEveryTextReloads)
 {
-    LogInAsGuestFromTheLanguagePage();
+    ASSERT_NO_FATAL_FAILURE(LogInAsGuestFromTheLanguagePage());
     CQuorMenuState* menu = Menu();
     menu->ShowPage(CTorvelString("startup_language_chooser"), 1);
     // Taps land once the page has slid in.
@@ -227,7 +228,8 @@ TEST_F(MenuPages, ASecondLanguageIsAnnouncedToTheServerAndEveryTextReloads)
     CInfiniteList* list = CInfiniteList::Cast(Find("//startup_language_chooser//language_list"));
     ASSERT_NE(nullptr, list);
     ASSERT_EQ(3, list->GetChildren().Count());
-    Press(list->GetChildren().At(2)->FindChild(CTorvelString("select-button"), -1));
+    ASSERT_NO_FATAL_FAILURE(
+        Press(list->GetChildren().At(2)->FindChild(CTorvelString("select-button"), -1)));
     ASSERT_TRUE(Run([&] { return menu->GetSelectedLanguage() == 2; }))
         << menu->GetSelectedLanguage();
     // As from the settings page: outside the first start's page no login follows.
@@ -243,7 +245,7 @@ TEST_F(MenuPages, ASecondLanguageIsAnnouncedToTheServerAndEveryTextReloads)
 
 TEST_F(MenuPages, TheLinksCarryTheSessionsTokenAndItsCheck)
 {
-    LogInAsGuestFromTheLanguagePage();
+    ASSERT_NO_FATAL_FAILURE(LogInAsGuestFromTheLanguagePage());
     CQuorNetworkSession* session = sessions.GetSession();
     ASSERT_NE(nullptr, session);
     const int id = session->GetOwnPlayerId();

@@ -16,7 +16,7 @@ protected:
     void Start()
     {
         MakeMenuFolder("button");
-        MakeApplication("button", 2);
+        ASSERT_NO_FATAL_FAILURE(MakeApplication("button", 2));
         ASSERT_EQ(1, EnterMenu());
         menu->HideLoadingDialog();
         log.clear();
@@ -33,7 +33,7 @@ protected:
 
 TEST_F(QuorButton, TheActionOpensTogglesOrGoesToTheChatByLoginStateGuestRoomAndRematch)
 {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     struct Case {
         const char* what;
         int state, guest, inRoom, rematch, openBefore, openAfter;
@@ -66,7 +66,7 @@ TEST_F(QuorButton, TheActionOpensTogglesOrGoesToTheChatByLoginStateGuestRoomAndR
 
 TEST_F(QuorButton, AGuestsButtonShakesWithinAThirtySecondOfItsWidthAndEndsWhereItWas)
 {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     CButton* button = Button();
     ASSERT_NE(nullptr, button);
     const CRect home = button->GetRect();
@@ -115,7 +115,7 @@ TEST_F(QuorButton, AGuestsButtonShakesWithinAThirtySecondOfItsWidthAndEndsWhereI
 
 TEST_F(QuorButton, LinksCarryEveryValuePercentEncoded)
 {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     session->token = "to&ken=1 x/\xC3\xA9";
     session->check = "0123456789abcdef0123456789abcdef";
     game->store = "Ezu Store&x=1 #";
@@ -143,7 +143,7 @@ TEST_F(QuorButton, LinksCarryEveryValuePercentEncoded)
 // of a logged-in player, and after a resize the more-games button keeps its picture.
 TEST_F(QuorButton, ResizesAndALayoutReloadKeepTheButtonAndTheMoreGamesPicture)
 {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     menu->SetLoginState(CLoginController::kLoggedIn);
     menu->ShowLoadingDialog(CTorvelString("t"), CTorvelString("d"));
     menu->HideLoadingDialog();

@@ -27,7 +27,7 @@ protected:
     {
         MenuFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        LogInAsGuest();
+        ASSERT_NO_FATAL_FAILURE(LogInAsGuest());
     }
     CWidget* Find(const std::string& path) { return Menu()->FindInPages(path.c_str()); }
     CTextWidget* Text(const std::string& path) { return CTextWidget::Cast(Find(path)); }
@@ -69,7 +69,7 @@ TEST_F(OwnPage, ResultsByOutcomeAchievementsAndCoinsFillTheOwnItem)
                            {-5, 9, "Eve"}};
     server.shop.achievements = {"First win", "Ten wins", "Shopper"};
     server.shop.coins = 480;
-    OpenOwnPage();
+    ASSERT_NO_FATAL_FAILURE(OpenOwnPage());
     struct {
         int row;
         const char* result;
@@ -150,7 +150,7 @@ TEST_F(OwnPage, ResultsByOutcomeAchievementsAndCoinsFillTheOwnItem)
 
 TEST_F(OwnPage, FiveTournamentNamesGiveThreeRowsThatASecondAnswerLeavesAsTheyAre)
 {
-    OpenOwnPage();
+    ASSERT_NO_FATAL_FAILURE(OpenOwnPage());
     CGridLayout* list = CGridLayout::Cast(ListOfScores());
     ASSERT_NE(nullptr, list);
     CWidget* item = Menu()->GetSelfItem();

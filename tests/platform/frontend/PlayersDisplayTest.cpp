@@ -78,7 +78,7 @@ protected:
         }
         MenuFixture::SetUp();
         if (!app) return;
-        LogInAsGuest();
+        ASSERT_NO_FATAL_FAILURE(LogInAsGuest());
         Toasts();
     }
 
@@ -145,7 +145,7 @@ TEST_F(PlayersDisplay, TheGlobalListShowsItsGroupsAndLoadsBatchesWhileScrolling)
     const std::string avatar = SquarePng(0xff20c040);
     ASSERT_FALSE(avatar.empty());
     server.SetAvatar(kFirstListedId, avatar);
-    OpenPlayers();
+    ASSERT_NO_FATAL_FAILURE(OpenPlayers());
     CQuorMenuState* menu = Menu();
     EXPECT_EQ(CQuorMenuState::kModeGlobal, CQuorMenuState::PlayerListMode);
     const std::vector<std::string> requests = server.ReceivedOf(kTagPlayerList);
@@ -209,7 +209,7 @@ TEST_F(PlayersDisplay, TheGlobalListShowsItsGroupsAndLoadsBatchesWhileScrolling)
 
 TEST_F(PlayersDisplay, AResizeOnThePlayersPageKeepsTheFollowListMode)
 {
-    OpenPlayers();
+    ASSERT_NO_FATAL_FAILURE(OpenPlayers());
     CQuorMenuState* menu = Menu();
     CPageView::Cast(menu->Find("//players_root//players_content_root"))
         ->Navigate(CTorvelString("follow_page"));
@@ -224,7 +224,7 @@ TEST_F(PlayersDisplay, AResizeOnThePlayersPageKeepsTheFollowListMode)
 
 TEST_F(PlayersDisplay, ResultFiguresAreCutPercentagesOfAllGames)
 {
-    OpenPlayers();
+    ASSERT_NO_FATAL_FAILURE(OpenPlayers());
     CWidget* item = Item(0, 0);
     ASSERT_NE(nullptr, Record(item));
     const struct {
@@ -251,7 +251,7 @@ TEST_F(PlayersDisplay, ResultFiguresAreCutPercentagesOfAllGames)
 
 TEST_F(PlayersDisplay, ASearchWithoutPlayersShowsNoResultsAndTheFollowListOnlyFollowed)
 {
-    OpenPlayers();
+    ASSERT_NO_FATAL_FAILURE(OpenPlayers());
     CQuorMenuState* menu = Menu();
     CTextWidget* field = CTextWidget::Cast(menu->Find("//players_root//search_text"));
     ASSERT_NE(nullptr, field);
@@ -331,7 +331,7 @@ TEST_F(PlayersDisplay, ASearchWithoutPlayersShowsNoResultsAndTheFollowListOnlyFo
 
 TEST_F(PlayersDisplay, RepliesForItemsNotLoadedAndTheOwnPlayerChangeNothing)
 {
-    OpenPlayers();
+    ASSERT_NO_FATAL_FAILURE(OpenPlayers());
     CQuorMenuState* menu = Menu();
     const int loaded = menu->GetPlayerItems(0).Size();
     CQuorPlayerListItem stranger;
@@ -372,7 +372,7 @@ TEST_F(PlayersDisplay, RepliesForItemsNotLoadedAndTheOwnPlayerChangeNothing)
 
 TEST_F(PlayersDisplay, ExpandingBelowAnOpenItemScrollsByTheHeightTheUpperOneLost)
 {
-    OpenPlayers();
+    ASSERT_NO_FATAL_FAILURE(OpenPlayers());
     CQuorMenuState* menu = Menu();
     CInfiniteList* list = List(0);
     CExpandable* upper = CExpandable::Cast(Item(0, 1));
@@ -428,7 +428,7 @@ TEST_F(PlayersDisplay, ExpandingBelowAnOpenItemScrollsByTheHeightTheUpperOneLost
 
 TEST_F(PlayersDisplay, ChallengesTimeOutOnTheMenusClock)
 {
-    OpenPlayers();
+    ASSERT_NO_FATAL_FAILURE(OpenPlayers());
     CQuorMenuState* menu = Menu();
     const int own = Session()->GetOwnPlayerId();
     struct Case {
@@ -505,7 +505,7 @@ TEST_F(PlayersDisplay, ChallengesTimeOutOnTheMenusClock)
 
 TEST_F(PlayersDisplay, AnAcceptedChallengeIsNotWithdrawnAtItsTimeOut)
 {
-    OpenPlayers();
+    ASSERT_NO_FATAL_FAILURE(OpenPlayers());
     CQuorMenuState* menu = Menu();
     Handlers("show_playerlist_items", nullptr);
     ASSERT_TRUE(Run([&] { return Record(Item(0, 2)) != nullptr; }));
@@ -525,7 +525,7 @@ TEST_F(PlayersDisplay, AnAcceptedChallengeIsNotWithdrawnAtItsTimeOut)
 
 TEST_F(PlayersDisplay, AnswersToOwnChallengesByCode)
 {
-    OpenPlayers();
+    ASSERT_NO_FATAL_FAILURE(OpenPlayers());
     CQuorMenuState* menu = Menu();
     const int own = Session()->GetOwnPlayerId();
     const struct {
@@ -560,7 +560,7 @@ TEST_F(PlayersDisplay, AnswersToOwnChallengesByCode)
 // application's lobby router, so a handler the router cannot reach shows here.
 TEST_F(PlayersDisplay, ARefusedPlayerListIsToldToTheGameAndLogsOutOrInAgain)
 {
-    OpenPlayers();
+    ASSERT_NO_FATAL_FAILURE(OpenPlayers());
     const int gameId = app->GetGameId();
     const struct {
         const char* name;
@@ -726,7 +726,7 @@ TEST_F(PlayersWithPeer, APlayerFoundInTheGlobalListAcceptsTheChallengeAndBothEnt
 {
 
     // The players online come first, under their own header.
-    OpenPlayers();
+    ASSERT_NO_FATAL_FAILURE(OpenPlayers());
     CWidget* item = Item(0, 0);
     ASSERT_NE(nullptr, Record(item));
     EXPECT_EQ(peerId, Record(item)->id);
@@ -785,7 +785,7 @@ TEST_F(PlayersWithPeer, TheServersScoresReachEveryViewThatAskedForThem)
         return std::vector<std::string>{TextIn(menu->Find("//challenge_received"), "player_score")};
     };
     auto enterRoomWithPeer = [&] {
-        OpenPlayers();
+        ASSERT_NO_FATAL_FAILURE(OpenPlayers());
         // The peer saw the server's earlier challenges too.
         const int challenges = peer->rec.Count("challenge ");
         Handlers("send_challenge", In(itemOf(0, peerId), "button_challenge"));
@@ -819,18 +819,18 @@ TEST_F(PlayersWithPeer, TheServersScoresReachEveryViewThatAskedForThem)
     } rows[] = {
         {"a global item",
          {{kFirstListedId + 3, {42, 9}}, {kFirstListedId + 4, {}}},
-         [&] { OpenPlayers(); },
+         [&] { ASSERT_NO_FATAL_FAILURE(OpenPlayers()); },
          [&] { return figures(0, kFirstListedId + 3); },
          {"42", "42", "3", "1", "2", "50", "16", "33"}},
         {"a global item without scores",
          {{kFirstListedId + 4, {}}},
-         [&] { OpenPlayers(); },
+         [&] { ASSERT_NO_FATAL_FAILURE(OpenPlayers()); },
          [&] { return figures(0, kFirstListedId + 4); },
          {"", "", "4", "1", "2", "57", "14", "28"}},
         {"recycled items",
          {{kFirstListedId, {11}}, {kFirstListedId + 1, {12}}},
          [&] {
-             OpenPlayers();
+             ASSERT_NO_FATAL_FAILURE(OpenPlayers());
              for (int step = 0; step < 12; ++step) {
                  List(0)->ScrollTo(0, List(0)->GetScrollY() + List(0)->GetHeight(), 0.0f);
                  Frames(5);
@@ -853,7 +853,7 @@ TEST_F(PlayersWithPeer, TheServersScoresReachEveryViewThatAskedForThem)
         {"a follow item",
          {{kFirstListedId + 5, {77}}},
          [&] {
-             OpenPlayers();
+             ASSERT_NO_FATAL_FAILURE(OpenPlayers());
              Handlers("follow", In(itemOf(0, kFirstListedId + 5), "button_follow"));
              Settle();
              CPageView::Cast(menu->Find("//players_root//players_content_root"))

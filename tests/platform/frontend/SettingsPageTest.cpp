@@ -52,7 +52,7 @@ protected:
 
 TEST_F(SettingsPage, TheDefaultFilterShowsInGameNotificationsOffAndTheOthersOn)
 {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     EXPECT_EQ(CQuorHallixApplication::kFilterInGame, app->GetNotificationFilter());
     EXPECT_EQ(0, Toggle("toggle_notifications_ingame")->GetState());
     EXPECT_EQ(1, Toggle("toggle_notifications_usertriggered")->GetState());
@@ -65,7 +65,7 @@ TEST_F(SettingsPage, TheDefaultFilterShowsInGameNotificationsOffAndTheOthersOn)
 
 TEST_F(SettingsPage, EachPressChangesItsPreferenceAndTheStoreKeepsIt)
 {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     struct Case {
         const char* toggle;
         const char* key;
@@ -88,7 +88,7 @@ TEST_F(SettingsPage, EachPressChangesItsPreferenceAndTheStoreKeepsIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.toggle);
-        Tap(Toggle(c.toggle));
+        ASSERT_NO_FATAL_FAILURE(Tap(Toggle(c.toggle)));
         Press();
         EXPECT_EQ(c.after, c.value());
         CQuorStats::Value* stored = Stored(c.key);
@@ -99,15 +99,15 @@ TEST_F(SettingsPage, EachPressChangesItsPreferenceAndTheStoreKeepsIt)
     Reopen();
     ASSERT_EQ(1, Toggle("toggle_sound_effects")->GetState());
     ASSERT_EQ(1, Toggle("setting_mute")->GetState());
-    Tap(Toggle("toggle_sound_effects"));
+    ASSERT_NO_FATAL_FAILURE(Tap(Toggle("toggle_sound_effects")));
     Press();
     EXPECT_EQ(1, app->GetSoundMute());
     EXPECT_EQ(0, Toggle("setting_mute")->GetState());
     // Pressing the challenges switch twice leaves the filter as it was.
     const int filter = app->GetNotificationFilter();
-    Tap(Toggle("toggle_notifications_challenges"));
+    ASSERT_NO_FATAL_FAILURE(Tap(Toggle("toggle_notifications_challenges")));
     Press();
-    Tap(Toggle("toggle_notifications_challenges"));
+    ASSERT_NO_FATAL_FAILURE(Tap(Toggle("toggle_notifications_challenges")));
     Press();
     EXPECT_EQ(filter, app->GetNotificationFilter());
     // Shown again, the page reads what was stored.
@@ -120,7 +120,7 @@ TEST_F(SettingsPage, EachPressChangesItsPreferenceAndTheStoreKeepsIt)
 
 TEST_F(SettingsPage, SlidersStoreTruncatedVolumesAndShowingThePageStoresNothing)
 {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     // Without a sound device the sound volume reads 0; the stored one is the player's.
     for (const char* name : {"slider_music_volume", "slider_sound_volume"}) {
         SCOPED_TRACE(name);
@@ -146,7 +146,7 @@ TEST_F(SettingsPage, SlidersStoreTruncatedVolumesAndShowingThePageStoresNothing)
 
 TEST_F(SettingsPage, AnActionBoundToAWidgetOfTheWrongKindDoesNothing)
 {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     CToggleButton* music = Toggle("toggle_music");
     CSlider* volume = Slider("slider_music_volume");
     ASSERT_TRUE(music && volume);
@@ -179,13 +179,13 @@ TEST_F(SettingsPage, TheStartPageLeadsHereAndHereToTheLanguageChooser)
     Frames(40);
     CWidget* settings = Menu()->FindInPages("//startscreen_root//startscreen_settings");
     ASSERT_NE(nullptr, settings);
-    Tap(settings);
+    ASSERT_NO_FATAL_FAILURE(Tap(settings));
     ASSERT_TRUE(Run([&] { return Page() == "settings_root"; })) << Page();
     Frames(40);
     CTextWidget* name = CTextWidget::Cast(Widget("settings_language_name"));
     ASSERT_NE(nullptr, name);
     EXPECT_EQ("English", Narrow(name->GetText()));
-    Tap(Widget("settings_language_button"));
+    ASSERT_NO_FATAL_FAILURE(Tap(Widget("settings_language_button")));
     ASSERT_TRUE(Run([&] { return Page() == "settings_language_chooser"; })) << Page();
     Frames(40);
     CInfiniteList* list = CInfiniteList::Cast(
@@ -193,7 +193,8 @@ TEST_F(SettingsPage, TheStartPageLeadsHereAndHereToTheLanguageChooser)
     ASSERT_NE(nullptr, list);
     EXPECT_GE(list->GetItemCount(), 1) << "the installed packs are listed";
     const int state = Menu()->GetLoginState();
-    Tap(Menu()->FindInPages("//settings_language_chooser//settings_language_continue"));
+    ASSERT_NO_FATAL_FAILURE(
+        Tap(Menu()->FindInPages("//settings_language_chooser//settings_language_continue")));
     ASSERT_TRUE(Run([&] { return Page() == "settings_root"; })) << Page();
     EXPECT_EQ(state, Menu()->GetLoginState()) << "no login started";
 }

@@ -95,7 +95,7 @@ protected:
     {
         MenuFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        LogInAsGuest();
+        ASSERT_NO_FATAL_FAILURE(LogInAsGuest());
     }
     CWidget* Find(const std::string& path) { return Menu()->FindInPages(path.c_str()); }
     std::string TextOf(CWidget* parent, const char* name)
@@ -177,10 +177,10 @@ TEST_F(ShopDisplay, GroupsItemsIconsAndCoinsFillTheShopList)
     Menu()->ShowPage(CTorvelString("startscreen_root"), 1);
     Frames(30);
     Capture("start_page_with_shop.png");
-    Tap(Find("//startscreen_root//startscreen_shop"));
+    ASSERT_NO_FATAL_FAILURE(Tap(Find("//startscreen_root//startscreen_shop")));
     ASSERT_TRUE(Run([&] { return Page() == "shop_root" && server.Received(90) > 0; }))
         << Page() << " " << server.Received(90);
-    OpenList("shop_root", false, 3);
+    ASSERT_NO_FATAL_FAILURE(OpenList("shop_root", false, 3));
     CQuorMenuState* menu = Menu();
 
     EXPECT_EQ(1234, menu->GetCoins());
@@ -239,7 +239,7 @@ TEST_F(ShopDisplay, GroupsItemsIconsAndCoinsFillTheShopList)
 TEST_F(ShopDisplay, PurchasesShowTheirPriceAndSendWhatWasChosen)
 {
     ShopOfThree();
-    OpenList("shop_root", false, 3);
+    ASSERT_NO_FATAL_FAILURE(OpenList("shop_root", false, 3));
     struct Case {
         const char* name;
         const char* action;
@@ -332,14 +332,14 @@ TEST_F(ShopDisplay, PurchasesShowTheirPriceAndSendWhatWasChosen)
         EXPECT_EQ(c.itemId, on[0].Int(0));
         EXPECT_EQ(1, on[0].Int(1));
         Menu()->GetPageView()->Navigate(CTorvelString("shop_root"));
-        OpenList("shop_root", false, 3);
+        ASSERT_NO_FATAL_FAILURE(OpenList("shop_root", false, 3));
     }
 }
 
 TEST_F(ShopDisplay, ErrorsOpenTheirDialogAndTooFewCoinsAsksForTheShopAgain)
 {
     ShopOfThree();
-    OpenList("shop_root", false, 3);
+    ASSERT_NO_FATAL_FAILURE(OpenList("shop_root", false, 3));
     server.shop.buyOptionsError = "$COLOR=0xFFFF0000Sold out";
     Action("buy_item", In(ItemWidget(11), "buy-button"));
     ASSERT_TRUE(Run([&] { return Page() == "generic_error_dialog"; })) << Page();
@@ -577,7 +577,7 @@ TEST_F(ShopDisplay, DurationsAndRepliesForItemsNotLoaded)
     }
     // Indexes the server names without a loaded entry change and record nothing.
     ShopOfThree();
-    OpenList("shop_root", false, 3);
+    ASSERT_NO_FATAL_FAILURE(OpenList("shop_root", false, 3));
     const int recorded = menu->GetShopItemWidgets().Size();
     CQuorShopItemDataArray items;
     CQuorShopItemData stray;
@@ -593,7 +593,7 @@ TEST_F(ShopDisplay, TheLargeIconIsAskedFiveSecondsAfterTheLastSizeChangeAndFades
 {
     ShopOfThree();
     server.shop.icons[1][11] = SquarePng(0xFF30A0F0u);
-    OpenList("shop_root", false, 3);
+    ASSERT_NO_FATAL_FAILURE(OpenList("shop_root", false, 3));
     CWidget* item = ItemWidget(11);
     ASSERT_NE(nullptr, item);
     auto largeAsked = [&](size_t from) {

@@ -21,7 +21,7 @@ class SessionBounds : public ServerFixture {};
 
 TEST_F(SessionBounds, AKeepAliveBurstLeavesNoBacklogOfEchoes)
 {
-    LoginGuest(a);
+    ASSERT_NO_FATAL_FAILURE(LoginGuest(a));
     const int burst = 5000;
     std::string flood;
     for (int i = 0; i < burst; ++i) flood += Msg().Int(0, i).Message(kKeepAlive);
@@ -46,7 +46,7 @@ TEST_F(SessionBounds, AKeepAliveBurstLeavesNoBacklogOfEchoes)
 // connection broken, drop it, and the session closes within a second or two.
 TEST_F(SessionBounds, ALobbyFloodDropsTheConnection)
 {
-    LoginGuest(a);
+    ASSERT_NO_FATAL_FAILURE(LoginGuest(a));
     ASSERT_TRUE(Pump([&] { return server.LobbyClients() == 1; }));
     CSocketEngine* engine = a.session->GetLobbyEngine();
     testing::internal::CaptureStderr();

@@ -176,7 +176,8 @@ TEST_F(SessionFixture, EveryLobbyRowReachesItsObserver)
         {"17 for a key nobody asked for", Msg().Str(0, "k").Str(1, "v").Message(17), ""},
         {"85 for nobody", Msg().Int(0, 4).Int(1, 0).Str(2, "I").Message(85), ""},
     };
-    for (const auto& row : rows) ExpectRow(row.name, row.message, row.line, true);
+    for (const auto& row : rows)
+        ASSERT_NO_FATAL_FAILURE(ExpectRow(row.name, row.message, row.line, true));
     EXPECT_EQ(session->GetLobby()->Count(), 1);
 }
 
@@ -215,7 +216,8 @@ TEST_F(SessionFixture, GameRows)
         {"72 of another room", Msg().Int(0, 5).Int(1, 9).Message(72), ""},
         {"44 with -1 is not echoed", Msg().Int(0, -1).Message(44), ""},
     };
-    for (const auto& row : rows) ExpectRow(row.name, row.message, row.line, false);
+    for (const auto& row : rows)
+        ASSERT_NO_FATAL_FAILURE(ExpectRow(row.name, row.message, row.line, false));
     EXPECT_EQ(recorder.gameData[0], "payload");
     EXPECT_EQ(session->GetLobby()->Count(), 2);
 }

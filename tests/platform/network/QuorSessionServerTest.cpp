@@ -52,7 +52,7 @@ TEST_F(ServerFixture, HandshakeIsByteExactAndAcceptanceGivesState3)
 
 TEST_F(ServerFixture, GuestLoginAsksForLanguagesAndTheme)
 {
-    LoginGuest(a);
+    ASSERT_NO_FATAL_FAILURE(LoginGuest(a));
     EXPECT_EQ(a.rec.Last("loggedIn"), "loggedIn 1001 Guest1001 g1001   0");
     EXPECT_EQ(a.session->GetStatusWord() & 0xFF, S::LOBBY_LOGGED_IN);
     EXPECT_EQ(a.session->GetOwnPlayerId(), 1001);
@@ -68,7 +68,7 @@ TEST_F(ServerFixture, GuestLoginAsksForLanguagesAndTheme)
 TEST_F(ServerFixture, PasswordLoginAnswersTheChallenge)
 {
     server.AddAccount("bob", "secret", 7, "t");
-    Connect(a);
+    ASSERT_NO_FATAL_FAILURE(Connect(a));
     a.rec.onEvent = [&](const std::string& line, S* s) {
         if (line.rfind("loginChallenge ", 0) == 0)
             s->Login(T("bob"), S::HashJoinedStrings(T("secret"), T(line.substr(15))), &a.rec);
@@ -82,7 +82,7 @@ TEST_F(ServerFixture, PasswordLoginAnswersTheChallenge)
         if (line.rfind("loginChallenge ", 0) == 0)
             s->Login(T("bob"), S::HashJoinedStrings(T("wrong"), T(line.substr(15))), &b.rec);
     };
-    Connect(b);
+    ASSERT_NO_FATAL_FAILURE(Connect(b));
     ASSERT_EQ(b.session->SendNameLogin(T("bob"), &b.rec), 1);
     ASSERT_TRUE(Pump([&] { return b.rec.Count("loginFailed") > 0; }));
     EXPECT_EQ(b.rec.Last("loginFailed"), "loginFailed text 18");
@@ -104,7 +104,7 @@ TEST_F(ServerFixture, LoginRefusalsGiveTheirTexts)
         SCOPED_TRACE(c.id);
         server.SetLoginRefusal(c.id, "server says no");
         a.Replace();
-        Connect(a);
+        ASSERT_NO_FATAL_FAILURE(Connect(a));
         ASSERT_EQ(a.session->Login(T("guest"), T("1"), &a.rec), 1);
         ASSERT_TRUE(Pump([&] { return a.rec.Count("loginFailed") > 0; }));
         EXPECT_EQ(a.rec.Last("loginFailed"), c.text);
@@ -184,7 +184,7 @@ TEST_F(ServerFixture, AServerDroppingMidMessageLeavesNothingHandled)
     ASSERT_TRUE(Pump([&] { return a.rec.Has("status 0"); })) << a.rec.All();
     EXPECT_FALSE(a.rec.Has("status 3"));
     a.Replace();
-    LoginGuest(a);
+    ASSERT_NO_FATAL_FAILURE(LoginGuest(a));
     EXPECT_FALSE(a.session->GetLobbyRecord().IsPartial());
 }
 
@@ -195,7 +195,7 @@ TEST_F(ServerFixture, LoginTimerFailsOnceAfter40Seconds)
         SCOPED_TRACE(nameOnly ? "name-only request" : "login");
         server.SetSilent(false);
         a.Replace();
-        Connect(a);
+        ASSERT_NO_FATAL_FAILURE(Connect(a));
         server.SetSilent(true);
         a.rec.lines.clear();
         if (nameOnly) {
@@ -216,7 +216,7 @@ TEST_F(ServerFixture, LoginTimerFailsOnceAfter40Seconds)
 
 TEST_F(ServerFixture, SilenceClosesBothConnectionsAndAnsweredKeepAlivesPreventIt)
 {
-    LoginGuest(a);
+    ASSERT_NO_FATAL_FAILURE(LoginGuest(a));
     ASSERT_TRUE(Pump([&] { return server.Received(32) == 1; }));
     size_t before = server.ReceivedMessages().size();
     // Every 30 s of idle engines sends a keep-alive, which the server answers.
@@ -238,7 +238,7 @@ TEST_F(ServerFixture, SilenceClosesBothConnectionsAndAnsweredKeepAlivesPreventIt
 
 TEST_F(ServerFixture, KeyValueAnswersReachTheirCallbackAndStayRegistered)
 {
-    LoginGuest(a);
+    ASSERT_NO_FATAL_FAILURE(LoginGuest(a));
     std::vector<std::string> got;
     auto callback = [](const CTorvelString& key, const CTorvelString& value, void* userData) {
         static_cast<std::vector<std::string>*>(userData)->push_back(U(key) + "=" + U(value));
@@ -258,7 +258,7 @@ TEST_F(ServerFixture, LanguagePacksWithUnsafeNamesAreNeverWritten)
     for (const std::string& code : names) server.AddLanguage(code, "quorhallix", pack);
     server.AddLanguage("de", "../up", pack);
     a.host.languageCode = "EN";
-    LoginGuest(a);
+    ASSERT_NO_FATAL_FAILURE(LoginGuest(a));
     ASSERT_TRUE(Pump([&] { return a.host.calls.size() >= 2; })) << server.Received(30);
     std::vector<std::string> files;
     for (const auto& e : std::filesystem::directory_iterator(a.host.folder))
@@ -284,7 +284,7 @@ TEST_F(ServerFixture, ALanguagePackNamedLikeAnotherChannelsFileLandsOnlyInItsOwn
         std::fputs("theirs", f);
         std::fclose(f);
     }
-    LoginGuest(a);
+    ASSERT_NO_FATAL_FAILURE(LoginGuest(a));
     ASSERT_TRUE(Pump([&] { return a.host.calls.size() >= 3; })) << server.Received(30);
     for (const std::string& name : theirs)
         EXPECT_EQ(std::filesystem::file_size(a.host.folder + "/" + name), 6u) << name;
@@ -304,7 +304,7 @@ TEST_F(ServerFixture, APackThatDoesNotMatchItsDigestLeavesTheOldFile)
         std::fputs("old", f);
         std::fclose(f);
     }
-    LoginGuest(a);
+    ASSERT_NO_FATAL_FAILURE(LoginGuest(a));
     ASSERT_TRUE(Pump([&] { return server.Received(30) == 1 && server.Received(32) == 1; }));
     for (int i = 0; i < 50; ++i) Pump([] { return true; });
     EXPECT_EQ(std::filesystem::file_size(path), 3u);
@@ -318,13 +318,13 @@ TEST_F(ServerFixture, APackThatDoesNotMatchItsDigestLeavesTheOldFile)
 TEST_F(ServerFixture, AThemePackIsWrittenOnlyWhenItHoldsItsTheme)
 {
     server.SetTheme("blue", CQuorTestServer::MakePack({{"theme_blue.xml", "<theme/>"}}));
-    LoginGuest(a);
+    ASSERT_NO_FATAL_FAILURE(LoginGuest(a));
     ASSERT_TRUE(Pump([&] { return !a.host.calls.empty(); }));
     EXPECT_EQ(a.host.calls[0], "theme blue");
     EXPECT_TRUE(std::filesystem::exists(a.host.folder + "/quortheme_blue.tvp"));
 
     server.SetTheme("red", CQuorTestServer::MakePack({{"theme_blue.xml", "<theme/>"}}));
-    LoginGuest(b);
+    ASSERT_NO_FATAL_FAILURE(LoginGuest(b));
     ASSERT_TRUE(Pump([&] { return server.Received(32) == 2; }));
     for (int i = 0; i < 50; ++i) Pump([] { return true; });
     EXPECT_TRUE(b.host.calls.empty());
@@ -355,8 +355,8 @@ protected:
     void StartMatch()
     {
         server.AddAccount("bob", "secret", 7, "t");
-        LoginGuest(a);
-        Connect(b);
+        ASSERT_NO_FATAL_FAILURE(LoginGuest(a));
+        ASSERT_NO_FATAL_FAILURE(Connect(b));
         b.rec.onEvent = [&](const std::string& line, S* s) {
             if (line.rfind("loginChallenge ", 0) == 0)
                 s->Login(T("bob"), S::HashJoinedStrings(T("secret"), T(line.substr(15))), &b.rec);
@@ -376,7 +376,7 @@ protected:
 
 TEST_F(MatchFixture, AMatchRequestPairsTwoSessions)
 {
-    StartMatch();
+    ASSERT_NO_FATAL_FAILURE(StartMatch());
     EXPECT_EQ(a.rec.Last("matchStarted"), "matchStarted 1001 0");
     EXPECT_EQ(b.rec.Last("matchStarted"), "matchStarted 7 0");
     EXPECT_TRUE(a.rec.Has("game 256"));
@@ -390,7 +390,7 @@ TEST_F(MatchFixture, AMatchRequestPairsTwoSessions)
 
 TEST_F(MatchFixture, GameDataArrivesIntactAndInOrderEachWay)
 {
-    StartMatch();
+    ASSERT_NO_FATAL_FAILURE(StartMatch());
     const int kPackets = 1000;
     auto packet = [](int side, int i) {
         std::string p(i % 2 ? 20 : 8, '\0');
@@ -417,7 +417,7 @@ TEST_F(MatchFixture, GameDataArrivesIntactAndInOrderEachWay)
 
 TEST_F(MatchFixture, ChatReachesTheOtherOnlyAndAClosedGameSocketGivesPlayerLeft)
 {
-    StartMatch();
+    ASSERT_NO_FATAL_FAILURE(StartMatch());
     CQuorChatEntry entry;
     entry.kind = CQuorChatEntry::KIND_TEXT;
     entry.text = T("hello");
@@ -441,8 +441,8 @@ TEST_F(MatchFixture, ChatReachesTheOtherOnlyAndAClosedGameSocketGivesPlayerLeft)
 
 TEST_F(ServerFixture, AChallengeIsShownWhenFreeAndDeclinedWhenBusy)
 {
-    LoginGuest(a);
-    LoginGuest(b);
+    ASSERT_NO_FATAL_FAILURE(LoginGuest(a));
+    ASSERT_NO_FATAL_FAILURE(LoginGuest(b));
     CTorvelIntArray target;
     target.SetAt(0, b.session->GetOwnPlayerId());
     a.session->SendChallengeRequest(target, T("play?"));
@@ -512,7 +512,7 @@ TEST_F(ServerFixture, ReleasingTheSessionInsideItsCallbacks)
         SCOPED_TRACE(c.name);
         server.SetLoginRefusal(0, "");
         a.Replace();
-        Connect(a);
+        ASSERT_NO_FATAL_FAILURE(Connect(a));
         a.rec.lines.clear();
         std::string trigger = c.trigger;
         a.rec.onEvent = [&](const std::string& line, S*) {
@@ -532,7 +532,7 @@ TEST_F(ServerFixture, ReleasingTheSessionInsideItsCallbacks)
 
 TEST_F(ServerFixture, ClosingTheConnectionInAHandlerHandlesEveryPendingMessageOnce)
 {
-    LoginGuest(a);
+    ASSERT_NO_FATAL_FAILURE(LoginGuest(a));
     a.rec.lines.clear();
     a.rec.onEvent = [&](const std::string& line, S* s) {
         if (line.rfind("notification", 0) == 0) s->Disconnect();
@@ -568,7 +568,7 @@ TEST_F(ServerFixture, AFramingFaultClosesTheConnection)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         a.Replace();
-        LoginGuest(a);
+        ASSERT_NO_FATAL_FAILURE(LoginGuest(a));
         server.SendRaw(c.bytes + Msg().Int(0, 5).Message(91));
         ASSERT_TRUE(Pump([&] { return a.session->GetStatusWord() == 0; })) << a.rec.All();
         EXPECT_EQ(a.rec.Count("coins"), 0);
@@ -589,7 +589,7 @@ void IgnoreList(void*, int, int, int, const CQuorGroupListItemArray*, const CQuo
 // Every request of the lobby connection, each as the server receives it.
 TEST_F(ServerFixture, EveryLobbyRequestReachesTheServer)
 {
-    LoginGuest(a);
+    ASSERT_NO_FATAL_FAILURE(LoginGuest(a));
     ASSERT_TRUE(Pump([&] { return server.Received(32) == 1; }));
     // Only the requests are looked at: answers (a player list's, a follow's) would bring
     // the session's own requests in between.
@@ -670,7 +670,7 @@ TEST_F(ServerFixture, EveryLobbyRequestReachesTheServer)
 
 TEST_F(ServerFixture, AChallengeWhilePendingIsCancelledFirst)
 {
-    LoginGuest(a);
+    ASSERT_NO_FATAL_FAILURE(LoginGuest(a));
     ASSERT_TRUE(Pump([&] { return server.Received(32) == 1; }));
     size_t before = server.ReceivedTags().size();
     a.session->SendChallenge(1, 3);
@@ -686,7 +686,7 @@ TEST_F(ServerFixture, AChallengeWhilePendingIsCancelledFirst)
 
 TEST_F(ServerFixture, RequestsWhileTheLobbyIsDownCloseOrFail)
 {
-    Connect(a);
+    ASSERT_NO_FATAL_FAILURE(Connect(a));
     server.Stop();
     ASSERT_TRUE(server.Start());
     ASSERT_TRUE(Pump([&] { return a.session->GetStatusWord() == 0; }));
@@ -702,7 +702,7 @@ TEST_F(ServerFixture, RequestsWhileTheLobbyIsDownCloseOrFail)
 
 TEST_F(ServerFixture, CloseLobbySocketEndsTheConnection)
 {
-    Connect(a);
+    ASSERT_NO_FATAL_FAILURE(Connect(a));
     a.session->CloseLobbySocket();
     EXPECT_EQ(a.session->GetStatusWord(), 0);
     EXPECT_EQ(a.session->GetLobbyPort(), 0);
@@ -716,7 +716,7 @@ namespace {
 
 TEST_F(MatchFixture, AGameTimeOutClosesTheGameConnection)
 {
-    StartMatch();
+    ASSERT_NO_FATAL_FAILURE(StartMatch());
     a.rec.lines.clear();
     a.session->OnGameSocketStatus(3, 6);
     EXPECT_EQ(a.rec.lines, (std::vector<std::string>{"game 0"}));
@@ -726,8 +726,8 @@ TEST_F(MatchFixture, AGameTimeOutClosesTheGameConnection)
 
 TEST_F(ServerFixture, AnAcceptedChallengeOpensARoomAndTheOwnItemsChainAnswers)
 {
-    LoginGuest(a);
-    LoginGuest(b);
+    ASSERT_NO_FATAL_FAILURE(LoginGuest(a));
+    ASSERT_NO_FATAL_FAILURE(LoginGuest(b));
     CTorvelIntArray target;
     target.SetAt(0, b.session->GetOwnPlayerId());
     a.session->SendChallengeRequest(target, T("play?"));
@@ -756,7 +756,7 @@ TEST_F(ServerFixture, LoginsSurviveEveryWayOfCuttingTheServersBytes)
         SCOPED_TRACE(c.name);
         server.SetChunking(c.chunking, c.split);
         a.Replace();
-        LoginGuest(a);
+        ASSERT_NO_FATAL_FAILURE(LoginGuest(a));
         EXPECT_FALSE(a.session->GetLobbyRecord().IsPartial());
         a.rec.lines.clear();
     }
@@ -764,7 +764,7 @@ TEST_F(ServerFixture, LoginsSurviveEveryWayOfCuttingTheServersBytes)
 
 TEST_F(MatchFixture, GameConnectionRequestsAndTheEndOfAMatch)
 {
-    StartMatch();
+    ASSERT_NO_FATAL_FAILURE(StartMatch());
     size_t before = server.ReceivedTags().size();
     CTorvelIntArray players, ranks;
     players.SetAt(0, 1001);

@@ -76,7 +76,7 @@ TEST(QuorStreamRecord, EdgeCasesOfCutting)
         CQuorStreamRecord record;
         ASSERT_EQ(record.Init(), 1);
         Collector got;
-        for (const std::string& chunk : c.chunks) Feed(record, got, chunk);
+        for (const std::string& chunk : c.chunks) ASSERT_NO_FATAL_FAILURE(Feed(record, got, chunk));
         EXPECT_EQ(static_cast<int>(got.messages.size()), c.handledAfterLast);
         EXPECT_EQ(record.IsPartial(), c.partialAfter);
         if (!c.partialAfter) {
@@ -92,7 +92,7 @@ TEST(QuorStreamRecord, WholeMessagesAreHandedOverInPlace)
     CQuorStreamRecord record;
     ASSERT_EQ(record.Init(), 1);
     Collector got;
-    Feed(record, got, both);
+    ASSERT_NO_FATAL_FAILURE(Feed(record, got, both));
     ASSERT_EQ(got.where.size(), 2u);
     EXPECT_EQ(got.messages[0], a);
     // The handler saw the caller's bytes; the record copied nothing.
@@ -107,15 +107,15 @@ TEST(QuorStreamRecord, BufferGrowsForALongMessageAndShrinksAfter)
     CQuorStreamRecord record;
     ASSERT_EQ(record.Init(), 1);
     Collector got;
-    Feed(record, got, big.substr(0, 65536));
+    ASSERT_NO_FATAL_FAILURE(Feed(record, got, big.substr(0, 65536)));
     EXPECT_TRUE(got.messages.empty());
-    Feed(record, got, big.substr(65536));
+    ASSERT_NO_FATAL_FAILURE(Feed(record, got, big.substr(65536)));
     ASSERT_EQ(got.messages.size(), 1u);
     EXPECT_EQ(got.messages[0], big);
     EXPECT_EQ(record.Capacity(), 70000);
     std::string small = Msg().Str(0, std::string(1000, 's')).Message(31);
-    Feed(record, got, small.substr(0, 10));
-    Feed(record, got, small.substr(10));
+    ASSERT_NO_FATAL_FAILURE(Feed(record, got, small.substr(0, 10)));
+    ASSERT_NO_FATAL_FAILURE(Feed(record, got, small.substr(10)));
     ASSERT_EQ(got.messages.size(), 2u);
     EXPECT_EQ(got.messages[1], small);
     EXPECT_EQ(record.Capacity(), CQuorStreamRecord::kInitialCapacity);

@@ -68,7 +68,7 @@ protected:
     }
     void LoginGuest(Client& c)
     {
-        Connect(c);
+        ASSERT_NO_FATAL_FAILURE(Connect(c));
         ASSERT_EQ(c.session->Login(T("guest"), T("0"), &c.rec), 1);
         ASSERT_TRUE(Pump([&] { return c.rec.Count("loggedIn") == 1; })) << c.rec.All();
     }

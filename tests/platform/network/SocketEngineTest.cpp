@@ -229,7 +229,7 @@ protected:
 
 TEST_F(SocketEngineTest, SendsEveryByteOfEveryMessage)
 {
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     std::string big(3 * 1024 * 1024 + 17, '\0');
     for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 251);
     std::string expected = "hello" + big + "!";
@@ -247,7 +247,7 @@ TEST_F(SocketEngineTest, SendsEveryByteOfEveryMessage)
 
 TEST_F(SocketEngineTest, MessagesQueuedWhileTheSenderFallsAsleepStillGo)
 {
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     // A lost wake-up would leave the reader waiting: give up after a few seconds.
     timeval limit{20, 0};
     setsockopt(server, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
@@ -266,7 +266,7 @@ TEST_F(SocketEngineTest, MessagesQueuedWhileTheSenderFallsAsleepStillGo)
 
 TEST_F(SocketEngineTest, ReceivesPiecesOfEverySize)
 {
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     std::string expected;
     std::vector<size_t> sizes = {1, 2, 3, 127, 128, 4096, 65535, 65536, 65537, 300000};
     for (size_t size : sizes)
@@ -289,7 +289,7 @@ TEST_F(SocketEngineTest, ReceivesPiecesOfEverySize)
 
 TEST_F(SocketEngineTest, ServerClosingIsReportedOnceAfterItsData)
 {
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     int threads = RunningThreads();
     engine.PostStatus(7, 7); // queued before the data: delivered after it
     WriteAll(server, "last words");
@@ -349,7 +349,7 @@ TEST_F(SocketEngineTest, ThreadThatCannotStartLeavesNoSocketOpen)
     }
     // The engine connects afterwards as if nothing had happened.
     observer.events.clear();
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
 }
 
 TEST_F(SocketEngineTest, SocketThatCannotBeMadeIsReportedWithTheNextFrame)
@@ -373,14 +373,14 @@ TEST_F(SocketEngineTest, SocketThatCannotBeMadeIsReportedWithTheNextFrame)
     EXPECT_EQ(observer.events[0].state, 0);
     EXPECT_EQ(observer.events[0].code, 1);
     observer.events.clear();
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
 }
 
 // An invalid wait makes the readiness wait itself fail, in whichever thread uses it.
 TEST_F(SocketEngineTest, FailedReadinessWaitEndsTheThread)
 {
     engine.SetWaits(-1, 1000);
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     EXPECT_TRUE(Pump(engine, [&] { return observer.Count(0, 5) == 1; }));
     engine.Disconnect(false);
     close(server);
@@ -388,7 +388,7 @@ TEST_F(SocketEngineTest, FailedReadinessWaitEndsTheThread)
 
     observer.events.clear();
     engine.SetWaits(30000, -1);
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     engine.Send("lost", 4);
     EXPECT_TRUE(Pump(engine, [&] { return observer.Count(0, 5) == 1; }));
     engine.Send("also lost", 9); // the sender has ended: queued, never written
@@ -403,7 +403,7 @@ TEST_F(SocketEngineTest, FailedReadinessWaitEndsTheThread)
 // A peer that resets the connection: the receive fails, and the writes after it fail too.
 TEST_F(SocketEngineTest, ResetConnectionFailsTheReceiveAndTheWrites)
 {
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     linger reset{1, 0};
     setsockopt(server, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     close(server);
@@ -422,7 +422,7 @@ TEST_F(SocketEngineTest, ResetConnectionFailsTheReceiveAndTheWrites)
 TEST_F(SocketEngineTest, StalledPeerEndsTheSenderWithATimeout)
 {
     engine.SetWaits(30000, 50);
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     // The server never reads: once the socket buffers are full, writing waits in vain.
     // The blocks go one after another, within the send queue's bound.
     std::string block(1 << 20, 's');
@@ -444,14 +444,12 @@ TEST_F(SocketEngineTest, StalledPeerEndsTheSenderWithATimeout)
 // is prompt while the server still writes.
 TEST_F(SocketEngineTest, AFloodBeyondTheReceiveBoundBreaksTheConnection)
 {
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     testing::internal::CaptureStderr();
     std::atomic<bool> stop{false};
     std::thread writer([&] {
         std::string block(1 << 16, 'f');
-        while (!stop.load() &&
-               send(server, block.data(), block.size(), MSG_NOSIGNAL) > 0) {
-        }
+        while (!stop.load() && send(server, block.data(), block.size(), MSG_NOSIGNAL) > 0) {}
     });
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!engine.ReceiveOverflowed() && std::chrono::steady_clock::now() < deadline)
@@ -476,7 +474,7 @@ TEST_F(SocketEngineTest, AFloodBeyondTheReceiveBoundBreaksTheConnection)
 // What one frame hands on is bounded; the rest follows on the next frames, in order.
 TEST_F(SocketEngineTest, OneFrameTakesInABoundedAmount)
 {
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     std::string sent(1 << 20, 0);
     for (size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>(i * 13 + i / 251);
     WriteAll(server, sent);
@@ -491,8 +489,9 @@ TEST_F(SocketEngineTest, OneFrameTakesInABoundedAmount)
         engine.Run(0.01f);
         ++frames;
         EXPECT_GT(observer.received.size(), before);
-        EXPECT_LE(observer.received.size() - before,
-                  static_cast<size_t>(CSocketEngine::kFrameIntake + CSocketEngine::kReceiveBufferSize));
+        EXPECT_LE(
+            observer.received.size() - before,
+            static_cast<size_t>(CSocketEngine::kFrameIntake + CSocketEngine::kReceiveBufferSize));
     }
     EXPECT_GE(frames, 4);
     EXPECT_EQ(observer.received, sent);
@@ -503,7 +502,7 @@ TEST_F(SocketEngineTest, OneFrameTakesInABoundedAmount)
 // broken once, with one log line; what follows is not queued, and the close is prompt.
 TEST_F(SocketEngineTest, ASendQueueBeyondItsBoundBreaksTheConnection)
 {
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     testing::internal::CaptureStderr();
     std::string message(1000, 'm');
     for (int i = 0; i < CSocketEngine::kSendQueueCountLimit + 100; ++i)
@@ -528,7 +527,7 @@ TEST_F(SocketEngineTest, ASendQueueBeyondItsBoundBreaksTheConnection)
 // newest ahead of the message sent after it, and few of the rest go out.
 TEST_F(SocketEngineTest, OnlyTheNewestLatestAnswerWaits)
 {
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     const int burst = 10000;
     for (int i = 0; i < burst; ++i) {
         char word[4] = {static_cast<char>(i >> 24), static_cast<char>(i >> 16),
@@ -546,7 +545,8 @@ TEST_F(SocketEngineTest, OnlyTheNewestLatestAnswerWaits)
     });
     reader.join();
     ASSERT_GE(got.size(), 8u);
-    EXPECT_EQ(got.substr(got.size() - 8), std::string("\0\0\x27\x0Freal", 8)); // 9999, then the message
+    EXPECT_EQ(got.substr(got.size() - 8),
+              std::string("\0\0\x27\x0Freal", 8)); // 9999, then the message
     EXPECT_LT(got.size() / 4, static_cast<size_t>(burst / 5));
 }
 
@@ -571,7 +571,7 @@ TEST_F(SocketEngineTest, CallsOnADisconnectedEngine)
 TEST_F(SocketEngineTest, IdleTimeAndReceiveTimeouts)
 {
     engine.SetWaits(40, 1000);
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     engine.Run(29.0f);
     EXPECT_FALSE(engine.CheckIdle());
     engine.Run(1.5f);
@@ -589,7 +589,7 @@ TEST_F(SocketEngineTest, DataAfterThreeTimeoutsRestartsTheirCount)
     // Waits of 1 s and data after three and a half of them: half a wait of slack either
     // side for a busy machine.
     engine.SetWaits(1000, 1000);
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     std::this_thread::sleep_for(std::chrono::milliseconds(3500));
     WriteAll(server, "k");
     auto written = std::chrono::steady_clock::now();
@@ -603,7 +603,7 @@ TEST_F(SocketEngineTest, DataAfterThreeTimeoutsRestartsTheirCount)
 
 TEST_F(SocketEngineTest, DisconnectSendsWhatIsQueuedAndConnectsAgain)
 {
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     std::string got;
     std::thread reader([&] { got = ReadExactly(server, 1 << 22); });
     std::string block(1 << 20, 'q');
@@ -622,14 +622,14 @@ TEST_F(SocketEngineTest, DisconnectSendsWhatIsQueuedAndConnectsAgain)
 
     // The same engine connects again without another Init.
     observer.events.clear();
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     engine.Send("again", 5);
     EXPECT_EQ(ReadExactly(server, 5), "again");
 }
 
 TEST_F(SocketEngineTest, ShutdownAndInitAgain)
 {
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     engine.Disconnect(true);
     engine.Shutdown();
     EXPECT_TRUE(host.runnables.empty());

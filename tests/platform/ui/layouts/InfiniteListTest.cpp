@@ -367,7 +367,7 @@ TEST_F(ListTest, SeparatorsStayBetweenEntriesWhileGroupedEntriesRecycle)
         }
         return "";
     };
-    checkWindow();
+    ASSERT_NO_FATAL_FAILURE(checkWindow());
 
     int frames = 0, recycledInView = 0;
     while (list->GetFirstLoaded() + list->GetChildren().Count() - list->GetSeparatorCount() < 103 &&
@@ -377,7 +377,7 @@ TEST_F(ListTest, SeparatorsStayBetweenEntriesWhileGroupedEntriesRecycle)
         const std::string top = topEntry(&offset);
         ScrollTo(list->GetScrollY() + 30);
         ++frames;
-        checkWindow();
+        ASSERT_NO_FATAL_FAILURE(checkWindow());
         if (list->GetFirstLoaded() != before && !top.empty()) {
             const CWidget* entry = list->FindChild(CTorvelString(top.c_str()), 1);
             ASSERT_NE(entry, nullptr);
@@ -398,7 +398,7 @@ TEST_F(ListTest, SeparatorsStayBetweenEntriesWhileGroupedEntriesRecycle)
         const std::string top = topEntry(&offset);
         ScrollTo(list->GetScrollY() - 30);
         ++frames;
-        checkWindow();
+        ASSERT_NO_FATAL_FAILURE(checkWindow());
         if (list->GetFirstLoaded() != before && !top.empty()) {
             const CWidget* entry = list->FindChild(CTorvelString(top.c_str()), 1);
             ASSERT_NE(entry, nullptr);

@@ -134,11 +134,11 @@ TEST_F(WidgetsOnScreen, LinearAndRadialGradients)
     CGradientWidget* g = Widget<CGradientWidget>(R(100, 100, 300, 300));
     g->SetColor1(kRed);
     g->SetColor2(kGreen);
-    Draw(g);
+    ASSERT_NO_FATAL_FAILURE(Draw(g));
     Expect({{200, 101, kRed}, {200, 298, kGreen}, {99, 200, kClear}, {301, 200, kClear}});
     Clear();
     g->SetMode(UI_GRADIENT_HORIZONTAL);
-    Draw(g);
+    ASSERT_NO_FATAL_FAILURE(Draw(g));
     Expect({{101, 200, kRed}, {298, 200, kGreen}});
     Free(g);
 
@@ -149,7 +149,7 @@ TEST_F(WidgetsOnScreen, LinearAndRadialGradients)
     radial->SetMode(UI_GRADIENT_RADIAL);
     radial->SetColor1(kWhite);
     radial->SetColor2(0xff000000u);
-    Draw(radial);
+    ASSERT_NO_FATAL_FAILURE(Draw(radial));
     Expect({{W / 2, H / 2, kWhite}, {W / 2 - 110, H / 2, kClear}}, 40);
     const uint32_t edge = Pixel(W / 2 - 99, H / 2 - 99);
     EXPECT_LT(edge & 0xff, 0xf0u) << "darker away from the centre";
@@ -176,7 +176,7 @@ TEST_F(WidgetsOnScreen, ProgressBarFromEachSide)
         bar->SetFillSurface(fill);
         bar->SetValue(0.5f);
         bar->SetMode(c.side);
-        Draw(bar);
+        ASSERT_NO_FATAL_FAILURE(Draw(bar));
         Expect({c.filled, c.empty, {99, 150, kClear}});
         bar->SetImage(nullptr);
         bar->SetFillSurface(nullptr);
@@ -193,17 +193,17 @@ TEST_F(WidgetsOnScreen, RotatingImageTurnsItsPicture)
     CRotatingImageWidget* r = Widget<CRotatingImageWidget>(R(300, 200, 340, 240));
     r->SetImage(picture);
     r->SetSpeed(0.0f);
-    Draw(r);
+    ASSERT_NO_FATAL_FAILURE(Draw(r));
     Expect({{310, 220, kRed}, {330, 220, kGreen}, {299, 220, kClear}});
     Clear();
     r->SetAngle(3.1415927f);
-    Draw(r);
+    ASSERT_NO_FATAL_FAILURE(Draw(r));
     Expect({{310, 220, kGreen}, {330, 220, kRed}});
     Clear();
     // A blend colour goes through the transformed blit: tinted, in the rectangle.
     r->SetAngle(0.0f);
     r->SetBlendColour(0xff808080u);
-    Draw(r);
+    ASSERT_NO_FATAL_FAILURE(Draw(r));
     Expect({{310, 220, 0xff800000u}, {330, 220, 0xff008000u}}, 20);
     r->SetImage(nullptr);
     Free(r);
@@ -214,7 +214,7 @@ TEST_F(WidgetsOnScreen, PieFillsItsSectorFromTwelveOClock)
     CPieWidget* pie = Widget<CPieWidget>(R(100, 100, 300, 300));
     pie->SetSegments(64);
     pie->SetAngle(3.1415927f);
-    Draw(pie);
+    ASSERT_NO_FATAL_FAILURE(Draw(pie));
     Expect({{150, 200, kGreen},
             {200, 150, kClear},
             {250, 200, kClear},
@@ -222,11 +222,11 @@ TEST_F(WidgetsOnScreen, PieFillsItsSectorFromTwelveOClock)
             {150, 250, kGreen}});
     Clear();
     pie->SetAngle(CPieWidget::kFullTurn);
-    Draw(pie);
+    ASSERT_NO_FATAL_FAILURE(Draw(pie));
     Expect({{150, 200, kGreen}, {250, 200, kGreen}, {200, 120, kGreen}, {105, 105, kClear}});
     Clear();
     pie->SetAngle(0.0f);
-    Draw(pie);
+    ASSERT_NO_FATAL_FAILURE(Draw(pie));
     Expect({{150, 200, kClear}, {250, 200, kClear}});
     Free(pie);
     // The renderer draws as before after the pie.
@@ -257,7 +257,7 @@ TEST_F(WidgetsOnScreen, NineSliceFrameSharesItsProgramAndRestoresTheRenderer)
         f->SetBorderSurface(border);
         f->SetMaskSurface(mask);
     }
-    Draw(frame);
+    ASSERT_NO_FATAL_FAILURE(Draw(frame));
     ASSERT_NE(frame->GetProgram(), nullptr) << "the frame program compiles";
     second->Update(0.0f);
     EXPECT_EQ(second->GetProgram(), frame->GetProgram());
@@ -295,7 +295,7 @@ TEST_F(WidgetsOnScreen, FrameWithoutBorderDrawsAsItsImage)
     CTorvelSurface* picture = Surface(32, 32, kRed);
     CFrameWidget* frame = Widget<CFrameWidget>(R(100, 100, 200, 200));
     frame->SetImage(picture);
-    Draw(frame);
+    ASSERT_NO_FATAL_FAILURE(Draw(frame));
     Expect({{150, 150, kRed}, {101, 101, kRed}, {99, 150, kClear}});
     frame->SetImage(nullptr);
     Free(frame);

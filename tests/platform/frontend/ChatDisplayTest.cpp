@@ -487,6 +487,7 @@ TEST_F(ChatDisplay, TheStartPageInARoomLeadsBackToTheChatOrOutOfTheRoom)
     CWidget* inRoom = menu->FindInPages("//startscreen_root//startscreen_ingame");
     ASSERT_NE(nullptr, inRoom);
     EXPECT_TRUE(inRoom->IsVisible());
+    Capture("startscreen_ingame.png");
     for (const char* name : {"ingame_chat", "ingame_players", "ingame_leave", "ingame_settings"}) {
         CWidget* button = inRoom->FindChild(CTorvelString(name), -1);
         ASSERT_NE(nullptr, button) << name;

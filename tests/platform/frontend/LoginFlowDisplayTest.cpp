@@ -327,3 +327,32 @@ TEST_F(LoginFlow, EveryLoginPageIsDrawnAndNoTwoAreAlike)
             EXPECT_NE(frames[i], frames.back()) << "drawn as " << pages[i];
     }
 }
+
+// A start while the server is down keeps the remembered login: once the server is back,
+// the login from the form and the next start use it.
+TEST_F(LoginFlow, AStartWithTheServerDownKeepsTheRememberedLogin)
+{
+    server.AddAccount("alice", "secret1", 7, "tok7");
+    ASSERT_TRUE(AtLoginPage()) << Page();
+    ASSERT_NO_FATAL_FAILURE(FillForm("alice", "secret1", 1));
+    ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_root//login_button"));
+    ASSERT_TRUE(LoggedInAndSettled()) << "page " << Page();
+    StopApp();
+
+    const int port = server.LobbyPort();
+    server.Stop();
+    ASSERT_NO_FATAL_FAILURE(StartApp(port));
+    ASSERT_TRUE(ErrorShown()) << "page " << Page();
+    ASSERT_TRUE(server.Start(port)) << server.LastError();
+    server.AddAccount("alice", "secret1", 7, "tok7");
+    ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_error//button_tryagain"));
+    ASSERT_TRUE(Run([&] { return Page() == "loginscreen_root"; })) << "page " << Page();
+    ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_root//login_button"));
+    ASSERT_TRUE(LoggedInAndSettled()) << "page " << Page();
+    EXPECT_EQ("alice", Narrow(Menu()->GetDisplayName()));
+    StopApp();
+    Store store;
+    ASSERT_NO_FATAL_FAILURE(ReadStore(&store));
+    EXPECT_EQ("alice", store.Text("__Quor_UserName"));
+    EXPECT_EQ(server.AccountResponse("alice"), store.Text("__Quor_Password"));
+}

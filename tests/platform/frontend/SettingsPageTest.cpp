@@ -185,9 +185,11 @@ TEST_F(SettingsPage, TheStartPageLeadsHereAndHereToTheLanguageChooser)
     CTextWidget* name = CTextWidget::Cast(Widget("settings_language_name"));
     ASSERT_NE(nullptr, name);
     EXPECT_EQ("English", Narrow(name->GetText()));
+    Capture("settings_root.png");
     ASSERT_NO_FATAL_FAILURE(Tap(Widget("settings_language_button")));
     ASSERT_TRUE(Run([&] { return Page() == "settings_language_chooser"; })) << Page();
     Frames(40);
+    Capture("settings_language_chooser.png");
     CInfiniteList* list = CInfiniteList::Cast(
         Menu()->FindInPages("//settings_language_chooser//settings_language_list"));
     ASSERT_NE(nullptr, list);

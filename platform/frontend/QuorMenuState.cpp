@@ -93,6 +93,7 @@ int CQuorMenuState::Init(CQuorApplication* application)
     m_actions = new UIActionList;
     m_tree = nullptr;
     m_pages = nullptr;
+    m_dialogBox = m_confirmBox = nullptr;
     CQuorHallixApplication* hallix = Hallix();
     m_game = hallix ? hallix->GetGame() : nullptr;
     m_dataPackCheck = 0;
@@ -176,6 +177,7 @@ void CQuorMenuState::ClearPage()
     m_shopList = nullptr;
     m_myItemsList = nullptr;
     m_bubbleJoin = m_bubbleReturn = m_bubbleChat = nullptr;
+    m_dialogBox = m_confirmBox = nullptr;
     ResetShopTables();
 }
 
@@ -186,7 +188,9 @@ int CQuorMenuState::Update(float seconds)
         if (m_bubbleJoin) m_bubbleJoin->SetVisible(1);
         m_joinPending = 0;
     }
-    if (m_loading && m_application) m_application->ResetIdleTimer();
+    // Frames stay at full rate while the loading dialog shows; a page opened over it (the
+    // first start's language chooser) idles like any other page.
+    if (m_loading && m_application && IsLoadingDialogCurrent()) m_application->ResetIdleTimer();
     if (m_loadingTimeout > 0.0f) {
         m_loadingTimeout -= seconds;
         if (m_loadingTimeout <= 0.0f) HideLoadingDialog();
@@ -227,11 +231,15 @@ int CQuorMenuState::Update(float seconds)
 int CQuorMenuState::IsOverlayVisible()
 {
     if (m_pages && m_pages->IsVisible()) return 1;
-    if (!m_tree) return 0;
-    CWidget* dialog = m_tree->FindChild(T("dialog_box"), -1);
-    if (dialog && dialog->IsVisible()) return 1;
-    CWidget* confirm = m_tree->FindChild(T("confirm_box"), -1);
-    return confirm && confirm->IsVisible();
+    // The two boxes are found once per built tree: this runs several times a frame.
+    if (m_dialogBox && m_dialogBox->IsVisible()) return 1;
+    return m_confirmBox && m_confirmBox->IsVisible();
+}
+
+int CQuorMenuState::IsLoadingDialogCurrent()
+{
+    CWidget* current = m_pages ? m_pages->GetCurrentPage() : nullptr;
+    return current && current->GetName().Compare(T("loading_dialog")) == 0;
 }
 
 void CQuorMenuState::Render()
@@ -485,7 +493,7 @@ void CQuorMenuState::UpdateStartScreen()
 
 void CQuorMenuState::ShowConfirmBox(const CTorvelString& head, const CTorvelString& text)
 {
-    CWidget* box = m_tree ? m_tree->FindChild(T("confirm_box"), -1) : nullptr;
+    CWidget* box = m_confirmBox;
     if (!box) return;
     if (CTextWidget* h = CTextWidget::Cast(box->FindChild(T("dialog_head"), -1))) h->SetText(head);
     if (CTextWidget* t = CTextWidget::Cast(box->FindChild(T("dialog_text"), -1))) t->SetText(text);

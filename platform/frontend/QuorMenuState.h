@@ -107,6 +107,7 @@ public:
     // Layout, pages and form.
     int LoadMenuLayout(CWidget* oldTree);
     int IsOverlayVisible();
+    int IsLoadingDialogCurrent();
     void SetMenuOpen(int open);
     void ShowRootPage();
     void UpdateStartScreen();
@@ -463,6 +464,9 @@ private:
     CBubble* m_bubbleJoin = nullptr;
     CBubble* m_bubbleReturn = nullptr;
     CBubble* m_bubbleChat = nullptr;
+    // The boxes that cover the game, of the current tree; cleared with it.
+    CWidget* m_dialogBox = nullptr;
+    CWidget* m_confirmBox = nullptr;
     int m_joinPending = 0;
     int m_firstConnect = 1;
     int m_entered = 0;

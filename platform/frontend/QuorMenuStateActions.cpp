@@ -231,6 +231,8 @@ int CQuorMenuState::LoadMenuLayout(CWidget* oldTree)
     m_bubbleJoin = CBubble::Cast(Find("//quor_button_root//bubble_join"));
     m_bubbleReturn = CBubble::Cast(Find("//quor_button_root//bubble_return_game"));
     m_bubbleChat = CBubble::Cast(Find("//chat_root//bubble_chat_submit"));
+    m_dialogBox = find("dialog_box");
+    m_confirmBox = find("confirm_box");
     if (!m_pages || !m_quorRoot || !m_shopList || !m_myItemsList || !m_quorButton) {
         ClearPage();
         return TE_ERR_NOT_FOUND;

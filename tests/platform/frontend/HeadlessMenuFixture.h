@@ -170,6 +170,15 @@ public:
     ~CMenuApplication() override { screen.Destroy(); }
     ITorvelGraphicsContext* GetGraphicsContext() override { return &screen; }
     void SetSession(IQuorSessionLink* session) { m_session = session; }
+    // Frame pacing's power saving as the platform sets it, without a window, and its idle
+    // flag: whether the menu holds frames awake.
+    void PaceForTest()
+    {
+        m_open = 1;
+        SetFrameLimit(2, 3000);
+    }
+    void SetIdleForTest(int idle) { m_idle = idle; }
+    int IsIdle() const { return m_idle; }
     CTorvelSurface screen;
 
 private:

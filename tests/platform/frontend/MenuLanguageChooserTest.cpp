@@ -43,14 +43,15 @@ protected:
     {
         ASSERT_EQ(1, H::Run(menu, action, sender)) << action;
     }
-    // A touch in the middle of the widget, through the menu's input routing.
-    void TapAt(CWidget* widget)
+    // A touch in the middle of the widget, through the menu's input routing; with
+    // `oneFrame` the press and the release come before a single frame.
+    void TapAt(CWidget* widget, bool oneFrame = false)
     {
         ASSERT_NE(nullptr, widget);
         const CRect at = ScreenRectOf(widget);
         const int x = at.CenterX(), y = at.CenterY();
         menu->OnPointerDown(0, x, y);
-        Frames(2);
+        if (!oneFrame) Frames(2);
         menu->OnPointerUp(0, x, y);
         Frames(5); // past the button's click delay
     }
@@ -83,6 +84,21 @@ TEST_F(LanguageChooser, TheFirstStartShowsThePacksArSaFirstThenByNameWithTheCurr
     EXPECT_EQ("loginscreen_root", Page());
 }
 
+TEST_F(LanguageChooser, TheFirstStartsPageIdlesThoughTheLoadingDialogUnderItKeepsItsFlag)
+{
+    StartFirstLaunch();
+    app->PaceForTest();
+    ASSERT_EQ("startup_language_chooser", Page());
+    ASSERT_EQ(1, menu->IsLoading());
+    app->SetIdleForTest(1);
+    Frames(3);
+    EXPECT_EQ(1, app->IsIdle()) << "nothing moves on the page: frames may slow down";
+    // The loading dialog itself keeps frames at full rate.
+    menu->GetPageView()->Navigate(CTorvelString("loading_dialog"));
+    Frames(1);
+    EXPECT_EQ(0, app->IsIdle());
+}
+
 TEST_F(LanguageChooser, ChoosingSuomiMarksItSwitchesEveryTextAndGoesOnToTheLogin)
 {
     struct Case {
@@ -109,6 +125,14 @@ TEST_F(LanguageChooser, ChoosingSuomiMarksItSwitchesEveryTextAndGoesOnToTheLogin
         // Every text the layout names by number now comes from the Suomi pack.
         EXPECT_GT(CountTextsFrom(menu->GetTree(), kSuomiMarker), 10);
     }
+}
+
+TEST_F(LanguageChooser, ATapWhosePressAndReleaseComeInOneFrameSelectsToo)
+{
+    StartFirstLaunch();
+    ASSERT_NE(nullptr, Item(2));
+    TapAt(Item(2)->FindChild(CTorvelString("select-button"), -1), true);
+    EXPECT_EQ(2, menu->GetSelectedLanguage());
 }
 
 TEST_F(LanguageChooser, AChoiceThatMatchedNoItemChangesNothingButTheLoginStillStarts)

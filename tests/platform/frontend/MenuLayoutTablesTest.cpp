@@ -39,6 +39,31 @@ std::string WithoutElement(const std::string& xml, const std::string& name)
 }
 
 class MenuLayoutTables : public MenuTest {};
+
+// The real layout pack with the two boxes that cover the game added to the menu's area
+// (hidden, as a layout would have them), into the folder's quorlayouts.tvp.
+bool MakeLayoutPackWithBoxes(const std::string& folder)
+{
+    const fs::path source = fs::path(THORNET_SOURCE_DIR) / "content" / "quorlayouts";
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const auto& file : fs::directory_iterator(source)) {
+        if (file.path().extension() != ".xml") continue;
+        const std::string name = file.path().filename().string();
+        std::ifstream in(file.path(), std::ios::binary);
+        std::string xml((std::istreambuf_iterator<char>(in)), {});
+        const std::string area = "<area name=\"menu_area\"";
+        const size_t start = xml.find(area);
+        const size_t at = start == std::string::npos ? start : xml.find('>', start);
+        if (at != std::string::npos)
+            xml.insert(at + 1, "<element name=\"dialog_box\" display=\"0\"><size w=\"1\" h=\"1\"/>"
+                               "</element>"
+                               "<element name=\"confirm_box\" display=\"0\"><size w=\"1\" h=\"1\"/>"
+                               "</element>");
+        WriteScratch(folder + "/" + name, xml);
+        entries.push_back({"quorlayouts/" + name, folder + "/" + name});
+    }
+    return MakePack(folder + "/quorlayouts.tvp", entries);
+}
 } // namespace
 
 TEST_F(MenuLayoutTables, EachRequiredWidgetMissingGives8AndOptionalOnesStillLoad)
@@ -95,17 +120,13 @@ TEST_F(MenuLayoutTables, EachRequiredWidgetMissingGives8AndOptionalOnesStillLoad
 
 TEST_F(MenuLayoutTables, InputReachesTheGameOnlyWhereNoPageDialogOrWidgetTakesIt)
 {
-    MakeMenuFolder("routing");
+    MakeMenuFolder("routing", {"quorlayouts.tvp"});
+    ASSERT_TRUE(MakeLayoutPackWithBoxes("routing"));
     ASSERT_NO_FATAL_FAILURE(MakeApplication("routing", 2));
     ASSERT_EQ(1, EnterMenu());
     menu->HideLoadingDialog();
     CWidget* box = menu->GetTree()->FindChild(CTorvelString("dialog_box"), -1);
-    if (!box) {
-        box = new CWidget;
-        box->Init(app.get(), nullptr, CRect{0, 0, 0, 0});
-        box->SetName(CTorvelString("dialog_box"));
-        menu->GetTree()->AddChild(box);
-    }
+    ASSERT_NE(nullptr, box);
     enum Cover { kNothing, kPages, kDialog };
     struct Case {
         Cover cover;
@@ -128,6 +149,19 @@ TEST_F(MenuLayoutTables, InputReachesTheGameOnlyWhereNoPageDialogOrWidgetTakesIt
                          "game.wheel", "game.char", "game.key"};
         EXPECT_EQ(c.reaches ? all : Log{}, log);
     }
+    // After a rebuild the new tree's boxes cover the game, never the freed ones.
+    box->SetVisible(0);
+    menu->SetMenuOpen(0);
+    menu->ReloadLayout();
+    menu->SetMenuOpen(0);
+    EXPECT_EQ(0, menu->IsOverlayVisible());
+    CWidget* confirm = menu->GetTree()->FindChild(CTorvelString("confirm_box"), -1);
+    ASSERT_NE(nullptr, confirm);
+    confirm->SetVisible(1);
+    EXPECT_EQ(1, menu->IsOverlayVisible());
+    confirm->SetVisible(0);
+    box = menu->GetTree()->FindChild(CTorvelString("dialog_box"), -1);
+    ASSERT_NE(nullptr, box);
     // A press the Quor button takes never reaches the game.
     box->SetVisible(0);
     menu->SetMenuOpen(0);

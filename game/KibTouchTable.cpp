@@ -13,6 +13,7 @@ int CKibTouchTable::PointerDown(int id, float x, float y)
 {
     if (!InTable(id)) return 0;
     m_points[id].down = 1;
+    m_points[id].upPending = 0;
     m_points[id].position.Set(x, y);
     return 1;
 }
@@ -22,13 +23,23 @@ int CKibTouchTable::PointerMove(int id, float x, float y) { return PointerDown(i
 int CKibTouchTable::PointerUp(int id)
 {
     if (!InTable(id)) return 0;
-    m_points[id].down = 0;
+    CKibTouchPoint& p = m_points[id];
+    // A tap whose press and release come before one update (a touchpad's tap, a quick
+    // click) stays down for that update and lifts for the next, as a short touch does.
+    if (p.down && !p.wasDown)
+        p.upPending = 1;
+    else
+        p.down = 0;
     return 1;
 }
 
 void CKibTouchTable::Update()
 {
     for (CKibTouchPoint& p : m_points) {
+        if (p.upPending && p.wasDown) {
+            p.down = 0; // the update before saw the press
+            p.upPending = 0;
+        }
         p.pressed = p.down && !p.wasDown ? 1 : 0;
         if (p.pressed) p.previous = p.position;
         p.released = p.wasDown && !p.down ? 1 : 0;

@@ -16,6 +16,7 @@ struct CKibTouchPoint {
     int wasDown = 0;               // down as of the last update
     int pressed = 0;               // 1 for the one update in which down rose
     int released = 0;              // 1 for the one update in which down fell
+    int upPending = 0;             // lifted before an update saw the press: lifts after it
 };
 
 class CKibTouchTable {

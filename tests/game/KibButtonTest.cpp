@@ -88,6 +88,17 @@ TEST_F(Buttons, ATouchThatGoesDownAndUpOnAButtonClicksIt)
     EXPECT_EQ(Button(0)->m_pressState, KIB_PRESS_RELEASING);
 }
 
+TEST_F(Buttons, ATapWhoseDownAndUpComeBeforeOneUpdateClicksToo)
+{
+    g_TouchPoints.PointerDown(0, 500, 240);
+    g_TouchPoints.PointerUp(0);
+    Frame();
+    Frame();
+    EXPECT_EQ(listener.events, (std::vector<std::string>{"press 1", "click 1"}));
+    Frame();
+    EXPECT_EQ(listener.events.size(), 2u) << "one click only";
+}
+
 TEST_F(Buttons, TheHitTestIsTheInscribedCircle)
 {
     struct Case {

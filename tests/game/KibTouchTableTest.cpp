@@ -40,15 +40,41 @@ TEST_F(TouchTable, IdsOutsideTheTableChangeNothing)
     EXPECT_EQ(t.PointerDown(15, 5, 5), 1);
 }
 
-TEST_F(TouchTable, DownAndUpBetweenUpdatesLeavesNoMark)
+TEST_F(TouchTable, DownAndUpBetweenUpdatesArePressedThenReleasedAsAShortTouch)
 {
+    struct Mark {
+        int down, pressed, released;
+    };
+    struct Case {
+        const char* events; // d down, m move, u up, all before the first update
+        Mark first, second;
+    } cases[] = {
+        {"du", {1, 1, 0}, {0, 0, 1}},
+        {"dmu", {1, 1, 0}, {0, 0, 1}},
+        {"dud", {1, 1, 0}, {1, 0, 0}}, // pressed again: still held
+        {"dudu", {1, 1, 0}, {0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.events);
+        t.Clear();
+        for (const char* e = c.events; *e; ++e) {
+            if (*e == 'd') t.PointerDown(0, 1, 1);
+            if (*e == 'm') t.PointerMove(0, 3, 1);
+            if (*e == 'u') t.PointerUp(0);
+        }
+        for (const Mark& m : {c.first, c.second}) {
+            t.Update();
+            EXPECT_EQ(t.m_points[0].down, m.down);
+            EXPECT_EQ(t.m_points[0].pressed, m.pressed);
+            EXPECT_EQ(t.m_points[0].released, m.released);
+        }
+    }
+    // A press already seen lifts at once.
+    t.Clear();
     t.PointerDown(0, 1, 1);
-    t.PointerUp(0);
     t.Update();
-    EXPECT_EQ(t.m_points[0].pressed, 0);
-    EXPECT_EQ(t.m_points[0].released, 0);
-    // The position of the lost touch stays.
-    EXPECT_EQ(t.m_points[0].position.x, 1.0f);
+    t.PointerUp(0);
+    EXPECT_EQ(t.m_points[0].down, 0);
 }
 
 TEST_F(TouchTable, DeltaIsTheMovementOfOneUpdateAndStartsAtZero)

@@ -40,13 +40,16 @@ struct PlayFixture : GameFixture {
         return game.GetPlayScreen();
     }
     // Touch 0 down and up at a screen point, a frame each.
+    // With oneFrameTaps both come before a single frame, as a touchpad's tap delivers them.
     void TapAt(float x, float y)
     {
         game.OnPointerDown(0, int(x), int(y));
-        StepFrame();
+        if (!oneFrameTaps) StepFrame();
         game.OnPointerUp(0, int(x), int(y));
         StepFrame();
+        if (oneFrameTaps) StepFrame();
     }
+    bool oneFrameTaps = false;
 
     CKibSteppedClock clock{1000};
 };

@@ -129,26 +129,64 @@ TEST_F(OnlinePlay, ThePlasmaFillWaitsFifteenSecondsAndForRoomToFill)
 
 TEST_F(PlayFixture, TapsOpenMoveAndCloseTheSelector)
 {
-    CKibPlayState* play = StartSingle(0);
-    StepFor(4.2f);
-    CKibBoard* shown = play->GetDisplayBoard();
-    const CTorvelVector2 end1 = ScreenOf(game, shown->GetLane(1)->GetTower(0)->m_position);
-    const CTorvelVector2 end3 = ScreenOf(game, shown->GetLane(3)->GetTower(0)->m_position);
-    TapAt(end1.x, end1.y);
-    ASSERT_NE(play->GetSelector(), nullptr);
-    EXPECT_EQ(play->GetSelector()->m_lane, 1) << "the opening tap does not close it";
-    EXPECT_EQ(Plays(app, "ui_create_selector.wav"), 1);
-    TapAt(end3.x, end3.y);
-    ASSERT_NE(play->GetSelector(), nullptr);
-    EXPECT_EQ(play->GetSelector()->m_lane, 3);
-    TapAt(end3.x, end3.y);
-    EXPECT_EQ(play->GetSelector(), nullptr);
-    // A tap outside the entries closes it; the step after reads no closed selector.
-    TapAt(end1.x, end1.y);
-    ASSERT_NE(play->GetSelector(), nullptr);
-    const CTorvelVector2 away = ScreenOf(game, KibVec(0.6f, 0.2f));
-    TapAt(away.x, away.y);
-    EXPECT_EQ(play->GetSelector(), nullptr);
+    for (bool oneFrame : {false, true}) {
+        SCOPED_TRACE(oneFrame ? "press and release in one frame" : "a frame apart");
+        oneFrameTaps = oneFrame;
+        CKibPlayState* play = StartSingle(0);
+        const int opened = Plays(app, "ui_create_selector.wav");
+        StepFor(4.2f);
+        CKibBoard* shown = play->GetDisplayBoard();
+        const CTorvelVector2 end1 = ScreenOf(game, shown->GetLane(1)->GetTower(0)->m_position);
+        const CTorvelVector2 end3 = ScreenOf(game, shown->GetLane(3)->GetTower(0)->m_position);
+        TapAt(end1.x, end1.y);
+        ASSERT_NE(play->GetSelector(), nullptr);
+        EXPECT_EQ(play->GetSelector()->m_lane, 1) << "the opening tap does not close it";
+        EXPECT_EQ(Plays(app, "ui_create_selector.wav"), opened + 1);
+        TapAt(end3.x, end3.y);
+        ASSERT_NE(play->GetSelector(), nullptr);
+        EXPECT_EQ(play->GetSelector()->m_lane, 3);
+        TapAt(end3.x, end3.y);
+        EXPECT_EQ(play->GetSelector(), nullptr);
+        // A tap outside the entries closes it; the step after reads no closed selector.
+        TapAt(end1.x, end1.y);
+        ASSERT_NE(play->GetSelector(), nullptr);
+        const CTorvelVector2 away = ScreenOf(game, KibVec(0.6f, 0.2f));
+        TapAt(away.x, away.y);
+        EXPECT_EQ(play->GetSelector(), nullptr);
+        game.DeleteAllStates();
+    }
+}
+
+TEST_F(PlayFixture, ATapOnAnEntryOrdersItAlsoInOneFrame)
+{
+    for (bool oneFrame : {false, true}) {
+        SCOPED_TRACE(oneFrame ? "press and release in one frame" : "a frame apart");
+        oneFrameTaps = oneFrame;
+        CKibPlayState* play = StartSingle(0);
+        StepFor(4.2f);
+        CKibBoard* sim = play->GetSimulator()->GetBoard();
+        const int local = game.GetLocalSide();
+        sim->m_energy[local] = sim->m_maxEnergy[local];
+        const CTorvelVector2 end =
+            ScreenOf(game, play->GetDisplayBoard()->GetLane(2)->GetTower(local)->m_position);
+        TapAt(end.x, end.y);
+        CKibUnitSelector* s = play->GetSelector();
+        ASSERT_NE(s, nullptr);
+        const CKibSelectorEntry* unit = s->FindEntry(KIB_ORDER_SMALL_UNIT);
+        ASSERT_NE(unit, nullptr);
+        const CTorvelVector2 at = ScreenOf(game, KibAdd(s->m_anchor, unit->m_offset));
+        TapAt(at.x, at.y);
+        EXPECT_EQ(play->GetSelector(), nullptr) << "the order closes the selector";
+        CKibMatchSimulator* simulator = play->GetSimulator();
+        simulator->MergeIncoming();
+        bool paid = false;
+        for (int i = 0; i < simulator->GetCommandCount(); i++) {
+            const CKibCommand* k = simulator->GetCommand(i);
+            paid = paid || (k->m_type == KIB_CMD_PAY_UNIT && k->m_lane == 2 && k->m_side == local);
+        }
+        EXPECT_TRUE(paid);
+        game.DeleteAllStates();
+    }
 }
 
 TEST_F(PlayFixture, PickTowerRefusesEndsThatCannotOrder)

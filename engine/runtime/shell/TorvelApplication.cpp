@@ -7,10 +7,17 @@
 #include "engine/runtime/shell/TorvelWindowBackend.h"
 #include "engine/runtime/shell/x11/TorvelWindowBackendX11.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
 int g_engineFlags = 0;
+// The display's rate when it cannot be read.
+constexpr int kDefaultRefreshHz = 60;
+// Presents of an empty frame at start-up; the last two come after any swap queue is full.
+constexpr int kProbePresents = 4;
+constexpr int kProbeTimedPresents = 2;
 } // namespace
 
 struct ITorvelApplication::EngineTimer {
@@ -132,6 +139,9 @@ int ITorvelApplication::Open(int, TorvelDisplayMode* mode, unsigned long window)
             return result;
         }
     }
+    if (m_window != 0) {
+        MeasurePresentWait();
+    }
     m_frameTimer.Start();
     TorvelSeedRandom();
     m_open = 1;
@@ -197,13 +207,13 @@ int ITorvelApplication::Run()
                 return 0;
             }
             if (m_active) {
+                CTorvelTimer frameStart;
+                frameStart.Init();
+                frameStart.Start();
                 Tick();
+                WaitOutRefresh(frameStart);
             } else {
-                if (m_graphicsExt != nullptr) {
-                    m_graphicsExt->Present();
-                } else if (m_presentCallback != nullptr) {
-                    (this->*m_presentCallback)();
-                }
+                PresentFrame();
                 TorvelSleep(2000);
             }
             if (!m_running) {
@@ -246,11 +256,7 @@ void ITorvelApplication::Tick()
     if (!m_paused) {
         Render();
         if (m_open && m_active) {
-            if (m_graphicsExt != nullptr) {
-                m_graphicsExt->Present();
-            } else if (m_presentCallback != nullptr) {
-                (this->*m_presentCallback)();
-            }
+            PresentFrame();
         }
     }
     switch (m_limitMode) {
@@ -273,6 +279,57 @@ void ITorvelApplication::Tick()
         }
         break;
     default: break;
+    }
+}
+
+bool ITorvelApplication::PresentFrame()
+{
+    if (m_graphicsExt != nullptr) {
+        m_graphicsExt->Present();
+        return true;
+    }
+    if (m_presentCallback != nullptr) {
+        (this->*m_presentCallback)();
+        return true;
+    }
+    return false;
+}
+
+// The device's present waited for its display, which held an active window to one frame per
+// refresh. Where presenting returns at once (an X server without vsync, the software screen),
+// the run loop must wait instead; only the timing of presents tells the two apart.
+void ITorvelApplication::MeasurePresentWait()
+{
+    const int hz = m_backend->GetRefreshRate();
+    m_refreshPeriodUs = 1000000 / (hz > 0 ? hz : kDefaultRefreshHz);
+    m_paceToDisplay = 0;
+    CTorvelTimer timed;
+    timed.Init();
+    for (int i = 0; i < kProbePresents; ++i) {
+        if (i == kProbePresents - kProbeTimedPresents) {
+            timed.Start();
+        }
+        GetGraphicsContext()->Fill(0, nullptr);
+        if (!PresentFrame()) {
+            return;
+        }
+    }
+    timed.Update();
+    // Waiting presents take about a period each; three quarters of one for both leaves room
+    // for a vblank that came early.
+    m_paceToDisplay = timed.GetMicroseconds() < m_refreshPeriodUs * 3 / 4;
+}
+
+void ITorvelApplication::WaitOutRefresh(const CTorvelTimer& frameStart)
+{
+    if (!m_paceToDisplay) {
+        return;
+    }
+    CTorvelTimer probe = frameStart;
+    probe.Update();
+    const int rest = m_refreshPeriodUs - probe.GetMicroseconds();
+    if (rest > 0) {
+        std::this_thread::sleep_for(std::chrono::microseconds(rest));
     }
 }
 

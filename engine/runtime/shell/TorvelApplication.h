@@ -78,6 +78,10 @@ public:
     // Frame pacing: 0 none, 1 a fixed frame time of ms, 2 power saving after ms idle.
     void SetFrameLimit(int mode, int ms);
     void ResetIdleTimer();
+    // Whether the run loop waits out the display's frame period itself because presenting
+    // does not wait for the display (measured when the window opens), and that period.
+    int IsPacedToDisplay() const { return m_paceToDisplay; }
+    int GetRefreshPeriodUs() const { return m_refreshPeriodUs; }
 
     int AddTimer(int id, int intervalMs);
     void RemoveTimer(int id);
@@ -144,6 +148,11 @@ protected:
     void CloseAndStop();
     void ClearInputTables();
     void PresentSoftware();
+    // The finished frame to the window, through the renderer or the software screen; false
+    // when there is nothing to present with.
+    bool PresentFrame();
+    void MeasurePresentWait();
+    void WaitOutRefresh(const CTorvelTimer& frameStart);
     void ReleaseSoftwareScreen();
     void ApplyTitleToWindow();
 
@@ -177,4 +186,6 @@ protected:
     ITorvelWindowBackend* m_backend = nullptr; // owned
     ITorvelGraphicsExt* m_graphicsExt = nullptr;
     int m_paused = 0;
+    int m_paceToDisplay = 0;
+    int m_refreshPeriodUs = 0;
 };

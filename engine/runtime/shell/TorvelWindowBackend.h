@@ -46,6 +46,8 @@ public:
     virtual void SetTitle(unsigned long window, const CTorvelString& title) = 0;
     // The size of the whole screen, 0 x 0 without a display.
     virtual void GetScreenSize(int* width, int* height) = 0;
+    // The display's refresh rate in Hz, 0 when it cannot be read.
+    virtual int GetRefreshRate() = 0;
     // The shell lets go of its window: no more presents into it.
     virtual void ForgetWindow() = 0;
 

@@ -2,6 +2,8 @@
 
 #include "engine/runtime/shell/x11/TorvelShellX11.h"
 
+#include <X11/extensions/Xrandr.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -168,6 +170,22 @@ void CTorvelWindowBackendX11::GetScreenSize(int* width, int* height)
 {
     *width = m_display != nullptr ? DisplayWidth(m_display, m_screenNumber) : 0;
     *height = m_display != nullptr ? DisplayHeight(m_display, m_screenNumber) : 0;
+}
+
+int CTorvelWindowBackendX11::GetRefreshRate()
+{
+    int eventBase = 0, errorBase = 0;
+    if (m_display == nullptr || !XRRQueryExtension(m_display, &eventBase, &errorBase)) {
+        return 0;
+    }
+    XRRScreenConfiguration* config =
+        XRRGetScreenInfo(m_display, RootWindow(m_display, m_screenNumber));
+    if (config == nullptr) {
+        return 0;
+    }
+    const int rate = XRRConfigCurrentRate(config);
+    XRRFreeScreenConfigInfo(config);
+    return rate > 0 ? rate : 0;
 }
 
 bool CTorvelWindowBackendX11::IsEventPending()

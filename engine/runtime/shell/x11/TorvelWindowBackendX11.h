@@ -21,6 +21,7 @@ public:
     bool GetGeometry(unsigned long window, CRect* client, CRect* onScreen) override;
     void SetTitle(unsigned long window, const CTorvelString& title) override;
     void GetScreenSize(int* width, int* height) override;
+    int GetRefreshRate() override;
     void ForgetWindow() override
     {
         m_gc = nullptr;

@@ -265,6 +265,27 @@ TEST(WindowDisplay, CloseFromTheApplicationEndsTheRunLoop)
     EXPECT_EQ(o.app.Only("OnClose").size(), 1u);
 }
 
+TEST(WindowDisplay, AnActiveWindowDrawsAtMostOneFrameARefreshWherePresentingDoesNotWait)
+{
+    Opened o;
+    ASSERT_EQ(o.result, 1);
+    ASSERT_EQ(o.app.IsPacedToDisplay(), 1) << "an X server without vsync never waits";
+    const int period = o.app.GetRefreshPeriodUs();
+    ASSERT_GE(period, 1000000 / 240);
+    ASSERT_LE(period, 1000000 / 20);
+    constexpr int kRunMs = 500;
+    CTorvelTimer t;
+    t.Init();
+    t.Start();
+    o.app.onRender = [&](CTestApplication& app) {
+        t.Update();
+        if (t.GetMilliseconds() >= kRunMs) app.Close();
+    };
+    EXPECT_EQ(o.app.Run(), 0);
+    EXPECT_LE(o.app.renders, kRunMs * 1000 / period + 2);
+    EXPECT_GE(o.app.renders, 5) << "frames still follow each other";
+}
+
 TEST(WindowDisplay, WhileInactiveTheLoopOnlyPresentsAndSleeps)
 {
     Opened o;

@@ -7,6 +7,7 @@
 #include "engine/runtime/TorvelPtrArray.h"
 #include "game/GameTables.h"
 #include "game/KibGameContext.h"
+#include "game/KibImageCut.h"
 #include "game/KibPeerHost.h"
 #include "game/KibPeerLink.h"
 #include "platform/application/QuorGameState.h"
@@ -159,6 +160,8 @@ private:
     void PreloadStep();
     ITorvelSoundSource* FetchSound(int index);
     void ReleaseImages();
+    // The front slime's cut from the graphics pack, read once per loaded image.
+    const CKibImageCut& FrontSlimeCut(CTorvelSurface* image);
     void ReleaseSounds();
     void AdvanceRunningAngle(float seconds);
     void DeleteLanguage();
@@ -178,4 +181,6 @@ private:
     int m_soundsPreloaded = 0;
     int m_loaded = 0;
     int m_preloadEnabled = 0;
+    CKibImageCut m_frontSlimeCut;
+    int m_frontSlimeCutRead = 0;
 };

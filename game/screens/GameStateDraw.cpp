@@ -83,6 +83,11 @@ void CGameState::DrawBackgroundLayer(int layer)
         gc->StretchBlitNormalized(&dest, surface, nullptr, 0);
         return;
     }
+    // The front slime is clear in its middle: only the strips around it are blended.
+    if (layer == KIB_LAYER_FRONT_SLIME) {
+        FrontSlimeCut(surface).StretchBlitTinted(gc, dest, surface, kWhite, TE_BLT_ALPHA);
+        return;
+    }
     gc->StretchBlitTintedNormalized(&dest, surface, nullptr, kWhite, TE_BLT_ALPHA);
 }
 

@@ -7,6 +7,8 @@
 #include "platform/application/QuorApplication.h"
 #include "platform/application/QuorStats.h"
 
+#include <string>
+
 CTorvelSurface* g_GameImageCache[KIB_IMAGE_COUNT];
 ITorvelSoundSource* g_GameSoundCache[KIB_SOUND_COUNT];
 
@@ -84,8 +86,24 @@ void CGameState::PreloadStep()
     }
 }
 
+const CKibImageCut& CGameState::FrontSlimeCut(CTorvelSurface* image)
+{
+    if (m_frontSlimeCutRead || !m_app || !image) return m_frontSlimeCut;
+    m_frontSlimeCutRead = 1;
+    std::wstring name = g_GameImageTable[KIB_IMAGE_SLIME_FRONT].file;
+    name = name.substr(0, name.rfind(L'.')) + L".cut";
+    uint8_t* bytes = nullptr;
+    const int size = m_app->ReadFile(CTorvelString(name.c_str()), &bytes);
+    // Without a cut for this drawing of the image the whole layer is blended, as before.
+    (void)m_frontSlimeCut.Read(bytes, size, image->GetWidth(), image->GetHeight());
+    delete[] bytes;
+    return m_frontSlimeCut;
+}
+
 void CGameState::ReleaseImages()
 {
+    m_frontSlimeCut.Clear();
+    m_frontSlimeCutRead = 0;
     for (CTorvelSurface*& image : g_GameImageCache) {
         if (image && m_app) m_app->ReleaseSurface(&image);
         image = nullptr;

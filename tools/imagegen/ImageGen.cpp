@@ -6,6 +6,7 @@
 // JPEG when the recipe says "jpeg Q". --scale draws the same pictures smaller (0.5 for the
 // half-size packs). --sheet also writes a contact sheet: every image on a checker ground,
 // its cells outlined, with its id and name. --stamp touches a file once all is written.
+#include "tools/imagegen/ImageCut.h"
 #include "tools/imagegen/ImageRecipe.h"
 #include "tools/imagegen/RecipePainter.h"
 
@@ -86,6 +87,41 @@ bool WriteJpeg(cairo_surface_t* surface, const RecipeImage& image, const std::st
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
     return std::fclose(file) == 0;
+}
+
+// "dir/name.png" -> "dir/name.cut": the pack tool refuses a name that holds another's.
+std::string CutPath(const std::string& imagePath)
+{
+    const size_t dot = imagePath.rfind('.');
+    const size_t slash = imagePath.rfind('/');
+    const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (extension ? imagePath.substr(0, dot) : imagePath) + ".cut";
+}
+
+// The clear middle of the drawn image beside it, so that the game can leave it out.
+bool WriteCut(cairo_surface_t* surface, const RecipeImage& image, const std::string& path,
+              std::string* error)
+{
+    cairo_surface_flush(surface);
+    const ImageCut cut = FindImageCut(
+        cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
+        cairo_image_surface_get_height(surface), cairo_image_surface_get_stride(surface));
+    if (cut.Empty()) {
+        *error = image.name + " has no clear middle to cut";
+        return false;
+    }
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        *error = "cannot write " + path;
+        return false;
+    }
+    const std::string text = ImageCutText(cut, image.name);
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (std::fclose(file) != 0 || !written) {
+        *error = "cannot write " + path;
+        return false;
+    }
+    return true;
 }
 
 bool WriteSheet(const std::vector<Drawn>& drawn, const std::string& path)
@@ -231,6 +267,10 @@ int main(int argc, char** argv)
                 image.jpegQuality > 0 ? WriteJpeg(surface, image, path) : WritePng(surface, path);
             if (!ok) {
                 status = Fail("cannot write " + path);
+                break;
+            }
+            if (image.cut && !WriteCut(surface, image, CutPath(path), &error)) {
+                status = Fail(options.recipes[r] + ": " + error);
                 break;
             }
         }

@@ -112,6 +112,9 @@ bool CImageRecipe::Parse(const std::string& text, const std::string& source, std
                     i += 3;
                 } else if (key == "margin" && need(1) && ToInt(args[i + 1], &image.margin)) {
                     i += 2;
+                } else if (key == "cut") {
+                    image.cut = true;
+                    i += 1;
                 } else if (key == "id" && need(1) && ToInt(args[i + 1], &image.id)) {
                     i += 2;
                 } else if (key == "jpeg" && need(1) && ToInt(args[i + 1], &image.jpegQuality)) {
@@ -133,6 +136,8 @@ bool CImageRecipe::Parse(const std::string& text, const std::string& source, std
                 return fail("the margin leaves no cell in " + image.name);
             if (image.jpegQuality < 0 || image.jpegQuality > 100)
                 return fail("jpeg quality is 1..100");
+            if (image.cut && image.jpegQuality > 0)
+                return fail("a JPEG has no transparent middle to cut: " + image.name);
             for (const RecipeImage& other : m_images)
                 if (other.name == image.name) return fail("second image named " + image.name);
             m_images.push_back(image);

@@ -21,6 +21,7 @@ struct RecipeImage {
     int id = -1;         // shown on the contact sheet; -1 none
     int jpegQuality = 0; // 0: PNG
     double background[3] = {0, 0, 0};
+    bool cut = false; // write the clear middle beside it as NAME.cut (ImageCut.h)
     int line = 0;
     std::vector<RecipeStatement> body;
 };

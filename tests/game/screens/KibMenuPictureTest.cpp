@@ -6,6 +6,7 @@
 #include "game/GameTables.h"
 #include "game/screens/KibMainMenuState.h"
 #include "tests/support/FakeGraphicsHost.h"
+#include "tests/support/RecordingContext.h"
 
 #include <cstdlib>
 #include <string>
@@ -88,3 +89,30 @@ TEST_F(MenuPicture, TheSpinnerWhileLoading)
     EXPECT_EQ(screen.GetPixel(5, 5) & 0xFFFFFF, 0u);
 }
 } // namespace
+
+// The menu's front slime from the game's pack, whose cut is found beside it: only the strips
+// around the clear middle are blended.
+TEST(MenuSlime, TheFrontSlimeIsDrawnAsTheStripsAroundItsClearMiddle)
+{
+    g_TouchPoints.Clear();
+    CRecordingContext gc;
+    CKibFakeApplication app;
+    app.UseRealPacks(std::string(THORNET_BINARY_DIR) + "/bin", &gc);
+    CKibTestGameState game;
+    game.Init(&app);
+    game.LoadResources();
+    for (int i = 0; i < 200 && !game.IsLoaded(); ++i) game.Update(kFrame);
+    ASSERT_EQ(game.IsLoaded(), 1);
+    game.DeleteAllStates();
+    game.CreateState(KIB_STATE_MAIN_MENU);
+    game.Update(kFrame);
+    gc.calls.clear();
+    game.Render();
+    const CTorvelSurface* slime = game.GetImage(KIB_IMAGE_SLIME_FRONT);
+    ASSERT_NE(slime, nullptr);
+    int strips = 0;
+    for (const RecordedCall& c : gc.calls) strips += c.image == slime;
+    EXPECT_EQ(strips, 4);
+    game.Release();
+    g_TouchPoints.Clear();
+}

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "tools/imagegen/ImageCut.h"
 #include "tools/imagegen/ImageRecipe.h"
 #include "tools/imagegen/RecipeExpression.h"
 #include "tools/imagegen/RecipePainter.h"
@@ -33,6 +34,7 @@ TEST(ImageRecipe, RefusesRecipesItCannotDraw)
         {"image inside image", "image a.png 4 4\nimage b.png 4 4\nend\nend\n", "inside"},
         {"unknown option", "image a.png 4 4 shiny 1\nend\n", "unknown or incomplete"},
         {"jpeg quality", "image a.jpg 4 4 jpeg 101\nend\n", "jpeg quality"},
+        {"cut of a jpeg", "image a.jpg 4 4 jpeg 80 cut\nend\n", "no transparent middle"},
     };
     for (const Case& c : cases) {
         CImageRecipe recipe;
@@ -128,6 +130,55 @@ TEST(ImageRecipe, DrawsEachCellAroundItsCentreInsideItsMargin)
     cairo_surface_destroy(full);
     cairo_surface_destroy(half);
     cairo_surface_destroy(again);
+}
+
+TEST(ImageCut, TheClearMiddleIsTheLargestTransparentRectangleLessItsRim)
+{
+    // A 40 x 30 frame whose border is drawn, with a stray dot inside; the cut must hold no
+    // drawn texel and keep two texels from every one of them.
+    struct Case {
+        const char* what;
+        const char* body;
+        ImageCut expected;
+    };
+    const Case cases[] = {
+        {"a frame 4 wide",
+         "rgb 1 0 0 0.5\nrect -20 -15 40 30\nfill\nop clear\nrect -16 -11 32 22\nfill",
+         {40, 30, 6, 6, 34, 24}},
+        {"a dot near the left edge of the middle",
+         "rgb 1 0 0 0.5\nrect -20 -15 40 30\nfill\nop clear\nrect -16 -11 32 22\nfill\n"
+         "op over\nrect -12 -1 1 1\nfill",
+         {40, 30, 11, 6, 34, 24}},
+        {"nothing clear", "rgb 0 0 0 0.01\npaint", {40, 30, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CImageRecipe recipe;
+        std::string error;
+        ASSERT_TRUE(
+            recipe.Parse(std::string("image a.png 40 30 cut\n") + c.body + "\nend\n", "t", &error))
+            << error;
+        EXPECT_TRUE(recipe.Images()[0].cut);
+        CRecipePainter painter(recipe);
+        cairo_surface_t* s = painter.Paint(recipe.Images()[0], 1.0, &error);
+        ASSERT_NE(s, nullptr) << error;
+        const ImageCut cut = FindImageCut(cairo_image_surface_get_data(s), 40, 30,
+                                          cairo_image_surface_get_stride(s));
+        EXPECT_EQ(cut.width, c.expected.width);
+        EXPECT_EQ(cut.height, c.expected.height);
+        EXPECT_EQ(cut.left, c.expected.left);
+        EXPECT_EQ(cut.top, c.expected.top);
+        EXPECT_EQ(cut.right, c.expected.right);
+        EXPECT_EQ(cut.bottom, c.expected.bottom);
+        for (int y = cut.top - 2; y < cut.bottom + 2 && !cut.Empty(); ++y)
+            for (int x = cut.left - 2; x < cut.right + 2; ++x)
+                ASSERT_EQ(Pixel(s, x, y) >> 24, 0u) << x << "," << y;
+        cairo_surface_destroy(s);
+    }
+    const std::string text = ImageCutText({1024, 768, 10, 20, 1000, 700}, "slime.png");
+    EXPECT_NE(text.find("[cut]\nwidth=1024\nheight=768\nleft=10\ntop=20\nright=1000\nbottom=700\n"),
+              std::string::npos)
+        << text;
 }
 
 TEST(RecipeExpression, EvaluatesTheRecipesArithmetic)

@@ -2,6 +2,7 @@
 // its window, and to the platform's menu (the login page with its guest button), with a
 // loopback thornet-lobby to reach, a scratch home folder and no sound device. Screenshots of
 // the window are taken as often as the X server gives them.
+#include "bench/app/ThornetBenchFolder.h"
 #include "bench/support/BenchRatio.h"
 #include "tests/support/ThornetLock.h"
 #include "tests/support/window/ThornetWindowDriver.h"
@@ -28,34 +29,6 @@ constexpr ThornetPoint kContinue[] = {{310, 405}, {310, 425}};
 constexpr auto kLimit = std::chrono::seconds(60);
 // How often a screenshot is taken while the start is timed.
 constexpr auto kShotInterval = std::chrono::milliseconds(2);
-
-// A folder of the run's own under /tmp, which the window driver takes as its scratch space:
-// the executable beside the built packs, its home and log, and the loopback lobby's log.
-struct Folder {
-    fs::path dir;
-    CThornetLobby lobby;
-    CThornetWindowDriver::Launch launch;
-
-    bool Make()
-    {
-        char made[] = "/tmp/thornet_start_bench_XXXXXX";
-        if (!mkdtemp(made)) return false;
-        dir = made;
-        setenv("THORNET_SCRATCH", made, 1);
-        const int port = lobby.Start((dir / "lobby.log").string());
-        if (port <= 0) return false;
-        launch.program = ThornetPrepareFolder((dir / "exe").string(), port, kWidth, kHeight);
-        launch.log = (dir / "thornet.log").string();
-        launch.home = (dir / "home").string();
-        return true;
-    }
-    ~Folder()
-    {
-        lobby.Stop();
-        std::error_code error;
-        if (!dir.empty()) fs::remove_all(dir, error);
-    }
-};
 
 // Whether a screenshot shows anything drawn (more than one colour), and whether the login
 // page's guest button is green where it sits (or, on a first start, the language page's
@@ -98,8 +71,8 @@ void BM_StartToFirstFrameAndMenu(benchmark::State& state)
     int runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Folder folder;
-        if (!folder.Make() || !WaitForThornetLock(120)) {
+        ThornetBenchFolder folder;
+        if (!folder.Make(kWidth, kHeight) || !WaitForThornetLock(120)) {
             state.SkipWithError("no folder, lobby or single-instance lock for the executable");
             break;
         }
@@ -144,6 +117,63 @@ BENCHMARK(BM_StartToFirstFrameAndMenu)
     ->Repetitions(1)
     ->Unit(benchmark::kMillisecond);
 
+// The SDL2 + OpenGL ES reference program's start to its first frame, found and judged as the
+// executable's is.
+void BM_ReferenceStartToFirstFrame(benchmark::State& state)
+{
+    if (!CThornetWindowDriver().HasDisplay()) {
+        state.SkipWithError("no X display (run under Xvfb)");
+        return;
+    }
+    double firstSum = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ThornetBenchFolder folder;
+        if (!folder.Make(kWidth, kHeight)) {
+            state.SkipWithError("no scratch folder");
+            break;
+        }
+        CThornetWindowDriver::Launch launch;
+        launch.program = THORNET_REFERENCE_PROGRAM;
+        launch.log = (folder.dir / "reference.log").string();
+        CThornetWindowDriver window;
+        state.ResumeTiming();
+        const auto begin = Clock::now();
+        double first = -1;
+        bool found = false;
+        if (window.Start(launch)) {
+            while (first < 0 && Clock::now() - begin < kLimit && window.Running()) {
+                found = found || window.FindWindow(std::chrono::seconds(0));
+                const ThornetShot shot = found ? window.Take() : ThornetShot{};
+                if (!shot.Empty() && Drawn(shot))
+                    first = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+                std::this_thread::sleep_for(kShotInterval);
+            }
+        }
+        state.PauseTiming();
+        window.Stop();
+        if (first < 0) {
+            state.SkipWithError("the reference program showed no frame within a minute");
+            break;
+        }
+        state.SetIterationTime(first / 1000.0);
+        firstSum += first;
+        ++runs;
+        state.ResumeTiming();
+    }
+    if (runs > 0) state.counters["first_frame_ms"] = firstSum / runs;
+}
+BENCHMARK(BM_ReferenceStartToFirstFrame)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Repetitions(1)
+    ->Unit(benchmark::kMillisecond);
+
+const bool kFirstBeside = ThornetBenchRatio(
+    "start to first frame / SDL2 reference's",
+    "BM_StartToFirstFrameAndMenu/iterations:3/repeats:1/manual_time#first_frame_ms",
+    "BM_ReferenceStartToFirstFrame/iterations:3/repeats:1/manual_time#first_frame_ms", 1.0);
 const bool kFirst = ThornetBenchBudget(
     "process start to its first frame drawn, ms",
     "BM_StartToFirstFrameAndMenu/iterations:3/repeats:1/manual_time", "first_frame_ms", 1.0, 0.0);

@@ -1,7 +1,8 @@
-// A frame of the play screen against the computer with 40 units on the board, through the
-// real application's OpenGL ES window and the packs the build made, beside an empty frame
-// (a clear) of the same window in the same run. Every GL call goes through the counting
-// wrapper, as in the renderer's quad benchmark.
+// A frame of the play screen against the computer with 40 units on the board, and one of the
+// game's main menu, through the real application's OpenGL ES window and the packs the build
+// made, beside an empty frame (a clear) of the same window and beside the SDL2 + OpenGL ES
+// reference program drawing the play screen's pixel load, in the same run. Every GL call goes
+// through the counting wrapper, as in the renderer's quad benchmark.
 #include "bench/game/BenchGameWindow.h"
 #include "bench/support/BenchRatio.h"
 #include "engine/graphics/TorvelGraphicsExt_GLES2.h"
@@ -13,13 +14,17 @@
 #include "game/KibUnit.h"
 #include "game/KibUnitPair.h"
 #include "game/KibVec.h"
+#include "game/screens/GameState.h"
+#include "game/screens/KibState.h"
 #include "game/screens/KibPlayState.h"
 #include "tests/support/gl/GLCallCounter.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <ctime>
+#include <string>
 
 namespace {
 constexpr int kUnits = 40;
@@ -27,6 +32,10 @@ constexpr int kUnits = 40;
 constexpr int kRefillFrames = 60;
 // Object ids of the placed units, far from the ids the match hands out.
 constexpr int kFirstPlacedId = 100000;
+// The menu's first frames after it opens, left out of the measure.
+constexpr int kMenuSettleFrames = 120;
+// Frames the reference program draws for one measure.
+constexpr int kReferenceFrames = 300;
 
 double CpuSeconds(clockid_t clock)
 {
@@ -84,6 +93,20 @@ struct Scene {
         PlaceUnits(sim->GetSnapshotBoard(), play->m_matchTime);
     }
     void Frame() { window.Frame(); }
+    // The game's main menu on top; a match of placed units again on the way back.
+    void ShowMenu()
+    {
+        if (!play) return;
+        window.m_game->DeleteAllStates();
+        window.m_game->CreateState(KIB_STATE_MAIN_MENU);
+        for (int i = 0; i < kMenuSettleFrames; i++) Frame();
+        play = nullptr;
+    }
+    bool ShowPlay()
+    {
+        if (!play && (play = window.StartMatch(0)) != nullptr) Refill();
+        return play != nullptr;
+    }
     int ShownUnits() const
     {
         int n = 0;
@@ -128,13 +151,15 @@ void RunFrames(benchmark::State& state, Scene& s, Draw draw, Between between)
     state.counters["cpu_ms_per_frame"] = seconds * 1e3 / n;
     state.counters["process_cpu_ms_per_frame"] = processSeconds * 1e3 / n;
     state.counters["present_cpu_ms"] = presentSeconds * 1e3 / n;
+    // The whole frame as the reference program measures its own: drawing to the present.
+    state.counters["frame_cpu_ms"] = (processSeconds + presentSeconds) * 1e3 / n;
     state.counters["gl_calls_per_frame"] = double(calls) / n;
 }
 
 void BM_PlayFrame40Units(benchmark::State& state)
 {
     Scene& s = TheScene();
-    if (!s.ok) {
+    if (!s.ok || !s.ShowPlay()) {
         state.SkipWithError(s.window.Failure());
         return;
     }
@@ -150,6 +175,42 @@ void BM_PlayFrame40Units(benchmark::State& state)
     s.window.SaveScreenshot("play_frame_bench.png");
 }
 BENCHMARK(BM_PlayFrame40Units)->Unit(benchmark::kMillisecond);
+
+void BM_MainMenuFrame(benchmark::State& state)
+{
+    Scene& s = TheScene();
+    if (!s.ok) {
+        state.SkipWithError(s.window.Failure());
+        return;
+    }
+    s.ShowMenu();
+    RunFrames(
+        state, s, [&s] { s.Frame(); }, [](long) {});
+    s.window.SaveScreenshot("main_menu_frame_bench.png");
+}
+BENCHMARK(BM_MainMenuFrame)->Unit(benchmark::kMillisecond);
+
+// The reference program's frames in a window of its own on the same display: its process's
+// CPU per frame, as it reports it.
+void BM_ReferenceFrame(benchmark::State& state)
+{
+    const std::string command =
+        std::string(THORNET_REFERENCE_PROGRAM) + " --frames " + std::to_string(kReferenceFrames);
+    for (auto _ : state) {
+        double ms = -1;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            if (std::fscanf(pipe, "frame_cpu_ms=%lf", &ms) != 1) ms = -1;
+            pclose(pipe);
+        }
+        if (ms <= 0) {
+            state.SkipWithError("the reference program drew no frames");
+            break;
+        }
+        state.SetIterationTime(ms / 1e3);
+        state.counters["frame_cpu_ms"] = ms;
+    }
+}
+BENCHMARK(BM_ReferenceFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The same window cleared and nothing else drawn.
 void BM_EmptyFrame(benchmark::State& state)
@@ -169,6 +230,11 @@ void BM_EmptyFrame(benchmark::State& state)
 }
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
 
+const char* const kReference = "BM_ReferenceFrame/iterations:1/manual_time#frame_cpu_ms";
+const bool kPlayBeside = ThornetBenchRatio("play frame with 40 units / SDL2 reference, process CPU",
+                                           "BM_PlayFrame40Units#frame_cpu_ms", kReference, 0.8);
+const bool kMenuBeside = ThornetBenchRatio("main menu frame / SDL2 reference, process CPU",
+                                           "BM_MainMenuFrame#frame_cpu_ms", kReference, 0.7);
 const bool kRatio = ThornetBenchRatio("play frame with 40 units / empty frame, CPU",
                                       "BM_PlayFrame40Units", "BM_EmptyFrame", 0.0);
 // Under 10 ms of CPU for Update and Render of the play screen on the game's thread. With the

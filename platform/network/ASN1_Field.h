@@ -11,22 +11,22 @@ class CASN1_Field {
 public:
     virtual ~CASN1_Field() = default;
     virtual int Encode(char* out, int room) = 0;
-    virtual int Decode(const char* in, int inLength) = 0;
+    [[nodiscard]] virtual int Decode(const char* in, int inLength) = 0;
 
     // Writes the length octets when room > 0; returns their number either way.
     static int EncodeLength(char* out, int room, int length);
     // Returns the number of length octets and stores the length, or 0 when they do not
     // fit in inLength or cannot form a length.
-    static int DecodeLength(const char* in, int inLength, int* length);
+    [[nodiscard]] static int DecodeLength(const char* in, int inLength, int* length);
     // As DecodeLength, and 0 as well when the content of that length does not fit.
-    static int DecodeContent(const char* in, int inLength, int* length);
+    [[nodiscard]] static int DecodeContent(const char* in, int inLength, int* length);
 };
 
 class CASN1_IntField : public CASN1_Field {
 public:
     explicit CASN1_IntField(int* value) : m_value(value) {}
     int Encode(char* out, int room) override;
-    int Decode(const char* in, int inLength) override;
+    [[nodiscard]] int Decode(const char* in, int inLength) override;
 
 private:
     int* m_value;
@@ -36,7 +36,7 @@ class CASN1_LongIntField : public CASN1_Field {
 public:
     explicit CASN1_LongIntField(int64_t* value) : m_value(value) {}
     int Encode(char* out, int room) override;
-    int Decode(const char* in, int inLength) override;
+    [[nodiscard]] int Decode(const char* in, int inLength) override;
 
 private:
     int64_t* m_value;
@@ -46,7 +46,7 @@ class CASN1_StringField : public CASN1_Field {
 public:
     explicit CASN1_StringField(CTorvelString* value) : m_value(value) {}
     int Encode(char* out, int room) override;
-    int Decode(const char* in, int inLength) override;
+    [[nodiscard]] int Decode(const char* in, int inLength) override;
 
 private:
     CTorvelString* m_value;
@@ -60,7 +60,7 @@ public:
     static const int kMaxAllocation = 1048576;
     CASN1_ByteArrayField(char** buffer, int* length) : m_buffer(buffer), m_length(length) {}
     int Encode(char* out, int room) override;
-    int Decode(const char* in, int inLength) override;
+    [[nodiscard]] int Decode(const char* in, int inLength) override;
 
 private:
     char** m_buffer;
@@ -74,7 +74,7 @@ public:
     CASN1_TagField(int* number, uint8_t tagClass) : m_number(number), m_class(tagClass) {}
     explicit CASN1_TagField(int* number) : m_number(number), m_class(0x80) {}
     int Encode(char* out, int room) override;
-    int Decode(const char* in, int inLength) override;
+    [[nodiscard]] int Decode(const char* in, int inLength) override;
 
 private:
     int* m_number;

@@ -12,7 +12,9 @@ public:
     // tag is another one (Position() is then the identifier's size) or the message is
     // cut off; afterwards the end is the end of the message's content.
     bool OpenMessage(int tag);
-    // Reads an element identifier of the class, then the field; the octets consumed.
+    // Reads an element identifier of the class, then the field; the octets consumed. The
+    // result may go unread: a field that does not read keeps its value, and Position()
+    // says what was consumed.
     int Read(CASN1_Field& field, uint8_t elementClass = 0x80);
     // Reads the identifier (class 0xA0) and the length of a nested record, points inner
     // at its content and moves past it; false when the record does not fit.

@@ -16,7 +16,7 @@ public:
     // Reads the elements in any order and subset. Ends with 0 at an element number
     // without a field or at an element whose field fails; the fields read before keep
     // their new values.
-    int Decode(const char* in, int inLength) override;
+    [[nodiscard]] int Decode(const char* in, int inLength) override;
     // Appends the field (element number = fields before it) and takes ownership.
     virtual void AddField(CASN1_Field* field);
 
@@ -36,11 +36,11 @@ public:
     explicit CASN1_Message(int type) : m_type(type) {}
     int Encode(char* out, int room) override;
     // 0 for another type, a cut-off identifier or content longer than the input.
-    int Decode(const char* in, int inLength) override;
+    [[nodiscard]] int Decode(const char* in, int inLength) override;
     // Encodes into one block of the exact size and hands it to the engine: TE_OK, or
     // TE_ERR_MEMORY when
     // the block cannot be allocated.
-    int Send(CSocketEngine* engine);
+    [[nodiscard]] int Send(CSocketEngine* engine);
 
     int Type() const { return m_type; }
 

@@ -29,7 +29,7 @@ public:
         return pos;
     }
 
-    int Decode(const char* in, int inLength) override
+    [[nodiscard]] int Decode(const char* in, int inLength) override
     {
         m_items->SetSize(0);
         int n = 0;
@@ -46,7 +46,9 @@ public:
                 int length = 0;
                 int il = DecodeContent(in + pos, end - pos, &length);
                 if (il == 0) return 0;
-                field.Decode(in + pos + il, length);
+                // A record's fields read in fixed order; one that does not read keeps
+                // its value, and the next item starts where this one's length ends.
+                (void)field.Decode(in + pos + il, length);
                 pos += il + length;
             } else {
                 int used = field.Decode(in + pos, end - pos);

@@ -46,11 +46,12 @@ int Asn1WriteInt64Message(const CAsn1Int64Binding& b, char* out, int room);
 int Asn1WriteMatchEnd(const CAsn1MatchEndBinding& b, char* out, int room);
 
 // The tag read is stored through the binding's tag pointer.
-int Asn1ReadEmptyMessage(const CAsn1TagBinding& b, const char* in, int inLength);
-int Asn1ReadIntMessage(const CAsn1IntBinding& b, const char* in, int inLength);
-int Asn1ReadTwoIntMessage(const CAsn1TwoIntBinding& b, const char* in, int inLength);
-int Asn1ReadThreeIntMessage(const CAsn1ThreeIntBinding& b, const char* in, int inLength);
-int Asn1ReadInt64Message(const CAsn1Int64Binding& b, const char* in, int inLength);
+[[nodiscard]] int Asn1ReadEmptyMessage(const CAsn1TagBinding& b, const char* in, int inLength);
+[[nodiscard]] int Asn1ReadIntMessage(const CAsn1IntBinding& b, const char* in, int inLength);
+[[nodiscard]] int Asn1ReadTwoIntMessage(const CAsn1TwoIntBinding& b, const char* in, int inLength);
+[[nodiscard]] int Asn1ReadThreeIntMessage(const CAsn1ThreeIntBinding& b, const char* in,
+                                          int inLength);
+[[nodiscard]] int Asn1ReadInt64Message(const CAsn1Int64Binding& b, const char* in, int inLength);
 
 // Fixed-order readers of whole server messages. A byte array is read into a buffer that
 // the read allocates (the binding's buffer pointer starts null; the caller frees it with
@@ -93,12 +94,15 @@ struct CAsn1BuyItemOptionsBinding {
     CQuorBuyItemPlayerInfoArray* options;
 };
 
-int Asn1ReadDataFileList(const CAsn1DataFileListBinding& b, const char* in, int inLength); // tag 87
-int Asn1ReadDataFileChunk(const CAsn1DataFileChunkBinding& b, const char* in,
-                          int inLength);                                               // tag 89
-int Asn1ReadShopGroups(const CAsn1ShopGroupsBinding& b, const char* in, int inLength); // tag 93
-int Asn1ReadShopItems(const CAsn1ShopItemsBinding& b, const char* in, int inLength);   // tag 97
-int Asn1ReadShopItemIcon(const CAsn1ShopItemIconBinding& b, const char* in,
-                         int inLength); // tag 100
-int Asn1ReadBuyItemOptions(const CAsn1BuyItemOptionsBinding& b, const char* in,
-                           int inLength); // tag 103
+[[nodiscard]] int Asn1ReadDataFileList(const CAsn1DataFileListBinding& b, const char* in,
+                                       int inLength); // tag 87
+[[nodiscard]] int Asn1ReadDataFileChunk(const CAsn1DataFileChunkBinding& b, const char* in,
+                                        int inLength); // tag 89
+[[nodiscard]] int Asn1ReadShopGroups(const CAsn1ShopGroupsBinding& b, const char* in,
+                                     int inLength); // tag 93
+[[nodiscard]] int Asn1ReadShopItems(const CAsn1ShopItemsBinding& b, const char* in,
+                                    int inLength); // tag 97
+[[nodiscard]] int Asn1ReadShopItemIcon(const CAsn1ShopItemIconBinding& b, const char* in,
+                                       int inLength); // tag 100
+[[nodiscard]] int Asn1ReadBuyItemOptions(const CAsn1BuyItemOptionsBinding& b, const char* in,
+                                         int inLength); // tag 103

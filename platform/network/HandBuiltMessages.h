@@ -14,12 +14,12 @@
 // U+00FF give the same octets as the one- and two-octet forms the peers use).
 int BerWriteWideString(char* out, const CTorvelString& text);
 // Octets used (length octets + content), or 0 when the string does not fit in avail.
-int BerReadWideString(const char* in, int avail, CTorvelString* text);
+[[nodiscard]] int BerReadWideString(const char* in, int avail, CTorvelString* text);
 // "%d.%d.%d %d:%d:%d" (day, month, year, hour, minute, second) into {year, month, day,
 // hour, minute, second}; returns the numbers found.
 int ParseDateText(const CTorvelString& text, int* six);
 // A string element parsed as a date text; the octets used or 0.
-int BerReadDateText(const char* in, int avail, int* six);
+[[nodiscard]] int BerReadDateText(const char* in, int avail, int* six);
 
 struct CQuorMatchResult {
     int values[4] = {};
@@ -77,30 +77,36 @@ int BerWritePlayerQuery(char* out, int room, int gameId, int value1,
 int BerWriteImageRequest(char* out, int room, int value0, int value1); // QUOR_MSG_IMAGE_REQUEST
 
 // QUOR_MSG_LOGIN_REPLY, by number; value4 starts at 0.
-int BerReadLoginReply(const char* msg, int avail, int* playerId, CTorvelString* token,
-                      CTorvelString* text2, CTorvelString* text3, int* value4,
-                      CTorvelString* text5);
+[[nodiscard]] int BerReadLoginReply(const char* msg, int avail, int* playerId, CTorvelString* token,
+                                    CTorvelString* text2, CTorvelString* text3, int* value4,
+                                    CTorvelString* text5);
 // QUOR_MSG_LOBBY_PLAYERS, by number; the three ints start at -1.
-int BerReadLobbyPlayers(const char* msg, int avail, CQuorLobbyPlayerItemArray* players, int* value1,
-                        int* value2, int* value3);
+[[nodiscard]] int BerReadLobbyPlayers(const char* msg, int avail,
+                                      CQuorLobbyPlayerItemArray* players, int* value1, int* value2,
+                                      int* value3);
 // QUOR_MSG_ROOM, positional; both flags are stored as 0 or 1.
-int BerReadRoom(const char* msg, int avail, int64_t* roomId, CQuorLobbyPlayerItemArray* players,
-                int* serverFlag, int* flag3, CTorvelString* address, int* value5);
+[[nodiscard]] int BerReadRoom(const char* msg, int avail, int64_t* roomId,
+                              CQuorLobbyPlayerItemArray* players, int* serverFlag, int* flag3,
+                              CTorvelString* address, int* value5);
 // QUOR_MSG_RELAY_DATA: the game's bytes copied into buffer; 4 as well when they are more than capacity.
-int BerReadRelayData(const char* msg, int avail, char* buffer, int capacity, int* length);
+[[nodiscard]] int BerReadRelayData(const char* msg, int avail, char* buffer, int capacity,
+                                   int* length);
 // QUOR_MSG_FOLLOW and QUOR_MSG_FOLLOW_BACK, in order with checks: 0 at the first element out of order.
-int BerReadFollow(const char* msg, int avail, int* value0, int* value1, int* value2, int* value3,
-                  CTorvelString* text4, CTorvelString* text5);
+[[nodiscard]] int BerReadFollow(const char* msg, int avail, int* value0, int* value1, int* value2,
+                                int* value3, CTorvelString* text4, CTorvelString* text5);
 // QUOR_MSG_CHALLENGE_ANSWER, positional.
-int BerReadChallengeAnswer(const char* msg, int avail, int* value0, int* value1, int* value2,
-                           int* value3, CTorvelString* text4, CTorvelString* text5);
+[[nodiscard]] int BerReadChallengeAnswer(const char* msg, int avail, int* value0, int* value1,
+                                         int* value2, int* value3, CTorvelString* text4,
+                                         CTorvelString* text5);
 // QUOR_MSG_LOGIN_CHALLENGE, positional.
-int BerReadLoginChallenge(const char* msg, int avail, CTorvelString* text0, CTorvelString* text1);
+[[nodiscard]] int BerReadLoginChallenge(const char* msg, int avail, CTorvelString* text0,
+                                        CTorvelString* text1);
 // QUOR_MSG_PLAYER_LEFT, positional.
-int BerReadPlayerLeft(const char* msg, int avail, int64_t* roomId, int* playerId);
+[[nodiscard]] int BerReadPlayerLeft(const char* msg, int avail, int64_t* roomId, int* playerId);
 // QUOR_MSG_MATCH_RESULTS.
-int BerReadMatchResults(const char* msg, int avail, CQuorMatchResultArray* results);
+[[nodiscard]] int BerReadMatchResults(const char* msg, int avail, CQuorMatchResultArray* results);
 // QUOR_MSG_IMAGE: the image in a new block of its exact size (delete[] by the caller).
-int BerReadImage(const char* msg, int avail, int* playerId, int* value1, char** image, int* length);
+[[nodiscard]] int BerReadImage(const char* msg, int avail, int* playerId, int* value1, char** image,
+                               int* length);
 // A player list (length, then items) appended to players; the octets used or 0.
-int BerReadPlayerList(const char* in, int avail, CQuorLobbyPlayerItemArray* players);
+[[nodiscard]] int BerReadPlayerList(const char* in, int avail, CQuorLobbyPlayerItemArray* players);

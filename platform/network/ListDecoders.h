@@ -18,7 +18,7 @@ protected:
     class Name : public CASN1_RecordDecoder<Record> {                                              \
     public:                                                                                        \
         explicit Name(Record* record) : CASN1_RecordDecoder<Record>(record) {}                     \
-        int Decode(const char* in, int inLength) override;                                         \
+        [[nodiscard]] int Decode(const char* in, int inLength) override;                           \
     }
 
 QUOR_DECLARE_RECORD_DECODER(CPlayerListItemDecoder, CQuorPlayerListItem);

@@ -231,7 +231,8 @@ int CQuorNetworkSession::Connect(const CTorvelString& host, int port, LoginObser
     m_lobbyEngine->Shutdown();
     SetState(LOBBY_CONNECTING);
     if (!Live() || !m_lobbyEngine) return 0;
-    m_lobbyEngine->Init(m_host->GetRunnableHost(), this);
+    // A pipe that cannot be made is told by the engine itself with the next frame.
+    (void)m_lobbyEngine->Init(m_host->GetRunnableHost(), this);
     m_loginObserver = observer;
     m_lobbyRecord.Reset();
     m_silenceTimer = 0;

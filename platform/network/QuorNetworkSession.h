@@ -318,6 +318,34 @@ private:
     static void GameMessageThunk(void* session, const char* message, int size);
     void HandleLobbyMessage(const char* message, int size);
     void HandleGameMessage(const char* message, int size);
+    // The lobby dispatch's handlers, one per tag of its table (the longer ones below).
+    void HandleLobbyPlayers(const char* message, int size);
+    void HandleAchievementList(const char* message, int size);
+    void HandleRoom(const char* message, int size);
+    void HandleTournamentScores(const char* message, int size);
+    void HandleKeyValue(const char* message, int size);
+    void HandleFollow(const char* message, int size);
+    void HandleChallengeAnswer(const char* message, int size);
+    void HandleKeepAlive(const char* message, int size);
+    void HandleNotification(const char* message, int size);
+    void HandleImageAndLink(const char* message, int size);
+    void HandleLoginChallenge(const char* message, int size);
+    void HandleChat(const char* message, int size);
+    void HandleRoomClosed(const char* message, int size);
+    void HandleMatchResults(const char* message, int size);
+    void HandleAdvertisement(const char* message, int size);
+    void HandleDataFileList(const char* message, int size);
+    void HandleDataChunk(const char* message, int size);
+    void HandleCoins(const char* message, int size);
+    void HandleShopGroups(const char* message, int size);
+    void HandleShopItems(const char* message, int size);
+    void HandleShopItemIcon(const char* message, int size);
+    void HandleBuyItemOptions(const char* message, int size);
+    void HandleConfirmBuyItemResponse(const char* message, int size);
+    void HandleUpdateItemStateResponse(const char* message, int size);
+    void HandleConfirmAck(const char* message, int size);
+    void HandlePlayerGiftItems(const char* message, int size);
+    void HandleConfirmBuyPlayerItemsResponse(const char* message, int size);
     void JoinGameServer(int64_t roomId, const CQuorLobbyPlayerItemArray& players,
                         const CTorvelString& address, int serverFlag);
     void RebuildLobby(const CQuorLobbyPlayerItemArray& players);

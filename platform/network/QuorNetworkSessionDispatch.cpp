@@ -51,6 +51,11 @@ bool IsGamePackage(const CTorvelString& package)
     return package.CompareNoCase(CTorvelString(L"game")) == 0;
 }
 
+// Decoding failures are not reported: what a message does not carry, or carries in a form
+// that does not read, keeps the starting value its handler gave it, and the observers hear
+// those. The readers' results are taken here to say so.
+void AcceptPartial(int consumedOrStatus) { (void)consumedOrStatus; }
+
 // Frees what a decode allocated when the handler leaves.
 struct CBlock {
     char* bytes = nullptr;
@@ -175,279 +180,342 @@ void CQuorNetworkSession::HandleLobbyMessage(const char* message, int size)
     CQuorSessionGuard guard(this);
     if (size <= 0 || !Live()) return;
     m_silenceTimer = 0;
-    switch (BerReadTag(message, size)) {
-    case QUOR_MSG_CONNECT_ACK: OnConnectAck(message, size); return;
-    case QUOR_MSG_LOGIN_REPLY: OnLoginReply(message, size); return;
-    case QUOR_MSG_LOBBY_PLAYERS: {
-        CQuorLobbyPlayerItemArray players;
-        int v1 = -1, v2 = -1, v3 = -1;
-        BerReadLobbyPlayers(message, size, &players, &v1, &v2, &v3);
-        if (v3 >= 0) RebuildLobby(players);
-        ForEach(m_lobbyObservers, [&](LobbyObserver* o) { o->OnPlayerList(this, v1, v2, v3); });
-        return;
-    }
-    case QUOR_MSG_ACHIEVEMENT_LIST: {
-        int v0 = 0, v1 = 0, v2 = 0, v4 = -1;
-        CQuorAchievementInfoArray list;
-        CASN1AchievementList decoder(&v0, &v1, &v2, &list, &v4);
-        decoder.Decode(message, size);
-        ForEach(m_lobbyObservers,
-                [&](LobbyObserver* o) { o->OnAchievementList(v0, v1, v2, list, v4); });
-        return;
-    }
-    case QUOR_MSG_ROOM: {
-        if (m_gameEngine && m_gameEngine->IsConnected(false)) return;
-        int64_t roomId = 0;
-        CQuorLobbyPlayerItemArray players;
-        int serverFlag = 0, flag3 = 0, value5 = 0;
-        CTorvelString address;
-        if (BerReadRoom(message, size, &roomId, &players, &serverFlag, &flag3, &address, &value5) ==
-            TE_OK)
-            JoinGameServer(roomId, players, address, serverFlag);
-        return;
-    }
-    case QUOR_MSG_TOURNAMENT_SCORES: {
-        CTorvelStringArray names;
-        CQuorTournamentScoresArray scores;
-        int mode = 0;
-        CASN1TournamentScores decoder(&names, &scores, &mode);
-        decoder.Decode(message, size);
-        ForEach(m_lobbyObservers,
-                [&](LobbyObserver* o) { o->OnTournamentScores(names, scores, mode); });
-        FreeTournamentScores(scores);
-        return;
-    }
-    case QUOR_MSG_KEY_VALUE: {
-        CTorvelString key, value;
-        CASN1KeyValue decoder(&key, &value);
-        decoder.Decode(message, size);
-        int index = m_keyValueCallbacks.Find(key);
-        if (index < 0) return;
-        CQuorKeyValueEntry entry = m_keyValueCallbacks.GetAt(index).value;
-        if (entry.callback) entry.callback(key, value, entry.userData);
-        return;
-    }
-    case QUOR_MSG_PLAYER_LIST: OnPlayerListReply(message, size); return;
-    case QUOR_MSG_FOLLOW:
-    case QUOR_MSG_FOLLOW_BACK: {
-        int v[4] = {0, 0, 0, 0};
-        CTorvelString text4, text5;
-        BerReadFollow(message, size, &v[0], &v[1], &v[2], &v[3], &text4, &text5);
-        bool follow = BerReadTag(message, size) == QUOR_MSG_FOLLOW;
-        int playerId = follow ? v[1] : v[0];
-        int kind = follow ? v[2] : WrapAdd(v[2], 2);
-        ForEach(m_lobbyObservers, [&](LobbyObserver* o) {
-            o->OnFollowChanged(this, playerId, kind, v[3], text4, text5);
-        });
-        return;
-    }
-    case QUOR_MSG_LANGUAGES: OnAvailableLanguages(message, size); return;
-    case QUOR_MSG_LANGUAGE_PACK: OnLanguagePack(message, size); return;
-    case QUOR_MSG_THEME_PACK: OnThemePack(message, size); return;
-    case QUOR_MSG_CHALLENGE_RECEIVED: OnChallenge(message, size); return;
-    case QUOR_MSG_CHALLENGE_ANSWER: {
-        int v0 = 0, v1 = 0, v2 = 0, v3 = 0;
-        CTorvelString name, text;
-        BerReadChallengeAnswer(message, size, &v0, &v1, &v2, &v3, &name, &text);
-        ForEach(m_lobbyObservers,
-                [&](LobbyObserver* o) { o->OnChallengeAnswer(this, v2, name, text, v0); });
-        return;
-    }
-    case QUOR_MSG_KEEP_ALIVE: {
-        int value = -1;
-        if (BerReadKeepAlive(message, size, &value) == TE_OK && value >= 0 && m_lobbyEngine)
-            m_lobbyEngine->SendLatest(message, size);
-        return;
-    }
-    case QUOR_MSG_NOTIFICATION: {
-        int kind = 0, value = 0;
-        CTorvelString text;
-        CASN1Notification decoder(&kind, &text, &value);
-        decoder.Decode(message, size);
-        ForEach(m_statusObservers,
-                [&](StatusObserver* o) { o->OnNotification(this, kind, value, text); });
-        return;
-    }
-    case QUOR_MSG_IMAGE_AND_LINK: {
-        CTorvelString key, link, label, text;
-        CBlock image;
-        CASN1ImageAndLink decoder(&key, &image.bytes, &image.length, &link, &label, &text);
-        decoder.Decode(message, size);
-        ForEach(m_lobbyObservers, [&](LobbyObserver* o) {
-            o->OnImageAndLink(key, image.Size(), image.bytes, link, label, text);
-        });
-        return;
-    }
-    case QUOR_MSG_LOGIN_CHALLENGE: {
-        LoginObserver* observer = m_loginObserver;
-        if (!observer) return;
-        m_loginObserver = nullptr;
-        CTorvelString challenge, second;
-        BerReadLoginChallenge(message, size, &challenge, &second);
-        if (!challenge.IsEmpty())
-            observer->OnLoginChallenge(this, challenge);
-        else if (m_host)
-            observer->OnLoginFailed(this, m_host->GetLanguageText(kTextBadAccount));
-        return;
-    }
-    case QUOR_MSG_CHAT: {
-        CQuorChatEntry entry;
-        CASN1ChatMessage decoder(&entry.kind, &entry.text, &entry.playerId);
-        decoder.Decode(message, size);
-        if (m_host) m_host->OnChatMessage(entry, 1);
-        return;
-    }
-    case QUOR_MSG_ROOM_CLOSED: {
-        int tag = 0, flags = 0;
-        Asn1ReadIntMessage(CAsn1IntBinding{&tag, &flags}, message, size);
-        ForEach(m_lobbyObservers, [&](LobbyObserver* o) { o->OnRoomClosed(flags); });
-        return;
-    }
-    case QUOR_MSG_MATCH_RESULTS: {
-        CQuorMatchResultArray results;
-        BerReadMatchResults(message, size, &results);
-        for (int i = 0; i < results.Count() && Live(); ++i)
-            ForEach(m_lobbyObservers,
-                    [&](LobbyObserver* o) { o->OnMatchResult(this, i, results.At(i)); });
-        return;
-    }
-    case QUOR_MSG_ADVERTISEMENT: {
-        CTorvelString title, link, text6, text8, text9;
-        CBlock image;
-        int time1 = 0, time2 = 0, flags = 0;
-        CTorvelIntArray frames;
-        CASN1AdvertisementInfo decoder(&title, &link, &image.bytes, &image.length, &time1, &time2,
-                                       &frames, &text6, &flags, &text8, &text9);
-        decoder.Decode(message, size);
-        ForEach(m_advertisementObservers, [&](AdvertisementObserver* o) {
-            o->OnAdvertisement(title, link, image.Size(), image.bytes, time1, time2, frames, text6,
-                               flags, text8, text9);
-        });
-        return;
-    }
-    case QUOR_MSG_IMAGE: OnPlayerImage(message, size); return;
-    case QUOR_MSG_DATA_FILE_LIST: {
-        CQuorItemDataArray packs;
-        Asn1ReadDataFileList(CAsn1DataFileListBinding{&packs}, message, size);
-        ForEach(m_lobbyObservers, [&](LobbyObserver* o) { o->OnDataFileList(packs); });
-        return;
-    }
-    case QUOR_MSG_DATA_CHUNK: {
-        int packId = -1, offset = -1, remaining = 0;
-        CBlock chunk;
-        Asn1ReadDataFileChunk(
-            CAsn1DataFileChunkBinding{&packId, &offset, &chunk.bytes, &chunk.length, &remaining},
-            message, size);
-        if (chunk.Size() > 0)
-            ForEach(m_lobbyObservers, [&](LobbyObserver* o) {
-                o->OnDataFileChunk(packId, offset, chunk.bytes, chunk.Size(), remaining);
-            });
-        return;
-    }
-    case QUOR_MSG_COINS: {
-        int tag = 0, coins = -1;
-        Asn1ReadIntMessage(CAsn1IntBinding{&tag, &coins}, message, size);
-        ForEach(m_lobbyObservers, [&](LobbyObserver* o) { o->OnCoinsChanged(coins); });
-        return;
-    }
-    case QUOR_MSG_SHOP_GROUPS: {
-        int kind = -1;
-        CQuorShopGroupArray groups;
-        Asn1ReadShopGroups(CAsn1ShopGroupsBinding{&kind, &groups}, message, size);
-        ForEach(m_lobbyObservers, [&](LobbyObserver* o) { o->OnShopGroups(kind, groups); });
-        return;
-    }
-    case QUOR_MSG_SHOP_ITEMS: {
-        int kind = -1, first = -1;
-        CQuorShopItemDataArray items;
-        Asn1ReadShopItems(CAsn1ShopItemsBinding{&kind, &first, &items}, message, size);
-        ForEach(m_lobbyObservers, [&](LobbyObserver* o) { o->OnShopItems(kind, first, items); });
-        return;
-    }
-    case QUOR_MSG_SHOP_ITEM_ICON: {
-        int itemId = -1, kind = -1;
-        CBlock image;
-        Asn1ReadShopItemIcon(CAsn1ShopItemIconBinding{&itemId, &kind, &image.bytes, &image.length},
-                             message, size);
-        if (image.Size() > 0)
-            ForEach(m_lobbyObservers, [&](LobbyObserver* o) {
-                o->OnShopItemIcon(itemId, kind, image.bytes, image.Size());
-            });
-        return;
-    }
-    case QUOR_MSG_BUY_ITEM_OPTIONS: {
-        int v0 = -1, v1 = 0;
-        CTorvelString error;
-        CQuorBuyItemPlayerInfoArray options;
-        Asn1ReadBuyItemOptions(CAsn1BuyItemOptionsBinding(&v0, &v1, &error, &options), message,
-                               size);
-        ForEach(m_lobbyObservers,
-                [&](LobbyObserver* o) { o->OnBuyItemOptions(v0, v1, error, options); });
-        return;
-    }
-    case QUOR_MSG_CONFIRM_BUY_ITEM_RESPONSE: {
-        int itemId = -1, kind = 0;
-        CTorvelString error;
-        CASN1ConfirmBuyItemResponse decoder(&itemId, &kind, &error);
-        decoder.Decode(message, size);
-        ForEach(m_lobbyObservers,
-                [&](LobbyObserver* o) { o->OnConfirmBuyItemResponse(itemId, kind, error); });
-        return;
-    }
-    case QUOR_MSG_UPDATE_ITEM_STATE_RESPONSE: {
-        int itemId = -1, state = 0, cleared = -1;
-        CTorvelString error;
-        CASN1UpdateItemStateResponse decoder(&itemId, &state, &error, &cleared);
-        decoder.Decode(message, size);
-        ForEach(m_lobbyObservers, [&](LobbyObserver* o) {
-            o->OnUpdateItemStateResponse(itemId, state, error, cleared);
-        });
-        return;
-    }
-    case QUOR_MSG_CONFIRM_USER_NAME_ACK:
-    case QUOR_MSG_CONFIRM_EMAIL_ACK: {
-        LoginObserver* observer = m_loginObserver;
-        if (!observer) return;
-        m_loginObserver = nullptr;
-        int code = 0;
-        CTorvelString text;
-        bool name = BerReadTag(message, size) == QUOR_MSG_CONFIRM_USER_NAME_ACK;
-        int used = 0;
-        if (name) {
-            CASN1ConfirmUserNameACK decoder(&code, &text);
-            used = decoder.Decode(message, size);
-        } else {
-            CASN1ConfirmEmailACK decoder(&code, &text);
-            used = decoder.Decode(message, size);
+    struct Handler {
+        int tag;
+        void (CQuorNetworkSession::*handle)(const char* message, int size);
+    };
+    // Every tag the lobby dispatch reads; any other is ignored.
+    static const Handler kHandlers[] = {
+        {QUOR_MSG_CONNECT_ACK, &CQuorNetworkSession::OnConnectAck},
+        {QUOR_MSG_LOGIN_REPLY, &CQuorNetworkSession::OnLoginReply},
+        {QUOR_MSG_LOBBY_PLAYERS, &CQuorNetworkSession::HandleLobbyPlayers},
+        {QUOR_MSG_ACHIEVEMENT_LIST, &CQuorNetworkSession::HandleAchievementList},
+        {QUOR_MSG_ROOM, &CQuorNetworkSession::HandleRoom},
+        {QUOR_MSG_TOURNAMENT_SCORES, &CQuorNetworkSession::HandleTournamentScores},
+        {QUOR_MSG_KEY_VALUE, &CQuorNetworkSession::HandleKeyValue},
+        {QUOR_MSG_PLAYER_LIST, &CQuorNetworkSession::OnPlayerListReply},
+        {QUOR_MSG_FOLLOW, &CQuorNetworkSession::HandleFollow},
+        {QUOR_MSG_FOLLOW_BACK, &CQuorNetworkSession::HandleFollow},
+        {QUOR_MSG_LANGUAGES, &CQuorNetworkSession::OnAvailableLanguages},
+        {QUOR_MSG_LANGUAGE_PACK, &CQuorNetworkSession::OnLanguagePack},
+        {QUOR_MSG_THEME_PACK, &CQuorNetworkSession::OnThemePack},
+        {QUOR_MSG_CHALLENGE_RECEIVED, &CQuorNetworkSession::OnChallenge},
+        {QUOR_MSG_CHALLENGE_ANSWER, &CQuorNetworkSession::HandleChallengeAnswer},
+        {QUOR_MSG_KEEP_ALIVE, &CQuorNetworkSession::HandleKeepAlive},
+        {QUOR_MSG_NOTIFICATION, &CQuorNetworkSession::HandleNotification},
+        {QUOR_MSG_IMAGE_AND_LINK, &CQuorNetworkSession::HandleImageAndLink},
+        {QUOR_MSG_LOGIN_CHALLENGE, &CQuorNetworkSession::HandleLoginChallenge},
+        {QUOR_MSG_CHAT, &CQuorNetworkSession::HandleChat},
+        {QUOR_MSG_ROOM_CLOSED, &CQuorNetworkSession::HandleRoomClosed},
+        {QUOR_MSG_MATCH_RESULTS, &CQuorNetworkSession::HandleMatchResults},
+        {QUOR_MSG_ADVERTISEMENT, &CQuorNetworkSession::HandleAdvertisement},
+        {QUOR_MSG_IMAGE, &CQuorNetworkSession::OnPlayerImage},
+        {QUOR_MSG_DATA_FILE_LIST, &CQuorNetworkSession::HandleDataFileList},
+        {QUOR_MSG_DATA_CHUNK, &CQuorNetworkSession::HandleDataChunk},
+        {QUOR_MSG_COINS, &CQuorNetworkSession::HandleCoins},
+        {QUOR_MSG_SHOP_GROUPS, &CQuorNetworkSession::HandleShopGroups},
+        {QUOR_MSG_SHOP_ITEMS, &CQuorNetworkSession::HandleShopItems},
+        {QUOR_MSG_SHOP_ITEM_ICON, &CQuorNetworkSession::HandleShopItemIcon},
+        {QUOR_MSG_BUY_ITEM_OPTIONS, &CQuorNetworkSession::HandleBuyItemOptions},
+        {QUOR_MSG_CONFIRM_BUY_ITEM_RESPONSE, &CQuorNetworkSession::HandleConfirmBuyItemResponse},
+        {QUOR_MSG_UPDATE_ITEM_STATE_RESPONSE, &CQuorNetworkSession::HandleUpdateItemStateResponse},
+        {QUOR_MSG_CONFIRM_USER_NAME_ACK, &CQuorNetworkSession::HandleConfirmAck},
+        {QUOR_MSG_CONFIRM_EMAIL_ACK, &CQuorNetworkSession::HandleConfirmAck},
+        {QUOR_MSG_PLAYER_GIFT_ITEMS, &CQuorNetworkSession::HandlePlayerGiftItems},
+        {QUOR_MSG_CONFIRM_BUY_PLAYER_ITEMS_RESPONSE,
+         &CQuorNetworkSession::HandleConfirmBuyPlayerItemsResponse},
+    };
+    const int tag = BerReadTag(message, size);
+    for (const Handler& h : kHandlers)
+        if (h.tag == tag) {
+            (this->*h.handle)(message, size);
+            return;
         }
-        if (used <= 0) return;
-        if (name)
-            observer->OnUserNameConfirmed(this, code, text);
-        else
-            observer->OnEmailConfirmed(this, code, text);
-        return;
-    }
-    case QUOR_MSG_PLAYER_GIFT_ITEMS: {
-        int value = -1;
-        CTorvelString error;
-        CQuorShopItemDataArray items;
-        CASN1PlayerGiftItems decoder(&value, &error, &items);
-        decoder.Decode(message, size);
+}
+
+void CQuorNetworkSession::HandleLobbyPlayers(const char* message, int size)
+{
+    CQuorLobbyPlayerItemArray players;
+    int v1 = -1, v2 = -1, v3 = -1;
+    AcceptPartial(BerReadLobbyPlayers(message, size, &players, &v1, &v2, &v3));
+    if (v3 >= 0) RebuildLobby(players);
+    ForEach(m_lobbyObservers, [&](LobbyObserver* o) { o->OnPlayerList(this, v1, v2, v3); });
+}
+
+void CQuorNetworkSession::HandleAchievementList(const char* message, int size)
+{
+    int v0 = 0, v1 = 0, v2 = 0, v4 = -1;
+    CQuorAchievementInfoArray list;
+    CASN1AchievementList decoder(&v0, &v1, &v2, &list, &v4);
+    AcceptPartial(decoder.Decode(message, size));
+    ForEach(m_lobbyObservers,
+            [&](LobbyObserver* o) { o->OnAchievementList(v0, v1, v2, list, v4); });
+}
+
+void CQuorNetworkSession::HandleRoom(const char* message, int size)
+{
+    if (m_gameEngine && m_gameEngine->IsConnected(false)) return;
+    int64_t roomId = 0;
+    CQuorLobbyPlayerItemArray players;
+    int serverFlag = 0, flag3 = 0, value5 = 0;
+    CTorvelString address;
+    if (BerReadRoom(message, size, &roomId, &players, &serverFlag, &flag3, &address, &value5) ==
+        TE_OK)
+        JoinGameServer(roomId, players, address, serverFlag);
+}
+
+void CQuorNetworkSession::HandleTournamentScores(const char* message, int size)
+{
+    CTorvelStringArray names;
+    CQuorTournamentScoresArray scores;
+    int mode = 0;
+    CASN1TournamentScores decoder(&names, &scores, &mode);
+    AcceptPartial(decoder.Decode(message, size));
+    ForEach(m_lobbyObservers,
+            [&](LobbyObserver* o) { o->OnTournamentScores(names, scores, mode); });
+    FreeTournamentScores(scores);
+}
+
+void CQuorNetworkSession::HandleKeyValue(const char* message, int size)
+{
+    CTorvelString key, value;
+    CASN1KeyValue decoder(&key, &value);
+    AcceptPartial(decoder.Decode(message, size));
+    int index = m_keyValueCallbacks.Find(key);
+    if (index < 0) return;
+    CQuorKeyValueEntry entry = m_keyValueCallbacks.GetAt(index).value;
+    if (entry.callback) entry.callback(key, value, entry.userData);
+}
+
+void CQuorNetworkSession::HandleFollow(const char* message, int size)
+{
+    int v[4] = {0, 0, 0, 0};
+    CTorvelString text4, text5;
+    AcceptPartial(BerReadFollow(message, size, &v[0], &v[1], &v[2], &v[3], &text4, &text5));
+    bool follow = BerReadTag(message, size) == QUOR_MSG_FOLLOW;
+    int playerId = follow ? v[1] : v[0];
+    int kind = follow ? v[2] : WrapAdd(v[2], 2);
+    ForEach(m_lobbyObservers, [&](LobbyObserver* o) {
+        o->OnFollowChanged(this, playerId, kind, v[3], text4, text5);
+    });
+}
+
+void CQuorNetworkSession::HandleChallengeAnswer(const char* message, int size)
+{
+    int v0 = 0, v1 = 0, v2 = 0, v3 = 0;
+    CTorvelString name, text;
+    AcceptPartial(BerReadChallengeAnswer(message, size, &v0, &v1, &v2, &v3, &name, &text));
+    ForEach(m_lobbyObservers,
+            [&](LobbyObserver* o) { o->OnChallengeAnswer(this, v2, name, text, v0); });
+}
+
+void CQuorNetworkSession::HandleKeepAlive(const char* message, int size)
+{
+    int value = -1;
+    if (BerReadKeepAlive(message, size, &value) == TE_OK && value >= 0 && m_lobbyEngine)
+        m_lobbyEngine->SendLatest(message, size);
+}
+
+void CQuorNetworkSession::HandleNotification(const char* message, int size)
+{
+    int kind = 0, value = 0;
+    CTorvelString text;
+    CASN1Notification decoder(&kind, &text, &value);
+    AcceptPartial(decoder.Decode(message, size));
+    ForEach(m_statusObservers,
+            [&](StatusObserver* o) { o->OnNotification(this, kind, value, text); });
+}
+
+void CQuorNetworkSession::HandleImageAndLink(const char* message, int size)
+{
+    CTorvelString key, link, label, text;
+    CBlock image;
+    CASN1ImageAndLink decoder(&key, &image.bytes, &image.length, &link, &label, &text);
+    AcceptPartial(decoder.Decode(message, size));
+    ForEach(m_lobbyObservers, [&](LobbyObserver* o) {
+        o->OnImageAndLink(key, image.Size(), image.bytes, link, label, text);
+    });
+}
+
+void CQuorNetworkSession::HandleLoginChallenge(const char* message, int size)
+{
+    LoginObserver* observer = m_loginObserver;
+    if (!observer) return;
+    m_loginObserver = nullptr;
+    CTorvelString challenge, second;
+    AcceptPartial(BerReadLoginChallenge(message, size, &challenge, &second));
+    if (!challenge.IsEmpty())
+        observer->OnLoginChallenge(this, challenge);
+    else if (m_host)
+        observer->OnLoginFailed(this, m_host->GetLanguageText(kTextBadAccount));
+}
+
+void CQuorNetworkSession::HandleChat(const char* message, int size)
+{
+    CQuorChatEntry entry;
+    CASN1ChatMessage decoder(&entry.kind, &entry.text, &entry.playerId);
+    AcceptPartial(decoder.Decode(message, size));
+    if (m_host) m_host->OnChatMessage(entry, 1);
+}
+
+void CQuorNetworkSession::HandleRoomClosed(const char* message, int size)
+{
+    int tag = 0, flags = 0;
+    AcceptPartial(Asn1ReadIntMessage(CAsn1IntBinding{&tag, &flags}, message, size));
+    ForEach(m_lobbyObservers, [&](LobbyObserver* o) { o->OnRoomClosed(flags); });
+}
+
+void CQuorNetworkSession::HandleMatchResults(const char* message, int size)
+{
+    CQuorMatchResultArray results;
+    AcceptPartial(BerReadMatchResults(message, size, &results));
+    for (int i = 0; i < results.Count() && Live(); ++i)
         ForEach(m_lobbyObservers,
-                [&](LobbyObserver* o) { o->OnPlayerGiftItems(value, error, items); });
-        return;
+                [&](LobbyObserver* o) { o->OnMatchResult(this, i, results.At(i)); });
+}
+
+void CQuorNetworkSession::HandleAdvertisement(const char* message, int size)
+{
+    CTorvelString title, link, text6, text8, text9;
+    CBlock image;
+    int time1 = 0, time2 = 0, flags = 0;
+    CTorvelIntArray frames;
+    CASN1AdvertisementInfo decoder(&title, &link, &image.bytes, &image.length, &time1, &time2,
+                                   &frames, &text6, &flags, &text8, &text9);
+    AcceptPartial(decoder.Decode(message, size));
+    ForEach(m_advertisementObservers, [&](AdvertisementObserver* o) {
+        o->OnAdvertisement(title, link, image.Size(), image.bytes, time1, time2, frames, text6,
+                           flags, text8, text9);
+    });
+}
+
+void CQuorNetworkSession::HandleDataFileList(const char* message, int size)
+{
+    CQuorItemDataArray packs;
+    AcceptPartial(Asn1ReadDataFileList(CAsn1DataFileListBinding{&packs}, message, size));
+    ForEach(m_lobbyObservers, [&](LobbyObserver* o) { o->OnDataFileList(packs); });
+}
+
+void CQuorNetworkSession::HandleDataChunk(const char* message, int size)
+{
+    int packId = -1, offset = -1, remaining = 0;
+    CBlock chunk;
+    AcceptPartial(Asn1ReadDataFileChunk(
+        CAsn1DataFileChunkBinding{&packId, &offset, &chunk.bytes, &chunk.length, &remaining},
+        message, size));
+    if (chunk.Size() > 0)
+        ForEach(m_lobbyObservers, [&](LobbyObserver* o) {
+            o->OnDataFileChunk(packId, offset, chunk.bytes, chunk.Size(), remaining);
+        });
+}
+
+void CQuorNetworkSession::HandleCoins(const char* message, int size)
+{
+    int tag = 0, coins = -1;
+    AcceptPartial(Asn1ReadIntMessage(CAsn1IntBinding{&tag, &coins}, message, size));
+    ForEach(m_lobbyObservers, [&](LobbyObserver* o) { o->OnCoinsChanged(coins); });
+}
+
+void CQuorNetworkSession::HandleShopGroups(const char* message, int size)
+{
+    int kind = -1;
+    CQuorShopGroupArray groups;
+    AcceptPartial(Asn1ReadShopGroups(CAsn1ShopGroupsBinding{&kind, &groups}, message, size));
+    ForEach(m_lobbyObservers, [&](LobbyObserver* o) { o->OnShopGroups(kind, groups); });
+}
+
+void CQuorNetworkSession::HandleShopItems(const char* message, int size)
+{
+    int kind = -1, first = -1;
+    CQuorShopItemDataArray items;
+    AcceptPartial(Asn1ReadShopItems(CAsn1ShopItemsBinding{&kind, &first, &items}, message, size));
+    ForEach(m_lobbyObservers, [&](LobbyObserver* o) { o->OnShopItems(kind, first, items); });
+}
+
+void CQuorNetworkSession::HandleShopItemIcon(const char* message, int size)
+{
+    int itemId = -1, kind = -1;
+    CBlock image;
+    AcceptPartial(Asn1ReadShopItemIcon(
+        CAsn1ShopItemIconBinding{&itemId, &kind, &image.bytes, &image.length}, message, size));
+    if (image.Size() > 0)
+        ForEach(m_lobbyObservers, [&](LobbyObserver* o) {
+            o->OnShopItemIcon(itemId, kind, image.bytes, image.Size());
+        });
+}
+
+void CQuorNetworkSession::HandleBuyItemOptions(const char* message, int size)
+{
+    int v0 = -1, v1 = 0;
+    CTorvelString error;
+    CQuorBuyItemPlayerInfoArray options;
+    AcceptPartial(Asn1ReadBuyItemOptions(CAsn1BuyItemOptionsBinding(&v0, &v1, &error, &options),
+                                         message, size));
+    ForEach(m_lobbyObservers,
+            [&](LobbyObserver* o) { o->OnBuyItemOptions(v0, v1, error, options); });
+}
+
+void CQuorNetworkSession::HandleConfirmBuyItemResponse(const char* message, int size)
+{
+    int itemId = -1, kind = 0;
+    CTorvelString error;
+    CASN1ConfirmBuyItemResponse decoder(&itemId, &kind, &error);
+    AcceptPartial(decoder.Decode(message, size));
+    ForEach(m_lobbyObservers,
+            [&](LobbyObserver* o) { o->OnConfirmBuyItemResponse(itemId, kind, error); });
+}
+
+void CQuorNetworkSession::HandleUpdateItemStateResponse(const char* message, int size)
+{
+    int itemId = -1, state = 0, cleared = -1;
+    CTorvelString error;
+    CASN1UpdateItemStateResponse decoder(&itemId, &state, &error, &cleared);
+    AcceptPartial(decoder.Decode(message, size));
+    ForEach(m_lobbyObservers,
+            [&](LobbyObserver* o) { o->OnUpdateItemStateResponse(itemId, state, error, cleared); });
+}
+
+void CQuorNetworkSession::HandleConfirmAck(const char* message, int size)
+{
+    LoginObserver* observer = m_loginObserver;
+    if (!observer) return;
+    m_loginObserver = nullptr;
+    int code = 0;
+    CTorvelString text;
+    bool name = BerReadTag(message, size) == QUOR_MSG_CONFIRM_USER_NAME_ACK;
+    int used = 0;
+    if (name) {
+        CASN1ConfirmUserNameACK decoder(&code, &text);
+        used = decoder.Decode(message, size);
+    } else {
+        CASN1ConfirmEmailACK decoder(&code, &text);
+        used = decoder.Decode(message, size);
     }
-    case QUOR_MSG_CONFIRM_BUY_PLAYER_ITEMS_RESPONSE: {
-        int v0 = -1, v1 = -1;
-        CTorvelString error;
-        CASN1ConfirmBuyPlayerItemsResponse decoder(&v0, &v1, &error);
-        decoder.Decode(message, size);
-        ForEach(m_lobbyObservers,
-                [&](LobbyObserver* o) { o->OnConfirmBuyPlayerItemsResponse(v0, v1, error); });
-        return;
-    }
-    default: return;
-    }
+    if (used <= 0) return;
+    if (name)
+        observer->OnUserNameConfirmed(this, code, text);
+    else
+        observer->OnEmailConfirmed(this, code, text);
+}
+
+void CQuorNetworkSession::HandlePlayerGiftItems(const char* message, int size)
+{
+    int value = -1;
+    CTorvelString error;
+    CQuorShopItemDataArray items;
+    CASN1PlayerGiftItems decoder(&value, &error, &items);
+    AcceptPartial(decoder.Decode(message, size));
+    ForEach(m_lobbyObservers, [&](LobbyObserver* o) { o->OnPlayerGiftItems(value, error, items); });
+}
+
+void CQuorNetworkSession::HandleConfirmBuyPlayerItemsResponse(const char* message, int size)
+{
+    int v0 = -1, v1 = -1;
+    CTorvelString error;
+    CASN1ConfirmBuyPlayerItemsResponse decoder(&v0, &v1, &error);
+    AcceptPartial(decoder.Decode(message, size));
+    ForEach(m_lobbyObservers,
+            [&](LobbyObserver* o) { o->OnConfirmBuyPlayerItemsResponse(v0, v1, error); });
 }
 
 void CQuorNetworkSession::OnConnectAck(const char* message, int size)
@@ -456,7 +524,7 @@ void CQuorNetworkSession::OnConnectAck(const char* message, int size)
     int result = -2; // an acknowledgement without a result accepts nothing
     int release = 0;
     CASN1ConnectACK decoder(&error, &result, &text, &release);
-    decoder.Decode(message, size);
+    AcceptPartial(decoder.Decode(message, size));
     if (release > 0) {
         m_release = release;
         BuildQueryString();
@@ -498,7 +566,8 @@ void CQuorNetworkSession::OnLoginReply(const char* message, int size)
     int playerId = -1;
     CTorvelString token, text2, name, text5;
     int value4 = 0;
-    BerReadLoginReply(message, size, &playerId, &token, &text2, &name, &value4, &text5);
+    AcceptPartial(
+        BerReadLoginReply(message, size, &playerId, &token, &text2, &name, &value4, &text5));
     m_ownPlayerId = playerId;
     m_token = token;
     if (playerId < 0) {
@@ -530,7 +599,7 @@ void CQuorNetworkSession::OnPlayerListReply(const char* message, int size)
     CQuorPlayerListItemArray players;
     CQuorGroupListItemArray groups;
     CASN1PlayerList decoder(&total, &first, &kind, &players, &groups);
-    decoder.Decode(message, size);
+    AcceptPartial(decoder.Decode(message, size));
     int64_t key = MakeRequestKey(kind, first);
     int index = m_pendingRequests.Find(key);
     if (index < 0) return;
@@ -569,7 +638,7 @@ void CQuorNetworkSession::OnPlayerImage(const char* message, int size)
 {
     int playerId = -1, value1 = 0;
     CBlock image;
-    BerReadImage(message, size, &playerId, &value1, &image.bytes, &image.length);
+    AcceptPartial(BerReadImage(message, size, &playerId, &value1, &image.bytes, &image.length));
     if (m_imageRequest && m_host) {
         CTorvelSurface* surface =
             image.Size() > 0 ? m_host->LoadImageFromMemory(image.bytes, image.Size()) : nullptr;
@@ -599,7 +668,7 @@ void CQuorNetworkSession::OnChallenge(const char* message, int size)
     int challengerId = 0, rank = -1, score = -1;
     CTorvelString name, text;
     CASN1ChallengeReceived decoder(&value, &challengerId, &name, &text, &rank, &score);
-    decoder.Decode(message, size);
+    AcceptPartial(decoder.Decode(message, size));
     bool free = !m_challengePending && !(m_gameEngine && m_gameEngine->IsConnected(false));
     if (!free) {
         AnswerChallenge(challengerId, 0, CTorvelString());
@@ -639,7 +708,7 @@ void CQuorNetworkSession::OnAvailableLanguages(const char* message, int size)
     if (!m_host) return;
     CQuorLanguageInfoArray languages;
     CASN1AvailableLanguagesList decoder(&languages);
-    decoder.Decode(message, size);
+    AcceptPartial(decoder.Decode(message, size));
     for (int i = 0; i < languages.Count() && Live(); ++i) {
         const CQuorLanguageInfo& info = languages.At(i);
         // Names from the server become file names: only plain ones are taken.
@@ -659,7 +728,7 @@ void CQuorNetworkSession::OnLanguagePack(const char* message, int size)
     int value = 0;
     CBlock file;
     CASN1LanguagePack decoder(&code, &package, &text, &value, &file.bytes, &file.length);
-    decoder.Decode(message, size);
+    AcceptPartial(decoder.Decode(message, size));
     if (!m_host || !CQuorPackFile::IsSafeName(code) || !CQuorPackFile::IsSafeName(package)) return;
     int game = IsGamePackage(package) ? 1 : 0;
     if (game && !m_host->HasGameLanguage()) return;
@@ -690,7 +759,7 @@ void CQuorNetworkSession::OnThemePack(const char* message, int size)
     CTorvelString name, text;
     CBlock file;
     CASN1ThemePack decoder(&name, &text, &file.bytes, &file.length);
-    decoder.Decode(message, size);
+    AcceptPartial(decoder.Decode(message, size));
     if (!m_host || !m_themeRequested || !CQuorPackFile::IsSafeName(name)) return;
     m_themeRequested = 0;
     CTorvelString fileName, entry;

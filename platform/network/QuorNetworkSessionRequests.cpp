@@ -54,7 +54,9 @@ bool CQuorNetworkSession::LobbyReport()
 template <class Message>
 void CQuorNetworkSession::SendClass(Message& message, CSocketEngine* engine)
 {
-    if (engine) message.Send(engine);
+    // Requests are not answered by a result: a message whose block cannot be allocated is
+    // as lost as one on a dropped connection, which the request's own time-outs cover.
+    if (engine) (void)message.Send(engine);
 }
 
 void CQuorNetworkSession::SendBytes(CSocketEngine* engine, const char* data, int size)

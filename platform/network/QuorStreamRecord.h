@@ -23,12 +23,12 @@ public:
     ~CQuorStreamRecord();
 
     // Allocates the buffer: TE_OK, or TE_ERR_MEMORY when it cannot be allocated.
-    int Init();
+    [[nodiscard]] int Init();
     void Free();
 
     // 1 when the chunk was taken; 0 when the stream can never form a valid message
     // (the record is emptied and the rest dropped; the caller closes the connection).
-    int Feed(const char* data, int size, Handler handler, void* context);
+    [[nodiscard]] int Feed(const char* data, int size, Handler handler, void* context);
     // Forgets a partial message; while a message is being handled, once the chunks queued
     // before it are cut.
     void Reset();

@@ -126,10 +126,10 @@ public:
 
     // 0 when the host is null or the wake-up pipe cannot be made (then (ERROR, NO_PIPE) is
     // posted).
-    int Init(ITorvelRunnableHost* host, ISocketEngineObserver* observer);
+    [[nodiscard]] int Init(ITorvelRunnableHost* host, ISocketEngineObserver* observer);
     // Blocks for the look-up and the connect. 1 when connected ((CONNECTED, NONE) already
     // reported inside the call), 0 on failure with its pair queued for the next Run.
-    int Connect(const CTorvelString& host, int port);
+    [[nodiscard]] int Connect(const CTorvelString& host, int port);
     // Queues a copy for the sender; (FAILED, SEND_FAILED) inside the call when not connected.
     // Beyond the send queue's bounds nothing is queued and (ERROR, SEND_OVERFLOW) comes
     // with the next Run.
@@ -178,15 +178,15 @@ private:
     std::atomic<ISocketEngineObserver*> m_observer{nullptr};
     std::atomic<int> m_closing{0};
     CSocketPacketArray m_sendQueue;
-    int m_sendQueued = 0;         // bytes in the send queue, under the send mutex
-    bool m_sendBroken = false;    // over the send bounds: nothing more queued; main thread
+    int m_sendQueued = 0;          // bytes in the send queue, under the send mutex
+    bool m_sendBroken = false;     // over the send bounds: nothing more queued; main thread
     std::atomic<int> m_sending{0}; // a message taken from the queue is being written
     int m_fillIndex = 0;
     CSocketPacketArray m_receiveQueues[2];
-    int64_t m_receiveQueued = 0;     // bytes received and not yet delivered, under the mutex
-    bool m_receiveOverflow = false;  // the receiver gave up on a flood, under the mutex
-    CSocketPacketArray m_delivery;   // taken from a receive queue, not yet delivered
-    int m_deliveryNext = 0;          // main thread only, as m_delivery
+    int64_t m_receiveQueued = 0;    // bytes received and not yet delivered, under the mutex
+    bool m_receiveOverflow = false; // the receiver gave up on a flood, under the mutex
+    CSocketPacketArray m_delivery;  // taken from a receive queue, not yet delivered
+    int m_deliveryNext = 0;         // main thread only, as m_delivery
     ReceiveThread* m_receiveThread = nullptr;
     SendThread* m_sendThread = nullptr;
     CTorvelMutex m_receiveMutex;

@@ -11,12 +11,15 @@
 
 namespace {
 
+// Results are not looked at: a fuzz run looks only for reads out of bounds and other faults.
+void Exercise(int result) { (void)result; }
+
 template <class List, class Array>
 void DecodeList(const char* in, int n)
 {
     Array items;
     List list(&items);
-    list.Decode(in, n);
+    Exercise(list.Decode(in, n));
 }
 
 } // namespace
@@ -30,14 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     int length = 0, value = 0, six[6] = {}, used = 0;
     int64_t wide = 0;
-    BerTagSize(in, n);
-    BerReadTag(in, n);
-    BerReadLength(in, &length, n);
-    BerTotalLength(in, n);
-    BerReadInt(in, n, &value);
-    BerReadInt64(in, n, &wide);
-    BerReadKeepAlive(in, n, &value);
-    BerReadDateTime(in, n, six, &used);
+    Exercise(BerTagSize(in, n));
+    Exercise(BerReadTag(in, n));
+    Exercise(BerReadLength(in, &length, n));
+    Exercise(BerTotalLength(in, n));
+    Exercise(BerReadInt(in, n, &value));
+    Exercise(BerReadInt64(in, n, &wide));
+    Exercise(BerReadKeepAlive(in, n, &value));
+    Exercise(BerReadDateTime(in, n, six, &used));
     if (n > 0) {
         std::vector<char16_t> units(size);
         Utf8ToUnits(in, n, units.data());
@@ -47,17 +50,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CTorvelString text;
     char* bytes = nullptr;
     int bytesLength = 0;
-    CASN1_TagField(&number, 0xFF).Decode(in, n);
-    CASN1_TagField(&number, 0xA0).Decode(in, n);
-    CASN1_IntField(&value).Decode(in, n);
-    CASN1_LongIntField(&wide).Decode(in, n);
-    CASN1_StringField(&text).Decode(in, n);
-    CASN1_ByteArrayField(&bytes, &bytesLength).Decode(in, n);
+    Exercise(CASN1_TagField(&number, 0xFF).Decode(in, n));
+    Exercise(CASN1_TagField(&number, 0xA0).Decode(in, n));
+    Exercise(CASN1_IntField(&value).Decode(in, n));
+    Exercise(CASN1_LongIntField(&wide).Decode(in, n));
+    Exercise(CASN1_StringField(&text).Decode(in, n));
+    Exercise(CASN1_ByteArrayField(&bytes, &bytesLength).Decode(in, n));
     delete[] bytes;
     char fixed[8];
     char* fixedPtr = fixed;
     bytesLength = sizeof fixed;
-    CASN1_ByteArrayField(&fixedPtr, &bytesLength).Decode(in, n);
+    Exercise(CASN1_ByteArrayField(&fixedPtr, &bytesLength).Decode(in, n));
 
     // A message of every field kind at once, under the tag the input starts with.
     int tag = BerReadTag(in, n);
@@ -75,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     message.AddField(new CASN1_ByteArrayField(&b3, &b3Length));
     message.AddField(new CASN1_IntSequenceOf(&ints));
     message.AddField(new CASN1_StringSequenceOf(&strings));
-    message.Decode(in, n);
+    Exercise(message.Decode(in, n));
     delete[] b3;
 
     DecodeList<CASN1_IntSequenceOf, CTorvelIntArray>(in, n);
@@ -89,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DecodeList<CASN1_LanguageInfoList, CQuorLanguageInfoArray>(in, n);
     DecodeList<CASN1_AchievementInfoList, CQuorAchievementInfoArray>(in, n);
     CQuorTournamentScoresArray scores;
-    CASN1_TournamentScoresList(&scores).Decode(in, n);
+    Exercise(CASN1_TournamentScoresList(&scores).Decode(in, n));
     FreeTournamentScores(scores);
     return 0;
 }

@@ -89,8 +89,9 @@ TEST(Asn1Loose, ShopItemsNeedAConstructedList)
     for (const Case& c : cases) {
         int kind = -1, value = -1;
         CQuorShopItemDataArray items;
-        Asn1ReadShopItems({&kind, &value, &items}, c.message->data(),
-                          static_cast<int>(c.message->size()));
+        // What each case reads is what it checks, whatever was consumed.
+        (void)Asn1ReadShopItems({&kind, &value, &items}, c.message->data(),
+                                static_cast<int>(c.message->size()));
         EXPECT_EQ(kind, 1);
         ASSERT_EQ(items.Count(), c.count);
         if (c.count) {
@@ -133,14 +134,17 @@ TEST(Asn1Loose, FixedOrderReadersOfWholeMessages)
     std::string groups = Hex("BF 5D 10 80 01 00 A1 0B 30 09 80 01 05 81 01 41 82 01 03");
     int value = -1;
     CQuorShopGroupArray groupItems;
-    Asn1ReadShopGroups({&value, &groupItems}, groups.data(), static_cast<int>(groups.size()));
+    EXPECT_EQ(
+        Asn1ReadShopGroups({&value, &groupItems}, groups.data(), static_cast<int>(groups.size())),
+        static_cast<int>(groups.size()));
     ASSERT_EQ(groupItems.Count(), 1);
     EXPECT_EQ(groupItems.At(0).id, 5);
     EXPECT_EQ(groupItems.At(0).type, 3);
 
     std::string packs = Hex("BF 57 0C A0 0A 30 08 80 01 01 81 01 02 82 00");
     CQuorItemDataArray packItems;
-    Asn1ReadDataFileList({&packItems}, packs.data(), static_cast<int>(packs.size()));
+    EXPECT_EQ(Asn1ReadDataFileList({&packItems}, packs.data(), static_cast<int>(packs.size())),
+              static_cast<int>(packs.size()));
     ASSERT_EQ(packItems.Count(), 1);
     EXPECT_EQ(packItems.At(0).version, 2);
 
@@ -151,7 +155,8 @@ TEST(Asn1Loose, FixedOrderReadersOfWholeMessages)
     optionItems.SetAt(0, CQuorBuyItemPlayerInfo());
     CAsn1BuyItemOptionsBinding binding(&v0, &v1, &error, &optionItems);
     EXPECT_EQ(optionItems.Count(), 0);
-    Asn1ReadBuyItemOptions(binding, options.data(), static_cast<int>(options.size()));
+    EXPECT_EQ(Asn1ReadBuyItemOptions(binding, options.data(), static_cast<int>(options.size())),
+              static_cast<int>(options.size()));
     EXPECT_EQ(v1, 2);
     EXPECT_EQ(error.Length(), 0);
     ASSERT_EQ(optionItems.Count(), 1);

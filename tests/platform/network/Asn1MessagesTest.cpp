@@ -112,7 +112,8 @@ TEST(Asn1Messages, ConnectAckLeavesAbsentElementsAtTheirPresets)
         CTorvelString error, message(u"stale");
         int result = -1, release = 99;
         CASN1ConnectACK ack(&error, &result, &message, &release);
-        ack.Decode(octets.data(), static_cast<int>(octets.size()));
+        // The fields each case reads are what it checks, whatever was consumed.
+        (void)ack.Decode(octets.data(), static_cast<int>(octets.size()));
         EXPECT_EQ(result, c.result) << c.hex;
         EXPECT_EQ(release, c.release);
         EXPECT_EQ(message.Compare(CTorvelString(c.message)), 0);

@@ -376,7 +376,7 @@ TEST(Ber, TagsAndTheirSizes)
         int tag;
     };
     const Case cases[] = {
-        {"A2 00", 1, 2},  {"BF 2C 00", 2, 44}, {"BF 7F", 2, 127}, {"BF", 2, -1},
+        {"A2 00", 1, 2},     {"BF 2C 00", 2, 44}, {"BF 7F", 2, 127}, {"BF", 2, -1},
         {"BF FF 7F", 0, -1}, {"BF 81 00", 0, -1}, {"", 0, -1},
     };
     for (const Case& c : cases) {

@@ -163,8 +163,9 @@ TEST(HandBuilt, LoginReplyWithALongContentReadsItsLastElement)
     // The same message cut anywhere: no read past the end, and a clear result.
     for (size_t cut = 0; cut < message.size(); ++cut) {
         std::string piece = message.substr(0, cut);
-        BerReadLoginReply(piece.data(), static_cast<int>(piece.size()), &id, &t, &s2, &s3, &value,
-                          &s5);
+        // Any result will do: the reading stays within the piece (the sanitizers watch).
+        (void)BerReadLoginReply(piece.data(), static_cast<int>(piece.size()), &id, &t, &s2, &s3,
+                                &value, &s5);
     }
     EXPECT_EQ(BerReadLoginReply(message.data(), 3, &id, &t, &s2, &s3, &value, &s5), 4);
 }

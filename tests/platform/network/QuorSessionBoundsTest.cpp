@@ -52,7 +52,8 @@ TEST_F(SessionBounds, ALobbyFloodDropsTheConnection)
     testing::internal::CaptureStderr();
     std::atomic<bool> stop{false};
     std::thread flood([&] {
-        const std::string chat = Msg().Int(0, 1).Str(1, std::string(200, 'c')).Int(2, 7).Message(64);
+        const std::string chat =
+            Msg().Int(0, 1).Str(1, std::string(200, 'c')).Int(2, 7).Message(64);
         std::string block;
         while (block.size() < 65536) block += chat;
         for (int i = 0; !stop.load() && i < 1024; ++i) server.SendRaw(block);
@@ -67,8 +68,7 @@ TEST_F(SessionBounds, ALobbyFloodDropsTheConnection)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     stop.store(true);
     flood.join();
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("connection dropped"),
-              std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("connection dropped"), std::string::npos);
 }
 
 } // namespace

@@ -129,9 +129,10 @@ TEST(QuorStreamRecord, EveryCutOfEveryIncomingTagGivesTheSameMessagesOnce)
     ASSERT_EQ(record.Init(), 1);
     for (size_t cut = 0; cut <= stream.size(); ++cut) {
         Collector got;
-        record.Feed(stream.data(), static_cast<int>(cut), &Collector::Handle, &got);
-        record.Feed(stream.data() + cut, static_cast<int>(stream.size() - cut), &Collector::Handle,
-                    &got);
+        EXPECT_EQ(record.Feed(stream.data(), static_cast<int>(cut), &Collector::Handle, &got), 1);
+        EXPECT_EQ(record.Feed(stream.data() + cut, static_cast<int>(stream.size() - cut),
+                              &Collector::Handle, &got),
+                  1);
         if (got.messages != expected) FAIL() << "cut at " << cut;
         if (record.IsPartial() || record.Filled() != 0) FAIL() << "record not empty at " << cut;
     }
@@ -145,7 +146,7 @@ TEST(QuorStreamRecord, OneByteChunksAndRandomCuts)
         CQuorStreamRecord record;
         ASSERT_EQ(record.Init(), 1);
         Collector got;
-        for (char c : stream) record.Feed(&c, 1, &Collector::Handle, &got);
+        for (char c : stream) EXPECT_EQ(record.Feed(&c, 1, &Collector::Handle, &got), 1);
         EXPECT_EQ(got.messages, expected);
         EXPECT_FALSE(record.IsPartial());
     }
@@ -159,7 +160,8 @@ TEST(QuorStreamRecord, OneByteChunksAndRandomCuts)
         while (pos < stream.size()) {
             size_t n = 1 + random() % 9000;
             if (n > stream.size() - pos) n = stream.size() - pos;
-            record.Feed(stream.data() + pos, static_cast<int>(n), &Collector::Handle, &got);
+            EXPECT_EQ(
+                record.Feed(stream.data() + pos, static_cast<int>(n), &Collector::Handle, &got), 1);
             pos += n;
         }
         EXPECT_EQ(got.messages, expected);
@@ -209,7 +211,9 @@ struct Reentrant {
         auto* r = static_cast<Reentrant*>(self);
         std::string copy(message, static_cast<size_t>(size));
         if (r->messages.empty()) {
-            r->record->Feed(r->nested.data(), static_cast<int>(r->nested.size()), &Handle, self);
+            EXPECT_EQ(r->record->Feed(r->nested.data(), static_cast<int>(r->nested.size()), &Handle,
+                                      self),
+                      1);
             if (r->reset) r->record->Reset();
         }
         // The message in hand is untouched by what was fed meanwhile.
@@ -235,9 +239,10 @@ TEST(QuorStreamRecord, ChunksFedDuringAHandlerFollowInStreamOrder)
         std::string tail = c.substr(3) + d + b.substr(0, 2);
         r.nested = tail;
         // a arrives split, so it is handled from the record's own buffer.
-        record.Feed(a.data(), 10, &Reentrant::Handle, &r);
+        EXPECT_EQ(record.Feed(a.data(), 10, &Reentrant::Handle, &r), 1);
         std::string second = a.substr(10) + b + c.substr(0, 3);
-        record.Feed(second.data(), static_cast<int>(second.size()), &Reentrant::Handle, &r);
+        EXPECT_EQ(
+            record.Feed(second.data(), static_cast<int>(second.size()), &Reentrant::Handle, &r), 1);
         std::vector<std::string> expected = {a, b, c, d};
         EXPECT_EQ(r.messages, expected);
         // After a reset asked for in the handler nothing of the old stream is kept.

@@ -41,6 +41,14 @@ public:
         ReloginTimer(ITorvelRunnableHost* host, CLoginController* controller)
             : m_host(host), m_controller(controller)
         {}
+        // A running timer leaves its host's list as it dies: the next timer is often made at
+        // its address and would be taken for it.
+        ~ReloginTimer() override
+        {
+            if (m_host && IsActive()) m_host->RemoveRunnable(this);
+        }
+        ReloginTimer(const ReloginTimer&) = delete;
+        ReloginTimer& operator=(const ReloginTimer&) = delete;
         void Start(float delay, int action);
         void Run(float seconds) override;
         float GetRemaining() const { return m_remaining; }

@@ -155,6 +155,20 @@ TEST(LoginController, RelogsInAfter1Then10Then10SecondsAndAnAcceptedConnectionRe
     EXPECT_TRUE(host.list.empty());
 }
 
+TEST(LoginController, ARunningReloginTimerLeavesItsHostWithTheController)
+{
+    CRecordingHost host;
+    {
+        CRecordingController controller;
+        controller.UseTimer(&host);
+        g_ReloginDelay = 1.0f;
+        controller.SetState(CLoginController::kLoggedIn);
+        controller.OnStatusChanged(nullptr, CLoginController::kLobbyClosed);
+        ASSERT_EQ(1u, host.list.size());
+    }
+    EXPECT_TRUE(host.list.empty()) << "the host would run a freed timer";
+}
+
 TEST(LoginController, APortOutsideOneTo65535GivesTheConnectionErrorAndNoConnect)
 {
     for (int port : {0, -1, 65536, 70000, 5000 + 65536}) {

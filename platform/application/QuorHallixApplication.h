@@ -189,6 +189,9 @@ public:
 protected:
     // Moves the state at index 0 after a change of the top.
     void EnterTop();
+    // Drops every reference to a state about to be deleted: a state made later may get its
+    // address.
+    void ForgetState(IQuorState* state);
     int MenuIsOnTop() const;
     // The int value of a stored key, or the default when the key is missing.
     int StoredInt(const char* key, int defaultValue, int asBool);

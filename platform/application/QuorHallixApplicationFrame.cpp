@@ -43,7 +43,7 @@ int CQuorHallixApplication::RemoveState(IQuorState* state)
     if (GetStateAt(0) == state) {
         state->Leave();
         m_states.RemoveAt(0);
-        if (state == m_menu) m_menu = nullptr;
+        ForgetState(state);
         state->Release();
         delete state;
         EnterTop();
@@ -52,7 +52,7 @@ int CQuorHallixApplication::RemoveState(IQuorState* state)
     for (int i = 1; i < m_states.count; ++i) {
         if (GetStateAt(i) != state) continue;
         m_states.RemoveAt(i);
-        if (state == m_menu) m_menu = nullptr;
+        ForgetState(state);
         state->Release();
         delete state;
         return 1;
@@ -72,6 +72,13 @@ int CQuorHallixApplication::BringToFront(IQuorState* state)
     m_states.InsertAt(0, state);
     EnterTop();
     return 1;
+}
+
+void CQuorHallixApplication::ForgetState(IQuorState* state)
+{
+    if (state == m_menu) m_menu = nullptr;
+    for (int i = m_bringToFront.Count() - 1; i >= 0; --i)
+        if (m_bringToFront.At(i) == state) m_bringToFront.RemoveAt(i);
 }
 
 int CQuorHallixApplication::QueueBringToFront(IQuorState* state)
@@ -137,7 +144,7 @@ void CQuorHallixApplication::Render()
             }
             m_states.RemoveAt(i);
             if (closing) {
-                if (state == m_menu) m_menu = nullptr;
+                ForgetState(state);
                 state->Release();
                 delete state;
             } else {

@@ -50,7 +50,31 @@ protected:
     Log log;
     CTestApplication app{"stack"};
 };
+
+// Every one is made in the same storage, as an allocator handing a freed address out again.
+class CSameAddressState : public CRecordingState {
+public:
+    using CRecordingState::CRecordingState;
+    static void* operator new(std::size_t) { return s_storage; }
+    static void operator delete(void*) {}
+
+private:
+    alignas(CRecordingState) static inline unsigned char s_storage[sizeof(CRecordingState)];
+};
 } // namespace
+
+TEST_F(StackTest, AQueuedBringToFrontGoesWithItsStateNotToTheOneMadeAtItsAddress)
+{
+    CRecordingState* a = Push("a");
+    CRecordingState* gone = new CSameAddressState("gone", &log);
+    ASSERT_EQ(1, app.PushState(gone));
+    app.QueueBringToFront(gone);
+    ASSERT_EQ(1, app.RemoveState(gone));
+    CRecordingState* again = new CSameAddressState("again", &log);
+    ASSERT_EQ(1, app.PushState(again));
+    app.Render();
+    EXPECT_EQ(a, app.GetStateAt(0)) << "the new state was taken for the one that went";
+}
 
 TEST_F(StackTest, APushedSecondStateWaitsUntilTheFirstGoes)
 {

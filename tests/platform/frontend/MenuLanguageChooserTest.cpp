@@ -86,7 +86,7 @@ TEST_F(LanguageChooser, TheFirstStartShowsThePacksArSaFirstThenByNameWithTheCurr
 
 TEST_F(LanguageChooser, TheFirstStartsPageIdlesThoughTheLoadingDialogUnderItKeepsItsFlag)
 {
-    StartFirstLaunch();
+    ASSERT_NO_FATAL_FAILURE(StartFirstLaunch());
     app->PaceForTest();
     ASSERT_EQ("startup_language_chooser", Page());
     ASSERT_EQ(1, menu->IsLoading());
@@ -129,9 +129,9 @@ TEST_F(LanguageChooser, ChoosingSuomiMarksItSwitchesEveryTextAndGoesOnToTheLogin
 
 TEST_F(LanguageChooser, ATapWhosePressAndReleaseComeInOneFrameSelectsToo)
 {
-    StartFirstLaunch();
+    ASSERT_NO_FATAL_FAILURE(StartFirstLaunch());
     ASSERT_NE(nullptr, Item(2));
-    TapAt(Item(2)->FindChild(CTorvelString("select-button"), -1), true);
+    ASSERT_NO_FATAL_FAILURE(TapAt(Item(2)->FindChild(CTorvelString("select-button"), -1), true));
     EXPECT_EQ(2, menu->GetSelectedLanguage());
 }
 

@@ -100,8 +100,8 @@ void CKibBoard::Render()
     if (!paint.Ready()) return;
     const int local = m_game->GetLocalSide();
     const int lanes = KibCount(m_lanes);
-    m_game->DrawBackgroundLayer(0);
-    m_game->DrawBackgroundLayer(2);
+    m_game->DrawBackgroundLayer(KIB_LAYER_BACK_SLIME);
+    m_game->DrawBackgroundLayer(KIB_LAYER_EMPTY);
 
     auto eachUnit = [&](auto&& f) {
         for (int l = 0; l < lanes; l++) {
@@ -231,7 +231,7 @@ void CKibBoard::Render()
                        !mine);
         }
     }
-    m_game->DrawBackgroundLayer(1);
+    m_game->DrawBackgroundLayer(KIB_LAYER_FRONT_SLIME);
     // Booster icons on units and on lane ends.
     eachUnit([&](CKibUnit* u) {
         if (u->m_type == KIB_UNIT_DROP || u->m_booster == 0) return;

@@ -3,6 +3,15 @@
 // and the graphics context. The game object implements it; tests fill it in.
 #include <cstdint>
 
+// The layers of the animated menu background; the board draws the back slime and the empty
+// layer under itself and the front slime over itself.
+enum KibBackgroundLayer : int {
+    KIB_LAYER_BACK_SLIME = 0,
+    KIB_LAYER_FRONT_SLIME = 1,
+    KIB_LAYER_EMPTY = 2,
+    KIB_LAYER_UNIT_PICTURE = 3,
+};
+
 class CKibCamera;
 class CTorvelSurface;
 class ITorvelGraphicsContext;
@@ -39,8 +48,7 @@ public:
     // The platform's music volume, 0..100, and whether the music is muted.
     virtual int GetMusicVolume() { return 0; }
     virtual int IsMusicMuted() { return 1; }
-    // Draws one layer of the animated background (the board draws 0 and 2 under itself, 1
-    // over itself).
+    // Draws one layer of the animated background (a KibBackgroundLayer).
     virtual void DrawBackgroundLayer(int) {}
     // The play screen's plasma fills: 1 with its timer (s), period (s) and fills left, 0
     // when there is no play screen.

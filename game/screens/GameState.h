@@ -30,15 +30,6 @@ struct CRectF;
 extern CTorvelSurface* g_GameImageCache[KIB_IMAGE_COUNT];
 extern ITorvelSoundSource* g_GameSoundCache[KIB_SOUND_COUNT];
 
-// The layers of the animated menu background; the board draws 0 and 2 under itself and 1
-// over itself.
-enum KibBackgroundLayer : int {
-    KIB_LAYER_BACK_SLIME = 0,
-    KIB_LAYER_FRONT_SLIME = 1,
-    KIB_LAYER_EMPTY = 2,
-    KIB_LAYER_UNIT_PICTURE = 3,
-};
-
 class CGameState : public IQuorGameState, public IKibGameContext, public IKibPeerHost {
 public:
     // A sound of the table without the multi-voice flag gets the manager's default.

@@ -19,6 +19,7 @@ class CQuorAchievementStation;
 class CTorvelSoundMusicPlayer;
 class IQuorSessionLink;
 class IQuorGameState;
+class IQuorMenuHost;
 class IQuorState;
 
 class CQuorApplication : public ITorvelApplication,
@@ -74,6 +75,8 @@ public:
     virtual int GetVibration() = 0;
 
     virtual CQuorDevice* GetDevice() = 0;
+    // The front-end services of an application that has a menu state; none by default.
+    virtual IQuorMenuHost* GetMenuHost() { return nullptr; }
     virtual CQuorStats* GetStats() = 0;
     virtual CQuorAchievementStation* GetAchievementStation() = 0;
     virtual void Reserved() {}

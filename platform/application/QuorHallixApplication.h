@@ -9,6 +9,7 @@
 #include "engine/runtime/TorvelString.h"
 #include "platform/application/QuorApplication.h"
 #include "platform/application/QuorLobbyRouter.h"
+#include "platform/application/QuorMenuHost.h"
 #include "platform/application/QuorSettings.h"
 #include "platform/ui/UIWebServices.h"
 
@@ -22,11 +23,10 @@ class IQuorMenuMaker;
 class IQuorSessionMaker;
 struct CQuorChatEntry;
 
-class CQuorHallixApplication : public CQuorApplication, public IUIWebServices {
+class CQuorHallixApplication : public CQuorApplication,
+                               public IUIWebServices,
+                               public IQuorMenuHost {
 public:
-    // Notification filter bits.
-    enum NotificationFilter { kFilterInGame = 1, kFilterUserTriggered = 2, kFilterChallenges = 4 };
-    static constexpr int kBackKey = 77;
     static constexpr int kLoadingImageSize = 56;
     // The platform's text that says the preferences cannot be saved.
     static constexpr int kTextPreferencesNotSaved = 242;
@@ -104,7 +104,7 @@ public:
     void ChangeLanguage(const CTorvelString& code) override;
 
     int Start(int window, int width, int height, IQuorGameState* game);
-    int Reconnect();
+    int Reconnect() override;
     void RefreshTheme();
     int BringToFront(IQuorState* state);
     void AddOverlay(CQuorNotification* notification);
@@ -114,13 +114,13 @@ public:
     // Events of the session's observers that this frame handles itself.
     void OnStatusChanged(int lobbyState);
     void OnGameStatusChanged(int gameBits);
-    void OnNotification(int kind, int value, const CTorvelString& text);
+    void OnNotification(int kind, int value, const CTorvelString& text) override;
     void OnGameData(const uint8_t* bytes, int length);
     void OnMatchStarted(int ownPlayerId, int gameServer);
     void OnPlayerLeft(int playerId);
     void OnChatMessage(CQuorChatEntry* entry, int incoming);
-    void SendChatMessage(const CTorvelString& text, int kind);
-    void SendChatNotice(int kind);
+    void SendChatMessage(const CTorvelString& text, int kind) override;
+    void SendChatNotice(int kind) override;
     // The room view closes in the menu state.
     void LeaveRoomView();
     // The server redirects the client: the login controller logs in again there.
@@ -151,11 +151,11 @@ public:
 
     // The session's lobby observer.
     CQuorLobbyRouter* GetLobbyRouter() { return &m_lobbyRouter; }
-    void ShowStatusMessage(const CTorvelString& text, float seconds, int kind);
+    void ShowStatusMessage(const CTorvelString& text, float seconds, int kind) override;
     // Once a run, the first frame after a failed save of the preferences tells the player.
     void TellSaveFailureOnce();
-    void SetNotificationFilter(int bits);
-    int GetNotificationFilter() const { return m_notificationFilter; }
+    void SetNotificationFilter(int bits) override;
+    int GetNotificationFilter() const override { return m_notificationFilter; }
 
     // Non-virtual parts of start-up.
     void LoadSettingsFile();
@@ -165,7 +165,8 @@ public:
     void StopMusicPlayer();
 
     // Accessors.
-    IQuorGameState* GetGame() const { return m_game; }
+    IQuorGameState* GetGame() const override { return m_game; }
+    IQuorMenuHost* GetMenuHost() override { return this; }
     IQuorMenu* GetMenuState() const { return m_menu; }
     int GetStateCount() const { return m_states.count; }
     IQuorState* GetStateAt(int index) const { return (IQuorState*)m_states.items[index]; }
@@ -174,7 +175,7 @@ public:
     // 1 once start-up wrote its "ERROR:" line about a missing pack.
     int HasReportedFailure() const { return m_failureReported; }
     int GetDeferredEndOfMatch() const { return m_deferredEnd; }
-    int IsResultReported() const { return m_resultReported; }
+    int IsResultReported() const override { return m_resultReported; }
     int GetReloadPhase() const { return m_reloadPhase; }
     CTorvelSurface* GetLoadingImage() const { return m_loadingImage; }
     float GetMusicPosition() const { return m_musicPosition; }

@@ -3,6 +3,7 @@
 #include "platform/application/QuorHallixApplication.h"
 
 #include "engine/runtime/TorvelTypes.h"
+#include "engine/runtime/shell/TorvelKeys.h"
 #include "platform/application/QuorDevice.h"
 #include "platform/application/QuorGameState.h"
 #include "platform/application/QuorLanguage.h"
@@ -219,7 +220,7 @@ void CQuorHallixApplication::OnMouseWheel(int delta, int x, int y)
 
 void CQuorHallixApplication::OnKeyDown(int key)
 {
-    if (IsAdvertisementVisible() && key == kBackKey) return;
+    if (IsAdvertisementVisible() && key == TE_KEY_BACK) return;
     for (int i = 0; i < m_states.count; ++i)
         if (GetStateAt(i)->OnKeyDown(key)) return;
 }

@@ -59,12 +59,6 @@ CTorvelString JetPath(const CTorvelString& path)
     return jet;
 }
 
-template <class Map>
-void FreeRecords(Map& map)
-{
-    for (int i = 0; i < map.Size(); ++i) delete map.GetAt(i).value;
-    map.Clear();
-}
 } // namespace
 
 struct CQuorResourceManager::Pack {
@@ -76,44 +70,6 @@ struct CQuorResourceManager::Pack {
     int imageOriginalSize = 0;
     int fontOriginalSize = 0;
     int separateAlpha = 0;
-};
-
-struct CQuorResourceManager::SurfaceEntry {
-    Pack* pack = nullptr;
-    // The entry's place in its pack's table.
-    int entry = 0;
-    CQuorResourceManager* manager = nullptr;
-    CTorvelSurface* surface = nullptr;
-    int count = 0;
-    int flags = 0;
-};
-
-struct CQuorResourceManager::SoundEntry {
-    Pack* pack = nullptr;
-    // The entry's place in its pack's table.
-    int entry = 0;
-    CTorvelSoundWave* sound = nullptr;
-    int count = 0;
-};
-
-struct CQuorResourceManager::FontEntry {
-    Pack* pack = nullptr;
-    // The entry's place in its pack's table.
-    int entry = 0;
-    CTorvelBitmapFont* font = nullptr;
-    int count = 0;
-    int flags = 0;
-};
-
-struct CQuorResourceManager::FileEntry {
-    Pack* pack = nullptr;
-    // The entry's place in its pack's table.
-    int entry = 0;
-};
-
-struct CQuorResourceManager::ProgramEntry {
-    CTorvel3DProgram* program = nullptr;
-    int count = 0;
 };
 
 const int CQuorResourceManager::kScreenClasses[kScreenClassCount] = {1536, 1080, 768, 640,
@@ -196,34 +152,15 @@ void CQuorResourceManager::RegisterEntries(Pack* pack, CTorvelMediaPack* media)
         const CTorvelHashedString key(base);
         const CTorvelString ext = Extension(base);
         if (Is(ext, "jpg") || Is(ext, "png")) {
-            if (m_surfaces[g].Contains(key)) continue;
-            SurfaceEntry* e = new SurfaceEntry;
-            e->pack = pack;
-            e->entry = i;
-            e->manager = this;
             const int at = pack->imageFlags.Find(key);
-            e->flags = at >= 0 ? pack->imageFlags.GetAt(at).value : 0;
-            m_surfaces[g].Add(key, e);
+            m_surfaces.Register(g, key, pack, i, at >= 0 ? pack->imageFlags.GetAt(at).value : 0);
         } else if (Is(ext, "wav") || Is(ext, "ogg")) {
-            if (m_sounds[g].Contains(key)) continue;
-            SoundEntry* e = new SoundEntry;
-            e->pack = pack;
-            e->entry = i;
-            m_sounds[g].Add(key, e);
+            m_sounds.Register(g, key, pack, i);
         } else if (Is(ext, "fnt")) {
-            if (m_fonts[g].Contains(key)) continue;
-            FontEntry* e = new FontEntry;
-            e->pack = pack;
-            e->entry = i;
             const int at = pack->fontFlags.Find(key);
-            e->flags = at >= 0 ? pack->fontFlags.GetAt(at).value : 0;
-            m_fonts[g].Add(key, e);
+            m_fonts.Register(g, key, pack, i, at >= 0 ? pack->fontFlags.GetAt(at).value : 0);
         } else if (!Is(base, "tvp.meta")) {
-            if (m_files[g].Contains(key)) continue;
-            FileEntry* e = new FileEntry;
-            e->pack = pack;
-            e->entry = i;
-            m_files[g].Add(key, e);
+            m_files.Register(g, key, pack, i);
         }
     }
 }
@@ -280,41 +217,10 @@ int CQuorResourceManager::ClosePack(const CTorvelString& name, int inExeFolder)
     if (m_openPack == pack) m_openPack = nullptr;
     const int g = GroupIndex(pack->group);
     // Loaded objects stay with their users, detached from the pack; the rest goes.
-    for (int i = m_surfaces[g].Size() - 1; i >= 0; --i) {
-        SurfaceEntry* e = m_surfaces[g].GetAt(i).value;
-        if (e->pack != pack) continue;
-        if (e->surface) {
-            e->pack = nullptr;
-        } else {
-            delete e;
-            m_surfaces[g].RemoveAt(i);
-        }
-    }
-    for (int i = m_sounds[g].Size() - 1; i >= 0; --i) {
-        SoundEntry* e = m_sounds[g].GetAt(i).value;
-        if (e->pack != pack) continue;
-        if (e->sound) {
-            e->pack = nullptr;
-        } else {
-            delete e;
-            m_sounds[g].RemoveAt(i);
-        }
-    }
-    for (int i = m_fonts[g].Size() - 1; i >= 0; --i) {
-        FontEntry* e = m_fonts[g].GetAt(i).value;
-        if (e->pack != pack) continue;
-        if (e->font) {
-            e->pack = nullptr;
-        } else {
-            delete e;
-            m_fonts[g].RemoveAt(i);
-        }
-    }
-    for (int i = m_files[g].Size() - 1; i >= 0; --i) {
-        if (m_files[g].GetAt(i).value->pack != pack) continue;
-        delete m_files[g].GetAt(i).value;
-        m_files[g].RemoveAt(i);
-    }
+    m_surfaces.DetachPack(g, pack);
+    m_sounds.DetachPack(g, pack);
+    m_fonts.DetachPack(g, pack);
+    m_files.DetachPack(g, pack);
     m_packs.RemoveAt(index);
     if (pack->media) {
         pack->media->Close();
@@ -395,29 +301,15 @@ CTorvelString CQuorResourceManager::BaseName(const CTorvelString& entryName)
     return name;
 }
 
-template <class Entry>
-Entry* CQuorResourceManager::FindRecord(CTorvelSortedMap<CTorvelHashedString, Entry*>* caches,
-                                        const CTorvelString& name, int* group)
-{
-    const CTorvelHashedString key(name);
-    for (int g = kGroupDownloaded; g >= kGroupInstalled; --g) {
-        const int at = caches[g].Find(key);
-        if (at < 0) continue;
-        if (group) *group = g;
-        return caches[g].GetAt(at).value;
-    }
-    return nullptr;
-}
-
 int CQuorResourceManager::SurfaceRecordFlags(const CTorvelString& name)
 {
-    SurfaceEntry* e = FindRecord(m_surfaces, name, nullptr);
+    const CQuorSurfaceCache::Record* e = m_surfaces.FindRecord(name);
     return e ? e->flags : -1;
 }
 
 int CQuorResourceManager::FontRecordFlags(const CTorvelString& name)
 {
-    FontEntry* e = FindRecord(m_fonts, name, nullptr);
+    const CQuorFontCache::Record* e = m_fonts.FindRecord(name);
     return e ? e->flags : -1;
 }
 
@@ -427,28 +319,14 @@ int CQuorResourceManager::AddSurface(const CTorvelString& name, CTorvelSurface* 
 {
     if (!surface || name.IsEmpty()) return 0;
     const CTorvelHashedString key(name);
-    if (m_surfaces[kGroupInstalled].Contains(key)) return 0;
-    SurfaceEntry* e = new SurfaceEntry;
-    e->manager = this;
-    e->surface = surface;
-    e->count = 1;
-    m_surfaces[kGroupInstalled].Add(key, e);
+    if (m_surfaces.Group(kGroupInstalled).Contains(key)) return 0;
+    m_surfaces.AddLoaded(kGroupInstalled, key, surface);
     return 1;
 }
 
 CTorvelSurface* CQuorResourceManager::FindSurface(const CTorvelString& name)
 {
-    if (name.IsEmpty()) return nullptr;
-    const CTorvelHashedString key(name);
-    for (int g = kGroupDownloaded; g >= kGroupInstalled; --g) {
-        const int at = m_surfaces[g].Find(key);
-        if (at < 0) continue;
-        SurfaceEntry* e = m_surfaces[g].GetAt(at).value;
-        if (!e->surface) continue;
-        ++e->count;
-        return e->surface;
-    }
-    return nullptr;
+    return name.IsEmpty() ? nullptr : m_surfaces.AcquireLoaded(name);
 }
 
 CTorvelSurface* CQuorResourceManager::GetSurface(const CTorvelString& name)
@@ -460,11 +338,11 @@ CTorvelSurface* CQuorResourceManager::GetSurface(const CTorvelString& name)
 
 CTorvelSurface* CQuorResourceManager::LoadSurface(const CTorvelString& name)
 {
-    SurfaceEntry* e = FindRecord(m_surfaces, name, nullptr);
+    CQuorSurfaceCache::Record* e = m_surfaces.FindRecord(name);
     if (!e || !e->pack) return nullptr;
-    if (e->surface) {
+    if (e->object) {
         ++e->count;
-        return e->surface;
+        return e->object;
     }
     Pack* pack = e->pack;
     CTorvelMediaPack* media = AccessPack(pack);
@@ -499,43 +377,22 @@ CTorvelSurface* CQuorResourceManager::LoadSurface(const CTorvelString& name)
         }
     }
     surface->CreateTexture(TE_GL_RGBA, TE_GL_UNSIGNED_BYTE, (e->flags & kImageNoMipmaps) ? 0 : 1);
-    e->surface = surface;
+    e->object = surface;
     e->count = 1;
     return surface;
 }
 
 int CQuorResourceManager::AddRefSurface(CTorvelSurface* surface)
 {
-    if (!surface) return 1;
-    for (int g = kGroupDownloaded; g >= kGroupInstalled; --g)
-        for (int i = 0; i < m_surfaces[g].Size(); ++i)
-            if (m_surfaces[g].GetAt(i).value->surface == surface) {
-                ++m_surfaces[g].GetAt(i).value->count;
-                return 1;
-            }
-    return 0;
+    return m_surfaces.AddRef(surface);
 }
 
 int CQuorResourceManager::ReleaseSurface(CTorvelSurface** surface)
 {
-    if (!surface || !*surface) return 1;
-    for (int g = kGroupDownloaded; g >= kGroupInstalled; --g)
-        for (int i = 0; i < m_surfaces[g].Size(); ++i) {
-            SurfaceEntry* e = m_surfaces[g].GetAt(i).value;
-            if (e->surface != *surface) continue;
-            if (--e->count > 0) return 1;
-            e->surface->Destroy();
-            delete e->surface;
-            e->surface = nullptr;
-            e->count = 0;
-            *surface = nullptr;
-            if (!e->pack) {
-                delete e;
-                m_surfaces[g].RemoveAt(i);
-            }
-            return 1;
-        }
-    return 0;
+    return m_surfaces.Release(surface, [](CTorvelSurface* s) {
+        s->Destroy();
+        delete s;
+    });
 }
 
 // --- sounds --------------------------------------------------------------------------------
@@ -543,10 +400,7 @@ int CQuorResourceManager::ReleaseSurface(CTorvelSurface** surface)
 ITorvelSoundSource* CQuorResourceManager::FindSound(const CTorvelString& name)
 {
     if (name.IsEmpty()) return nullptr;
-    SoundEntry* e = FindRecord(m_sounds, name, nullptr);
-    if (!e || !e->sound) return nullptr;
-    ++e->count;
-    return e->sound;
+    return m_sounds.Acquire(name);
 }
 
 ITorvelSoundSource* CQuorResourceManager::GetSound(const CTorvelString& name, int flags, int voices)
@@ -560,8 +414,8 @@ ITorvelSoundSource* CQuorResourceManager::LoadSound(const CTorvelString& name, i
                                                     int voices)
 {
     if (!m_soundEngine) return nullptr;
-    SoundEntry* e = FindRecord(m_sounds, name, nullptr);
-    if (!e || !e->pack || e->sound) return nullptr;
+    CQuorSoundCache::Record* e = m_sounds.FindRecord(name);
+    if (!e || !e->pack || e->object) return nullptr;
     CTorvelMediaPack* media = AccessPack(e->pack);
     if (!media) return nullptr;
     const CTorvelString path = EntryPath(name);
@@ -572,7 +426,7 @@ ITorvelSoundSource* CQuorResourceManager::LoadSound(const CTorvelString& name, i
             delete wave;
             return nullptr;
         }
-        e->sound = wave;
+        e->object = wave;
         e->count = 1;
         return wave;
     }
@@ -587,7 +441,7 @@ ITorvelSoundSource* CQuorResourceManager::LoadSound(const CTorvelString& name, i
         return nullptr;
     }
     CTorvelSoundWave* wave = new CTorvelSoundWave;
-    e->sound = wave;
+    e->object = wave;
     e->count = 1;
     m_loaders.SetAt(m_loaders.Count(),
                     new CAsyncSoundLoader(m_soundEngine, bytes, (int)size, wave, path, voices));
@@ -607,39 +461,15 @@ void CQuorResourceManager::StopLoaderOf(ITorvelSoundSource* sound)
     }
 }
 
-int CQuorResourceManager::AddRefSound(ITorvelSoundSource* sound)
-{
-    if (!sound) return 1;
-    for (int g = kGroupDownloaded; g >= kGroupInstalled; --g)
-        for (int i = 0; i < m_sounds[g].Size(); ++i)
-            if (m_sounds[g].GetAt(i).value->sound == sound) {
-                ++m_sounds[g].GetAt(i).value->count;
-                return 1;
-            }
-    return 0;
-}
+int CQuorResourceManager::AddRefSound(ITorvelSoundSource* sound) { return m_sounds.AddRef(sound); }
 
 int CQuorResourceManager::ReleaseSound(ITorvelSoundSource** sound)
 {
-    if (!sound || !*sound) return 1;
-    for (int g = kGroupDownloaded; g >= kGroupInstalled; --g)
-        for (int i = 0; i < m_sounds[g].Size(); ++i) {
-            SoundEntry* e = m_sounds[g].GetAt(i).value;
-            if (e->sound != *sound) continue;
-            if (--e->count > 0) return 1;
-            StopLoaderOf(e->sound);
-            e->sound->Release();
-            delete e->sound;
-            e->sound = nullptr;
-            e->count = 0;
-            *sound = nullptr;
-            if (!e->pack) {
-                delete e;
-                m_sounds[g].RemoveAt(i);
-            }
-            return 1;
-        }
-    return 0;
+    return m_sounds.Release(sound, [this](CTorvelSoundWave* s) {
+        StopLoaderOf(s);
+        s->Release();
+        delete s;
+    });
 }
 
 void CQuorResourceManager::Update()
@@ -674,10 +504,7 @@ int CQuorResourceManager::LoaderCount()
 CTorvelBitmapFont* CQuorResourceManager::FindFont(const CTorvelString& name)
 {
     if (name.IsEmpty()) return nullptr;
-    FontEntry* e = FindRecord(m_fonts, name, nullptr);
-    if (!e || !e->font) return nullptr;
-    ++e->count;
-    return e->font;
+    return m_fonts.Acquire(name);
 }
 
 CTorvelBitmapFont* CQuorResourceManager::GetFont(const CTorvelString& name)
@@ -689,7 +516,7 @@ CTorvelBitmapFont* CQuorResourceManager::GetFont(const CTorvelString& name)
 
 CTorvelBitmapFont* CQuorResourceManager::LoadFont(const CTorvelString& name)
 {
-    FontEntry* e = FindRecord(m_fonts, name, nullptr);
+    CQuorFontCache::Record* e = m_fonts.FindRecord(name);
     if (!e) {
         if (!Is(name, "default")) return nullptr;
         CTorvelBitmapFont* font = new CTorvelBitmapFont;
@@ -698,13 +525,10 @@ CTorvelBitmapFont* CQuorResourceManager::LoadFont(const CTorvelString& name)
             delete font;
             return nullptr;
         }
-        FontEntry* record = new FontEntry;
-        record->font = font;
-        record->count = 1;
-        m_fonts[kGroupInstalled].Add(CTorvelHashedString(name), record);
+        m_fonts.AddLoaded(kGroupInstalled, CTorvelHashedString(name), font);
         return font;
     }
-    if (e->font || !e->pack) return nullptr;
+    if (e->object || !e->pack) return nullptr;
     Pack* pack = e->pack;
     CTorvelMediaPack* media = AccessPack(pack);
     if (!media) return nullptr;
@@ -718,43 +542,19 @@ CTorvelBitmapFont* CQuorResourceManager::LoadFont(const CTorvelString& name)
     const int side = ScreenSide();
     if (pack->fontOriginalSize > 0 && side > 0 && pack->fontOriginalSize != side)
         font->SetScale((float)side / (float)pack->fontOriginalSize);
-    e->font = font;
+    e->object = font;
     e->count = 1;
     return font;
 }
 
-int CQuorResourceManager::AddRefFont(CTorvelBitmapFont* font)
-{
-    if (!font) return 1;
-    for (int g = kGroupDownloaded; g >= kGroupInstalled; --g)
-        for (int i = 0; i < m_fonts[g].Size(); ++i)
-            if (m_fonts[g].GetAt(i).value->font == font) {
-                ++m_fonts[g].GetAt(i).value->count;
-                return 1;
-            }
-    return 0;
-}
+int CQuorResourceManager::AddRefFont(CTorvelBitmapFont* font) { return m_fonts.AddRef(font); }
 
 int CQuorResourceManager::ReleaseFont(CTorvelBitmapFont** font)
 {
-    if (!font || !*font) return 1;
-    for (int g = kGroupDownloaded; g >= kGroupInstalled; --g)
-        for (int i = 0; i < m_fonts[g].Size(); ++i) {
-            FontEntry* e = m_fonts[g].GetAt(i).value;
-            if (e->font != *font) continue;
-            if (--e->count > 0) return 1;
-            e->font->Unload();
-            delete e->font;
-            e->font = nullptr;
-            e->count = 0;
-            *font = nullptr;
-            if (!e->pack) {
-                delete e;
-                m_fonts[g].RemoveAt(i);
-            }
-            return 1;
-        }
-    return 0;
+    return m_fonts.Release(font, [](CTorvelBitmapFont* f) {
+        f->Unload();
+        delete f;
+    });
 }
 
 // --- programs ------------------------------------------------------------------------------
@@ -762,26 +562,20 @@ int CQuorResourceManager::ReleaseFont(CTorvelBitmapFont** font)
 void CQuorResourceManager::AddProgram(const CTorvelString& name, CTorvel3DProgram* program)
 {
     if (name.IsEmpty() || !program) return;
-    ProgramEntry*& e = m_programs.Get(CTorvelHashedString(name));
+    CQuorProgramCache::Record*& e = m_programs.Group(0).Get(CTorvelHashedString(name));
     if (!e) {
-        e = new ProgramEntry;
-    } else if (e->program && e->program != program) {
-        e->program->Release();
-        delete e->program;
+        e = new CQuorProgramCache::Record;
+    } else if (e->object && e->object != program) {
+        e->object->Release();
+        delete e->object;
     }
-    e->program = program;
+    e->object = program;
     e->count = 1;
 }
 
 CTorvel3DProgram* CQuorResourceManager::FindProgram(const CTorvelString& name)
 {
-    if (name.IsEmpty()) return nullptr;
-    const int at = m_programs.Find(CTorvelHashedString(name));
-    if (at < 0) return nullptr;
-    ProgramEntry* e = m_programs.GetAt(at).value;
-    if (!e->program) return nullptr;
-    ++e->count;
-    return e->program;
+    return name.IsEmpty() ? nullptr : m_programs.Acquire(name);
 }
 
 CTorvel3DProgram* CQuorResourceManager::GetProgram(const CTorvelString& name)
@@ -791,30 +585,15 @@ CTorvel3DProgram* CQuorResourceManager::GetProgram(const CTorvelString& name)
 
 int CQuorResourceManager::AddRefProgram(CTorvel3DProgram* program)
 {
-    if (!program) return 1;
-    for (int i = 0; i < m_programs.Size(); ++i)
-        if (m_programs.GetAt(i).value->program == program) {
-            ++m_programs.GetAt(i).value->count;
-            return 1;
-        }
-    return 0;
+    return m_programs.AddRef(program);
 }
 
 int CQuorResourceManager::ReleaseProgram(CTorvel3DProgram** program)
 {
-    if (!program || !*program) return 1;
-    for (int i = 0; i < m_programs.Size(); ++i) {
-        ProgramEntry* e = m_programs.GetAt(i).value;
-        if (e->program != *program) continue;
-        if (--e->count > 0) return 1;
-        e->program->Release();
-        delete e->program;
-        delete e;
-        m_programs.RemoveAt(i);
-        *program = nullptr;
-        return 1;
-    }
-    return 0;
+    return m_programs.Release(program, [](CTorvel3DProgram* p) {
+        p->Release();
+        delete p;
+    });
 }
 
 // --- raw files -----------------------------------------------------------------------------
@@ -829,21 +608,21 @@ int CQuorResourceManager::ReadFile(const CTorvelString& name, uint8_t** buffer)
     bool decided = false;
     for (int g = kGroupDownloaded; g >= kGroupInstalled && !decided; --g) {
         int at;
-        if ((at = m_surfaces[g].Find(key)) >= 0) {
-            pack = m_surfaces[g].GetAt(at).value->pack;
-            entry = m_surfaces[g].GetAt(at).value->entry;
+        if ((at = m_surfaces.Group(g).Find(key)) >= 0) {
+            pack = m_surfaces.Group(g).GetAt(at).value->pack;
+            entry = m_surfaces.Group(g).GetAt(at).value->entry;
             decided = true;
-        } else if ((at = m_sounds[g].Find(key)) >= 0) {
-            pack = m_sounds[g].GetAt(at).value->pack;
-            entry = m_sounds[g].GetAt(at).value->entry;
+        } else if ((at = m_sounds.Group(g).Find(key)) >= 0) {
+            pack = m_sounds.Group(g).GetAt(at).value->pack;
+            entry = m_sounds.Group(g).GetAt(at).value->entry;
             decided = pack != nullptr;
-        } else if ((at = m_fonts[g].Find(key)) >= 0) {
-            pack = m_fonts[g].GetAt(at).value->pack;
-            entry = m_fonts[g].GetAt(at).value->entry;
+        } else if ((at = m_fonts.Group(g).Find(key)) >= 0) {
+            pack = m_fonts.Group(g).GetAt(at).value->pack;
+            entry = m_fonts.Group(g).GetAt(at).value->entry;
             decided = pack != nullptr;
-        } else if ((at = m_files[g].Find(key)) >= 0) {
-            pack = m_files[g].GetAt(at).value->pack;
-            entry = m_files[g].GetAt(at).value->entry;
+        } else if ((at = m_files.Group(g).Find(key)) >= 0) {
+            pack = m_files.Group(g).GetAt(at).value->pack;
+            entry = m_files.Group(g).GetAt(at).value->entry;
             decided = pack != nullptr;
         }
     }
@@ -867,30 +646,21 @@ int CQuorResourceManager::ReadFile(const CTorvelString& name, uint8_t** buffer)
 
 int CQuorResourceManager::ReleaseGraphics()
 {
-    for (int g = kGroupDownloaded; g >= kGroupInstalled; --g) {
-        for (int i = 0; i < m_surfaces[g].Size(); ++i)
-            if (CTorvelSurface* s = m_surfaces[g].GetAt(i).value->surface) s->DeleteTexture();
-        for (int i = 0; i < m_fonts[g].Size(); ++i)
-            if (CTorvelBitmapFont* f = m_fonts[g].GetAt(i).value->font) f->DeleteTextures();
-    }
-    for (int i = 0; i < m_programs.Size(); ++i)
-        if (CTorvel3DProgram* p = m_programs.GetAt(i).value->program) p->Unload();
+    m_surfaces.ForEachObject([](CTorvelSurface* s) { s->DeleteTexture(); });
+    m_fonts.ForEachObject([](CTorvelBitmapFont* f) { f->DeleteTextures(); });
+    m_programs.ForEachObject([](CTorvel3DProgram* p) { p->Unload(); });
     return TE_OK;
 }
 
 int CQuorResourceManager::RestoreGraphics()
 {
-    for (int g = kGroupDownloaded; g >= kGroupInstalled; --g)
-        for (int i = 0; i < m_surfaces[g].Size(); ++i)
-            if (CTorvelSurface* s = m_surfaces[g].GetAt(i).value->surface) {
-                const int result = s->RecreateTexture();
-                if (result != TE_OK) return result;
-            }
-    for (int g = kGroupDownloaded; g >= kGroupInstalled; --g)
-        for (int i = 0; i < m_fonts[g].Size(); ++i)
-            if (CTorvelBitmapFont* f = m_fonts[g].GetAt(i).value->font) f->RebuildTextures();
-    for (int i = 0; i < m_programs.Size(); ++i)
-        if (CTorvel3DProgram* p = m_programs.GetAt(i).value->program) p->Rebuild();
+    int result = TE_OK;
+    m_surfaces.ForEachObject([&](CTorvelSurface* s) {
+        if (result == TE_OK) result = s->RecreateTexture();
+    });
+    if (result != TE_OK) return result;
+    m_fonts.ForEachObject([](CTorvelBitmapFont* f) { f->RebuildTextures(); });
+    m_programs.ForEachObject([](CTorvel3DProgram* p) { p->Rebuild(); });
     return TE_OK;
 }
 
@@ -914,32 +684,22 @@ void CQuorResourceManager::UnloadAll()
         delete pack;
     }
     m_packs.Free();
-    for (int g = kGroupInstalled; g < kGroupCount; ++g) {
-        for (int i = 0; i < m_surfaces[g].Size(); ++i)
-            if (CTorvelSurface* s = m_surfaces[g].GetAt(i).value->surface) {
-                s->Destroy();
-                delete s;
-            }
-        for (int i = 0; i < m_sounds[g].Size(); ++i)
-            if (CTorvelSoundWave* s = m_sounds[g].GetAt(i).value->sound) {
-                s->Release();
-                delete s;
-            }
-        for (int i = 0; i < m_fonts[g].Size(); ++i)
-            if (CTorvelBitmapFont* f = m_fonts[g].GetAt(i).value->font) {
-                f->Unload();
-                delete f;
-            }
-        FreeRecords(m_surfaces[g]);
-        FreeRecords(m_sounds[g]);
-        FreeRecords(m_fonts[g]);
-        FreeRecords(m_files[g]);
-    }
-    for (int i = 0; i < m_programs.Size(); ++i)
-        if (CTorvel3DProgram* p = m_programs.GetAt(i).value->program) {
-            p->Release();
-            delete p;
-        }
-    FreeRecords(m_programs);
+    m_surfaces.Clear([](CTorvelSurface* s) {
+        s->Destroy();
+        delete s;
+    });
+    m_sounds.Clear([](CTorvelSoundWave* s) {
+        s->Release();
+        delete s;
+    });
+    m_fonts.Clear([](CTorvelBitmapFont* f) {
+        f->Unload();
+        delete f;
+    });
+    m_files.Clear([](void*) {});
+    m_programs.Clear([](CTorvel3DProgram* p) {
+        p->Release();
+        delete p;
+    });
     m_openPack = nullptr;
 }

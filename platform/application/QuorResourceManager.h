@@ -10,6 +10,7 @@
 #include "engine/runtime/TorvelMutex.h"
 #include "engine/runtime/TorvelPtrArray.h"
 #include "engine/runtime/TorvelSortedMap.h"
+#include "platform/application/QuorRefCache.h"
 #include "engine/runtime/TorvelString.h"
 
 #include <cstdint>
@@ -26,11 +27,6 @@ class ITorvelSoundSource;
 class CQuorResourceManager {
 public:
     struct Pack;
-    struct SurfaceEntry;
-    struct SoundEntry;
-    struct FontEntry;
-    struct FileEntry;
-    struct ProgramEntry;
     class CAsyncSoundLoader;
 
     // Lookup groups: installed packs and downloaded ones (searched first).
@@ -107,11 +103,12 @@ public:
 protected:
     // The manager's containers: caches keyed by base name, the packs in opening order and
     // the queued and running sound loaders.
-    using CQuorSurfaceCache = CTorvelSortedMap<CTorvelHashedString, SurfaceEntry*>;
-    using CQuorSoundCache = CTorvelSortedMap<CTorvelHashedString, SoundEntry*>;
-    using CQuorFontCache = CTorvelSortedMap<CTorvelHashedString, FontEntry*>;
-    using CQuorFileCache = CTorvelSortedMap<CTorvelHashedString, FileEntry*>;
-    using CQuorProgramCache = CTorvelSortedMap<CTorvelHashedString, ProgramEntry*>;
+    using CQuorSurfaceCache = CQuorRefCache<CTorvelSurface, Pack, kGroupCount>;
+    using CQuorSoundCache = CQuorRefCache<CTorvelSoundWave, Pack, kGroupCount>;
+    using CQuorFontCache = CQuorRefCache<CTorvelBitmapFont, Pack, kGroupCount>;
+    // Raw files have records only: their bytes go to the reader.
+    using CQuorFileCache = CQuorRefCache<void, Pack, kGroupCount>;
+    using CQuorProgramCache = CQuorRefCache<CTorvel3DProgram, Pack, 1>;
     using CQuorPackFlagMap = CTorvelSortedMap<CTorvelHashedString, int>;
     using CQuorPackList = CTorvelArray<Pack*>;
     using CQuorSoundLoaderList = CTorvelArray<CAsyncSoundLoader*>;
@@ -121,9 +118,6 @@ protected:
     // The path of a pack name in the executable's folder.
     virtual CTorvelString ExePath(const CTorvelString& name);
     Pack* OpenPackRecord(const CTorvelString& path, int group);
-    template <class Entry>
-    Entry* FindRecord(CTorvelSortedMap<CTorvelHashedString, Entry*>* caches,
-                      const CTorvelString& name, int* group);
     int LocateInPack(Pack* pack, const CTorvelString& name);
     CTorvelMediaPack* AccessPack(Pack* pack);
     void ReadMeta(Pack* pack, CTorvelMediaPack* media);
@@ -135,10 +129,10 @@ protected:
     CTorvelSoundEngine* m_soundEngine = nullptr;
     int m_initialised = 0;
     CQuorPackList m_packs; // owned
-    CQuorSurfaceCache m_surfaces[kGroupCount];
-    CQuorSoundCache m_sounds[kGroupCount];
-    CQuorFontCache m_fonts[kGroupCount];
-    CQuorFileCache m_files[kGroupCount];
+    CQuorSurfaceCache m_surfaces;
+    CQuorSoundCache m_sounds;
+    CQuorFontCache m_fonts;
+    CQuorFileCache m_files;
     CQuorProgramCache m_programs;
     CTorvelMutex m_loaderMutex;
     CQuorSoundLoaderList m_loaders; // owned, under m_loaderMutex

@@ -25,9 +25,10 @@ CQuorSessionBridge::~CQuorSessionBridge()
 
 // --- making and ending -----------------------------------------------------------------------
 
-IQuorSessionLink* CQuorSessionBridge::MakeSession(CQuorApplication* application, int* result)
+IQuorSessionLink* CQuorSessionBridge::MakeSession(CQuorHallixApplication* application,
+                                                  int* result)
 {
-    m_application = dynamic_cast<CQuorHallixApplication*>(application);
+    m_application = application;
     if (m_session) CQuorNetworkSession::Release(m_session);
     m_session = new CQuorNetworkSession;
     const int init = m_session->Init(this, this);

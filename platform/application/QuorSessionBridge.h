@@ -53,7 +53,7 @@ public:
     };
 
     // IQuorSessionMaker: one session at a time, behind the bridge's one link.
-    IQuorSessionLink* MakeSession(CQuorApplication* application, int* result) override;
+    IQuorSessionLink* MakeSession(CQuorHallixApplication* application, int* result) override;
     void ReleaseSession(IQuorSessionLink* link) override;
     int Connect() override;
     int Reconnect() override;

@@ -42,7 +42,7 @@ public:
     virtual int IsChallengePending() { return 0; }
 };
 
-class CQuorApplication;
+class CQuorHallixApplication;
 
 // Makes the session when the platform starts and again on a reconnect. Until a maker is
 // installed the application runs without a session.
@@ -51,7 +51,7 @@ public:
     virtual ~IQuorSessionMaker() = default;
     // A new, initialised session for the application, or null with *result holding the
     // failure code.
-    virtual IQuorSessionLink* MakeSession(CQuorApplication* application, int* result) = 0;
+    virtual IQuorSessionLink* MakeSession(CQuorHallixApplication* application, int* result) = 0;
     // Ends a session the maker made; its Shutdown has run.
     virtual void ReleaseSession(IQuorSessionLink* link) = 0;
     // Requests the Internet connection; blocks until it is up or given up. 1 when connected.

@@ -22,11 +22,12 @@ public:
     enum TimerAction { kActionRelogin = 1, kActionConnect = 2, kActionDisconnect = 3 };
     // ShowLoginError flags: bit 0 offers account recovery, bit 1 marks a connection problem.
     enum ErrorFlags { kErrorConnection = 2, kErrorRefused = 3 };
+    // The session's lobby states the controller looks at, by the session's own names.
     enum SessionState {
-        kLobbyClosed = 0,
-        kLobbyConnectSent = 1,
-        kLobbyAccepted = 3,
-        kLobbyLoggedIn = 5
+        kLobbyClosed = CQuorNetworkSession::LOBBY_CLOSED,
+        kLobbyConnectSent = CQuorNetworkSession::LOBBY_CONNECT_SENT,
+        kLobbyAccepted = CQuorNetworkSession::LOBBY_ACCEPTED,
+        kLobbyLoggedIn = CQuorNetworkSession::LOBBY_LOGGED_IN
     };
     static constexpr int kDefaultPort = 5000;
     static constexpr int kMaxPort = 65535;

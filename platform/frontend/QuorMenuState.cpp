@@ -2,12 +2,15 @@
 
 #include "engine/graphics/TorvelGraphicsContext.h"
 #include "engine/runtime/TorvelTypes.h"
+#include "engine/runtime/shell/TorvelKeys.h"
 #include "platform/application/QuorGameState.h"
-#include "platform/application/QuorHallixApplication.h"
+#include "platform/application/QuorApplication.h"
+#include "platform/application/QuorMenuHost.h"
 #include "platform/application/QuorLanguage.h"
 #include "platform/application/QuorSessionBridge.h"
 #include "platform/application/QuorStats.h"
 #include "platform/frontend/QuorMenuTexts.h"
+#include "platform/frontend/QuorMenuWidgets.h"
 #include "platform/ui/UIWebServices.h"
 #include "platform/ui/actions/UIActionList.h"
 #include "platform/ui/layouts/PageView.h"
@@ -26,11 +29,13 @@ constexpr int kMaxTimesLoggedInForBubble = 5;
 constexpr float kFullTurn = 6.2831855f;
 constexpr float kNotifierPeriod = 2.0f;
 constexpr float kNotifierStep = 0.5f;
-constexpr int kPlayerListRelogin = -1;
-constexpr int kPlayerListLogout = -2;
+// The codes of a refused player list.
+enum PlayerListRefusals { kPlayerListRelogin = -1, kPlayerListLogout = -2 };
 
-CTorvelString T(const char* text) { return CTorvelString(text); }
+using quor_menu::T;
 } // namespace
+
+int CQuorMenuState::PlayerListMode = CQuorMenuState::kModeFollow;
 
 IQuorMenu* CQuorMenuState::Maker::MakeMenu(CQuorApplication*)
 {
@@ -48,9 +53,9 @@ CQuorMenuState::~CQuorMenuState()
     }
 }
 
-CQuorHallixApplication* CQuorMenuState::Hallix() const
+IQuorMenuHost* CQuorMenuState::Host() const
 {
-    return dynamic_cast<CQuorHallixApplication*>(m_application);
+    return m_application ? m_application->GetMenuHost() : nullptr;
 }
 
 CQuorNetworkSession* CQuorMenuState::GetSession()
@@ -60,8 +65,8 @@ CQuorNetworkSession* CQuorMenuState::GetSession()
 
 int CQuorMenuState::ReplaceSession()
 {
-    CQuorHallixApplication* hallix = Hallix();
-    return hallix ? hallix->Reconnect() : TE_ERR_NOTHING;
+    IQuorMenuHost* host = Host();
+    return host ? host->Reconnect() : TE_ERR_NOTHING;
 }
 
 CTorvelString CQuorMenuState::GetWebHost()
@@ -81,9 +86,7 @@ void CQuorMenuState::DropActions()
 int CQuorMenuState::Init(CQuorApplication* application)
 {
     m_application = application;
-    m_cookieStatus.Clear();
-    m_cookieId.Clear();
-    m_cookieToken.Clear();
+    m_login.ClearExternal();
     const int login = CLoginController::Init(application);
     if (login != 1) {
         std::fprintf(stderr, "ERROR: %d\n", login);
@@ -94,9 +97,9 @@ int CQuorMenuState::Init(CQuorApplication* application)
     m_tree = nullptr;
     m_pages = nullptr;
     m_dialogBox = m_confirmBox = nullptr;
-    CQuorHallixApplication* hallix = Hallix();
-    m_game = hallix ? hallix->GetGame() : nullptr;
-    m_dataPackCheck = 0;
+    IQuorMenuHost* host = Host();
+    m_game = host ? host->GetGame() : nullptr;
+    m_dataPacks.StopCheck();
     if (m_game) {
         const int result = m_game->Init(application);
         if (result != 1) {
@@ -122,7 +125,7 @@ void CQuorMenuState::Release()
     }
     DropActions();
     ClearPage();
-    ReleaseShop();
+    m_shop.ReleaseShop();
 }
 
 int CQuorMenuState::Enter()
@@ -178,13 +181,14 @@ void CQuorMenuState::ClearPage()
     m_myItemsList = nullptr;
     m_bubbleJoin = m_bubbleReturn = m_bubbleChat = nullptr;
     m_dialogBox = m_confirmBox = nullptr;
-    ResetShopTables();
+    m_shop.ResetShopTables();
+    m_ownPage.ForgetSelfItem();
 }
 
 int CQuorMenuState::Update(float seconds)
 {
     if (!m_entered) return 1;
-    if (m_joinPending && !m_dataPackCheck && m_game && !m_game->IsInGame()) {
+    if (m_joinPending && !m_dataPacks.IsDataPackCheckPending() && m_game && !m_game->IsInGame()) {
         if (m_bubbleJoin) m_bubbleJoin->SetVisible(1);
         m_joinPending = 0;
     }
@@ -195,7 +199,7 @@ int CQuorMenuState::Update(float seconds)
         m_loadingTimeout -= seconds;
         if (m_loadingTimeout <= 0.0f) HideLoadingDialog();
     }
-    Handlers::UpdateDataPacks(this, seconds);
+    m_dataPacks.CheckDataFiles(seconds);
     if (m_quorButton && m_game) {
         const float fraction = m_game->GetTimerValue();
         CWidget* image = m_quorButton->FindChild(T("quor-image"), -1);
@@ -218,13 +222,13 @@ int CQuorMenuState::Update(float seconds)
         m_notifierClock += seconds;
         if (m_notifierClock >= kNotifierPeriod) m_notifierClock = 0.0f;
     }
-    Handlers::UpdateShopAndChallenge(this, seconds);
-    Handlers::UpdateChallenge(this, seconds);
+    m_shop.UpdateShop(seconds);
+    m_challenges.UpdateChallengeTimer(seconds);
     if (m_actions) m_actions->AdvanceAll(seconds);
     if (m_game) m_game->Update(seconds);
     if (m_tree) m_tree->Update(seconds);
-    Handlers::UpdateChatLine(this);
-    Handlers::UpdateShake(this, seconds);
+    m_chat.StepChatBacklog();
+    ShakeQuorButton(seconds);
     return 1;
 }
 
@@ -301,7 +305,7 @@ int CQuorMenuState::OnKeyDown(int key)
         return 1;
     }
     if (m_tree) m_tree->DispatchKeyDown(key);
-    if (key == kBackKeyCode) OnBackKey();
+    if (key == TE_KEY_BACK) OnBackKey();
     return 1;
 }
 
@@ -339,8 +343,7 @@ int CQuorMenuState::OnLanguageChanged(const CTorvelString& code)
 
 int CQuorMenuState::Rebuild(int resize, int width, int height)
 {
-    Handlers::ResetItemTables(this);
-    Handlers::ResetPlayerTables(this);
+    m_players.ResetPlayerTables();
     const int listMode = PlayerListMode;
     CWidget* old = m_tree;
     const int overlay = IsOverlayVisible();
@@ -363,7 +366,7 @@ int CQuorMenuState::Rebuild(int resize, int width, int height)
             bubble->ReloadLocalizedTexts();
         }
     }
-    m_playerSearch.Clear();
+    m_players.ForgetPlayerSearch();
     UpdateStartScreen();
     if (m_pages && !currentName.IsEmpty()) m_pages->Navigate(currentName);
     SetMenuOpen(overlay);
@@ -373,12 +376,12 @@ int CQuorMenuState::Rebuild(int resize, int width, int height)
         if (loaded == 1 && m_game) resized = m_game->OnResize(width, height);
         result = loaded == 1 && resized == 1;
     }
-    Handlers::RefillChat(this, overlay, resize, currentName);
+    m_chat.RefillChatQueue();
     // The players page asks again for the list it showed.
     if (overlay && (!resize || currentName.CompareNoCase(T("players_root")) == 0)) {
-        ClearSearchText();
+        m_players.ClearSearchText();
         PlayerListMode = listMode;
-        NewPlayerSearch();
+        m_players.NewPlayerSearch();
     }
     if (m_quorButton) m_quorButtonRect = m_quorButton->GetRect();
     if (!resize && m_game) m_game->OnMenuLayout(loaded == 1);
@@ -515,7 +518,7 @@ void CQuorMenuState::ShowPage(const CTorvelString& name, int open)
 
 void CQuorMenuState::ShowStatusMessage(const CTorvelString& text)
 {
-    if (CQuorHallixApplication* hallix = Hallix()) hallix->OnNotification(-1, 0, text);
+    if (IQuorMenuHost* host = Host()) host->OnNotification(-1, 0, text);
 }
 
 namespace {

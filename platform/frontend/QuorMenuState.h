@@ -1,19 +1,25 @@
 #pragma once
 // The platform's menu state: the pages of "menu_root.xml" laid over the game, and the
-// login controller behind the login pages. From its Init on it owns the game: it updates
+// login controller behind the login pages. Each page's state and handlers live in a room of
+// their own (chat/, datapacks/, language/, login/, me/, players/, settings/, shop/); the menu
+// keeps the operations the platform names on it and hands them to the rooms. From its Init on it owns the game: it updates
 // the game every frame, draws it under the pages, passes it the input the pages leave, and
 // releases and deletes it at the end.
 #include "engine/runtime/Rect.h"
 #include "engine/runtime/TorvelPtrArray.h"
 #include "platform/application/QuorMenu.h"
 #include "platform/frontend/LoginController.h"
-#include "platform/frontend/QuorDataFile.h"
-#include "platform/frontend/QuorChatLine.h"
-
 #include "platform/frontend/QuorItemMaps.h"
-#include "platform/frontend/QuorPurchaseOption.h"
-
-#include <memory>
+#include "platform/frontend/chat/QuorChatRoom.h"
+#include "platform/frontend/datapacks/QuorDataPackRoom.h"
+#include "platform/frontend/language/QuorLanguageRoom.h"
+#include "platform/frontend/login/QuorLoginRoom.h"
+#include "platform/frontend/me/QuorOwnPageRoom.h"
+#include "platform/frontend/players/QuorChallengeRoom.h"
+#include "platform/frontend/players/QuorPlayersRoom.h"
+#include "platform/frontend/settings/QuorSettingsRoom.h"
+#include "platform/frontend/shop/QuorPurchaseRoom.h"
+#include "platform/frontend/shop/QuorShopRoom.h"
 
 class CBubble;
 class CButton;
@@ -21,11 +27,11 @@ class CExpandable;
 class CImageWidget;
 class CInfiniteList;
 class CPageView;
-class CQuorHallixApplication;
 class CQuorSessionBridge;
 class CTextWidget;
 class CWidget;
 class IQuorGameState;
+class IQuorMenuHost;
 class UIActionList;
 
 class CQuorMenuState : public IQuorMenu, public CLoginController {
@@ -43,7 +49,6 @@ public:
     static constexpr int kActionCount = 131;
     static constexpr float kLoadingTimeout = 30.0f;
     static constexpr int kPlayerStateOnline = 513;
-    static constexpr int kBackKeyCode = 77;
 
     explicit CQuorMenuState(CQuorSessionBridge* sessions = nullptr);
     ~CQuorMenuState() override;
@@ -101,6 +106,9 @@ public:
 
     // The session, through the application's session maker.
     CQuorNetworkSession* GetSession() override;
+    CQuorApplication* GetApplication() const { return m_application; }
+    // The application's services for the menu; none for an application without them.
+    IQuorMenuHost* Host() const;
     int ReplaceSession() override;
     CTorvelString GetWebHost() override;
 
@@ -112,10 +120,10 @@ public:
     void ShowRootPage();
     void UpdateStartScreen();
     void ShowConfirmBox(const CTorvelString& head, const CTorvelString& text);
-    void FillLoginForm();
-    int ValidatePlayerName(const CTorvelString& text);
-    int ValidateEmailInput(const CTorvelString& text);
-    void OnGuestLoginKeyValue(const CTorvelString& value);
+    void FillLoginForm() { m_login.FillLoginForm(); }
+    int ValidatePlayerName(const CTorvelString& text) { return m_login.ValidatePlayerName(text); }
+    int ValidateEmailInput(const CTorvelString& text) { return m_login.ValidateEmailInput(text); }
+    void OnGuestLoginKeyValue(const CTorvelString& value) { m_login.OnGuestLoginKeyValue(value); }
     void OnBackKey();
 
     // The names registered for the layout, in order.
@@ -130,8 +138,7 @@ public:
     float GetLoadingTimeout() const { return m_loadingTimeout; }
     int GetSavedOpen() const { return m_savedOpen; }
     int IsEntered() const { return m_entered; }
-    int GetLoginChoice() const { return m_loginChoice; }
-    const CTorvelString& GetExternalStatus() const { return m_cookieStatus; }
+    CQuorLoginRoom& LoginPages() { return m_login; }
     // Login pages: the flag the shop sets when owned items changed, so that closing the
     // overlay reloads them behind the loading dialog.
     void SetItemsChanged(int changed) { m_itemsChanged = changed; }
@@ -155,189 +162,145 @@ public:
     const CRect& GetShakeRect() const { return m_shakeRect; }
     void SetRematchAsked(int asked) { m_rematchAsked = asked; }
     void SetInRoom(int inRoom) { m_inRoom = inRoom; }
-    void ShowStartupLanguageChooser();
-    int OnShowLanguageChooser(CWidget* widget);
-    int OnLoadLanguageItem(CWidget* item);
-    int OnUnloadLanguageItem(CWidget* item);
-    int OnSelectLanguageItem(CWidget* widget);
-    int OnChooseLanguage(CWidget* widget);
-    int OnGetLanguages(CWidget* widget);
-    int OnUpdateSettingsLanguageLabel(CWidget* widget);
-    int GetSelectedLanguage() const { return m_selectedLanguage; }
-    int IsStartupChooserShown() const { return m_startupChooserShown; }
+    // The language chooser's operations, handed to its room.
+    void ShowStartupLanguageChooser() { m_language.ShowStartupLanguageChooser(); }
+    int OnShowLanguageChooser(CWidget* widget) { return m_language.OnShowLanguageChooser(widget); }
+    int OnLoadLanguageItem(CWidget* item) { return m_language.OnLoadLanguageItem(item); }
+    int OnUnloadLanguageItem(CWidget* item) { return m_language.OnUnloadLanguageItem(item); }
+    int OnSelectLanguageItem(CWidget* widget) { return m_language.OnSelectLanguageItem(widget); }
+    int OnChooseLanguage(CWidget* widget) { return m_language.OnChooseLanguage(widget); }
+    int OnGetLanguages(CWidget* widget) { return m_language.OnGetLanguages(widget); }
+    int OnUpdateSettingsLanguageLabel(CWidget* widget)
+    {
+        return m_language.OnUpdateSettingsLanguageLabel(widget);
+    }
+    CQuorLanguageRoom& Language() { return m_language; }
+    CQuorSettingsRoom& Settings() { return m_settings; }
 
     // Handlers; each takes a null sender.
     struct Handlers;
 
-    // Data packs: the announced table, its check each frame, the downloads in chunks.
-    static constexpr int kDataChunkSize = 16384;
-    static constexpr float kDataChunkTimeout = 30.0f;
-    void OnDataFileList(const CQuorItemDataArray& packs) override;
+    // Data packs, handed to their room.
+    void OnDataFileList(const CQuorItemDataArray& packs) override
+    {
+        m_dataPacks.OnDataFileList(packs);
+    }
     void OnDataFileChunk(int packId, int offset, const char* bytes, int length,
-                         int remaining) override;
-    void CheckDataFiles(float seconds);
-    int GetDataFileName(int packId, CTorvelString& path) override;
-    int RequestDataFile(int first, int second) override;
-    const CQuorDataFileArray& GetDataFiles() const { return m_dataFiles; }
-    int IsDataPackCheckPending() const { return m_dataPackCheck; }
-    // Set once the player's own items have all arrived: the next finished check has the
-    // game load its resources.
-    void SetOwnedItemsComplete(int complete) { m_ownedItemsComplete = complete; }
-    int GetOwnedItemsComplete() const { return m_ownedItemsComplete; }
-    // Shop and own items: the shop and my-items lists, purchases, gifts, and the
-    // owned-items table the game and the data-pack check read.
-    struct PendingBuy {
-        int itemId = 0;
-        int kind = 0;
-        CTorvelIntArray selection;
-    };
-    struct PendingGift {
-        int playerId = 0;
-        CTorvelIntArray items;
-        int total = 0;
-    };
-    // The group types that decide how an own item shows.
-    enum ShopGroupType { kGroupPlain = 1, kGroupSwitch, kGroupTimed, kGroupPieces, kGroupRefill };
-    static constexpr float kLargeIconDelay = 5.0f;
-    static constexpr float kIconFadeTime = 1.0f;
-    static constexpr int kOwnedItemsBatch = 100;
-    void OnCoinsChanged(int coins) override;
-    void OnShopGroups(int kind, const CQuorShopGroupArray& groups) override;
-    void OnItemList(int kind, int first, const CQuorShopItemDataArray& items) override;
-    void OnShopItemIcon(int itemId, int sizeKind, const char* bytes, int size) override;
+                         int remaining) override
+    {
+        m_dataPacks.OnDataFileChunk(packId, offset, bytes, length, remaining);
+    }
+    int GetDataFileName(int packId, CTorvelString& path) override
+    {
+        return m_dataPacks.GetDataFileName(packId, path);
+    }
+    int RequestDataFile(int first, int second) override
+    {
+        return m_dataPacks.RequestDataFile(first, second);
+    }
+    CQuorDataPackRoom& DataPacks() { return m_dataPacks; }
+    // The loading dialog's closing leaves the overlay closed.
+    void ForgetSavedOpen() { m_savedOpen = 0; }
+    // Shop and own items, handed to their rooms.
+    void OnCoinsChanged(int coins) override { m_shop.OnCoinsChanged(coins); }
+    void OnShopGroups(int kind, const CQuorShopGroupArray& groups) override
+    {
+        m_shop.OnShopGroups(kind, groups);
+    }
+    void OnItemList(int kind, int first, const CQuorShopItemDataArray& items) override
+    {
+        m_shop.OnItemList(kind, first, items);
+    }
+    void OnShopItemIcon(int itemId, int sizeKind, const char* bytes, int size) override
+    {
+        m_shop.OnShopItemIcon(itemId, sizeKind, bytes, size);
+    }
     void OnBuyItemOptions(int itemId, int kind, const CTorvelString& error,
-                          const CQuorBuyItemPlayerInfoArray& options) override;
-    void OnConfirmBuyItemResponse(int itemId, int kind, const CTorvelString& error) override;
+                          const CQuorBuyItemPlayerInfoArray& options) override
+    {
+        m_purchases.OnBuyItemOptions(itemId, kind, error, options);
+    }
+    void OnConfirmBuyItemResponse(int itemId, int kind, const CTorvelString& error) override
+    {
+        m_purchases.OnConfirmBuyItemResponse(itemId, kind, error);
+    }
     void OnUpdateItemStateResponse(int itemId, int state, const CTorvelString& error,
-                                   int otherId) override;
+                                   int otherId) override
+    {
+        m_shop.OnUpdateItemStateResponse(itemId, state, error, otherId);
+    }
     void OnPlayerGiftItems(int value, const CTorvelString& error,
-                           const CQuorShopItemDataArray& items) override;
-    void OnConfirmBuyPlayerItemsResponse(int code, int value, const CTorvelString& error) override;
-    CTorvelPtrArray* GetOwnedItems() override;
-    void FillShopItems(int first, const CQuorShopItemDataArray& items);
-    void FillMyItems(int first, const CQuorShopItemDataArray& items);
-    void FormatDuration(int seconds, CTorvelString& out);
-    void ShowErrorDialog(int code, const CTorvelString& text);
-    int GetShopGroupType(int groupId) const;
-    int GetCoins() const { return m_coins; }
-    int GetItemsChanged() const { return m_itemsChanged; }
-    int GetOwnedItemTotal() const { return m_ownedItemTotal; }
-    const CQuorShopItemMap& GetShopItemRecords() const { return m_shopItemRecords; }
-    const CQuorItemWidgetMap& GetShopItemWidgets() const { return m_shopItems; }
-    const CQuorItemWidgetMap& GetMyItemWidgets() const { return m_myItems; }
-    const CQuorBuyOptionArray& GetBuyOptions() const { return m_buyOptions; }
-    const CQuorGiftOptionArray& GetGiftOptions() const { return m_giftOptions; }
-    const PendingBuy* GetPendingBuy() const { return m_pendingBuy.get(); }
-    const PendingGift* GetPendingGift() const { return m_pendingGift.get(); }
+                           const CQuorShopItemDataArray& items) override
+    {
+        m_purchases.OnPlayerGiftItems(value, error, items);
+    }
+    void OnConfirmBuyPlayerItemsResponse(int code, int value, const CTorvelString& error) override
+    {
+        m_purchases.OnConfirmBuyPlayerItemsResponse(code, value, error);
+    }
+    CTorvelPtrArray* GetOwnedItems() override { return m_shop.GetOwnedItems(); }
+    CQuorShopRoom& Shop() { return m_shop; }
+    // What the rooms share of the menu's frame: the Quor button, the notifier, the bubbles.
+    CButton* GetQuorButton() const { return m_quorButton; }
+    CWidget* GetChatNotifier() const { return m_chatNotifier; }
+    CBubble* GetJoinBubble() const { return m_bubbleJoin; }
+    CBubble* GetReturnBubble() const { return m_bubbleReturn; }
+    CBubble* GetChatBubble() const { return m_bubbleChat; }
+    void ResetNotifierClock() { m_notifierClock = 0.0f; }
+    // Entering a room keeps the join bubble from being offered again.
+    void AllowJoinBubble() { m_joinSuppressed = 0; }
+    void SuppressJoinBubble()
+    {
+        m_joinSuppressed = 1;
+        m_joinPending = 0;
+    }
+    void SetPlayerIdPlaceholder(const CTorvelString& id) { m_playerIdPlaceholder = id; }
+    CQuorPurchaseRoom& Purchases() { return m_purchases; }
     CInfiniteList* GetShopList() const { return m_shopList; }
     CInfiniteList* GetMyItemsList() const { return m_myItemsList; }
-    CWidget* GetLargeIconItem() const { return m_largeIconItem; }
-    float GetLargeIconDelay() const { return m_largeIconDelay; }
-    float GetIconFadeTime() const { return m_iconFade; }
-    static int OnShowShop(CWidget* sender, TorvelContext menu);
-    static int OnShowShopItems(CWidget* sender, TorvelContext menu);
-    static int OnShowMyItems(CWidget* sender, TorvelContext menu);
-    static int OnLoadShopGroup(CWidget* sender, TorvelContext menu);
-    static int OnLoadShopItem(CWidget* sender, TorvelContext menu);
-    static int OnLoadMyItem(CWidget* sender, TorvelContext menu);
-    static int OnLoadShopItemBatch(CWidget* sender, TorvelContext menu);
-    static int OnLoadMyItemBatch(CWidget* sender, TorvelContext menu);
-    static int OnUnloadShopItem(CWidget* sender, TorvelContext menu);
-    static int OnUnloadMyItem(CWidget* sender, TorvelContext menu);
-    static int OnShopItemEndExpand(CWidget* sender, TorvelContext menu);
-    static int OnShopItemShowLargeIcon(CWidget* sender, TorvelContext menu);
-    static int OnShopItemHideLargeIcon(CWidget* sender, TorvelContext menu);
-    static int OnBuyItem(CWidget* sender, TorvelContext menu);
-    static int OnRefillItem(CWidget* sender, TorvelContext menu);
-    static int OnBuyGift(CWidget* sender, TorvelContext menu);
-    static int OnShowSelectionList(CWidget* sender, TorvelContext menu);
-    static int OnLoadSelectionListItem(CWidget* sender, TorvelContext menu);
-    static int OnUnloadSelectionListItem(CWidget* sender, TorvelContext menu);
-    static int OnUnloadSelectionGiftListItem(CWidget* sender, TorvelContext menu);
-    static int OnSelectListItem(CWidget* sender, TorvelContext menu);
-    static int OnOkListSelection(CWidget* sender, TorvelContext menu);
-    static int OnCancelListSelection(CWidget* sender, TorvelContext menu);
-    static int OnShowConfirmBuyDialog(CWidget* sender, TorvelContext menu);
-    static int OnOkBuyConfirm(CWidget* sender, TorvelContext menu);
-    static int OnCancelBuyConfirm(CWidget* sender, TorvelContext menu);
-    static int OnEnableItem(CWidget* sender, TorvelContext menu);
-    static int OnBuyPlayerGift(CWidget* sender, TorvelContext menu);
-    static int OnShowSelectionGiftList(CWidget* sender, TorvelContext menu);
-    static int OnLoadSelectionGiftListItem(CWidget* sender, TorvelContext menu);
-    static int OnSelectGiftListItem(CWidget* sender, TorvelContext menu);
-    static int OnOkGiftListSelection(CWidget* sender, TorvelContext menu);
-    static int OnCancelGiftListSelection(CWidget* sender, TorvelContext menu);
-    static int OnShowConfirmBuyPlayerGiftDialog(CWidget* sender, TorvelContext menu);
-    static int OnOkBuyPlayerGiftConfirm(CWidget* sender, TorvelContext menu);
-    static int OnCancelBuyPlayerGiftConfirm(CWidget* sender, TorvelContext menu);
-    // Own page, results and tournaments: the own item of "list_me", the match results,
-    // the achievement rows, the tournament scores of every view, the image-and-link buttons.
-    static constexpr int kAchievementRows = 5;
-    static constexpr int kScoresOwnPage = 0x1;
-    static constexpr int kScoresGlobal = 0x2;
-    static constexpr int kScoresFollow = 0x4;
-    static constexpr int kScoresChallenge = 0x8;
-    static constexpr int kScoresChatAvatars = 0x20;
-    static int OnLoadSelf(CWidget* sender, TorvelContext menu);
-    static int OnUnloadSelf(CWidget* sender, TorvelContext menu);
-    static int OnRefreshSelf(CWidget* sender, TorvelContext menu);
-    static int OnShowMe(CWidget* sender, TorvelContext menu);
-    static void OnSelfAvatarReply(void* menu, int kind, int index, int total,
-                                  const CQuorGroupListItemArray* groups,
-                                  const CQuorPlayerListItem* player, const char* image,
-                                  int imageSize);
-    void SetResult(int index, const CQuorMatchResult& result) override;
+    int GetItemsChanged() const { return m_itemsChanged; }
+    // The own page, results and tournaments, handed to their room.
+    void SetResult(int index, const CQuorMatchResult& result) override
+    {
+        m_ownPage.SetResult(index, result);
+    }
     void OnAchievementList(int first, int count, int value, const CQuorAchievementInfoArray& list,
-                           int last) override;
+                           int last) override
+    {
+        m_ownPage.OnAchievementList(first, count, value, list, last);
+    }
     void OnTournamentScores(const CTorvelStringArray& names,
-                            const CQuorTournamentScoresArray& users, int flags) override;
+                            const CQuorTournamentScoresArray& users, int flags) override
+    {
+        m_ownPage.OnTournamentScores(names, users, flags);
+    }
     void OnImageAndLink(const CTorvelString& name, int size, const char* bytes,
                         const CTorvelString& link, const CTorvelString& label,
-                        const CTorvelString& text) override;
-    CWidget* GetSelfItem() const { return m_selfItem; }
-    // The first score of a player in every item of the global (0) or follow (1) list, and
-    // in the record of the player's chat avatar.
-    void SetListScores(int follow, int playerId, int score);
-    void SetChatAvatarScore(int playerId, int score);
-    // The shop's per-frame step: the large icon's delay and fade.
-    void UpdateShop(float seconds);
-    void ResetShopTables();
-    void ReleaseShop();
-    // A closed room empties the owned-items table.
-    void ClearOwnedItems();
-
-    // --- Chat and the room view ---
-    // Theme names and defaults of the chat's colours.
-    static constexpr uint32_t kChatDefaultColour = 0xFFFFFFFFu;
-    static constexpr uint32_t kChatOwnColour = 0xFFFFC000u;
-    static constexpr uint32_t kChatInfoColour = 0xFF2F9BCEu;
-    static constexpr uint32_t kChatHighlightColour = 0xFFFF6600u;
-    void OnChatMessage(CQuorChatEntry* entry, int incoming) override;
-    int OnChatEntry(CQuorChatEntry* entry, int incoming) override;
-    void UpdateChatButtons(int show) override;
-    void ShowRoomChat(int leaveIfEmpty) override;
+                        const CTorvelString& text) override
+    {
+        m_ownPage.OnImageAndLink(name, size, bytes, link, label, text);
+    }
+    CQuorOwnPageRoom& OwnPage() { return m_ownPage; }
+    // Chat and the room view, handed to the chat room.
+    void OnChatMessage(CQuorChatEntry* entry, int incoming) override
+    {
+        m_chat.OnChatMessage(entry, incoming);
+    }
+    int OnChatEntry(CQuorChatEntry* entry, int incoming) override
+    {
+        return m_chat.OnChatEntry(entry, incoming);
+    }
+    void UpdateChatButtons(int show) override { m_chat.UpdateChatButtons(show); }
+    void ShowRoomChat(int leaveIfEmpty) override { m_chat.ShowRoomChat(leaveIfEmpty); }
     void ExitRoom(int) override { ExitRoom(); }
-    void ExitRoom();
-    void OnRoomEntered() override;
-    void OnRoomLeft() override;
-    void OnRoomClosed(int value) override;
-    void OnGameSocketState(int state) override;
-    void ResetChatBacklog();
-    void ResetChatExpand();
-    int HasId(int playerId);
-    // One answer of the room's player list: a player with its record, or an avatar image.
-    void OnChatAvatarsReply(int kind, int index, int count, const CQuorPlayerListItem* player,
-                            const char* image, int imageSize);
-    // Moves the oldest queued line into the backlog widget; the frame runs it once.
-    void StepChatBacklog();
-    void RefillChatQueue();
-    const CQuorChatLineArray& GetChatLines() const { return m_chatLines; }
-    int GetChatQueueCount() const { return m_chatQueue.Count(); }
-    int IsRematchPossible() const { return m_rematchPossible; }
-    int IsChatOpened() const { return m_chatOpened; }
-    int IsLeavingRoom() const { return m_leavingRoom; }
-    int IsRematchAsked() const { return m_rematchAsked; }
+    void ExitRoom() { m_chat.ExitRoom(); }
+    void OnRoomEntered() override { m_chat.OnRoomEntered(); }
+    void OnRoomLeft() override { m_chat.OnRoomLeft(); }
+    void OnRoomClosed(int value) override { m_chat.OnRoomClosed(value); }
+    void OnGameSocketState(int state) override { m_chat.OnGameSocketState(state); }
+    CQuorChatRoom& Chat() { return m_chat; }
     const CTorvelString& GetPlayerIdPlaceholder() const { return m_playerIdPlaceholder; }
+    int IsRematchAsked() const { return m_rematchAsked; }
     // Runs a named action as its widget would; 0 for a name not in the table.
     int RunAction(const char* name, CWidget* sender);
 
@@ -347,47 +310,29 @@ public:
     static constexpr int kModeGlobal = 0;
     static constexpr int kModeFollow = 64;
     static constexpr int kModeFollowBits = 0xC0;
-    static constexpr float kChallengeTimeout = 20.0f;
-    static constexpr float kOpenChallengeTimeout = 30.0f;
-    void OnPlayerListReply(int kind, int index, int count, const CQuorGroupListItemArray* groups,
-                           const CQuorPlayerListItem* player, const char* image, int imageSize);
-    void FillPlayerItem(CWidget* item);
-    void SendFollow(CWidget* sender, int kind, int value);
-    void UpdatePlayerItem(int playerId, int kind, int value, const CTorvelString&,
-                          const CTorvelString&) override;
-    void ResetPlayerLists();
-    void ClearSearchText();
-    // The "filter_players" search; 0 without the page view.
-    int NewPlayerSearch();
-    // Scrolls the item's list so that the item's new state is in view.
-    void KeepItemInView(CExpandable* item, int shift, int details);
-    // Closes the expanded item unless it is `except`; the height change when it lay above.
-    int CloseExpandedItem(CExpandable* except);
-    int AddChallengeTarget(CWidget* sender);
-    void SendChallenge();
-    void LeaveChallengeReceived();
-    void LeaveChallengeWaiting();
-    void LeaveChallengePages();
-    void WithdrawChallenge();
-    void UpdateChallengeTimer(float seconds);
-    void OnChallengeReceived(int challengerId, const CTorvelString& name, const CTorvelString&,
-                             int rank, int score) override;
-    void OnChallengeAnswer(int playerId, const CTorvelString& name, const CTorvelString&,
-                           int code) override;
-    void OnChallengerAvatar(int challengerId, const char* bytes, int size) override;
-    // Shows player id's avatar in the image: the cached surface, else one decoded from the
-    // bytes and cached; 0 when there is neither.
-    int ShowAvatar(CImageWidget* image, int playerId, const char* bytes, int size);
-    CInfiniteList* GetPlayerList(int follow);
-    CQuorItemWidgetMap& GetPlayerItems(int follow)
+    // The player lists and challenges, handed to their rooms.
+    void UpdatePlayerItem(int playerId, int kind, int value, const CTorvelString& name,
+                          const CTorvelString& text) override
     {
-        return follow ? m_followItems : m_globalItems;
+        m_players.UpdatePlayerItem(playerId, kind, value, name, text);
     }
-    CExpandable* GetExpandedItem() const { return m_expandedItem; }
-    const CQuorIdValueMap& GetChallengeTargets() const { return m_challengeTargets; }
-    int GetChallengeId() const { return m_challengeId; }
-    float GetChallengeTimer() const { return m_challengeTimer; }
-    const CTorvelString& GetPlayerSearch() const { return m_playerSearch; }
+    void OnChallengeReceived(int challengerId, const CTorvelString& name, const CTorvelString& text,
+                             int rank, int score) override
+    {
+        m_challenges.OnChallengeReceived(challengerId, name, text, rank, score);
+    }
+    void OnChallengeAnswer(int playerId, const CTorvelString& name, const CTorvelString& text,
+                           int code) override
+    {
+        m_challenges.OnChallengeAnswer(playerId, name, text, code);
+    }
+    void OnChallengerAvatar(int challengerId, const char* bytes, int size) override
+    {
+        m_challenges.OnChallengerAvatar(challengerId, bytes, size);
+    }
+    void LeaveChallengePages() { m_challenges.LeaveChallengePages(); }
+    CQuorPlayersRoom& Players() { return m_players; }
+    CQuorChallengeRoom& Challenges() { return m_challenges; }
 
 private:
     // The lobby events reach the menu through the application's lobby router; this observer
@@ -436,7 +381,6 @@ private:
     int Rebuild(int resize, int width, int height);
     // A resized tree takes the cached more-games picture, or asks for the pictures again.
     void RestoreMoreGames();
-    CQuorHallixApplication* Hallix() const;
 
     int m_savedOpen = 0;
     CQuorSessionBridge* m_sessions = nullptr;
@@ -447,17 +391,11 @@ private:
     CWidget* m_quorRoot = nullptr;
     CWidget* m_chatNotifier = nullptr;
     UIActionList* m_actions = nullptr;
-    CTorvelString m_playerSearch;
     CButton* m_quorButton = nullptr;
     CRect m_quorButtonRect{0, 0, 0, 0};
-    int m_dataPackCheck = 0;
     CInfiniteList* m_shopList = nullptr;
     CInfiniteList* m_myItemsList = nullptr;
     CTorvelString m_playerIdPlaceholder;
-    CTorvelString m_cookieStatus;
-    CTorvelString m_cookieId;
-    CTorvelString m_cookieToken;
-    int m_loginChoice = 0;
     float m_loadingTimeout = 0.0f;
     int m_joinSuppressed = 1;
     int m_loading = 0;
@@ -473,73 +411,24 @@ private:
     int m_itemsChanged = 0;
     int m_rematchAsked = 0;
     float m_notifierClock = 0.0f;
-    // Quor button shake and language chooser.
+    // Quor button shake.
     int m_shakeState = kShakeWaiting;
     float m_shakeWaitClock = 0.0f;
     float m_shakeClock = 0.0f;
     CRect m_shakeRect{0, 0, 0, 0};
-    int m_selectedLanguage = 0;
-    int m_startupChooserShown = 0;
-
-    // Player lists and challenges: the list items by index, the group names, the one
-    // expanded item (shared with the shop lists), the chosen players and the own challenge.
-    CQuorItemWidgetMap m_globalItems;
-    CQuorItemWidgetMap m_followItems;
-    CTorvelStringArray m_globalGroups;
-    CTorvelStringArray m_followGroups;
-    CExpandable* m_expandedItem = nullptr;
-    CQuorIdValueMap m_challengeTargets;
-    int m_challengeId = 0;
-    float m_challengeTimer = 0.0f;
 
     LobbyEvents m_lobbyEvents;
     // The serial of the session the lobby events are added to, 0 for none.
     unsigned m_lobbySerial = 0;
 
-    // Data packs.
-    CQuorDataFile* FindDataFile(int packId);
-    int OwnsItem(int itemId);
-    int DigestMatches(const CQuorDataFile& record, const CTorvelString& path);
-    void ReplaceDataFile(CQuorDataFile& record, const CTorvelString& path);
-    void FinishDataFile(CQuorDataFile& record, const CTorvelString& path);
-    void GiveUpDataFile(CQuorDataFile& record, const CTorvelString& path);
-    void RequestChunk(const CQuorDataFile& record, int offset, int remaining);
-    CQuorDataFileArray m_dataFiles;
-    int m_ownedItemsComplete = 0;
-    CTorvelStringArray m_reopenPacks;
-    char m_readBuffer[kDataChunkSize] = {};
-
-    // --- Chat and the room view ---
-    uint32_t ChatColour(const char* name, uint32_t fallback);
-    void FillChatCard(CWidget* card, CQuorPlayerListItem* record);
-    CQuorChatLineArray m_chatLines;
-    CTorvelIntArray m_chatQueue;
-    CTorvelIntArray m_announcedPlayers;
-    CQuorItemWidgetMap m_chatAvatarItems;
-    // The card's report address as the layout has it, with the placeholder in it.
-    CTorvelString m_chatReportUrl;
-    int m_leavingRoom = 0;
-    int m_rematchPossible = 0;
-    int m_chatOpened = 0;
-    int m_welcomeShown = 0;
-    // Own page.
-    CWidget* m_selfItem = nullptr;
-    // Shop and own items.
-    int m_coins = 0;
-    CQuorShopGroupArray m_shopGroups;
-    CQuorItemGroupMap m_ownedGroups;
-    CQuorShopItemMap m_shopItemRecords;
-    CQuorItemWidgetMap m_shopItems;
-    CQuorItemWidgetMap m_myItems;
-    CQuorBuyOptionArray m_buyOptions;
-    CQuorGiftOptionArray m_giftOptions;
-    std::unique_ptr<PendingBuy> m_pendingBuy;
-    std::unique_ptr<PendingGift> m_pendingGift;
-    CTorvelString m_giftPlayerName;
-    CTorvelPtrArray m_ownedItems; // of CQuorOwnedItem, owned
-    int m_ownedItemTotal = 0;
-    CWidget* m_expandedShopItem = nullptr;
-    CWidget* m_largeIconItem = nullptr;
-    float m_largeIconDelay = -1.0f;
-    float m_iconFade = 0.0f;
+    CQuorShopRoom m_shop{*this};
+    CQuorChatRoom m_chat{*this};
+    CQuorLanguageRoom m_language{*this};
+    CQuorLoginRoom m_login{*this};
+    CQuorSettingsRoom m_settings{*this};
+    CQuorDataPackRoom m_dataPacks{*this};
+    CQuorOwnPageRoom m_ownPage{*this};
+    CQuorPlayersRoom m_players{*this};
+    CQuorChallengeRoom m_challenges{*this};
+    CQuorPurchaseRoom m_purchases{*this};
 };

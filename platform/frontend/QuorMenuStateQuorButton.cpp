@@ -43,31 +43,45 @@ void CQuorMenuState::RunQuorButtonAction()
     SetMenuOpen(!IsOverlayVisible());
 }
 
+namespace {
+// What both signed links are made of: the web services, the device that opens the link, and
+// the session's token and check; false without the services or a device.
+struct SignedLink {
+    IUIWebServices* web = nullptr;
+    CQuorDevice* device = nullptr;
+    CTorvelString token;
+    CTorvelString check;
+    bool Gather(CQuorApplication* application)
+    {
+        web = UIWebServicesOf(application);
+        device = application ? application->GetDevice() : nullptr;
+        if (!web || !device) return false;
+        web->GetSessionToken(token);
+        web->GetSessionLinkCheck(check);
+        return true;
+    }
+};
+} // namespace
+
 void CQuorMenuState::OpenGameLink()
 {
-    IUIWebServices* web = UIWebServicesOf(m_application);
-    CQuorDevice* device = m_application ? m_application->GetDevice() : nullptr;
-    if (!web || !device) return;
-    CTorvelString token, check;
-    web->GetSessionToken(token);
-    web->GetSessionLinkCheck(check);
+    SignedLink link;
+    if (!link.Gather(m_application)) return;
+    IUIWebServices* web = link.web;
     const CTorvelString query =
         CQuorWebLinks::Query(web->GetGameId(), web->GetRelease(), web->GetStoreName());
-    device->OpenUrl(CQuorWebLinks::GameLink(CQuorWebLinks::ForwardPage(web->GetWebHost()), token,
-                                            check, query));
+    link.device->OpenUrl(CQuorWebLinks::GameLink(CQuorWebLinks::ForwardPage(web->GetWebHost()),
+                                                 link.token, link.check, query));
 }
 
 void CQuorMenuState::OpenAddCoinsLink()
 {
-    IUIWebServices* web = UIWebServicesOf(m_application);
-    CQuorDevice* device = m_application ? m_application->GetDevice() : nullptr;
-    if (!web || !device) return;
-    CTorvelString token, check;
-    web->GetSessionToken(token);
-    web->GetSessionLinkCheck(check);
-    device->OpenUrl(CQuorWebLinks::AddCoinsLink(CQuorWebLinks::ForwardPage(web->GetWebHost()),
-                                                token, check, web->GetGameId(), web->GetRelease(),
-                                                web->GetStoreName(), web->GetLanguageCode()));
+    SignedLink link;
+    if (!link.Gather(m_application)) return;
+    IUIWebServices* web = link.web;
+    link.device->OpenUrl(CQuorWebLinks::AddCoinsLink(
+        CQuorWebLinks::ForwardPage(web->GetWebHost()), link.token, link.check, web->GetGameId(),
+        web->GetRelease(), web->GetStoreName(), web->GetLanguageCode()));
 }
 
 void CQuorMenuState::ShakeQuorButton(float seconds)

@@ -3,11 +3,11 @@
 // with a scratch home folder so that the runner's preferences stay untouched.
 #include <benchmark/benchmark.h>
 
-#include "app/StandInGame.h"
 #include "bench/support/BenchRatio.h"
 #include "engine/runtime/TorvelTimer.h"
 #include "engine/runtime/TorvelTypes.h"
 #include "platform/application/QuorHallixApplication.h"
+#include "tests/support/standin/StandInGame.h"
 
 #include <chrono>
 #include <cstdlib>

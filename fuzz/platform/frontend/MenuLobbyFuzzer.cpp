@@ -1,11 +1,11 @@
 // The menu state over the real layout, without a window, fed lobby events and replies built
 // from the input: data-pack lists and chunks, chat entries, player, shop, challenge, result,
 // achievement, tournament and picture replies, frames of any length, taps, keys and pages.
-#include "app/StandInGame.h"
 #include "engine/graphics/TorvelSurface.h"
 #include "platform/application/QuorHallixApplication.h"
 #include "platform/frontend/QuorMenuState.h"
 #include "platform/network/QuorChatEntry.h"
+#include "tests/support/standin/StandInGame.h"
 
 #include <cstdint>
 #include <unistd.h>

@@ -2,7 +2,6 @@
 // logo after a second, the menu's loading dialog over the game after three. Both frames are
 // saved as PNG files in the test's scratch folder.
 #include "ResourceFixture.h"
-#include "app/StandInGame.h"
 #include "engine/runtime/TorvelTimer.h"
 #include "engine/runtime/TorvelTypes.h"
 #include "platform/application/QuorHallixApplication.h"
@@ -10,6 +9,7 @@
 #include "platform/frontend/QuorMenuState.h"
 #include "tests/support/gl/GLDriver.h"
 #include "tests/support/gl/GLReadBack.h"
+#include "tests/support/standin/StandInGame.h"
 
 #include <gtest/gtest.h>
 

@@ -187,7 +187,7 @@ private:
 class CFakeSessionMaker : public IQuorSessionMaker {
 public:
     explicit CFakeSessionMaker(Log* log) : m_log(log) {}
-    IQuorSessionLink* MakeSession(CQuorApplication*, int* result) override
+    IQuorSessionLink* MakeSession(CQuorHallixApplication*, int* result) override
     {
         if (fail) {
             *result = 9;

@@ -135,10 +135,10 @@ protected:
 TEST_F(ChatDisplay, EachKindGivesItsLineColourAndNotification)
 {
     ASSERT_NO_FATAL_FAILURE(EnterRoom());
-    const uint32_t plain = CQuorMenuState::kChatDefaultColour;
-    const uint32_t own = CQuorMenuState::kChatOwnColour;
-    const uint32_t info = CQuorMenuState::kChatInfoColour;
-    const uint32_t highlight = CQuorMenuState::kChatHighlightColour;
+    const uint32_t plain = CQuorChatRoom::kChatDefaultColour;
+    const uint32_t own = CQuorChatRoom::kChatOwnColour;
+    const uint32_t info = CQuorChatRoom::kChatInfoColour;
+    const uint32_t highlight = CQuorChatRoom::kChatHighlightColour;
     const std::string me = ownName;
     const struct {
         const char* what;
@@ -165,26 +165,26 @@ TEST_F(ChatDisplay, EachKindGivesItsLineColourAndNotification)
         {"an unknown kind", 9, 1, kPeerId, "hi", "", 0, 0},
     };
     for (const auto& row : rows) {
-        const int before = menu->GetChatLines().Count();
+        const int before = menu->Chat().GetChatLines().Count();
         const int sender = row.sender ? row.sender : ownId;
         EXPECT_EQ(row.notifies, Feed(row.kind, row.incoming, sender, row.text)) << row.what;
-        const int added = menu->GetChatLines().Count() - before;
+        const int added = menu->Chat().GetChatLines().Count() - before;
         ASSERT_EQ(row.line.empty() ? 0 : 1, added) << row.what;
         if (!added) continue;
-        const CQuorChatLine& line = menu->GetChatLines().At(before);
+        const CQuorChatLine& line = menu->Chat().GetChatLines().At(before);
         EXPECT_EQ(row.line, Narrow(line.text)) << row.what;
         EXPECT_EQ(row.colour, line.colour) << row.what;
     }
     // Info lines are the client's own; one from a sender outside the room (the server's id 0)
     // is a stranger's like any other.
-    const int lines = menu->GetChatLines().Count();
+    const int lines = menu->Chat().GetChatLines().Count();
     EXPECT_EQ(0, Feed(3, 1, 0, "Server notice"));
-    EXPECT_EQ(lines, menu->GetChatLines().Count());
+    EXPECT_EQ(lines, menu->Chat().GetChatLines().Count());
     CToggleButton* rematch = CToggleButton::Cast(menu->FindInPages("//chat_root//rematch-button"));
     ASSERT_NE(nullptr, rematch);
     EXPECT_EQ(1, rematch->GetState()) << "an offer received sets the rematch toggle";
-    EXPECT_TRUE(menu->HasId(kPeerId));
-    EXPECT_TRUE(menu->IsChatOpened());
+    EXPECT_TRUE(menu->Chat().HasId(kPeerId));
+    EXPECT_TRUE(menu->Chat().IsChatOpened());
 }
 
 namespace {
@@ -261,7 +261,7 @@ TEST_F(ChatDisplay, AnOwnMessageIsShownOnceInTheOwnColour)
     CTextWidget* field = CTextWidget::Cast(menu->FindInPages("//chat_root//chat_textfield"));
     ASSERT_NE(nullptr, field);
     field->SetText(Wide("hello"));
-    const int before = menu->GetChatLines().Count();
+    const int before = menu->Chat().GetChatLines().Count();
     EXPECT_EQ(1, menu->RunAction("chat_send", nullptr));
     EXPECT_TRUE(field->GetText().IsEmpty());
     // The session hands a sent entry back with incoming 0; it adds nothing.
@@ -270,9 +270,9 @@ TEST_F(ChatDisplay, AnOwnMessageIsShownOnceInTheOwnColour)
     echo.playerId = ownId;
     echo.text = Wide("hello");
     menu->OnChatMessage(&echo, 0);
-    ASSERT_EQ(before + 1, menu->GetChatLines().Count());
-    EXPECT_EQ(ownName + ": hello", Narrow(menu->GetChatLines().At(before).text));
-    EXPECT_EQ(CQuorMenuState::kChatOwnColour, menu->GetChatLines().At(before).colour);
+    ASSERT_EQ(before + 1, menu->Chat().GetChatLines().Count());
+    EXPECT_EQ(ownName + ": hello", Narrow(menu->Chat().GetChatLines().At(before).text));
+    EXPECT_EQ(CQuorChatRoom::kChatOwnColour, menu->Chat().GetChatLines().At(before).colour);
     CQuorStats::Value* sent = app->GetStats()->Find(Wide("__Quor_ChatMessageSent"));
     ASSERT_NE(nullptr, sent);
     EXPECT_EQ(1, sent->boolValue);
@@ -297,10 +297,10 @@ TEST_F(ChatDisplay, TheBacklogTakesOneLineAFrameAndShowsColourCodesAsTyped)
         ASSERT_EQ(before + i + 1, items.size()) << "one line a frame";
         CTextWidget* item = items.back();
         EXPECT_EQ(expected[i], Narrow(item->GetText()));
-        EXPECT_EQ(CQuorMenuState::kChatDefaultColour, item->GetColour());
+        EXPECT_EQ(CQuorChatRoom::kChatDefaultColour, item->GetColour());
         EXPECT_NE(0, item->GetTextFlags() & TE_TEXT_NO_COLOR_CODES) << "drawn as typed";
     }
-    EXPECT_EQ(0, menu->GetChatQueueCount());
+    EXPECT_EQ(0, menu->Chat().GetChatQueueCount());
     // The coloured line is measured with its code as characters: wider than without it.
     CTextWidget* line = BacklogItems()[before + 1];
     CQuorUIFont* font = dynamic_cast<CQuorUIFont*>(line->GetFont());
@@ -314,7 +314,7 @@ TEST_F(ChatDisplay, TheBacklogTakesOneLineAFrameAndShowsColourCodesAsTyped)
     menu->SetMenuOpen(0);
     Receive(0, kPeerId, "");
     EXPECT_FALSE(NotifierShown()) << "a join notice does not notify";
-    EXPECT_TRUE(menu->IsRematchPossible());
+    EXPECT_TRUE(menu->Chat().IsRematchPossible());
     Receive(2, kPeerId, "are you there?");
     EXPECT_TRUE(NotifierShown());
     menu->ShowRoomChat(0);
@@ -330,16 +330,16 @@ TEST_F(ChatDisplay, HostileLanguageTextsNeitherCrashNorGrow)
     for (const char* text : texts) {
         ASSERT_NO_FATAL_FAILURE(UseLanguage(text));
         if (HasFatalFailure()) return;
-        const int before = menu->GetChatLines().Count();
+        const int before = menu->Chat().GetChatLines().Count();
         Feed(0, 1, kPeerId, "");
         Feed(1, 1, kPeerId, "");
         Feed(4, 1, kPeerId, "");
         Feed(4, 0, ownId, "");
         menu->OnRoomEntered(); // forgets who was announced
         Feed(5, 1, kPeerId, "");
-        for (int i = before; i < menu->GetChatLines().Count(); ++i)
-            EXPECT_LT(menu->GetChatLines().At(i).text.Length(), 64) << text;
-        EXPECT_EQ(before + 5, menu->GetChatLines().Count()) << text;
+        for (int i = before; i < menu->Chat().GetChatLines().Count(); ++i)
+            EXPECT_LT(menu->Chat().GetChatLines().At(i).text.Length(), 64) << text;
+        EXPECT_EQ(before + 5, menu->Chat().GetChatLines().Count()) << text;
     }
 }
 
@@ -360,16 +360,16 @@ TEST_F(ChatDisplay, TheCardFollowsThePressedAvatarAndForgetsAnUnloadedRecord)
     second.id = 5552;
     second.name = Wide("Beta");
     second.flags = 0x100;
-    menu->OnChatAvatarsReply(256, 0, 2, &first, nullptr, 0);
-    menu->OnChatAvatarsReply(256, 1, 2, &second, nullptr, 0);
-    menu->OnChatAvatarsReply(256, 7, 2, &second, nullptr, 0); // no such item: nothing
+    menu->Chat().OnChatAvatarsReply(256, 0, 2, &first, nullptr, 0);
+    menu->Chat().OnChatAvatarsReply(256, 1, 2, &second, nullptr, 0);
+    menu->Chat().OnChatAvatarsReply(256, 7, 2, &second, nullptr, 0); // no such item: nothing
     std::vector<CWidget*> items;
     for (int i = 0; i < avatars->GetChildren().Count(); ++i)
         if (CWidget* w = avatars->GetChildren().At(i); w && w->GetUserData()) items.push_back(w);
     ASSERT_EQ(2u, items.size());
     // The welcome line came with the first player.
     EXPECT_EQ("Welcome to the game room! Say hello to your opponent.",
-              Narrow(menu->GetChatLines().At(menu->GetChatLines().Count() - 1).text));
+              Narrow(menu->Chat().GetChatLines().At(menu->Chat().GetChatLines().Count() - 1).text));
     CExpandable* card = CExpandable::Cast(menu->FindInPages("//chat_root//chat_expand_item"));
     CWebButton* report = CWebButton::Cast(menu->FindInPages("//chat_root//button-report"));
     ASSERT_NE(nullptr, card);
@@ -421,7 +421,7 @@ TEST_F(ChatDisplay, AResizeRebuildsTheBacklogLineByLine)
     EXPECT_EQ(1, menu->OnResize(800, 480));
     EXPECT_EQ("chat_root", Page());
     EXPECT_TRUE(menu->GetPageView()->IsVisible());
-    EXPECT_EQ(3, menu->GetChatQueueCount());
+    EXPECT_EQ(3, menu->Chat().GetChatQueueCount());
     for (int i = 0; i < 3; ++i) menu->Update(0.0f);
     std::vector<CTextWidget*> items = BacklogItems();
     ASSERT_EQ(3u, items.size()) << "each line once";
@@ -448,7 +448,7 @@ TEST_F(ChatDisplay, ShowingTheChatAfterAMatchLeavesARoomWithoutMessagesOnlyWhenA
         if (row.stays) {
             EXPECT_TRUE(menu->GetPageView()->IsVisible()) << what;
         } else {
-            EXPECT_TRUE(menu->IsLeavingRoom()) << what;
+            EXPECT_TRUE(menu->Chat().IsLeavingRoom()) << what;
         }
         menu->OnRoomLeft();
     }
@@ -466,14 +466,14 @@ TEST_F(ChatDisplay, EnteringOrLeavingTheRoomForgetsTheGiftCandidates)
             items.SetAt(items.Count(), item);
         }
         menu->OnPlayerGiftItems(kPeerId, CTorvelString(), items);
-        ASSERT_EQ(2, menu->GetGiftOptions().Count());
+        ASSERT_EQ(2, menu->Purchases().GetGiftOptions().Count());
     };
     ASSERT_NO_FATAL_FAILURE(offerGifts());
     ASSERT_NO_FATAL_FAILURE(EnterRoom());
-    EXPECT_EQ(0, menu->GetGiftOptions().Count()) << "entering the room";
+    EXPECT_EQ(0, menu->Purchases().GetGiftOptions().Count()) << "entering the room";
     ASSERT_NO_FATAL_FAILURE(offerGifts());
     menu->OnRoomLeft();
-    EXPECT_EQ(0, menu->GetGiftOptions().Count()) << "leaving the room";
+    EXPECT_EQ(0, menu->Purchases().GetGiftOptions().Count()) << "leaving the room";
 }
 
 // The start page in a room (where the chat's Back leads) offers the way back to the chat and

@@ -71,7 +71,7 @@ protected:
     }
     const CQuorDataFile* Record(int id)
     {
-        const CQuorDataFileArray& files = Menu()->GetDataFiles();
+        const CQuorDataFileArray& files = Menu()->DataPacks().GetDataFiles();
         for (int i = 0; i < files.Count(); ++i)
             if (files.At(i).id == id) return &files.At(i);
         return nullptr;
@@ -79,7 +79,7 @@ protected:
     bool Settled(int id)
     {
         const CQuorDataFile* r = Record(id);
-        return r && r->result == 1 && !Menu()->IsDataPackCheckPending() && !Menu()->IsLoading();
+        return r && r->result == 1 && !Menu()->DataPacks().IsDataPackCheckPending() && !Menu()->IsLoading();
     }
     CPackGame* game = nullptr;
 };
@@ -127,7 +127,7 @@ TEST_F(DataPacks, EachAnnouncedPackIsCheckedDownloadedOrRefusedAsItsCaseSays)
         const size_t requestsBefore = server.DataChunkRequests().size();
         game->packIds = {id};
         const int loadsBefore = game->loads;
-        menu->SetOwnedItemsComplete(1);
+        menu->DataPacks().SetOwnedItemsComplete(1);
         server.AnnounceDataFiles();
 
         if (c.trouble == kSilent || c.trouble == kWrongOffset || c.trouble == kUnknownId) {
@@ -153,7 +153,7 @@ TEST_F(DataPacks, EachAnnouncedPackIsCheckedDownloadedOrRefusedAsItsCaseSays)
         for (size_t i = requestsBefore; i < server.DataChunkRequests().size(); ++i) {
             const CQuorTestServer::DataChunkRequest& r = server.DataChunkRequests()[i];
             EXPECT_EQ(id, r.id);
-            EXPECT_LE(r.size, CQuorMenuState::kDataChunkSize);
+            EXPECT_LE(r.size, CQuorDataPackRoom::kDataChunkSize);
             EXPECT_GT(r.size, 0);
         }
         if (c.kept) {
@@ -251,7 +251,7 @@ TEST_F(DataPacks, InAGameRoomNothingIsCheckedOrFetchedUntilTheRoomIsLeft)
     Frames(30);
     EXPECT_TRUE(server.DataChunkRequests().empty());
     EXPECT_EQ(-1, Record(id)->result);
-    EXPECT_TRUE(Menu()->IsDataPackCheckPending());
+    EXPECT_TRUE(Menu()->DataPacks().IsDataPackCheckPending());
     EXPECT_FALSE(fs::exists(PathOf(id)));
 
     Menu()->OnRoomLeft();

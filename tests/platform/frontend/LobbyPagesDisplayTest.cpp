@@ -117,7 +117,7 @@ TEST_F(LobbyPages, EveryLobbyPageOfTheLayoutIsDrawnAndKept)
                 record.id = ids[i];
                 record.name = CTorvelString(i == 0 ? "Me" : "Rival");
                 record.flags = 0x1;
-                menu->OnChatAvatarsReply(kChatAvatarKind, i, 2, &record, nullptr, 0);
+                menu->Chat().OnChatAvatarsReply(kChatAvatarKind, i, 2, &record, nullptr, 0);
             }
             const struct {
                 int kind;
@@ -183,7 +183,7 @@ TEST_F(LobbyPages, AnOpenPlayerItemPushesTheItemsBelowItOutOfItsWay)
     ASSERT_TRUE(Run([&] { return !app->GetToast() || !app->GetToast()->IsShowing(); }));
     menu->ShowPage(CTorvelString("players_root"), 1);
     menu->RunAction("show_players_root", nullptr);
-    CQuorItemWidgetMap& items = menu->GetPlayerItems(0);
+    CQuorItemWidgetMap& items = menu->Players().GetPlayerItems(0);
     ASSERT_TRUE(Run([&] {
         const int at = items.Find(1);
         return at >= 0 && items.GetAt(at).value->GetUserData() != 0;
@@ -197,7 +197,7 @@ TEST_F(LobbyPages, AnOpenPlayerItemPushesTheItemsBelowItOutOfItsWay)
     Frames(40);
     menu->RunAction("player_details", open->FindChild(CTorvelString("button_more"), -1));
     Frames(40);
-    CInfiniteList* list = menu->GetPlayerList(0);
+    CInfiniteList* list = menu->Players().GetPlayerList(0);
     ASSERT_NE(nullptr, list);
     const CRect o = open->GetRect();
     CTorvelArray<CWidget*>& children = list->GetChildren();

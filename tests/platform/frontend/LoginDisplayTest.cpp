@@ -2,6 +2,7 @@
 // real session against the loopback test server: the login page with its guest button, a
 // tap on it, and the logged-in menu with the overlay closed and the Quor button shown. The
 // frames are saved as PNG files under build/<type>/screens.
+#include "engine/runtime/shell/TorvelKeys.h"
 #include "tests/platform/frontend/LoginDisplayFixture.h"
 
 using namespace login_display;
@@ -59,7 +60,7 @@ TEST_F(LoginDisplay, TheLoadingDialogKeepsItsFirstTextsAndClosesItselfAfter30Sec
     EXPECT_EQ("one", TextOf("//loading_dialog//text_description"));
     EXPECT_FLOAT_EQ(CQuorMenuState::kLoadingTimeout, menu->GetLoadingTimeout());
     // The back key does nothing on the loading dialog.
-    menu->OnKeyDown(CQuorMenuState::kBackKeyCode);
+    menu->OnKeyDown(TE_KEY_BACK);
     EXPECT_EQ("loading_dialog", Page());
     menu->Update(29.9f);
     EXPECT_TRUE(menu->IsLoading());
@@ -76,6 +77,6 @@ TEST_F(LoginDisplay, OnTheLoginPageTheBackKeyQuitsAndEscapeDoesNot)
     const int kEscape = 75;
     menu->OnKeyDown(kEscape);
     EXPECT_EQ(0, app->IsQuitRequested());
-    menu->OnKeyDown(CQuorMenuState::kBackKeyCode);
+    menu->OnKeyDown(TE_KEY_BACK);
     EXPECT_EQ(1, app->IsQuitRequested());
 }

@@ -2,7 +2,6 @@
 // The whole platform in the test's process under its own Xvfb: the built packs, the real
 // session against the loopback test server and the menu state over a stand-in game, logged
 // in as a guest. Frames are run by hand and can be kept as PNG files under the build folder.
-#include "app/StandInGame.h"
 #include "engine/graphics/TorvelSurface.h"
 #include "engine/runtime/TorvelThread.h"
 #include "engine/runtime/TorvelTypes.h"
@@ -11,12 +10,13 @@
 #include "platform/frontend/QuorMenuState.h"
 #include "platform/ui/layouts/PageView.h"
 #include "platform/ui/widgets/Widget.h"
+#include "server/QuorTestServer.h"
 #include "tests/platform/application/TestApplication.h"
 #include "tests/support/FakeGraphicsHost.h"
 #include "tests/support/WidgetScreenRect.h"
 #include "tests/support/gl/GLDriver.h"
 #include "tests/support/gl/GLReadBack.h"
-#include "server/QuorTestServer.h"
+#include "tests/support/standin/StandInGame.h"
 
 #include <gtest/gtest.h>
 
@@ -198,7 +198,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Tap(guest));
         ASSERT_TRUE(Run([&] {
             CQuorMenuState* menu = Menu();
-            return menu->IsLoggedIn() && !menu->IsLoading() && !menu->IsDataPackCheckPending();
+            return menu->IsLoggedIn() && !menu->IsLoading() && !menu->DataPacks().IsDataPackCheckPending();
         })) << "page "
             << Page();
     }

@@ -71,12 +71,12 @@ TEST_F(LanguageChooser, TheFirstStartShowsThePacksArSaFirstThenByNameWithTheCurr
     ASSERT_NO_FATAL_FAILURE(StartFirstLaunch());
     EXPECT_EQ("startup_language_chooser", Page());
     EXPECT_TRUE(menu->GetPageView()->IsVisible());
-    EXPECT_TRUE(menu->IsStartupChooserShown());
+    EXPECT_TRUE(menu->Language().IsStartupChooserShown());
     for (const std::string& line : log)
         EXPECT_TRUE(line != "menu.Connect" && line != "menu.Relogin") << "no login before a choice";
     const std::vector<std::string> expected = {std::string(kArabicName), "English*", "Suomi"};
     EXPECT_EQ(expected, Shown());
-    EXPECT_EQ(1, menu->GetSelectedLanguage());
+    EXPECT_EQ(1, menu->Language().GetSelectedLanguage());
 
     // A second call in the same run leaves the page where the user went.
     menu->GetPageView()->Navigate(CTorvelString("loginscreen_root"));
@@ -115,7 +115,7 @@ TEST_F(LanguageChooser, ChoosingSuomiMarksItSwitchesEveryTextAndGoesOnToTheLogin
         ASSERT_NO_FATAL_FAILURE(TapAt(Item(2)->FindChild(CTorvelString("select-button"), -1)));
         const std::vector<std::string> marked = {std::string(kArabicName), "English", "Suomi*"};
         EXPECT_EQ(marked, Shown());
-        EXPECT_EQ(2, menu->GetSelectedLanguage());
+        EXPECT_EQ(2, menu->Language().GetSelectedLanguage());
 
         log.clear();
         ASSERT_NO_FATAL_FAILURE(Fire("choose_language", Continue()));
@@ -132,7 +132,7 @@ TEST_F(LanguageChooser, ATapWhosePressAndReleaseComeInOneFrameSelectsToo)
     ASSERT_NO_FATAL_FAILURE(StartFirstLaunch());
     ASSERT_NE(nullptr, Item(2));
     ASSERT_NO_FATAL_FAILURE(TapAt(Item(2)->FindChild(CTorvelString("select-button"), -1), true));
-    EXPECT_EQ(2, menu->GetSelectedLanguage());
+    EXPECT_EQ(2, menu->Language().GetSelectedLanguage());
 }
 
 TEST_F(LanguageChooser, AChoiceThatMatchedNoItemChangesNothingButTheLoginStillStarts)
@@ -142,7 +142,7 @@ TEST_F(LanguageChooser, AChoiceThatMatchedNoItemChangesNothingButTheLoginStillSt
     // The mark inside the button is no item of the list: nothing is selected.
     CWidget* mark = Item(0)->FindChild(CTorvelString("selected"), -1);
     ASSERT_NO_FATAL_FAILURE(Fire("select_language_item", mark));
-    EXPECT_EQ(-1, menu->GetSelectedLanguage());
+    EXPECT_EQ(-1, menu->Language().GetSelectedLanguage());
     log.clear();
     ASSERT_NO_FATAL_FAILURE(Fire("choose_language", Continue()));
     EXPECT_EQ("en", Narrow(app->GetLanguage()->GetCurrentPack()->code));
@@ -174,7 +174,7 @@ TEST_F(LanguageChooser, LaterStartsLogInAtOnceAndTheSettingsLabelNamesTheCurrent
     MakeMenuFolder("chooser");
     ASSERT_NO_FATAL_FAILURE(MakeApplication("chooser", 2));
     ASSERT_EQ(1, EnterMenu());
-    EXPECT_FALSE(menu->IsStartupChooserShown());
+    EXPECT_FALSE(menu->Language().IsStartupChooserShown());
     EXPECT_EQ(Log{"menu.Connect"}, log);
 
     CWidget* label = Find("//loading_dialog//text_title");

@@ -4,7 +4,6 @@
 // start's language page before any login; a second language announced to the server with
 // every text reloaded; and the signed links with the session's own check. Pictures of
 // every page are kept under the build folder (screens/page_*.png).
-#include "app/StandInGame.h"
 #include "engine/runtime/MD5.h"
 #include "engine/runtime/TorvelThread.h"
 #include "platform/application/QuorSessionBridge.h"
@@ -12,11 +11,12 @@
 #include "platform/ui/layouts/InfiniteList.h"
 #include "platform/ui/widgets/RotatingImageWidget.h"
 #include "platform/ui/widgets/WebButton.h"
+#include "server/QuorTestServer.h"
 #include "tests/platform/frontend/HeadlessMenuFixture.h"
 #include "tests/platform/frontend/MenuFixture.h"
 #include "tests/support/gl/GLDriver.h"
 #include "tests/support/gl/GLReadBack.h"
-#include "server/QuorTestServer.h"
+#include "tests/support/standin/StandInGame.h"
 
 #include <algorithm>
 #include <fstream>
@@ -210,7 +210,7 @@ TEST_F(MenuPages, TheFirstStartsLanguageTravelsInTheHandshake)
     ASSERT_EQ(3, list->GetChildren().Count());
     ASSERT_NO_FATAL_FAILURE(
         Press(list->GetChildren().At(2)->FindChild(CTorvelString("select-button"), -1)));
-    ASSERT_TRUE(Run([&] { return Menu()->GetSelectedLanguage() == 2; }));
+    ASSERT_TRUE(Run([&] { return Menu()->Language().GetSelectedLanguage() == 2; }));
     ASSERT_NO_FATAL_FAILURE(Press(Find("//startup_language_chooser//language_continue")));
     ASSERT_TRUE(Run([&] { return server.Received(0) == 1; })) << "no connection after the choice";
     EXPECT_EQ("fi", Narrow(app->GetLanguage()->GetCurrentPack()->code));
@@ -230,8 +230,8 @@ TEST_F(MenuPages, ASecondLanguageIsAnnouncedToTheServerAndEveryTextReloads)
     ASSERT_EQ(3, list->GetChildren().Count());
     ASSERT_NO_FATAL_FAILURE(
         Press(list->GetChildren().At(2)->FindChild(CTorvelString("select-button"), -1)));
-    ASSERT_TRUE(Run([&] { return menu->GetSelectedLanguage() == 2; }))
-        << menu->GetSelectedLanguage();
+    ASSERT_TRUE(Run([&] { return menu->Language().GetSelectedLanguage() == 2; }))
+        << menu->Language().GetSelectedLanguage();
     // As from the settings page: outside the first start's page no login follows.
     ASSERT_EQ(1, H::Run(menu, "choose_language", nullptr));
     ASSERT_TRUE(Run([&] { return !server.LanguageChanges().empty(); }));

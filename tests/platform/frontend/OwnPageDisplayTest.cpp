@@ -40,7 +40,7 @@ protected:
     void OpenOwnPage()
     {
         Menu()->ShowPage(CTorvelString("me_root"), 1);
-        ASSERT_TRUE(Run([&] { return Menu()->GetSelfItem() != nullptr; })) << Page();
+        ASSERT_TRUE(Run([&] { return Menu()->OwnPage().GetSelfItem() != nullptr; })) << Page();
         ASSERT_TRUE(Run([&] { return server.Received(74) && server.Received(10); }));
         Frames(20);
     }
@@ -119,7 +119,7 @@ TEST_F(OwnPage, ResultsByOutcomeAchievementsAndCoinsFillTheOwnItem)
     own.ties = 1;
     own.losses = 2;
     const std::string avatar = SquarePng(0xFF20C040u);
-    CQuorMenuState::OnSelfAvatarReply(Menu(), 32, 0, 1, nullptr, &own, avatar.data(),
+    CQuorOwnPageRoom::OnSelfAvatarReply(&Menu()->OwnPage(), 32, 0, 1, nullptr, &own, avatar.data(),
                                       static_cast<int>(avatar.size()));
     EXPECT_EQ("Guest1001", TextAt(item + "player_name"));
     EXPECT_EQ("3", TextAt(item + "player_wins"));
@@ -132,16 +132,16 @@ TEST_F(OwnPage, ResultsByOutcomeAchievementsAndCoinsFillTheOwnItem)
     Capture("own_page.png");
 
     // A refresh from a widget inside the item drops its record and asks again for it.
-    CWidget* self = Menu()->GetSelfItem();
+    CWidget* self = Menu()->OwnPage().GetSelfItem();
     const int queries = server.Received(74);
     CQuorMenuState::Handlers::Run(Menu(), "refresh_self", Find(item + "player_name"));
-    EXPECT_EQ(self, Menu()->GetSelfItem());
+    EXPECT_EQ(self, Menu()->OwnPage().GetSelfItem());
     EXPECT_EQ(0u, self->GetUserData());
     ASSERT_TRUE(Run([&] { return server.Received(74) > queries; }));
 
     // Without the own item the answers land nowhere.
     CQuorMenuState::Handlers::Run(Menu(), "unload_self", nullptr);
-    EXPECT_EQ(nullptr, Menu()->GetSelfItem());
+    EXPECT_EQ(nullptr, Menu()->OwnPage().GetSelfItem());
     CQuorMatchResult late;
     late.values[1] = 1;
     Menu()->SetResult(0, late);
@@ -153,7 +153,7 @@ TEST_F(OwnPage, FiveTournamentNamesGiveThreeRowsThatASecondAnswerLeavesAsTheyAre
     ASSERT_NO_FATAL_FAILURE(OpenOwnPage());
     CGridLayout* list = CGridLayout::Cast(ListOfScores());
     ASSERT_NE(nullptr, list);
-    CWidget* item = Menu()->GetSelfItem();
+    CWidget* item = Menu()->OwnPage().GetSelfItem();
     // Measured before any scores: the own record's answer asks for them by itself.
     const int listHeight = list->GetHeight();
     const int itemHeight = item->GetHeight();

@@ -1,144 +1,11 @@
-// The players page and the challenges as a guest meets them, under an Xvfb of its own, with
-// the built packs, the real session and the loopback test server: the lists' groups and
-// batches while scrolling, searches, follows, blocks, the items' figures and report links,
-// and the challenges with their time-outs on the menu's own clock. Frames go to PNG files
-// in the test's scratch folder.
-#include "app/StandInGame.h"
-#include "engine/graphics/TorvelSurface.h"
-#include "platform/application/QuorLanguage.h"
-#include "platform/application/QuorToastNotification.h"
-#include "platform/frontend/QuorMenuHandlers.h"
-#include "platform/network/QuorNetworkSession.h"
-#include "platform/ui/layouts/InfiniteList.h"
-#include "platform/ui/widgets/Expandable.h"
-#include "platform/ui/widgets/ImageWidget.h"
-#include "platform/ui/widgets/TextWidget.h"
-#include "platform/ui/widgets/ToggleButton.h"
-#include "platform/ui/widgets/WebButton.h"
-#include "tests/platform/frontend/MenuFixture.h"
-#include "server/QuorTestFields.h"
-#include "server/QuorTestMessage.h"
-#include "tests/support/session/FakeSessionHost.h"
-#include "tests/support/session/RecordingSessionObserver.h"
+// The players page as a guest meets it, under an Xvfb of its own, with the built packs, the
+// real session and the loopback test server: the lists' groups and batches while scrolling,
+// searches, follows, blocks, the items' figures and report links. Frames go to PNG files in
+// the test's scratch folder.
+#include "tests/platform/frontend/PlayersDisplayFixture.h"
 
-#include <iterator>
-#include <map>
-#include <memory>
-
-namespace {
 using namespace menu_fixture;
-using H_ = CQuorMenuState::Handlers;
-using QuorTestFields::IntOf;
-using QuorTestFields::IntsOf;
-
-enum Tags {
-    kTagMatchRequest = 7,
-    kTagMatchWithdraw = 9,
-    kTagPlayerList = 19,
-    kTagFollow = 21,
-    kTagChallengeRequest = 38,
-    kTagChallenge = 39,
-    kTagChallengeAnswer = 40,
-};
-constexpr int kListedPlayers = 80;
-constexpr int kFirstListedId = 5000;
-
-std::string TextIn(CWidget* parent, const char* name)
-{
-    CTextWidget* text =
-        CTextWidget::Cast(parent ? parent->FindChild(CTorvelString(name), -1) : nullptr);
-    return text ? Narrow(text->GetText()) : "(none)";
-}
-
-class CCountingGame : public CStandInGame {
-public:
-    void MatchRequestFailed() override { ++failed; }
-    int failed = 0;
-};
-
-class PlayersDisplay : public MenuFixture {
-protected:
-    IQuorGameState* MakeGame() override { return game = new CCountingGame; }
-    void SetUp() override
-    {
-        server.SetPlayerGroups({"Online", "Everyone"});
-        for (int i = 0; i < kListedPlayers; ++i) {
-            CQuorTestServer::ListedPlayer p;
-            p.id = kFirstListedId + i;
-            p.name = "Player" + std::to_string(i);
-            p.location = "Town" + std::to_string(i);
-            p.comment = "Comment " + std::to_string(i);
-            p.group = 1;
-            p.wins = i;
-            p.ties = 1;
-            p.losses = 2;
-            p.followers = i;
-            p.followers2 = 7;
-            server.AddListedPlayer(p);
-        }
-        MenuFixture::SetUp();
-        if (!app) return;
-        ASSERT_NO_FATAL_FAILURE(LogInAsGuest());
-        Toasts();
-    }
-
-    CQuorNetworkSession* Session() { return Menu() ? Menu()->GetSession() : nullptr; }
-    // Lets the replies of what was just sent arrive.
-    void Settle() { Frames(30); }
-    // Lets what was just sent reach the server, without running the menu's clock.
-    void Drain()
-    {
-        for (int i = 0; i < 30; ++i) server.Poll(10);
-    }
-    int Handlers(const char* action, CWidget* sender) { return H_::Run(Menu(), action, sender); }
-    // Every toast shown since the last call, in order.
-    std::vector<CQuorToastNotification::Entry> Toasts()
-    {
-        std::vector<CQuorToastNotification::Entry> out;
-        CQuorToastNotification* toast = app->GetToast();
-        for (int i = 0; toast && toast->IsShowing() && i < 100; ++i) {
-            out.push_back(toast->GetCurrent());
-            toast->Update(100.0f);
-        }
-        return out;
-    }
-    std::string Text(int number) { return Narrow(Menu()->LanguageText(number)); }
-    std::string Formatted(int number, const char* name)
-    {
-        return Narrow(app->GetLanguage()->Format(number, {CTorvelString(name)}));
-    }
-    CInfiniteList* List(int follow) { return Menu()->GetPlayerList(follow); }
-    CWidget* Item(int follow, int index)
-    {
-        CQuorItemWidgetMap& items = Menu()->GetPlayerItems(follow);
-        const int at = items.Find(index);
-        return at < 0 ? nullptr : items.GetAt(at).value;
-    }
-    const CQuorPlayerListItem* Record(CWidget* item)
-    {
-        return item ? reinterpret_cast<const CQuorPlayerListItem*>(item->GetUserData()) : nullptr;
-    }
-    CWidget* In(CWidget* item, const char* name)
-    {
-        return item ? item->FindChild(CTorvelString(name), -1) : nullptr;
-    }
-    // Opens the players page and waits until the global list shows its first player.
-    void OpenPlayers()
-    {
-        Menu()->ShowPage(CTorvelString("players_root"), 1);
-        Handlers("show_players_root", nullptr);
-        ASSERT_TRUE(Run([&] { return Record(Item(0, 0)) != nullptr; })) << Page();
-        Settle();
-    }
-    std::map<int, std::string> LastOf(int tag)
-    {
-        const std::vector<std::string> all = server.ReceivedOf(tag);
-        return all.empty() ? std::map<int, std::string>() : CQuorTestServer::FieldsOf(all.back());
-    }
-
-    CCountingGame* game = nullptr;
-};
-} // namespace
+using namespace players_display;
 
 TEST_F(PlayersDisplay, TheGlobalListShowsItsGroupsAndLoadsBatchesWhileScrolling)
 {
@@ -187,7 +54,7 @@ TEST_F(PlayersDisplay, TheGlobalListShowsItsGroupsAndLoadsBatchesWhileScrolling)
     const std::vector<std::string> later = server.ReceivedOf(kTagPlayerList);
     ASSERT_GT(later.size(), before) << "batches were asked for while scrolling";
     EXPECT_GT(IntOf(CQuorTestServer::FieldsOf(later.back()), 1), 0);
-    CQuorItemWidgetMap& items = menu->GetPlayerItems(0);
+    CQuorItemWidgetMap& items = menu->Players().GetPlayerItems(0);
     ASSERT_GT(items.Size(), 0);
     EXPECT_GT(items.GetAt(0).key, 0) << "the first players were dropped";
     CWebButton* pattern = CWebButton::Cast(In(list->GetItemTemplate(), "button-report"));
@@ -241,7 +108,7 @@ TEST_F(PlayersDisplay, ResultFiguresAreCutPercentagesOfAllGames)
         record->wins = c.wins;
         record->ties = c.ties;
         record->losses = c.losses;
-        Menu()->FillPlayerItem(item);
+        Menu()->Players().FillPlayerItem(item);
         EXPECT_EQ(std::to_string(c.wins), TextIn(item, "player_wins"));
         EXPECT_EQ(c.percents[0], TextIn(item, "player_wins_percent")) << c.wins;
         EXPECT_EQ(c.percents[1], TextIn(item, "my_ties_percent")) << c.wins;
@@ -262,7 +129,7 @@ TEST_F(PlayersDisplay, ASearchWithoutPlayersShowsNoResultsAndTheFollowListOnlyFo
     EXPECT_FALSE(List(0)->GetDrawEnabled()) << "a new search hides the old list";
     ASSERT_TRUE(Run([&] { return In(page, "no_results")->IsVisible(); }));
     EXPECT_FALSE(In(page, "loading")->IsVisible());
-    EXPECT_EQ("nobody", Narrow(menu->GetPlayerSearch()));
+    EXPECT_EQ("nobody", Narrow(menu->Players().GetPlayerSearch()));
     Capture("players_no_results.png");
 
     // A search text finds the names holding it.
@@ -333,16 +200,16 @@ TEST_F(PlayersDisplay, RepliesForItemsNotLoadedAndTheOwnPlayerChangeNothing)
 {
     ASSERT_NO_FATAL_FAILURE(OpenPlayers());
     CQuorMenuState* menu = Menu();
-    const int loaded = menu->GetPlayerItems(0).Size();
+    const int loaded = menu->Players().GetPlayerItems(0).Size();
     CQuorPlayerListItem stranger;
     stranger.id = 77;
     stranger.name = CTorvelString("Stranger");
-    menu->OnPlayerListReply(0, 100000, 80, nullptr, &stranger, nullptr, 0);
-    menu->OnPlayerListReply(0, -5, 80, nullptr, &stranger, nullptr, 0);
+    menu->Players().OnPlayerListReply(0, 100000, 80, nullptr, &stranger, nullptr, 0);
+    menu->Players().OnPlayerListReply(0, -5, 80, nullptr, &stranger, nullptr, 0);
     const std::string bytes = SquarePng(0xffff0000);
-    menu->OnPlayerListReply(0, 77, 0, nullptr, nullptr, bytes.data(), (int)bytes.size());
-    menu->OnPlayerListReply(0, kFirstListedId + 2, 0, nullptr, nullptr, nullptr, 0);
-    EXPECT_EQ(loaded, menu->GetPlayerItems(0).Size()) << "no entry was made";
+    menu->Players().OnPlayerListReply(0, 77, 0, nullptr, nullptr, bytes.data(), (int)bytes.size());
+    menu->Players().OnPlayerListReply(0, kFirstListedId + 2, 0, nullptr, nullptr, nullptr, 0);
+    EXPECT_EQ(loaded, menu->Players().GetPlayerItems(0).Size()) << "no entry was made";
     EXPECT_EQ(kListedPlayers + 1, List(0)->GetItemCount()) << "an empty avatar empties nothing";
     CTorvelSurface* none = app->FindSurface(CTorvelString("player_avatar_icon_77"));
     EXPECT_EQ(nullptr, none);
@@ -350,7 +217,7 @@ TEST_F(PlayersDisplay, RepliesForItemsNotLoadedAndTheOwnPlayerChangeNothing)
     // Hostile texts from the server are shown as typed.
     CQuorPlayerListItem hostile = *Record(Item(0, 0));
     hostile.name = CTorvelString("$COLOR=0xff0000%s%d%n");
-    menu->OnPlayerListReply(0, 0, 80, nullptr, &hostile, nullptr, 0);
+    menu->Players().OnPlayerListReply(0, 0, 80, nullptr, &hostile, nullptr, 0);
     CTextWidget* name = CTextWidget::Cast(In(In(Item(0, 0), "list_item_big"), "player_name"));
     EXPECT_EQ("$COLOR=0xff0000%s%d%n", Narrow(name->GetText()));
     EXPECT_TRUE(name->GetTextFlags() & TE_TEXT_NO_COLOR_CODES);
@@ -378,7 +245,7 @@ TEST_F(PlayersDisplay, ExpandingBelowAnOpenItemScrollsByTheHeightTheUpperOneLost
     CExpandable* upper = CExpandable::Cast(Item(0, 1));
     ASSERT_NE(nullptr, upper);
     Handlers("expand_list_item", upper);
-    EXPECT_EQ(upper, menu->GetExpandedItem());
+    EXPECT_EQ(upper, menu->Players().GetExpandedItem());
     EXPECT_EQ(1, upper->GetState());
     menu->Update(1.0f);
     EXPECT_TRUE(In(upper, "list_item_big")->IsVisible());
@@ -396,7 +263,7 @@ TEST_F(PlayersDisplay, ExpandingBelowAnOpenItemScrollsByTheHeightTheUpperOneLost
     const int h = lower->GetStateHeight(1);
     Handlers("expand_list_item", lower);
     EXPECT_EQ(0, upper->GetState());
-    EXPECT_EQ(lower, menu->GetExpandedItem());
+    EXPECT_EQ(lower, menu->Players().GetExpandedItem());
     menu->Update(1.0f);
     EXPECT_EQ(shift + y + h - list->GetHeight() - list->GetBorder(3), list->GetScrollY());
     EXPECT_TRUE(In(lower, "list_item_big")->IsVisible());
@@ -419,339 +286,18 @@ TEST_F(PlayersDisplay, ExpandingBelowAnOpenItemScrollsByTheHeightTheUpperOneLost
 
     // A dropped global item is forgotten, loses its record and is disabled.
     Handlers("unload_playerlist_item", lower);
-    EXPECT_EQ(nullptr, menu->GetExpandedItem());
+    EXPECT_EQ(nullptr, menu->Players().GetExpandedItem());
     EXPECT_EQ(nullptr, Record(lower));
     EXPECT_FALSE(lower->IsEnabled());
-    for (int i = 0; i < menu->GetPlayerItems(0).Size(); ++i)
-        EXPECT_NE(lower, menu->GetPlayerItems(0).GetAt(i).value);
+    for (int i = 0; i < menu->Players().GetPlayerItems(0).Size(); ++i)
+        EXPECT_NE(lower, menu->Players().GetPlayerItems(0).GetAt(i).value);
 }
 
-TEST_F(PlayersDisplay, ChallengesTimeOutOnTheMenusClock)
-{
-    ASSERT_NO_FATAL_FAILURE(OpenPlayers());
-    CQuorMenuState* menu = Menu();
-    const int own = Session()->GetOwnPlayerId();
-    struct Case {
-        const char* name;
-        bool openFirst; // an open challenge runs when the players are chosen
-        int chosen[2];  // list indexes, -1 for none
-        float timeout;
-        int withdraws;  // 9 sent at the time-out
-        int ownAnswers; // own-id 40 sent at the time-out
-        const char* pageAfter;
-    } cases[] = {
-        {"any opponent", false, {-1, -1}, 30.0f, 1, 0, "players_root"},
-        {"chosen after an open one", true, {3, -1}, 20.0f, 1, 1, "players_root"},
-        {"two chosen players", false, {2, 4}, 20.0f, 0, 1, "players_root"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Handlers("show_playerlist_items", nullptr);
-        ASSERT_TRUE(Run([&] { return Record(Item(0, 4)) != nullptr; }));
-        Settle();
-        Toasts();
-        const int requests = server.Received(kTagChallengeRequest);
-        const int withdrawals = server.Received(kTagMatchWithdraw);
-        const int answers = server.Received(kTagChallengeAnswer);
-        if (c.openFirst)
-            Handlers("send_challenge", menu->Find("//players_root//any_player_button"));
-        std::vector<int> expected;
-        for (int index : c.chosen) {
-            if (index < 0) continue;
-            if (Page() == "challenge_waiting")
-                menu->GetPageView()->Navigate(CTorvelString(":back"));
-            Handlers("send_challenge", In(Item(0, index), "button_challenge"));
-            // Pressing twice names the player once.
-            if (Page() == "challenge_waiting")
-                menu->GetPageView()->Navigate(CTorvelString(":back"));
-            Handlers("send_challenge", In(Item(0, index), "button_challenge"));
-            expected.push_back(kFirstListedId + index);
-        }
-        if (expected.empty())
-            Handlers("send_challenge", menu->Find("//players_root//any_player_button"));
-        EXPECT_FLOAT_EQ(c.timeout, menu->GetChallengeTimer());
-        Drain();
-        if (expected.empty()) {
-            EXPECT_EQ("players_root", Page());
-            EXPECT_GT(server.Received(kTagMatchRequest), 0);
-            const std::vector<CQuorToastNotification::Entry> toasts = Toasts();
-            ASSERT_EQ(1u, toasts.size());
-            EXPECT_EQ(Text(241), Narrow(toasts[0].text));
-            EXPECT_NE(Text(3), Text(241));
-        } else {
-            EXPECT_EQ("challenge_waiting", Page());
-            EXPECT_EQ(own, menu->GetChallengeId());
-            const std::vector<std::string> sent = server.ReceivedOf(kTagChallengeRequest);
-            ASSERT_GT((int)sent.size(), requests);
-            EXPECT_EQ(expected, IntsOf(CQuorTestServer::FieldsOf(sent.back())[1]));
-            if (c.chosen[1] >= 0) Capture("challenge_waiting.png");
-        }
-        menu->Update(menu->GetChallengeTimer() - 0.1f);
-        Drain();
-        EXPECT_EQ(withdrawals, server.Received(kTagMatchWithdraw)) << "nothing before the time";
-        EXPECT_EQ(answers, server.Received(kTagChallengeAnswer));
-        menu->Update(0.2f);
-        Drain();
-        EXPECT_EQ(withdrawals + c.withdraws, server.Received(kTagMatchWithdraw));
-        EXPECT_EQ(answers + c.ownAnswers, server.Received(kTagChallengeAnswer));
-        if (c.ownAnswers) {
-            const std::map<int, std::string> answer = LastOf(kTagChallengeAnswer);
-            EXPECT_EQ(0, IntOf(answer, 0));
-            EXPECT_EQ(own, IntOf(answer, 3));
-        }
-        EXPECT_EQ(c.pageAfter, Page());
-    }
-}
-
-TEST_F(PlayersDisplay, AnAcceptedChallengeIsNotWithdrawnAtItsTimeOut)
-{
-    ASSERT_NO_FATAL_FAILURE(OpenPlayers());
-    CQuorMenuState* menu = Menu();
-    Handlers("show_playerlist_items", nullptr);
-    ASSERT_TRUE(Run([&] { return Record(Item(0, 2)) != nullptr; }));
-    Settle();
-    Handlers("send_challenge", In(Item(0, 2), "button_challenge"));
-    Drain();
-    ASSERT_EQ("challenge_waiting", Page());
-    const int withdrawals = server.Received(kTagMatchWithdraw);
-    const int answers = server.Received(kTagChallengeAnswer);
-    menu->OnChallengeAnswer(kFirstListedId + 2, CTorvelString("Bob"), CTorvelString(), 1);
-    EXPECT_FLOAT_EQ(0.0f, menu->GetChallengeTimer());
-    menu->Update(25.0f);
-    Drain();
-    EXPECT_EQ(withdrawals, server.Received(kTagMatchWithdraw));
-    EXPECT_EQ(answers, server.Received(kTagChallengeAnswer));
-}
-
-TEST_F(PlayersDisplay, AnswersToOwnChallengesByCode)
-{
-    ASSERT_NO_FATAL_FAILURE(OpenPlayers());
-    CQuorMenuState* menu = Menu();
-    const int own = Session()->GetOwnPlayerId();
-    const struct {
-        bool fromOwn;
-        int code;
-        int text; // the status message's number, 0 for none
-        int failed;
-    } cases[] = {
-        {false, 0, 5, 0}, {false, 1, 0, 0}, {false, 2, 6, 0}, {false, 3, 7, 0}, {false, 9, 0, 1},
-        {true, 0, 0, 1},  {true, 1, 0, 0},  {true, 2, 4, 1},  {true, 3, 0, 1},  {true, -4, 0, 1},
-    };
-    Toasts();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.fromOwn) + " code " + std::to_string(c.code));
-        menu->ShowPage(CTorvelString("challenge_waiting"), 1);
-        const int failedBefore = game->failed;
-        menu->OnChallengeAnswer(c.fromOwn ? own : kFirstListedId, CTorvelString("Bob"),
-                                CTorvelString(), c.code);
-        EXPECT_EQ("players_root", Page()) << "the challenge pages are left";
-        EXPECT_EQ(failedBefore + c.failed, game->failed);
-        const std::vector<CQuorToastNotification::Entry> toasts = Toasts();
-        if (!c.text) {
-            EXPECT_TRUE(toasts.empty());
-            continue;
-        }
-        ASSERT_EQ(1u, toasts.size());
-        EXPECT_EQ(c.text == 5 ? Formatted(5, "Bob") : Text(c.text), Narrow(toasts[0].text));
-    }
-}
-
-// The lobby's refusal of the player list arrives as the session delivers it, through the
-// application's lobby router, so a handler the router cannot reach shows here.
-TEST_F(PlayersDisplay, ARefusedPlayerListIsToldToTheGameAndLogsOutOrInAgain)
-{
-    ASSERT_NO_FATAL_FAILURE(OpenPlayers());
-    const int gameId = app->GetGameId();
-    const struct {
-        const char* name;
-        int gameId;
-        int code;
-        int text; // the status message's number, 0 for none
-        bool loggedOutAtOnce;
-    } cases[] = {
-        {"another game's list", gameId + 1, -2, 0, false},
-        {"an accepted list", gameId, 0, 0, false},
-        {"busy: log in again", gameId, -1, 8, true},
-        {"refused: log out", gameId, -2, 9, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(Menu()->IsLoggedIn());
-        Toasts();
-        const int failedBefore = game->failed;
-        app->GetLobbyRouter()->OnPlayerList(Session(), 0, c.gameId, c.code);
-        EXPECT_EQ(failedBefore + (c.text ? 1 : 0), game->failed);
-        EXPECT_EQ(!c.loggedOutAtOnce, Menu()->IsLoggedIn() == 1);
-        const std::vector<CQuorToastNotification::Entry> toasts = Toasts();
-        if (!c.text) {
-            EXPECT_TRUE(toasts.empty());
-            continue;
-        }
-        ASSERT_FALSE(toasts.empty());
-        EXPECT_EQ(Text(c.text), Narrow(toasts.back().text));
-        if (c.code == -1) {
-            ASSERT_TRUE(Run([&] { return Menu()->IsLoggedIn() == 1; })) << "logged in again";
-            Settle();
-        }
-    }
-    EXPECT_FALSE(Menu()->IsLoggedIn());
-}
-
-TEST_F(PlayersDisplay, AReceivedChallengeToastsOpensItsPageAndIsAnswered)
-{
-    CQuorMenuState* menu = Menu();
-    const int challenger = 4242;
-    auto challenge = [&](const std::string& name) {
-        server.SendRaw(CQuorTestMessage()
-                           .Int(0, 0)
-                           .Int(1, challenger)
-                           .Str(2, name)
-                           .Str(3, "")
-                           .Int(4, 3)
-                           .Int(5, 1250)
-                           .Message(kTagChallenge));
-        Settle();
-    };
-    challenge("Carol");
-    const std::vector<CQuorToastNotification::Entry> toasts = Toasts();
-    ASSERT_EQ(1u, toasts.size());
-    EXPECT_EQ(Formatted(37, "Carol"), Narrow(toasts[0].text));
-    EXPECT_EQ(CQuorToastNotification::kChallengeReceived, toasts[0].kind);
-    EXPECT_FLOAT_EQ(20.0f, toasts[0].seconds);
-    EXPECT_EQ(challenger, menu->GetChallengeId());
-    EXPECT_NE("challenge_received", Page()) << "the toast opens the page, not the message";
-    CWidget* page = menu->Find("//challenge_received");
-    EXPECT_EQ("Carol", TextIn(page, "player_name"));
-    EXPECT_EQ("3", TextIn(page, "player_rank"));
-    EXPECT_EQ("1250", TextIn(page, "player_score"));
-    CImageWidget* avatar = CImageWidget::Cast(In(page, "player_avatar"));
-    CTorvelSurface* placeholder = app->FindSurface(CTorvelString("avatar-icon.png"));
-    EXPECT_EQ(placeholder, avatar->GetImage());
-    app->ReleaseSurface(&placeholder);
-
-    // The challenger's picture replaces the placeholder; damaged bytes keep it.
-    const std::string bytes = SquarePng(0xff3060ff);
-    menu->OnChallengerAvatar(challenger, "not a picture", 13);
-    EXPECT_NE(nullptr, avatar->GetImage());
-    menu->OnChallengerAvatar(challenger, bytes.data(), (int)bytes.size());
-    CTorvelSurface* picture = app->FindSurface(CTorvelString("player_avatar_icon_4242"));
-    ASSERT_NE(nullptr, picture);
-    EXPECT_EQ(picture, avatar->GetImage());
-    app->ReleaseSurface(&picture);
-
-    menu->ShowPage(CTorvelString("challenge_received"), 1);
-    Frames(40);
-    Capture("challenge_received.png");
-    Handlers("accept_challenge", nullptr);
-    Settle();
-    std::map<int, std::string> answer = LastOf(kTagChallengeAnswer);
-    EXPECT_EQ(1, IntOf(answer, 0));
-    EXPECT_EQ(challenger, IntOf(answer, 3));
-
-    // A hostile name is shown as typed and grows nothing; rejecting answers 0.
-    challenge("%s%s%d%n$COLOR=0xff00ff00");
-    const std::vector<CQuorToastNotification::Entry> hostile = Toasts();
-    ASSERT_EQ(1u, hostile.size());
-    EXPECT_EQ(Formatted(37, "%s%s%d%n$COLOR=0xff00ff00"), Narrow(hostile[0].text));
-    Handlers("reject_challenge", nullptr);
-    Settle();
-    answer = LastOf(kTagChallengeAnswer);
-    EXPECT_EQ(0, IntOf(answer, 0));
-    EXPECT_EQ(challenger, IntOf(answer, 3));
-
-    // With challenges switched off nothing reaches the page.
-    app->SetNotificationFilter(app->GetNotificationFilter() | 4);
-    challenge("Erin");
-    EXPECT_TRUE(Toasts().empty());
-    EXPECT_EQ("%s%s%d%n$COLOR=0xff00ff00", TextIn(page, "player_name"));
-}
-
-namespace {
-// A second player without pages: a bare session that logs in as a guest, driven as the
-// front end drives it (owned items, then GameReady once a room opens).
-struct CPeer {
-    CPeer()
-    {
-        session = new CQuorNetworkSession;
-        session->Init(&host, &rec);
-        rec.Attach(session);
-        // The shop's events carry no session.
-        rec.onEvent = [this](const std::string& line, CQuorNetworkSession*) {
-            if (line == "shopGroups 1024 0") session->RequestShopItems(1024, 100, 0);
-            if (line == "shopItems 1024 0 0") session->SendGameReady();
-        };
-    }
-    ~CPeer() { CQuorNetworkSession::Release(session); }
-    CFakeSessionHost host;
-    CRecordingSessionObserver rec;
-    CQuorNetworkSession* session = nullptr;
-};
-
-// The players page with that second player logged in first.
-class PlayersWithPeer : public PlayersDisplay {
-protected:
-    void SetUp() override
-    {
-        PlayersDisplay::SetUp();
-        if (!app || IsSkipped() || HasFatalFailure()) return;
-        peer = std::make_unique<CPeer>();
-        CRecordingSessionObserver& rec = peer->rec;
-        ASSERT_EQ(1, peer->session->Connect(CTorvelString("127.0.0.1"), server.LobbyPort(), &rec));
-        ASSERT_TRUE(Pump([&] { return rec.Has("status 3"); })) << rec.All();
-        ASSERT_EQ(1, peer->session->Login(CTorvelString("guest"), CTorvelString("0"), &rec));
-        ASSERT_TRUE(Pump([&] { return rec.Count("loggedIn") == 1; })) << rec.All();
-        peerId = peer->session->GetOwnPlayerId();
-    }
-    // The peer goes before the front end and its server.
-    void TearDown() override
-    {
-        peer.reset();
-        PlayersDisplay::TearDown();
-    }
-    // Frames of the front end with the peer's connection served between them.
-    bool Pump(const std::function<bool()>& done)
-    {
-        return Run([&] {
-            peer->host.RunEngines(0.0f);
-            return done();
-        });
-    }
-
-    std::unique_ptr<CPeer> peer;
-    int peerId = 0;
-};
-} // namespace
-
-TEST_F(PlayersWithPeer, APlayerFoundInTheGlobalListAcceptsTheChallengeAndBothEnterTheRoom)
-{
-
-    // The players online come first, under their own header.
-    ASSERT_NO_FATAL_FAILURE(OpenPlayers());
-    CWidget* item = Item(0, 0);
-    ASSERT_NE(nullptr, Record(item));
-    EXPECT_EQ(peerId, Record(item)->id);
-    EXPECT_EQ("Online", TextIn(List(0)->FindChild(CTorvelString("group"), 1), "label"));
-    Handlers("send_challenge", In(item, "button_challenge"));
-    EXPECT_EQ("challenge_waiting", Page());
-    ASSERT_TRUE(Pump([&] { return peer->rec.Count("challenge ") == 1; })) << peer->rec.All();
-    EXPECT_EQ(0u, peer->rec.Last("challenge ")
-                      .find("challenge " + std::to_string(Session()->GetOwnPlayerId())));
-
-    peer->session->AnswerChallenge(Session()->GetOwnPlayerId(), 1, CTorvelString());
-    ASSERT_TRUE(Pump([&] { return Menu()->IsInRoom() && Page() == "chat_root"; })) << Page();
-    EXPECT_EQ(0, game->failed) << "an accepted challenge is no failure";
-    ASSERT_TRUE(Pump([&] { return peer->rec.Count("matchStarted") == 1; })) << peer->rec.All();
-    Capture("players_match_room.png");
-}
-
-// The server's tournament scores reach each view that asked for them: the global and the
-// follow list's items (beside their results and percentages), the received challenge's page
-// while it is shown, and the chat's player card.
 TEST_F(PlayersWithPeer, TheServersScoresReachEveryViewThatAskedForThem)
 {
     CQuorMenuState* menu = Menu();
     auto itemOf = [&](int follow, int id) -> CWidget* {
-        CQuorItemWidgetMap& items = menu->GetPlayerItems(follow);
+        CQuorItemWidgetMap& items = menu->Players().GetPlayerItems(follow);
         for (int i = 0; i < items.Size(); ++i)
             if (Record(items.GetAt(i).value) && Record(items.GetAt(i).value)->id == id)
                 return items.GetAt(i).value;
@@ -840,7 +386,7 @@ TEST_F(PlayersWithPeer, TheServersScoresReachEveryViewThatAskedForThem)
          // Every loaded item's score that is not its own player's.
          [&] {
              std::vector<std::string> wrong;
-             CQuorItemWidgetMap& items = menu->GetPlayerItems(0);
+             CQuorItemWidgetMap& items = menu->Players().GetPlayerItems(0);
              for (int i = 0; i < items.Size(); ++i) {
                  CWidget* item = items.GetAt(i).value;
                  const std::string score = TextIn(In(item, "list_item_small"), "player_score");

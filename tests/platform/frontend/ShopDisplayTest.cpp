@@ -128,7 +128,7 @@ protected:
         Menu()->ShowPage(CTorvelString(page), 1);
         ASSERT_TRUE(Run([&] {
             const CQuorItemWidgetMap& map =
-                mine ? Menu()->GetMyItemWidgets() : Menu()->GetShopItemWidgets();
+                mine ? Menu()->Shop().GetMyItemWidgets() : Menu()->Shop().GetShopItemWidgets();
             int filled = 0;
             for (int i = 0; i < map.Size(); ++i) filled += map.GetAt(i).value->GetUserData() != 0;
             return filled >= items;
@@ -138,7 +138,7 @@ protected:
     CWidget* ItemWidget(int id, bool mine = false)
     {
         const CQuorItemWidgetMap& map =
-            mine ? Menu()->GetMyItemWidgets() : Menu()->GetShopItemWidgets();
+            mine ? Menu()->Shop().GetMyItemWidgets() : Menu()->Shop().GetShopItemWidgets();
         for (int i = 0; i < map.Size(); ++i)
             if (static_cast<int>(map.GetAt(i).value->GetUserData()) == id)
                 return map.GetAt(i).value;
@@ -183,7 +183,7 @@ TEST_F(ShopDisplay, GroupsItemsIconsAndCoinsFillTheShopList)
     ASSERT_NO_FATAL_FAILURE(OpenList("shop_root", false, 3));
     CQuorMenuState* menu = Menu();
 
-    EXPECT_EQ(1234, menu->GetCoins());
+    EXPECT_EQ(1234, menu->Shop().GetCoins());
     EXPECT_EQ("1234", TextAt("//shop_root//quorcoins_amount"));
     EXPECT_EQ("1234", TextAt("//generic_error_dialog_more_coins//coins-value"));
 
@@ -316,8 +316,8 @@ TEST_F(ShopDisplay, PurchasesShowTheirPriceAndSendWhatWasChosen)
                   TextAt("//confirm_buy_dialog//item-name"));
         const size_t bought = Mark();
         Action("ok_buy_confirm", nullptr);
-        EXPECT_EQ(nullptr, Menu()->GetPendingBuy());
-        EXPECT_EQ(0, Menu()->GetBuyOptions().Count());
+        EXPECT_EQ(nullptr, Menu()->Purchases().GetPendingBuy());
+        EXPECT_EQ(0, Menu()->Purchases().GetBuyOptions().Count());
         // A second press has nothing left to send.
         Action("ok_buy_confirm", nullptr);
         ASSERT_TRUE(Run([&] { return !Sent(98, bought).empty(); }));
@@ -346,7 +346,7 @@ TEST_F(ShopDisplay, ErrorsOpenTheirDialogAndTooFewCoinsAsksForTheShopAgain)
     CTextWidget* text = CTextWidget::Cast(Find("//generic_error_dialog//error-text"));
     EXPECT_EQ("$COLOR=0xFFFF0000Sold out", Narrow(text->GetText()));
     EXPECT_TRUE(text->GetTextFlags() & TE_TEXT_NO_COLOR_CODES) << "a server text shows as sent";
-    EXPECT_EQ(nullptr, Menu()->GetPendingBuy());
+    EXPECT_EQ(nullptr, Menu()->Purchases().GetPendingBuy());
 
     // A negative code is the lack of coins: its own dialog, and the shop asked again.
     const size_t mark = Mark();
@@ -362,7 +362,7 @@ TEST_F(ShopDisplay, ErrorsOpenTheirDialogAndTooFewCoinsAsksForTheShopAgain)
     EXPECT_EQ("You need 20 more coins", TextAt("//generic_error_dialog_more_coins//error-text"));
     EXPECT_EQ(77, Sent(113, mark).at(0).Int(0));
     ASSERT_TRUE(Run([&] { return Sent(90, mark).size() == 1; }));
-    EXPECT_EQ(nullptr, Menu()->GetPendingGift());
+    EXPECT_EQ(nullptr, Menu()->Purchases().GetPendingGift());
     Capture("shop_error_more_coins.png");
 }
 
@@ -399,8 +399,8 @@ TEST_F(ShopDisplay, APlayerGiftSendsTheChosenItemsForTheirTotal)
     EXPECT_EQ("Ann", TextAt("//confirm_buy_player_gift_dialog//player-name"));
     const size_t mark = Mark();
     Action("ok_buy_player_gift_confirm", nullptr);
-    EXPECT_EQ(nullptr, Menu()->GetPendingGift());
-    EXPECT_EQ(0, Menu()->GetGiftOptions().Count());
+    EXPECT_EQ(nullptr, Menu()->Purchases().GetPendingGift());
+    EXPECT_EQ(0, Menu()->Purchases().GetGiftOptions().Count());
     Action("ok_buy_player_gift_confirm", nullptr);
     ASSERT_TRUE(Run([&] { return !Sent(115, mark).empty(); }));
     Frames(5);
@@ -426,8 +426,8 @@ TEST_F(ShopDisplay, OwnItemsShowWhatTheirGroupTypeOffersAndSwitchOn)
     Menu()->ShowPage(CTorvelString("shop_my_items_root"), 1);
     ASSERT_TRUE(Run([&] {
         int filled = 0;
-        for (int i = 0; i < Menu()->GetMyItemWidgets().Size(); ++i)
-            filled += Menu()->GetMyItemWidgets().GetAt(i).value->GetUserData() != 0;
+        for (int i = 0; i < Menu()->Shop().GetMyItemWidgets().Size(); ++i)
+            filled += Menu()->Shop().GetMyItemWidgets().GetAt(i).value->GetUserData() != 0;
         return filled >= 6;
     }));
     Frames(5);
@@ -482,7 +482,7 @@ TEST_F(ShopDisplay, OwnItemsShowWhatTheirGroupTypeOffersAndSwitchOn)
     EXPECT_EQ(35, sent[0].Int(0));
     EXPECT_EQ(1, sent[0].Int(1));
     EXPECT_EQ(
-        1, Menu()->GetShopItemRecords().GetAt(Menu()->GetShopItemRecords().Find(35)).value.state);
+        1, Menu()->Shop().GetShopItemRecords().GetAt(Menu()->Shop().GetShopItemRecords().Find(35)).value.state);
     for (const char* part : {"list_item_small", "list_item_big"}) {
         EXPECT_EQ(
             1, CToggleButton::Cast(In(In(ItemWidget(35, true), part), "enable-item"))->GetState())
@@ -533,7 +533,7 @@ TEST_F(ShopDisplay, TheOwnedItemsChainFetchesEveryBatchAndEndsOnAnEmptyOne)
         }
         EXPECT_EQ(c.offsets, offsets);
         EXPECT_EQ(1u, Sent(94, mark).size());
-        EXPECT_TRUE(Menu()->GetOwnedItemsComplete());
+        EXPECT_TRUE(Menu()->DataPacks().GetOwnedItemsComplete());
         CTorvelPtrArray* owned = app->GetOwnedItems();
         ASSERT_NE(nullptr, owned);
         ASSERT_EQ(c.owned, owned->count);
@@ -572,20 +572,20 @@ TEST_F(ShopDisplay, DurationsAndRepliesForItemsNotLoaded)
     };
     for (const auto& c : cases) {
         CTorvelString out;
-        menu->FormatDuration(c.seconds, out);
+        menu->Shop().FormatDuration(c.seconds, out);
         EXPECT_EQ(c.text, Narrow(out)) << c.seconds;
     }
     // Indexes the server names without a loaded entry change and record nothing.
     ShopOfThree();
     ASSERT_NO_FATAL_FAILURE(OpenList("shop_root", false, 3));
-    const int recorded = menu->GetShopItemWidgets().Size();
+    const int recorded = menu->Shop().GetShopItemWidgets().Size();
     CQuorShopItemDataArray items;
     CQuorShopItemData stray;
     stray.id = 99;
     items.SetAt(0, stray);
     menu->OnItemList(0, 5000, items);
     menu->OnItemList(0, 2147483647, items);
-    EXPECT_EQ(recorded, menu->GetShopItemWidgets().Size());
+    EXPECT_EQ(recorded, menu->Shop().GetShopItemWidgets().Size());
     EXPECT_EQ(nullptr, ItemWidget(99));
 }
 
@@ -623,7 +623,7 @@ TEST_F(ShopDisplay, TheLargeIconIsAskedFiveSecondsAfterTheLastSizeChangeAndFades
     ASSERT_TRUE(Run([&] { return large->GetImage() != nullptr; }));
     EXPECT_TRUE(large->IsVisible());
     EXPECT_LT(large->GetBlendColour() >> 24, 0xFFu) << "it starts clear";
-    ASSERT_TRUE(Run([&] { return Menu()->GetIconFadeTime() == 0.0f; }));
+    ASSERT_TRUE(Run([&] { return Menu()->Shop().GetIconFadeTime() == 0.0f; }));
     EXPECT_EQ(0xFFFFFFFFu, large->GetBlendColour());
     // Once shown, no second request; a tap on it hides it.
     const size_t shown = Mark();

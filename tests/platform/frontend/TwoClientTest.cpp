@@ -128,7 +128,7 @@ public:
         Tap(guest);
         if (!Run([&] {
                 return Menu()->IsLoggedIn() && !Menu()->IsLoading() &&
-                       !Menu()->IsDataPackCheckPending();
+                       !Menu()->DataPacks().IsDataPackCheckPending();
             }))
             return "the guest login did not finish";
         return "";
@@ -166,7 +166,7 @@ public:
     // The loaded item of the global list whose record is this player's, if any.
     CWidget* GlobalItem(int playerId)
     {
-        CQuorItemWidgetMap& items = Menu()->GetPlayerItems(0);
+        CQuorItemWidgetMap& items = Menu()->Players().GetPlayerItems(0);
         for (int i = 0; i < items.Size(); ++i) {
             CWidget* item = items.GetAt(i).value;
             const auto* record =
@@ -222,7 +222,7 @@ std::string PlayB(const std::string& exeFolder)
         return "B got no toast \"" + toastText + "\"";
     if (toast->GetCurrent().kind != CQuorToastNotification::kChallengeReceived)
         return "B's toast is not a received challenge's";
-    if (b.Menu()->GetChallengeId() != challengerId) return "B's challenge is not A's";
+    if (b.Menu()->Challenges().GetChallengeId() != challengerId) return "B's challenge is not A's";
     b.Frames(60); // the toast has slid in
     b.Tap(toast->GetHitArea());
     if (!b.Run([&] { return b.Page() == "challenge_received"; }, 5))
@@ -241,8 +241,8 @@ std::string PlayB(const std::string& exeFolder)
     const std::string coded = challenger + ": $COLOR=0xFF00FF00green";
     b.Menu()->SetMenuOpen(1);
     if (!b.Run([&] {
-            return b.Count(hello, CQuorMenuState::kChatDefaultColour) == 1 &&
-                   b.Count(coded, CQuorMenuState::kChatDefaultColour) == 1;
+            return b.Count(hello, CQuorChatRoom::kChatDefaultColour) == 1 &&
+                   b.Count(coded, CQuorChatRoom::kChatDefaultColour) == 1;
         }))
         return "B's backlog lacks A's lines";
     // The page asked the server for the room's players when it showed.
@@ -256,10 +256,10 @@ std::string PlayB(const std::string& exeFolder)
     if (!b.Run([&] { return b.game->received > 0; })) return "B received no game data";
     const std::string left = Fill(b.Text(kTextPlayerLeft), challenger);
     b.Menu()->SetMenuOpen(1);
-    if (!b.Run([&] { return b.Count(left, CQuorMenuState::kChatInfoColour) >= 1; }, 60))
+    if (!b.Run([&] { return b.Count(left, CQuorChatRoom::kChatInfoColour) >= 1; }, 60))
         return "B never showed \"" + left + "\"";
     b.Frames(100);
-    if (b.Count(left, CQuorMenuState::kChatInfoColour) != 1) return "B showed it twice";
+    if (b.Count(left, CQuorChatRoom::kChatInfoColour) != 1) return "B showed it twice";
     return "";
 }
 } // namespace
@@ -342,9 +342,9 @@ TEST(TwoClients, AChallengeAcceptedLeadsToAMatchWithChatGameDataAndALeave)
             EXPECT_EQ(1, a.Menu()->RunAction("chat_send", nullptr));
         }
         ASSERT_TRUE(a.Run([&] {
-            return a.Count(name + ": $COLOR=0xFF00FF00green", CQuorMenuState::kChatOwnColour) == 1;
+            return a.Count(name + ": $COLOR=0xFF00FF00green", CQuorChatRoom::kChatOwnColour) == 1;
         }));
-        EXPECT_EQ(1, a.Count(name + ": hello", CQuorMenuState::kChatOwnColour));
+        EXPECT_EQ(1, a.Count(name + ": hello", CQuorChatRoom::kChatOwnColour));
         a.Menu()->SetMenuOpen(0);
         EXPECT_TRUE(a.Run([&] { return a.game->received > 0 || bFinished(); }))
             << "A received no game data";

@@ -6,7 +6,7 @@
 #include "platform/application/QuorApplication.h"
 #include "platform/application/QuorGameState.h"
 #include "platform/application/QuorOwnedItem.h"
-#include "platform/frontend/QuorMenuHandlers.h"
+#include "platform/frontend/datapacks/QuorDataPackRoom.h"
 #include "platform/frontend/QuorMenuState.h"
 #include "platform/frontend/QuorMenuTexts.h"
 
@@ -52,36 +52,31 @@ int SizeOf(const CTorvelString& path)
 }
 } // namespace
 
-void CQuorMenuState::Handlers::UpdateDataPacks(CQuorMenuState* menu, float seconds)
+int CQuorDataPackRoom::GetDataFileName(int packId, CTorvelString& path)
 {
-    menu->CheckDataFiles(seconds);
-}
-
-int CQuorMenuState::GetDataFileName(int packId, CTorvelString& path)
-{
-    if (!m_application || !m_game) return 0;
+    if (!App() || !Game()) return 0;
     CTorvelString name;
-    name.Format(L"data_%d_%d.tvp", m_game->GetGameId(), packId);
-    m_application->GetSettingsPath(path, name);
+    name.Format(L"data_%d_%d.tvp", Game()->GetGameId(), packId);
+    App()->GetSettingsPath(path, name);
     return 1;
 }
 
-int CQuorMenuState::RequestDataFile(int first, int second)
+int CQuorDataPackRoom::RequestDataFile(int first, int second)
 {
     CQuorNetworkSession* session = GetSession();
     return session ? session->RequestDataFile(first, second) : 0;
 }
 
-CQuorDataFile* CQuorMenuState::FindDataFile(int packId)
+CQuorDataFile* CQuorDataPackRoom::FindDataFile(int packId)
 {
     for (int i = 0; i < m_dataFiles.Count(); ++i)
         if (m_dataFiles.At(i).id == packId) return &m_dataFiles.At(i);
     return nullptr;
 }
 
-int CQuorMenuState::OwnsItem(int itemId)
+int CQuorDataPackRoom::OwnsItem(int itemId)
 {
-    CTorvelPtrArray* owned = GetOwnedItems();
+    CTorvelPtrArray* owned = m_menu.GetOwnedItems();
     if (!owned) return 0;
     for (int i = 0; i < owned->count; ++i) {
         const CQuorOwnedItem* item = static_cast<const CQuorOwnedItem*>(owned->items[i]);
@@ -90,7 +85,7 @@ int CQuorMenuState::OwnsItem(int itemId)
     return 0;
 }
 
-void CQuorMenuState::OnDataFileList(const CQuorItemDataArray& packs)
+void CQuorDataPackRoom::OnDataFileList(const CQuorItemDataArray& packs)
 {
     for (int i = 0; i < packs.Count(); ++i) {
         const CQuorItemData& item = packs.At(i);
@@ -125,7 +120,7 @@ void CQuorMenuState::OnDataFileList(const CQuorItemDataArray& packs)
     m_dataPackCheck = 1;
 }
 
-int CQuorMenuState::DigestMatches(const CQuorDataFile& record, const CTorvelString& path)
+int CQuorDataPackRoom::DigestMatches(const CQuorDataFile& record, const CTorvelString& path)
 {
     CTorvelFile file;
     if (file.Open(path, TE_FILE_READ) != TE_OK) return 0;
@@ -145,20 +140,20 @@ int CQuorMenuState::DigestMatches(const CQuorDataFile& record, const CTorvelStri
     return std::memcmp(md5.Digest(), record.md5, sizeof record.md5) == 0;
 }
 
-void CQuorMenuState::RequestChunk(const CQuorDataFile& record, int offset, int remaining)
+void CQuorDataPackRoom::RequestChunk(const CQuorDataFile& record, int offset, int remaining)
 {
     CQuorNetworkSession* session = GetSession();
     if (session) session->RequestDataChunk(record.id, offset, Smaller(remaining, kDataChunkSize));
 }
 
-void CQuorMenuState::ReplaceDataFile(CQuorDataFile& record, const CTorvelString& path)
+void CQuorDataPackRoom::ReplaceDataFile(CQuorDataFile& record, const CTorvelString& path)
 {
     record.result = kDownloading;
     record.state = 0;
     record.silence = 0.0f;
-    if (m_application) {
-        if (m_application->IsPackOpen(path)) m_reopenPacks.SetAt(m_reopenPacks.Count(), path);
-        m_application->ClosePack(path, 0);
+    if (App()) {
+        if (App()->IsPackOpen(path)) m_reopenPacks.SetAt(m_reopenPacks.Count(), path);
+        App()->ClosePack(path, 0);
     }
     if (path.ClearFile() != TE_OK) {
         CTorvelFile file;
@@ -172,7 +167,7 @@ void CQuorMenuState::ReplaceDataFile(CQuorDataFile& record, const CTorvelString&
     RequestChunk(record, 0, record.size > 0 ? record.size : kDataChunkSize);
 }
 
-void CQuorMenuState::GiveUpDataFile(CQuorDataFile& record, const CTorvelString& path)
+void CQuorDataPackRoom::GiveUpDataFile(CQuorDataFile& record, const CTorvelString& path)
 {
     // A pack that is not whole and correct is neither kept nor opened; the next
     // announcement tries again.
@@ -181,10 +176,10 @@ void CQuorMenuState::GiveUpDataFile(CQuorDataFile& record, const CTorvelString& 
     RemoveFile(path);
     for (int i = m_reopenPacks.Count() - 1; i >= 0; --i)
         if (m_reopenPacks.At(i).Compare(path) == 0) m_reopenPacks.RemoveAt(i);
-    ShowStatusMessage(Text(kTextDataPackFailed));
+    m_menu.ShowStatusMessage(Text(kTextDataPackFailed));
 }
 
-void CQuorMenuState::FinishDataFile(CQuorDataFile& record, const CTorvelString& path)
+void CQuorDataPackRoom::FinishDataFile(CQuorDataFile& record, const CTorvelString& path)
 {
     if (!DigestMatches(record, path)) {
         GiveUpDataFile(record, path);
@@ -194,8 +189,8 @@ void CQuorMenuState::FinishDataFile(CQuorDataFile& record, const CTorvelString& 
     record.result = kDone;
 }
 
-void CQuorMenuState::OnDataFileChunk(int packId, int offset, const char* bytes, int length,
-                                     int remaining)
+void CQuorDataPackRoom::OnDataFileChunk(int packId, int offset, const char* bytes, int length,
+                                        int remaining)
 {
     if (length <= 0 || !bytes) return;
     CQuorDataFile* record = FindDataFile(packId);
@@ -227,9 +222,9 @@ void CQuorMenuState::OnDataFileChunk(int packId, int offset, const char* bytes, 
         FinishDataFile(*record, path);
 }
 
-void CQuorMenuState::CheckDataFiles(float seconds)
+void CQuorDataPackRoom::CheckDataFiles(float seconds)
 {
-    if (!m_dataPackCheck || m_inRoom) return;
+    if (!m_dataPackCheck || m_menu.IsInRoom()) return;
     int ready = 1;
     for (int i = 0; i < m_dataFiles.Count(); ++i) {
         CQuorDataFile& record = m_dataFiles.At(i);
@@ -258,17 +253,17 @@ void CQuorMenuState::CheckDataFiles(float seconds)
         ready = 0;
     }
     if (!ready) {
-        ShowLoadingDialog(Text(kTextLoadingTitle), Text(kTextLoadingConnecting));
-        m_savedOpen = 0;
+        m_menu.ShowLoadingDialog(Text(kTextLoadingTitle), Text(kTextLoadingConnecting));
+        m_menu.ForgetSavedOpen();
         return;
     }
     m_dataPackCheck = 0;
     for (int i = 0; i < m_reopenPacks.Count(); ++i)
-        if (m_application) m_application->OpenPack(m_reopenPacks.At(i), 1, 1);
+        if (App()) App()->OpenPack(m_reopenPacks.At(i), 1, 1);
     m_reopenPacks.SetSize(0);
     if (m_ownedItemsComplete) {
         m_ownedItemsComplete = 0;
-        if (m_game) m_game->LoadResources();
+        if (Game()) Game()->LoadResources();
     }
-    HideLoadingDialog();
+    m_menu.HideLoadingDialog();
 }

@@ -1,4 +1,4 @@
-#include "app/StandInGame.h"
+#include "tests/support/standin/StandInGame.h"
 
 #include "engine/graphics/TorvelGraphicsContext.h"
 #include "platform/application/QuorApplication.h"

@@ -3,9 +3,8 @@
 #include "engine/graphics/TorvelGraphicsContext.h"
 #include "engine/graphics/TorvelSurface.h"
 #include "platform/application/QuorApplication.h"
-#include "platform/application/QuorHallixApplication.h"
+#include "platform/application/QuorMenuHost.h"
 #include "platform/application/QuorLanguage.h"
-#include "platform/frontend/QuorMenuHandlers.h"
 #include "platform/frontend/QuorMenuState.h"
 #include "platform/frontend/QuorMenuTexts.h"
 #include "platform/frontend/QuorMenuWidgets.h"
@@ -22,28 +21,21 @@
 #include <cstdint>
 #include <string>
 
-int CQuorMenuState::PlayerListMode = CQuorMenuState::kModeFollow;
-
 namespace {
-using H = CQuorMenuState::Handlers;
-
 enum PlayerFlags {
     kFlagControls = 0x1,
     kFlagFollowed = 0x10,
     kFlagBlocked = 0x100,
 };
-constexpr int kFollowKind = 1;
-constexpr int kFollowNotice = 3;
-constexpr int kFollow = 0;
-constexpr int kUnfollow = 1;
-constexpr int kBorderTop = 1;
-constexpr int kBorderBottom = 3;
+// A follow request's kinds and values.
+enum Follows { kFollowKind = 1, kFollowNotice = 3, kFollow = 0, kUnfollow = 1 };
+// The item's borders, by the grid's edges.
+enum Borders { kBorderTop = 1, kBorderBottom = 3 };
 constexpr float kScrollSeconds = 0.5f;
 constexpr int kPercent = 100;
 
 using quor_menu::Child;
-
-CTorvelString T(const char* text) { return CTorvelString(text); }
+using quor_menu::T;
 
 CQuorPlayerListItem* RecordOf(const CWidget* item)
 {
@@ -84,12 +76,12 @@ CExpandable* ItemOf(CWidget* sender)
     return sender->FindAncestorExpandable();
 }
 
-void PlayerListReply(void* menu, int kind, int index, int count,
+void PlayerListReply(void* room, int kind, int index, int count,
                      const CQuorGroupListItemArray* groups, const CQuorPlayerListItem* player,
                      const char* image, int imageSize)
 {
-    static_cast<CQuorMenuState*>(menu)->OnPlayerListReply(kind, index, count, groups, player, image,
-                                                          imageSize);
+    static_cast<CQuorPlayersRoom*>(room)->OnPlayerListReply(kind, index, count, groups, player,
+                                                            image, imageSize);
 }
 
 // Drops every entry that points at the widget; a widget sits under one index at most.
@@ -100,15 +92,20 @@ void ForgetWidget(CQuorItemWidgetMap& items, const CWidget* widget)
 }
 } // namespace
 
+CQuorPlayersRoom* CQuorPlayersRoom::Room(TorvelContext context)
+{
+    return &MenuOf(context)->Players();
+}
+
 // --- lists ------------------------------------------------------------------------------------
 
-CInfiniteList* CQuorMenuState::GetPlayerList(int follow)
+CInfiniteList* CQuorPlayersRoom::GetPlayerList(int follow)
 {
     return CInfiniteList::Cast(
         Find(follow ? "//players_root//playerlist_follow" : "//players_root//playerlist_global"));
 }
 
-void CQuorMenuState::ResetPlayerLists()
+void CQuorPlayersRoom::ResetPlayerLists()
 {
     for (int follow = 0; follow < 2; ++follow)
         if (CInfiniteList* list = GetPlayerList(follow)) {
@@ -119,24 +116,24 @@ void CQuorMenuState::ResetPlayerLists()
         if (CInfiniteList* list = CInfiniteList::Cast(Find(path))) list->SetItemCount(0);
 }
 
-void CQuorMenuState::ClearSearchText()
+void CQuorPlayersRoom::ClearSearchText()
 {
-    if (CTextWidget* field = CTextWidget::Cast(m_tree ? Child(m_tree, "search_text") : nullptr)) {
+    if (CTextWidget* field = CTextWidget::Cast(Tree() ? Child(Tree(), "search_text") : nullptr)) {
         field->SetText(CTorvelString());
         field->ReloadLocalizedTexts();
     }
     m_playerSearch.Clear();
 }
 
-int CQuorMenuState::NewPlayerSearch()
+int CQuorPlayersRoom::NewPlayerSearch()
 {
-    if (!m_pages) return 0;
+    if (!Pages()) return 0;
     m_expandedItem = nullptr;
-    m_challengeTargets.Free();
-    CTextWidget* field = CTextWidget::Cast(Child(m_tree, "search_text"));
+    m_menu.Challenges().ClearTargets();
+    CTextWidget* field = CTextWidget::Cast(Child(Tree(), "search_text"));
     m_playerSearch = field ? field->GetText() : CTorvelString();
     ResetPlayerLists();
-    const int follow = (PlayerListMode & kModeFollowBits) != 0;
+    const int follow = (CQuorMenuState::PlayerListMode & CQuorMenuState::kModeFollowBits) != 0;
     CWidget* page = Find(follow ? "//players_root//follow_page" : "//players_root//global_page");
     SetShown(page, "no_results", 0);
     SetShown(page, "loading", 1);
@@ -145,16 +142,17 @@ int CQuorMenuState::NewPlayerSearch()
     m_globalItems.Free();
     m_followItems.Free();
     session->ClearPendingRequests();
-    session->RequestPlayerList(PlayerListMode, m_playerSearch, 0, 0, -1, 0, PlayerListReply, this);
+    session->RequestPlayerList(CQuorMenuState::PlayerListMode, m_playerSearch, 0, 0, -1, 0,
+                               PlayerListReply, this);
     return 1;
 }
 
-void CQuorMenuState::OnPlayerListReply(int, int index, int count,
-                                       const CQuorGroupListItemArray* groups,
-                                       const CQuorPlayerListItem* player, const char* image,
-                                       int imageSize)
+void CQuorPlayersRoom::OnPlayerListReply(int, int index, int count,
+                                         const CQuorGroupListItemArray* groups,
+                                         const CQuorPlayerListItem* player, const char* image,
+                                         int imageSize)
 {
-    const int follow = (PlayerListMode & kModeFollowBits) != 0;
+    const int follow = (CQuorMenuState::PlayerListMode & CQuorMenuState::kModeFollowBits) != 0;
     CInfiniteList* list = GetPlayerList(follow);
     CQuorItemWidgetMap& items = GetPlayerItems(follow);
     CWidget* page = list ? list->GetParent() : nullptr;
@@ -189,7 +187,8 @@ void CQuorMenuState::OnPlayerListReply(int, int index, int count,
         *record = *player;
         FillPlayerItem(item);
         item->SetEnabled(1);
-        if (m_challengeTargets.Contains(record->id)) SetToggle(item, "player_invite_button", 1);
+        if (m_menu.Challenges().GetChallengeTargets().Contains(record->id))
+            SetToggle(item, "player_invite_button", 1);
         // A recycled item still holds its former player's link: start from the layout's.
         CWebButton* report = CWebButton::Cast(Child(item, "button-report"));
         CWebButton* pattern = CWebButton::Cast(Child(list->GetItemTemplate(), "button-report"));
@@ -197,7 +196,7 @@ void CQuorMenuState::OnPlayerListReply(int, int index, int count,
             CTorvelString url = pattern->GetURL();
             CTorvelString id;
             id.SetInt(record->id, 10);
-            url.ReplaceFirst(m_playerIdPlaceholder, id);
+            url.ReplaceFirst(m_menu.GetPlayerIdPlaceholder(), id);
             report->SetURL(url);
         }
         return;
@@ -228,7 +227,7 @@ void CQuorMenuState::OnPlayerListReply(int, int index, int count,
     }
 }
 
-void CQuorMenuState::FillPlayerItem(CWidget* item)
+void CQuorPlayersRoom::FillPlayerItem(CWidget* item)
 {
     const CQuorPlayerListItem* record = RecordOf(item);
     if (!record) return;
@@ -273,7 +272,7 @@ void CQuorMenuState::FillPlayerItem(CWidget* item)
     }
 }
 
-void CQuorMenuState::SendFollow(CWidget* sender, int kind, int value)
+void CQuorPlayersRoom::SendFollow(CWidget* sender, int kind, int value)
 {
     CExpandable* item = ItemOf(sender);
     CQuorPlayerListItem* record = RecordOf(item);
@@ -285,14 +284,14 @@ void CQuorMenuState::SendFollow(CWidget* sender, int kind, int value)
     else
         record->flags &= ~kFlagFollowed;
     FillPlayerItem(item);
-    CQuorLanguage* language = m_application ? m_application->GetLanguage() : nullptr;
+    CQuorLanguage* language = App() ? App()->GetLanguage() : nullptr;
     if (language)
-        ShowStatusMessage(
+        m_menu.ShowStatusMessage(
             language->Format(value == kFollow ? kTextFollowed : kTextUnfollowed, {record->name}));
 }
 
-void CQuorMenuState::UpdatePlayerItem(int playerId, int kind, int value, const CTorvelString&,
-                                      const CTorvelString&)
+void CQuorPlayersRoom::UpdatePlayerItem(int playerId, int kind, int value, const CTorvelString&,
+                                        const CTorvelString&)
 {
     if (kind != kFollowNotice) return;
     for (int i = 0; i < m_globalItems.Size(); ++i) {
@@ -308,17 +307,17 @@ void CQuorMenuState::UpdatePlayerItem(int playerId, int kind, int value, const C
     }
 }
 
-int CQuorMenuState::ShowAvatar(CImageWidget* image, int playerId, const char* bytes, int size)
+int CQuorPlayersRoom::ShowAvatar(CImageWidget* image, int playerId, const char* bytes, int size)
 {
-    if (!image || !m_application) return 0;
+    if (!image || !App()) return 0;
     CTorvelString name;
     name.Format(L"player_avatar_icon_%d", playerId);
-    CTorvelSurface* surface = m_application->FindSurface(name);
+    CTorvelSurface* surface = App()->FindSurface(name);
     if (!surface && bytes && size > 0) {
         surface = new CTorvelSurface;
-        if (CTorvelSurface::LoadFromMemory(surface, m_application, bytes, static_cast<size_t>(size),
+        if (CTorvelSurface::LoadFromMemory(surface, App(), bytes, static_cast<size_t>(size),
                                            nullptr) != TE_OK ||
-            !m_application->AddSurface(name, surface)) {
+            !App()->AddSurface(name, surface)) {
             surface->Destroy();
             delete surface;
             return 0;
@@ -327,13 +326,13 @@ int CQuorMenuState::ShowAvatar(CImageWidget* image, int playerId, const char* by
     }
     if (!surface) return 0;
     image->SetImage(surface);
-    m_application->ReleaseSurface(&surface);
+    App()->ReleaseSurface(&surface);
     return 1;
 }
 
 // --- expanding items ----------------------------------------------------------------------
 
-int CQuorMenuState::CloseExpandedItem(CExpandable* except)
+int CQuorPlayersRoom::CloseExpandedItem(CExpandable* except)
 {
     CExpandable* old = m_expandedItem;
     if (!old || old == except) return 0;
@@ -347,7 +346,7 @@ int CQuorMenuState::CloseExpandedItem(CExpandable* except)
     return above ? old->GetStateHeight(0) - openHeight : 0;
 }
 
-void CQuorMenuState::KeepItemInView(CExpandable* item, int shift, int details)
+void CQuorPlayersRoom::KeepItemInView(CExpandable* item, int shift, int details)
 {
     CGridLayout* grid = item ? CGridLayout::Cast(item->GetParent()) : nullptr;
     if (!grid) return;
@@ -365,31 +364,31 @@ void CQuorMenuState::KeepItemInView(CExpandable* item, int shift, int details)
 
 // --- actions ----------------------------------------------------------------------------------
 
-int H::ShowPlayersRoot(CWidget* sender, TorvelContext context)
+int CQuorPlayersRoom::OnShowPlayersRoot(CWidget* sender, TorvelContext context)
 {
-    CQuorMenuState* menu = Menu(context);
-    if (CPageView* content = CPageView::Cast(menu->Find("//players_root//players_content_root")))
+    CQuorPlayersRoom* room = Room(context);
+    if (CPageView* content = CPageView::Cast(room->Find("//players_root//players_content_root")))
         content->Navigate(T("global_page"));
-    return ShowPlayerlistItems(sender, context);
+    return OnShowPlayerlistItems(sender, context);
 }
 
-int H::ShowPlayerlistItems(CWidget* sender, TorvelContext context)
+int CQuorPlayersRoom::OnShowPlayerlistItems(CWidget* sender, TorvelContext context)
 {
-    Menu(context)->ClearSearchText();
-    PlayerListMode = kModeGlobal;
-    return FilterPlayers(sender, context);
+    Room(context)->ClearSearchText();
+    CQuorMenuState::PlayerListMode = CQuorMenuState::kModeGlobal;
+    return OnFilterPlayers(sender, context);
 }
 
-int H::ShowFollowItems(CWidget* sender, TorvelContext context)
+int CQuorPlayersRoom::OnShowFollowItems(CWidget* sender, TorvelContext context)
 {
-    Menu(context)->ClearSearchText();
-    PlayerListMode = kModeFollow;
-    return FilterPlayers(sender, context);
+    Room(context)->ClearSearchText();
+    CQuorMenuState::PlayerListMode = CQuorMenuState::kModeFollow;
+    return OnFilterPlayers(sender, context);
 }
 
-int H::FilterPlayers(CWidget*, TorvelContext context)
+int CQuorPlayersRoom::OnFilterPlayers(CWidget*, TorvelContext context)
 {
-    Menu(context)->NewPlayerSearch();
+    Room(context)->NewPlayerSearch();
     return 1;
 }
 
@@ -413,53 +412,53 @@ void LoadItem(CWidget* sender, CQuorItemWidgetMap& items)
 }
 } // namespace
 
-int H::LoadPlayerlistGroup(CWidget* sender, TorvelContext context)
+int CQuorPlayersRoom::OnLoadPlayerlistGroup(CWidget* sender, TorvelContext context)
 {
-    LoadGroup(sender, Menu(context)->m_globalGroups);
+    LoadGroup(sender, Room(context)->m_globalGroups);
     return 1;
 }
 
-int H::LoadFollowGroup(CWidget* sender, TorvelContext context)
+int CQuorPlayersRoom::OnLoadFollowGroup(CWidget* sender, TorvelContext context)
 {
-    LoadGroup(sender, Menu(context)->m_followGroups);
+    LoadGroup(sender, Room(context)->m_followGroups);
     return 1;
 }
 
-int H::LoadPlayerlistItem(CWidget* sender, TorvelContext context)
+int CQuorPlayersRoom::OnLoadPlayerlistItem(CWidget* sender, TorvelContext context)
 {
-    LoadItem(sender, Menu(context)->m_globalItems);
+    LoadItem(sender, Room(context)->m_globalItems);
     return 1;
 }
 
-int H::LoadFollowItem(CWidget* sender, TorvelContext context)
+int CQuorPlayersRoom::OnLoadFollowItem(CWidget* sender, TorvelContext context)
 {
-    LoadItem(sender, Menu(context)->m_followItems);
+    LoadItem(sender, Room(context)->m_followItems);
     return 1;
 }
 
 namespace {
-int RequestBatch(CQuorMenuState* menu, CWidget* sender)
+int RequestBatch(CQuorPlayersRoom* room, CWidget* sender)
 {
     CInfiniteList* list = CInfiniteList::Cast(sender);
-    CQuorNetworkSession* session = menu->GetSession();
+    CQuorNetworkSession* session = room->GetSession();
     if (!list || !session) return 1;
     int count = 0, first = -1;
     list->GetLoadedBatch(&count, &first);
     if (count <= 0 || first < 0) return 1;
-    session->RequestPlayerList(CQuorMenuState::PlayerListMode, menu->GetPlayerSearch(), 0, 0, first,
-                               count, PlayerListReply, menu);
+    session->RequestPlayerList(CQuorMenuState::PlayerListMode, room->GetPlayerSearch(), 0, 0, first,
+                               count, PlayerListReply, room);
     return 1;
 }
 } // namespace
 
-int H::LoadPlayerlistItemBatch(CWidget* sender, TorvelContext context)
+int CQuorPlayersRoom::OnLoadPlayerlistItemBatch(CWidget* sender, TorvelContext context)
 {
-    return RequestBatch(Menu(context), sender);
+    return RequestBatch(Room(context), sender);
 }
 
-int H::LoadFollowItemBatch(CWidget* sender, TorvelContext context)
+int CQuorPlayersRoom::OnLoadFollowItemBatch(CWidget* sender, TorvelContext context)
 {
-    return RequestBatch(Menu(context), sender);
+    return RequestBatch(Room(context), sender);
 }
 
 namespace {
@@ -473,47 +472,47 @@ void UnloadItem(CWidget* item, CQuorItemWidgetMap& items, int follow)
 }
 } // namespace
 
-int H::UnloadPlayerlistItem(CWidget* sender, TorvelContext context)
+int CQuorPlayersRoom::OnUnloadPlayerlistItem(CWidget* sender, TorvelContext context)
 {
-    CQuorMenuState* menu = Menu(context);
-    if (sender && menu->m_expandedItem == sender) menu->m_expandedItem = nullptr;
-    UnloadItem(sender, menu->m_globalItems, 0);
+    CQuorPlayersRoom* room = Room(context);
+    if (sender && room->m_expandedItem == sender) room->m_expandedItem = nullptr;
+    UnloadItem(sender, room->m_globalItems, 0);
     return 1;
 }
 
-int H::UnloadFollowItem(CWidget* sender, TorvelContext context)
+int CQuorPlayersRoom::OnUnloadFollowItem(CWidget* sender, TorvelContext context)
 {
-    CQuorMenuState* menu = Menu(context);
-    if (sender && menu->m_expandedItem == sender) menu->m_expandedItem = nullptr;
-    UnloadItem(sender, menu->m_followItems, 1);
+    CQuorPlayersRoom* room = Room(context);
+    if (sender && room->m_expandedItem == sender) room->m_expandedItem = nullptr;
+    UnloadItem(sender, room->m_followItems, 1);
     return 1;
 }
 
-void H::ResetPlayerTables(CQuorMenuState* menu)
+void CQuorPlayersRoom::ResetPlayerTables()
 {
-    menu->ResetPlayerLists();
-    menu->m_globalItems.Free();
-    menu->m_followItems.Free();
-    menu->m_globalGroups.Free();
-    menu->m_followGroups.Free();
+    ResetPlayerLists();
+    m_globalItems.Free();
+    m_followItems.Free();
+    m_globalGroups.Free();
+    m_followGroups.Free();
 }
 
-int H::ExpandListItem(CWidget* sender, TorvelContext context)
+int CQuorPlayersRoom::OnExpandListItem(CWidget* sender, TorvelContext context)
 {
-    CQuorMenuState* menu = Menu(context);
+    CQuorPlayersRoom* room = Room(context);
     CExpandable* item = ItemOf(sender);
     if (!item) return 1;
-    const int shift = menu->CloseExpandedItem(item);
-    menu->m_expandedItem = item;
+    const int shift = room->CloseExpandedItem(item);
+    room->m_expandedItem = item;
     const int open = item->GetState() > 0;
     SetShown(item, open ? "list_item_big" : "list_item_small", 0);
     SetToggle(item, "arrow", open ? 1 : 0);
     item->SetState(open ? 0 : 1);
-    menu->KeepItemInView(item, shift, 0);
+    room->KeepItemInView(item, shift, 0);
     return 1;
 }
 
-int H::EndExpandListItem(CWidget* sender, TorvelContext)
+int CQuorPlayersRoom::OnEndExpandListItem(CWidget* sender, TorvelContext)
 {
     CExpandable* item = CExpandable::Cast(sender);
     if (!item) return 1;
@@ -524,23 +523,23 @@ int H::EndExpandListItem(CWidget* sender, TorvelContext)
     return 1;
 }
 
-int H::PlayerDetails(CWidget* sender, TorvelContext context)
+int CQuorPlayersRoom::OnPlayerDetails(CWidget* sender, TorvelContext context)
 {
-    CQuorMenuState* menu = Menu(context);
+    CQuorPlayersRoom* room = Room(context);
     CExpandable* item = ItemOf(sender);
     if (!item) return 1;
-    const int shift = menu->CloseExpandedItem(item);
-    menu->m_expandedItem = item;
+    const int shift = room->CloseExpandedItem(item);
+    room->m_expandedItem = item;
     const int state = item->GetState();
     item->SetState(state <= 0 ? 1 : state % 2 + 1);
-    menu->KeepItemInView(item, shift, 1);
+    room->KeepItemInView(item, shift, 1);
     return 1;
 }
 
-int H::ExpandNastybuttons(CWidget*, TorvelContext context)
+int CQuorPlayersRoom::OnExpandNastybuttons(CWidget*, TorvelContext context)
 {
-    CQuorMenuState* menu = Menu(context);
-    CExpandable* item = menu->m_expandedItem;
+    CQuorPlayersRoom* room = Room(context);
+    CExpandable* item = room->m_expandedItem;
     if (!item) return 0;
     if (item->GetState() == 1) {
         SetShown(item, "playerlist-item-nasty-buttons", 1);
@@ -548,35 +547,34 @@ int H::ExpandNastybuttons(CWidget*, TorvelContext context)
     } else if (item->GetState() == 2) {
         item->SetState(1);
     }
-    menu->KeepItemInView(item, 0, 0);
+    room->KeepItemInView(item, 0, 0);
     return 1;
 }
 
-int H::Follow(CWidget* sender, TorvelContext context)
+int CQuorPlayersRoom::OnFollow(CWidget* sender, TorvelContext context)
 {
-    Menu(context)->SendFollow(sender, kFollowKind, kFollow);
+    Room(context)->SendFollow(sender, kFollowKind, kFollow);
     return 1;
 }
 
-int H::Unfollow(CWidget* sender, TorvelContext context)
+int CQuorPlayersRoom::OnUnfollow(CWidget* sender, TorvelContext context)
 {
-    Menu(context)->SendFollow(sender, kFollowKind, kUnfollow);
+    Room(context)->SendFollow(sender, kFollowKind, kUnfollow);
     return 1;
 }
 
-int H::Block(CWidget* sender, TorvelContext context)
+int CQuorPlayersRoom::OnBlock(CWidget* sender, TorvelContext context)
 {
-    CQuorMenuState* menu = Menu(context);
+    CQuorPlayersRoom* room = Room(context);
     CToggleButton* toggle = CToggleButton::Cast(sender);
     const CQuorPlayerListItem* record = RecordOf(ItemOf(sender));
     if (!toggle || !record) return 0;
-    CQuorNetworkSession* session = menu->GetSession();
+    CQuorNetworkSession* session = room->GetSession();
     if (!session) return 1;
     const int state = toggle->GetState();
     session->BlockUser(record->id, state);
-    if (CQuorLanguage* language =
-            menu->m_application ? menu->m_application->GetLanguage() : nullptr)
-        menu->ShowStatusMessage(
+    if (CQuorLanguage* language = room->App() ? room->App()->GetLanguage() : nullptr)
+        room->Menu().ShowStatusMessage(
             language->Format(state ? kTextBlocked : kTextUnblocked, {record->name}));
     return 1;
 }

@@ -2,10 +2,9 @@
 // and withdrawal, a received challenge's toast and page, and the answers to own challenges.
 #include "platform/application/QuorApplication.h"
 #include "platform/application/QuorGameState.h"
-#include "platform/application/QuorHallixApplication.h"
+#include "platform/application/QuorMenuHost.h"
 #include "platform/application/QuorLanguage.h"
 #include "platform/application/QuorToastNotification.h"
-#include "platform/frontend/QuorMenuHandlers.h"
 #include "platform/frontend/QuorMenuState.h"
 #include "platform/frontend/QuorMenuTexts.h"
 #include "platform/frontend/QuorMenuWidgets.h"
@@ -16,23 +15,20 @@
 #include "platform/ui/widgets/TextWidget.h"
 
 namespace {
-using H = CQuorMenuState::Handlers;
-
 enum Answers {
     kAnswerDeclined = 0,
     kAnswerAccepted = 1,
     kAnswerUnavailable = 2,
     kAnswerBusy = 3,
 };
-constexpr int kAccept = 1;
-constexpr int kReject = 0;
-constexpr int kAnyPlayer = 0;
-constexpr int kDefaultMatchPlayers = 2;
+// The own answer to a received challenge.
+enum AnswersSent { kReject = 0, kAccept = 1 };
+// An open challenge asks for any opponent, for the game's number of players.
+enum OpenChallenge { kAnyPlayer = 0, kDefaultMatchPlayers = 2 };
 constexpr float kReceivedToastSeconds = 20.0f;
 
 using quor_menu::Child;
-
-CTorvelString T(const char* text) { return CTorvelString(text); }
+using quor_menu::T;
 
 void SetText(CWidget* parent, const char* name, const CTorvelString& text)
 {
@@ -46,7 +42,12 @@ int IsCurrent(CPageView* pages, const char* name)
 }
 } // namespace
 
-int CQuorMenuState::AddChallengeTarget(CWidget* sender)
+CQuorChallengeRoom* CQuorChallengeRoom::Room(TorvelContext context)
+{
+    return &MenuOf(context)->Challenges();
+}
+
+int CQuorChallengeRoom::AddChallengeTarget(CWidget* sender)
 {
     CExpandable* item = sender ? sender->FindAncestorExpandable() : nullptr;
     const CQuorPlayerListItem* record =
@@ -56,7 +57,7 @@ int CQuorMenuState::AddChallengeTarget(CWidget* sender)
     return 1;
 }
 
-void CQuorMenuState::SendChallenge()
+void CQuorChallengeRoom::SendChallenge()
 {
     CQuorNetworkSession* session = GetSession();
     if (!session) return;
@@ -67,28 +68,28 @@ void CQuorMenuState::SendChallenge()
         session->SendChallengeRequest(ids, CTorvelString());
         m_challengeId = session->GetOwnPlayerId();
         m_challengeTimer = kChallengeTimeout;
-        if (m_pages) m_pages->Navigate(T("challenge_waiting"));
+        if (Pages()) Pages()->Navigate(T("challenge_waiting"));
         return;
     }
-    session->SendChallenge(kAnyPlayer, m_game ? m_game->GetMatchPlayers() : kDefaultMatchPlayers);
+    session->SendChallenge(kAnyPlayer, Game() ? Game()->GetMatchPlayers() : kDefaultMatchPlayers);
     m_challengeTimer = kOpenChallengeTimeout;
     // A pack made before the open challenge had its own text shows no toast.
-    CQuorLanguage* language = m_application ? m_application->GetLanguage() : nullptr;
+    CQuorLanguage* language = App() ? App()->GetLanguage() : nullptr;
     if (language && kTextOpenChallenge < language->GetStringCount())
-        ShowStatusMessage(Text(kTextOpenChallenge));
+        m_menu.ShowStatusMessage(Text(kTextOpenChallenge));
 }
 
-void CQuorMenuState::WithdrawChallenge()
+void CQuorChallengeRoom::WithdrawChallenge()
 {
     if (CQuorNetworkSession* session = GetSession()) {
         session->CancelChallenge();
         if (m_challengeId == session->GetOwnPlayerId())
             session->AnswerChallenge(m_challengeId, kReject, CTorvelString());
     }
-    if (CWidget* box = Child(m_tree, "dialog_box")) box->SetVisible(0);
+    if (CWidget* box = Child(Tree(), "dialog_box")) box->SetVisible(0);
 }
 
-void CQuorMenuState::UpdateChallengeTimer(float seconds)
+void CQuorChallengeRoom::UpdateChallengeTimer(float seconds)
 {
     if (m_challengeTimer <= 0.0f) return;
     m_challengeTimer -= seconds;
@@ -101,117 +102,118 @@ void CQuorMenuState::UpdateChallengeTimer(float seconds)
     LeaveChallengeWaiting();
 }
 
-void CQuorMenuState::LeaveChallengeReceived()
+void CQuorChallengeRoom::LeaveChallengeReceived()
 {
-    if (IsCurrent(m_pages, "challenge_received")) m_pages->Navigate(T(":back"));
+    if (IsCurrent(Pages(), "challenge_received")) Pages()->Navigate(T(":back"));
 }
 
-void CQuorMenuState::LeaveChallengeWaiting()
+void CQuorChallengeRoom::LeaveChallengeWaiting()
 {
-    if (IsCurrent(m_pages, "challenge_waiting")) m_pages->Navigate(T(":back"));
+    if (IsCurrent(Pages(), "challenge_waiting")) Pages()->Navigate(T(":back"));
 }
 
-void CQuorMenuState::LeaveChallengePages()
+void CQuorChallengeRoom::LeaveChallengePages()
 {
-    if (!m_tree) return;
+    if (!Tree()) return;
     LeaveChallengeReceived();
     LeaveChallengeWaiting();
 }
 
-void CQuorMenuState::OnChallengeReceived(int challengerId, const CTorvelString& name,
-                                         const CTorvelString&, int rank, int score)
+void CQuorChallengeRoom::OnChallengeReceived(int challengerId, const CTorvelString& name,
+                                             const CTorvelString&, int rank, int score)
 {
-    CWidget* page = m_pages ? m_pages->FindChild(T("challenge_received"), 0) : nullptr;
-    if (!page || !m_application) return;
+    CWidget* page = Pages() ? Pages()->FindChild(T("challenge_received"), 0) : nullptr;
+    if (!page || !App()) return;
     if (CImageWidget* avatar = CImageWidget::Cast(Child(page, "player_avatar"))) {
         CTorvelString cached;
         cached.Format(L"player_avatar_icon_%d", challengerId);
-        CTorvelSurface* own = m_application->FindSurface(cached);
+        CTorvelSurface* own = App()->FindSurface(cached);
         if (!own || avatar->GetImage() != own) {
-            CTorvelSurface* placeholder = m_application->GetSurface(T("avatar-icon.png"));
+            CTorvelSurface* placeholder = App()->GetSurface(T("avatar-icon.png"));
             avatar->SetImage(placeholder);
-            if (placeholder) m_application->ReleaseSurface(&placeholder);
+            if (placeholder) App()->ReleaseSurface(&placeholder);
         }
-        if (own) m_application->ReleaseSurface(&own);
+        if (own) App()->ReleaseSurface(&own);
     }
     quor_menu::SetServerText(page, "player_name", name);
     SetText(page, "player_rank", quor_menu::Decimal(rank));
     SetText(page, "player_score", quor_menu::Decimal(score));
     m_challengeId = challengerId;
-    CQuorLanguage* language = m_application->GetLanguage();
-    CQuorHallixApplication* hallix = Hallix();
-    if (language && hallix)
-        hallix->ShowStatusMessage(language->Format(kTextChallengeReceived, {name}),
-                                  kReceivedToastSeconds,
-                                  CQuorToastNotification::kChallengeReceived);
+    CQuorLanguage* language = App()->GetLanguage();
+    IQuorMenuHost* host = m_menu.Host();
+    if (language && host)
+        host->ShowStatusMessage(language->Format(kTextChallengeReceived, {name}),
+                                kReceivedToastSeconds, CQuorToastNotification::kChallengeReceived);
 }
 
-void CQuorMenuState::OnChallengerAvatar(int challengerId, const char* bytes, int size)
+void CQuorChallengeRoom::OnChallengerAvatar(int challengerId, const char* bytes, int size)
 {
-    CWidget* page = m_pages ? m_pages->FindChild(T("challenge_received"), 0) : nullptr;
+    CWidget* page = Pages() ? Pages()->FindChild(T("challenge_received"), 0) : nullptr;
     if (!bytes || size <= 0 || !page) return;
-    ShowAvatar(CImageWidget::Cast(Child(page, "player_avatar")), challengerId, bytes, size);
+    m_menu.Players().ShowAvatar(CImageWidget::Cast(Child(page, "player_avatar")), challengerId,
+                                bytes, size);
 }
 
-void CQuorMenuState::OnChallengeAnswer(int playerId, const CTorvelString& name,
-                                       const CTorvelString&, int code)
+void CQuorChallengeRoom::OnChallengeAnswer(int playerId, const CTorvelString& name,
+                                           const CTorvelString&, int code)
 {
     LeaveChallengePages();
     // An accepted challenge becomes a match: its time-out must not withdraw it afterwards.
     if (code == kAnswerAccepted) m_challengeTimer = 0.0f;
     CQuorNetworkSession* session = GetSession();
     if (!session) return;
-    CQuorLanguage* language = m_application ? m_application->GetLanguage() : nullptr;
+    CQuorLanguage* language = App() ? App()->GetLanguage() : nullptr;
     auto failed = [&] {
-        if (m_game) m_game->MatchRequestFailed();
+        if (Game()) Game()->MatchRequestFailed();
     };
     if (code == kAnswerAccepted) return;
     if (playerId == session->GetOwnPlayerId()) {
         failed();
-        if (code == kAnswerUnavailable) ShowStatusMessage(Text(kTextChallengeRefused));
+        if (code == kAnswerUnavailable) m_menu.ShowStatusMessage(Text(kTextChallengeRefused));
         return;
     }
     switch (code) {
     case kAnswerDeclined:
-        if (language) ShowStatusMessage(language->Format(kTextChallengeDeclined, {name}));
+        if (language) m_menu.ShowStatusMessage(language->Format(kTextChallengeDeclined, {name}));
         return;
-    case kAnswerUnavailable: ShowStatusMessage(Text(kTextChallengeUnavailable)); return;
-    case kAnswerBusy: ShowStatusMessage(Text(kTextChallengeBusy)); return;
+    case kAnswerUnavailable: m_menu.ShowStatusMessage(Text(kTextChallengeUnavailable)); return;
+    case kAnswerBusy: m_menu.ShowStatusMessage(Text(kTextChallengeBusy)); return;
     default: failed(); return;
     }
 }
 
-void H::UpdateChallenge(CQuorMenuState* menu, float seconds)
+int CQuorChallengeRoom::OnSendChallenge(CWidget* sender, TorvelContext context)
 {
-    menu->UpdateChallengeTimer(seconds);
-}
-
-int H::SendChallengeTo(CWidget* sender, TorvelContext context)
-{
-    CQuorMenuState* menu = Menu(context);
-    menu->AddChallengeTarget(sender);
-    menu->SendChallenge();
+    CQuorChallengeRoom* room = Room(context);
+    room->AddChallengeTarget(sender);
+    room->SendChallenge();
     return 1;
 }
 
-int H::AcceptChallenge(CWidget*, TorvelContext context)
+int CQuorChallengeRoom::OnAcceptChallenge(CWidget*, TorvelContext context)
 {
-    CQuorMenuState* menu = Menu(context);
-    if (CQuorNetworkSession* session = menu->GetSession())
-        session->AnswerChallenge(menu->m_challengeId, kAccept, CTorvelString());
+    CQuorChallengeRoom* room = Room(context);
+    if (CQuorNetworkSession* session = room->GetSession())
+        session->AnswerChallenge(room->m_challengeId, kAccept, CTorvelString());
     return 1;
 }
 
-int H::RejectChallenge(CWidget*, TorvelContext context)
+int CQuorChallengeRoom::OnRejectChallenge(CWidget*, TorvelContext context)
 {
-    CQuorMenuState* menu = Menu(context);
-    if (CQuorNetworkSession* session = menu->GetSession())
-        session->AnswerChallenge(menu->m_challengeId, kReject, CTorvelString());
+    CQuorChallengeRoom* room = Room(context);
+    if (CQuorNetworkSession* session = room->GetSession())
+        session->AnswerChallenge(room->m_challengeId, kReject, CTorvelString());
     return 1;
 }
 
-int H::WithdrawChallenge(CWidget*, TorvelContext context)
+int CQuorChallengeRoom::OnDialogButton(CWidget*, TorvelContext context)
 {
-    Menu(context)->WithdrawChallenge();
+    Room(context)->WithdrawChallenge();
+    return 1;
+}
+
+int CQuorChallengeRoom::OnDialogClose(CWidget*, TorvelContext context)
+{
+    Room(context)->WithdrawChallenge();
     return 1;
 }

@@ -43,9 +43,7 @@ using quor_menu::Child;
 using quor_menu::Decimal;
 using quor_menu::SetServerText;
 
-CTorvelString T(const char* text) { return CTorvelString(text); }
-
-CQuorMenuState* MenuOf(TorvelContext context) { return reinterpret_cast<CQuorMenuState*>(context); }
+using quor_menu::T;
 
 CTorvelString Numbered(const wchar_t* format, int n)
 {
@@ -138,45 +136,50 @@ void FillOwnItem(CWidget* item)
 
 } // namespace
 
-int CQuorMenuState::OnLoadSelf(CWidget* sender, TorvelContext context)
+CQuorOwnPageRoom* CQuorOwnPageRoom::Room(TorvelContext context)
 {
-    CQuorMenuState* menu = MenuOf(context);
-    CQuorNetworkSession* session = menu->GetSession();
+    return &MenuOf(context)->OwnPage();
+}
+
+int CQuorOwnPageRoom::OnLoadSelf(CWidget* sender, TorvelContext context)
+{
+    CQuorOwnPageRoom* room = Room(context);
+    CQuorNetworkSession* session = room->GetSession();
     if (!session) return 1;
-    menu->m_selfItem = sender;
+    room->m_selfItem = sender;
     const CTorvelString none;
-    session->RequestPlayerList(kOwnRecordKind, none, 0, 0, -1, 0, OnSelfAvatarReply, menu);
-    session->RequestPlayerList(kOwnRecordKind, none, 0, 0, 0, 1, OnSelfAvatarReply, menu);
+    session->RequestPlayerList(kOwnRecordKind, none, 0, 0, -1, 0, OnSelfAvatarReply, room);
+    session->RequestPlayerList(kOwnRecordKind, none, 0, 0, 0, 1, OnSelfAvatarReply, room);
     session->SendPlayerQuery(kQueryOwnResults, kQueryAll);
     session->RequestShopGroups();
-    IQuorGameState* game = menu->GetGame();
+    IQuorGameState* game = room->Game();
     session->RequestAchievements(0, kAchievementRows, 0, game ? game->GetGameId() : 0);
     return 1;
 }
 
-int CQuorMenuState::OnUnloadSelf(CWidget* sender, TorvelContext context)
+int CQuorOwnPageRoom::OnUnloadSelf(CWidget* sender, TorvelContext context)
 {
-    CQuorMenuState* menu = MenuOf(context);
+    CQuorOwnPageRoom* room = Room(context);
     // The item the list drops frees its own record: after a rebuild the own item may
     // already be the new tree's.
     CInfiniteList* list = sender ? sender->FindAncestorInfiniteList() : nullptr;
-    CWidget* item = list && list->GetName().Compare(T("list_me")) == 0 ? sender : menu->m_selfItem;
+    CWidget* item = list && list->GetName().Compare(T("list_me")) == 0 ? sender : room->m_selfItem;
     if (!item) return 1;
     delete RecordOf(item);
     item->SetUserData(0);
-    if (item == menu->m_selfItem) menu->m_selfItem = nullptr;
+    if (item == room->m_selfItem) room->m_selfItem = nullptr;
     return 1;
 }
 
-int CQuorMenuState::OnRefreshSelf(CWidget* sender, TorvelContext context)
+int CQuorOwnPageRoom::OnRefreshSelf(CWidget* sender, TorvelContext context)
 {
-    CQuorMenuState* menu = MenuOf(context);
-    CWidget* item = menu->m_selfItem ? menu->m_selfItem : sender;
+    CQuorOwnPageRoom* room = Room(context);
+    CWidget* item = room->m_selfItem ? room->m_selfItem : sender;
     OnUnloadSelf(item, context);
     return OnLoadSelf(item, context);
 }
 
-int CQuorMenuState::OnShowMe(CWidget* sender, TorvelContext)
+int CQuorOwnPageRoom::OnShowMe(CWidget* sender, TorvelContext)
 {
     if (CInfiniteList* list = CInfiniteList::Cast(sender)) {
         list->RequestReload();
@@ -185,33 +188,33 @@ int CQuorMenuState::OnShowMe(CWidget* sender, TorvelContext)
     return 1;
 }
 
-void CQuorMenuState::OnSelfAvatarReply(void* context, int, int, int, const CQuorGroupListItemArray*,
-                                       const CQuorPlayerListItem* player, const char* image,
-                                       int imageSize)
+void CQuorOwnPageRoom::OnSelfAvatarReply(void* context, int, int, int,
+                                         const CQuorGroupListItemArray*,
+                                         const CQuorPlayerListItem* player, const char* image,
+                                         int imageSize)
 {
-    CQuorMenuState* menu = static_cast<CQuorMenuState*>(context);
-    if (!menu || !menu->m_selfItem) return;
+    CQuorOwnPageRoom* room = static_cast<CQuorOwnPageRoom*>(context);
+    if (!room || !room->m_selfItem) return;
     if (image && imageSize > 0) {
-        CImageWidget* avatar = CImageWidget::Cast(Child(menu->m_selfItem, "player_avatar"));
-        CTorvelSurface* surface =
-            CachedImage(menu->m_application, T("self_avatar"), image, imageSize);
+        CImageWidget* avatar = CImageWidget::Cast(Child(room->m_selfItem, "player_avatar"));
+        CTorvelSurface* surface = CachedImage(room->App(), T("self_avatar"), image, imageSize);
         if (surface) {
             if (avatar) avatar->SetImage(surface);
-            menu->m_application->ReleaseSurface(&surface);
+            room->App()->ReleaseSurface(&surface);
         }
     }
     if (player && (player->flags & kOwnRecordBit)) {
-        CQuorPlayerListItem* record = RecordOf(menu->m_selfItem);
+        CQuorPlayerListItem* record = RecordOf(room->m_selfItem);
         if (!record) {
             record = new CQuorPlayerListItem;
-            menu->m_selfItem->SetUserData(reinterpret_cast<TorvelContext>(record));
+            room->m_selfItem->SetUserData(reinterpret_cast<TorvelContext>(record));
         }
         *record = *player;
-        FillOwnItem(menu->m_selfItem);
+        FillOwnItem(room->m_selfItem);
     }
 }
 
-void CQuorMenuState::SetResult(int index, const CQuorMatchResult& result)
+void CQuorOwnPageRoom::SetResult(int index, const CQuorMatchResult& result)
 {
     if (!m_selfItem || index < 0 || index == INT_MAX) return;
     const int n = index + 1;
@@ -233,22 +236,22 @@ void CQuorMenuState::SetResult(int index, const CQuorMatchResult& result)
     SetServerText(Child(m_selfItem, Numbered(L"my_opponent_%d", n)), result.text);
 }
 
-void CQuorMenuState::OnAchievementList(int, int, int, const CQuorAchievementInfoArray& list, int)
+void CQuorOwnPageRoom::OnAchievementList(int, int, int, const CQuorAchievementInfoArray& list, int)
 {
     for (int i = 1; i <= kAchievementRows; ++i) {
         CTorvelString path("//");
         path.Append(Numbered(L"my_achievement_%d", i));
-        CWidget* text = m_pages ? m_pages->FindByPath(path) : nullptr;
+        CWidget* text = Pages() ? Pages()->FindByPath(path) : nullptr;
         if (!CTextWidget::Cast(text)) continue;
         CTorvelString imagePath("//");
         imagePath.Append(Numbered(L"my_achievement_image_%d", i));
-        CImageWidget* image = CImageWidget::Cast(m_pages->FindByPath(imagePath));
+        CImageWidget* image = CImageWidget::Cast(Pages()->FindByPath(imagePath));
         if (i <= list.Count()) {
             SetServerText(text, list.At(i - 1).title);
-            if (image && m_application) {
-                CTorvelSurface* trophy = m_application->GetSurface(T("cl-icon-trophy.png"));
+            if (image && App()) {
+                CTorvelSurface* trophy = App()->GetSurface(T("cl-icon-trophy.png"));
                 image->SetImage(trophy);
-                if (trophy) m_application->ReleaseSurface(&trophy);
+                if (trophy) App()->ReleaseSurface(&trophy);
             }
         } else {
             CTextWidget::Cast(text)->SetText(CTorvelString());
@@ -323,8 +326,8 @@ int FirstScore(const CQuorUserTournamentScores& user, int* score)
 }
 } // namespace
 
-void CQuorMenuState::OnTournamentScores(const CTorvelStringArray& names,
-                                        const CQuorTournamentScoresArray& users, int flags)
+void CQuorOwnPageRoom::OnTournamentScores(const CTorvelStringArray& names,
+                                          const CQuorTournamentScoresArray& users, int flags)
 {
     if (names.Count() == 0 || users.Count() == 0) return;
     CQuorNetworkSession* session = GetSession();
@@ -345,7 +348,7 @@ void CQuorMenuState::OnTournamentScores(const CTorvelStringArray& names,
         return;
     }
     if (flags & kScoresChallenge) {
-        CWidget* page = m_pages ? m_pages->GetCurrentPage() : nullptr;
+        CWidget* page = Pages() ? Pages()->GetCurrentPage() : nullptr;
         int score = 0;
         if (page && page->GetName().Compare(T("challenge_received")) == 0 &&
             FirstScore(users.At(0), &score))
@@ -354,7 +357,7 @@ void CQuorMenuState::OnTournamentScores(const CTorvelStringArray& names,
     }
 }
 
-void CQuorMenuState::SetListScores(int follow, int playerId, int score)
+void CQuorOwnPageRoom::SetListScores(int follow, int playerId, int score)
 {
     CWidget* list = FindInPages(follow ? "//players_root//playerlist_follow"
                                        : "//players_root//playerlist_global");
@@ -370,10 +373,10 @@ void CQuorMenuState::SetListScores(int follow, int playerId, int score)
     }
 }
 
-void CQuorMenuState::SetChatAvatarScore(int playerId, int score)
+void CQuorOwnPageRoom::SetChatAvatarScore(int playerId, int score)
 {
-    for (int i = 0; i < m_chatAvatarItems.Size(); ++i) {
-        CQuorPlayerListItem* record = RecordOf(m_chatAvatarItems.GetAt(i).value);
+    for (int i = 0; i < m_menu.Chat().GetAvatarItems().Size(); ++i) {
+        CQuorPlayerListItem* record = RecordOf(m_menu.Chat().GetAvatarItems().GetAt(i).value);
         if (!record || record->id != playerId) continue;
         // The chat card shows this slot as the player's score.
         record->nested[2] = score;
@@ -381,14 +384,14 @@ void CQuorMenuState::SetChatAvatarScore(int playerId, int score)
     }
 }
 
-void CQuorMenuState::OnImageAndLink(const CTorvelString& name, int size, const char* bytes,
-                                    const CTorvelString& link, const CTorvelString& label,
-                                    const CTorvelString&)
+void CQuorOwnPageRoom::OnImageAndLink(const CTorvelString& name, int size, const char* bytes,
+                                      const CTorvelString& link, const CTorvelString& label,
+                                      const CTorvelString&)
 {
     if (!bytes || size <= 0) return;
     CTorvelString key("imageandlink_");
     key.Append(name);
-    CTorvelSurface* surface = CachedImage(m_application, key, bytes, size);
+    CTorvelSurface* surface = CachedImage(App(), key, bytes, size);
     if (!surface) return;
     if (name.Compare(T("moregames")) == 0) {
         if (CWebButton* button = CWebButton::Cast(FindInPages("//button_moregames"))) {
@@ -404,5 +407,5 @@ void CQuorMenuState::OnImageAndLink(const CTorvelString& name, int size, const c
             icon->SetImage(surface);
         SetServerText(FindInPages("//label-tournament"), label);
     }
-    m_application->ReleaseSurface(&surface);
+    App()->ReleaseSurface(&surface);
 }

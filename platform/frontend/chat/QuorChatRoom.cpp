@@ -1,16 +1,17 @@
 // The room chat on the menu's side: lines formatted from chat entries and moved into the
 // backlog one a frame, the notifier, the avatar strip with its player card, and the room
 // view's entry and exit, which reset the chat.
+#include "platform/frontend/chat/QuorChatRoom.h"
+
 #include "engine/graphics/TorvelBitmapFont.h"
 #include "engine/graphics/TorvelGraphicsContext.h"
 #include "engine/graphics/TorvelSurface.h"
 #include "platform/application/QuorApplication.h"
 #include "platform/application/QuorGameState.h"
-#include "platform/application/QuorHallixApplication.h"
+#include "platform/application/QuorMenuHost.h"
 #include "platform/application/QuorLanguage.h"
 #include "platform/application/QuorStats.h"
 #include "platform/application/QuorUIFont.h"
-#include "platform/frontend/QuorMenuHandlers.h"
 #include "platform/frontend/QuorMenuState.h"
 #include "platform/frontend/QuorMenuTexts.h"
 #include "platform/frontend/QuorMenuWidgets.h"
@@ -41,7 +42,7 @@ constexpr const char* kPlaceholder = "PLAYER_ID";
 using quor_menu::Decimal;
 using quor_menu::SetServerText;
 
-CTorvelString T(const char* text) { return CTorvelString(text); }
+using quor_menu::T;
 
 void Show(CWidget* widget, int visible)
 {
@@ -60,32 +61,34 @@ void FreeRecord(CWidget* item)
     item->SetUserData(0);
 }
 
-void AvatarsReply(void* menu, int kind, int index, int total, const CQuorGroupListItemArray*,
+void AvatarsReply(void* room, int kind, int index, int total, const CQuorGroupListItemArray*,
                   const CQuorPlayerListItem* player, const char* image, int imageSize)
 {
-    static_cast<CQuorMenuState*>(menu)->OnChatAvatarsReply(kind, index, total, player, image,
-                                                           imageSize);
+    static_cast<CQuorChatRoom*>(room)->OnChatAvatarsReply(kind, index, total, player, image,
+                                                          imageSize);
 }
 } // namespace
 
-uint32_t CQuorMenuState::ChatColour(const char* name, uint32_t fallback)
+CQuorChatRoom* CQuorChatRoom::Room(TorvelContext context) { return &MenuOf(context)->Chat(); }
+
+uint32_t CQuorChatRoom::ChatColour(const char* name, uint32_t fallback)
 {
     uint32_t argb = fallback;
-    CQuorTheme* theme = m_application ? m_application->GetTheme() : nullptr;
+    CQuorTheme* theme = App() ? App()->GetTheme() : nullptr;
     if (theme && theme->GetColour(T(name), &argb) != 1) argb = fallback;
     return argb;
 }
 
-int CQuorMenuState::HasId(int playerId)
+int CQuorChatRoom::HasId(int playerId)
 {
     for (int i = 0; i < m_announcedPlayers.Count(); ++i)
         if (m_announcedPlayers.At(i) == playerId) return 1;
     return 0;
 }
 
-int CQuorMenuState::OnChatEntry(CQuorChatEntry* entry, int incoming)
+int CQuorChatRoom::OnChatEntry(CQuorChatEntry* entry, int incoming)
 {
-    if (!entry || !m_pages) return 0;
+    if (!entry || !Pages()) return 0;
     CQuorNetworkSession* session = GetSession();
     CQuorLobby* lobby = session ? session->GetLobby() : nullptr;
     CQuorPlayer* player = lobby ? lobby->FindPlayer(entry->playerId) : nullptr;
@@ -95,7 +98,7 @@ int CQuorMenuState::OnChatEntry(CQuorChatEntry* entry, int incoming)
     const uint32_t own = ChatColour("chat_message_own", kChatOwnColour);
     const uint32_t info = ChatColour("chat_info", kChatInfoColour);
     const uint32_t highlight = ChatColour("chat_highlight", kChatHighlightColour);
-    CQuorLanguage* language = m_application ? m_application->GetLanguage() : nullptr;
+    CQuorLanguage* language = App() ? App()->GetLanguage() : nullptr;
     // The pack's texts are patterns checked against the one name they are given.
     auto named = [&](int number) {
         return language ? language->Format(number, {name}) : CTorvelString();
@@ -156,27 +159,28 @@ int CQuorMenuState::OnChatEntry(CQuorChatEntry* entry, int incoming)
     return notify;
 }
 
-void CQuorMenuState::OnChatMessage(CQuorChatEntry* entry, int incoming)
+void CQuorChatRoom::OnChatMessage(CQuorChatEntry* entry, int incoming)
 {
     if (!entry) return;
     int taken = 0;
-    if (m_game && entry->kind == CQuorChatEntry::KIND_TEXT) taken = m_game->OnChatMessage(entry);
+    if (Game() && entry->kind == CQuorChatEntry::KIND_TEXT) taken = Game()->OnChatMessage(entry);
     // Own entries were formatted when they were sent.
     if (!incoming) return;
     const int shown = OnChatEntry(entry, 1);
     if (shown && !taken) {
-        CImageWidget* image = m_quorButton
-                                  ? CImageWidget::Cast(m_quorButton->FindChild(T("quor-image"), -1))
-                                  : nullptr;
-        CWidget* page = m_pages ? m_pages->GetCurrentPage() : nullptr;
-        if (IsOverlayVisible()) {
+        CImageWidget* image =
+            m_menu.GetQuorButton()
+                ? CImageWidget::Cast(m_menu.GetQuorButton()->FindChild(T("quor-image"), -1))
+                : nullptr;
+        CWidget* page = Pages() ? Pages()->GetCurrentPage() : nullptr;
+        if (m_menu.IsOverlayVisible()) {
             if (!page || page->GetName().Compare(T("chat_root")) != 0) {
                 if (image) image->StartFadeIn();
             }
         } else {
-            if (m_chatNotifier) {
-                m_chatNotifier->SetVisible(1);
-                m_notifierClock = 0.0f;
+            if (m_menu.GetChatNotifier()) {
+                m_menu.GetChatNotifier()->SetVisible(1);
+                m_menu.ResetNotifierClock();
             }
             if (image) image->StartFadeIn();
         }
@@ -190,9 +194,9 @@ void CQuorMenuState::OnChatMessage(CQuorChatEntry* entry, int incoming)
     }
 }
 
-void CQuorMenuState::StepChatBacklog()
+void CQuorChatRoom::StepChatBacklog()
 {
-    if (!m_inRoom || !m_pages || !m_pages->IsVisible() || m_chatQueue.Count() == 0) return;
+    if (!m_menu.IsInRoom() || !Pages() || !Pages()->IsVisible() || m_chatQueue.Count() == 0) return;
     CRunningList* backlog = CRunningList::Cast(FindInPages("//chat_root//chat_backlog"));
     CWidget* item = backlog ? backlog->GetItemTemplate() : nullptr;
     if (!item) return;
@@ -225,7 +229,7 @@ void CQuorMenuState::StepChatBacklog()
     backlog->AddItem(text);
 }
 
-void CQuorMenuState::RefillChatQueue()
+void CQuorChatRoom::RefillChatQueue()
 {
     if (CRunningList* backlog = CRunningList::Cast(FindInPages("//chat_root//chat_backlog")))
         backlog->Clear();
@@ -233,27 +237,27 @@ void CQuorMenuState::RefillChatQueue()
     for (int i = 0; i < m_chatLines.Count(); ++i) m_chatQueue.SetAt(i, i);
 }
 
-void CQuorMenuState::UpdateChatButtons(int show)
+void CQuorChatRoom::UpdateChatButtons(int show)
 {
     CWidget* chat = FindInPages("chat_root");
     if (!chat) return;
     Show(chat->FindChild(T("rematch-button"), -1), show == 1 && m_rematchPossible);
-    Show(chat->FindChild(T("button_back"), -1), !IsGuest());
+    Show(chat->FindChild(T("button_back"), -1), !m_menu.IsGuest());
 }
 
-void CQuorMenuState::ShowRoomChat(int leaveIfEmpty)
+void CQuorChatRoom::ShowRoomChat(int leaveIfEmpty)
 {
-    Show(m_chatNotifier, 0);
+    Show(m_menu.GetChatNotifier(), 0);
     if (m_leavingRoom) return;
     if (leaveIfEmpty == 1 && !m_chatOpened) {
         ExitRoom();
         return;
     }
     m_chatOpened = 1;
-    ShowPage(T("chat_root"), 1);
+    m_menu.ShowPage(T("chat_root"), 1);
 }
 
-void CQuorMenuState::ResetChatExpand()
+void CQuorChatRoom::ResetChatExpand()
 {
     CWidget* card = FindInPages("//chat_root//chat_expand_item");
     if (card) {
@@ -266,7 +270,7 @@ void CQuorMenuState::ResetChatExpand()
         expandable->SetStateImmediate(kCardClosed);
 }
 
-void CQuorMenuState::ResetChatBacklog()
+void CQuorChatRoom::ResetChatBacklog()
 {
     m_rematchPossible = 0;
     m_chatOpened = 0;
@@ -277,9 +281,8 @@ void CQuorMenuState::ResetChatBacklog()
     UpdateChatButtons(0);
 }
 
-void CQuorMenuState::OnChatAvatarsReply(int, int index, int count,
-                                        const CQuorPlayerListItem* player, const char* image,
-                                        int imageSize)
+void CQuorChatRoom::OnChatAvatarsReply(int, int index, int count, const CQuorPlayerListItem* player,
+                                       const char* image, int imageSize)
 {
     CInfiniteList* list =
         CInfiniteList::Cast(FindInPages("//chat_root//chat_avatars_root//avatar_list"));
@@ -293,27 +296,27 @@ void CQuorMenuState::OnChatAvatarsReply(int, int index, int count,
         }
         CImageWidget* avatar =
             item ? CImageWidget::Cast(item->FindChild(T("player_avatar"), -1)) : nullptr;
-        if (!avatar || !m_application) return;
+        if (!avatar || !App()) return;
         char name[48];
         std::snprintf(name, sizeof name, "player_avatar_icon_%d", index);
-        CTorvelSurface* surface = m_application->GetSurface(T(name));
+        CTorvelSurface* surface = App()->GetSurface(T(name));
         if (!surface) {
             surface = new CTorvelSurface;
-            if (CTorvelSurface::LoadFromMemory(surface, m_application, image,
+            if (CTorvelSurface::LoadFromMemory(surface, App(), image,
                                                static_cast<size_t>(imageSize), nullptr) != TE_OK) {
                 surface->Destroy();
                 delete surface;
                 return;
             }
             surface->CreateTexture(TE_GL_RGBA, TE_GL_UNSIGNED_BYTE, 0);
-            if (m_application->AddSurface(T(name), surface) != 1) {
+            if (App()->AddSurface(T(name), surface) != 1) {
                 surface->Destroy();
                 delete surface;
                 return;
             }
         }
         avatar->SetImage(surface);
-        m_application->ReleaseSurface(&surface);
+        App()->ReleaseSurface(&surface);
         return;
     }
     if (!list) return;
@@ -325,7 +328,7 @@ void CQuorMenuState::OnChatAvatarsReply(int, int index, int count,
         CQuorChatEntry welcome;
         welcome.kind = CQuorChatEntry::KIND_INFO;
         welcome.text = Text(kTextRoomWelcome);
-        welcome.playerId = m_game ? m_game->GetOwnPlayerId() : -1;
+        welcome.playerId = Game() ? Game()->GetOwnPlayerId() : -1;
         OnChatEntry(&welcome, 0);
         m_welcomeShown = 1;
     }
@@ -336,7 +339,7 @@ void CQuorMenuState::OnChatAvatarsReply(int, int index, int count,
         item->SetUserData(reinterpret_cast<TorvelContext>(new CQuorPlayerListItem(*player)));
 }
 
-void CQuorMenuState::FillChatCard(CWidget* card, CQuorPlayerListItem* record)
+void CQuorChatRoom::FillChatCard(CWidget* card, CQuorPlayerListItem* record)
 {
     auto find = [&](const char* name) { return card->FindChild(T(name), -1); };
     SetServerText(find("player_name"), record->name);
@@ -360,7 +363,7 @@ void CQuorMenuState::FillChatCard(CWidget* card, CQuorPlayerListItem* record)
             filled.Append(CTorvelString(url, rest, url.Length() - rest));
             report->SetURL(filled);
         }
-        m_playerIdPlaceholder = id;
+        m_menu.SetPlayerIdPlaceholder(id);
     }
     const int controls = (record->flags & kFlagControls) != 0;
     const int followed = (record->flags & kFlagFollowed) != 0;
@@ -380,17 +383,17 @@ void CQuorMenuState::FillChatCard(CWidget* card, CQuorPlayerListItem* record)
 
 // --- room view ----------------------------------------------------------------------------
 
-void CQuorMenuState::OnRoomEntered()
+void CQuorChatRoom::OnRoomEntered()
 {
-    m_inRoom = 1;
+    m_menu.SetInRoom(1);
     m_welcomeShown = 0;
-    SetMenuOpen(0);
-    LeaveChallengePages();
-    UpdateStartScreen();
+    m_menu.SetMenuOpen(0);
+    m_menu.LeaveChallengePages();
+    m_menu.UpdateStartScreen();
     // Gift candidates chosen before the match are not offered in the room.
-    m_giftOptions.SetSize(0);
+    m_menu.Purchases().ClearGiftOptions();
     m_leavingRoom = 0;
-    m_rematchAsked = 0;
+    m_menu.SetRematchAsked(0);
     m_announcedPlayers.Free();
     if (CInfiniteList* list =
             CInfiniteList::Cast(FindInPages("//chat_root//chat_avatars_root//avatar_list"))) {
@@ -399,30 +402,28 @@ void CQuorMenuState::OnRoomEntered()
     }
     if (CToggleButton* rematch = CToggleButton::Cast(FindInPages("//chat_root//rematch-button")))
         rematch->SetState(0);
-    if (m_bubbleJoin) m_bubbleJoin->SetVisible(0);
-    m_joinSuppressed = 1;
-    m_joinPending = 0;
-    if (m_pages) {
-        m_pages->ClearHistory();
-        m_pages->Navigate(T("startscreen_root"));
-        m_pages->Navigate(T("chat_root"));
+    if (m_menu.GetJoinBubble()) m_menu.GetJoinBubble()->SetVisible(0);
+    m_menu.SuppressJoinBubble();
+    if (Pages()) {
+        Pages()->ClearHistory();
+        Pages()->Navigate(T("startscreen_root"));
+        Pages()->Navigate(T("chat_root"));
     }
-    if (CQuorHallixApplication* hallix = Hallix())
-        hallix->SendChatNotice(CQuorChatEntry::KIND_JOIN);
+    if (IQuorMenuHost* host = m_menu.Host()) host->SendChatNotice(CQuorChatEntry::KIND_JOIN);
     m_rematchPossible = 1;
 }
 
-void CQuorMenuState::ExitRoom()
+void CQuorChatRoom::ExitRoom()
 {
-    if (!m_inRoom) {
-        ShowRootPage();
+    if (!m_menu.IsInRoom()) {
+        m_menu.ShowRootPage();
         return;
     }
     m_leavingRoom = 1;
-    m_rematchAsked = 0;
+    m_menu.SetRematchAsked(0);
     CQuorNetworkSession* session = GetSession();
     CQuorLobby* lobby = session ? session->GetLobby() : nullptr;
-    if (lobby && m_application) {
+    if (lobby && App()) {
         CTorvelIntArray ids, ranks;
         const int own = session->GetOwnPlayerId();
         for (int i = 0; i < lobby->Count(); ++i) {
@@ -431,56 +432,56 @@ void CQuorMenuState::ExitRoom()
             ids.SetAt(ids.Count(), player->id);
             ranks.SetAt(ranks.Count(), player->id == own ? lobby->Count() : 1);
         }
-        m_application->ReportMatchResult(ids, ranks, 1);
+        App()->ReportMatchResult(ids, ranks, 1);
     }
-    if (m_application) m_application->EndMatch(0, 0);
-    if (!m_pages) return;
-    const int guest = IsGuest();
+    if (App()) App()->EndMatch(0, 0);
+    if (!Pages()) return;
+    const int guest = m_menu.IsGuest();
     const char* root = guest ? "loginscreen_root" : "startscreen_root";
-    m_pages->Navigate(T(guest ? ":back:loginscreen_root" : ":back:startscreen_root"));
-    CWidget* page = m_pages->GetCurrentPage();
+    Pages()->Navigate(T(guest ? ":back:loginscreen_root" : ":back:startscreen_root"));
+    CWidget* page = Pages()->GetCurrentPage();
     if (!page || page->GetName().Compare(T(root)) != 0) {
-        m_pages->ClearHistory();
-        m_pages->Navigate(T(root));
+        Pages()->ClearHistory();
+        Pages()->Navigate(T(root));
     }
 }
 
-void CQuorMenuState::OnRoomLeft()
+void CQuorChatRoom::OnRoomLeft()
 {
-    m_inRoom = 0;
+    m_menu.SetInRoom(0);
     m_welcomeShown = 0;
     ResetChatExpand();
-    UpdateStartScreen();
+    m_menu.UpdateStartScreen();
     m_announcedPlayers.Free();
-    m_giftOptions.SetSize(0);
+    m_menu.Purchases().ClearGiftOptions();
     if (CInfiniteList* list =
             CInfiniteList::Cast(FindInPages("//chat_root//chat_avatars_root//avatar_list"))) {
         list->RequestReload();
         list->SetItemCount(0);
     }
-    Show(m_bubbleReturn, 0);
-    Show(m_chatNotifier, 0);
-    SetMenuOpen(0);
-    if (m_pages) m_pages->Navigate(T(IsGuest() ? "loginscreen_root" : "startscreen_root"));
-    if (m_game) m_game->SessionEnd();
+    Show(m_menu.GetReturnBubble(), 0);
+    Show(m_menu.GetChatNotifier(), 0);
+    m_menu.SetMenuOpen(0);
+    if (Pages()) Pages()->Navigate(T(m_menu.IsGuest() ? "loginscreen_root" : "startscreen_root"));
+    if (Game()) Game()->SessionEnd();
 }
 
-void CQuorMenuState::OnRoomClosed(int value)
+void CQuorChatRoom::OnRoomClosed(int value)
 {
-    ClearOwnedItems();
+    m_menu.Shop().ClearOwnedItems();
     if (!(value & kRoomClosedLeaves)) return;
     OnRoomLeft();
     if (CQuorNetworkSession* session = GetSession())
         session->SendPlayerState(kPlayerStateAfterRoom);
 }
 
-void CQuorMenuState::OnGameSocketState(int state)
+void CQuorChatRoom::OnGameSocketState(int state)
 {
-    if (!m_game) return;
+    if (!Game()) return;
     if (state == kGameSocketClosed) {
         ExitRoom();
-        m_game->SessionEnd();
-        m_inRoom = 0;
+        Game()->SessionEnd();
+        m_menu.SetInRoom(0);
     } else if (state == kGameSocketConnected) {
         ResetChatBacklog();
     }
@@ -488,108 +489,101 @@ void CQuorMenuState::OnGameSocketState(int state)
 
 // --- actions ------------------------------------------------------------------------------
 
-using H = CQuorMenuState::Handlers;
-
-int CQuorMenuState::RunAction(const char* name, CWidget* sender)
+int CQuorChatRoom::OnChatSend(CWidget*, TorvelContext context)
 {
-    return name ? H::Run(this, name, sender) : 0;
-}
-
-int H::ChatSend(CWidget*, TorvelContext context)
-{
-    CQuorMenuState* menu = Menu(context);
-    Show(menu->m_bubbleChat, 0);
-    CQuorStats* stats = menu->m_application ? menu->m_application->GetStats() : nullptr;
+    CQuorChatRoom* room = Room(context);
+    Show(room->Menu().GetChatBubble(), 0);
+    CQuorStats* stats = room->App() ? room->App()->GetStats() : nullptr;
     if (stats && !stats->Find(T("__Quor_ChatMessageSent"))) {
         stats->Add(T("__Quor_ChatMessageSent"))->SetBool(1);
         stats->Save();
     }
-    CTextWidget* field = CTextWidget::Cast(menu->FindInPages("//chat_root//chat_textfield"));
+    CTextWidget* field = CTextWidget::Cast(room->FindInPages("//chat_root//chat_textfield"));
     if (!field || field->GetText().IsEmpty()) return 1;
     const CTorvelString text = field->GetText();
     field->SetText(CTorvelString());
-    if (CQuorHallixApplication* hallix = menu->Hallix())
-        hallix->SendChatMessage(text, CQuorChatEntry::KIND_TEXT);
+    if (IQuorMenuHost* host = room->Menu().Host())
+        host->SendChatMessage(text, CQuorChatEntry::KIND_TEXT);
     return 1;
 }
 
-int H::ChatTextfieldChanged(CWidget*, TorvelContext context)
+int CQuorChatRoom::OnChatTextfieldChanged(CWidget*, TorvelContext context)
 {
-    CQuorMenuState* menu = Menu(context);
-    CQuorStats* stats = menu->m_application ? menu->m_application->GetStats() : nullptr;
-    if (stats && !stats->Find(T("__Quor_ChatMessageSent"))) Show(menu->m_bubbleChat, 1);
+    CQuorChatRoom* room = Room(context);
+    CQuorStats* stats = room->App() ? room->App()->GetStats() : nullptr;
+    if (stats && !stats->Find(T("__Quor_ChatMessageSent"))) Show(room->Menu().GetChatBubble(), 1);
     return 1;
 }
 
-int H::StartChangePageChat(CWidget*, TorvelContext context)
+int CQuorChatRoom::OnStartChangePageChat(CWidget*, TorvelContext context)
 {
-    CQuorMenuState* menu = Menu(context);
-    CQuorHallixApplication* hallix = menu->Hallix();
-    if (!menu->m_inRoom || (hallix && hallix->IsResultReported())) return 1;
-    CQuorStats* stats = menu->m_application ? menu->m_application->GetStats() : nullptr;
+    CQuorChatRoom* room = Room(context);
+    IQuorMenuHost* host = room->Menu().Host();
+    if (!room->Menu().IsInRoom() || (host && host->IsResultReported())) return 1;
+    CQuorStats* stats = room->App() ? room->App()->GetStats() : nullptr;
     if (!stats || stats->Find(T("__Quor_StartChangePageChat"))) return 1;
     stats->Add(T("__Quor_StartChangePageChat"))->SetBool(1);
     stats->Save();
-    Show(menu->m_bubbleReturn, 1);
+    Show(room->Menu().GetReturnBubble(), 1);
     return 1;
 }
 
-int H::ChatExit(CWidget*, TorvelContext context)
+int CQuorChatRoom::OnChatExit(CWidget*, TorvelContext context)
 {
-    Menu(context)->ExitRoom();
+    Room(context)->ExitRoom();
     return 1;
 }
 
-int H::ChatRematch(CWidget*, TorvelContext context)
+int CQuorChatRoom::OnChatRematch(CWidget*, TorvelContext context)
 {
-    CQuorMenuState* menu = Menu(context);
-    if (menu->m_application) menu->m_application->EndMatch(1, 0);
-    menu->m_rematchAsked = 1;
+    CQuorChatRoom* room = Room(context);
+    if (room->App()) room->App()->EndMatch(1, 0);
+    room->Menu().SetRematchAsked(1);
     return 1;
 }
 
-int H::ShowChatAvatars(CWidget*, TorvelContext context)
+int CQuorChatRoom::OnShowChatAvatars(CWidget*, TorvelContext context)
 {
-    CQuorMenuState* menu = Menu(context);
-    if (CQuorNetworkSession* session = menu->GetSession())
-        session->RequestChatAvatars(AvatarsReply, menu);
+    CQuorChatRoom* room = Room(context);
+    if (CQuorNetworkSession* session = room->GetSession())
+        session->RequestChatAvatars(AvatarsReply, room);
     return 1;
 }
 
-int H::LoadChatItem(CWidget* sender, TorvelContext context)
+int CQuorChatRoom::OnLoadChatItem(CWidget* sender, TorvelContext context)
 {
-    CQuorMenuState* menu = Menu(context);
+    CQuorChatRoom* room = Room(context);
     CInfiniteList* list =
-        CInfiniteList::Cast(menu->FindInPages("//chat_root//chat_avatars_root//avatar_list"));
+        CInfiniteList::Cast(room->FindInPages("//chat_root//chat_avatars_root//avatar_list"));
     if (!sender || !list) return 1;
     const int index = list->GetLoadingIndex(sender);
-    if (index >= 0) menu->m_chatAvatarItems.Get(index) = sender;
+    if (index >= 0) room->m_chatAvatarItems.Get(index) = sender;
     return 1;
 }
 
-int H::UnloadChatItem(CWidget* sender, TorvelContext context)
+int CQuorChatRoom::OnUnloadChatItem(CWidget* sender, TorvelContext context)
 {
-    CQuorMenuState* menu = Menu(context);
+    CQuorChatRoom* room = Room(context);
     if (!sender) return 1;
-    for (int i = 0; i < menu->m_chatAvatarItems.Size(); ++i) {
-        if (menu->m_chatAvatarItems.GetAt(i).value != sender) continue;
-        menu->m_chatAvatarItems.Remove(menu->m_chatAvatarItems.GetAt(i).key);
+    for (int i = 0; i < room->m_chatAvatarItems.Size(); ++i) {
+        if (room->m_chatAvatarItems.GetAt(i).value != sender) continue;
+        room->m_chatAvatarItems.Remove(room->m_chatAvatarItems.GetAt(i).key);
         break;
     }
     // The card must not keep the record this item frees.
     CQuorPlayerListItem* record = RecordOf(sender);
-    CWidget* card = menu->FindInPages("//chat_root//chat_expand_item");
+    CWidget* card = room->FindInPages("//chat_root//chat_expand_item");
     if (card && record && RecordOf(card) == record) card->SetUserData(0);
     FreeRecord(sender);
     return 1;
 }
 
-int H::ExpandChatItem(CWidget* sender, TorvelContext context)
+int CQuorChatRoom::OnExpandChatItem(CWidget* sender, TorvelContext context)
 {
-    CQuorMenuState* menu = Menu(context);
-    CExpandable* card = CExpandable::Cast(menu->FindInPages("//chat_root//chat_expand_item"));
-    CWidget* avatars = menu->FindInPages("//chat_root//chat_avatars_root");
-    CWidget* area = menu->FindInPages("//chat_root//chat_expand_slidearea");
+    CQuorChatRoom* room = Room(context);
+    CExpandable* card = CExpandable::Cast(room->FindInPages("//chat_root//chat_expand_item"));
+    CWidget* avatars = room->FindInPages("//chat_root//chat_avatars_root");
+    CWidget* area = room->FindInPages("//chat_root//chat_expand_slidearea");
     if (!card || !avatars || !area) return 1;
     const int open = card->GetState() <= kCardClosed;
     if (open && sender) {
@@ -603,7 +597,7 @@ int H::ExpandChatItem(CWidget* sender, TorvelContext context)
             CImageWidget* to = CImageWidget::Cast(card->FindChild(T("player_avatar"), -1));
             if (from && to) to->SetImage(from->GetImage());
             card->SetUserData(reinterpret_cast<TorvelContext>(record));
-            menu->FillChatCard(card, record);
+            room->FillChatCard(card, record);
         }
     }
     Show(card->FindByPath(T("//chat_nastybuttons")), 0);
@@ -614,18 +608,18 @@ int H::ExpandChatItem(CWidget* sender, TorvelContext context)
     return 1;
 }
 
-int H::ChatEndExpand(CWidget*, TorvelContext context)
+int CQuorChatRoom::OnChatEndExpand(CWidget*, TorvelContext context)
 {
-    CQuorMenuState* menu = Menu(context);
-    CExpandable* card = CExpandable::Cast(menu->FindInPages("//chat_root//chat_expand_item"));
+    CQuorChatRoom* room = Room(context);
+    CExpandable* card = CExpandable::Cast(room->FindInPages("//chat_root//chat_expand_item"));
     if (card && card->GetState() < kCardWide) Show(card->FindByPath(T("//chat_nastybuttons")), 0);
     return 1;
 }
 
-int H::ExpandChatNastybuttons(CWidget*, TorvelContext context)
+int CQuorChatRoom::OnExpandChatNastybuttons(CWidget*, TorvelContext context)
 {
-    CQuorMenuState* menu = Menu(context);
-    CExpandable* card = CExpandable::Cast(menu->FindInPages("//chat_root//chat_expand_item"));
+    CQuorChatRoom* room = Room(context);
+    CExpandable* card = CExpandable::Cast(room->FindInPages("//chat_root//chat_expand_item"));
     if (!card) return 0;
     if (card->GetState() == kCardOpen) {
         Show(card->FindByPath(T("//chat_nastybuttons")), 1);
@@ -636,28 +630,20 @@ int H::ExpandChatNastybuttons(CWidget*, TorvelContext context)
     return 1;
 }
 
-int H::BlockChat(CWidget* sender, TorvelContext context)
+int CQuorChatRoom::OnBlockChat(CWidget* sender, TorvelContext context)
 {
-    CQuorMenuState* menu = Menu(context);
+    CQuorChatRoom* room = Room(context);
     CToggleButton* toggle = CToggleButton::Cast(sender);
-    CWidget* card = menu->FindInPages("//chat_root//chat_expand_item");
+    CWidget* card = room->FindInPages("//chat_root//chat_expand_item");
     CQuorPlayerListItem* record = RecordOf(card);
     if (!toggle || !record) return 0;
-    if (CQuorNetworkSession* session = menu->GetSession()) {
+    if (CQuorNetworkSession* session = room->GetSession()) {
         session->BlockUser(record->id, toggle->GetState());
-        CQuorLanguage* language =
-            menu->m_application ? menu->m_application->GetLanguage() : nullptr;
+        CQuorLanguage* language = room->App() ? room->App()->GetLanguage() : nullptr;
         if (language)
-            menu->ShowStatusMessage(language->Format(
+            room->Menu().ShowStatusMessage(language->Format(
                 toggle->GetState() == 1 ? kTextBlocked : kTextUnblocked, {record->name}));
     }
     record->flags ^= kFlagBlocked;
     return 1;
-}
-
-void H::UpdateChatLine(CQuorMenuState* menu) { menu->StepChatBacklog(); }
-
-void H::RefillChat(CQuorMenuState* menu, int, int, const CTorvelString&)
-{
-    menu->RefillChatQueue();
 }

@@ -1,20 +1,21 @@
 // The language chooser: the list of the platform's language packs, the choice, and the
 // page of the first launch that holds the login back until a language is chosen.
+#include "platform/frontend/language/QuorLanguageRoom.h"
+
 #include "platform/application/QuorApplication.h"
 #include "platform/application/QuorLanguage.h"
-#include "platform/frontend/QuorMenuHandlers.h"
 #include "platform/frontend/QuorMenuState.h"
+#include "platform/frontend/QuorMenuWidgets.h"
 #include "platform/ui/layouts/InfiniteList.h"
 #include "platform/ui/layouts/PageView.h"
 #include "platform/ui/widgets/TextWidget.h"
 
 namespace {
-using H = CQuorMenuState::Handlers;
 constexpr const char* kStartupPage = "startup_language_chooser";
 constexpr const char* kStartupPagePath = "<startup_language_chooser";
 constexpr int kNoSelection = -1;
 
-CTorvelString T(const char* text) { return CTorvelString(text); }
+using quor_menu::T;
 
 // The packs in the order the list shows them; every handler sorts first so that the
 // list's indices, the names and the codes always agree.
@@ -35,17 +36,17 @@ void MarkItem(CWidget* item, int selected)
 }
 } // namespace
 
-void CQuorMenuState::ShowStartupLanguageChooser()
+void CQuorLanguageRoom::ShowStartupLanguageChooser()
 {
     if (m_startupChooserShown) return;
     m_startupChooserShown = 1;
-    ShowPage(T(kStartupPage), 1);
+    m_menu.ShowPage(T(kStartupPage), 1);
 }
 
-int CQuorMenuState::OnShowLanguageChooser(CWidget* widget)
+int CQuorLanguageRoom::OnShowLanguageChooser(CWidget* widget)
 {
     CInfiniteList* list = CInfiniteList::Cast(widget);
-    CQuorLanguage* language = SortedLanguage(m_application);
+    CQuorLanguage* language = SortedLanguage(App());
     if (!list || !language) return 1;
     CTorvelStringArray names;
     language->GetPackNames(names);
@@ -60,11 +61,11 @@ int CQuorMenuState::OnShowLanguageChooser(CWidget* widget)
     return 1;
 }
 
-int CQuorMenuState::OnLoadLanguageItem(CWidget* item)
+int CQuorLanguageRoom::OnLoadLanguageItem(CWidget* item)
 {
     CInfiniteList* list = item ? CInfiniteList::Cast(item->GetParent()) : nullptr;
-    CQuorLanguage* language = SortedLanguage(m_application);
-    if (!m_pages || !list || !language) return 1;
+    CQuorLanguage* language = SortedLanguage(App());
+    if (!Pages() || !list || !language) return 1;
     CTorvelStringArray names;
     language->GetPackNames(names);
     // An item the list is not loading has no index: it names no pack.
@@ -76,11 +77,11 @@ int CQuorMenuState::OnLoadLanguageItem(CWidget* item)
     return 1;
 }
 
-int CQuorMenuState::OnUnloadLanguageItem(CWidget*) { return 1; }
+int CQuorLanguageRoom::OnUnloadLanguageItem(CWidget*) { return 1; }
 
-int CQuorMenuState::OnSelectLanguageItem(CWidget* widget)
+int CQuorLanguageRoom::OnSelectLanguageItem(CWidget* widget)
 {
-    SortedLanguage(m_application);
+    SortedLanguage(App());
     CInfiniteList* list = widget ? widget->FindAncestorInfiniteList() : nullptr;
     if (!list) return 1;
     CWidget* chosen = widget->GetParent();
@@ -96,64 +97,35 @@ int CQuorMenuState::OnSelectLanguageItem(CWidget* widget)
     return 1;
 }
 
-int CQuorMenuState::OnChooseLanguage(CWidget* widget)
+int CQuorLanguageRoom::OnChooseLanguage(CWidget* widget)
 {
-    CQuorLanguage* language = SortedLanguage(m_application);
+    CQuorLanguage* language = SortedLanguage(App());
     if (language) {
         CTorvelStringArray codes;
         language->GetPackCodes(codes);
         if (m_selectedLanguage >= 0 && m_selectedLanguage < codes.Count())
-            m_application->ChangeLanguage(codes.At(m_selectedLanguage));
+            App()->ChangeLanguage(codes.At(m_selectedLanguage));
     }
     CWidget* page = widget ? widget->FindByPath(T(kStartupPagePath)) : nullptr;
     if (!page) return 1;
-    if (CanAutoLogin())
-        Relogin();
+    if (m_menu.CanAutoLogin())
+        m_menu.Relogin();
     else
-        Connect();
+        m_menu.Connect();
     return 1;
 }
 
-int CQuorMenuState::OnGetLanguages(CWidget*)
+int CQuorLanguageRoom::OnGetLanguages(CWidget*)
 {
     if (CQuorNetworkSession* session = GetSession()) session->RequestLanguageList();
     return 1;
 }
 
-int CQuorMenuState::OnUpdateSettingsLanguageLabel(CWidget* widget)
+int CQuorLanguageRoom::OnUpdateSettingsLanguageLabel(CWidget* widget)
 {
     CTextWidget* label = CTextWidget::Cast(widget);
-    CQuorLanguage* language = SortedLanguage(m_application);
+    CQuorLanguage* language = SortedLanguage(App());
     const CQuorLanguage::Pack* current = language ? language->GetCurrentPack() : nullptr;
     if (label && current) label->SetText(current->name);
     return 1;
-}
-
-int H::ShowLanguageChooser(CWidget* sender, TorvelContext context)
-{
-    return Menu(context)->OnShowLanguageChooser(sender);
-}
-int H::LoadLanguageItem(CWidget* sender, TorvelContext context)
-{
-    return Menu(context)->OnLoadLanguageItem(sender);
-}
-int H::UnloadLanguageItem(CWidget* sender, TorvelContext context)
-{
-    return Menu(context)->OnUnloadLanguageItem(sender);
-}
-int H::SelectLanguageItem(CWidget* sender, TorvelContext context)
-{
-    return Menu(context)->OnSelectLanguageItem(sender);
-}
-int H::ChooseLanguage(CWidget* sender, TorvelContext context)
-{
-    return Menu(context)->OnChooseLanguage(sender);
-}
-int H::GetLanguages(CWidget* sender, TorvelContext context)
-{
-    return Menu(context)->OnGetLanguages(sender);
-}
-int H::UpdateSettingsLanguageLabel(CWidget* sender, TorvelContext context)
-{
-    return Menu(context)->OnUpdateSettingsLanguageLabel(sender);
 }

@@ -1,0 +1,73 @@
+#pragma once
+// The room chat on the menu's side: the chat lines and their queue into the backlog, the
+// notifier, the avatar strip with its player card, and the room view's entry and exit,
+// which reset the chat.
+#include "engine/runtime/TorvelArrays.h"
+#include "engine/runtime/TorvelString.h"
+#include "platform/frontend/QuorChatLine.h"
+#include "platform/frontend/QuorItemMaps.h"
+#include "platform/frontend/QuorMenuRoom.h"
+
+#include <cstdint>
+
+struct CQuorChatEntry;
+struct CQuorPlayerListItem;
+
+class CQuorChatRoom : public CQuorMenuRoom {
+public:
+    // Theme names and defaults of the chat's colours.
+    static constexpr uint32_t kChatDefaultColour = 0xFFFFFFFFu;
+    static constexpr uint32_t kChatOwnColour = 0xFFFFC000u;
+    static constexpr uint32_t kChatInfoColour = 0xFF2F9BCEu;
+    static constexpr uint32_t kChatHighlightColour = 0xFFFF6600u;
+
+    explicit CQuorChatRoom(CQuorMenuState& menu) : CQuorMenuRoom(menu) {}
+
+    // The menu state's chat and room-view events, handed on.
+    void OnChatMessage(CQuorChatEntry* entry, int incoming);
+    int OnChatEntry(CQuorChatEntry* entry, int incoming);
+    void UpdateChatButtons(int show);
+    void ShowRoomChat(int leaveIfEmpty);
+    void ExitRoom();
+    void OnRoomEntered();
+    void OnRoomLeft();
+    void OnRoomClosed(int value);
+    void OnGameSocketState(int state);
+
+    void ResetChatBacklog();
+    void ResetChatExpand();
+    int HasId(int playerId);
+    // One answer of the room's player list: a player with its record, or an avatar image.
+    void OnChatAvatarsReply(int kind, int index, int count, const CQuorPlayerListItem* player,
+                            const char* image, int imageSize);
+    // Moves the oldest queued line into the backlog widget; the frame runs it once.
+    void StepChatBacklog();
+    void RefillChatQueue();
+
+    const CQuorChatLineArray& GetChatLines() const { return m_chatLines; }
+    int GetChatQueueCount() const { return m_chatQueue.Count(); }
+    CQuorItemWidgetMap& GetAvatarItems() { return m_chatAvatarItems; }
+    int IsRematchPossible() const { return m_rematchPossible; }
+    int IsChatOpened() const { return m_chatOpened; }
+    int IsLeavingRoom() const { return m_leavingRoom; }
+
+    static Handler OnChatSend, OnChatTextfieldChanged, OnStartChangePageChat, OnChatExit,
+        OnChatRematch, OnShowChatAvatars, OnLoadChatItem, OnUnloadChatItem, OnExpandChatItem,
+        OnChatEndExpand, OnExpandChatNastybuttons, OnBlockChat;
+
+private:
+    static CQuorChatRoom* Room(TorvelContext context);
+    uint32_t ChatColour(const char* name, uint32_t fallback);
+    void FillChatCard(CWidget* card, CQuorPlayerListItem* record);
+
+    CQuorChatLineArray m_chatLines;
+    CTorvelIntArray m_chatQueue;
+    CTorvelIntArray m_announcedPlayers;
+    CQuorItemWidgetMap m_chatAvatarItems;
+    // The card's report address as the layout has it, with the placeholder in it.
+    CTorvelString m_chatReportUrl;
+    int m_leavingRoom = 0;
+    int m_rematchPossible = 0;
+    int m_chatOpened = 0;
+    int m_welcomeShown = 0;
+};

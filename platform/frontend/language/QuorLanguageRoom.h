@@ -1,0 +1,25 @@
+#pragma once
+// The language chooser: the list of the platform's language packs, the choice, and the page
+// of the first launch that holds the login back until a language is chosen. The menu state
+// keeps the chooser's operations and hands them here.
+#include "platform/frontend/QuorMenuRoom.h"
+
+class CQuorLanguageRoom : public CQuorMenuRoom {
+public:
+    explicit CQuorLanguageRoom(CQuorMenuState& menu) : CQuorMenuRoom(menu) {}
+
+    void ShowStartupLanguageChooser();
+    int OnShowLanguageChooser(CWidget* widget);
+    int OnLoadLanguageItem(CWidget* item);
+    int OnUnloadLanguageItem(CWidget* item);
+    int OnSelectLanguageItem(CWidget* widget);
+    int OnChooseLanguage(CWidget* widget);
+    int OnGetLanguages(CWidget* widget);
+    int OnUpdateSettingsLanguageLabel(CWidget* widget);
+    int GetSelectedLanguage() const { return m_selectedLanguage; }
+    int IsStartupChooserShown() const { return m_startupChooserShown; }
+
+private:
+    int m_selectedLanguage = 0;
+    int m_startupChooserShown = 0;
+};

@@ -1,0 +1,329 @@
+// The login and account pages: the form, its checks, and the pages' handlers.
+#include "platform/frontend/login/QuorLoginRoom.h"
+
+#include "platform/application/QuorApplication.h"
+#include "platform/application/QuorMenuHost.h"
+#include "platform/application/QuorLanguage.h"
+#include "platform/application/QuorStats.h"
+#include "platform/frontend/QuorMenuState.h"
+#include "platform/frontend/QuorMenuTexts.h"
+#include "platform/frontend/QuorMenuWidgets.h"
+#include "platform/ui/layouts/PageView.h"
+#include "platform/ui/widgets/Bubble.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/widgets/PageButton.h"
+#include "platform/ui/widgets/TextWidget.h"
+#include "platform/ui/widgets/ToggleButton.h"
+#include "platform/ui/widgets/WebButton.h"
+
+#include <cstdio>
+
+namespace {
+// The form's limits: the lengths of an e-mail address and of a password.
+enum FormLimits { kMinEmail = 6, kMaxEmail = 256, kMinPassword = 4 };
+constexpr float kRefusedCooldown = 0.1f;
+constexpr const char* kEmailCharacters =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ01234567890-_@.";
+constexpr const char* kHiddenPassword = "*****";
+
+using quor_menu::SetShown;
+using quor_menu::T;
+
+int AllIn(const CTorvelString& text, const char* allowed)
+{
+    const CTorvelString set(allowed);
+    for (int i = 0; i < text.Length(); ++i)
+        if (set.FindChar(text.Data()[i]) < 0) return 0;
+    return 1;
+}
+
+} // namespace
+
+CQuorLoginRoom* CQuorLoginRoom::Room(TorvelContext context)
+{
+    return &MenuOf(context)->LoginPages();
+}
+
+int CQuorLoginRoom::ValidatePlayerName(const CTorvelString& text)
+{
+    int error = 0;
+    if (text.Length() < CLoginController::kMinNameLength ||
+        text.Length() > CLoginController::kMaxNameLength)
+        error = kTextNameLength;
+    else if (!AllIn(text, CLoginController::kNameCharacters))
+        error = kTextNameCharacters;
+    else if (text.Compare(T("guest")) == 0)
+        error = kTextNameReserved;
+    if (!error) return 1;
+    m_menu.ShowLoginError(Text(kTextLoginTitle), Text(error), CLoginController::kErrorConnection,
+                          CTorvelString());
+    return 0;
+}
+
+int CQuorLoginRoom::ValidateEmailInput(const CTorvelString& text)
+{
+    int error = 0;
+    if (text.Length() < kMinEmail || text.Length() > kMaxEmail)
+        error = kTextEmailLength;
+    else if (!AllIn(text, kEmailCharacters))
+        error = kTextEmailCharacters;
+    if (!error) return 1;
+    m_menu.ShowLoginError(Text(kTextLoginTitle), Text(error), CLoginController::kErrorConnection,
+                          CTorvelString());
+    return 0;
+}
+
+void CQuorLoginRoom::FillLoginForm()
+{
+    CTextWidget* login = CTextWidget::Cast(Find("//loginscreen_root//user_login"));
+    CTextWidget* password = CTextWidget::Cast(Find("//loginscreen_root//user_password"));
+    CToggleButton* toggle = CToggleButton::Cast(Find("//loginscreen_root//user_autologin"));
+    if (!login || !password || !toggle) return;
+    login->SetText(CTorvelString());
+    password->SetText(CTorvelString());
+    if (m_menu.CanAutoLogin()) {
+        // Stored credentials show as display texts only; the password never shows.
+        if (m_menu.GetStoredUserName().Compare(T("guest")) != 0 &&
+            m_menu.GetLoginType() == CLoginController::kOwnAccount) {
+            login->SetDisplayText(m_menu.GetStoredUserName());
+            password->SetDisplayText(m_menu.GetStoredPassword().IsEmpty() ? CTorvelString()
+                                                                          : T(kHiddenPassword));
+        } else {
+            login->SetDisplayText(CTorvelString());
+            password->SetDisplayText(CTorvelString());
+        }
+        toggle->SetState(1);
+    } else {
+        login->SetDisplayText(CTorvelString());
+        password->SetDisplayText(CTorvelString());
+        toggle->SetState(0);
+    }
+    ClearExternal();
+}
+
+void CQuorLoginRoom::OnGuestLoginKeyValue(const CTorvelString& value)
+{
+    if (value.Compare(T("null")) != 0) {
+        char narrow[32] = {};
+        value.ToNarrow(narrow, sizeof narrow);
+        int number = 0;
+        const int shown = std::sscanf(narrow, "%d", &number) == 1 && number == 1;
+        SetShown(FindInPages("//loginscreen_choices//guest_login_button"), shown);
+    }
+    if (!m_menu.CanAutoLogin()) {
+        m_menu.HideLoadingDialog();
+        m_menu.AllowJoinBubble();
+    }
+}
+
+int CQuorLoginRoom::OnLoginQuorHallix(CWidget*, TorvelContext context)
+{
+    CQuorLoginRoom* room = Room(context);
+    CQuorMenuState* menu = &room->Menu();
+    CTextWidget* login = CTextWidget::Cast(menu->Find("//loginscreen_root//user_login"));
+    CTextWidget* password = CTextWidget::Cast(menu->Find("//loginscreen_root//user_password"));
+    CToggleButton* toggle = CToggleButton::Cast(menu->Find("//loginscreen_root//user_autologin"));
+    if (!login || !password || !toggle) return 0;
+    const int autoLogin = toggle->GetState() ? 1 : 0;
+    CTorvelString name = login->GetText();
+    const CTorvelString typed = password->GetText();
+    if (menu->CanAutoLogin() && !menu->GetStoredUserName().IsEmpty() &&
+        !menu->GetStoredPassword().IsEmpty() && name.IsEmpty() && typed.IsEmpty() &&
+        !login->GetDisplayText().IsEmpty() && !password->GetDisplayText().IsEmpty()) {
+        menu->SetAutoLogin(autoLogin);
+        menu->SetLoginType(CLoginController::kOwnAccount);
+        menu->CLoginController::Relogin();
+    } else {
+        if (name.IsEmpty()) name = login->GetDisplayText();
+        const int ok = name.FindChar(u'@') >= 0 ? menu->ValidateEmailInput(name)
+                                                : menu->ValidatePlayerName(name);
+        if (!ok) return 0;
+        menu->Login(name, typed, autoLogin);
+    }
+    menu->ShowLoadingDialog(room->Text(kTextLoggingIn), room->Text(kTextLoadingConnecting));
+    return 1;
+}
+
+int CQuorLoginRoom::OnGuestLogin(CWidget*, TorvelContext context)
+{
+    CQuorLoginRoom* room = Room(context);
+    CQuorMenuState* menu = &room->Menu();
+    if (!menu) return 1;
+    CQuorNetworkSession* session = menu->GetSession();
+    if (session && (session->GetStatusWord() & 0xFF) == CLoginController::kLobbyLoggedIn) {
+        menu->SetMenuOpen(0);
+        return 1;
+    }
+    menu->ShowLoadingDialog(room->Text(kTextLoadingTitle), room->Text(kTextLoadingConnecting));
+    menu->LoginAsGuest();
+    return 1;
+}
+
+int CQuorLoginRoom::OnAutoLoginToggled(CWidget* sender, TorvelContext context)
+{
+    CQuorLoginRoom* room = Room(context);
+    CQuorMenuState* menu = &room->Menu();
+    CToggleButton* toggle = CToggleButton::Cast(sender);
+    if (!toggle) toggle = CToggleButton::Cast(menu->Find("//loginscreen_root//user_autologin"));
+    if (!toggle) return 1;
+    menu->SetAutoLogin(toggle->GetState());
+    if (!toggle->GetState())
+        if (CTextWidget* p = CTextWidget::Cast(menu->Find("//loginscreen_root//user_password"))) {
+            p->SetText(CTorvelString());
+            p->SetDisplayText(CTorvelString());
+        }
+    return 1;
+}
+
+int CQuorLoginRoom::OnLoginShow(CWidget*, TorvelContext context)
+{
+    CQuorLoginRoom* room = Room(context);
+    CQuorMenuState* menu = &room->Menu();
+    menu->ClearTexts();
+    if (CTextWidget* t =
+            CTextWidget::Cast(menu->Find("//loginscreen_playername//input_playername")))
+        t->SetText(CTorvelString());
+    CQuorStats* stats = room->App() ? room->App()->GetStats() : nullptr;
+    if (menu->IsGuest() && stats) {
+        CQuorStats::Value* times = stats->Find(T("__Quor_TimesNewPlayer"));
+        if (times)
+            times->SetInt(times->intValue + 1);
+        else if ((times = stats->Add(T("__Quor_TimesNewPlayer"))))
+            times->SetInt(1);
+        stats->Save();
+    }
+    return 1;
+}
+
+int CQuorLoginRoom::OnCancelAutoRelogin(CWidget*, TorvelContext context)
+{
+    Room(context)->Menu().StartReloginTimer(0.0f, CLoginController::kActionRelogin);
+    return 1;
+}
+
+int CQuorLoginRoom::OnThankYouClose(CWidget*, TorvelContext context)
+{
+    CQuorLoginRoom* room = Room(context);
+    CQuorMenuState* menu = &room->Menu();
+    // The page was shown over the root page: leaving it there, the Quor button would open
+    // the thanks again instead of the start page, and no other page could be reached.
+    CWidget* page = room->Pages() ? room->Pages()->GetCurrentPage() : nullptr;
+    if (page && (page->GetName().Compare(T("loginscreen_thank")) == 0 ||
+                 page->GetName().Compare(T("loginscreen_nameconflict")) == 0))
+        room->Pages()->Navigate(T(":back"));
+    menu->SetMenuOpen(0);
+    return 1;
+}
+
+int CQuorLoginRoom::OnInitLoginName(CWidget* sender, TorvelContext context)
+{
+    if (CTextWidget* t = CTextWidget::Cast(sender))
+        t->SetText(Room(context)->Menu().GetDisplayName());
+    return 1;
+}
+
+int CQuorLoginRoom::OnInitRegisterName(CWidget* sender, TorvelContext context)
+{
+    if (CTextWidget* t = CTextWidget::Cast(sender))
+        t->SetText(Room(context)->Menu().GetRegisterName());
+    return 1;
+}
+
+int CQuorLoginRoom::OnPlayerNameShow(CWidget* sender, TorvelContext context)
+{
+    CQuorLoginRoom* room = Room(context);
+    CQuorMenuState* menu = &room->Menu();
+    CWidget* from = sender ? sender : menu->FindInPages("//loginscreen_playername");
+    if (!from) return 1;
+    SetShown(from->FindByPath(T("<page_root//tos_elements")),
+             room->m_cookieStatus.Compare(T("new")) == 0);
+    SetShown(from->FindByPath(T("<page_root//username_loading")), 0);
+    SetShown(from->FindByPath(T("<page_root//text_usernametaken")), 0);
+    return 1;
+}
+
+int CQuorLoginRoom::OnValidateUser(CWidget* sender, TorvelContext context)
+{
+    CQuorLoginRoom* room = Room(context);
+    CQuorMenuState* menu = &room->Menu();
+    CWidget* from = sender ? sender : menu->FindInPages("//loginscreen_playername");
+    CWidget* tos = from ? from->FindByPath(T("<page_root//tos_elements")) : nullptr;
+    if (tos && tos->IsVisible()) {
+        CToggleButton* agree = CToggleButton::Cast(tos->FindChild(T("button_agree"), -1));
+        if (agree && !agree->GetState()) {
+            menu->ShowLoginError(room->Text(kTextLoginTitle), room->Text(kTextTerms),
+                                 CLoginController::kErrorConnection, CTorvelString());
+            return 0;
+        }
+    }
+    CTextWidget* name = CTextWidget::Cast(menu->Find("//loginscreen_playername//input_playername"));
+    if (!name || !menu->ValidatePlayerName(name->GetText())) return 0;
+    if (from) {
+        SetShown(from->FindByPath(T("<page_root//text_usernametaken")), 0);
+        SetShown(from->FindByPath(T("<page_root//username_loading")), 1);
+    }
+    menu->CheckUserName(name->GetText());
+    return 1;
+}
+
+int CQuorLoginRoom::OnConfirmShow(CWidget* sender, TorvelContext context)
+{
+    CWidget* from = sender ? sender : Room(context)->Menu().FindInPages("//loginscreen_confirm");
+    if (CToggleButton* agree =
+            CToggleButton::Cast(from ? from->FindChild(T("button_agree"), -1) : nullptr))
+        agree->SetState(0);
+    return 1;
+}
+
+int CQuorLoginRoom::OnCheckTos(CWidget* sender, TorvelContext context)
+{
+    CQuorLoginRoom* room = Room(context);
+    CQuorMenuState* menu = &room->Menu();
+    CPageButton* button = CPageButton::Cast(sender);
+    const CTorvelString target = button ? button->GetPage() : CTorvelString();
+    room->m_loginChoice = target.Compare(T("loginscreen_facebook")) == 0 ? 1
+                          : target.Compare(T("loginscreen_google")) == 0 ? 2
+                                                                         : 0;
+    if (!button) return 1;
+    CToggleButton* agree = CToggleButton::Cast(button->FindByPath(T("<page_root//button_agree")));
+    if (agree && !agree->GetState()) {
+        button->SetCooldown(kRefusedCooldown);
+        button->SetPageView(nullptr);
+        menu->ShowLoginError(room->Text(kTextLoginTitle), room->Text(kTextTerms),
+                             CLoginController::kErrorConnection, CTorvelString());
+    }
+    // No web view exists here to start.
+    return 1;
+}
+
+int CQuorLoginRoom::OnValidateEmail(CWidget*, TorvelContext context)
+{
+    CQuorLoginRoom* room = Room(context);
+    CQuorMenuState* menu = &room->Menu();
+    CTextWidget* name = CTextWidget::Cast(menu->Find("//loginscreen_playername//input_playername"));
+    CTextWidget* email = CTextWidget::Cast(menu->Find("//loginscreen_email//input_email"));
+    CTextWidget* password = CTextWidget::Cast(menu->Find("//loginscreen_email//input_password"));
+    if (!name || !email || !password || !menu->ValidateEmailInput(email->GetText())) return 0;
+    if (password->GetText().Length() < kMinPassword) {
+        menu->ShowLoginError(room->Text(kTextLoginTitle), room->Text(kTextPasswordShort),
+                             CLoginController::kErrorConnection, CTorvelString());
+        return 0;
+    }
+    if (!menu->CreateAccount(name->GetText(), password->GetText(), email->GetText()))
+        menu->ShowLoginError(room->Text(kTextProblem), room->Text(kTextNoConnection),
+                             CLoginController::kErrorConnection, CTorvelString());
+    return 1;
+}
+
+int CQuorLoginRoom::OnUserNameChanged(CWidget*, TorvelContext context)
+{
+    if (CTextWidget* p =
+            CTextWidget::Cast(Room(context)->Menu().Find("//loginscreen_email//input_password")))
+        p->SetText(CTorvelString());
+    return 1;
+}
+
+// The outside login needs a web view, which this toolkit has not: these stop at once.
+int CQuorLoginRoom::OnGoogleShow(CWidget*, TorvelContext) { return 1; }
+int CQuorLoginRoom::OnGoogleCookie(CWidget*, TorvelContext) { return 1; }
+int CQuorLoginRoom::OnGoogleLoaded(CWidget*, TorvelContext) { return 1; }

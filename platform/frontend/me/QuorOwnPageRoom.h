@@ -1,0 +1,48 @@
+#pragma once
+// The own page, results and tournaments: the own item of "list_me", the match results, the
+// achievement rows, the tournament scores of every view, and the image-and-link buttons.
+#include "engine/runtime/TorvelArrays.h"
+#include "engine/runtime/TorvelString.h"
+#include "platform/frontend/QuorMenuRoom.h"
+#include "platform/network/QuorListItems.h"
+
+class CQuorOwnPageRoom : public CQuorMenuRoom {
+public:
+    static constexpr int kAchievementRows = 5;
+    static constexpr int kScoresOwnPage = 0x1;
+    static constexpr int kScoresGlobal = 0x2;
+    static constexpr int kScoresFollow = 0x4;
+    static constexpr int kScoresChallenge = 0x8;
+    static constexpr int kScoresChatAvatars = 0x20;
+
+    explicit CQuorOwnPageRoom(CQuorMenuState& menu) : CQuorMenuRoom(menu) {}
+
+    // The menu state's events of the own page, handed on.
+    void SetResult(int index, const CQuorMatchResult& result);
+    void OnAchievementList(int first, int count, int value, const CQuorAchievementInfoArray& list,
+                           int last);
+    void OnTournamentScores(const CTorvelStringArray& names,
+                            const CQuorTournamentScoresArray& users, int flags);
+    void OnImageAndLink(const CTorvelString& name, int size, const char* bytes,
+                        const CTorvelString& link, const CTorvelString& label,
+                        const CTorvelString& text);
+    // The first score of a player in every item of the global (0) or follow (1) list, and
+    // in the record of the player's chat avatar.
+    void SetListScores(int follow, int playerId, int score);
+    void SetChatAvatarScore(int playerId, int score);
+    CWidget* GetSelfItem() const { return m_selfItem; }
+    // The own item goes with the tree; the list's drop of it frees its record.
+    void ForgetSelfItem() { m_selfItem = nullptr; }
+
+    static Handler OnLoadSelf, OnUnloadSelf, OnRefreshSelf, OnShowMe;
+    // The reply handler of the own record's requests; the context is the room.
+    static void OnSelfAvatarReply(void* room, int kind, int index, int total,
+                                  const CQuorGroupListItemArray* groups,
+                                  const CQuorPlayerListItem* player, const char* image,
+                                  int imageSize);
+
+private:
+    static CQuorOwnPageRoom* Room(TorvelContext context);
+
+    CWidget* m_selfItem = nullptr;
+};

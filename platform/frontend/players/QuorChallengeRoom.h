@@ -1,0 +1,47 @@
+#pragma once
+// Challenges: to the players chosen on the players page or to any opponent, their time-outs
+// and withdrawal, a received challenge's toast and page, and the answers to own challenges.
+#include "engine/runtime/TorvelString.h"
+#include "platform/frontend/QuorItemMaps.h"
+#include "platform/frontend/QuorMenuRoom.h"
+
+class CQuorChallengeRoom : public CQuorMenuRoom {
+public:
+    static constexpr float kChallengeTimeout = 20.0f;
+    static constexpr float kOpenChallengeTimeout = 30.0f;
+
+    explicit CQuorChallengeRoom(CQuorMenuState& menu) : CQuorMenuRoom(menu) {}
+
+    // The menu state's challenge events, handed on.
+    void OnChallengeReceived(int challengerId, const CTorvelString& name, const CTorvelString& text,
+                             int rank, int score);
+    void OnChallengeAnswer(int playerId, const CTorvelString& name, const CTorvelString& text,
+                           int code);
+    void OnChallengerAvatar(int challengerId, const char* bytes, int size);
+
+    int AddChallengeTarget(CWidget* sender);
+    void SendChallenge();
+    void LeaveChallengeReceived();
+    void LeaveChallengeWaiting();
+    void LeaveChallengePages();
+    void WithdrawChallenge();
+    // The own challenge's time-out, counted down by the menu's frame.
+    void UpdateChallengeTimer(float seconds);
+    // Each new player search chooses again.
+    void ClearTargets() { m_challengeTargets.Free(); }
+
+    const CQuorIdValueMap& GetChallengeTargets() const { return m_challengeTargets; }
+    int GetChallengeId() const { return m_challengeId; }
+    float GetChallengeTimer() const { return m_challengeTimer; }
+
+    static Handler OnSendChallenge, OnAcceptChallenge, OnRejectChallenge, OnDialogButton,
+        OnDialogClose;
+
+private:
+    static CQuorChallengeRoom* Room(TorvelContext context);
+
+    // The chosen players, and the own challenge or the received one.
+    CQuorIdValueMap m_challengeTargets;
+    int m_challengeId = 0;
+    float m_challengeTimer = 0.0f;
+};

@@ -1,0 +1,68 @@
+#pragma once
+// The players page: the global and the follow list filled in batches from the lobby, the
+// expandable player items (shared with the shop's lists) with their follow, block and
+// report controls, the search, and the avatars.
+#include "engine/runtime/TorvelArrays.h"
+#include "engine/runtime/TorvelString.h"
+#include "platform/frontend/QuorItemMaps.h"
+#include "platform/frontend/QuorMenuRoom.h"
+#include "platform/network/QuorListItems.h"
+
+class CExpandable;
+class CImageWidget;
+class CInfiniteList;
+
+class CQuorPlayersRoom : public CQuorMenuRoom {
+public:
+    explicit CQuorPlayersRoom(CQuorMenuState& menu) : CQuorMenuRoom(menu) {}
+
+    void OnPlayerListReply(int kind, int index, int count, const CQuorGroupListItemArray* groups,
+                           const CQuorPlayerListItem* player, const char* image, int imageSize);
+    void FillPlayerItem(CWidget* item);
+    void SendFollow(CWidget* sender, int kind, int value);
+    void UpdatePlayerItem(int playerId, int kind, int value, const CTorvelString& name,
+                          const CTorvelString& text);
+    void ResetPlayerLists();
+    // The lists emptied with their item and group tables, as a new layout needs them.
+    void ResetPlayerTables();
+    void ClearSearchText();
+    // The "filter_players" search; 0 without the page view.
+    int NewPlayerSearch();
+    // Scrolls the item's list so that the item's new state is in view.
+    void KeepItemInView(CExpandable* item, int shift, int details);
+    // Closes the expanded item unless it is `except`; the height change when it lay above.
+    int CloseExpandedItem(CExpandable* except);
+    // Shows player id's avatar in the image: the cached surface, else one decoded from the
+    // bytes and cached; 0 when there is neither.
+    int ShowAvatar(CImageWidget* image, int playerId, const char* bytes, int size);
+    CInfiniteList* GetPlayerList(int follow);
+    CQuorItemWidgetMap& GetPlayerItems(int follow)
+    {
+        return follow ? m_followItems : m_globalItems;
+    }
+    CExpandable* GetExpandedItem() const { return m_expandedItem; }
+    const CTorvelString& GetPlayerSearch() const { return m_playerSearch; }
+    void ForgetPlayerSearch() { m_playerSearch.Clear(); }
+
+    static Handler OnShowPlayersRoot, OnShowPlayerlistItems, OnShowFollowItems, OnFilterPlayers,
+        OnLoadPlayerlistGroup, OnLoadFollowGroup, OnLoadPlayerlistItem, OnLoadFollowItem,
+        OnLoadPlayerlistItemBatch, OnLoadFollowItemBatch, OnUnloadPlayerlistItem,
+        OnUnloadFollowItem, OnExpandListItem, OnEndExpandListItem, OnPlayerDetails,
+        OnExpandNastybuttons, OnFollow, OnUnfollow, OnBlock;
+    // The buddy and rival actions do nothing.
+    static int OnActionPlayerBuddy(CWidget*, TorvelContext) { return 1; }
+    static int OnActionPlayerRival(CWidget*, TorvelContext) { return 1; }
+    static int OnActionAcceptBuddy(CWidget*, TorvelContext) { return 1; }
+    static int OnActionRejectBuddy(CWidget*, TorvelContext) { return 1; }
+
+private:
+    static CQuorPlayersRoom* Room(TorvelContext context);
+
+    // The list items by index, the group names, and the one expanded item.
+    CTorvelString m_playerSearch;
+    CQuorItemWidgetMap m_globalItems;
+    CQuorItemWidgetMap m_followItems;
+    CTorvelStringArray m_globalGroups;
+    CTorvelStringArray m_followGroups;
+    CExpandable* m_expandedItem = nullptr;
+};

@@ -15,6 +15,8 @@ packages=(
   libgtk2.0-dev libgdk-pixbuf-2.0-dev libpango1.0-dev libglib2.0-dev libdbus-glib-1-dev
   dbus-daemon
   libfreetype-dev fonts-dejavu-core libcairo2-dev libjpeg-dev
+  # the local platform server's store
+  libsqlite3-dev
   # sound
   libasound2-dev libasound2-plugins alsa-utils libogg-dev libvorbis-dev lame libmp3lame-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools

@@ -40,14 +40,16 @@ stop_lobby() {
 trap stop_lobby EXIT
 case "${server:-127.0.0.1}" in
   127.0.0.1 | localhost)
-    ./thornet-lobby "${port:-7777}" 0 >thornet-lobby.log 2>&1 &
+    # Accounts, coins, items and results stay in build/release/lobby-data between runs.
+    ./thornet-lobby --port "${port:-7777}" --game-port 0 --data ../lobby-data \
+      >thornet-lobby.log 2>&1 &
     lobby_pid=$!
     sleep 0.3
     if ! kill -0 "$lobby_pid" 2>/dev/null; then
       lobby_pid=""
       echo "The local server did not start ($(tail -n 1 thornet-lobby.log)); playing without it."
     else
-      echo "Local server thornet-lobby on 127.0.0.1:${port:-7777} (log: $bin/thornet-lobby.log)."
+      echo "Local server thornet-lobby on 127.0.0.1:${port:-7777} (log: $bin/thornet-lobby.log, data: build/release/lobby-data)."
     fi
     ;;
   *) echo "Playing on the server $server:${port:-?} that settings.txt names." ;;

@@ -2,6 +2,7 @@
 #include "server/QuorTestFields.h"
 #include "server/QuorTestMessage.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <iterator>
@@ -14,6 +15,7 @@
 
 #include "engine/runtime/MD5.h"
 #include "engine/runtime/TorvelString.h"
+#include "engine/runtime/TorvelTypes.h"
 
 namespace {
 
@@ -47,7 +49,6 @@ enum : int {
     TAG_GAME_READY = 46,
     TAG_NAME_LOGIN = 57,
     TAG_CHAT = 64,
-    TAG_PLAYER_LEFT = 72,
     TAG_BLOCK_USER = 76,
     TAG_DATA_FILES = 87,
     TAG_GET_DATA_CHUNK = 88,
@@ -76,7 +77,6 @@ const int kStateInRoom = 1025;
 const int kStateOwnItems = 513;
 const int kStateShop = 0;
 const int kStateMyItems = 1;
-const int kGuestFirstId = 1000;
 const int kAnswerAccept = 1;
 const size_t kMaxMessage = 4 * 1024 * 1024;
 
@@ -87,13 +87,6 @@ using QuorTestFields::StrOf;
 
 std::string Record(const Enc& fields) { return CQuorTestMessage::Record(fields); }
 
-// A text and a number after it.
-std::string Numbered(const char* text, long long number)
-{
-    std::string out(text);
-    out += std::to_string(number);
-    return out;
-}
 
 // Total size of the message at the front, 0 while incomplete, -1 when it can never be.
 long long TotalLength(const std::string& s)
@@ -168,8 +161,15 @@ void WriteFully(int fd, const char* data, size_t size)
     }
 }
 
-int Listen(int port, int* bound, std::string* error)
+int Listen(const std::string& host, int port, int* bound, std::string* error)
 {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    if (inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) {
+        *error = "cannot listen on " + host + ": not an IPv4 address";
+        return -1;
+    }
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         *error = std::string("cannot make a socket: ") + std::strerror(errno);
@@ -177,13 +177,9 @@ int Listen(int port, int* bound, std::string* error)
     }
     int one = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
     if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         listen(fd, 16) != 0) {
-        *error = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno);
+        *error = "cannot listen on " + host + ":" + std::to_string(port) + ": " + std::strerror(errno);
         close(fd);
         return -1;
     }
@@ -195,16 +191,28 @@ int Listen(int port, int* bound, std::string* error)
 
 } // namespace
 
-CQuorTestServer::CQuorTestServer() = default;
+CQuorTestServer::CQuorTestServer()
+{
+    if (m_store.Open("") != TE_OK) m_error = m_store.LastError();
+}
+
+int CQuorTestServer::OpenStore(const std::string& path)
+{
+    const int status = m_store.Open(path);
+    if (status != TE_OK) m_error = m_store.LastError();
+    // Rooms go on numbering after the last one whose results were kept.
+    m_nextRoom = std::max<int64_t>(m_nextRoom, (m_store.LastResultRoom() >> kRoomMatchBits) + 1);
+    return status;
+}
 
 CQuorTestServer::~CQuorTestServer() { Stop(); }
 
 bool CQuorTestServer::Start(int lobbyPort, int gamePort)
 {
     Stop();
-    m_lobbyListener = Listen(lobbyPort, &m_lobbyPort, &m_error);
+    m_lobbyListener = Listen(m_host, lobbyPort, &m_lobbyPort, &m_error);
     if (m_lobbyListener < 0) return false;
-    m_gameListener = Listen(gamePort, &m_gamePort, &m_error);
+    m_gameListener = Listen(m_host, gamePort, &m_gamePort, &m_error);
     if (m_gameListener < 0) {
         Stop();
         return false;
@@ -367,7 +375,7 @@ bool CQuorTestServer::ReadFrom(Client& client)
     if (got < 0 && errno == EINTR) return true;
     if (got <= 0) return false;
     client.in.append(buffer, static_cast<size_t>(got));
-    while (client.fd >= 0) {
+    while (client.fd >= 0 && !client.closing) {
         long long total = TotalLength(client.in);
         if (total < 0) {
             Log("a message with an impossible length: closing");
@@ -378,7 +386,7 @@ bool CQuorTestServer::ReadFrom(Client& client)
         client.in.erase(0, static_cast<size_t>(total));
         Handle(client, message);
     }
-    return client.fd >= 0;
+    return client.fd >= 0 && !client.closing;
 }
 
 void CQuorTestServer::Close(Client& client)
@@ -386,13 +394,7 @@ void CQuorTestServer::Close(Client& client)
     if (client.fd < 0) return;
     close(client.fd);
     client.fd = -1;
-    if (client.game && client.room != 0) {
-        // The others of the room hear that this player left.
-        for (Client& other : m_clients)
-            if (other.fd >= 0 && other.game && other.room == client.room)
-                Send(other,
-                     Enc().Int(0, client.room).Int(1, client.playerId).Message(TAG_PLAYER_LEFT));
-    }
+    if (client.game && client.room != 0) LeaveRoom(client);
     if (!client.game) {
         for (auto it = m_challenges.begin(); it != m_challenges.end();) {
             if (it->first == client.playerId || it->second == client.playerId)
@@ -627,7 +629,7 @@ void CQuorTestServer::HandleLobby(Client& client, int tag, const Elements& eleme
         SendShopItems(client, static_cast<int>(IntOf(e, 0)), static_cast<int>(IntOf(e, 1)),
                       static_cast<int>(IntOf(e, 2)));
         return;
-    case TAG_GET_SHOP_GROUPS: Send(client, Enc().Int(0, shop.coins).Message(TAG_COINS)); return;
+    case TAG_GET_SHOP_GROUPS: SendCoins(client); return;
     case TAG_GET_SHOP_ICONS: SendShopIcons(client, IntsOf(StrOf(e, 0)), (int)IntOf(e, 1)); return;
     case TAG_GET_BUY_OPTIONS: SendBuyOptions(client, (int)IntOf(e, 0), (int)IntOf(e, 1)); return;
     case TAG_BUY_ITEM: SendBuyResponse(client, (int)IntOf(e, 0), (int)IntOf(e, 1)); return;
@@ -636,7 +638,9 @@ void CQuorTestServer::HandleLobby(Client& client, int tag, const Elements& eleme
     case TAG_BUY_PLAYER_ITEMS: SendGiftBuyResponse(client); return;
     case TAG_PLAYER_QUERY: SendMatchResults(client); return;
     case TAG_GET_ACHIEVEMENTS: SendAchievements(client); return;
-    case TAG_GET_TOURNAMENT_SCORES: SendTournamentScores(client, (int)IntOf(e, 1)); return;
+    case TAG_GET_TOURNAMENT_SCORES:
+        SendTournamentScores(client, IntsOf(StrOf(e, 0)), (int)IntOf(e, 1));
+        return;
     case TAG_GET_IMAGE_AND_LINK: SendImageAndLink(client, StrOf(e, 0)); return;
     default: (void)message; return;
     }
@@ -652,94 +656,8 @@ void CQuorTestServer::Login(Client& client, const Elements& elements)
         Send(client, Enc().Int(0, m_refusalId).Str(1, m_refusalText).Message(TAG_LOGIN_REPLY));
         return;
     }
-    if (user.rfind("guest", 0) == 0) {
-        client.playerId = kGuestFirstId + ++m_guestCounter;
-        client.name = Numbered("Guest", client.playerId);
-        Send(client, Enc()
-                         .Int(0, client.playerId)
-                         .Str(1, Numbered("g", client.playerId))
-                         .Str(3, client.name)
-                         .Message(TAG_LOGIN_REPLY));
-        Log("guest " + client.name + " logged in");
-        return;
-    }
+    if (user.rfind("guest", 0) == 0) return GuestLogin(client);
     AccountLogin(client, user, password);
-}
-
-std::string CQuorTestServer::RoomMessage(const Room& room, bool game)
-{
-    (void)game;
-    std::string items;
-    for (int id : room.players) items += Record(Enc().Int(0, id).Str(1, PlayerName(id)));
-    // Positional: room id, players, server flag, second flag, game server address, value.
-    return Enc()
-        .Int(0, room.id)
-        .List(1, items)
-        .Int(2, 0)
-        .Int(3, 0)
-        .Str(4, "127.0.0.1:" + std::to_string(m_gamePort))
-        .Int(5, 0)
-        .Message(TAG_ROOM);
-}
-
-void CQuorTestServer::OpenRoom(const std::vector<int>& players)
-{
-    Room room;
-    room.id = m_nextRoom++;
-    room.players = players;
-    m_rooms.push_back(room);
-    std::string message = RoomMessage(room, false);
-    for (int id : players)
-        if (Client* c = LobbyClient(id)) Send(*c, message);
-    Log("room " + std::to_string(room.id) + " opened");
-}
-
-void CQuorTestServer::HandleGame(Client& client, int tag, const Elements& elements,
-                                 const std::string& message)
-{
-    std::map<int, std::string> e;
-    for (auto& [n, el] : elements) e[n] = el.content;
-    switch (tag) {
-    case TAG_GAME_READY: {
-        client.room = IntOf(e, 1);
-        client.playerId = static_cast<int>(IntOf(e, 4, -1));
-        client.ready = true;
-        for (const Room& room : m_rooms) {
-            if (room.id != client.room) continue;
-            int ready = 0;
-            for (const Client& c : m_clients)
-                ready += c.fd >= 0 && c.game && c.ready && c.room == room.id;
-            if (ready < static_cast<int>(room.players.size())) return;
-            std::string start = RoomMessage(room, true);
-            for (Client& c : m_clients)
-                if (c.fd >= 0 && c.game && c.room == room.id) Send(c, start);
-            Log("match in room " + std::to_string(room.id) + " started");
-        }
-        return;
-    }
-    case TAG_GAME_DATA:
-    case TAG_CHAT:
-        if (tag == TAG_GAME_DATA && message.size() > kMaxRelay + 8) return;
-        for (Client& other : m_clients)
-            if (&other != &client && other.fd >= 0 && other.game && other.room == client.room &&
-                client.room != 0) {
-                Send(other, message);
-                if (tag == TAG_GAME_DATA) LogRelay(client, other);
-            }
-        return;
-    case TAG_MATCH_RESULT: {
-        auto players = elements.find(3), ranks = elements.find(4);
-        LogMatchResult(
-            client,
-            players == elements.end() ? std::vector<int>() : IntsOf(players->second.content),
-            ranks == elements.end() ? std::vector<int>() : IntsOf(ranks->second.content));
-        return;
-    }
-    case TAG_KEEP_ALIVE:
-        if (IntOf(e, 0, 0) < 0) Send(client, Enc().Int(0, 0).Message(TAG_KEEP_ALIVE));
-        return;
-    default: return;
-    }
 }
 
 std::map<int, std::string> CQuorTestServer::FieldsOf(const std::string& message)

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "server/LobbyStore.h"
+
 class CQuorTestServer {
 public:
     // The answer to the Connect message.
@@ -28,7 +30,10 @@ public:
     CQuorTestServer(const CQuorTestServer&) = delete;
     CQuorTestServer& operator=(const CQuorTestServer&) = delete;
 
-    // Listens on 127.0.0.1 (port 0 picks a free one). False with LastError on failure.
+    // The IPv4 address Start listens on; 127.0.0.1 unless told otherwise.
+    void SetListenAddress(const std::string& host) { m_host = host; }
+    const std::string& ListenAddress() const { return m_host; }
+    // Listens (port 0 picks a free one). False with LastError on failure.
     bool Start(int lobbyPort = 0, int gamePort = 0);
     void Stop();
     int LobbyPort() const { return m_lobbyPort; }
@@ -46,8 +51,12 @@ public:
     // password followed by that text.
     void AddAccount(const std::string& name, const std::string& password, int id,
                     const std::string& token);
-    // The response an account's login must bring; empty for an unknown name.
-    std::string AccountResponse(const std::string& name) const;
+    // Whether an account's login bringing this response is accepted.
+    bool AcceptsResponse(const std::string& name, const std::string& response);
+    bool HasAccount(const std::string& name);
+    // The lasting state: in memory until OpenStore names a file.
+    int OpenStore(const std::string& path);
+    CLobbyStore& Store() { return m_store; }
     // The next logins are refused with this id (-8, -7, -4, -3, -2, -1) and text; 0 ends it.
     void SetLoginRefusal(int id, const std::string& text);
     void AddLanguage(const std::string& code, const std::string& package, const std::string& pack);
@@ -130,8 +139,17 @@ public:
         int playerId = -1;
         std::vector<int> scores;
     };
+    // An achievement a player earns after so many matches and wins.
+    struct Achievement {
+        std::string key, title;
+        int matches = 0, wins = 0;
+    };
+    // The tournament the results' points add up in.
+    static constexpr int kTournamentPoints = 0;
+    // A result's room key: the room id above these bits, the match in the room below.
+    static constexpr int kRoomMatchBits = 8;
     struct ShopScript {
-        int coins = 0;
+        int coins = 0; // what a new player starts with
         ShopList shop, mine, owned; // list kinds 0, 1 and both owned-items chains
         int emptyOwnedBatchAt = -1; // the owned-items batch at this offset comes back empty
         std::map<int, std::string> icons[2]; // item id -> image bytes, small and large
@@ -141,7 +159,11 @@ public:
         int giftValue = 0;               // the gift answer's player id or error code
         std::vector<ShopItem> giftItems; // items a player can be given
         std::vector<MatchResult> results;
-        std::vector<std::string> achievements;
+        std::vector<std::string> achievements; // shown to every player before earned ones
+        std::vector<Achievement> achievementRules{{"first-match", "First match", 1, 0},
+                                                  {"first-win", "First win", 1, 1},
+                                                  {"ten-matches", "Ten matches", 10, 0},
+                                                  {"ten-wins", "Ten wins", 10, 10}};
         std::vector<std::string> scoreNames;
         std::vector<PlayerScores> scores;
         int scoreMode = -1; // the mode the scores answer names; -1 echoes the request's
@@ -173,8 +195,8 @@ public:
     void SetPlayerGroups(const std::vector<std::string>& names) { m_playerGroups = names; }
     // Sent as message 85 after every batch (or room list) naming the player.
     void SetAvatar(int playerId, const std::string& image) { m_avatars[playerId] = image; }
-    bool Follows(int follower, int target) const;
-    bool Blocks(int player, int target) const;
+    bool Follows(int follower, int target);
+    bool Blocks(int player, int target);
     // Own page: the asking player's own record (list kind 32) shows these figures; its id
     // and name are the player's.
     ListedPlayer ownRecord;
@@ -203,21 +225,14 @@ private:
         std::string content;
     };
     using Elements = std::map<int, Element>;
-    struct Account {
-        std::string password;
-        int id;
-        std::string token;
-        // The account's own challenge text, and the response a login must bring.
-        std::string salt;
-        std::string response;
-        std::string email;
-    };
     struct Language {
         std::string code, package, pack;
     };
     struct Room {
         int64_t id = 0;
         std::vector<int> players;
+        int match = 0;          // matches started in the room
+        std::set<int> rematch;  // players who asked for the next match
     };
 
     void Accept(int listener, bool game);
@@ -229,17 +244,28 @@ private:
     // Own accounts: the name-only login's challenge, the check of the password response,
     // the player-name check and the registration.
     void NameLogin(Client& client, const Elements& e);
+    void GuestLogin(Client& client);
     void AccountLogin(Client& client, const std::string& user, const std::string& response);
     void ConfirmUserName(Client& client, const Elements& e);
     void ConfirmEmail(Client& client, const Elements& e);
     static std::string ElementText(const Elements& e, int n);
     static int64_t ElementInt(const Elements& e, int n, int64_t otherwise);
     void OpenRoom(const std::vector<int>& players);
+    Room* FindRoom(int64_t id);
+    void StartMatch(Room& room);
+    void GameReady(Client& client, const std::map<int, std::string>& e);
+    void Relay(Client& client, int tag, const std::string& message);
+    void ReportedResult(Client& client, const Elements& elements);
+    void KeepResult(int player, const CLobbyStore::Result& result);
+    void GrantAchievements(int player);
+    void MatchEnd(Client& client, const std::map<int, std::string>& e);
+    void LeaveRoom(Client& client);
+    std::string GameAddress(const Client& client) const;
     void Send(Client& client, const std::string& bytes);
     void Close(Client& client);
     Client* LobbyClient(int playerId);
     std::string PlayerName(int playerId);
-    std::string RoomMessage(const Room& room, bool game);
+    std::string RoomMessage(const Room& room, const Client& to);
 
     // The room chat's scripted replies.
     void AnswerChatAvatars(Client& client);
@@ -251,7 +277,7 @@ private:
     void ChangeFollow(Client& client, const std::map<int, std::string>& e);
     void ChangeBlock(Client& client, const std::map<int, std::string>& e);
     std::vector<ListedPlayer> Directory(const Client& asker, int kind, const std::string& search);
-    std::string PlayerRecord(const Client& asker, const ListedPlayer& player) const;
+    std::string PlayerRecord(const Client& asker, const ListedPlayer& player);
     void SendAvatars(Client& client, const std::vector<ListedPlayer>& players);
     // Own page: the own record and avatar.
     void SendOwnRecord(Client& client, int first);
@@ -265,9 +291,10 @@ private:
     void SendItemState(Client& client, int itemId, int state);
     void SendGiftItems(Client& client);
     void SendGiftBuyResponse(Client& client);
+    void SendCoins(Client& client);
     void SendMatchResults(Client& client);
     void SendAchievements(Client& client);
-    void SendTournamentScores(Client& client, int mode);
+    void SendTournamentScores(Client& client, const std::vector<int>& ids, int mode);
     void SendImageAndLink(Client& client, const std::string& key);
     // Language changes.
     void OnChangeLanguage(const Elements& elements);
@@ -279,6 +306,7 @@ private:
     void LogMatchResult(const Client& from, const std::vector<int>& players,
                         const std::vector<int>& ranks);
 
+    std::string m_host = "127.0.0.1";
     int m_lobbyListener = -1;
     int m_gameListener = -1;
     int m_lobbyPort = 0;
@@ -292,12 +320,10 @@ private:
     std::string m_connectText;
     int m_connectCode = -5;
     int m_redirectPort = 0;
-    std::map<std::string, Account> m_accounts;
+    CLobbyStore m_store;
     int m_refusalId = 0;
     std::string m_refusalText;
-    int m_guestCounter = 0;
     int m_challengeCounter = 0;
-    int m_nextAccountId = 5000;
     std::vector<Language> m_languages;
     std::string m_languageOverride;
     std::string m_themeName, m_themePack;
@@ -308,8 +334,6 @@ private:
     std::vector<ListedPlayer> m_listedPlayers;
     std::vector<std::string> m_playerGroups{"Players"};
     std::map<int, std::string> m_avatars;
-    std::set<std::pair<int, int>> m_follows; // (follower, target)
-    std::set<std::pair<int, int>> m_blocks;  // (player, blocked)
 
     Chunking m_chunking = CHUNK_WHOLE;
     int m_split = 1;

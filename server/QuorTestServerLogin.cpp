@@ -5,6 +5,8 @@
 #include "server/QuorTestMessage.h"
 #include "server/QuorTestServer.h"
 
+#include "engine/runtime/TorvelTypes.h"
+
 namespace {
 enum : int {
     TAG_LOGIN_REPLY = 6,
@@ -22,6 +24,7 @@ enum : int {
     kNotOwnAccount = -4,
 };
 const int kLoginRefusedBadAccount = -2;
+const int kLoginFailed = -5;
 
 using Enc = CQuorTestMessage;
 } // namespace
@@ -45,29 +48,59 @@ void CQuorTestServer::AddAccount(const std::string& name, const std::string& pas
                                  const std::string& token)
 {
     const std::string salt = "salt-" + std::to_string(id);
-    m_accounts[name] = {password, id, token, salt, Md5Hex(password + salt), ""};
+    if (m_store.AddAccount(name, salt, Md5Hex(password + salt), "", token, shop.coins, &id) !=
+        TE_OK)
+        Log("account " + name + " not added: " + m_store.LastError());
 }
 
-std::string CQuorTestServer::AccountResponse(const std::string& name) const
+bool CQuorTestServer::AcceptsResponse(const std::string& name, const std::string& response)
 {
-    auto it = m_accounts.find(name);
-    return it == m_accounts.end() ? std::string() : it->second.response;
+    return m_store.CheckResponse(name, response) == TE_OK;
+}
+
+bool CQuorTestServer::HasAccount(const std::string& name)
+{
+    CLobbyStore::Player player;
+    return m_store.FindAccount(name, &player) == TE_OK;
 }
 
 void CQuorTestServer::NameLogin(Client& client, const Elements& e)
 {
-    auto it = m_accounts.find(ElementText(e, 0));
-    // An unknown name gets a challenge too, so that only the login itself is refused.
-    const std::string text =
-        it != m_accounts.end() ? it->second.salt : "c" + std::to_string(++m_challengeCounter) + "x";
+    CLobbyStore::Player account;
+    // An unknown name gets a challenge too, so that only the login itself is refused; the
+    // challenge is the account's fixed text because the client keeps the response it
+    // makes from it for its automatic logins.
+    const std::string text = m_store.FindAccount(ElementText(e, 0), &account) == TE_OK
+                                 ? account.salt
+                                 : "c" + std::to_string(++m_challengeCounter) + "x";
     Send(client, Enc().Str(0, text).Message(TAG_LOGIN_CHALLENGE));
+}
+
+void CQuorTestServer::GuestLogin(Client& client)
+{
+    int id = 0;
+    if (m_store.AddGuest(shop.coins, &id) != TE_OK) {
+        Send(client,
+             Enc().Int(0, kLoginFailed).Str(1, "server storage failed").Message(TAG_LOGIN_REPLY));
+        Log("guest login failed: " + m_store.LastError());
+        return;
+    }
+    client.playerId = id;
+    client.name = "Guest" + std::to_string(id);
+    Send(client, Enc()
+                     .Int(0, client.playerId)
+                     .Str(1, "g" + std::to_string(id))
+                     .Str(3, client.name)
+                     .Message(TAG_LOGIN_REPLY));
+    Log("guest " + client.name + " logged in");
 }
 
 void CQuorTestServer::AccountLogin(Client& client, const std::string& user,
                                    const std::string& response)
 {
-    auto it = m_accounts.find(user);
-    if (it == m_accounts.end() || response != it->second.response) {
+    CLobbyStore::Player account;
+    if (m_store.CheckResponse(user, response) != TE_OK ||
+        m_store.FindAccount(user, &account) != TE_OK) {
         Send(client, Enc()
                          .Int(0, kLoginRefusedBadAccount)
                          .Str(1, "wrong name or password")
@@ -75,11 +108,11 @@ void CQuorTestServer::AccountLogin(Client& client, const std::string& user,
         Log("login of " + user + " refused");
         return;
     }
-    client.playerId = it->second.id;
+    client.playerId = account.id;
     client.name = user;
     Send(client, Enc()
                      .Int(0, client.playerId)
-                     .Str(1, it->second.token)
+                     .Str(1, account.token)
                      .Str(3, user)
                      .Message(TAG_LOGIN_REPLY));
     Log(user + " logged in");
@@ -88,14 +121,14 @@ void CQuorTestServer::AccountLogin(Client& client, const std::string& user,
 void CQuorTestServer::ConfirmUserName(Client& client, const Elements& e)
 {
     const std::string name = ElementText(e, 0);
-    if (name.empty() || m_accounts.count(name)) {
+    if (name.empty() || HasAccount(name)) {
         client.registerName.clear();
         Send(client, Enc().Int(0, kNameTaken).Str(1, "").Message(TAG_CONFIRM_USER_NAME_ACK));
         Log("name " + name + " refused");
         return;
     }
     client.registerName = name;
-    client.registerSalt = "salt-new-" + std::to_string(++m_challengeCounter);
+    client.registerSalt = "s" + m_store.RandomText();
     Send(client,
          Enc().Int(0, kRegistered).Str(1, client.registerSalt).Message(TAG_CONFIRM_USER_NAME_ACK));
 }
@@ -108,20 +141,26 @@ void CQuorTestServer::ConfirmEmail(Client& client, const Elements& e)
     int code = kRegistered;
     if (ElementInt(e, 3, -1) != 0)
         code = kNotOwnAccount;
-    else if (name.empty() || name != client.registerName || m_accounts.count(name))
+    else if (name.empty() || name != client.registerName || HasAccount(name))
         code = kNameTaken;
     else if (email.find('@') == std::string::npos || response.empty())
         code = kEmailRefused;
-    for (const auto& [other, account] : m_accounts)
-        if (code == kRegistered && account.email == email) code = kEmailInUse;
+    else if (m_store.EmailInUse(email))
+        code = kEmailInUse;
     if (code != kRegistered) {
         Send(client, Enc().Int(0, code).Str(1, "").Message(TAG_CONFIRM_EMAIL_ACK));
         Log("registration of " + name + " refused");
         return;
     }
-    const int id = ++m_nextAccountId;
-    // The password itself never reaches the server; only the response made from it.
-    m_accounts[name] = {"", id, "t" + std::to_string(id), client.registerSalt, response, email};
+    // The password itself never reaches the server; only the response made from it, of
+    // which the store keeps a digest.
+    int id = 0;
+    if (m_store.AddAccount(name, client.registerSalt, response, email, "", shop.coins, &id) !=
+        TE_OK) {
+        Send(client, Enc().Int(0, kNameTaken).Str(1, "").Message(TAG_CONFIRM_EMAIL_ACK));
+        Log("registration of " + name + " failed: " + m_store.LastError());
+        return;
+    }
     client.registerName.clear();
     Send(client, Enc().Int(0, kRegistered).Str(1, name).Message(TAG_CONFIRM_EMAIL_ACK));
     Log(name + " registered");

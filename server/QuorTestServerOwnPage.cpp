@@ -19,6 +19,11 @@ void CQuorTestServer::SendOwnRecord(Client& client, int first)
     own.id = client.playerId;
     own.name = client.name;
     own.flags |= kOwnRecordBit;
+    const CLobbyStore::Record record = m_store.RecordOf(client.playerId);
+    own.wins += record.wins;
+    own.ties += record.ties;
+    own.losses += record.losses;
+    own.followers += m_store.Followers(client.playerId);
     const std::string records = first < 0 ? "" : PlayerRecord(client, own);
     Send(client, Enc()
                      .Int(0, 1)

@@ -5,6 +5,8 @@
 #include "server/QuorTestServer.h"
 
 #include <algorithm>
+
+#include "engine/runtime/TorvelTypes.h"
 #include <cctype>
 
 namespace {
@@ -37,15 +39,12 @@ void CQuorTestServer::AddListedPlayer(const ListedPlayer& player)
     m_listedPlayers.push_back(player);
 }
 
-bool CQuorTestServer::Follows(int follower, int target) const
+bool CQuorTestServer::Follows(int follower, int target)
 {
-    return m_follows.count({follower, target}) > 0;
+    return m_store.Follows(follower, target);
 }
 
-bool CQuorTestServer::Blocks(int player, int target) const
-{
-    return m_blocks.count({player, target}) > 0;
-}
+bool CQuorTestServer::Blocks(int player, int target) { return m_store.Blocks(player, target); }
 
 std::vector<CQuorTestServer::ListedPlayer> CQuorTestServer::Directory(const Client& asker, int kind,
                                                                       const std::string& search)
@@ -56,6 +55,11 @@ std::vector<CQuorTestServer::ListedPlayer> CQuorTestServer::Directory(const Clie
             ListedPlayer p;
             p.id = c.playerId;
             p.name = c.name;
+            const CLobbyStore::Record record = m_store.RecordOf(c.playerId);
+            p.wins = record.wins;
+            p.ties = record.ties;
+            p.losses = record.losses;
+            p.followers = m_store.Followers(c.playerId);
             all.push_back(p);
         }
     all.insert(all.end(), m_listedPlayers.begin(), m_listedPlayers.end());
@@ -74,7 +78,7 @@ std::vector<CQuorTestServer::ListedPlayer> CQuorTestServer::Directory(const Clie
     return out;
 }
 
-std::string CQuorTestServer::PlayerRecord(const Client& asker, const ListedPlayer& p) const
+std::string CQuorTestServer::PlayerRecord(const Client& asker, const ListedPlayer& p)
 {
     int flags = p.flags;
     if (Follows(asker.playerId, p.id)) flags |= kFlagFollowed;
@@ -150,10 +154,8 @@ void CQuorTestServer::ChangeFollow(Client& client, const std::map<int, std::stri
     const int target = static_cast<int>(IntOf(e, 0, -1));
     const int value = static_cast<int>(IntOf(e, 3, kFollow));
     if (target < 0 || client.playerId < 0) return;
-    if (value == kFollow)
-        m_follows.insert({client.playerId, target});
-    else
-        m_follows.erase({client.playerId, target});
+    if (m_store.SetFollow(client.playerId, target, value == kFollow) != TE_OK)
+        return Log("follow of " + std::to_string(target) + " not kept: " + m_store.LastError());
     // The notice tells the follower the list's record changed.
     Send(client, Enc()
                      .Int(0, target)
@@ -169,8 +171,6 @@ void CQuorTestServer::ChangeBlock(Client& client, const std::map<int, std::strin
 {
     const int target = static_cast<int>(IntOf(e, 0, -1));
     if (target < 0 || client.playerId < 0) return;
-    if (IntOf(e, 1))
-        m_blocks.insert({client.playerId, target});
-    else
-        m_blocks.erase({client.playerId, target});
+    if (m_store.SetBlock(client.playerId, target, IntOf(e, 1) != 0) != TE_OK)
+        Log("block of " + std::to_string(target) + " not kept: " + m_store.LastError());
 }

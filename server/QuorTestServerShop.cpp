@@ -5,6 +5,7 @@
 namespace {
 enum : int {
     TAG_ACHIEVEMENTS = 11,
+    TAG_COINS = 91,
     TAG_TOURNAMENT_SCORES = 16,
     TAG_IMAGE_AND_LINK = 52,
     TAG_MATCH_RESULTS = 75,
@@ -22,6 +23,8 @@ constexpr int kListMyItems = 1;
 constexpr int kOwnedChainFirst = 512;
 constexpr int kIconKinds = 2;
 constexpr int kAskingPlayer = -1;
+// The own page shows the last results, newest first.
+constexpr int kResultsShown = 10;
 
 using Enc = CQuorTestMessage;
 
@@ -139,10 +142,18 @@ void CQuorTestServer::SendGiftBuyResponse(Client& client)
                      .Message(TAG_GIFT_BUY_RESPONSE));
 }
 
+void CQuorTestServer::SendCoins(Client& client)
+{
+    Send(client, Enc().Int(0, m_store.Coins(client.playerId)).Message(TAG_COINS));
+}
+
 void CQuorTestServer::SendMatchResults(Client& client)
 {
+    std::vector<MatchResult> shown = shop.results;
+    for (const CLobbyStore::Result& r : m_store.Results(client.playerId, kResultsShown))
+        shown.push_back({r.outcome, r.points, r.opponentName});
     std::string results;
-    for (const MatchResult& r : shop.results)
+    for (const MatchResult& r : shown)
         results += Enc::Record(
             Enc().Int(0, 0).Int(1, r.outcome).Int(2, r.points).Int(3, 0).Str(4, r.opponent));
     Send(client, Enc().List(0, results).Message(TAG_MATCH_RESULTS));
@@ -150,26 +161,41 @@ void CQuorTestServer::SendMatchResults(Client& client)
 
 void CQuorTestServer::SendAchievements(Client& client)
 {
+    std::vector<std::string> titles = shop.achievements;
+    for (const std::string& key : m_store.Achievements(client.playerId))
+        for (const Achievement& rule : shop.achievementRules)
+            if (rule.key == key) titles.push_back(rule.title);
     std::string entries;
-    for (const std::string& title : shop.achievements)
+    for (const std::string& title : titles)
         entries +=
             Enc::Record(Enc().Int(0, 0).Int(1, 0).Str(2, title).Str(3, "").Str(4, "").Str(5, ""));
     Send(client, Enc()
                      .Int(0, 0)
-                     .Int(1, static_cast<int>(shop.achievements.size()))
+                     .Int(1, static_cast<int>(titles.size()))
                      .Int(2, 0)
                      .List(3, entries)
                      .Int(4, 0)
                      .Message(TAG_ACHIEVEMENTS));
 }
 
-void CQuorTestServer::SendTournamentScores(Client& client, int mode)
+void CQuorTestServer::SendTournamentScores(Client& client, const std::vector<int>& ids, int mode)
 {
+    std::vector<std::string> titles = shop.scoreNames;
+    std::vector<PlayerScores> scores = shop.scores;
+    if (scores.empty()) {
+        // The stored tournament: the points of every result and the wins, for the players
+        // who have played in it.
+        if (titles.empty()) titles = {"Points", "Wins"};
+        for (int id : ids) {
+            const int points = m_store.Score(id, kTournamentPoints, -1);
+            if (points >= 0) scores.push_back({id, {points, m_store.RecordOf(id).wins}});
+        }
+    }
     std::string names;
-    for (const std::string& name : shop.scoreNames)
+    for (const std::string& name : titles)
         names += std::string(1, '\x0c') + Enc::Length(name.size()) + name;
     std::string users;
-    for (const PlayerScores& user : shop.scores) {
+    for (const PlayerScores& user : scores) {
         std::string scores;
         for (int score : user.scores) {
             const std::string octets = Enc::IntOctets(score);

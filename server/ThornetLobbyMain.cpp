@@ -1,11 +1,14 @@
-// thornet-lobby: the test server as a program, the local platform to play on. It listens
-// on 127.0.0.1 only, on the ports given, and stops cleanly on SIGINT and SIGTERM.
+// thornet-lobby: the local platform server as a program. It listens on 127.0.0.1 unless
+// told otherwise, keeps its state in the data folder (one server per folder), writes one
+// line per event and per error on its output, and stops cleanly on SIGINT and SIGTERM.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "engine/runtime/TorvelTypes.h"
+#include "server/LobbyDataLock.h"
 #include "server/QuorTestServer.h"
 
 namespace {
@@ -18,51 +21,122 @@ const int kPollMs = 200;
 const int kDefaultLobbyPort = 7777;
 const int kDefaultGamePort = 7778;
 
+const char kUsage[] =
+    "usage: thornet-lobby [OPTIONS] [LOBBY_PORT [GAME_PORT]]\n"
+    "  --port N        the lobby port (default 7777; 0 picks a free one)\n"
+    "  --game-port N   the game port (default 7778; 0 picks a free one)\n"
+    "  --listen ADDR   the IPv4 address to listen on (default 127.0.0.1)\n"
+    "  --data DIR      the data folder with the store lobby.db (default\n"
+    "                  $XDG_DATA_HOME/thornet-lobby, else ~/.local/share/thornet-lobby)\n"
+    "  --help          this text\n"
+    "Every event and every error is one line on the standard output.\n";
+
+struct Options {
+    int lobbyPort = kDefaultLobbyPort;
+    int gamePort = kDefaultGamePort;
+    std::string host = "127.0.0.1";
+    std::string data;
+    bool help = false;
+};
+
 bool ParsePort(const char* text, int* port)
 {
     char* end = nullptr;
     long value = std::strtol(text, &end, 10);
-    if (!end || *end != 0 || value < 0 || value > 65535) return false;
+    if (!end || end == text || *end != 0 || value < 0 || value > 65535) return false;
     *port = static_cast<int>(value);
     return true;
+}
+
+std::string DefaultDataFolder()
+{
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg == '/') return std::string(xdg) + "/thornet-lobby";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.local/share/thornet-lobby";
+}
+
+// False on a bad argument.
+bool ParseOptions(int argc, char** argv, Options* o)
+{
+    int positional = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool valued = arg == "--port" || arg == "--game-port" || arg == "--listen" ||
+                            arg == "--data";
+        if (valued && i + 1 >= argc) return false;
+        if (arg == "--help")
+            o->help = true;
+        else if (arg == "--port") {
+            if (!ParsePort(argv[++i], &o->lobbyPort)) return false;
+        } else if (arg == "--game-port") {
+            if (!ParsePort(argv[++i], &o->gamePort)) return false;
+        } else if (arg == "--listen")
+            o->host = argv[++i];
+        else if (arg == "--data")
+            o->data = argv[++i];
+        else if (positional < 2 && arg[0] != '-') {
+            if (!ParsePort(argv[i], positional == 0 ? &o->lobbyPort : &o->gamePort)) return false;
+            ++positional;
+        } else
+            return false;
+    }
+    if (o->data.empty()) o->data = DefaultDataFolder();
+    return true;
+}
+
+void Line(FILE* to, const std::string& text)
+{
+    std::fprintf(to, "thornet-lobby: %s\n", text.c_str());
+    std::fflush(to);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    int lobbyPort = kDefaultLobbyPort;
-    int gamePort = kDefaultGamePort;
-    if (argc > 3 || (argc > 1 && !ParsePort(argv[1], &lobbyPort)) ||
-        (argc > 2 && !ParsePort(argv[2], &gamePort))) {
-        std::fprintf(stderr,
-                     "usage: thornet-lobby [LOBBY_PORT [GAME_PORT]] (0 picks a free port)\n");
+    Options options;
+    if (!ParseOptions(argc, argv, &options)) {
+        std::fputs(kUsage, stderr);
         return 2;
+    }
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_handler = OnSignal;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    signal(SIGPIPE, SIG_IGN);
 
-    CQuorTestServer server;
-    server.log = [](const std::string& line) {
-        std::printf("thornet-lobby: %s\n", line.c_str());
-        std::fflush(stdout);
-    };
-    if (!server.Start(lobbyPort, gamePort)) {
-        std::fprintf(stderr, "thornet-lobby: %s\n", server.LastError().c_str());
+    CLobbyDataLock lock;
+    if (lock.Acquire(options.data) != TE_OK) {
+        Line(stderr, lock.Error());
         return 1;
     }
-    std::printf("thornet-lobby: listening on 127.0.0.1, lobby port %d, game port %d\n",
-                server.LobbyPort(), server.GamePort());
-    std::fflush(stdout);
+    CQuorTestServer server;
+    server.log = [](const std::string& line) { Line(stdout, line); };
+    const std::string store = options.data + "/lobby.db";
+    if (server.OpenStore(store) != TE_OK) {
+        Line(stderr, "cannot open " + store + ": " + server.LastError());
+        return 1;
+    }
+    server.SetListenAddress(options.host);
+    if (!server.Start(options.lobbyPort, options.gamePort)) {
+        Line(stderr, server.LastError());
+        return 1;
+    }
+    Line(stdout, "listening on " + options.host + ", lobby port " +
+                     std::to_string(server.LobbyPort()) + ", game port " +
+                     std::to_string(server.GamePort()) + ", data " + options.data);
     while (!g_stop)
         if (!server.Poll(kPollMs)) {
-            std::fprintf(stderr, "thornet-lobby: %s\n", server.LastError().c_str());
+            Line(stderr, server.LastError());
             return 1;
         }
     server.Stop();
-    std::printf("thornet-lobby: stopped\n");
+    Line(stdout, "stopped");
     return 0;
 }

@@ -141,7 +141,7 @@ TEST_F(LoginFlow, ANameLoginAnswersTheChallengeAndTheNextStartLogsInAtOnce)
     ASSERT_NO_FATAL_FAILURE(ReadStore(&store));
     EXPECT_FALSE(store.Holds("secret1"));
     EXPECT_EQ(std::string::npos, store.bytes.find("secret1"));
-    EXPECT_EQ(server.AccountResponse("alice"), store.Text("__Quor_Password"));
+    EXPECT_TRUE(server.AcceptsResponse("alice", store.Text("__Quor_Password")));
     EXPECT_EQ("alice", store.Text("__Quor_UserName"));
 
     const size_t before = server.ReceivedTags().size();
@@ -270,7 +270,7 @@ TEST_F(LoginFlow, MakingAnAccountChecksTheNameThenRegistersAndLogsIn)
     // Registered, logged in again with the new account's response, thanked.
     ASSERT_TRUE(LoggedInAndSettled()) << "page " << Page();
     EXPECT_EQ(1, server.Received(kConfirmEmail));
-    EXPECT_FALSE(server.AccountResponse("Newbie").empty());
+    EXPECT_TRUE(server.HasAccount("Newbie"));
     ASSERT_TRUE(Run([&] { return Page() == "loginscreen_thank"; })) << "page " << Page();
     EXPECT_TRUE(Menu()->GetPageView()->IsVisible());
     EXPECT_EQ("Newbie", TextOf("//loginscreen_thank//thank_name"));
@@ -279,7 +279,7 @@ TEST_F(LoginFlow, MakingAnAccountChecksTheNameThenRegistersAndLogsIn)
     Store store;
     ASSERT_NO_FATAL_FAILURE(ReadStore(&store));
     EXPECT_FALSE(store.Holds("pass1234"));
-    EXPECT_EQ(server.AccountResponse("Newbie"), store.Text("__Quor_Password"));
+    EXPECT_TRUE(server.AcceptsResponse("Newbie", store.Text("__Quor_Password")));
 
     ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_thank//thank_close"));
     EXPECT_FALSE(Menu()->GetPageView()->IsVisible());
@@ -354,5 +354,5 @@ TEST_F(LoginFlow, AStartWithTheServerDownKeepsTheRememberedLogin)
     Store store;
     ASSERT_NO_FATAL_FAILURE(ReadStore(&store));
     EXPECT_EQ("alice", store.Text("__Quor_UserName"));
-    EXPECT_EQ(server.AccountResponse("alice"), store.Text("__Quor_Password"));
+    EXPECT_TRUE(server.AcceptsResponse("alice", store.Text("__Quor_Password")));
 }

@@ -163,7 +163,7 @@ protected:
         Server::ShopItem hat = Item(13, "Hat", 70, 2);
         hat.refillPrice = 25;
         server.shop.shop.items = {speed, fill, hat};
-        server.shop.coins = 1234;
+        server.Store().AddCoins(Menu()->GetSession()->GetOwnPlayerId(), 1234);
     }
 };
 } // namespace

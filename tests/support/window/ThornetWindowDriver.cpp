@@ -303,7 +303,12 @@ int CThornetLobby::Start(const std::string& logFile, int port)
     Stop();
     m_log = logFile;
     const std::string program = std::string(THORNET_BINARY_DIR) + "/bin/thornet-lobby";
-    m_pid = Spawn({program, std::to_string(port), "0"}, {}, m_log, true);
+    // Its store lies beside its log, so each test's lobby starts empty and keeps to itself.
+    const std::string data = logFile + ".data";
+    std::error_code ignored;
+    std::filesystem::remove_all(data, ignored);
+    m_pid = Spawn({program, "--port", std::to_string(port), "--game-port", "0", "--data", data},
+                  {}, m_log, true);
     if (m_pid <= 0) return 0;
     for (int i = 0; i < 100 && m_port <= 0 && Running(); ++i) {
         const std::string text = Log();

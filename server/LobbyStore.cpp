@@ -1,0 +1,445 @@
+#include "server/LobbyStore.h"
+
+#include <ctime>
+#include <random>
+#include <sqlite3.h>
+
+#include "engine/runtime/MD5.h"
+#include "engine/runtime/TorvelTypes.h"
+
+namespace {
+
+const int kFirstGuest = 1001;
+const int kFirstAccount = 5001;
+const int kBusyMs = 2000;
+
+// The tables; a new version only ever adds a table or a column.
+const char* const kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS players(
+  id INTEGER PRIMARY KEY, name TEXT NOT NULL, guest INTEGER NOT NULL,
+  salt TEXT NOT NULL DEFAULT '', verifier_salt TEXT NOT NULL DEFAULT '',
+  verifier TEXT NOT NULL DEFAULT '', email TEXT NOT NULL DEFAULT '',
+  token TEXT NOT NULL DEFAULT '', coins INTEGER NOT NULL DEFAULT 0 CHECK(coins >= 0),
+  created INTEGER NOT NULL);
+CREATE UNIQUE INDEX IF NOT EXISTS account_names ON players(name) WHERE guest = 0;
+CREATE TABLE IF NOT EXISTS follows(follower INTEGER, target INTEGER, PRIMARY KEY(follower, target));
+CREATE TABLE IF NOT EXISTS blocks(player INTEGER, target INTEGER, PRIMARY KEY(player, target));
+CREATE TABLE IF NOT EXISTS items(player INTEGER, item INTEGER, amount INTEGER NOT NULL,
+  enabled INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(player, item));
+CREATE TABLE IF NOT EXISTS gifts(id INTEGER PRIMARY KEY, giver INTEGER, receiver INTEGER,
+  item INTEGER, amount INTEGER, created INTEGER);
+CREATE TABLE IF NOT EXISTS results(player INTEGER, room INTEGER, opponent INTEGER,
+  opponent_name TEXT, outcome INTEGER, points INTEGER, created INTEGER,
+  PRIMARY KEY(player, room));
+CREATE TABLE IF NOT EXISTS scores(player INTEGER, mode INTEGER, points INTEGER NOT NULL,
+  PRIMARY KEY(player, mode));
+CREATE TABLE IF NOT EXISTS achievements(player INTEGER, key TEXT, created INTEGER,
+  PRIMARY KEY(player, key));
+)sql";
+
+using Value = std::variant<int64_t, std::string>;
+
+int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
+
+std::string Md5Hex(const std::string& bytes)
+{
+    CMD5 md5;
+    md5.DigestBuffer(bytes.data(), static_cast<unsigned>(bytes.size()));
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (int i = 0; i < 16; ++i) {
+        out.push_back(digits[md5.Digest()[i] >> 4]);
+        out.push_back(digits[md5.Digest()[i] & 15]);
+    }
+    return out;
+}
+
+} // namespace
+
+std::string CLobbyStore::RandomText()
+{
+    std::random_device device;
+    std::string out;
+    static const char digits[] = "0123456789abcdef";
+    for (int i = 0; i < 32; ++i) out.push_back(digits[device() & 15]);
+    return out;
+}
+
+namespace {
+
+// The digest kept in place of the login response, which for this protocol is as good as
+// the password: a stolen file does not let anyone log in.
+std::string Verifier(const std::string& verifierSalt, const std::string& response)
+{
+    return Md5Hex(verifierSalt + ":" + response);
+}
+
+// A prepared statement that finalises itself.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql, const std::vector<Value>& values)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) return;
+        for (size_t i = 0; i < values.size(); ++i) {
+            const int at = static_cast<int>(i + 1);
+            if (const int64_t* n = std::get_if<int64_t>(&values[i]))
+                sqlite3_bind_int64(m_stmt, at, *n);
+            else {
+                const std::string& text = std::get<std::string>(values[i]);
+                sqlite3_bind_text(m_stmt, at, text.data(), static_cast<int>(text.size()),
+                                  SQLITE_TRANSIENT);
+            }
+        }
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    bool Ok() const { return m_stmt != nullptr; }
+    int Step() { return m_stmt ? sqlite3_step(m_stmt) : SQLITE_ERROR; }
+    int64_t Int(int column) { return sqlite3_column_int64(m_stmt, column); }
+    std::string Text(int column)
+    {
+        const unsigned char* text = sqlite3_column_text(m_stmt, column);
+        return text ? reinterpret_cast<const char*>(text) : "";
+    }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+} // namespace
+
+CLobbyStore::CLobbyStore() = default;
+
+CLobbyStore::~CLobbyStore() { Close(); }
+
+int CLobbyStore::Open(const std::string& path)
+{
+    Close();
+    const std::string file = path.empty() ? ":memory:" : path;
+    if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        Fail("cannot open the store");
+        Close();
+        return TE_ERR_OPEN;
+    }
+    sqlite3_busy_timeout(m_db, kBusyMs);
+    // WAL with NORMAL sync: a committed change survives the process being killed; only a
+    // power cut may take the last ones back, never the file's soundness.
+    if (Exec("PRAGMA journal_mode=WAL") != TE_OK || Exec("PRAGMA synchronous=NORMAL") != TE_OK ||
+        Exec("PRAGMA foreign_keys=ON") != TE_OK || Exec(kSchema) != TE_OK) {
+        Close();
+        return TE_ERR_MALFORMED;
+    }
+    return TE_OK;
+}
+
+void CLobbyStore::Close()
+{
+    if (m_db) sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+int CLobbyStore::Fail(const char* what)
+{
+    m_error = std::string(what) + ": " + (m_db ? sqlite3_errmsg(m_db) : "no store");
+    return TE_ERR_DEVICE;
+}
+
+int CLobbyStore::Exec(const char* sql)
+{
+    if (!m_db) return Fail("no store");
+    char* message = nullptr;
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) == SQLITE_OK) return TE_OK;
+    m_error = std::string("store: ") + (message ? message : "failed");
+    sqlite3_free(message);
+    return TE_ERR_DEVICE;
+}
+
+std::string CLobbyStore::IntegrityCheck()
+{
+    if (!m_db) return "no store";
+    Statement check(m_db, "PRAGMA integrity_check", {});
+    return check.Step() == SQLITE_ROW ? check.Text(0) : std::string(sqlite3_errmsg(m_db));
+}
+
+int CLobbyStore::Change(const char* sql, const std::vector<Value>& values)
+{
+    return Transaction({{sql, values}});
+}
+
+int CLobbyStore::Transaction(const std::vector<std::pair<const char*, std::vector<Value>>>& steps)
+{
+    if (Exec("BEGIN IMMEDIATE") != TE_OK) return TE_ERR_DEVICE;
+    for (const auto& [sql, values] : steps) {
+        Statement statement(m_db, sql, values);
+        const int step = statement.Step();
+        const bool changed = step == SQLITE_DONE && sqlite3_changes(m_db) > 0;
+        if (!changed) {
+            const int status = step == SQLITE_DONE || step == SQLITE_CONSTRAINT
+                                   ? TE_ERR_ARGUMENT
+                                   : Fail("store change failed");
+            Exec("ROLLBACK");
+            return status;
+        }
+    }
+    return Exec("COMMIT") == TE_OK ? TE_OK : (Exec("ROLLBACK"), TE_ERR_DEVICE);
+}
+
+int64_t CLobbyStore::Number(const char* sql, const std::vector<Value>& values, int64_t otherwise)
+{
+    if (!m_db) return otherwise;
+    Statement statement(m_db, sql, values);
+    return statement.Step() == SQLITE_ROW ? statement.Int(0) : otherwise;
+}
+
+int CLobbyStore::NextId(bool guest)
+{
+    const int64_t first = guest ? kFirstGuest : kFirstAccount;
+    const int64_t last = Number("SELECT MAX(id) FROM players WHERE guest = ?1 AND id >= ?2",
+                                {int64_t(guest), first}, 0);
+    return static_cast<int>(last >= first ? last + 1 : first);
+}
+
+int CLobbyStore::AddAccount(const std::string& name, const std::string& salt,
+                            const std::string& response, const std::string& email,
+                            const std::string& token, int coins, int* id)
+{
+    if (name.empty() || response.empty()) return TE_ERR_ARGUMENT;
+    const int64_t newId = *id > 0 ? *id : NextId(false);
+    const std::string verifierSalt = RandomText();
+    const int status = Change(
+        "INSERT INTO players(id, name, guest, salt, verifier_salt, verifier, email, token, "
+        "coins, created) VALUES(?1, ?2, 0, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+        {newId, name, salt, verifierSalt, Verifier(verifierSalt, response), email,
+         token.empty() ? "t" + RandomText() : token, int64_t(coins), Now()});
+    if (status == TE_OK) *id = static_cast<int>(newId);
+    return status;
+}
+
+int CLobbyStore::AddGuest(int coins, int* id)
+{
+    const int64_t newId = NextId(true);
+    const int status = Change(
+        "INSERT INTO players(id, name, guest, token, coins, created) VALUES(?1, ?2, 1, ?3, ?4, ?5)",
+        {newId, "Guest" + std::to_string(newId), "g" + std::to_string(newId), int64_t(coins),
+         Now()});
+    if (status == TE_OK) *id = static_cast<int>(newId);
+    return status;
+}
+
+namespace {
+const char* const kPlayerColumns = "SELECT id, name, guest, salt, email, token, coins FROM players ";
+
+void ReadPlayer(Statement& row, CLobbyStore::Player* out)
+{
+    out->id = static_cast<int>(row.Int(0));
+    out->name = row.Text(1);
+    out->guest = row.Int(2) != 0;
+    out->salt = row.Text(3);
+    out->email = row.Text(4);
+    out->token = row.Text(5);
+    out->coins = static_cast<int>(row.Int(6));
+}
+} // namespace
+
+int CLobbyStore::FindAccount(const std::string& name, Player* out)
+{
+    if (!m_db) return TE_ERR_NOTHING;
+    Statement row(m_db, (std::string(kPlayerColumns) + "WHERE guest = 0 AND name = ?1").c_str(),
+                  {name});
+    if (row.Step() != SQLITE_ROW) return TE_ERR_NOT_FOUND;
+    ReadPlayer(row, out);
+    return TE_OK;
+}
+
+int CLobbyStore::FindPlayer(int id, Player* out)
+{
+    if (!m_db) return TE_ERR_NOTHING;
+    Statement row(m_db, (std::string(kPlayerColumns) + "WHERE id = ?1").c_str(), {int64_t(id)});
+    if (row.Step() != SQLITE_ROW) return TE_ERR_NOT_FOUND;
+    ReadPlayer(row, out);
+    return TE_OK;
+}
+
+bool CLobbyStore::EmailInUse(const std::string& email)
+{
+    return Number("SELECT COUNT(*) FROM players WHERE guest = 0 AND email = ?1", {email}, 0) > 0;
+}
+
+int CLobbyStore::CheckResponse(const std::string& name, const std::string& response)
+{
+    if (!m_db || response.empty()) return TE_ERR_ARGUMENT;
+    Statement row(m_db, "SELECT verifier_salt, verifier FROM players WHERE guest = 0 AND name = ?1",
+                  {name});
+    if (row.Step() != SQLITE_ROW) return TE_ERR_NOT_FOUND;
+    return Verifier(row.Text(0), response) == row.Text(1) ? TE_OK : TE_ERR_ARGUMENT;
+}
+
+int CLobbyStore::Coins(int player)
+{
+    return static_cast<int>(Number("SELECT coins FROM players WHERE id = ?1", {int64_t(player)}, 0));
+}
+
+int CLobbyStore::AddCoins(int player, int delta)
+{
+    return Change("UPDATE players SET coins = coins + ?2 WHERE id = ?1 AND coins + ?2 >= 0",
+                  {int64_t(player), int64_t(delta)});
+}
+
+int CLobbyStore::SetFollow(int follower, int target, bool on)
+{
+    const int status = on ? Change("INSERT OR IGNORE INTO follows VALUES(?1, ?2)",
+                                   {int64_t(follower), int64_t(target)})
+                          : Change("DELETE FROM follows WHERE follower = ?1 AND target = ?2",
+                                   {int64_t(follower), int64_t(target)});
+    // Following twice or leaving twice changes nothing and is no failure.
+    return status == TE_ERR_DEVICE ? TE_ERR_DEVICE : TE_OK;
+}
+
+bool CLobbyStore::Follows(int follower, int target)
+{
+    return Number("SELECT COUNT(*) FROM follows WHERE follower = ?1 AND target = ?2",
+                  {int64_t(follower), int64_t(target)}, 0) > 0;
+}
+
+int CLobbyStore::Followers(int target)
+{
+    return static_cast<int>(
+        Number("SELECT COUNT(*) FROM follows WHERE target = ?1", {int64_t(target)}, 0));
+}
+
+int CLobbyStore::SetBlock(int player, int target, bool on)
+{
+    const int status =
+        on ? Change("INSERT OR IGNORE INTO blocks VALUES(?1, ?2)", {int64_t(player), int64_t(target)})
+           : Change("DELETE FROM blocks WHERE player = ?1 AND target = ?2",
+                    {int64_t(player), int64_t(target)});
+    return status == TE_ERR_DEVICE ? TE_ERR_DEVICE : TE_OK;
+}
+
+bool CLobbyStore::Blocks(int player, int target)
+{
+    return Number("SELECT COUNT(*) FROM blocks WHERE player = ?1 AND target = ?2",
+                  {int64_t(player), int64_t(target)}, 0) > 0;
+}
+
+namespace {
+const char* const kTakeCoins =
+    "UPDATE players SET coins = coins - ?2 WHERE id = ?1 AND coins >= ?2";
+const char* const kAddItem =
+    "INSERT INTO items(player, item, amount) VALUES(?1, ?2, ?3) "
+    "ON CONFLICT(player, item) DO UPDATE SET amount = amount + excluded.amount";
+} // namespace
+
+int CLobbyStore::BuyItem(int player, int itemId, int price, int amount)
+{
+    if (price < 0 || amount < 0) return TE_ERR_ARGUMENT;
+    return Transaction({{kTakeCoins, {int64_t(player), int64_t(price)}},
+                        {kAddItem, {int64_t(player), int64_t(itemId), int64_t(amount)}}});
+}
+
+int CLobbyStore::GiveItem(int giver, int receiver, int itemId, int price, int amount)
+{
+    if (price < 0 || amount < 0 || giver == receiver) return TE_ERR_ARGUMENT;
+    if (Number("SELECT COUNT(*) FROM players WHERE id = ?1", {int64_t(receiver)}, 0) == 0)
+        return TE_ERR_NOT_FOUND;
+    return Transaction(
+        {{kTakeCoins, {int64_t(giver), int64_t(price)}},
+         {kAddItem, {int64_t(receiver), int64_t(itemId), int64_t(amount)}},
+         {"INSERT INTO gifts(giver, receiver, item, amount, created) VALUES(?1, ?2, ?3, ?4, ?5)",
+          {int64_t(giver), int64_t(receiver), int64_t(itemId), int64_t(amount), Now()}}});
+}
+
+int CLobbyStore::SetItemEnabled(int player, int itemId, bool enabled)
+{
+    return Change("UPDATE items SET enabled = ?3 WHERE player = ?1 AND item = ?2",
+                  {int64_t(player), int64_t(itemId), int64_t(enabled)});
+}
+
+std::vector<CLobbyStore::Item> CLobbyStore::Items(int player)
+{
+    std::vector<Item> out;
+    if (!m_db) return out;
+    Statement row(m_db, "SELECT item, amount, enabled FROM items WHERE player = ?1 ORDER BY item",
+                  {int64_t(player)});
+    while (row.Step() == SQLITE_ROW)
+        out.push_back({static_cast<int>(row.Int(0)), static_cast<int>(row.Int(1)), row.Int(2) != 0});
+    return out;
+}
+
+int CLobbyStore::GiftsReceived(int player)
+{
+    return static_cast<int>(
+        Number("SELECT COUNT(*) FROM gifts WHERE receiver = ?1", {int64_t(player)}, 0));
+}
+
+int CLobbyStore::AddResult(int player, const Result& r)
+{
+    const int status = Change("INSERT OR IGNORE INTO results VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                              {int64_t(player), r.room, int64_t(r.opponent), r.opponentName,
+                               int64_t(r.outcome), int64_t(r.points), r.when ? r.when : Now()});
+    return status;
+}
+
+std::vector<CLobbyStore::Result> CLobbyStore::Results(int player, int limit)
+{
+    std::vector<Result> out;
+    if (!m_db) return out;
+    Statement row(m_db,
+                  "SELECT room, opponent, opponent_name, outcome, points, created FROM results "
+                  "WHERE player = ?1 ORDER BY created DESC, room DESC LIMIT ?2",
+                  {int64_t(player), int64_t(limit)});
+    while (row.Step() == SQLITE_ROW) {
+        Result r;
+        r.room = row.Int(0);
+        r.opponent = static_cast<int>(row.Int(1));
+        r.opponentName = row.Text(2);
+        r.outcome = static_cast<int>(row.Int(3));
+        r.points = static_cast<int>(row.Int(4));
+        r.when = row.Int(5);
+        out.push_back(r);
+    }
+    return out;
+}
+
+int64_t CLobbyStore::LastResultRoom() { return Number("SELECT MAX(room) FROM results", {}, 0); }
+
+CLobbyStore::Record CLobbyStore::RecordOf(int player)
+{
+    Record record;
+    const char* count = "SELECT COUNT(*) FROM results WHERE player = ?1 AND outcome = ?2";
+    record.wins = static_cast<int>(Number(count, {int64_t(player), int64_t(1)}, 0));
+    record.ties = static_cast<int>(Number(count, {int64_t(player), int64_t(0)}, 0));
+    record.losses = static_cast<int>(Number(count, {int64_t(player), int64_t(-1)}, 0));
+    return record;
+}
+
+int CLobbyStore::AddScore(int player, int mode, int points)
+{
+    return Change("INSERT INTO scores VALUES(?1, ?2, ?3) ON CONFLICT(player, mode) "
+                  "DO UPDATE SET points = points + excluded.points",
+                  {int64_t(player), int64_t(mode), int64_t(points)});
+}
+
+int CLobbyStore::Score(int player, int mode, int otherwise)
+{
+    return static_cast<int>(Number("SELECT points FROM scores WHERE player = ?1 AND mode = ?2",
+                                   {int64_t(player), int64_t(mode)}, otherwise));
+}
+
+int CLobbyStore::Grant(int player, const std::string& key)
+{
+    return Change("INSERT OR IGNORE INTO achievements VALUES(?1, ?2, ?3)",
+                  {int64_t(player), key, Now()});
+}
+
+std::vector<std::string> CLobbyStore::Achievements(int player)
+{
+    std::vector<std::string> out;
+    if (!m_db) return out;
+    Statement row(m_db, "SELECT key FROM achievements WHERE player = ?1 ORDER BY created, key",
+                  {int64_t(player)});
+    while (row.Step() == SQLITE_ROW) out.push_back(row.Text(0));
+    return out;
+}

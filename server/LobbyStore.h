@@ -1,0 +1,118 @@
+#pragma once
+// The server's lasting state in one SQLite file: players (accounts and guests), follows,
+// blocks, coins, owned and enabled items, gifts, match results, tournament scores and
+// achievements. The file is in WAL mode and every change is one transaction, so a process
+// killed at any moment loses at most the change in flight and leaves a sound file.
+// Accounts keep no password: only a digest of the login response (see CheckResponse).
+// Every call returns a TE_ status; failures also leave a one-line text in LastError.
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+
+class CLobbyStore {
+public:
+    struct Player {
+        int id = -1;
+        std::string name;
+        bool guest = false;
+        std::string salt; // the fixed challenge text of an account's logins
+        std::string email;
+        std::string token;
+        int coins = 0;
+    };
+    struct Item {
+        int itemId = 0;
+        int amount = 0;
+        bool enabled = false;
+    };
+    struct Result {
+        int64_t room = 0;
+        int opponent = -1;
+        std::string opponentName;
+        int outcome = 0; // 1 won, 0 tie, -1 lost
+        int points = 0;
+        int64_t when = 0; // seconds since the epoch
+    };
+    struct Record {
+        int wins = 0, ties = 0, losses = 0;
+    };
+
+    CLobbyStore();
+    ~CLobbyStore();
+    CLobbyStore(const CLobbyStore&) = delete;
+    CLobbyStore& operator=(const CLobbyStore&) = delete;
+
+    // Opens or creates the file; an empty path keeps everything in memory.
+    int Open(const std::string& path);
+    void Close();
+    bool IsOpen() const { return m_db != nullptr; }
+    const std::string& LastError() const { return m_error; }
+    // "ok" when SQLite finds the file sound, else its first complaint.
+    std::string IntegrityCheck();
+    // 32 random hexadecimal digits, for salts and tokens.
+    static std::string RandomText();
+
+    // Players. An id of 0 or less lets the store number the account (from 5001) or the
+    // guest (from 1001).
+    int AddAccount(const std::string& name, const std::string& salt, const std::string& response,
+                   const std::string& email, const std::string& token, int coins, int* id);
+    int AddGuest(int coins, int* id);
+    int FindAccount(const std::string& name, Player* out);
+    int FindPlayer(int id, Player* out);
+    bool EmailInUse(const std::string& email);
+    // TE_OK when the response matches the one the account was made with.
+    int CheckResponse(const std::string& name, const std::string& response);
+
+    // Coins: a change that would leave fewer than zero is refused with TE_ERR_ARGUMENT.
+    int Coins(int player);
+    int AddCoins(int player, int delta);
+
+    // Follows and blocks, one row per pair.
+    int SetFollow(int follower, int target, bool on);
+    bool Follows(int follower, int target);
+    int Followers(int target);
+    int SetBlock(int player, int target, bool on);
+    bool Blocks(int player, int target);
+
+    // Items: a purchase takes the price and adds the amount in one transaction; a gift
+    // takes the giver's coins and adds to the receiver's items, recorded in gifts.
+    int BuyItem(int player, int itemId, int price, int amount);
+    int GiveItem(int giver, int receiver, int itemId, int price, int amount);
+    int SetItemEnabled(int player, int itemId, bool enabled);
+    std::vector<Item> Items(int player);
+    int GiftsReceived(int player);
+
+    // Results, once per player and room; a second report of the same room is ignored.
+    int AddResult(int player, const Result& result);
+    std::vector<Result> Results(int player, int limit);
+    Record RecordOf(int player);
+    // The highest room key of any result, 0 when none.
+    int64_t LastResultRoom();
+
+    // Tournament scores add up per player and mode.
+    int AddScore(int player, int mode, int points);
+    // The points, or otherwise for a player who has none in that mode yet.
+    int Score(int player, int mode, int otherwise = 0);
+
+    // Achievements, each earned once.
+    int Grant(int player, const std::string& key);
+    std::vector<std::string> Achievements(int player);
+
+private:
+    int Exec(const char* sql);
+    int Fail(const char* what);
+    using Value = std::variant<int64_t, std::string>;
+    // One statement with its ?1, ?2... bound in order, in a transaction of its own.
+    int Change(const char* sql, const std::vector<Value>& values);
+    // The first column of the first row, or otherwise.
+    int64_t Number(const char* sql, const std::vector<Value>& values, int64_t otherwise);
+    // Several statements as one transaction; TE_ERR_ARGUMENT when check finds none to change.
+    int Transaction(const std::vector<std::pair<const char*, std::vector<Value>>>& steps);
+    int NextId(bool guest);
+
+    sqlite3* m_db = nullptr;
+    std::string m_error;
+};

@@ -1,0 +1,231 @@
+// Game rooms: the room message that sends both players to the game port, the game
+// connection's ready, relay and chat, the results each player reports (kept in the store,
+// with scores and achievements), and the match end: both asking for a rematch start the
+// next match in the same room, a player leaving tells the other that the room closed.
+#include "server/QuorTestFields.h"
+#include "server/QuorTestMessage.h"
+#include "server/QuorTestServer.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <sys/socket.h>
+
+#include "engine/runtime/TorvelTypes.h"
+
+namespace {
+enum : int {
+    TAG_ROOM = 12,
+    TAG_GAME_DATA = 13,
+    TAG_MATCH_RESULT = 15,
+    TAG_KEEP_ALIVE = 44,
+    TAG_GAME_READY = 46,
+    TAG_CHAT = 64,
+    TAG_MATCH_END = 70,
+    TAG_ROOM_CLOSED = 71,
+    TAG_PLAYER_LEFT = 72,
+};
+// Points a result earns towards the tournament scores.
+const int kPointsWin = 3;
+const int kPointsTie = 1;
+
+using Enc = CQuorTestMessage;
+using QuorTestFields::IntOf;
+using QuorTestFields::IntsOf;
+} // namespace
+
+std::string CQuorTestServer::GameAddress(const Client& client) const
+{
+    // The address the player reached this server at also reaches its game port.
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    char text[INET_ADDRSTRLEN] = "127.0.0.1";
+    if (client.fd >= 0 && getsockname(client.fd, reinterpret_cast<sockaddr*>(&local), &length) == 0)
+        inet_ntop(AF_INET, &local.sin_addr, text, sizeof text);
+    return std::string(text) + ":" + std::to_string(m_gamePort);
+}
+
+std::string CQuorTestServer::RoomMessage(const Room& room, const Client& to)
+{
+    std::string items;
+    for (int id : room.players) items += Enc::Record(Enc().Int(0, id).Str(1, PlayerName(id)));
+    // Positional: room id, players, server flag, second flag, game server address, value.
+    return Enc()
+        .Int(0, room.id)
+        .List(1, items)
+        .Int(2, 0)
+        .Int(3, 0)
+        .Str(4, GameAddress(to))
+        .Int(5, 0)
+        .Message(TAG_ROOM);
+}
+
+CQuorTestServer::Room* CQuorTestServer::FindRoom(int64_t id)
+{
+    for (Room& room : m_rooms)
+        if (room.id == id) return &room;
+    return nullptr;
+}
+
+void CQuorTestServer::OpenRoom(const std::vector<int>& players)
+{
+    Room room;
+    room.id = m_nextRoom++;
+    room.players = players;
+    m_rooms.push_back(room);
+    for (int id : players)
+        if (Client* c = LobbyClient(id)) Send(*c, RoomMessage(room, *c));
+    Log("room " + std::to_string(room.id) + " opened");
+}
+
+void CQuorTestServer::StartMatch(Room& room)
+{
+    room.rematch.clear();
+    ++room.match;
+    for (Client& c : m_clients)
+        if (c.fd >= 0 && c.game && c.room == room.id) Send(c, RoomMessage(room, c));
+    Log("match in room " + std::to_string(room.id) + " started");
+}
+
+void CQuorTestServer::GameReady(Client& client, const std::map<int, std::string>& e)
+{
+    const int64_t roomId = IntOf(e, 1);
+    const int player = static_cast<int>(IntOf(e, 4, -1));
+    Room* room = FindRoom(roomId);
+    // Only a member of the room who is logged in on the lobby joins it, once.
+    const bool member = room && std::count(room->players.begin(), room->players.end(), player);
+    bool taken = false;
+    for (const Client& c : m_clients)
+        taken |= &c != &client && c.fd >= 0 && c.game && c.room == roomId && c.playerId == player;
+    if (!member || taken || !LobbyClient(player)) {
+        Log("game ready of player " + std::to_string(player) + " for room " +
+            std::to_string(roomId) + " refused");
+        client.closing = true;
+        return;
+    }
+    client.room = roomId;
+    client.playerId = player;
+    client.ready = true;
+    int ready = 0;
+    for (const Client& c : m_clients) ready += c.fd >= 0 && c.game && c.ready && c.room == roomId;
+    if (ready == static_cast<int>(room->players.size())) StartMatch(*room);
+}
+
+void CQuorTestServer::Relay(Client& client, int tag, const std::string& message)
+{
+    if (client.room == 0 || !client.ready) return;
+    if (tag == TAG_GAME_DATA && message.size() > kMaxRelay + 8) {
+        Log("game data of " + std::to_string(message.size()) + " bytes from player " +
+            std::to_string(client.playerId) + " dropped");
+        return;
+    }
+    for (Client& other : m_clients)
+        if (&other != &client && other.fd >= 0 && other.game && other.room == client.room) {
+            Send(other, message);
+            if (tag == TAG_GAME_DATA) LogRelay(client, other);
+        }
+}
+
+void CQuorTestServer::ReportedResult(Client& client, const Elements& elements)
+{
+    auto players = elements.find(3), ranks = elements.find(4);
+    const std::vector<int> ids =
+        players == elements.end() ? std::vector<int>() : IntsOf(players->second.content);
+    const std::vector<int> order =
+        ranks == elements.end() ? std::vector<int>() : IntsOf(ranks->second.content);
+    LogMatchResult(client, ids, order);
+    Room* room = FindRoom(client.room);
+    if (!room || !client.ready || ids.size() != order.size()) return;
+    // Each player's own report counts for that player only, against the best other rank.
+    int own = -1, other = -1, opponent = -1;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (ids[i] == client.playerId)
+            own = order[i];
+        else if (std::count(room->players.begin(), room->players.end(), ids[i]) &&
+                 (other < 0 || order[i] < other)) {
+            other = order[i];
+            opponent = ids[i];
+        }
+    }
+    if (own < 0 || other < 0) return Log("match result without both players: ignored");
+    CLobbyStore::Result result;
+    result.room = (room->id << kRoomMatchBits) | (room->match & ((1 << kRoomMatchBits) - 1));
+    result.opponent = opponent;
+    result.opponentName = PlayerName(opponent);
+    result.outcome = own < other ? 1 : own == other ? 0 : -1;
+    result.points = result.outcome > 0 ? kPointsWin : result.outcome == 0 ? kPointsTie : 0;
+    KeepResult(client.playerId, result);
+}
+
+void CQuorTestServer::KeepResult(int player, const CLobbyStore::Result& result)
+{
+    const int status = m_store.AddResult(player, result);
+    if (status == TE_ERR_ARGUMENT) return Log("a second result for one match: ignored");
+    if (status != TE_OK) return Log("result not kept: " + m_store.LastError());
+    if (m_store.AddScore(player, kTournamentPoints, result.points) != TE_OK)
+        Log("score not kept: " + m_store.LastError());
+    GrantAchievements(player);
+}
+
+void CQuorTestServer::GrantAchievements(int player)
+{
+    const CLobbyStore::Record record = m_store.RecordOf(player);
+    const int played = record.wins + record.ties + record.losses;
+    for (const Achievement& a : shop.achievementRules)
+        if (played >= a.matches && record.wins >= a.wins && m_store.Grant(player, a.key) == TE_OK)
+            Log("player " + std::to_string(player) + " earned " + a.key);
+}
+
+void CQuorTestServer::MatchEnd(Client& client, const std::map<int, std::string>& e)
+{
+    Room* room = FindRoom(client.room);
+    if (!room || !client.ready) return;
+    if (IntOf(e, 1) != 0) {
+        room->rematch.insert(client.playerId);
+        if (room->rematch.size() == room->players.size()) StartMatch(*room);
+        return;
+    }
+    LeaveRoom(client);
+}
+
+void CQuorTestServer::LeaveRoom(Client& client)
+{
+    Room* room = FindRoom(client.room);
+    if (!room) return;
+    const int64_t id = room->id;
+    room->players.erase(std::remove(room->players.begin(), room->players.end(), client.playerId),
+                        room->players.end());
+    room->rematch.clear();
+    client.room = 0;
+    client.ready = false;
+    // The others of the room hear that this player left.
+    for (Client& other : m_clients)
+        if (other.fd >= 0 && other.game && other.room == id)
+            Send(other, Enc().Int(0, id).Int(1, client.playerId).Message(TAG_PLAYER_LEFT));
+    // The ones still there can neither play on nor ask for a rematch.
+    for (int other : room->players)
+        if (Client* lobby = LobbyClient(other))
+            Send(*lobby, Enc().Int(0, 0).Message(TAG_ROOM_CLOSED));
+    if (room->players.size() <= 1)
+        m_rooms.erase(std::remove_if(m_rooms.begin(), m_rooms.end(),
+                                     [&](const Room& r) { return r.id == id; }),
+                      m_rooms.end());
+    Log("player " + std::to_string(client.playerId) + " left room " + std::to_string(id));
+}
+
+void CQuorTestServer::HandleGame(Client& client, int tag, const Elements& elements,
+                                 const std::string& message)
+{
+    std::map<int, std::string> e;
+    for (auto& [n, el] : elements) e[n] = el.content;
+    switch (tag) {
+    case TAG_GAME_READY: GameReady(client, e); return;
+    case TAG_GAME_DATA:
+    case TAG_CHAT: Relay(client, tag, message); return;
+    case TAG_MATCH_RESULT: ReportedResult(client, elements); return;
+    case TAG_MATCH_END: MatchEnd(client, e); return;
+    case TAG_KEEP_ALIVE:
+        if (IntOf(e, 0, 0) < 0) Send(client, Enc().Int(0, 0).Message(TAG_KEEP_ALIVE));
+        return;
+    default: return;
+    }
+}

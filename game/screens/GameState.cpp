@@ -1,15 +1,14 @@
 #include "game/screens/GameState.h"
 
+#include "engine/graphics/TorvelGraphicsContext.h"
 #include "engine/runtime/TorvelTimer.h"
+#include "engine/runtime/shell/TorvelApplication.h"
 #include "game/KibBoard.h"
 #include "game/KibCamera.h"
 #include "game/KibClock.h"
 #include "game/KibTouchTable.h"
 #include "game/screens/KibPlayState.h"
 #include "game/screens/KibState.h"
-#include "platform/application/QuorApplication.h"
-#include "platform/application/QuorLanguage.h"
-#include "platform/application/lobby/QuorLobby.h"
 
 #include <cstdio>
 #include <numbers>
@@ -39,8 +38,7 @@ CGameState::~CGameState() { Release(); }
 
 int CGameState::Init(CQuorApplication* application)
 {
-    m_app = application;
-    // The default services of the interface go through the same application.
+    // The game keeps the application as the interface's, which its services go through.
     SetApplication(application);
     m_timer = new CTorvelTimer;
     m_timer->Init();
@@ -51,9 +49,9 @@ int CGameState::Init(CQuorApplication* application)
     m_camera->SetScreenSize(static_cast<float>(GetScreenWidth()),
                             static_cast<float>(GetScreenHeight()));
     g_TouchPoints.Clear();
-    if (m_app) {
-        m_app->SeedRandom(static_cast<int>(m_timer->GetTimeMs()));
-        m_unitPicture = m_app->RandomInt(0, KIB_UNIT_PICTURES - 1);
+    if (GetApplication()) {
+        SeedRandom(static_cast<int>(m_timer->GetTimeMs()));
+        m_unitPicture = RandomInt(0, KIB_UNIT_PICTURES - 1);
     }
     return 1;
 }
@@ -69,21 +67,13 @@ void CGameState::Release()
     if (m_timer) m_timer->Stop();
     delete m_timer;
     m_timer = nullptr;
-    DeleteLanguage();
+    CloseGameLanguage();
 }
 
 int CGameState::Enter()
 {
     g_TouchPoints.Clear();
     return 1;
-}
-
-void CGameState::DeleteLanguage()
-{
-    if (!m_language) return;
-    m_language->Clear();
-    delete m_language;
-    m_language = nullptr;
 }
 
 int CGameState::OnResize(int width, int height)
@@ -145,17 +135,12 @@ int CGameState::OnKeyDown(int code)
 
 int CGameState::OnLanguageChanged(const CTorvelString& code)
 {
-    if (!m_app) return 1;
-    if (OpenLanguage() == TE_OK) m_language->LoadStrings(code);
+    if (!GetApplication()) return 1;
+    if (OpenLanguage() == TE_OK) (void)IQuorGameState::OnLanguageChanged(code);
     return 1;
 }
 
-int CGameState::OpenLanguage()
-{
-    DeleteLanguage();
-    m_language = new CQuorLanguage;
-    return m_language->Init(m_app, CTorvelString(kLanguageBase));
-}
+int CGameState::OpenLanguage() { return OpenGameLanguage(CTorvelString(kLanguageBase)); }
 
 int CGameState::GetGameId() { return kGameId; }
 CTorvelString CGameState::GetVersion() { return CTorvelString(kVersion); }
@@ -234,14 +219,7 @@ void CGameState::ResetMatch()
     m_peer.StartGameClock();
 }
 
-int CGameState::GetPlayerId(int index, int* id)
-{
-    if (!id || index < 0 || index >= GetPlayerCount()) return TE_ERR_ARGUMENT;
-    CQuorPlayer* player = GetPlayer(index);
-    if (!player) return TE_ERR_NOTHING;
-    *id = player->id;
-    return TE_OK;
-}
+int CGameState::GetPlayerId(int index, int* id) { return IQuorGameState::GetPlayerId(index, id); }
 
 void CGameState::SendGameData(const uint8_t* bytes, size_t size)
 {
@@ -310,7 +288,7 @@ int CGameState::IsDisplayOver()
 
 ITorvelGraphicsContext* CGameState::GetGraphicsContext()
 {
-    return m_app ? m_app->GetGraphicsContext() : nullptr;
+    return IQuorGameState::GetGraphicsContext();
 }
 
 int CGameState::GetScreenWidth()
@@ -325,8 +303,8 @@ int CGameState::GetScreenHeight()
     return gc ? gc->GetHeight() : 0;
 }
 
-int CGameState::GetMusicVolume() { return m_app ? m_app->GetMusicVolume() : 0; }
-int CGameState::IsMusicMuted() { return m_app ? m_app->GetMusicMute() : 1; }
+int CGameState::GetMusicVolume() { return IQuorGameState::GetMusicVolume(); }
+int CGameState::IsMusicMuted() { return GetMusicMute(); }
 
 void CGameState::AdvanceRunningAngle(float seconds)
 {
@@ -338,7 +316,7 @@ void CGameState::AdvanceRunningAngle(float seconds)
 int CGameState::Update(float seconds)
 {
     AdvanceRunningAngle(seconds);
-    if (!m_app) return 1;
+    if (!GetApplication()) return 1;
     if (!m_loaded && !m_quitRequested) {
         PreloadStep();
         return 1;
@@ -354,13 +332,13 @@ int CGameState::Update(float seconds)
         m_musicStarted = 1;
         CTorvelString path;
         ITorvelApplication::MakeExePath(path, CTorvelString(g_GameMusicFile));
-        m_app->PlayMusic(path, 1);
+        PlayMusic(path, 1);
     }
     if (m_quitRequested) {
-        m_app->StopMusic(); // does nothing without a music player
+        StopMusic(); // does nothing without a music player
         m_musicStarted = 0;
         StopAllSounds();
-        m_app->ReturnToMenu(1);
+        ReturnToMenu(1);
         m_quitRequested = 0;
         m_loaded = 0;
     }

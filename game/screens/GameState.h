@@ -17,7 +17,6 @@
 
 class CKibCamera;
 class CKibPlayState;
-class CQuorStats;
 class CKibState;
 class CTorvelSurface;
 class CTorvelTimer;
@@ -155,10 +154,7 @@ private:
     const CKibImageCut& FrontSlimeCut(CTorvelSurface* image);
     void ReleaseSounds();
     void AdvanceRunningAngle(float seconds);
-    void DeleteLanguage();
-    CQuorStats* Stats();
 
-    CQuorApplication* m_app = nullptr;
     CKibPeerLink m_peer;
     CTorvelPtrArray m_screens; // of CKibState, owned, the top screen first
     float m_runningAngle = 0.0f;

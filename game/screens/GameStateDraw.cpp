@@ -5,7 +5,6 @@
 #include "engine/runtime/Rect.h"
 #include "game/KibCamera.h"
 #include "game/screens/GameState.h"
-#include "platform/application/QuorApplication.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,8 +22,8 @@ constexpr int kSpinnerShare = 4;
 
 void CGameState::Render()
 {
-    if (!m_app) return;
-    m_app->ResetIdleTimer();
+    if (!GetApplication()) return;
+    ResetIdleTimer();
     ITorvelGraphicsContext* gc = GetGraphicsContext();
     if (m_loaded) {
         if (!DrawTopState() && gc) gc->Fill(kOpaqueBlack, nullptr);

@@ -1,11 +1,10 @@
 // The game object's images and sounds: process-wide caches of counted references, filled
 // one item per update by the preloader or on first use.
 #include "TorvelSound/TorvelSoundSource.h"
+#include "engine/graphics/TorvelSurface.h"
 #include "game/KibTouchTable.h"
 #include "game/screens/GameState.h"
 #include "game/screens/KibState.h"
-#include "platform/application/QuorApplication.h"
-#include "platform/application/QuorStats.h"
 
 #include <string>
 
@@ -19,26 +18,26 @@ bool IsSound(int index) { return index >= 0 && index < KIB_SOUND_COUNT; }
 
 CTorvelSurface* CGameState::GetImage(int id)
 {
-    if (!m_app || !IsImage(id)) return nullptr;
+    if (!GetApplication() || !IsImage(id)) return nullptr;
     if (g_GameImageCache[id]) return g_GameImageCache[id];
     const wchar_t* file = id == KIB_IMAGE_UNIT_PICTURE
                               ? g_GameUnitPictures[m_unitPicture % KIB_UNIT_PICTURES]
                               : g_GameImageTable[id].file;
     // A failed load is not cached: the next use tries again.
-    g_GameImageCache[id] = m_app->GetSurface(CTorvelString(file));
+    g_GameImageCache[id] = GetSurface(CTorvelString(file));
     return g_GameImageCache[id];
 }
 
 ITorvelSoundSource* CGameState::FetchSound(int index)
 {
     const CKibSoundRecord& r = g_GameSoundTable[index];
-    return m_app->GetSound(CTorvelString(r.file), 0,
-                           r.multiVoice ? KIB_MULTI_VOICES : kDefaultVoices);
+    return IQuorGameState::GetSound(CTorvelString(r.file), 0,
+                                    r.multiVoice ? KIB_MULTI_VOICES : kDefaultVoices);
 }
 
 ITorvelSoundSource* CGameState::GetSound(int index)
 {
-    if (!m_app || !IsSound(index)) return nullptr;
+    if (!GetApplication() || !IsSound(index)) return nullptr;
     if (!g_GameSoundCache[index]) g_GameSoundCache[index] = FetchSound(index);
     return g_GameSoundCache[index];
 }
@@ -88,12 +87,12 @@ void CGameState::PreloadStep()
 
 const CKibImageCut& CGameState::FrontSlimeCut(CTorvelSurface* image)
 {
-    if (m_frontSlimeCutRead || !m_app || !image) return m_frontSlimeCut;
+    if (m_frontSlimeCutRead || !GetApplication() || !image) return m_frontSlimeCut;
     m_frontSlimeCutRead = 1;
     std::wstring name = g_GameImageTable[KIB_IMAGE_SLIME_FRONT].file;
     name = name.substr(0, name.rfind(L'.')) + L".cut";
     uint8_t* bytes = nullptr;
-    const int size = m_app->ReadFile(CTorvelString(name.c_str()), &bytes);
+    const int size = ReadFile(CTorvelString(name.c_str()), &bytes);
     // Without a cut for this drawing of the image the whole layer is blended, as before.
     (void)m_frontSlimeCut.Read(bytes, size, image->GetWidth(), image->GetHeight());
     delete[] bytes;
@@ -105,7 +104,7 @@ void CGameState::ReleaseImages()
     m_frontSlimeCut.Clear();
     m_frontSlimeCutRead = 0;
     for (CTorvelSurface*& image : g_GameImageCache) {
-        if (image && m_app) m_app->ReleaseSurface(&image);
+        if (image) ReleaseSurface(&image);
         image = nullptr;
     }
 }
@@ -113,17 +112,17 @@ void CGameState::ReleaseImages()
 void CGameState::ReleaseSounds()
 {
     for (ITorvelSoundSource*& sound : g_GameSoundCache) {
-        if (sound && m_app) m_app->ReleaseSound(&sound);
+        if (sound) ReleaseSound(&sound);
         sound = nullptr;
     }
 }
 
 void CGameState::LoadResources()
 {
-    if (!m_app) return;
+    if (!GetApplication()) return;
     // Missing packs leave images and sounds missing, which draw and play as nothing.
-    m_app->OpenPackForScreen(CTorvelString(kGraphicsPack), nullptr, nullptr);
-    m_app->OpenPack(CTorvelString(kSoundPack), 0, CQuorResourceManager::kGroupInstalled);
+    OpenPackForScreen(CTorvelString(kGraphicsPack));
+    OpenPack(CTorvelString(kSoundPack));
     // The platform asks again after every login and every change of the player's items: a
     // match or the help under way keeps its screens and its texts, and the main menu
     // follows it as usual.
@@ -138,26 +137,16 @@ void CGameState::LoadResources()
     m_preloadEnabled = 1;
 }
 
-CQuorStats* CGameState::Stats() { return m_app ? m_app->GetStats() : nullptr; }
-
 int CGameState::GetHelpProgress()
 {
-    CQuorStats* stats = Stats();
-    CQuorStats::Value* v = stats ? stats->Find(CTorvelString(kHelpProgressKey)) : nullptr;
-    return v ? v->intValue : 0;
+    int stored = 0;
+    return ReadStoredInt(CTorvelString(kHelpProgressKey), &stored) == TE_OK ? stored : 0;
 }
 
 void CGameState::SetHelpProgress(int value)
 {
-    CQuorStats* stats = Stats();
-    if (!stats) return;
-    CQuorStats::Value* v = stats->Find(CTorvelString(kHelpProgressKey));
-    if (!v) {
-        v = stats->Add(CTorvelString(kHelpProgressKey));
-        if (!v) return;
-    } else if (v->intValue >= value) {
-        return;
-    }
-    v->SetInt(value);
-    stats->Save();
+    int stored = 0;
+    if (ReadStoredInt(CTorvelString(kHelpProgressKey), &stored) == TE_OK && stored >= value) return;
+    // A store that cannot be written keeps the progress for this run only.
+    (void)StoreInt(CTorvelString(kHelpProgressKey), value);
 }

@@ -8,7 +8,6 @@
 #include "game/KibVec.h"
 #include "game/screens/GameState.h"
 #include "game/screens/KibPlayState.h"
-#include "platform/application/QuorApplication.h"
 
 namespace {
 // Seconds between decisions by difficulty: easy, medium, hard; then before it is set.
@@ -45,15 +44,10 @@ void CKibComputerPlayer::DrawDelay()
     m_elapsed = 0.0f;
     float lower = 0, upper = 0;
     DelayBounds(m_difficulty, &lower, &upper);
-    CQuorApplication* app = m_game ? m_game->GetApplication() : nullptr;
-    m_delay = app ? app->RandomFloat(lower, upper) : lower;
+    m_delay = m_game ? m_game->RandomFloat(lower, upper) : lower;
 }
 
-void CKibComputerPlayer::DrawKind()
-{
-    CQuorApplication* app = m_game ? m_game->GetApplication() : nullptr;
-    m_nextKind = app ? app->RandomInt(0, kLastKind) : 0;
-}
+void CKibComputerPlayer::DrawKind() { m_nextKind = m_game ? m_game->RandomInt(0, kLastKind) : 0; }
 
 void CKibComputerPlayer::Update(float dt)
 {
@@ -70,8 +64,7 @@ void CKibComputerPlayer::Act()
     DrawDelay();
     CKibBoard* board = m_simulator->GetBoard();
     if (!board) return;
-    CQuorApplication* app = m_game->GetApplication();
-    int lane = app ? app->RandomInt(0, KIB_LANES - 1) : 0;
+    int lane = m_game->RandomInt(0, KIB_LANES - 1);
     const int side = m_side == 1 ? 1 : 0;
     for (int tries = 0; tries < KIB_LANES; tries++, lane = (lane + 1) % KIB_LANES) {
         CKibLane* l = board->GetLane(lane);

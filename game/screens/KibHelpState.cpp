@@ -12,7 +12,6 @@
 #include "game/screens/GameState.h"
 #include "game/screens/KibHelpStep.h"
 #include "game/screens/KibHelpTextBox.h"
-#include "platform/application/QuorLanguage.h"
 
 #include <algorithm>
 
@@ -254,11 +253,9 @@ void CKibHelpState::RunStep(const CKibHelpStep& step)
         // same ids.
         delete m_mainBox;
         m_mainBox = nullptr;
-        CQuorLanguage* language = m_game->GetGameLanguage();
         CKibHelpTextBox* box = new CKibHelpTextBox();
-        box->InitMain(m_game, m_buttons,
-                      language ? language->GetString(step.m_title) : CTorvelString(),
-                      language ? language->GetString(step.m_text) : CTorvelString());
+        box->InitMain(m_game, m_buttons, m_game->GetGameText(step.m_title),
+                      m_game->GetGameText(step.m_text));
         ShowMain(box);
         const int stored = m_game->GetHelpProgress();
         m_game->SetHelpProgress(step.m_sequence);

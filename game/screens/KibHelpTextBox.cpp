@@ -14,7 +14,6 @@
 #include "game/KibUnitSelector.h"
 #include "game/KibVec.h"
 #include "game/screens/GameState.h"
-#include "platform/application/QuorApplication.h"
 
 #include <algorithm>
 
@@ -185,11 +184,10 @@ int CKibHelpTextBox::Update(float seconds)
 
 int CKibHelpTextBox::LineHeight()
 {
-    CQuorApplication* app = m_game ? m_game->GetApplication() : nullptr;
-    CTorvelBitmapFont* font = app ? app->GetFont(CTorvelString(kFont)) : nullptr;
+    CTorvelBitmapFont* font = m_game ? m_game->GetFont(CTorvelString(kFont)) : nullptr;
     if (!font) return 0;
     const int a = font->GetScaledLineHeight();
-    app->ReleaseFont(&font);
+    m_game->ReleaseFont(&font);
     return a;
 }
 
@@ -213,11 +211,10 @@ void CKibHelpTextBox::Layout()
     m_measureRect = m_textRect;
     m_overflow = 0;
     if (m_kind == KIB_HELP_BOX_MAIN && a > 0) {
-        CQuorApplication* app = m_game->GetApplication();
-        if (CTorvelBitmapFont* font = app->GetFont(CTorvelString(kFont))) {
+        if (CTorvelBitmapFont* font = m_game->GetFont(CTorvelString(kFont))) {
             font->MeasureText(&m_measureRect, m_text);
             m_overflow = std::max(m_measureRect.bottom - m_textRect.bottom, 0);
-            app->ReleaseFont(&font);
+            m_game->ReleaseFont(&font);
         }
     }
     if (m_kind == KIB_HELP_BOX_MAIN && m_buttons) {
@@ -258,8 +255,7 @@ void CKibHelpTextBox::Draw()
         }
     }
     if (m_kind == KIB_HELP_BOX_MAIN && m_shown) {
-        CQuorApplication* app = m_game->GetApplication();
-        CTorvelBitmapFont* font = app ? app->GetFont(CTorvelString(kFont)) : nullptr;
+        CTorvelBitmapFont* font = m_game->GetFont(CTorvelString(kFont));
         if (font) {
             font->DrawText(&m_titleRect, gc, m_title, kWhite, kTitleFlags, nullptr);
             gc->SetClipRect(&m_textRect);
@@ -267,7 +263,7 @@ void CKibHelpTextBox::Draw()
             r.top -= m_scroll;
             r.bottom -= m_scroll;
             font->DrawText(&r, gc, m_text, kWhite, kTextFlags, nullptr);
-            app->ReleaseFont(&font);
+            m_game->ReleaseFont(&font);
         }
     }
     gc->SetClipRect(&saved);

@@ -21,8 +21,6 @@
 #include "game/screens/GameState.h"
 #include "game/screens/KibComputerPlayer.h"
 #include "game/screens/KibCountdown.h"
-#include "platform/application/QuorApplication.h"
-#include "platform/application/QuorOwnedItem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -356,16 +354,7 @@ int CKibPlayState::PerformSelection(CKibUnitSelector* selector)
 
 void CKibPlayState::ReadPlasmaFillItems()
 {
-    CQuorApplication* app = m_game ? m_game->GetApplication() : nullptr;
-    CTorvelPtrArray* items = app ? app->GetOwnedItems() : nullptr;
-    if (!items) return;
-    for (int i = 0; i < items->count; i++) {
-        const CQuorOwnedItem* item = static_cast<const CQuorOwnedItem*>(items->items[i]);
-        if (!item || !item->enabled || item->count <= 0 || item->groupType != kPlasmaFillGroup)
-            continue;
-        m_plasmaFillCount = item->count;
-        m_plasmaFillItemId = item->itemId;
-    }
+    if (m_game) m_game->FindOwnedItem(kPlasmaFillGroup, &m_plasmaFillItemId, &m_plasmaFillCount);
 }
 
 void CKibPlayState::ConsumePlasmaFill()
@@ -373,8 +362,7 @@ void CKibPlayState::ConsumePlasmaFill()
     m_plasmaFillTimer = 0.0f;
     if (m_plasmaFillCount <= 0) return;
     if (!m_singlePlayer && m_game) {
-        if (CQuorApplication* app = m_game->GetApplication())
-            app->RequestDataFile(m_plasmaFillItemId, 1);
+        m_game->RequestDataFile(m_plasmaFillItemId, 1);
     }
     m_plasmaFillCount -= 1;
 }
@@ -419,7 +407,7 @@ void CKibPlayState::HandleMatchEnd(float dt)
     }
     if (m_endTime >= kReturnAfter && !m_returnRequested) {
         if (!m_singlePlayer) {
-            if (CQuorApplication* app = m_game->GetApplication()) app->ShowRoomChat(0);
+            m_game->ShowRoomChat(0);
         }
         m_returnRequested = 1;
     }

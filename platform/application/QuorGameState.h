@@ -11,6 +11,10 @@
 
 class CQuorApplication;
 class CQuorLanguage;
+class CTorvelBitmapFont;
+class CTorvelSurface;
+class ITorvelGraphicsContext;
+class ITorvelSoundSource;
 class CQuorPlayer;
 struct CQuorChatEntry;
 
@@ -63,6 +67,52 @@ public:
     CQuorApplication* GetApplication() const { return m_application; }
     // The game's own language object, or null.
     CQuorLanguage* GetGameLanguage() const { return m_language; }
+
+    // --- the application's operations, as the game reaches them ---------------------------
+    // The game includes no application header: what it asks of the platform goes through
+    // these. Before the application is set each does nothing and finds nothing; a random
+    // number is then the range's low end.
+    void SeedRandom(int seed);
+    int RandomInt(int low, int high);
+    float RandomFloat(float low, float high);
+    ITorvelGraphicsContext* GetGraphicsContext();
+    void ResetIdleTimer();
+    int GetMusicVolume();
+    // 1 (muted) without an application.
+    int GetMusicMute();
+    int PlayMusic(const CTorvelString& path, int loop);
+    void StopMusic();
+    void ReturnToMenu(int logOut);
+    void ShowRoomChat(int leaveIfEmpty);
+    int RequestDataFile(int itemId, int count);
+    // Counted references of the resource manager, handed back with the Release calls.
+    CTorvelSurface* GetSurface(const CTorvelString& name);
+    int ReleaseSurface(CTorvelSurface** surface);
+    ITorvelSoundSource* GetSound(const CTorvelString& name, int flags, int voices);
+    int ReleaseSound(ITorvelSoundSource** sound);
+    CTorvelBitmapFont* GetFont(const CTorvelString& name);
+    int ReleaseFont(CTorvelBitmapFont** font);
+    // The file's size, its bytes in a new[] buffer the caller deletes; 0 when not found.
+    int ReadFile(const CTorvelString& name, uint8_t** bytes);
+    int OpenPackForScreen(const CTorvelString& baseName);
+    // Opens a pack of the game by name among the installed ones.
+    int OpenPack(const CTorvelString& name);
+    // An int of the preference store: TE_OK with the value, TE_ERR_NOTHING when absent.
+    int ReadStoredInt(const CTorvelString& key, int* value);
+    // Sets the int (adding the key when absent) and saves the store.
+    int StoreInt(const CTorvelString& key, int value);
+    // The last enabled owned item of the shop group with a count above 0: 1 with its id
+    // and count, 0 when there is none.
+    int FindOwnedItem(int groupType, int* itemId, int* count);
+    // The lobby id of player record index: TE_OK, TE_ERR_ARGUMENT outside the records,
+    // TE_ERR_NOTHING when the record is missing.
+    int GetPlayerId(int index, int* id);
+    // The game's own language object over the language packs of the base name, in place
+    // of the one before; the object's Init result.
+    int OpenGameLanguage(const CTorvelString& baseName);
+    void CloseGameLanguage();
+    // A text of the game's own language object by number; empty without one.
+    CTorvelString GetGameText(int number);
 
 protected:
     // The game's own language object, owned by the game; null until it makes one.

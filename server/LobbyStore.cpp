@@ -41,7 +41,9 @@ using Value = std::variant<int64_t, std::string>;
 
 int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
 
-std::string Md5Hex(const std::string& bytes)
+} // namespace
+
+std::string CLobbyStore::Md5Hex(const std::string& bytes)
 {
     CMD5 md5;
     md5.DigestBuffer(bytes.data(), static_cast<unsigned>(bytes.size()));
@@ -53,8 +55,6 @@ std::string Md5Hex(const std::string& bytes)
     }
     return out;
 }
-
-} // namespace
 
 std::string CLobbyStore::RandomText()
 {
@@ -71,7 +71,7 @@ namespace {
 // the password: a stolen file does not let anyone log in.
 std::string Verifier(const std::string& verifierSalt, const std::string& response)
 {
-    return Md5Hex(verifierSalt + ":" + response);
+    return CLobbyStore::Md5Hex(verifierSalt + ":" + response);
 }
 
 // A prepared statement that finalises itself.
@@ -307,6 +307,16 @@ int CLobbyStore::Followers(int target)
 {
     return static_cast<int>(
         Number("SELECT COUNT(*) FROM follows WHERE target = ?1", {int64_t(target)}, 0));
+}
+
+std::vector<int> CLobbyStore::Following(int follower)
+{
+    std::vector<int> out;
+    if (!m_db) return out;
+    Statement row(m_db, "SELECT target FROM follows WHERE follower = ?1 ORDER BY target",
+                  {int64_t(follower)});
+    while (row.Step() == SQLITE_ROW) out.push_back(static_cast<int>(row.Int(0)));
+    return out;
 }
 
 int CLobbyStore::SetBlock(int player, int target, bool on)

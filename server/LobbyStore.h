@@ -52,6 +52,8 @@ public:
     const std::string& LastError() const { return m_error; }
     // "ok" when SQLite finds the file sound, else its first complaint.
     std::string IntegrityCheck();
+    // The MD5 digest as 32 lowercase hexadecimal digits.
+    static std::string Md5Hex(const std::string& bytes);
     // 32 random hexadecimal digits, for salts and tokens.
     static std::string RandomText();
 
@@ -74,6 +76,7 @@ public:
     int SetFollow(int follower, int target, bool on);
     bool Follows(int follower, int target);
     int Followers(int target);
+    std::vector<int> Following(int follower);
     int SetBlock(int player, int target, bool on);
     bool Blocks(int player, int target);
 

@@ -1,4 +1,5 @@
 #include "server/QuorTestServer.h"
+#include "server/LobbyMessageReader.h"
 #include "server/QuorTestFields.h"
 #include "server/QuorTestMessage.h"
 
@@ -13,7 +14,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "engine/runtime/MD5.h"
 #include "engine/runtime/TorvelString.h"
 #include "engine/runtime/TorvelTypes.h"
 
@@ -69,6 +69,10 @@ enum : int {
     TAG_GET_GIFT_ITEMS = 113,
     TAG_BUY_PLAYER_ITEMS = 115,
     TAG_CONFIRM_USER_NAME = 107,
+    TAG_LOGOUT = 59,
+    TAG_ITEM_LIST_DONE = 94,
+    TAG_REQUEST_DATA_FILE = 101,
+    TAG_ADVERTISEMENT_DONE = 112,
     TAG_CONFIRM_EMAIL = 109,
 };
 
@@ -78,7 +82,6 @@ const int kStateOwnItems = 513;
 const int kStateShop = 0;
 const int kStateMyItems = 1;
 const int kAnswerAccept = 1;
-const size_t kMaxMessage = 4 * 1024 * 1024;
 
 using Enc = CQuorTestMessage;
 using QuorTestFields::IntOf;
@@ -87,107 +90,6 @@ using QuorTestFields::StrOf;
 
 std::string Record(const Enc& fields) { return CQuorTestMessage::Record(fields); }
 
-
-// Total size of the message at the front, 0 while incomplete, -1 when it can never be.
-long long TotalLength(const std::string& s)
-{
-    if (s.empty()) return 0;
-    size_t pos = static_cast<unsigned char>(s[0]) == 0xBF ? 2 : 1;
-    if (s.size() <= pos) return 0;
-    unsigned char first = static_cast<unsigned char>(s[pos]);
-    size_t length = first;
-    ++pos;
-    if (first & 0x80) {
-        size_t count = first & 0x7F;
-        if (count == 0 || count > 4) return -1;
-        if (s.size() < pos + count) return 0;
-        length = 0;
-        for (size_t i = 0; i < count; ++i)
-            length = (length << 8) | static_cast<unsigned char>(s[pos + i]);
-        pos += count;
-    }
-    if (length > kMaxMessage) return -1;
-    return static_cast<long long>(pos + length);
-}
-
-int Tag(const std::string& message)
-{
-    unsigned char first = static_cast<unsigned char>(message[0]);
-    if (first == 0xBF) return message.size() > 1 ? static_cast<unsigned char>(message[1]) : -1;
-    return first & 0x1F;
-}
-
-// The elements of a whole message by number (the last of a number wins).
-std::map<int, std::string> ElementsOf(const std::string& message, std::map<int, bool>* built)
-{
-    std::map<int, std::string> out;
-    size_t pos = static_cast<unsigned char>(message[0]) == 0xBF ? 2 : 1;
-    auto readLength = [&](size_t* p, size_t* length) {
-        if (*p >= message.size()) return false;
-        unsigned char f = static_cast<unsigned char>(message[(*p)++]);
-        if (!(f & 0x80)) {
-            *length = f;
-            return true;
-        }
-        size_t count = f & 0x7F;
-        if (count == 0 || count > 4 || *p + count > message.size()) return false;
-        *length = 0;
-        for (size_t i = 0; i < count; ++i)
-            *length = (*length << 8) | static_cast<unsigned char>(message[(*p)++]);
-        return true;
-    };
-    size_t length = 0;
-    if (!readLength(&pos, &length)) return out;
-    size_t end = pos + length < message.size() ? pos + length : message.size();
-    while (pos < end) {
-        unsigned char id = static_cast<unsigned char>(message[pos++]);
-        size_t n = 0;
-        if (!readLength(&pos, &n) || pos + n > end) break;
-        out[id & 0x1F] = message.substr(pos, n);
-        if (built) (*built)[id & 0x1F] = (id & 0x20) != 0;
-        pos += n;
-    }
-    return out;
-}
-
-void WriteFully(int fd, const char* data, size_t size)
-{
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = send(fd, data + done, size - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        done += static_cast<size_t>(n);
-    }
-}
-
-int Listen(const std::string& host, int port, int* bound, std::string* error)
-{
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    if (inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) {
-        *error = "cannot listen on " + host + ": not an IPv4 address";
-        return -1;
-    }
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        *error = std::string("cannot make a socket: ") + std::strerror(errno);
-        return -1;
-    }
-    int one = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(fd, 16) != 0) {
-        *error = "cannot listen on " + host + ":" + std::to_string(port) + ": " + std::strerror(errno);
-        close(fd);
-        return -1;
-    }
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    *bound = ntohs(address.sin_port);
-    return fd;
-}
 
 } // namespace
 
@@ -206,29 +108,6 @@ int CQuorTestServer::OpenStore(const std::string& path)
 }
 
 CQuorTestServer::~CQuorTestServer() { Stop(); }
-
-bool CQuorTestServer::Start(int lobbyPort, int gamePort)
-{
-    Stop();
-    m_lobbyListener = Listen(m_host, lobbyPort, &m_lobbyPort, &m_error);
-    if (m_lobbyListener < 0) return false;
-    m_gameListener = Listen(m_host, gamePort, &m_gamePort, &m_error);
-    if (m_gameListener < 0) {
-        Stop();
-        return false;
-    }
-    return true;
-}
-
-void CQuorTestServer::Stop()
-{
-    for (Client& c : m_clients)
-        if (c.fd >= 0) close(c.fd);
-    m_clients.clear();
-    if (m_lobbyListener >= 0) close(m_lobbyListener);
-    if (m_gameListener >= 0) close(m_gameListener);
-    m_lobbyListener = m_gameListener = -1;
-}
 
 void CQuorTestServer::Log(const std::string& line)
 {
@@ -287,18 +166,7 @@ int CQuorTestServer::GameClients() const
     return n;
 }
 
-std::string CQuorTestServer::Md5Hex(const std::string& bytes)
-{
-    CMD5 md5;
-    md5.DigestBuffer(bytes.data(), static_cast<unsigned>(bytes.size()));
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (int i = 0; i < 16; ++i) {
-        out.push_back(digits[md5.Digest()[i] >> 4]);
-        out.push_back(digits[md5.Digest()[i] & 15]);
-    }
-    return out;
-}
+std::string CQuorTestServer::Md5Hex(const std::string& bytes) { return CLobbyStore::Md5Hex(bytes); }
 
 std::string
 CQuorTestServer::MakePack(const std::vector<std::pair<std::string, std::string>>& entries)
@@ -323,126 +191,6 @@ CQuorTestServer::MakePack(const std::vector<std::pair<std::string, std::string>>
     return head + data;
 }
 
-void CQuorTestServer::Accept(int listener, bool game)
-{
-    int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) {
-        Log(std::string("accept failed: ") + std::strerror(errno));
-        return;
-    }
-    int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    Client client;
-    client.fd = fd;
-    client.game = game;
-    m_clients.push_back(client);
-    Log(std::string(game ? "game" : "lobby") + " connection " + std::to_string(fd));
-}
-
-bool CQuorTestServer::Poll(int timeoutMs)
-{
-    std::vector<pollfd> fds;
-    fds.push_back({m_lobbyListener, POLLIN, 0});
-    fds.push_back({m_gameListener, POLLIN, 0});
-    size_t known = m_clients.size();
-    for (const Client& c : m_clients) fds.push_back({c.fd, POLLIN, 0});
-    int ready = poll(fds.data(), fds.size(), timeoutMs);
-    if (ready < 0) {
-        if (errno == EINTR) return true;
-        m_error = std::string("poll failed: ") + std::strerror(errno);
-        Log(m_error);
-        return false;
-    }
-    for (size_t i = 0; i < known; ++i) {
-        if (!fds[i + 2].revents || m_clients[i].fd < 0) continue;
-        if (!ReadFrom(m_clients[i])) Close(m_clients[i]);
-    }
-    if (m_lobbyListener >= 0 && (fds[0].revents & POLLIN)) Accept(m_lobbyListener, false);
-    if (m_gameListener >= 0 && (fds[1].revents & POLLIN)) Accept(m_gameListener, true);
-    for (size_t i = 0; i < m_clients.size();) {
-        if (m_clients[i].fd < 0)
-            m_clients.erase(m_clients.begin() + static_cast<long>(i));
-        else
-            ++i;
-    }
-    return true;
-}
-
-bool CQuorTestServer::ReadFrom(Client& client)
-{
-    char buffer[65536];
-    ssize_t got = recv(client.fd, buffer, sizeof buffer, 0);
-    if (got < 0 && errno == EINTR) return true;
-    if (got <= 0) return false;
-    client.in.append(buffer, static_cast<size_t>(got));
-    while (client.fd >= 0 && !client.closing) {
-        long long total = TotalLength(client.in);
-        if (total < 0) {
-            Log("a message with an impossible length: closing");
-            return false;
-        }
-        if (total == 0 || static_cast<size_t>(total) > client.in.size()) break;
-        std::string message = client.in.substr(0, static_cast<size_t>(total));
-        client.in.erase(0, static_cast<size_t>(total));
-        Handle(client, message);
-    }
-    return client.fd >= 0 && !client.closing;
-}
-
-void CQuorTestServer::Close(Client& client)
-{
-    if (client.fd < 0) return;
-    close(client.fd);
-    client.fd = -1;
-    if (client.game && client.room != 0) LeaveRoom(client);
-    if (!client.game) {
-        for (auto it = m_challenges.begin(); it != m_challenges.end();) {
-            if (it->first == client.playerId || it->second == client.playerId)
-                it = m_challenges.erase(it);
-            else
-                ++it;
-        }
-    }
-    Log(std::string(client.game ? "game" : "lobby") + " connection closed");
-}
-
-void CQuorTestServer::CloseGameConnection(int playerId)
-{
-    for (Client& c : m_clients)
-        if (c.fd >= 0 && c.game && c.playerId == playerId) Close(c);
-}
-
-void CQuorTestServer::SendRaw(const std::string& bytes, bool game)
-{
-    for (Client& c : m_clients)
-        if (c.fd >= 0 && c.game == game) WriteFully(c.fd, bytes.data(), bytes.size());
-}
-
-void CQuorTestServer::Send(Client& client, const std::string& bytes)
-{
-    if (client.fd < 0 || m_silent) return;
-    if (m_dropNext) {
-        m_dropNext = false;
-        WriteFully(client.fd, bytes.data(), bytes.size() / 2);
-        shutdown(client.fd, SHUT_RDWR);
-        client.closing = true;
-        Close(client);
-        return;
-    }
-    switch (m_chunking) {
-    case CHUNK_WHOLE: WriteFully(client.fd, bytes.data(), bytes.size()); break;
-    case CHUNK_ONE_BYTE:
-        for (char c : bytes) WriteFully(client.fd, &c, 1);
-        break;
-    case CHUNK_SPLIT: {
-        size_t split = static_cast<size_t>(m_split) < bytes.size() ? m_split : bytes.size();
-        WriteFully(client.fd, bytes.data(), split);
-        WriteFully(client.fd, bytes.data() + split, bytes.size() - split);
-        break;
-    }
-    }
-}
-
 CQuorTestServer::Client* CQuorTestServer::LobbyClient(int playerId)
 {
     for (Client& c : m_clients)
@@ -458,13 +206,12 @@ std::string CQuorTestServer::PlayerName(int playerId)
 
 void CQuorTestServer::Handle(Client& client, const std::string& message)
 {
-    int tag = Tag(message);
-    m_receivedTags.push_back(tag);
-    m_receivedMessages.push_back(message);
-    std::map<int, bool> built;
-    std::map<int, std::string> raw = ElementsOf(message, &built);
-    Elements e;
-    for (auto& [n, content] : raw) e[n] = {built[n], content};
+    const int tag = CLobbyMessageReader::Tag(message);
+    if (m_recording) {
+        m_receivedTags.push_back(tag);
+        m_receivedMessages.push_back(message);
+    }
+    const Elements e = CLobbyMessageReader::ElementsOf(message);
     if (client.game)
         HandleGame(client, tag, e, message);
     else
@@ -616,6 +363,7 @@ void CQuorTestServer::HandleLobby(Client& client, int tag, const Elements& eleme
         } else if (state == kStateOwnItems) {
             SendShopGroups(client, 512);
             Send(client, DataFileListMessage());
+            SendAdvertisement(client);
         } else if (state == kStateShop || state == kStateMyItems) {
             SendShopGroups(client, static_cast<int>(state));
         }
@@ -632,16 +380,31 @@ void CQuorTestServer::HandleLobby(Client& client, int tag, const Elements& eleme
     case TAG_GET_SHOP_GROUPS: SendCoins(client); return;
     case TAG_GET_SHOP_ICONS: SendShopIcons(client, IntsOf(StrOf(e, 0)), (int)IntOf(e, 1)); return;
     case TAG_GET_BUY_OPTIONS: SendBuyOptions(client, (int)IntOf(e, 0), (int)IntOf(e, 1)); return;
-    case TAG_BUY_ITEM: SendBuyResponse(client, (int)IntOf(e, 0), (int)IntOf(e, 1)); return;
+    case TAG_BUY_ITEM:
+        SendBuyResponse(client, (int)IntOf(e, 0), (int)IntOf(e, 1), IntsOf(StrOf(e, 2)));
+        return;
     case TAG_SELECT_ITEM: SendItemState(client, (int)IntOf(e, 0), (int)IntOf(e, 1)); return;
-    case TAG_GET_GIFT_ITEMS: SendGiftItems(client); return;
-    case TAG_BUY_PLAYER_ITEMS: SendGiftBuyResponse(client); return;
+    case TAG_GET_GIFT_ITEMS: SendGiftItems(client, (int)IntOf(e, 0, -1)); return;
+    case TAG_BUY_PLAYER_ITEMS:
+        SendGiftBuyResponse(client, (int)IntOf(e, 0, -1), IntsOf(StrOf(e, 2)));
+        return;
     case TAG_PLAYER_QUERY: SendMatchResults(client); return;
     case TAG_GET_ACHIEVEMENTS: SendAchievements(client); return;
     case TAG_GET_TOURNAMENT_SCORES:
         SendTournamentScores(client, IntsOf(StrOf(e, 0)), (int)IntOf(e, 1));
         return;
     case TAG_GET_IMAGE_AND_LINK: SendImageAndLink(client, StrOf(e, 0)); return;
+    case TAG_REQUEST_DATA_FILE: Send(client, DataFileListMessage()); return;
+    case TAG_ITEM_LIST_DONE:
+        Log("player " + std::to_string(client.playerId) + " has its own items");
+        return;
+    case TAG_ADVERTISEMENT_DONE:
+        Log("player " + std::to_string(client.playerId) + " closed the advertisement");
+        return;
+    case TAG_LOGOUT:
+        Log("player " + std::to_string(client.playerId) + " logged out");
+        client.matchWanted = false;
+        return;
     default: (void)message; return;
     }
 }
@@ -662,7 +425,9 @@ void CQuorTestServer::Login(Client& client, const Elements& elements)
 
 std::map<int, std::string> CQuorTestServer::FieldsOf(const std::string& message)
 {
-    return message.empty() ? std::map<int, std::string>() : ElementsOf(message, nullptr);
+    std::map<int, std::string> out;
+    for (const auto& [n, element] : CLobbyMessageReader::ElementsOf(message)) out[n] = element.content;
+    return out;
 }
 
 std::vector<std::string> CQuorTestServer::ReceivedOf(int tag) const

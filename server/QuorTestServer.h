@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "server/LobbyMessageReader.h"
 #include "server/LobbyStore.h"
+
+class CLobbyCatalogue;
 
 class CQuorTestServer {
 public:
@@ -23,6 +26,13 @@ public:
 
     static constexpr int kAcceptRelease = 5;
     static constexpr int kMaxRelay = 32768;
+    // Limits that keep one client from stopping the others: the longest message a client
+    // may send, its burst and its lasting rate, and how long it may stay silent (clients
+    // send a keep-alive every 30 s). A client that takes nothing for 2 s is cut off.
+    static constexpr size_t kMaxClientMessage = 256 * 1024;
+    static constexpr double kBurstMessages = 6000, kMessagesPerSecond = 2000;
+    static constexpr double kBurstBytes = 16.0 * 1024 * 1024, kBytesPerSecond = 4.0 * 1024 * 1024;
+    static constexpr int64_t kSilentMs = 150 * 1000;
     static constexpr int kDefaultGameId = 4545;
 
     CQuorTestServer();
@@ -63,6 +73,9 @@ public:
     // A pack sent in place of the announced one (whose digest it does not match).
     void SetLanguagePackOverride(const std::string& pack) { m_languageOverride = pack; }
     void SetTheme(const std::string& name, const std::string& pack);
+    // The platform content of a folder (catalogue.txt, icons, ads, languages, themes, data
+    // packs); TE_OK, or a TE_ error with LastError naming the fault.
+    int LoadContent(const std::string& dir);
 
     // Switches, for everything sent from now on.
     void SetChunking(Chunking chunking, int split = 1);
@@ -75,6 +88,9 @@ public:
     // Closes the game connection of this player.
     void CloseGameConnection(int playerId);
 
+    // Whether every message read is kept for ReceivedTags and ReceivedMessages (on for tests;
+    // the program turns it off, or memory would grow with every message).
+    void SetRecording(bool on) { m_recording = on; }
     // What arrived: the tags of every message read, in order, and their count.
     const std::vector<int>& ReceivedTags() const { return m_receivedTags; }
     const std::vector<std::string>& ReceivedMessages() const { return m_receivedMessages; }
@@ -124,6 +140,8 @@ public:
         int packId = 0;
         std::string displayName;
         int kind = 0;
+        std::vector<std::pair<int, std::string>> options; // the buy options, id and text
+        bool startsEnabled = false;                       // once bought
     };
     struct ShopList {
         std::vector<ShopGroup> groups;
@@ -216,15 +234,15 @@ private:
         bool ready = false;
         bool matchWanted = false;
         bool closing = false;
+        bool advertised = false; // one advertisement per connection
+        // The flood budget: messages and bytes it may still send, refilled with time.
+        double messageBudget = 0, byteBudget = 0;
+        int64_t budgetAt = 0, heardAt = 0; // milliseconds of the steady clock
         // The player name that passed this connection's name check, and its account text.
         std::string registerName;
         std::string registerSalt;
     };
-    struct Element {
-        bool constructed = false;
-        std::string content;
-    };
-    using Elements = std::map<int, Element>;
+    using Elements = CLobbyMessageReader::Elements;
     struct Language {
         std::string code, package, pack;
     };
@@ -235,8 +253,11 @@ private:
         std::set<int> rematch;  // players who asked for the next match
     };
 
+    // Connections: Connections.cpp.
     void Accept(int listener, bool game);
     bool ReadFrom(Client& client);
+    bool WithinBudget(Client& client, size_t bytes);
+    void Sweep();
     void Handle(Client& client, const std::string& message);
     void HandleLobby(Client& client, int tag, const Elements& e, const std::string& message);
     void HandleGame(Client& client, int tag, const Elements& e, const std::string& message);
@@ -286,16 +307,27 @@ private:
     void SendShopGroups(Client& client, int kind);
     void SendShopItems(Client& client, int kind, int count, int offset);
     void SendShopIcons(Client& client, const std::vector<int>& ids, int sizeKind);
+    static std::string ShopItemRecords(const std::vector<ShopItem>& items, size_t first,
+                                       size_t count);
+    // The shop list, or the asking player's own items (scripted ones when a test set them).
+    ShopList ListFor(const Client& client, int kind);
+    const ShopItem* FindShopItem(int id) const;
+    // Buying, refilling, gifts and switching items on: Purchase.cpp.
     void SendBuyOptions(Client& client, int itemId, int kind);
-    void SendBuyResponse(Client& client, int itemId, int kind);
+    void SendBuyResponse(Client& client, int itemId, int kind, const std::vector<int>& choices);
     void SendItemState(Client& client, int itemId, int state);
-    void SendGiftItems(Client& client);
-    void SendGiftBuyResponse(Client& client);
+    void SendGiftItems(Client& client, int playerId);
+    void SendGiftBuyResponse(Client& client, int playerId, const std::vector<int>& itemIds);
+    std::string Gift(Client& client, int receiver, const ShopItem& item);
+    void Notify(int playerId, const std::string& text);
     void SendCoins(Client& client);
     void SendMatchResults(Client& client);
     void SendAchievements(Client& client);
     void SendTournamentScores(Client& client, const std::vector<int>& ids, int mode);
     void SendImageAndLink(Client& client, const std::string& key);
+    void TakeCatalogue(const CLobbyCatalogue& catalogue, const std::string& dir);
+    void SendAdvertisement(Client& client);
+    std::vector<std::string> m_adverts; // whole advertisement messages
     // Language changes.
     void OnChangeLanguage(const Elements& elements);
     std::vector<std::string> m_languageChanges;
@@ -313,6 +345,7 @@ private:
     int m_gamePort = 0;
     std::string m_error;
     std::vector<Client> m_clients;
+    bool m_recording = true;
     std::vector<int> m_receivedTags;
     std::vector<std::string> m_receivedMessages;
 

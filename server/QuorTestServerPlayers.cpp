@@ -12,6 +12,7 @@
 namespace {
 enum : int {
     TAG_PLAYER_LIST = 20,
+    TAG_FOLLOWED = 21,
     TAG_FOLLOW_NOTICE = 22,
     TAG_IMAGE = 85,
 };
@@ -165,6 +166,17 @@ void CQuorTestServer::ChangeFollow(Client& client, const std::map<int, std::stri
                      .Str(4, "")
                      .Str(5, "")
                      .Message(TAG_FOLLOW_NOTICE));
+    // The followed player hears of it, unless it blocks the follower.
+    Client* followed = LobbyClient(target);
+    if (!followed || m_store.Blocks(target, client.playerId)) return;
+    Send(*followed, Enc()
+                        .Int(0, target)
+                        .Int(1, client.playerId)
+                        .Int(2, 1)
+                        .Int(3, value)
+                        .Str(4, client.name)
+                        .Message(TAG_FOLLOWED));
+    if (value == kFollow) Notify(target, client.name + " follows you now.");
 }
 
 void CQuorTestServer::ChangeBlock(Client& client, const std::map<int, std::string>& e)

@@ -12,11 +12,6 @@ enum : int {
     TAG_SHOP_GROUPS = 93,
     TAG_SHOP_ITEMS = 97,
     TAG_SHOP_ICON = 100,
-    TAG_BUY_OPTIONS = 103,
-    TAG_BUY_RESPONSE = 105,
-    TAG_ITEM_STATE = 106,
-    TAG_GIFT_ITEMS = 114,
-    TAG_GIFT_BUY_RESPONSE = 116,
 };
 constexpr int kListShop = 0;
 constexpr int kListMyItems = 1;
@@ -48,20 +43,45 @@ std::string ItemRecord(const CQuorTestServer::ShopItem& item)
                            .Int(14, item.kind));
 }
 
-std::string ItemRecords(const std::vector<CQuorTestServer::ShopItem>& items, size_t first,
-                        size_t count)
+} // namespace
+
+std::string CQuorTestServer::ShopItemRecords(const std::vector<ShopItem>& items, size_t first,
+                                             size_t count)
 {
     std::string out;
     for (size_t i = first; i < items.size() && i < first + count; ++i) out += ItemRecord(items[i]);
     return out;
 }
-} // namespace
+
+CQuorTestServer::ShopList CQuorTestServer::ListFor(const Client& client, int kind)
+{
+    if (kind == kListShop) return shop.shop;
+    const ShopList& scripted = kind == kListMyItems ? shop.mine : shop.owned;
+    if (!scripted.groups.empty() || !scripted.items.empty()) return scripted;
+    // The player's own items, in the shop's group order.
+    ShopList own;
+    const std::vector<CLobbyStore::Item> owned = m_store.Items(client.playerId);
+    for (ShopGroup group : shop.shop.groups) {
+        group.count = 0;
+        for (const ShopItem& item : shop.shop.items) {
+            if (item.groupId != group.id) continue;
+            for (const CLobbyStore::Item& mine : owned)
+                if (mine.itemId == item.id) {
+                    ShopItem copy = item;
+                    copy.amount = mine.amount;
+                    copy.state = mine.enabled ? 1 : 0;
+                    own.items.push_back(copy);
+                    ++group.count;
+                }
+        }
+        if (group.count > 0) own.groups.push_back(group);
+    }
+    return own;
+}
 
 void CQuorTestServer::SendShopGroups(Client& client, int kind)
 {
-    const ShopList& list = kind == kListShop      ? shop.shop
-                           : kind == kListMyItems ? shop.mine
-                                                  : shop.owned;
+    const ShopList list = ListFor(client, kind);
     std::string groups;
     for (const ShopGroup& g : list.groups)
         groups += Enc::Record(Enc()
@@ -76,13 +96,11 @@ void CQuorTestServer::SendShopGroups(Client& client, int kind)
 
 void CQuorTestServer::SendShopItems(Client& client, int kind, int count, int offset)
 {
-    const ShopList& list = kind == kListShop      ? shop.shop
-                           : kind == kListMyItems ? shop.mine
-                                                  : shop.owned;
+    const ShopList list = ListFor(client, kind);
     std::string items;
     const bool emptied = kind >= kOwnedChainFirst && offset == shop.emptyOwnedBatchAt;
     if (offset >= 0 && count > 0 && !emptied)
-        items = ItemRecords(list.items, static_cast<size_t>(offset), static_cast<size_t>(count));
+        items = ShopItemRecords(list.items, static_cast<size_t>(offset), static_cast<size_t>(count));
     Send(client, Enc().Int(0, kind).Int(1, offset).List(2, items).Message(TAG_SHOP_ITEMS));
 }
 
@@ -94,52 +112,6 @@ void CQuorTestServer::SendShopIcons(Client& client, const std::vector<int>& ids,
         if (it == shop.icons[sizeKind].end()) continue;
         Send(client, Enc().Int(0, id).Int(1, sizeKind).Str(2, it->second).Message(TAG_SHOP_ICON));
     }
-}
-
-void CQuorTestServer::SendBuyOptions(Client& client, int itemId, int kind)
-{
-    std::string options;
-    for (const auto& [type, text] : shop.buyOptions)
-        options += Enc::Record(Enc().Int(0, type).Str(1, text).Str(2, ""));
-    Send(client, Enc()
-                     .Int(0, itemId)
-                     .Int(1, kind)
-                     .Str(2, shop.buyOptionsError)
-                     .List(3, options)
-                     .Message(TAG_BUY_OPTIONS));
-}
-
-void CQuorTestServer::SendBuyResponse(Client& client, int itemId, int kind)
-{
-    Send(client, Enc().Int(0, itemId).Int(1, kind).Str(2, shop.buyError).Message(TAG_BUY_RESPONSE));
-}
-
-void CQuorTestServer::SendItemState(Client& client, int itemId, int state)
-{
-    Send(client, Enc()
-                     .Int(0, itemId)
-                     .Int(1, state)
-                     .Str(2, shop.stateError)
-                     .Int(3, shop.otherItemOff)
-                     .Message(TAG_ITEM_STATE));
-}
-
-void CQuorTestServer::SendGiftItems(Client& client)
-{
-    Send(client, Enc()
-                     .Int(0, shop.giftValue)
-                     .Str(1, shop.giftError)
-                     .List(2, ItemRecords(shop.giftItems, 0, shop.giftItems.size()))
-                     .Message(TAG_GIFT_ITEMS));
-}
-
-void CQuorTestServer::SendGiftBuyResponse(Client& client)
-{
-    Send(client, Enc()
-                     .Int(0, shop.giftValue)
-                     .Int(1, 0)
-                     .Str(2, shop.giftBuyError)
-                     .Message(TAG_GIFT_BUY_RESPONSE));
 }
 
 void CQuorTestServer::SendCoins(Client& client)

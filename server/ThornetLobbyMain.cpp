@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "engine/runtime/TorvelTypes.h"
@@ -28,6 +29,9 @@ const char kUsage[] =
     "  --listen ADDR   the IPv4 address to listen on (default 127.0.0.1)\n"
     "  --data DIR      the data folder with the store lobby.db (default\n"
     "                  $XDG_DATA_HOME/thornet-lobby, else ~/.local/share/thornet-lobby)\n"
+    "  --content DIR   the platform content: catalogue.txt, icons, ads, languages,\n"
+    "                  themes, data packs (default lobby-content beside this program;\n"
+    "                  an empty DIR serves none)\n"
     "  --help          this text\n"
     "Every event and every error is one line on the standard output.\n";
 
@@ -36,6 +40,8 @@ struct Options {
     int gamePort = kDefaultGamePort;
     std::string host = "127.0.0.1";
     std::string data;
+    std::string content;
+    bool contentGiven = false;
     bool help = false;
 };
 
@@ -56,6 +62,13 @@ std::string DefaultDataFolder()
     return std::string(home && *home ? home : ".") + "/.local/share/thornet-lobby";
 }
 
+std::string BesideProgram(const char* name)
+{
+    std::error_code failure;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failure);
+    return failure ? std::string(name) : (self.parent_path() / name).string();
+}
+
 // False on a bad argument.
 bool ParseOptions(int argc, char** argv, Options* o)
 {
@@ -63,7 +76,7 @@ bool ParseOptions(int argc, char** argv, Options* o)
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool valued = arg == "--port" || arg == "--game-port" || arg == "--listen" ||
-                            arg == "--data";
+                            arg == "--data" || arg == "--content";
         if (valued && i + 1 >= argc) return false;
         if (arg == "--help")
             o->help = true;
@@ -75,6 +88,10 @@ bool ParseOptions(int argc, char** argv, Options* o)
             o->host = argv[++i];
         else if (arg == "--data")
             o->data = argv[++i];
+        else if (arg == "--content") {
+            o->content = argv[++i];
+            o->contentGiven = true;
+        }
         else if (positional < 2 && arg[0] != '-') {
             if (!ParsePort(argv[i], positional == 0 ? &o->lobbyPort : &o->gamePort)) return false;
             ++positional;
@@ -82,6 +99,7 @@ bool ParseOptions(int argc, char** argv, Options* o)
             return false;
     }
     if (o->data.empty()) o->data = DefaultDataFolder();
+    if (!o->contentGiven) o->content = BesideProgram("lobby-content");
     return true;
 }
 
@@ -118,9 +136,18 @@ int main(int argc, char** argv)
     }
     CQuorTestServer server;
     server.log = [](const std::string& line) { Line(stdout, line); };
+    server.SetRecording(false);
     const std::string store = options.data + "/lobby.db";
     if (server.OpenStore(store) != TE_OK) {
         Line(stderr, "cannot open " + store + ": " + server.LastError());
+        return 1;
+    }
+    if (options.content.empty())
+        Line(stdout, "no platform content: an empty shop");
+    else if (!std::filesystem::exists(options.content + "/catalogue.txt") && !options.contentGiven)
+        Line(stdout, "no platform content in " + options.content + ": an empty shop");
+    else if (server.LoadContent(options.content) != TE_OK) {
+        Line(stderr, server.LastError());
         return 1;
     }
     server.SetListenAddress(options.host);

@@ -15,159 +15,11 @@
 #include <unistd.h>
 
 #include "engine/runtime/TorvelTypes.h"
-#include "server/QuorTestFields.h"
-#include "server/QuorTestMessage.h"
-#include "server/QuorTestServer.h"
+#include "tests/server/RawLobbyClient.h"
 
 namespace {
 
-using Msg = CQuorTestMessage;
-using Clock = std::chrono::steady_clock;
-using QuorTestFields::IntOf;
-using QuorTestFields::StrOf;
-
-enum : int {
-    kLogin = 5, kLoginReply = 6, kMatchRequest = 7, kRoom = 12, kMatchResult = 15,
-    kFollow = 21, kFollowNotice = 22, kGameReady = 46, kNameLogin = 57, kLoginChallenge = 58,
-    kMatchEnd = 70, kRoomClosed = 71, kPlayerQuery = 74, kResults = 75, kGetCoins = 90,
-    kCoins = 91, kConfirmName = 107, kNameAck = 108, kConfirmEmail = 109, kEmailAck = 110,
-};
-
-std::string Scratch(const char* name)
-{
-    const char* base = std::getenv("THORNET_SCRATCH");
-    const std::string dir = std::string(base ? base : "/tmp") + "/" + name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
-int Tag(const std::string& m)
-{
-    const unsigned char first = static_cast<unsigned char>(m[0]);
-    return first == 0xBF ? static_cast<unsigned char>(m[1]) : first & 0x1F;
-}
-
-// Size of the whole message at the front, 0 while incomplete.
-size_t Whole(const std::string& s)
-{
-    size_t pos = !s.empty() && static_cast<unsigned char>(s[0]) == 0xBF ? 2 : 1;
-    if (s.size() <= pos) return 0;
-    size_t length = static_cast<unsigned char>(s[pos++]);
-    if (length & 0x80) {
-        const size_t count = length & 0x7F;
-        if (s.size() < pos + count) return 0;
-        length = 0;
-        for (size_t i = 0; i < count; ++i) length = (length << 8) | static_cast<unsigned char>(s[pos++]);
-    }
-    return s.size() >= pos + length ? pos + length : 0;
-}
-
-// A raw client; every wait pumps the in-process server (when given) until a deadline.
-struct Raw {
-    int fd = -1;
-    std::string in;
-    CQuorTestServer* server = nullptr;
-
-    Raw(int port, CQuorTestServer* s) : server(s)
-    {
-        fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-            close(fd);
-            fd = -1;
-        }
-        if (fd >= 0) fcntl(fd, F_SETFL, O_NONBLOCK);
-        Pump(20);
-    }
-    ~Raw()
-    {
-        if (fd >= 0) close(fd);
-    }
-    bool Put(const std::string& bytes)
-    {
-        return fd >= 0 && send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
-                              static_cast<ssize_t>(bytes.size());
-    }
-    void Pump(int ms)
-    {
-        if (server)
-            server->Poll(ms);
-        else
-            usleep(static_cast<useconds_t>(ms) * 1000);
-        char buffer[65536];
-        ssize_t got;
-        while (fd >= 0 && (got = recv(fd, buffer, sizeof buffer, 0)) > 0) in.append(buffer, got);
-    }
-    // The next message of this tag (others are passed over), or empty after the deadline.
-    std::string Next(int tag, int ms = 3000)
-    {
-        const auto end = Clock::now() + std::chrono::milliseconds(ms);
-        for (;;) {
-            while (size_t n = Whole(in)) {
-                std::string m = in.substr(0, n);
-                in.erase(0, n);
-                if (Tag(m) == tag) return m;
-            }
-            if (Clock::now() > end) return "";
-            Pump(5);
-        }
-    }
-    std::map<int, std::string> Ask(const std::string& request, int tag)
-    {
-        Put(request);
-        return CQuorTestServer::FieldsOf(Next(tag));
-    }
-};
-
-// Registers an account through the name check, then logs in with the response.
-int Register(Raw& c, const std::string& name, const std::string& password)
-{
-    auto ack = c.Ask(Msg().Str(0, name).Message(kConfirmName), kNameAck);
-    if (IntOf(ack, 0, -9) != 0) return -1;
-    const std::string response = CQuorTestServer::Md5Hex(password + StrOf(ack, 1));
-    auto done = c.Ask(Msg().Str(0, name).Str(1, name + "@example.org").Str(2, response).Int(3, 0)
-                          .Str(4, "").Str(5, "").Message(kConfirmEmail),
-                      kEmailAck);
-    return static_cast<int>(IntOf(done, 0, -9));
-}
-
-int Login(Raw& c, const std::string& name, const std::string& password)
-{
-    auto challenge = c.Ask(Msg().Str(0, name).Message(kNameLogin), kLoginChallenge);
-    const std::string response = CQuorTestServer::Md5Hex(password + StrOf(challenge, 0));
-    auto reply = c.Ask(Msg().Str(0, name).Str(1, response).Int(2, 1).Str(3, "").Message(kLogin),
-                       kLoginReply);
-    return static_cast<int>(IntOf(reply, 0, -99));
-}
-
-std::string IdList(int n, const std::vector<int>& ids)
-{
-    std::string items;
-    for (int id : ids) items += std::string(1, '\x02') + Msg::Length(Msg::IntOctets(id).size()) + Msg::IntOctets(id);
-    return std::string(1, static_cast<char>(0xA0 | n)) + Msg::Length(items.size()) + items;
-}
-
-// The game-ready message of a player for a room.
-std::string Ready(int64_t room, int player)
-{
-    return Msg().Int(0, 1).Int(1, room).Int(2, 2).Int(3, 0).Int(4, player).Int(5, 4545)
-        .Str(6, "2.05").Message(kGameReady);
-}
-
-// A match result message: the winner first.
-std::string Result(int64_t room, int winner, int loser)
-{
-    Msg m;
-    m.Int(0, room).Int(1, 4545).Int(2, 0);
-    std::string content = m.Content() + IdList(3, {winner, loser}) + IdList(4, {1, 2});
-    content += Msg().Int(5, 0).Content();
-    return std::string(1, static_cast<char>(0xA0 | kMatchResult)) + Msg::Length(content.size()) +
-           content;
-}
+using namespace lobbytest;
 
 TEST(LobbyServer, AMatchIsKeptForBothARematchStartsAgainAndARestartKeepsIt)
 {
@@ -289,6 +141,63 @@ TEST(LobbyServer, KillNineAtAnyMomentLeavesASoundStore)
         }
     }
     EXPECT_GT(lastGuest, 1001);
+}
+
+// Each kind of bad client in turn beside a good one, who is answered all along; the bad
+// ones that cannot be served are cut off with a line of their own.
+TEST(LobbyServer, MisbehavingClientsNeverStopItServingTheOthers)
+{
+    CQuorTestServer server;
+    std::vector<std::string> lines;
+    server.log = [&](const std::string& line) { lines.push_back(line); };
+    server.SetTheme("big", std::string(1024 * 1024, 'x'));
+    ASSERT_TRUE(server.Start(0, 0));
+    Raw good(server.LobbyPort(), &server);
+    ASSERT_GT(Guest(good), 0);
+    const std::string login = Msg().Str(0, "guest").Str(1, "1").Int(2, 1).Str(3, "").Message(kLogin);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* cut; // the log line's words, or null when it stays connected
+    };
+    std::string flood;
+    for (int i = 0; i < 20000; ++i) flood += Msg().Int(0, -1).Message(44);
+    std::string hoard;
+    for (int i = 0; i < 40; ++i) hoard += Msg().Str(0, "").Message(32);
+    const Case cases[] = {
+        {"malformed length", "\xA5\x85\x01\x02\x03\x04\x05", "cannot be a message"},
+        {"oversized", std::string("\xBF\x13\x83\x10\x00\x00") + std::string(1000, 'a'),
+         "cannot be a message"},
+        {"silent", "", nullptr},
+        {"half a message, then silence", login.substr(0, login.size() / 2), nullptr},
+        {"one byte at a time", login, nullptr},
+        {"flood", flood, "floods"},
+        {"reads nothing", hoard, "reads nothing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lines.clear();
+        Raw bad(server.LobbyPort(), &server);
+        if (std::string(c.what) == "one byte at a time") {
+            for (char b : c.bytes) {
+                bad.Put(std::string(1, b));
+                bad.Pump(1);
+            }
+            EXPECT_GT(IntOf(CQuorTestServer::FieldsOf(bad.Next(kLoginReply)), 0, -1), 0);
+        } else if (std::string(c.what) == "reads nothing") {
+            // Never reads: the answers pile up until the server gives up on it.
+            bad.Put(c.bytes);
+        } else {
+            bad.Put(c.bytes);
+        }
+        for (int i = 0; i < 20; ++i) server.Poll(5);
+        EXPECT_EQ(Guest(good) > 0, true);
+        EXPECT_GE(IntOf(good.Ask(Msg().Message(kGetCoins), kCoins), 0, -1), 0);
+        bool cut = false;
+        for (const std::string& line : lines)
+            cut |= c.cut && line.find(c.cut) != std::string::npos;
+        EXPECT_EQ(c.cut != nullptr, cut);
+    }
 }
 
 } // namespace

@@ -6,22 +6,30 @@ set -u
 program=$1
 scratch=${THORNET_SCRATCH:-$(mktemp -d)}
 fail() { echo "FAIL: $*"; exit 1; }
+# A server the script started dies with it, whatever way it ends.
+trap '[ -n "${LOBBY_PID:-}" ] && kill "$LOBBY_PID" 2>/dev/null' EXIT
 
 "$program" --help | grep -q -- "--data DIR" || fail "no help"
 for signal in TERM INT; do
   data="$scratch/data-$signal"
-  coproc LOBBY { exec "$program" --port 0 --game-port 0 --data "$data"; }
-  read -t 10 -r line <&"${LOBBY[0]}" || fail "no start line"
+  coproc LOBBY { exec "$program" --port 0 --game-port 0 --data "$data" --content ""; }
+  # Lines about the content may come first; the start line follows them.
+  line=""
+  for _ in $(seq 1 50); do
+    read -t 10 -r line <&"${LOBBY[0]}" || fail "no start line"
+    [[ $line == "thornet-lobby: listening on"* ]] && break
+  done
   [[ $line == "thornet-lobby: listening on 127.0.0.1, lobby port "* ]] || fail "start line: $line"
   port=${line#*lobby port }
   port=${port%%,*}
   # The port is taken now: a second server says so and ends with 1.
-  second=$("$program" "$port" 0 --data "$data-other" 2>&1)
+  second=$("$program" "$port" 0 --data "$data-other" --content "" 2>&1)
   status=$?
   [ $status -eq 1 ] || fail "second server ended with $status"
+  second=${second##*$'\n'} # the last line
   [[ $second == "thornet-lobby: cannot listen on 127.0.0.1:$port"* ]] || fail "error line: $second"
   # The data folder is held: a second server on it is refused before it listens.
-  second=$("$program" 0 0 --data "$data" 2>&1)
+  second=$("$program" 0 0 --data "$data" --content "" 2>&1)
   status=$?
   [ $status -eq 1 ] || fail "a second server on the data folder ended with $status"
   [[ $second == "thornet-lobby: the data folder $data is in use by another thornet-lobby (pid $LOBBY_PID)" ]] ||

@@ -239,6 +239,8 @@ TEST_F(ShopDisplay, GroupsItemsIconsAndCoinsFillTheShopList)
 TEST_F(ShopDisplay, PurchasesShowTheirPriceAndSendWhatWasChosen)
 {
     ShopOfThree();
+    // The receivers a gift's options name are players the server knows.
+    for (int id : {4, 5, 6}) server.AddAccount("player" + std::to_string(id), "pw", id, "t");
     ASSERT_NO_FATAL_FAILURE(OpenList("shop_root", false, 3));
     struct Case {
         const char* name;

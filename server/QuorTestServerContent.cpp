@@ -1,0 +1,154 @@
+// The platform content the server hands out, loaded from its content folder: the catalogue
+// (coins of a new player, shop groups and items with their icons, advertisements, data
+// pack versions), the language packs, the theme and the game's data packs. File names
+// come from the catalogue's plain names or from a listing of the folder's own files, so
+// nothing a client sends ever names a path.
+#include "server/LobbyCatalogue.h"
+#include "server/QuorTestMessage.h"
+#include "server/QuorTestServer.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/runtime/TorvelTypes.h"
+
+namespace {
+enum : int { TAG_ADVERTISEMENT = 80 };
+// The theme offered to every client: the client's own look, so a fresh client changes
+// nothing, while one with an old copy of it is brought up to date.
+const char kServedTheme[] = "quorhallix-white";
+// The game's own texts travel as package "game".
+const char kGameLanguageBase[] = "thornetlanguage";
+const char kGamePackage[] = "game";
+const char kPlatformLanguageBase[] = "quorlanguage";
+// Data packs of this game: data_GAME_ID.tvp.
+const int kGameId = 72;
+
+bool ReadBytes(const std::filesystem::path& path, std::string* out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out->assign(std::istreambuf_iterator<char>(in), {});
+    return !in.bad();
+}
+
+// The files of a folder whose names are PREFIX + a plain middle + ".tvp", by that middle.
+std::vector<std::pair<std::string, std::filesystem::path>> Packs(const std::filesystem::path& dir,
+                                                                 const std::string& prefix)
+{
+    std::vector<std::pair<std::string, std::filesystem::path>> out;
+    std::error_code failure;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, failure)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - 4, 4, ".tvp") != 0)
+            continue;
+        out.push_back({name.substr(prefix.size(), name.size() - prefix.size() - 4), entry.path()});
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+} // namespace
+
+void CQuorTestServer::TakeCatalogue(const CLobbyCatalogue& catalogue, const std::string& dir)
+{
+    shop.coins = catalogue.StartCoins();
+    shop.shop = {};
+    for (const CLobbyCatalogue::Group& g : catalogue.Groups())
+        shop.shop.groups.push_back({g.id, g.name, g.type, g.value, catalogue.ItemCount(g.id)});
+    for (const CLobbyCatalogue::Item& i : catalogue.Items()) {
+        ShopItem item;
+        item.id = i.id;
+        item.name = i.name;
+        item.shortText = i.shortText;
+        item.fullText = i.fullText;
+        item.price = i.price;
+        item.giftPrice = i.giftPrice;
+        item.refillPrice = i.refillPrice;
+        item.groupId = i.groupId;
+        item.amount = i.amount;
+        item.packId = i.packId;
+        item.displayName = i.displayName;
+        item.kind = i.kind;
+        item.startsEnabled = i.enabled != 0;
+        for (const CLobbyCatalogue::Option& o : i.options) item.options.push_back({o.id, o.text});
+        shop.shop.items.push_back(item);
+        if (i.icon.empty() || !CLobbyCatalogue::IsPlainName(i.icon)) continue;
+        const char* sizes[] = {"small", "large"};
+        for (int kind = 0; kind < 2; ++kind) {
+            std::string bytes;
+            if (ReadBytes(std::filesystem::path(dir) / "icons" / sizes[kind] / (i.icon + ".png"),
+                          &bytes))
+                shop.icons[kind][i.id] = bytes;
+        }
+    }
+    m_adverts.clear();
+    for (const CLobbyCatalogue::Advert& a : catalogue.Adverts()) {
+        std::string image;
+        if (!CLobbyCatalogue::IsPlainName(a.image) ||
+            !ReadBytes(std::filesystem::path(dir) / "ads" / (a.image + ".png"), &image)) {
+            Log("advertisement " + std::to_string(a.id) + " has no picture: left out");
+            continue;
+        }
+        std::string frames;
+        for (int ms : a.frameMs)
+            frames += std::string(1, '\x02') + CQuorTestMessage::Length(CQuorTestMessage::IntOctets(ms).size()) +
+                      CQuorTestMessage::IntOctets(ms);
+        m_adverts.push_back(CQuorTestMessage()
+                                .Str(0, a.name)
+                                .Str(1, a.link)
+                                .Str(2, image)
+                                .Int(3, a.displayMs)
+                                .Int(4, a.closeMs)
+                                .List(5, frames)
+                                .Str(6, a.secondLink)
+                                .Int(7, 0)
+                                .Str(8, a.title)
+                                .Str(9, a.forwardLink)
+                                .Message(TAG_ADVERTISEMENT));
+    }
+}
+
+int CQuorTestServer::LoadContent(const std::string& dir)
+{
+    CLobbyCatalogue catalogue;
+    const int status = catalogue.ReadFile(dir + "/catalogue.txt");
+    if (status != TE_OK) {
+        m_error = dir + "/catalogue.txt: " + catalogue.Error();
+        return status;
+    }
+    TakeCatalogue(catalogue, dir);
+    const std::filesystem::path root(dir);
+    for (const char* base : {kPlatformLanguageBase, kGameLanguageBase})
+        for (const auto& [code, path] : Packs(root / "languages", std::string(base) + "_")) {
+            std::string bytes;
+            if (CLobbyCatalogue::IsPlainName(code) && ReadBytes(path, &bytes))
+                AddLanguage(code, base == kGameLanguageBase ? kGamePackage : base, bytes);
+        }
+    for (const auto& [name, path] : Packs(root / "themes", "quortheme_")) {
+        std::string bytes;
+        if (name == kServedTheme && ReadBytes(path, &bytes)) SetTheme(name, bytes);
+    }
+    ClearDataFiles();
+    for (const CLobbyCatalogue::DataPack& pack : catalogue.DataPacks()) {
+        DataFile file;
+        file.id = pack.id;
+        file.version = pack.version;
+        const std::string name =
+            "data_" + std::to_string(kGameId) + "_" + std::to_string(pack.id) + ".tvp";
+        if (ReadBytes(root / "data" / name, &file.bytes))
+            AddDataFile(file);
+        else
+            Log("data pack " + name + " is missing: left out");
+    }
+    return TE_OK;
+}
+
+void CQuorTestServer::SendAdvertisement(Client& client)
+{
+    if (m_adverts.empty() || client.advertised) return;
+    client.advertised = true;
+    Send(client, m_adverts[static_cast<size_t>(client.playerId) % m_adverts.size()]);
+}

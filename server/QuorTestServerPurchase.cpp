@@ -1,0 +1,201 @@
+// Buying, refilling and giving items for coins, and switching own items on and off. The
+// coins and items change in the store in one transaction each, so a refused purchase
+// changes nothing. Tests may script an answer; a scripted one goes out as it is.
+#include "server/QuorTestMessage.h"
+#include "server/QuorTestServer.h"
+
+#include "engine/runtime/TorvelTypes.h"
+
+namespace {
+enum : int {
+    TAG_NOTIFICATION = 45,
+    TAG_BUY_OPTIONS = 103,
+    TAG_BUY_RESPONSE = 105,
+    TAG_ITEM_STATE = 106,
+    TAG_GIFT_ITEMS = 114,
+    TAG_GIFT_BUY_RESPONSE = 116,
+};
+// The low byte of a purchase's kind.
+enum : int { kOpBuy = 0, kOpGift = 1, kOpRefill = 2 };
+// A gift answer's code that makes the client offer the shop for more coins.
+const int kCodeMoreCoins = -1;
+// Items of this group type are worn one at a time.
+const int kGroupOneAtATime = 2;
+const int kNotifyPlain = 0;
+
+const char kNoItem[] = "This item is not sold here.";
+const char kNoCoins[] = "You do not have enough coins.";
+const char kNoPlayer[] = "That player is not known here.";
+const char kNotOwned[] = "You do not own this item.";
+const char kNoFriends[] = "Follow a player first to give them a gift.";
+
+using Enc = CQuorTestMessage;
+
+int Price(const CQuorTestServer::ShopItem& item, int op)
+{
+    if (op == kOpGift) return item.giftPrice;
+    if (op == kOpRefill && item.refillPrice > 0) return item.refillPrice;
+    return item.price;
+}
+
+int Pieces(const CQuorTestServer::ShopItem& item) { return item.amount > 0 ? item.amount : 1; }
+} // namespace
+
+const CQuorTestServer::ShopItem* CQuorTestServer::FindShopItem(int id) const
+{
+    for (const ShopItem& item : shop.shop.items)
+        if (item.id == id) return &item;
+    return nullptr;
+}
+
+void CQuorTestServer::Notify(int playerId, const std::string& text)
+{
+    if (Client* c = LobbyClient(playerId))
+        Send(*c, Enc().Int(0, kNotifyPlain).Str(1, text).Int(2, 0).Message(TAG_NOTIFICATION));
+}
+
+void CQuorTestServer::SendBuyOptions(Client& client, int itemId, int kind)
+{
+    const ShopItem* item = FindShopItem(itemId);
+    std::string error = shop.buyOptionsError;
+    std::vector<std::pair<int, std::string>> options = shop.buyOptions;
+    if (error.empty() && options.empty()) {
+        if (!item)
+            error = kNoItem;
+        else if ((kind & 0xFF) == kOpGift) {
+            // A gift from the shop goes to players this player follows.
+            for (int id : m_store.Following(client.playerId)) {
+                CLobbyStore::Player p;
+                if (m_store.FindPlayer(id, &p) == TE_OK) options.push_back({id, p.name});
+            }
+            if (options.empty()) error = kNoFriends;
+        } else
+            options = item->options;
+    }
+    std::string records;
+    for (const auto& [type, text] : options)
+        records += Enc::Record(Enc().Int(0, type).Str(1, text).Str(2, ""));
+    Send(client,
+         Enc().Int(0, itemId).Int(1, kind).Str(2, error).List(3, records).Message(TAG_BUY_OPTIONS));
+}
+
+std::string CQuorTestServer::Gift(Client& client, int receiver, const ShopItem& item)
+{
+    const int status =
+        m_store.GiveItem(client.playerId, receiver, item.id, item.giftPrice, Pieces(item));
+    if (status == TE_ERR_NOT_FOUND || (status == TE_ERR_ARGUMENT && receiver == client.playerId))
+        return kNoPlayer;
+    if (status == TE_ERR_ARGUMENT) return kNoCoins;
+    if (status != TE_OK) {
+        Log("gift not kept: " + m_store.LastError());
+        return "The gift could not be kept.";
+    }
+    if (item.startsEnabled) m_store.SetItemEnabled(receiver, item.id, true);
+    Notify(receiver, client.name + " gave you " + item.name + ".");
+    Log("player " + std::to_string(client.playerId) + " gave item " + std::to_string(item.id) +
+        " to player " + std::to_string(receiver));
+    return "";
+}
+
+void CQuorTestServer::SendBuyResponse(Client& client, int itemId, int kind,
+                                      const std::vector<int>& choices)
+{
+    std::string error = shop.buyError;
+    const ShopItem* item = FindShopItem(itemId);
+    const int op = kind & 0xFF;
+    if (error.empty() && !item) error = kNoItem;
+    if (error.empty() && op == kOpGift) {
+        for (int receiver : choices)
+            if (error.empty()) error = Gift(client, receiver, *item);
+        if (choices.empty()) error = kNoPlayer;
+    } else if (error.empty()) {
+        const int status = m_store.BuyItem(client.playerId, itemId, Price(*item, op), Pieces(*item));
+        if (status == TE_ERR_ARGUMENT)
+            error = kNoCoins;
+        else if (status != TE_OK) {
+            error = "The purchase could not be kept.";
+            Log("purchase not kept: " + m_store.LastError());
+        } else
+            Log("player " + std::to_string(client.playerId) + " bought item " +
+                std::to_string(itemId));
+    }
+    Send(client, Enc().Int(0, itemId).Int(1, kind).Str(2, error).Message(TAG_BUY_RESPONSE));
+    SendCoins(client);
+}
+
+void CQuorTestServer::SendItemState(Client& client, int itemId, int state)
+{
+    if (!shop.stateError.empty() || shop.otherItemOff != 0) {
+        Send(client, Enc()
+                         .Int(0, itemId)
+                         .Int(1, state)
+                         .Str(2, shop.stateError)
+                         .Int(3, shop.otherItemOff)
+                         .Message(TAG_ITEM_STATE));
+        return;
+    }
+    std::string error;
+    int other = 0;
+    const ShopItem* item = FindShopItem(itemId);
+    if (m_store.SetItemEnabled(client.playerId, itemId, state != 0) != TE_OK) {
+        // The client switches on whatever it just paid for, a gift for another player
+        // too: an item sold here but not owned stays off without an error dialog.
+        if (!item) error = kNotOwned;
+        state = 0;
+    } else if (state && item) {
+        // One worn at a time in its group: the one worn before comes off.
+        for (const ShopItem& mate : shop.shop.items) {
+            bool kind = false;
+            for (const ShopGroup& g : shop.shop.groups)
+                kind |= g.id == item->groupId && g.type == kGroupOneAtATime;
+            if (!kind || mate.groupId != item->groupId || mate.id == itemId) continue;
+            for (const CLobbyStore::Item& mine : m_store.Items(client.playerId))
+                if (mine.itemId == mate.id && mine.enabled) {
+                    m_store.SetItemEnabled(client.playerId, mate.id, false);
+                    if (other == 0) other = mate.id;
+                }
+        }
+    }
+    Send(client,
+         Enc().Int(0, itemId).Int(1, state).Str(2, error).Int(3, other).Message(TAG_ITEM_STATE));
+}
+
+void CQuorTestServer::SendGiftItems(Client& client, int playerId)
+{
+    if (!shop.giftItems.empty() || !shop.giftError.empty()) {
+        Send(client, Enc()
+                         .Int(0, shop.giftValue)
+                         .Str(1, shop.giftError)
+                         .List(2, ShopItemRecords(shop.giftItems, 0, shop.giftItems.size()))
+                         .Message(TAG_GIFT_ITEMS));
+        return;
+    }
+    CLobbyStore::Player receiver;
+    std::vector<ShopItem> giftable;
+    const bool known = playerId != client.playerId && m_store.FindPlayer(playerId, &receiver) == TE_OK;
+    if (known)
+        for (const ShopItem& item : shop.shop.items)
+            if (item.giftPrice > 0) giftable.push_back(item);
+    Send(client, Enc()
+                     .Int(0, known ? playerId : 0)
+                     .Str(1, known ? "" : kNoPlayer)
+                     .List(2, ShopItemRecords(giftable, 0, giftable.size()))
+                     .Message(TAG_GIFT_ITEMS));
+}
+
+void CQuorTestServer::SendGiftBuyResponse(Client& client, int playerId,
+                                          const std::vector<int>& itemIds)
+{
+    std::string error = shop.giftBuyError;
+    int code = shop.giftValue;
+    if (error.empty() && shop.giftItems.empty()) {
+        code = 0;
+        for (int id : itemIds) {
+            const ShopItem* item = FindShopItem(id);
+            if (error.empty()) error = item ? Gift(client, playerId, *item) : kNoItem;
+        }
+        if (error == kNoCoins) code = kCodeMoreCoins;
+    }
+    Send(client, Enc().Int(0, code).Int(1, 0).Str(2, error).Message(TAG_GIFT_BUY_RESPONSE));
+    SendCoins(client);
+}

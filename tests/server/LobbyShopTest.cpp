@@ -1,0 +1,143 @@
+// The shop served from the shipped content folder: a new player's coins, groups, items and
+// icons, purchases that spend coins or are refused whole, own items switched on, gifts
+// with a receiver who hears of them, and all of it kept across a restart.
+#include <gtest/gtest.h>
+
+#include "engine/runtime/TorvelTypes.h"
+#include "server/LobbyCatalogue.h"
+#include "tests/server/RawLobbyClient.h"
+
+namespace {
+
+using namespace lobbytest;
+
+const std::string kContent = std::string(THORNET_BINARY_DIR) + "/bin/lobby-content";
+
+struct Shop : ::testing::Test {
+    CLobbyCatalogue catalogue;
+    const CLobbyCatalogue::Item* cheap = nullptr;
+    const CLobbyCatalogue::Item* dear = nullptr;
+
+    void SetUp() override
+    {
+        ASSERT_EQ(TE_OK, catalogue.ReadFile(kContent + "/catalogue.txt"));
+        for (const CLobbyCatalogue::Item& item : catalogue.Items()) {
+            if (!cheap || item.price < cheap->price) cheap = &item;
+            if (!dear || item.price > dear->price) dear = &item;
+        }
+        ASSERT_TRUE(cheap && dear);
+        ASSERT_GT(cheap->giftPrice, 0);
+    }
+    std::map<int, std::string> Buy(Raw& c, int item, int kind, const std::vector<int>& to = {})
+    {
+        Msg m;
+        m.Int(0, item).Int(1, kind);
+        std::string content = m.Content() + (to.empty() ? "" : IdList(2, to));
+        c.Put(std::string(1, '\xBF') + std::string(1, char(kBuyItem)) + Msg::Length(content.size()) +
+              content);
+        return CQuorTestServer::FieldsOf(c.Next(kBuyResponse));
+    }
+    int Coins(Raw& c) { return static_cast<int>(IntOf(c.Ask(Msg().Message(kGetCoins), kCoins), 0, -1)); }
+};
+
+TEST_F(Shop, ANewPlayerBuysGivesAndKeepsWhatItBought)
+{
+    const std::string dir = Scratch("server-shop");
+    int annId = 0;
+    {
+        CQuorTestServer server;
+        ASSERT_EQ(TE_OK, server.OpenStore(dir + "/lobby.db"));
+        ASSERT_EQ(TE_OK, server.LoadContent(kContent)) << server.LastError();
+        ASSERT_TRUE(server.Start(0, 0));
+        Raw ann(server.LobbyPort(), &server), bo(server.LobbyPort(), &server);
+        ASSERT_EQ(0, Register(ann, "Ann", "pw"));
+        annId = Login(ann, "Ann", "pw");
+        const int boId = Guest(bo);
+        ASSERT_GT(annId, 0);
+        EXPECT_EQ(catalogue.StartCoins(), Coins(ann));
+
+        // The shop's groups and items, and an icon in each size.
+        ann.Put(Msg().Int(0, 0).Message(kPlayerState));
+        const std::string groups = ann.Next(kShopGroups);
+        for (const CLobbyCatalogue::Group& g : catalogue.Groups())
+            EXPECT_NE(std::string::npos, groups.find(g.name)) << g.name;
+        auto items = ann.Ask(Msg().Int(0, 0).Int(1, 100).Int(2, 0).Message(kShopItemsRequest),
+                             kShopItems);
+        EXPECT_NE(std::string::npos, items[2].find(cheap->name));
+        for (int kind : {0, 1}) {
+            std::string request = IdList(0, {cheap->id}) + Msg().Int(1, kind).Content();
+            ann.Put(std::string(1, '\xBF') + std::string(1, char(kGetIcons)) +
+                    Msg::Length(request.size()) + request);
+            auto icon = CQuorTestServer::FieldsOf(ann.Next(kIcon));
+            EXPECT_EQ(cheap->id, IntOf(icon, 0));
+            EXPECT_EQ(0, StrOf(icon, 2).compare(1, 3, "PNG")) << "size kind " << kind;
+        }
+
+        // A purchase spends its price; one beyond the coins left is refused and spends none.
+        EXPECT_EQ("", StrOf(Buy(ann, cheap->id, 0), 2));
+        const int left = catalogue.StartCoins() - cheap->price;
+        EXPECT_EQ(left, Coins(ann));
+        if (dear->price > left) {
+            EXPECT_NE("", StrOf(Buy(ann, dear->id, 0), 2));
+            EXPECT_EQ(left, Coins(ann));
+        }
+        auto on = ann.Ask(Msg().Int(0, cheap->id).Int(1, 1).Message(kSelectItem), kItemState);
+        EXPECT_EQ("", StrOf(on, 2));
+        EXPECT_EQ(1, IntOf(on, 1));
+        auto notOwned = ann.Ask(Msg().Int(0, dear->id + 100000).Int(1, 1).Message(kSelectItem),
+                                kItemState);
+        EXPECT_NE("", StrOf(notOwned, 2));
+        // The client switches on what it just gave away too: a sold item not owned stays
+        // off, without an error for the player.
+        if (dear->id != cheap->id) {
+            auto notBought = ann.Ask(Msg().Int(0, dear->id).Int(1, 1).Message(kSelectItem),
+                                     kItemState);
+            EXPECT_EQ("", StrOf(notBought, 2));
+            EXPECT_EQ(0, IntOf(notBought, 1));
+        }
+
+        // A gift to Bo from the players page: Bo hears of it and owns it.
+        auto offer = ann.Ask(Msg().Int(0, boId).Message(113), kGiftItems);
+        EXPECT_EQ(boId, IntOf(offer, 0));
+        std::string gift = Msg().Int(0, boId).Int(1, 0).Content() + IdList(2, {cheap->id});
+        ann.Put(std::string(1, '\xBF') + std::string(1, char(kBuyPlayerItems)) +
+                Msg::Length(gift.size()) + gift);
+        EXPECT_EQ("", StrOf(CQuorTestServer::FieldsOf(ann.Next(kGiftResponse)), 2));
+        EXPECT_NE(std::string::npos, StrOf(CQuorTestServer::FieldsOf(bo.Next(kNotification)), 1)
+                                         .find("Ann"));
+        EXPECT_EQ(left - cheap->giftPrice, Coins(ann));
+        ASSERT_EQ(1u, server.Store().Items(boId).size());
+    }
+    CQuorTestServer again;
+    ASSERT_EQ(TE_OK, again.OpenStore(dir + "/lobby.db"));
+    ASSERT_EQ(TE_OK, again.LoadContent(kContent));
+    ASSERT_TRUE(again.Start(0, 0));
+    Raw ann(again.LobbyPort(), &again);
+    ASSERT_EQ(annId, Login(ann, "Ann", "pw"));
+    EXPECT_EQ(catalogue.StartCoins() - cheap->price - cheap->giftPrice, Coins(ann));
+    // The own items list the item bought, switched on.
+    ann.Put(Msg().Int(0, 1).Message(kPlayerState));
+    ASSERT_FALSE(ann.Next(kShopGroups).empty());
+    auto mine = ann.Ask(Msg().Int(0, 1).Int(1, 100).Int(2, 0).Message(kShopItemsRequest),
+                        kShopItems);
+    EXPECT_NE(std::string::npos, mine[2].find(cheap->name));
+    const auto owned = again.Store().Items(annId);
+    ASSERT_EQ(1u, owned.size());
+    EXPECT_TRUE(owned[0].enabled);
+}
+
+TEST_F(Shop, AFaultyCatalogueIsRefusedWithItsLine)
+{
+    const std::string dir = Scratch("server-bad-content");
+    {
+        std::FILE* f = std::fopen((dir + "/catalogue.txt").c_str(), "w");
+        ASSERT_NE(nullptr, f);
+        std::fputs("[shop]\ncoins = many\n", f);
+        std::fclose(f);
+    }
+    CQuorTestServer server;
+    EXPECT_NE(TE_OK, server.LoadContent(dir));
+    EXPECT_NE(std::string::npos, server.LastError().find("line 2")) << server.LastError();
+}
+
+} // namespace

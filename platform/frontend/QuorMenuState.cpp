@@ -177,6 +177,8 @@ void CQuorMenuState::ClearPage()
     m_quorRoot = nullptr;
     m_chatNotifier = nullptr;
     m_quorButton = nullptr;
+    m_quorImage = m_quorTimer = nullptr;
+    m_quorTurnClock = nullptr;
     m_shopList = nullptr;
     m_myItemsList = nullptr;
     m_bubbleJoin = m_bubbleReturn = m_bubbleChat = nullptr;
@@ -202,14 +204,11 @@ int CQuorMenuState::Update(float seconds)
     m_dataPacks.CheckDataFiles(seconds);
     if (m_quorButton && m_game) {
         const float fraction = m_game->GetTimerValue();
-        CWidget* image = m_quorButton->FindChild(T("quor-image"), -1);
-        CWidget* timer = m_quorButton->FindChild(T("quor-timer"), -1);
         const int idle = fraction <= 0.0f || !m_pages || !m_pages->IsVisible();
-        if (image) image->SetVisible(idle);
-        if (timer) {
-            timer->SetVisible(!idle);
-            CPieWidget* pie = CPieWidget::Cast(timer->FindChild(T("quor-turn-clock"), -1));
-            if (pie && !idle) pie->SetAngle(fraction * kFullTurn);
+        if (m_quorImage) m_quorImage->SetVisible(idle);
+        if (m_quorTimer) {
+            m_quorTimer->SetVisible(!idle);
+            if (m_quorTurnClock && !idle) m_quorTurnClock->SetAngle(fraction * kFullTurn);
         }
     }
     if (m_chatNotifier && m_chatNotifier->IsVisible()) {

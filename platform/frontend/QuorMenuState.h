@@ -27,6 +27,7 @@ class CExpandable;
 class CImageWidget;
 class CInfiniteList;
 class CPageView;
+class CPieWidget;
 class CQuorSessionBridge;
 class CTextWidget;
 class CWidget;
@@ -392,6 +393,11 @@ private:
     CWidget* m_chatNotifier = nullptr;
     UIActionList* m_actions = nullptr;
     CButton* m_quorButton = nullptr;
+    // The Quor button's picture and turn clock, of the current tree; cleared with it. The
+    // menu shows one or the other every frame.
+    CWidget* m_quorImage = nullptr;
+    CWidget* m_quorTimer = nullptr;
+    CPieWidget* m_quorTurnClock = nullptr;
     CRect m_quorButtonRect{0, 0, 0, 0};
     CInfiniteList* m_shopList = nullptr;
     CInfiniteList* m_myItemsList = nullptr;

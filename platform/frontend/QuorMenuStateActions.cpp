@@ -15,6 +15,7 @@
 #include "platform/ui/loader/GameXMLLoader.h"
 #include "platform/ui/widgets/Bubble.h"
 #include "platform/ui/widgets/Button.h"
+#include "platform/ui/widgets/PieWidget.h"
 #include "platform/ui/widgets/TextWidget.h"
 
 #include <cstring>
@@ -237,6 +238,13 @@ int CQuorMenuState::LoadMenuLayout(CWidget* oldTree)
     m_bubbleJoin = CBubble::Cast(Find("//quor_button_root//bubble_join"));
     m_bubbleReturn = CBubble::Cast(Find("//quor_button_root//bubble_return_game"));
     m_bubbleChat = CBubble::Cast(Find("//chat_root//bubble_chat_submit"));
+    if (m_quorButton) {
+        m_quorImage = m_quorButton->FindChild(CTorvelString("quor-image"), -1);
+        m_quorTimer = m_quorButton->FindChild(CTorvelString("quor-timer"), -1);
+        if (m_quorTimer)
+            m_quorTurnClock =
+                CPieWidget::Cast(m_quorTimer->FindChild(CTorvelString("quor-turn-clock"), -1));
+    }
     m_dialogBox = find("dialog_box");
     m_confirmBox = find("confirm_box");
     if (!m_pages || !m_quorRoot || !m_shopList || !m_myItemsList || !m_quorButton) {

@@ -149,12 +149,15 @@ public:
     int OnKeyDown(int) override { return Note("key"); }
     int OnChar(int) override { return Note("char"); }
     CTorvelString GetStoreName() override { return CLinkSession::Wide(store); }
+    float GetTimerValue() override { return timer; }
     int Note(const std::string& what)
     {
         m_log->push_back("game." + what);
         return 1;
     }
     std::string store = "Ezu";
+    // The share of the turn gone, which the Quor button's clock shows.
+    float timer = 0.0f;
 
 private:
     Log* m_log;

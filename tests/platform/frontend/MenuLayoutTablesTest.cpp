@@ -2,6 +2,9 @@
 // the menu state needs missing gives 8 from Enter, the optional ones leave it loading.
 #include "tests/platform/frontend/HeadlessMenuFixture.h"
 
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/widgets/PieWidget.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -173,6 +176,47 @@ TEST_F(MenuLayoutTables, InputReachesTheGameOnlyWhereNoPageDialogOrWidgetTakesIt
     menu->OnPointerDown(0, root.left + at.left + at.Width() / 2,
                         root.top + at.top + at.GetHeight() / 2);
     EXPECT_EQ(Log{}, log);
+}
+
+// The Quor button shows the game's turn clock while the pages are open and a turn runs, its
+// picture otherwise; after a rebuild the new tree's widgets do, never the freed ones.
+TEST_F(MenuLayoutTables, TheQuorButtonShowsTheTurnClockOfTheTreeBuiltLast)
+{
+    MakeMenuFolder("turn_clock");
+    ASSERT_NO_FATAL_FAILURE(MakeApplication("turn_clock", 2));
+    ASSERT_EQ(1, EnterMenu());
+    menu->HideLoadingDialog();
+    struct Case {
+        bool open;
+        float timer;
+        bool clock;
+    };
+    const Case cases[] = {{true, 0.25f, true}, {true, 0.0f, false}, {false, 0.5f, false},
+                          {true, 0.75f, true}};
+    for (int build = 0; build < 2; ++build) {
+        if (build == 1) menu->ReloadLayout();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "build " << build << " open " << c.open
+                                            << " timer " << c.timer);
+            menu->SetMenuOpen(c.open);
+            game->timer = c.timer;
+            menu->Update(0.0f);
+            CWidget* button = menu->GetQuorButton();
+            ASSERT_NE(nullptr, button);
+            CWidget* image = button->FindChild(CTorvelString("quor-image"), -1);
+            CWidget* timer = button->FindChild(CTorvelString("quor-timer"), -1);
+            ASSERT_NE(nullptr, image);
+            ASSERT_NE(nullptr, timer);
+            CPieWidget* pie =
+                CPieWidget::Cast(timer->FindChild(CTorvelString("quor-turn-clock"), -1));
+            ASSERT_NE(nullptr, pie);
+            EXPECT_EQ(c.clock, timer->IsVisible() != 0);
+            EXPECT_EQ(!c.clock, image->IsVisible() != 0);
+            if (c.clock) {
+                EXPECT_FLOAT_EQ(c.timer * 6.2831855f, pie->GetAngle());
+            }
+        }
+    }
 }
 
 // Each named action is reachable from some layout, except those whose handler does nothing

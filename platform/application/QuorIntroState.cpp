@@ -21,27 +21,45 @@ int CQuorIntroState::Init(CQuorApplication* application)
     return 1;
 }
 
+CTorvelString CQuorIntroState::PictureName(int index)
+{
+    CTorvelString name;
+    name.Format(L"quorhallix_logo%d.jpg", index + 1);
+    return name;
+}
+
 int CQuorIntroState::Enter()
 {
     m_time = 0.0f;
     m_framesToSkip = kFramesToSkip;
+    m_rendered = 0;
     m_application->OpenPack(CTorvelString(kPack), 0, 0);
-    for (int n = 1; n <= kPictureCount; ++n) {
-        CTorvelString name;
-        name.Format(L"quorhallix_logo%d.jpg", n);
-        m_pictures[n - 1] = m_application->CQuorResourceManager::GetSurface(name);
-        if (!m_pictures[n - 1]) return 0;
-    }
+    // The first frame shows the first picture only: the others are decoded as the frames
+    // come to them, which takes their cost out of the start.
+    if (!Picture(0)) return 0;
     m_sound = m_application->CQuorResourceManager::GetSound(CTorvelString(kWelcome),
                                                             CQuorResourceManager::kSoundLoadNow, 0);
     return 1;
+}
+
+CTorvelSurface* CQuorIntroState::Picture(int index)
+{
+    if (index < 0 || index >= kPictureCount) return nullptr;
+    if (!m_pictures[index] && !m_pictureTried[index]) {
+        m_pictureTried[index] = 1;
+        m_pictures[index] = m_application->CQuorResourceManager::GetSurface(PictureName(index));
+    }
+    return m_pictures[index];
 }
 
 void CQuorIntroState::Leave()
 {
     for (CTorvelSurface*& picture : m_pictures)
         if (picture) m_application->ReleaseSurface(&picture);
-    for (CTorvelSurface*& picture : m_pictures) picture = nullptr;
+    for (int i = 0; i < kPictureCount; ++i) {
+        m_pictures[i] = nullptr;
+        m_pictureTried[i] = 0;
+    }
     if (m_sound) m_application->ReleaseSound(&m_sound);
     m_sound = nullptr;
     m_application->ClosePack(CTorvelString(kPack), 1);
@@ -57,6 +75,13 @@ int CQuorIntroState::Update(float seconds)
         m_sound->Play(0, 0, 0);
         m_soundPlayed = 1;
     }
+    // One picture ahead a frame once the first is shown, so that a frame seldom decodes the
+    // one it draws.
+    for (int i = 0; m_rendered && i < kPictureCount; ++i)
+        if (!m_pictureTried[i]) {
+            Picture(i);
+            break;
+        }
     if (m_time >= kSeconds && !m_platformStarted) {
         // Once only, however long the start takes.
         m_platformStarted = 1;
@@ -70,6 +95,7 @@ void CQuorIntroState::Render()
 {
     ITorvelGraphicsContext* context = m_application->GetGraphicsContext();
     if (!context) return;
+    m_rendered = 1;
     const CRectF whole{0.0f, 0.0f, 1.0f, 1.0f};
     context->FillNormalized(kBlack, &whole);
     float f = m_time * kFramesPerSecond;
@@ -81,15 +107,17 @@ void CQuorIntroState::Render()
         index = (int)f;
     }
     const CTorvelVector2 origin{0.0f, 0.0f};
-    if (m_pictures[index]) context->BlitNormalized(&origin, m_pictures[index], nullptr, kCentred);
+    if (CTorvelSurface* picture = Picture(index))
+        context->BlitNormalized(&origin, picture, nullptr, kCentred);
     if (f + 1.0f < (float)kPictureCount) {
         const int next = (int)(f + 1.0f);
         // The next picture comes in as the fraction of f grows, so the two blend.
         const float fraction = f - std::floor(f);
         const uint32_t alpha = (uint32_t)(fraction * 255.0f + 0.5f);
-        if (m_pictures[next] && alpha > 0)
-            context->BlitTintedNormalized(&origin, m_pictures[next], nullptr,
-                                          (alpha << 24) | 0x00FFFFFFu, kCentred);
+        CTorvelSurface* picture = alpha > 0 ? Picture(next) : nullptr;
+        if (picture)
+            context->BlitTintedNormalized(&origin, picture, nullptr, (alpha << 24) | 0x00FFFFFFu,
+                                          kCentred);
     }
     if (m_time >= kFadeStart) {
         float factor = (kSeconds - m_time) * 2.0f;

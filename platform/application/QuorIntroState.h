@@ -2,6 +2,7 @@
 // The first state: two seconds of the platform's animated logo, twelve pictures blended
 // into each other, a welcome sound and a fade to black; then it starts the platform and
 // asks to be closed.
+#include "engine/runtime/TorvelString.h"
 #include "platform/application/QuorState.h"
 
 class CTorvelSurface;
@@ -24,7 +25,14 @@ public:
     float GetTime() const { return m_time; }
     int IsSoundPlayed() const { return m_soundPlayed; }
 
+    // Whether the picture was decoded (or tried), for tests.
+    int IsPictureLoaded(int index) const { return m_pictures[index] != nullptr; }
+
 private:
+    static CTorvelString PictureName(int index);
+    // The picture, decoded the first time it is asked for; null when it could not be.
+    CTorvelSurface* Picture(int index);
+
     CQuorApplication* m_application = nullptr;
     float m_time = 0.0f;
     int m_framesToSkip = kFramesToSkip;
@@ -32,4 +40,6 @@ private:
     int m_soundPlayed = 0;
     int m_platformStarted = 0;
     CTorvelSurface* m_pictures[kPictureCount] = {};
+    int m_pictureTried[kPictureCount] = {};
+    int m_rendered = 0;
 };

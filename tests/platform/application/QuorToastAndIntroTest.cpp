@@ -244,6 +244,29 @@ TEST_F(IntroTest, PicturesBlendThenFadeAndThePlatformStartsOnce)
     EXPECT_EQ(1, app.platformStarts);
 }
 
+// The start decodes the first picture only; the others follow one a frame once it shows,
+// and a frame that needs one not decoded yet decodes it.
+TEST_F(IntroTest, PicturesAfterTheFirstAreDecodedAsTheFramesComeToThem)
+{
+    EXPECT_EQ(1, intro->IsPictureLoaded(0));
+    for (int n = 1; n < CQuorIntroState::kPictureCount; ++n)
+        EXPECT_EQ(0, intro->IsPictureLoaded(n));
+    intro->Update(0.0f);
+    EXPECT_EQ(0, intro->IsPictureLoaded(1));
+    intro->Render();
+    intro->Update(0.0f);
+    EXPECT_EQ(1, intro->IsPictureLoaded(1));
+    EXPECT_EQ(0, intro->IsPictureLoaded(2));
+    for (int i = 0; i < 4; ++i) intro->Update(0.0f);
+    // f = 9.5: pictures 9 and 10 are drawn before the frames reached them.
+    intro->Update(9.5f / 11.0f);
+    EXPECT_EQ((std::vector<std::string>{"FillNormalized", "BlitNormalized",
+                                        "BlitTintedNormalized 128"}),
+              Drawn());
+    EXPECT_EQ(1, intro->IsPictureLoaded(9));
+    EXPECT_EQ(1, intro->IsPictureLoaded(10));
+}
+
 TEST_F(IntroTest, LeavingHandsThePicturesBackAndClosesThePack)
 {
     EXPECT_EQ(1, app.IsPackOpen(app.ExePath(CTorvelString("quorintro.tvp"))));

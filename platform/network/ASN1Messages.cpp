@@ -315,3 +315,94 @@ CASN1StringMessage::CASN1StringMessage(int tag, CTorvelString* text) : CASN1_Mes
 {
     AddField(new CASN1_StringField(text));
 }
+
+namespace {
+
+const CASN1_ElementForm kConstructed = {-1, 0xA0, nullptr, 0, false};
+
+} // namespace
+
+CASN1IntMessage::CASN1IntMessage(int tag, int* value)
+    : CASN1_Message(tag, CASN1_Reading::kFixedOrder)
+{
+    AddField(new CASN1_IntField(value));
+}
+
+CASN1TwoIntMessage::CASN1TwoIntMessage(int tag, int* value0, int* value1)
+    : CASN1_Message(tag, CASN1_Reading::kFixedOrder)
+{
+    AddField(new CASN1_IntField(value0));
+    AddField(new CASN1_IntField(value1));
+}
+
+CASN1ThreeIntMessage::CASN1ThreeIntMessage(int tag, int* value0, int* value1, int* value2)
+    : CASN1_Message(tag, CASN1_Reading::kFixedOrder)
+{
+    AddField(new CASN1_IntField(value0));
+    AddField(new CASN1_IntField(value1));
+    AddField(new CASN1_IntField(value2));
+}
+
+CASN1LongIntMessage::CASN1LongIntMessage(int tag, int64_t* value)
+    : CASN1_Message(tag, CASN1_Reading::kFixedOrder)
+{
+    AddField(new CASN1_LongIntField(value));
+}
+
+CASN1MatchEnd::CASN1MatchEnd(int64_t* roomId, int* flag, int* value)
+    : CASN1_Message(QUOR_MSG_MATCH_END)
+{
+    AddField(new CASN1_LongIntField(roomId));
+    AddField(new CASN1_IntField(flag));
+    AddElement(new CASN1_IntField(value), {4, 0x80, nullptr, 0, false});
+}
+
+CASN1DataFileList::CASN1DataFileList(CQuorItemDataArray* packs)
+    : CASN1_Message(QUOR_MSG_DATA_FILE_LIST, CASN1_Reading::kFixedOrder)
+{
+    AddElement(new CASN1_ItemDataList(packs), kConstructed);
+}
+
+CASN1DataChunk::CASN1DataChunk(int* packId, int* offset, char** chunk, int* chunkLength,
+                               int* remaining)
+    : CASN1_Message(QUOR_MSG_DATA_CHUNK, CASN1_Reading::kFixedOrder)
+{
+    AddField(new CASN1_IntField(packId));
+    AddField(new CASN1_IntField(offset));
+    AddField(new CASN1_ByteArrayField(chunk, chunkLength));
+    AddField(new CASN1_IntField(remaining));
+}
+
+CASN1ShopGroups::CASN1ShopGroups(int* value, CQuorShopGroupArray* groups)
+    : CASN1_Message(QUOR_MSG_SHOP_GROUPS, CASN1_Reading::kFixedOrder)
+{
+    AddField(new CASN1_IntField(value));
+    AddElement(new CASN1_ShopGroupDataList(groups), kConstructed);
+}
+
+CASN1ShopItems::CASN1ShopItems(int* listKind, int* value, CQuorShopItemDataArray* items)
+    : CASN1_Message(QUOR_MSG_SHOP_ITEMS, CASN1_Reading::kFixedOrder)
+{
+    AddField(new CASN1_IntField(listKind));
+    AddField(new CASN1_IntField(value));
+    AddElement(new CASN1_ShopItemDataList(items), kConstructed);
+}
+
+CASN1ShopItemIcon::CASN1ShopItemIcon(int* itemId, int* kind, char** image, int* imageLength)
+    : CASN1_Message(QUOR_MSG_SHOP_ITEM_ICON, CASN1_Reading::kFixedOrder)
+{
+    AddField(new CASN1_IntField(itemId));
+    AddField(new CASN1_IntField(kind));
+    AddField(new CASN1_ByteArrayField(image, imageLength));
+}
+
+CASN1BuyItemOptions::CASN1BuyItemOptions(int* value0, int* value1, CTorvelString* error,
+                                         CQuorBuyItemPlayerInfoArray* options)
+    : CASN1_Message(QUOR_MSG_BUY_ITEM_OPTIONS, CASN1_Reading::kFixedOrder)
+{
+    options->SetSize(0);
+    AddField(new CASN1_IntField(value0));
+    AddField(new CASN1_IntField(value1));
+    AddField(new CASN1_StringField(error));
+    AddElement(new CASN1_BuyItemPlayerInfoList(options), kConstructed);
+}

@@ -225,3 +225,73 @@ class CASN1StringMessage : public CASN1_Message {
 public:
     CASN1StringMessage(int tag, CTorvelString* text);
 };
+
+// Small messages of one to three numbers under the caller's tag ([0], [1], [2]); a request
+// of no number is a plain CASN1_Message of its tag. They read in fixed order.
+class CASN1IntMessage : public CASN1_Message {
+public:
+    CASN1IntMessage(int tag, int* value);
+};
+
+class CASN1TwoIntMessage : public CASN1_Message {
+public:
+    CASN1TwoIntMessage(int tag, int* value0, int* value1);
+};
+
+class CASN1ThreeIntMessage : public CASN1_Message {
+public:
+    CASN1ThreeIntMessage(int tag, int* value0, int* value1, int* value2);
+};
+
+class CASN1LongIntMessage : public CASN1_Message {
+public:
+    CASN1LongIntMessage(int tag, int64_t* value);
+};
+
+// QUOR_MSG_MATCH_END: [0] room id, [1] flag, [4] value (the game server reads the third
+// element as number 4).
+class CASN1MatchEnd : public CASN1_Message {
+public:
+    CASN1MatchEnd(int64_t* roomId, int* flag, int* value);
+};
+
+// The server's list and byte messages, read in fixed order. A byte array is read into a
+// buffer that the read allocates (the buffer pointer starts null; the caller frees it with
+// delete[]); a list empties its array first.
+
+// QUOR_MSG_DATA_FILE_LIST.
+class CASN1DataFileList : public CASN1_Message {
+public:
+    explicit CASN1DataFileList(CQuorItemDataArray* packs);
+};
+
+// QUOR_MSG_DATA_CHUNK.
+class CASN1DataChunk : public CASN1_Message {
+public:
+    CASN1DataChunk(int* packId, int* offset, char** chunk, int* chunkLength, int* remaining);
+};
+
+// QUOR_MSG_SHOP_GROUPS.
+class CASN1ShopGroups : public CASN1_Message {
+public:
+    CASN1ShopGroups(int* value, CQuorShopGroupArray* groups);
+};
+
+// QUOR_MSG_SHOP_ITEMS.
+class CASN1ShopItems : public CASN1_Message {
+public:
+    CASN1ShopItems(int* listKind, int* value, CQuorShopItemDataArray* items);
+};
+
+// QUOR_MSG_SHOP_ITEM_ICON.
+class CASN1ShopItemIcon : public CASN1_Message {
+public:
+    CASN1ShopItemIcon(int* itemId, int* kind, char** image, int* imageLength);
+};
+
+// QUOR_MSG_BUY_ITEM_OPTIONS; the options empty as it is made.
+class CASN1BuyItemOptions : public CASN1_Message {
+public:
+    CASN1BuyItemOptions(int* value0, int* value1, CTorvelString* error,
+                        CQuorBuyItemPlayerInfoArray* options);
+};

@@ -5,7 +5,6 @@
 
 #include "engine/runtime/TorvelTypes.h"
 #include "platform/network/ASN1Messages.h"
-#include "platform/network/Asn1LooseMessages.h"
 #include "platform/network/Ber.h"
 #include "platform/network/QuorMessageTags.h"
 #include "platform/network/QuorNetworkSession.h"
@@ -360,8 +359,9 @@ void CQuorNetworkSession::HandleChat(const char* message, int size)
 
 void CQuorNetworkSession::HandleRoomClosed(const char* message, int size)
 {
-    int tag = 0, flags = 0;
-    AcceptPartial(Asn1ReadIntMessage(CAsn1IntBinding{&tag, &flags}, message, size));
+    int flags = 0;
+    CASN1IntMessage decoder(QUOR_MSG_ROOM_CLOSED, &flags);
+    AcceptPartial(decoder.Decode(message, size));
     ForEach(m_lobbyObservers, [&](LobbyObserver* o) { o->OnRoomClosed(flags); });
 }
 
@@ -392,7 +392,8 @@ void CQuorNetworkSession::HandleAdvertisement(const char* message, int size)
 void CQuorNetworkSession::HandleDataFileList(const char* message, int size)
 {
     CQuorItemDataArray packs;
-    AcceptPartial(Asn1ReadDataFileList(CAsn1DataFileListBinding{&packs}, message, size));
+    CASN1DataFileList decoder(&packs);
+    AcceptPartial(decoder.Decode(message, size));
     ForEach(m_lobbyObservers, [&](LobbyObserver* o) { o->OnDataFileList(packs); });
 }
 
@@ -400,9 +401,8 @@ void CQuorNetworkSession::HandleDataChunk(const char* message, int size)
 {
     int packId = -1, offset = -1, remaining = 0;
     CBlock chunk;
-    AcceptPartial(Asn1ReadDataFileChunk(
-        CAsn1DataFileChunkBinding{&packId, &offset, &chunk.bytes, &chunk.length, &remaining},
-        message, size));
+    CASN1DataChunk decoder(&packId, &offset, &chunk.bytes, &chunk.length, &remaining);
+    AcceptPartial(decoder.Decode(message, size));
     if (chunk.Size() > 0)
         ForEach(m_lobbyObservers, [&](LobbyObserver* o) {
             o->OnDataFileChunk(packId, offset, chunk.bytes, chunk.Size(), remaining);
@@ -411,8 +411,9 @@ void CQuorNetworkSession::HandleDataChunk(const char* message, int size)
 
 void CQuorNetworkSession::HandleCoins(const char* message, int size)
 {
-    int tag = 0, coins = -1;
-    AcceptPartial(Asn1ReadIntMessage(CAsn1IntBinding{&tag, &coins}, message, size));
+    int coins = -1;
+    CASN1IntMessage decoder(QUOR_MSG_COINS, &coins);
+    AcceptPartial(decoder.Decode(message, size));
     ForEach(m_lobbyObservers, [&](LobbyObserver* o) { o->OnCoinsChanged(coins); });
 }
 
@@ -420,7 +421,8 @@ void CQuorNetworkSession::HandleShopGroups(const char* message, int size)
 {
     int kind = -1;
     CQuorShopGroupArray groups;
-    AcceptPartial(Asn1ReadShopGroups(CAsn1ShopGroupsBinding{&kind, &groups}, message, size));
+    CASN1ShopGroups decoder(&kind, &groups);
+    AcceptPartial(decoder.Decode(message, size));
     ForEach(m_lobbyObservers, [&](LobbyObserver* o) { o->OnShopGroups(kind, groups); });
 }
 
@@ -428,7 +430,8 @@ void CQuorNetworkSession::HandleShopItems(const char* message, int size)
 {
     int kind = -1, first = -1;
     CQuorShopItemDataArray items;
-    AcceptPartial(Asn1ReadShopItems(CAsn1ShopItemsBinding{&kind, &first, &items}, message, size));
+    CASN1ShopItems decoder(&kind, &first, &items);
+    AcceptPartial(decoder.Decode(message, size));
     ForEach(m_lobbyObservers, [&](LobbyObserver* o) { o->OnShopItems(kind, first, items); });
 }
 
@@ -436,8 +439,8 @@ void CQuorNetworkSession::HandleShopItemIcon(const char* message, int size)
 {
     int itemId = -1, kind = -1;
     CBlock image;
-    AcceptPartial(Asn1ReadShopItemIcon(
-        CAsn1ShopItemIconBinding{&itemId, &kind, &image.bytes, &image.length}, message, size));
+    CASN1ShopItemIcon decoder(&itemId, &kind, &image.bytes, &image.length);
+    AcceptPartial(decoder.Decode(message, size));
     if (image.Size() > 0)
         ForEach(m_lobbyObservers, [&](LobbyObserver* o) {
             o->OnShopItemIcon(itemId, kind, image.bytes, image.Size());
@@ -449,8 +452,8 @@ void CQuorNetworkSession::HandleBuyItemOptions(const char* message, int size)
     int v0 = -1, v1 = 0;
     CTorvelString error;
     CQuorBuyItemPlayerInfoArray options;
-    AcceptPartial(Asn1ReadBuyItemOptions(CAsn1BuyItemOptionsBinding(&v0, &v1, &error, &options),
-                                         message, size));
+    CASN1BuyItemOptions decoder(&v0, &v1, &error, &options);
+    AcceptPartial(decoder.Decode(message, size));
     ForEach(m_lobbyObservers,
             [&](LobbyObserver* o) { o->OnBuyItemOptions(v0, v1, error, options); });
 }

@@ -6,7 +6,6 @@
 
 #include "engine/runtime/TorvelTypes.h"
 #include "platform/network/ASN1Messages.h"
-#include "platform/network/Asn1LooseMessages.h"
 #include "platform/network/Ber.h"
 #include "platform/network/QuorMessageTags.h"
 #include "platform/network/QuorNetworkSession.h"
@@ -155,11 +154,9 @@ void CQuorNetworkSession::SendPlayerState(int value)
 {
     CQuorSessionGuard guard(this);
     if (!LobbyReport()) return;
-    int tag = QUOR_MSG_PLAYER_STATE;
     int v = value;
-    SendWritten(m_lobbyEngine, [&](char* out, int room) {
-        return Asn1WriteIntMessage(CAsn1IntBinding{&tag, &v}, out, room);
-    });
+    CASN1IntMessage message(QUOR_MSG_PLAYER_STATE, &v);
+    SendClass(message, m_lobbyEngine);
 }
 
 void CQuorNetworkSession::SendKeepAlive()
@@ -214,10 +211,8 @@ void CQuorNetworkSession::SendAdvertisementDone()
 {
     CQuorSessionGuard guard(this);
     if (!LobbyReport()) return;
-    int tag = QUOR_MSG_ADVERTISEMENT_DONE;
-    SendWritten(m_lobbyEngine, [&](char* out, int room) {
-        return Asn1WriteEmptyMessage(CAsn1TagBinding{&tag}, out, room);
-    });
+    CASN1_Message message(QUOR_MSG_ADVERTISEMENT_DONE);
+    SendClass(message, m_lobbyEngine);
 }
 
 int64_t CQuorNetworkSession::RequestPlayerList(int kind, const CTorvelString& search, int value,
@@ -243,11 +238,9 @@ void CQuorNetworkSession::RequestChatAvatars(CQuorPlayerListCallback callback, v
 {
     CQuorSessionGuard guard(this);
     if (!LobbyReport()) return;
-    int tag = QUOR_MSG_CHAT_AVATARS_REQUEST;
     int64_t room = m_roomId;
-    SendWritten(m_lobbyEngine, [&](char* out, int size) {
-        return Asn1WriteInt64Message(CAsn1Int64Binding{&tag, &room}, out, size);
-    });
+    CASN1LongIntMessage message(QUOR_MSG_CHAT_AVATARS_REQUEST, &room);
+    SendClass(message, m_lobbyEngine);
     if (!Live()) return;
     CQuorRequestEntry& entry = m_pendingRequests.Get(MakeRequestKey(kChatAvatarKind, 0));
     entry.callback = callback;
@@ -396,20 +389,16 @@ void CQuorNetworkSession::RequestShopGroups()
 {
     CQuorSessionGuard guard(this);
     if (!LobbyReport()) return;
-    int tag = QUOR_MSG_GET_SHOP_GROUPS;
-    SendWritten(m_lobbyEngine, [&](char* out, int room) {
-        return Asn1WriteEmptyMessage(CAsn1TagBinding{&tag}, out, room);
-    });
+    CASN1_Message message(QUOR_MSG_GET_SHOP_GROUPS);
+    SendClass(message, m_lobbyEngine);
 }
 
 void CQuorNetworkSession::RequestShopItems(int a, int count, int offset)
 {
     CQuorSessionGuard guard(this);
     if (!LobbyReport()) return;
-    int tag = QUOR_MSG_GET_SHOP_ITEMS;
-    SendWritten(m_lobbyEngine, [&](char* out, int room) {
-        return Asn1WriteThreeIntMessage(CAsn1ThreeIntBinding{&tag, &a, &count, &offset}, out, room);
-    });
+    CASN1ThreeIntMessage message(QUOR_MSG_GET_SHOP_ITEMS, &a, &count, &offset);
+    SendClass(message, m_lobbyEngine);
 }
 
 void CQuorNetworkSession::RequestShopItemImages(const CTorvelIntArray& itemIds, int value)
@@ -438,10 +427,8 @@ void CQuorNetworkSession::BuyItem(int a, int b, const CTorvelIntArray* itemIds)
         SendClass(message, m_lobbyEngine);
         return;
     }
-    int tag = QUOR_MSG_CONFIRM_BUY_ITEM;
-    SendWritten(m_lobbyEngine, [&](char* out, int room) {
-        return Asn1WriteTwoIntMessage(CAsn1TwoIntBinding{&tag, &a, &b}, out, room);
-    });
+    CASN1TwoIntMessage message(QUOR_MSG_CONFIRM_BUY_ITEM, &a, &b);
+    SendClass(message, m_lobbyEngine);
 }
 
 void CQuorNetworkSession::BuyPlayerItems(int a, int b, const CTorvelIntArray& itemIds)
@@ -458,50 +445,41 @@ void CQuorNetworkSession::SelectItem(int itemId, int flag)
 {
     CQuorSessionGuard guard(this);
     if (!LobbyReport()) return;
-    int tag = QUOR_MSG_SELECT_ITEM, selected = flag ? 1 : 0;
-    SendWritten(m_lobbyEngine, [&](char* out, int room) {
-        return Asn1WriteTwoIntMessage(CAsn1TwoIntBinding{&tag, &itemId, &selected}, out, room);
-    });
+    int selected = flag ? 1 : 0;
+    CASN1TwoIntMessage message(QUOR_MSG_SELECT_ITEM, &itemId, &selected);
+    SendClass(message, m_lobbyEngine);
 }
 
 void CQuorNetworkSession::SetItemState(int itemId, int state)
 {
     CQuorSessionGuard guard(this);
     if (!LobbyReport()) return;
-    int tag = QUOR_MSG_SET_ITEM_STATE;
-    SendWritten(m_lobbyEngine, [&](char* out, int room) {
-        return Asn1WriteTwoIntMessage(CAsn1TwoIntBinding{&tag, &itemId, &state}, out, room);
-    });
+    CASN1TwoIntMessage message(QUOR_MSG_SET_ITEM_STATE, &itemId, &state);
+    SendClass(message, m_lobbyEngine);
 }
 
 void CQuorNetworkSession::SendItemListDone()
 {
     CQuorSessionGuard guard(this);
     if (!LobbyReport()) return;
-    int tag = QUOR_MSG_ITEM_LIST_DONE;
-    SendWritten(m_lobbyEngine, [&](char* out, int room) {
-        return Asn1WriteEmptyMessage(CAsn1TagBinding{&tag}, out, room);
-    });
+    CASN1_Message message(QUOR_MSG_ITEM_LIST_DONE);
+    SendClass(message, m_lobbyEngine);
 }
 
 void CQuorNetworkSession::RequestGiftPlayers(int a)
 {
     CQuorSessionGuard guard(this);
     if (!LobbyReport()) return;
-    int tag = QUOR_MSG_GET_GIFT_PLAYERS;
-    SendWritten(m_lobbyEngine, [&](char* out, int room) {
-        return Asn1WriteIntMessage(CAsn1IntBinding{&tag, &a}, out, room);
-    });
+    CASN1IntMessage message(QUOR_MSG_GET_GIFT_PLAYERS, &a);
+    SendClass(message, m_lobbyEngine);
 }
 
 int CQuorNetworkSession::RequestDataFile(int a, int b)
 {
     CQuorSessionGuard guard(this);
     if (!LobbyReport()) return 0;
-    int tag = QUOR_MSG_GET_DATA_FILE;
-    SendWritten(m_lobbyEngine, [&](char* out, int room) {
-        return Asn1WriteTwoIntMessage(CAsn1TwoIntBinding{&tag, &a, &b}, out, room);
-    });
+    CASN1TwoIntMessage message(QUOR_MSG_GET_DATA_FILE, &a, &b);
+    SendClass(message, m_lobbyEngine);
     return 1;
 }
 
@@ -509,11 +487,8 @@ void CQuorNetworkSession::RequestDataChunk(int file, int offset, int size)
 {
     CQuorSessionGuard guard(this);
     if (!LobbyReport()) return;
-    int tag = QUOR_MSG_GET_DATA_CHUNK;
-    SendWritten(m_lobbyEngine, [&](char* out, int room) {
-        return Asn1WriteThreeIntMessage(CAsn1ThreeIntBinding{&tag, &file, &offset, &size}, out,
-                                        room);
-    });
+    CASN1ThreeIntMessage message(QUOR_MSG_GET_DATA_CHUNK, &file, &offset, &size);
+    SendClass(message, m_lobbyEngine);
 }
 
 void CQuorNetworkSession::SendGameReady()
@@ -572,9 +547,8 @@ void CQuorNetworkSession::SendMatchEnd(int flag)
     int64_t room = m_roomId;
     int f = flag ? 1 : 0;
     int value = 1;
-    SendWritten(m_gameEngine, [&](char* out, int size) {
-        return Asn1WriteMatchEnd(CAsn1MatchEndBinding{&room, &f, &value}, out, size);
-    });
+    CASN1MatchEnd message(&room, &f, &value);
+    SendClass(message, m_gameEngine);
     if (flag == 0 && Live()) {
         CloseGameSocket();
         if (m_lobby) m_lobby->DeleteAll();

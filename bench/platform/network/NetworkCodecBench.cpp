@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/network/ASN1Messages.h"
-#include "platform/network/Asn1LooseMessages.h"
 #include "bench/platform/network/BenchMessages.h"
 
 namespace {
@@ -81,8 +80,8 @@ void ShopItemsDecode(benchmark::State& state)
     for (auto _ : state) {
         int kind = 0, value = 0;
         CQuorShopItemDataArray items;
-        benchmark::DoNotOptimize(
-            Asn1ReadShopItems({&kind, &value, &items}, wire.data(), static_cast<int>(wire.size())));
+        CASN1ShopItems decoder(&kind, &value, &items);
+        benchmark::DoNotOptimize(decoder.Decode(wire.data(), static_cast<int>(wire.size())));
         if (items.Count() != kItems) state.SkipWithError("shop items not read whole");
     }
     state.SetItemsProcessed(state.iterations() * kItems);

@@ -1,10 +1,11 @@
 // Arbitrary octets to every message reader of the client: the catalogued classes, the
-// loose-field and fixed-order readers and the hand-built readers.
+// small and fixed-order messages and the hand-built readers.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "platform/network/Asn1LooseMessages.h"
+#include "platform/network/ASN1Messages.h"
+#include "platform/network/Ber.h"
 #include "platform/network/HandBuiltMessages.h"
 #include "tests/platform/network/CatalogueCases.h"
 
@@ -29,29 +30,50 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         delete[] v.bytes;
     }
 
-    int tag = 0, a = 0, b = 0, c = 0, d = 0;
+    // The small messages take any tag: the one the octets carry.
+    const int tag = BerReadTag(in, n);
+    int a = 0, b = 0, c = 0, d = 0;
     int64_t wide = 0;
-    Exercise(Asn1ReadEmptyMessage({&tag}, in, n));
-    Exercise(Asn1ReadIntMessage({&tag, &a}, in, n));
-    Exercise(Asn1ReadTwoIntMessage({&tag, &a, &b}, in, n));
-    Exercise(Asn1ReadThreeIntMessage({&tag, &a, &b, &c}, in, n));
-    Exercise(Asn1ReadInt64Message({&tag, &wide}, in, n));
+    {
+        CASN1_Message empty(tag);
+        Exercise(empty.Decode(in, n));
+        CASN1IntMessage one(tag, &a);
+        Exercise(one.Decode(in, n));
+        CASN1TwoIntMessage two(tag, &a, &b);
+        Exercise(two.Decode(in, n));
+        CASN1ThreeIntMessage three(tag, &a, &b, &c);
+        Exercise(three.Decode(in, n));
+        CASN1LongIntMessage longInt(tag, &wide);
+        Exercise(longInt.Decode(in, n));
+        CASN1MatchEnd end(&wide, &a, &b);
+        Exercise(end.Decode(in, n));
+    }
     CQuorItemDataArray packs;
-    Exercise(Asn1ReadDataFileList({&packs}, in, n));
+    CASN1DataFileList fileList(&packs);
+    Exercise(fileList.Decode(in, n));
     char* block = nullptr;
     int blockLength = 0;
-    Exercise(Asn1ReadDataFileChunk({&a, &b, &block, &blockLength, &c}, in, n));
+    {
+        CASN1DataChunk chunk(&a, &b, &block, &blockLength, &c);
+        Exercise(chunk.Decode(in, n));
+    }
     delete[] block;
     CQuorShopGroupArray groups;
-    Exercise(Asn1ReadShopGroups({&a, &groups}, in, n));
+    CASN1ShopGroups shopGroups(&a, &groups);
+    Exercise(shopGroups.Decode(in, n));
     CQuorShopItemDataArray items;
-    Exercise(Asn1ReadShopItems({&a, &b, &items}, in, n));
+    CASN1ShopItems shopItems(&a, &b, &items);
+    Exercise(shopItems.Decode(in, n));
     block = nullptr;
-    Exercise(Asn1ReadShopItemIcon({&a, &b, &block, &blockLength}, in, n));
+    {
+        CASN1ShopItemIcon icon(&a, &b, &block, &blockLength);
+        Exercise(icon.Decode(in, n));
+    }
     delete[] block;
     CTorvelString error;
     CQuorBuyItemPlayerInfoArray options;
-    Exercise(Asn1ReadBuyItemOptions(CAsn1BuyItemOptionsBinding(&a, &b, &error, &options), in, n));
+    CASN1BuyItemOptions buyOptions(&a, &b, &error, &options);
+    Exercise(buyOptions.Decode(in, n));
 
     CTorvelString s[6];
     CQuorLobbyPlayerItemArray players;

@@ -4,7 +4,6 @@
 // default, so a menu state answers only what its pages show.
 #include "engine/runtime/TorvelArrays.h"
 #include "engine/runtime/TorvelString.h"
-#include "platform/network/HandBuiltMessages.h"
 #include "platform/network/QuorListItems.h"
 
 class IQuorLobbyEvents {

@@ -128,7 +128,7 @@ int CASN1_ByteArrayField::Decode(const char* in, int inLength)
         return l + n;
     }
     if (!*m_buffer) {
-        if (n > kMaxAllocation) {
+        if (n > m_maxAllocation) {
             *m_length = -1;
             return l + n;
         }
@@ -146,6 +146,38 @@ int CASN1_ByteArrayField::Decode(const char* in, int inLength)
         *m_length = -1;
     }
     return l + n;
+}
+
+int CASN1_FlagField::Encode(char* out, int room)
+{
+    CASN1_IntField value(m_flag);
+    return value.Encode(out, room);
+}
+
+int CASN1_FlagField::Decode(const char* in, int inLength)
+{
+    int value = 0;
+    CASN1_IntField field(&value);
+    int used = field.Decode(in, inLength);
+    if (used > 0) *m_flag = value != 0;
+    return used;
+}
+
+int CASN1_DateTextField::Encode(char* out, int room) { return EncodeLength(out, room, 0); }
+
+int CASN1_DateTextField::Decode(const char* in, int inLength)
+{
+    CTorvelString text;
+    CASN1_StringField field(&text);
+    int used = field.Decode(in, inLength);
+    if (used > 0) Parse(text, m_six);
+    return used;
+}
+
+int CASN1_DateTextField::Parse(const CTorvelString& text, int* six)
+{
+    // Day, month and year in the text; year, month and day in the record.
+    return text.Scan(L"%d.%d.%d %d:%d:%d", &six[2], &six[1], &six[0], &six[3], &six[4], &six[5]);
 }
 
 int CASN1_TagField::Encode(char* out, int room)

@@ -59,12 +59,43 @@ class CASN1_ByteArrayField : public CASN1_Field {
 public:
     static const int kMaxAllocation = 1048576;
     CASN1_ByteArrayField(char** buffer, int* length) : m_buffer(buffer), m_length(length) {}
+    // A block the read allocates may be as large as maxAllocation.
+    CASN1_ByteArrayField(char** buffer, int* length, int maxAllocation)
+        : m_buffer(buffer), m_length(length), m_maxAllocation(maxAllocation)
+    {}
     int Encode(char* out, int room) override;
     [[nodiscard]] int Decode(const char* in, int inLength) override;
 
 private:
     char** m_buffer;
     int* m_length;
+    int m_maxAllocation = kMaxAllocation;
+};
+
+// An integer read as a flag: any number but 0 is stored as 1.
+class CASN1_FlagField : public CASN1_Field {
+public:
+    explicit CASN1_FlagField(int* flag) : m_flag(flag) {}
+    int Encode(char* out, int room) override;
+    [[nodiscard]] int Decode(const char* in, int inLength) override;
+
+private:
+    int* m_flag;
+};
+
+// A string holding a date as "%d.%d.%d %d:%d:%d" (day, month, year, hour, minute, second),
+// read into {year, month, day, hour, minute, second}; the numbers the text lacks are left
+// as they were. Read only: Encode writes an empty string.
+class CASN1_DateTextField : public CASN1_Field {
+public:
+    explicit CASN1_DateTextField(int* six) : m_six(six) {}
+    int Encode(char* out, int room) override;
+    [[nodiscard]] int Decode(const char* in, int inLength) override;
+    // The numbers found in the text.
+    static int Parse(const CTorvelString& text, int* six);
+
+private:
+    int* m_six;
 };
 
 // An identifier: class 0xA0 for a message, 0x80 for an element, 0xFF on Decode for any

@@ -2,7 +2,9 @@
 
 #include <new>
 
+#include "engine/runtime/TorvelTypes.h"
 #include "platform/network/ASN1_FixedReader.h"
+#include "platform/network/Ber.h"
 
 namespace {
 
@@ -18,7 +20,97 @@ void ReadText(CASN1_FixedReader& r, CTorvelString* value)
     r.Read(field);
 }
 
+template <class Field, class Value>
+int ReadElement(Value* value, const char* in, int inLength)
+{
+    Field field(value);
+    return field.Decode(in, inLength);
+}
+
+// Element reader of a record by number: the octets its field used (0 when it did not read or
+// the number is not known), or -1 to end the record.
+using NumberedReader = int (*)(void* record, int number, const char* in, int inLength);
+
+void ReadNumbered(void* record, NumberedReader read, const char* in, int inLength)
+{
+    int pos = 0;
+    while (pos < inLength) {
+        int number = static_cast<unsigned char>(in[pos]) & 0x1F;
+        ++pos;
+        int used = read(record, number, in + pos, inLength - pos);
+        if (used < 0) return;
+        pos += used;
+    }
+}
+
+int ReadPlayerElement(void* record, int number, const char* in, int inLength)
+{
+    CQuorLobbyPlayerItem& p = *static_cast<CQuorLobbyPlayerItem*>(record);
+    switch (number) {
+    case 0: return ReadElement<CASN1_IntField>(&p.id, in, inLength);
+    case 1: return ReadElement<CASN1_StringField>(&p.name, in, inLength);
+    case 2: return ReadElement<CASN1_StringField>(&p.secondText, in, inLength);
+    case 3: return ReadElement<CASN1_DateTextField>(p.date, in, inLength);
+    case 4: return ReadElement<CASN1_IntField>(&p.value, in, inLength);
+    case 5: return ReadElement<CASN1_StringField>(&p.thirdText, in, inLength);
+    case 6: {
+        int used = 0;
+        return BerReadDateTime(in, inLength, p.dateTime, &used) == TE_OK ? used : 0;
+    }
+    case 7: p.flag = 1; return -1;
+    default: return 0;
+    }
+}
+
+int ReadMatchResultElement(void* record, int number, const char* in, int inLength)
+{
+    CQuorMatchResult& r = *static_cast<CQuorMatchResult*>(record);
+    if (number <= 3) return ReadElement<CASN1_IntField>(&r.values[number], in, inLength);
+    if (number == 4) return ReadElement<CASN1_StringField>(&r.text, in, inLength);
+    if (number == 5) return ReadElement<CASN1_DateTextField>(r.date, in, inLength);
+    return 0;
+}
+
+// Walks a list of records, each after an optional 30; 0 when the list does not fit, else the
+// list's octets. A record whose length passes the list ends the walk, and with failOnBadRecord
+// false the list is still taken whole.
+template <class Item>
+int ReadRecords(const char* in, int inLength, CTorvelArray<Item>* items, NumberedReader read,
+                bool failOnBadRecord)
+{
+    int n = 0;
+    int l = CASN1_Field::DecodeContent(in, inLength, &n);
+    if (l == 0) return 0;
+    int end = l + n;
+    int pos = l;
+    while (pos < end) {
+        if (static_cast<unsigned char>(in[pos]) == 0x30) ++pos;
+        if (pos >= end) break;
+        int length = 0;
+        int il = CASN1_Field::DecodeContent(in + pos, end - pos, &length);
+        if (il == 0) return failOnBadRecord ? 0 : end;
+        items->SetAt(items->Count(), Item());
+        ReadNumbered(&items->At(items->Count() - 1), read, in + pos + il, length);
+        pos += il + length;
+    }
+    return end;
+}
+
 } // namespace
+
+int CASN1_LobbyPlayerList::Encode(char* out, int room) { return EncodeLength(out, room, 0); }
+
+int CASN1_LobbyPlayerList::Decode(const char* in, int inLength)
+{
+    return ReadRecords(in, inLength, m_players, ReadPlayerElement, false);
+}
+
+int CASN1_MatchResultList::Encode(char* out, int room) { return EncodeLength(out, room, 0); }
+
+int CASN1_MatchResultList::Decode(const char* in, int inLength)
+{
+    return ReadRecords(in, inLength, m_results, ReadMatchResultElement, true);
+}
 
 void FreeTournamentScores(CQuorTournamentScoresArray& scores)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // Decode-only item classes of the server's record lists, and the list instances over
 // them. Each reads one record's fields in fixed order; Encode writes nothing.
+#include "platform/application/lobby/QuorLobbyPlayerItem.h"
 #include "platform/network/ASN1_SequenceOf.h"
 #include "platform/network/QuorListItems.h"
 
@@ -56,4 +57,31 @@ public:
         FreeTournamentScores(*m_items);
         return CASN1_SequenceOf::Decode(in, inLength);
     }
+};
+
+// The lobby's and a room's player list, and the list of match results: a length, then the
+// records, each after an optional 30 and read by element number as the peers have always
+// written them (an element of no known number moves one octet on; a player's element 7
+// sets its flag and ends the record). The records are appended; Encode writes an empty
+// list.
+class CASN1_LobbyPlayerList : public CASN1_Field {
+public:
+    explicit CASN1_LobbyPlayerList(CQuorLobbyPlayerItemArray* players) : m_players(players) {}
+    int Encode(char* out, int room) override;
+    // The list's octets; a record whose length passes the list ends the list there.
+    [[nodiscard]] int Decode(const char* in, int inLength) override;
+
+private:
+    CQuorLobbyPlayerItemArray* m_players;
+};
+
+class CASN1_MatchResultList : public CASN1_Field {
+public:
+    explicit CASN1_MatchResultList(CQuorMatchResultArray* results) : m_results(results) {}
+    int Encode(char* out, int room) override;
+    // The list's octets, or 0 for a record whose length passes the list.
+    [[nodiscard]] int Decode(const char* in, int inLength) override;
+
+private:
+    CQuorMatchResultArray* m_results;
 };

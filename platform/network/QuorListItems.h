@@ -96,3 +96,11 @@ using CQuorTournamentScoresArray = CTorvelArray<CQuorUserTournamentScores>;
 
 // Deletes every record's score array, then empties the array.
 void FreeTournamentScores(CQuorTournamentScoresArray& scores);
+
+// One reported match: four numbers, a text and the date of its date text.
+struct CQuorMatchResult {
+    int values[4] = {};
+    CTorvelString text;
+    int date[6] = {};
+};
+using CQuorMatchResultArray = CTorvelArray<CQuorMatchResult>;

@@ -2,11 +2,11 @@
 
 #include <atomic>
 #include <new>
-#include <vector>
 
 #include "engine/runtime/TorvelThread.h"
 #include "engine/runtime/TorvelTimer.h"
 #include "engine/runtime/TorvelTypes.h"
+#include "platform/network/ASN1SessionMessages.h"
 #include "platform/network/Ber.h"
 #include "platform/network/QuorSessionEngine.h"
 #include "platform/network/QuorSessionGuard.h"
@@ -401,7 +401,7 @@ void CQuorNetworkSession::SendConnect()
     if (!m_lobbyEngine || !m_host) return;
     CQuorSessionDeviceTexts device = m_host->GetDeviceTexts();
     CTorvelString frameVersion(kFrameVersion);
-    CBerConnectFields f;
+    CQuorConnectFields f;
     f.clientInfo.Format(L"standalone-id:%d;full-version:%d;standalone-version:%s;opengl:%d;"
                         L"user-agent:%s;frame-version:%s;lang_code:%s",
                         m_host->GetGameId(), kFullVersion, m_host->GetGameVersion(), kOpenGl,
@@ -422,9 +422,10 @@ void CQuorNetworkSession::SendConnect()
     f.osName = device.osName;
     f.value15 = 0;
     f.value16 = 3;
-    int size = BerWriteConnect(nullptr, 0, f);
-    std::vector<char> bytes(static_cast<size_t>(size));
-    if (BerWriteConnect(bytes.data(), size, f) == size) m_lobbyEngine->Send(bytes.data(), size);
+    CASN1Connect message(&f);
+    // A connect whose block cannot be allocated is as lost as one on a dropped connection:
+    // the lobby's connect time-out covers both.
+    (void)message.Send(m_lobbyEngine);
 }
 
 void CQuorNetworkSession::BuildQueryString()

@@ -12,7 +12,6 @@
 #include "engine/runtime/TorvelSortedMap.h"
 #include "engine/runtime/TorvelString.h"
 #include "platform/application/lobby/QuorLobby.h"
-#include "platform/network/HandBuiltMessages.h"
 #include "platform/network/QuorChatEntry.h"
 #include "platform/network/QuorListItems.h"
 #include "platform/network/QuorSessionHost.h"

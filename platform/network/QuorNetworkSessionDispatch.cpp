@@ -5,6 +5,7 @@
 
 #include "engine/runtime/TorvelTypes.h"
 #include "platform/network/ASN1Messages.h"
+#include "platform/network/ASN1SessionMessages.h"
 #include "platform/network/Ber.h"
 #include "platform/network/QuorMessageTags.h"
 #include "platform/network/QuorNetworkSession.h"
@@ -139,18 +140,19 @@ void CQuorNetworkSession::HandleGameMessage(const char* message, int size)
         int serverFlag = 0, flag3 = 0, value5 = 0;
         CTorvelString address;
         // Only a room that reads whole starts a match.
-        if (BerReadRoom(message, size, &roomId, &players, &serverFlag, &flag3, &address, &value5) !=
-            TE_OK)
-            return;
+        CASN1Room decoder(&roomId, &players, &serverFlag, &flag3, &address, &value5);
+        if (decoder.Decode(message, size) == 0) return;
         RebuildLobby(players);
         ForEach(m_gameObservers,
                 [&](GameObserver* o) { o->OnMatchStarted(this, m_ownPlayerId, m_gameServerFlag); });
         return;
     }
     case QUOR_MSG_RELAY_DATA: {
-        int length = 0;
-        if (BerReadRelayData(message, size, m_relayBuffer, kRelayCapacity, &length) != TE_OK)
-            return;
+        char* buffer = m_relayBuffer;
+        int length = kRelayCapacity;
+        // A payload larger than the buffer is refused whole, never cut.
+        CASN1RelayData decoder(&buffer, &length);
+        if (decoder.Decode(message, size) == 0 || length < 0) return;
         ForEach(m_gameObservers,
                 [&](GameObserver* o) { o->OnGameData(this, m_relayBuffer, length); });
         return;
@@ -166,7 +168,8 @@ void CQuorNetworkSession::HandleGameMessage(const char* message, int size)
     case QUOR_MSG_PLAYER_LEFT: {
         int64_t roomId = 0;
         int playerId = 0;
-        if (BerReadPlayerLeft(message, size, &roomId, &playerId) == TE_OK && roomId == m_roomId)
+        CASN1PlayerLeft decoder(&roomId, &playerId);
+        if (decoder.Decode(message, size) != 0 && roomId == m_roomId)
             ForEach(m_gameObservers, [&](GameObserver* o) { o->OnPlayerLeft(this, playerId); });
         return;
     }
@@ -236,7 +239,8 @@ void CQuorNetworkSession::HandleLobbyPlayers(const char* message, int size)
 {
     CQuorLobbyPlayerItemArray players;
     int v1 = -1, v2 = -1, v3 = -1;
-    AcceptPartial(BerReadLobbyPlayers(message, size, &players, &v1, &v2, &v3));
+    CASN1LobbyPlayers decoder(&players, &v1, &v2, &v3);
+    AcceptPartial(decoder.Decode(message, size));
     if (v3 >= 0) RebuildLobby(players);
     ForEach(m_lobbyObservers, [&](LobbyObserver* o) { o->OnPlayerList(this, v1, v2, v3); });
 }
@@ -258,9 +262,8 @@ void CQuorNetworkSession::HandleRoom(const char* message, int size)
     CQuorLobbyPlayerItemArray players;
     int serverFlag = 0, flag3 = 0, value5 = 0;
     CTorvelString address;
-    if (BerReadRoom(message, size, &roomId, &players, &serverFlag, &flag3, &address, &value5) ==
-        TE_OK)
-        JoinGameServer(roomId, players, address, serverFlag);
+    CASN1Room decoder(&roomId, &players, &serverFlag, &flag3, &address, &value5);
+    if (decoder.Decode(message, size) != 0) JoinGameServer(roomId, players, address, serverFlag);
 }
 
 void CQuorNetworkSession::HandleTournamentScores(const char* message, int size)
@@ -290,8 +293,10 @@ void CQuorNetworkSession::HandleFollow(const char* message, int size)
 {
     int v[4] = {0, 0, 0, 0};
     CTorvelString text4, text5;
-    AcceptPartial(BerReadFollow(message, size, &v[0], &v[1], &v[2], &v[3], &text4, &text5));
     bool follow = BerReadTag(message, size) == QUOR_MSG_FOLLOW;
+    CASN1Follow decoder(follow ? QUOR_MSG_FOLLOW : QUOR_MSG_FOLLOW_BACK, &v[0], &v[1], &v[2], &v[3],
+                        &text4, &text5);
+    AcceptPartial(decoder.Decode(message, size));
     int playerId = follow ? v[1] : v[0];
     int kind = follow ? v[2] : WrapAdd(v[2], 2);
     ForEach(m_lobbyObservers, [&](LobbyObserver* o) {
@@ -303,7 +308,8 @@ void CQuorNetworkSession::HandleChallengeAnswer(const char* message, int size)
 {
     int v0 = 0, v1 = 0, v2 = 0, v3 = 0;
     CTorvelString name, text;
-    AcceptPartial(BerReadChallengeAnswer(message, size, &v0, &v1, &v2, &v3, &name, &text));
+    CASN1ChallengeAnswerReply decoder(&v0, &v1, &v2, &v3, &name, &text);
+    AcceptPartial(decoder.Decode(message, size));
     ForEach(m_lobbyObservers,
             [&](LobbyObserver* o) { o->OnChallengeAnswer(this, v2, name, text, v0); });
 }
@@ -342,7 +348,8 @@ void CQuorNetworkSession::HandleLoginChallenge(const char* message, int size)
     if (!observer) return;
     m_loginObserver = nullptr;
     CTorvelString challenge, second;
-    AcceptPartial(BerReadLoginChallenge(message, size, &challenge, &second));
+    CASN1LoginChallenge decoder(&challenge, &second);
+    AcceptPartial(decoder.Decode(message, size));
     if (!challenge.IsEmpty())
         observer->OnLoginChallenge(this, challenge);
     else if (m_host)
@@ -368,7 +375,8 @@ void CQuorNetworkSession::HandleRoomClosed(const char* message, int size)
 void CQuorNetworkSession::HandleMatchResults(const char* message, int size)
 {
     CQuorMatchResultArray results;
-    AcceptPartial(BerReadMatchResults(message, size, &results));
+    CASN1MatchResults decoder(&results);
+    AcceptPartial(decoder.Decode(message, size));
     for (int i = 0; i < results.Count() && Live(); ++i)
         ForEach(m_lobbyObservers,
                 [&](LobbyObserver* o) { o->OnMatchResult(this, i, results.At(i)); });
@@ -569,8 +577,8 @@ void CQuorNetworkSession::OnLoginReply(const char* message, int size)
     int playerId = -1;
     CTorvelString token, text2, name, text5;
     int value4 = 0;
-    AcceptPartial(
-        BerReadLoginReply(message, size, &playerId, &token, &text2, &name, &value4, &text5));
+    CASN1LoginReply decoder(&playerId, &token, &text2, &name, &value4, &text5);
+    AcceptPartial(decoder.Decode(message, size));
     m_ownPlayerId = playerId;
     m_token = token;
     if (playerId < 0) {
@@ -641,7 +649,8 @@ void CQuorNetworkSession::OnPlayerImage(const char* message, int size)
 {
     int playerId = -1, value1 = 0;
     CBlock image;
-    AcceptPartial(BerReadImage(message, size, &playerId, &value1, &image.bytes, &image.length));
+    CASN1Image decoder(&playerId, &value1, &image.bytes, &image.length);
+    AcceptPartial(decoder.Decode(message, size));
     if (m_imageRequest && m_host) {
         CTorvelSurface* surface =
             image.Size() > 0 ? m_host->LoadImageFromMemory(image.bytes, image.Size()) : nullptr;

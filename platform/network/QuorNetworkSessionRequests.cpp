@@ -2,11 +2,10 @@
 // end send, each behind its connection test.
 #include <cstdlib>
 #include <ctime>
-#include <vector>
 
 #include "engine/runtime/TorvelTypes.h"
 #include "platform/network/ASN1Messages.h"
-#include "platform/network/Ber.h"
+#include "platform/network/ASN1SessionMessages.h"
 #include "platform/network/QuorMessageTags.h"
 #include "platform/network/QuorNetworkSession.h"
 #include "platform/network/QuorSessionEngine.h"
@@ -22,17 +21,6 @@ const int kShopImageRoom = 128;
 const wchar_t* const kGameReadyVersion = L"2.05";
 const wchar_t kNameAlphabet[] = L"AaBbCcDdEeFfGgHhIiJjKkLlMmNnOoPpQqRrSsTtUuVvWwXxYyZz0123456789-_";
 const int kNameAlphabetSize = 64;
-
-// Measures, writes and hands over one message of a writer (out, room) -> size.
-template <class Writer>
-void SendWritten(CSocketEngine* engine, Writer write)
-{
-    if (!engine) return;
-    int size = write(nullptr, 0);
-    if (size <= 0) return;
-    std::vector<char> bytes(static_cast<size_t>(size));
-    if (write(bytes.data(), size) == size) engine->Send(bytes.data(), size);
-}
 
 } // namespace
 
@@ -80,10 +68,10 @@ int CQuorNetworkSession::Login(const CTorvelString& user, const CTorvelString& p
 {
     CQuorSessionGuard guard(this);
     if (!BeginLogin(observer)) return 0;
-    CTorvelString empty;
-    SendWritten(m_lobbyEngine, [&](char* out, int room) {
-        return BerWriteLogin(out, room, user, password, 1, empty);
-    });
+    CTorvelString name = user, secret = password, empty;
+    int value2 = 1;
+    CASN1Login message(&name, &secret, &value2, &empty);
+    SendClass(message, m_lobbyEngine);
     return 1;
 }
 
@@ -95,8 +83,9 @@ int CQuorNetworkSession::SendNameLogin(const CTorvelString& user, LoginObserver*
     m_loginObserver = observer;
     // The challenge is a login answer like any other: without one the attempt fails in time.
     m_loginTimer = 0;
-    SendWritten(m_lobbyEngine,
-                [&](char* out, int room) { return BerWriteNameLogin(out, room, user); });
+    CTorvelString name = user;
+    CASN1NameLogin message(&name);
+    SendClass(message, m_lobbyEngine);
     return 1;
 }
 
@@ -145,9 +134,8 @@ void CQuorNetworkSession::SendLogout()
     CQuorSessionGuard guard(this);
     if (!m_lobbyEngine || !Live() || !m_lobbyEngine->IsConnected(false)) return;
     if ((m_statusWord & 0xFF) <= LOBBY_ACCEPTED) return;
-    char bytes[16];
-    int size = BerWriteEmptyMessage(bytes);
-    SendBytes(m_lobbyEngine, bytes, size);
+    CASN1_Message message(QUOR_MSG_LOGOUT);
+    SendClass(message, m_lobbyEngine);
 }
 
 void CQuorNetworkSession::SendPlayerState(int value)
@@ -163,7 +151,9 @@ void CQuorNetworkSession::SendKeepAlive()
 {
     CQuorSessionGuard guard(this);
     char bytes[16];
-    int size = BerWriteKeepAlive(bytes, sizeof bytes, kKeepAliveValue);
+    int value = kKeepAliveValue;
+    CASN1KeepAlive message(&value);
+    int size = message.Encode(bytes, sizeof bytes);
     if (size <= 0) return;
     if (LobbyReport()) SendBytes(m_lobbyEngine, bytes, size);
     if (Live() && m_gameEngine && m_gameEngine->IsConnected(false))
@@ -224,9 +214,9 @@ int64_t CQuorNetworkSession::RequestPlayerList(int kind, const CTorvelString& se
     int64_t key = MakeRequestKey(kind, first);
     if (m_pendingRequests.Contains(key)) return -1;
     m_imageRequest = 0;
-    SendWritten(m_lobbyEngine, [&](char* out, int room) {
-        return BerWritePlayerListRequest(out, room, kind, first, d, search, value, b);
-    });
+    CTorvelString text = search;
+    CASN1PlayerListRequest message(&kind, &first, &d, &text, &value, &b);
+    SendClass(message, m_lobbyEngine);
     if (!Live()) return -1;
     CQuorRequestEntry& entry = m_pendingRequests.Get(key);
     entry.callback = callback;
@@ -252,24 +242,24 @@ void CQuorNetworkSession::SendPlayerQuery(int a, int b)
     CQuorSessionGuard guard(this);
     if (!m_lobbyEngine || !Live() || !m_host) return;
     int gameId = m_host->GetGameId();
-    SendWritten(m_lobbyEngine,
-                [&](char* out, int room) { return BerWritePlayerQuery(out, room, gameId, a, b); });
+    CASN1PlayerQuery message(&gameId, &a, &b);
+    SendClass(message, m_lobbyEngine);
 }
 
 void CQuorNetworkSession::SetFollow(int targetId, int kind, int value, const CTorvelString& text)
 {
     CQuorSessionGuard guard(this);
     if (!m_lobbyEngine || !Live()) return;
-    if (kind == kFollowKind)
-        SendWritten(m_lobbyEngine, [&](char* out, int room) {
-            return BerWriteFollow(out, room, QUOR_MSG_FOLLOW, targetId, m_ownPlayerId, 1, value,
-                                  text);
-        });
-    else if (kind == kFollowedKind)
-        SendWritten(m_lobbyEngine, [&](char* out, int room) {
-            return BerWriteFollow(out, room, QUOR_MSG_FOLLOW_BACK, m_ownPlayerId, targetId, 1,
-                                  value, text);
-        });
+    if (kind != kFollowKind && kind != kFollowedKind) return;
+    // A follow names the target first, a follow back the own player.
+    bool follow = kind == kFollowKind;
+    int first = follow ? targetId : m_ownPlayerId;
+    int second = follow ? m_ownPlayerId : targetId;
+    int one = 1;
+    CTorvelString copy = text;
+    CASN1Follow message(follow ? QUOR_MSG_FOLLOW : QUOR_MSG_FOLLOW_BACK, &first, &second, &one,
+                        &value, &copy);
+    SendClass(message, m_lobbyEngine);
 }
 
 void CQuorNetworkSession::BlockUser(int playerId, int flag)
@@ -288,9 +278,8 @@ void CQuorNetworkSession::SendChallenge(int a, int playerCount)
     if (m_challengePending) CancelChallenge();
     if (!Live()) return;
     int gameId = m_host->GetGameId();
-    SendWritten(m_lobbyEngine, [&](char* out, int room) {
-        return BerWriteChallenge(out, room, gameId, a, playerCount);
-    });
+    CASN1Challenge message(&gameId, &a, &playerCount);
+    SendClass(message, m_lobbyEngine);
     if (Live()) m_challengePending = 1;
 }
 
@@ -299,8 +288,8 @@ void CQuorNetworkSession::CancelChallenge()
     CQuorSessionGuard guard(this);
     if (!m_lobbyEngine || !Live() || !m_host || !m_challengePending) return;
     int gameId = m_host->GetGameId();
-    SendWritten(m_lobbyEngine,
-                [&](char* out, int room) { return BerWriteCancelChallenge(out, room, gameId); });
+    CASN1CancelChallenge message(&gameId);
+    SendClass(message, m_lobbyEngine);
     m_challengePending = 0;
 }
 
@@ -310,9 +299,10 @@ void CQuorNetworkSession::SendChallengeRequest(const CTorvelIntArray& playerIds,
     CQuorSessionGuard guard(this);
     if (!m_lobbyEngine || !Live() || !m_host) return;
     int gameId = m_host->GetGameId();
-    SendWritten(m_lobbyEngine, [&](char* out, int room) {
-        return BerWriteChallengeRequest(out, room, gameId, playerIds, text);
-    });
+    CTorvelIntArray players = playerIds;
+    CTorvelString copy = text;
+    CASN1ChallengeRequest message(&gameId, &players, &copy);
+    SendClass(message, m_lobbyEngine);
 }
 
 void CQuorNetworkSession::AnswerChallenge(int challengerId, int answer, const CTorvelString& text)
@@ -320,11 +310,10 @@ void CQuorNetworkSession::AnswerChallenge(int challengerId, int answer, const CT
     CQuorSessionGuard guard(this);
     if (!m_lobbyEngine || !Live() || !m_host) return;
     int gameId = m_host->GetGameId();
-    CTorvelString empty;
-    SendWritten(m_lobbyEngine, [&](char* out, int room) {
-        return BerWriteChallengeAnswer(out, room, answer, gameId, m_ownPlayerId, challengerId,
-                                       empty, text);
-    });
+    int own = m_ownPlayerId;
+    CTorvelString empty, copy = text;
+    CASN1ChallengeAnswer message(&answer, &gameId, &own, &challengerId, &empty, &copy);
+    SendClass(message, m_lobbyEngine);
 }
 
 void CQuorNetworkSession::RequestTournamentScores(const CTorvelIntArray& playerIds, int mode,
@@ -381,8 +370,8 @@ void CQuorNetworkSession::RequestImage(int a, int b, const CTorvelString& text,
     m_imageText = text;
     m_imageRequest = 1;
     m_imageTimer = 0;
-    SendWritten(m_lobbyEngine,
-                [&](char* out, int room) { return BerWriteImageRequest(out, room, a, b); });
+    CASN1ImageRequest message(&a, &b);
+    SendClass(message, m_lobbyEngine);
 }
 
 void CQuorNetworkSession::RequestShopGroups()
@@ -512,8 +501,11 @@ int CQuorNetworkSession::SendRelayData(const char* bytes, int size)
     // The peer's buffer holds kRelayCapacity bytes: a longer payload could never arrive.
     if (!m_gameEngine || !Live() || !m_gameEngine->IsConnected(false)) return 0;
     if (size < 0 || size > kRelayCapacity || (size > 0 && !bytes)) return 0;
-    SendWritten(m_gameEngine,
-                [&](char* out, int room) { return BerWriteRelayData(out, room, bytes, size); });
+    // The message only reads the bytes it is given.
+    char* data = const_cast<char*>(bytes);
+    int length = size;
+    CASN1RelayData message(&data, &length);
+    SendClass(message, m_gameEngine);
     return 1;
 }
 
@@ -534,10 +526,11 @@ void CQuorNetworkSession::SendMatchResult(const CTorvelIntArray& playerIds,
     CQuorSessionGuard guard(this);
     if (!m_gameEngine || !Live() || !m_host || !m_gameEngine->IsConnected(false)) return;
     int gameId = m_host->GetGameId();
-    SendWritten(m_gameEngine, [&](char* out, int room) {
-        return BerWriteMatchResult(out, room, m_roomId, gameId, 0, playerIds, ranks,
-                                   leaving ? 1 : 0);
-    });
+    int64_t roomId = m_roomId;
+    int zero = 0, leaves = leaving ? 1 : 0;
+    CTorvelIntArray players = playerIds, places = ranks;
+    CASN1MatchResult message(&roomId, &gameId, &zero, &players, &places, &leaves);
+    SendClass(message, m_gameEngine);
 }
 
 void CQuorNetworkSession::SendMatchEnd(int flag)

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/network/Ber.h"
-#include "platform/network/HandBuiltMessages.h"
+#include "platform/network/ASN1SessionMessages.h"
 
 const int kItems = 100;
 const char16_t* const kChatText = u"good game, rematch? \u00E9\u20AC";
@@ -20,8 +20,10 @@ public:
     }
     Octets& Text(int number, const CTorvelString& value)
     {
-        std::string out(static_cast<size_t>(BerWriteWideString(nullptr, value)), '\0');
-        BerWriteWideString(out.data(), value);
+        CTorvelString copy = value;
+        CASN1_StringField field(&copy);
+        std::string out(static_cast<size_t>(field.Encode(nullptr, 0)), '\0');
+        field.Encode(out.data(), static_cast<int>(out.size()));
         m_text.push_back(static_cast<char>(0x80 | number));
         m_text += out;
         return *this;

@@ -66,8 +66,8 @@ void LobbyPlayersDecode(benchmark::State& state)
     for (auto _ : state) {
         CQuorLobbyPlayerItemArray players;
         int a = 0, b = 0, c = 0;
-        benchmark::DoNotOptimize(
-            BerReadLobbyPlayers(wire.data(), static_cast<int>(wire.size()), &players, &a, &b, &c));
+        CASN1LobbyPlayers decoder(&players, &a, &b, &c);
+        benchmark::DoNotOptimize(decoder.Decode(wire.data(), static_cast<int>(wire.size())));
         if (players.Count() != kItems) state.SkipWithError("lobby list not read whole");
     }
     state.SetItemsProcessed(state.iterations() * kItems);

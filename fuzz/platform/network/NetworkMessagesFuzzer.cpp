@@ -1,12 +1,13 @@
 // Arbitrary octets to every message reader of the client: the catalogued classes, the
-// small and fixed-order messages and the hand-built readers.
+// small and fixed-order messages and the session's messages.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "platform/network/ASN1Messages.h"
 #include "platform/network/Ber.h"
-#include "platform/network/HandBuiltMessages.h"
+#include "platform/network/ASN1SessionMessages.h"
+#include "platform/network/QuorMessageTags.h"
 #include "tests/platform/network/CatalogueCases.h"
 
 namespace {
@@ -77,25 +78,65 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     CTorvelString s[6];
     CQuorLobbyPlayerItemArray players;
-    Exercise(BerReadLoginReply(in, n, &a, &s[0], &s[1], &s[2], &b, &s[3]));
-    Exercise(BerReadLobbyPlayers(in, n, &players, &a, &b, &c));
+    {
+        CASN1LoginReply reply(&a, &s[0], &s[1], &s[2], &b, &s[3]);
+        Exercise(reply.Decode(in, n));
+        CASN1LobbyPlayers lobby(&players, &a, &b, &c);
+        Exercise(lobby.Decode(in, n));
+    }
     players.SetSize(0);
-    Exercise(BerReadRoom(in, n, &wide, &players, &a, &b, &s[0], &c));
+    {
+        CASN1Room room(&wide, &players, &a, &b, &s[0], &c);
+        Exercise(room.Decode(in, n));
+    }
     char relay[64];
-    Exercise(BerReadRelayData(in, n, relay, sizeof relay, &a));
-    Exercise(BerReadFollow(in, n, &a, &b, &c, &d, &s[0], &s[1]));
-    Exercise(BerReadChallengeAnswer(in, n, &a, &b, &c, &d, &s[0], &s[1]));
-    Exercise(BerReadLoginChallenge(in, n, &s[0], &s[1]));
-    Exercise(BerReadPlayerLeft(in, n, &wide, &a));
+    char* relayBuffer = relay;
+    int relayLength = sizeof relay;
+    CASN1RelayData relayData(&relayBuffer, &relayLength);
+    Exercise(relayData.Decode(in, n));
+    for (int followTag : {QUOR_MSG_FOLLOW, QUOR_MSG_FOLLOW_BACK}) {
+        CASN1Follow follow(followTag, &a, &b, &c, &d, &s[0], &s[1]);
+        Exercise(follow.Decode(in, n));
+    }
+    CASN1ChallengeAnswerReply answer(&a, &b, &c, &d, &s[0], &s[1]);
+    Exercise(answer.Decode(in, n));
+    CASN1LoginChallenge challenge(&s[0], &s[1]);
+    Exercise(challenge.Decode(in, n));
+    CASN1PlayerLeft left(&wide, &a);
+    Exercise(left.Decode(in, n));
     CQuorMatchResultArray results;
-    Exercise(BerReadMatchResults(in, n, &results));
+    CASN1MatchResults matchResults(&results);
+    Exercise(matchResults.Decode(in, n));
     block = nullptr;
-    Exercise(BerReadImage(in, n, &a, &b, &block, &blockLength));
+    blockLength = 0;
+    {
+        CASN1Image image(&a, &b, &block, &blockLength);
+        Exercise(image.Decode(in, n));
+    }
     delete[] block;
+    // The session's written messages read back as well.
+    CQuorConnectFields connect;
+    CASN1Connect connectMessage(&connect);
+    Exercise(connectMessage.Decode(in, n));
+    CTorvelIntArray ints[2];
+    CASN1MatchResult result(&wide, &a, &b, &ints[0], &ints[1], &c);
+    Exercise(result.Decode(in, n));
+    CASN1ChallengeRequest request(&a, &ints[0], &s[4]);
+    Exercise(request.Decode(in, n));
+    CASN1PlayerQuery query(&a, &b, &c);
+    Exercise(query.Decode(in, n));
+    // The lists and fields on their own.
     players.SetSize(0);
-    Exercise(BerReadPlayerList(in, n, &players));
-    Exercise(BerReadWideString(in, n, &s[4]));
+    CASN1_LobbyPlayerList playerList(&players);
+    Exercise(playerList.Decode(in, n));
+    CASN1_MatchResultList resultList(&results);
+    Exercise(resultList.Decode(in, n));
+    CASN1_StringField text(&s[4]);
+    Exercise(text.Decode(in, n));
     int six[6];
-    Exercise(BerReadDateText(in, n, six));
+    CASN1_DateTextField date(six);
+    Exercise(date.Decode(in, n));
+    CASN1_FlagField flag(&a);
+    Exercise(flag.Decode(in, n));
     return 0;
 }

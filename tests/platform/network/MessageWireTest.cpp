@@ -2,13 +2,14 @@
 // forms (multi-octet and negative integers, 64-bit numbers, non-ASCII text, lists).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/network/ASN1Messages.h"
-#include "platform/network/Ber.h"
-#include "platform/network/HandBuiltMessages.h"
+#include "platform/network/ASN1SessionMessages.h"
+#include "platform/network/QuorMessageTags.h"
 #include "tests/platform/network/Octets.h"
 
 namespace {
@@ -20,6 +21,7 @@ struct WireVars {
     int i[8] = {-9, -9, -9, -9, -9, -9, -9, -9};
     int64_t wide = -9;
     CTorvelString s[4];
+    CQuorConnectFields connect;
     CTorvelIntArray list[2];
     char* bytes = nullptr;
     int length = 0;
@@ -28,6 +30,17 @@ struct WireVars {
     {
         int k = 0;
         for (int v : values) i[k++] = v;
+    }
+    void Texts(std::initializer_list<const char16_t*> values)
+    {
+        int k = 0;
+        for (const char16_t* v : values) s[k++] = CTorvelString(v);
+    }
+    void Bytes(const char* data, int size)
+    {
+        bytes = new char[static_cast<size_t>(size)];
+        std::memcpy(bytes, data, static_cast<size_t>(size));
+        length = size;
     }
 };
 using Maker = std::function<std::unique_ptr<CASN1_Message>(WireVars&, bool fill)>;
@@ -47,9 +60,9 @@ CTorvelIntArray Ints(std::initializer_list<int> values)
     return out;
 }
 
-CBerConnectFields FilledConnect()
+CQuorConnectFields FilledConnect()
 {
-    CBerConnectFields f;
+    CQuorConnectFields f;
     f.version = 1;
     f.screenWidth = 800;
     f.screenHeight = 480;
@@ -72,91 +85,178 @@ CBerConnectFields FilledConnect()
 
 TEST(MessageWire, EveryWrittenMessageKeepsItsOctets)
 {
-    const CBerConnectFields connect = FilledConnect();
-    CBerConnectFields connectWithout = FilledConnect();
-    connectWithout.value16 = 0;
-    const CTorvelString ann(u"ann"), password(u"pw\u00E9"), empty, search(u"b\u00F6"), hi(u"hi"),
-        ok(u"ok"), guest(u"Guest\u00E9");
-    const CTorvelIntArray players = Ints({4, 300}), ranks = Ints({1, -2}), one = Ints({8});
     struct Case {
         const char* name;
-        Writer write;
         Maker make;
         const char* hex;
     };
     const Case cases[] = {
-        {"connect", [&](char* o, int r) { return BerWriteConnect(o, r, connect); }, nullptr,
+        {"connect",
+         [](WireVars& v, bool fill) {
+             if (fill) v.connect = FilledConnect();
+             return std::make_unique<CASN1Connect>(&v.connect);
+         },
          "A0 5B 80 01 01 81 02 03 20 82 02 01 E0 83 05 52 58 2D 35 31 84 03 32 2E 36 85 01 01 86 01 01 87 07 30 2E 30 2E 30 2E 30 88 07 30 2E 30 2E 30 2E 30 89 01 19 8A 0C 69 64 3A 37 3B 6C 61 6E 67 3A C3 A9 8B 04 73 68 6F 70 8C 03 64 2D 31 8D 01 01 8E 05 4C 69 6E 75 78 8F 01 00 90 01 03"},
         {"connect without [16]",
-         [&](char* o, int r) { return BerWriteConnect(o, r, connectWithout); }, nullptr,
-         "A0 58 80 01 01 81 02 03 20 82 02 01 E0 83 05 52 58 2D 35 31 84 03 32 2E 36 85 01 01 86 01 01 87 07 30 2E 30 2E 30 2E 30 88 07 30 2E 30 2E 30 2E 30 89 01 19 8A 0C 69 64 3A 37 3B 6C 61 6E 67 3A C3 A9 8B 04 73 68 6F 70 8C 03 64 2D 31 8D 01 01 8E 05 4C 69 6E 75 78 8F 01 00"},
-        {"login", [&](char* o, int r) { return BerWriteLogin(o, r, ann, password, 1, empty); },
-         nullptr, "A5 10 80 03 61 6E 6E 81 04 70 77 C3 A9 82 01 01 83 00"},
-        {"challenge", [&](char* o, int r) { return BerWriteChallenge(o, r, 3, -1, 2); }, nullptr,
-         "A7 09 80 01 03 81 01 FF 82 01 02"},
-        {"cancel challenge", [&](char* o, int r) { return BerWriteCancelChallenge(o, r, 70000); },
-         nullptr, "A9 05 80 03 01 11 70"},
-        {"relay data", [&](char* o, int r) { return BerWriteRelayData(o, r, "\x00\xFF\x7F", 3); },
-         nullptr, "AD 05 80 03 00 FF 7F"},
-        {"relay data empty", [&](char* o, int r) { return BerWriteRelayData(o, r, nullptr, 5); },
-         nullptr, "AD 02 80 00"},
-        {"match result",
-         [&](char* o, int r) {
-             return BerWriteMatchResult(o, r, 4294967297LL, 3, 0, players, ranks, 1);
+         [](WireVars& v, bool fill) {
+             // Read back, the element stays missing only from a reader that starts at 0.
+             v.connect.value16 = 0;
+             if (fill) {
+                 v.connect = FilledConnect();
+                 v.connect.value16 = 0;
+             }
+             return std::make_unique<CASN1Connect>(&v.connect);
          },
-         nullptr,
+         "A0 58 80 01 01 81 02 03 20 82 02 01 E0 83 05 52 58 2D 35 31 84 03 32 2E 36 85 01 01 86 01 01 87 07 30 2E 30 2E 30 2E 30 88 07 30 2E 30 2E 30 2E 30 89 01 19 8A 0C 69 64 3A 37 3B 6C 61 6E 67 3A C3 A9 8B 04 73 68 6F 70 8C 03 64 2D 31 8D 01 01 8E 05 4C 69 6E 75 78 8F 01 00"},
+        {"login",
+         [](WireVars& v, bool fill) {
+             if (fill) {
+                 v.Texts({u"ann", u"pw\u00E9", u""});
+                 v.Ints({1});
+             }
+             return std::make_unique<CASN1Login>(&v.s[0], &v.s[1], &v.i[0], &v.s[2]);
+         },
+         "A5 10 80 03 61 6E 6E 81 04 70 77 C3 A9 82 01 01 83 00"},
+        {"challenge",
+         [](WireVars& v, bool fill) {
+             if (fill) v.Ints({3, -1, 2});
+             return std::make_unique<CASN1Challenge>(&v.i[0], &v.i[1], &v.i[2]);
+         },
+         "A7 09 80 01 03 81 01 FF 82 01 02"},
+        {"cancel challenge",
+         [](WireVars& v, bool fill) {
+             if (fill) v.Ints({70000});
+             return std::make_unique<CASN1CancelChallenge>(&v.i[0]);
+         },
+         "A9 05 80 03 01 11 70"},
+        {"relay data",
+         [](WireVars& v, bool fill) {
+             if (fill) v.Bytes("\x00\xFF\x7F", 3);
+             return std::make_unique<CASN1RelayData>(&v.bytes, &v.length);
+         },
+         "AD 05 80 03 00 FF 7F"},
+        {"relay data empty",
+         [](WireVars& v, bool fill) {
+             // A length without bytes writes none.
+             if (fill) v.length = 5;
+             return std::make_unique<CASN1RelayData>(&v.bytes, &v.length);
+         },
+         "AD 02 80 00"},
+        {"match result",
+         [](WireVars& v, bool fill) {
+             if (fill) {
+                 v.wide = 4294967297LL;
+                 v.Ints({3, 0, 1});
+                 v.list[0] = Ints({4, 300});
+                 v.list[1] = Ints({1, -2});
+             }
+             return std::make_unique<CASN1MatchResult>(&v.wide, &v.i[0], &v.i[1], &v.list[0],
+                                                       &v.list[1], &v.i[2]);
+         },
          "AF 21 80 05 01 00 00 00 01 81 01 03 82 01 00 A3 07 02 01 04 02 02 01 2C A4 06 02 01 01 02 01 FE 85 01 01"},
         {"player list request",
-         [&](char* o, int r) { return BerWritePlayerListRequest(o, r, 2, 40, 10, search, 1, 0); },
-         nullptr, "B3 14 80 01 02 81 01 28 82 01 0A 83 03 62 C3 B6 84 01 01 85 01 00"},
-        {"follow", [&](char* o, int r) { return BerWriteFollow(o, r, 21, 9, 7, 1, 0, ann); },
-         nullptr, "B5 11 80 01 09 81 01 07 82 01 01 83 01 00 84 03 61 6E 6E"},
-        {"follow back", [&](char* o, int r) { return BerWriteFollow(o, r, 22, 7, 9, 1, 1, empty); },
-         nullptr, "B6 0E 80 01 07 81 01 09 82 01 01 83 01 01 84 00"},
+         [](WireVars& v, bool fill) {
+             if (fill) {
+                 v.Ints({2, 40, 10, 1, 0});
+                 v.Texts({u"b\u00F6"});
+             }
+             return std::make_unique<CASN1PlayerListRequest>(&v.i[0], &v.i[1], &v.i[2], &v.s[0],
+                                                             &v.i[3], &v.i[4]);
+         },
+         "B3 14 80 01 02 81 01 28 82 01 0A 83 03 62 C3 B6 84 01 01 85 01 00"},
+        {"follow",
+         [](WireVars& v, bool fill) {
+             if (fill) {
+                 v.Ints({9, 7, 1, 0});
+                 v.Texts({u"ann"});
+             }
+             return std::make_unique<CASN1Follow>(QUOR_MSG_FOLLOW, &v.i[0], &v.i[1], &v.i[2],
+                                                  &v.i[3], &v.s[0]);
+         },
+         "B5 11 80 01 09 81 01 07 82 01 01 83 01 00 84 03 61 6E 6E"},
+        {"follow back",
+         [](WireVars& v, bool fill) {
+             if (fill) v.Ints({7, 9, 1, 1});
+             return std::make_unique<CASN1Follow>(QUOR_MSG_FOLLOW_BACK, &v.i[0], &v.i[1], &v.i[2],
+                                                  &v.i[3], &v.s[0]);
+         },
+         "B6 0E 80 01 07 81 01 09 82 01 01 83 01 01 84 00"},
         {"challenge request",
-         [&](char* o, int r) { return BerWriteChallengeRequest(o, r, 3, one, hi); }, nullptr,
+         [](WireVars& v, bool fill) {
+             if (fill) {
+                 v.Ints({3});
+                 v.list[0] = Ints({8});
+                 v.Texts({u"hi"});
+             }
+             return std::make_unique<CASN1ChallengeRequest>(&v.i[0], &v.list[0], &v.s[0]);
+         },
          "BF 26 0C 80 01 03 A1 03 02 01 08 82 02 68 69"},
         {"challenge answer",
-         [&](char* o, int r) { return BerWriteChallengeAnswer(o, r, 1, 3, 7, 8, ann, ok); },
-         nullptr, "BF 28 15 80 01 01 81 01 03 82 01 07 83 01 08 84 03 61 6E 6E 85 02 6F 6B"},
-        {"keep alive", [&](char* o, int r) { return BerWriteKeepAlive(o, r, 12345); }, nullptr,
+         [](WireVars& v, bool fill) {
+             if (fill) {
+                 v.Ints({1, 3, 7, 8});
+                 v.Texts({u"ann", u"ok"});
+             }
+             return std::make_unique<CASN1ChallengeAnswer>(&v.i[0], &v.i[1], &v.i[2], &v.i[3],
+                                                           &v.s[0], &v.s[1]);
+         },
+         "BF 28 15 80 01 01 81 01 03 82 01 07 83 01 08 84 03 61 6E 6E 85 02 6F 6B"},
+        {"keep alive",
+         [](WireVars& v, bool fill) {
+             if (fill) v.Ints({12345});
+             return std::make_unique<CASN1KeepAlive>(&v.i[0]);
+         },
          "BF 2C 04 80 02 30 39"},
-        {"name login", [&](char* o, int r) { return BerWriteNameLogin(o, r, guest); }, nullptr,
+        {"name login",
+         [](WireVars& v, bool fill) {
+             if (fill) v.Texts({u"Guest\u00E9"});
+             return std::make_unique<CASN1NameLogin>(&v.s[0]);
+         },
          "BF 39 09 80 07 47 75 65 73 74 C3 A9"},
-        {"player query", [&](char* o, int r) { return BerWritePlayerQuery(o, r, 3, 1, 2); },
-         nullptr, "BF 4A 09 80 01 03 81 01 01 82 01 02"},
+        {"player query",
+         [](WireVars& v, bool fill) {
+             if (fill) v.Ints({3, 1, 2});
+             return std::make_unique<CASN1PlayerQuery>(&v.i[0], &v.i[1], &v.i[2]);
+         },
+         "BF 4A 09 80 01 03 81 01 01 82 01 02"},
         {"player query without [2]",
-         [&](char* o, int r) { return BerWritePlayerQuery(o, r, 3, 1, -1); }, nullptr,
+         [](WireVars& v, bool fill) {
+             if (fill) v.Ints({3, 1, -1});
+             return std::make_unique<CASN1PlayerQuery>(&v.i[0], &v.i[1], &v.i[2]);
+         },
          "BF 4A 06 80 01 03 81 01 01"},
-        {"image request", [&](char* o, int r) { return BerWriteImageRequest(o, r, 7, 64); },
-         nullptr, "BF 54 06 80 01 07 81 01 40"},
-        {"empty", nullptr, [](WireVars&, bool) { return std::make_unique<CASN1_Message>(90); },
-         "BF 5A 00"},
-        {"one int", nullptr,
+        {"image request",
+         [](WireVars& v, bool fill) {
+             if (fill) v.Ints({7, 64});
+             return std::make_unique<CASN1ImageRequest>(&v.i[0], &v.i[1]);
+         },
+         "BF 54 06 80 01 07 81 01 40"},
+        {"empty", [](WireVars&, bool) { return std::make_unique<CASN1_Message>(90); }, "BF 5A 00"},
+        {"one int",
          [](WireVars& v, bool fill) {
              if (fill) v.Ints({513});
              return std::make_unique<CASN1IntMessage>(92, &v.i[0]);
          },
          "BF 5C 04 80 02 02 01"},
-        {"two ints", nullptr,
+        {"two ints",
          [](WireVars& v, bool fill) {
              if (fill) v.Ints({7, -2});
              return std::make_unique<CASN1TwoIntMessage>(98, &v.i[0], &v.i[1]);
          },
          "BF 62 06 80 01 07 81 01 FE"},
-        {"three ints", nullptr,
+        {"three ints",
          [](WireVars& v, bool fill) {
              if (fill) v.Ints({2, 0, 0x4000});
              return std::make_unique<CASN1ThreeIntMessage>(88, &v.i[0], &v.i[1], &v.i[2]);
          },
          "BF 58 0A 80 01 02 81 01 00 82 02 40 00"},
-        {"int64", nullptr,
+        {"int64",
          [](WireVars& v, bool fill) {
              if (fill) v.wide = 1LL << 40;
              return std::make_unique<CASN1LongIntMessage>(18, &v.wide);
          },
          "B2 08 80 06 01 00 00 00 00 00"},
-        {"match end", nullptr,
+        {"match end",
          [](WireVars& v, bool fill) {
              if (fill) {
                  v.wide = 77;
@@ -168,14 +268,13 @@ TEST(MessageWire, EveryWrittenMessageKeepsItsOctets)
     };
     for (const Case& c : cases) {
         WireVars sent, received;
-        std::unique_ptr<CASN1_Message> out = c.make ? c.make(sent, true) : nullptr;
-        Writer write = c.write ? c.write : [&](char* o, int r) { return out->Encode(o, r); };
+        std::unique_ptr<CASN1_Message> out = c.make(sent, true);
+        Writer write = [&](char* o, int r) { return out->Encode(o, r); };
         std::string wire = Encode(write);
         EXPECT_EQ(ToHex(wire), c.hex) << c.name;
         std::string small(wire.size(), '\x55');
         EXPECT_EQ(write(small.data(), static_cast<int>(wire.size()) - 1), 0) << c.name;
         EXPECT_EQ(small, std::string(wire.size(), '\x55')) << c.name;
-        if (!c.make) continue;
         // Read back into fresh variables, the message writes the same octets again.
         std::unique_ptr<CASN1_Message> in = c.make(received, false);
         EXPECT_EQ(in->Decode(wire.data(), static_cast<int>(wire.size())),

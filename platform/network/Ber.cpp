@@ -163,16 +163,6 @@ int BerWriteSmallInt(char* out, int value)
     return 2;
 }
 
-int BerWriteEmptyMessage(char* out)
-{
-    if (out) {
-        out[0] = static_cast<char>(0xBF);
-        out[1] = 59;
-        out[2] = 0;
-    }
-    return 3;
-}
-
 int BerReadKeepAlive(const char* message, int avail, int* value)
 {
     if (BerReadTag(message, avail) != 44) return TE_ERR_MALFORMED;

@@ -34,8 +34,6 @@ int BerWriteInt(char* out, int value);
 int BerWriteInt64(char* out, int64_t value);
 int BerWriteLength(char* out, int length);
 int BerWriteSmallInt(char* out, int value);
-// BF 3B 00: the empty message of tag 59.
-int BerWriteEmptyMessage(char* out);
 // Keep-alive (QUOR_MSG_KEEP_ALIVE): TE_OK with the integer stored, TE_ERR_MALFORMED for
 // another tag or a malformed message.
 [[nodiscard]] int BerReadKeepAlive(const char* message, int avail, int* value);

@@ -109,7 +109,11 @@ TEST(ASN1Session, WritersPutTheOctetsTogether)
          "BF 4A 06 80 01 01 81 01 02"},
         {[&](char* o, int r) { return EncodeMessage<CASN1ImageRequest>(o, r, 7, 1); },
          "BF 54 06 80 01 07 81 01 01"},
-        {[&](char* o, int) { return o ? BerWriteEmptyMessage(o) : 3; }, "BF 3B 00"},
+        {[&](char* o, int r) {
+             CASN1_Message logout(QUOR_MSG_LOGOUT);
+             return logout.Encode(o, r);
+         },
+         "BF 3B 00"},
     };
     for (const Case& c : cases) {
         std::string out = Write(c.write);

@@ -1,10 +1,10 @@
 #include "server/LobbyStore.h"
+#include "server/LobbyDigest.h"
 
 #include <ctime>
 #include <random>
 #include <sqlite3.h>
 
-#include "engine/runtime/MD5.h"
 #include "engine/runtime/TorvelTypes.h"
 
 namespace {
@@ -43,19 +43,6 @@ int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
 
 } // namespace
 
-std::string CLobbyStore::Md5Hex(const std::string& bytes)
-{
-    CMD5 md5;
-    md5.DigestBuffer(bytes.data(), static_cast<unsigned>(bytes.size()));
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (int i = 0; i < 16; ++i) {
-        out.push_back(digits[md5.Digest()[i] >> 4]);
-        out.push_back(digits[md5.Digest()[i] & 15]);
-    }
-    return out;
-}
-
 std::string CLobbyStore::RandomText()
 {
     std::random_device device;
@@ -71,7 +58,7 @@ namespace {
 // the password: a stolen file does not let anyone log in.
 std::string Verifier(const std::string& verifierSalt, const std::string& response)
 {
-    return CLobbyStore::Md5Hex(verifierSalt + ":" + response);
+    return CLobbyDigest::Md5Hex(verifierSalt + ":" + response);
 }
 
 // A prepared statement that finalises itself.

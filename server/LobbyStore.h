@@ -52,8 +52,6 @@ public:
     const std::string& LastError() const { return m_error; }
     // "ok" when SQLite finds the file sound, else its first complaint.
     std::string IntegrityCheck();
-    // The MD5 digest as 32 lowercase hexadecimal digits.
-    static std::string Md5Hex(const std::string& bytes);
     // 32 random hexadecimal digits, for salts and tokens.
     static std::string RandomText();
 

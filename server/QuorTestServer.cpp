@@ -1,4 +1,5 @@
 #include "server/QuorTestServer.h"
+#include "server/LobbyDigest.h"
 #include "server/LobbyMessageReader.h"
 #include "server/QuorTestFields.h"
 #include "server/QuorTestMessage.h"
@@ -166,7 +167,7 @@ int CQuorTestServer::GameClients() const
     return n;
 }
 
-std::string CQuorTestServer::Md5Hex(const std::string& bytes) { return CLobbyStore::Md5Hex(bytes); }
+std::string CQuorTestServer::Md5Hex(const std::string& bytes) { return CLobbyDigest::Md5Hex(bytes); }
 
 std::string
 CQuorTestServer::MakePack(const std::vector<std::pair<std::string, std::string>>& entries)
@@ -290,17 +291,7 @@ void CQuorTestServer::HandleLobby(Client& client, int tag, const Elements& eleme
             Send(client,
                  Enc().Str(0, m_themeName).Str(1, "").Str(2, m_themePack).Message(TAG_THEME_PACK));
         return;
-    case TAG_MATCH_REQUEST: {
-        client.matchWanted = true;
-        for (Client& other : m_clients)
-            if (&other != &client && other.fd >= 0 && !other.game && other.matchWanted) {
-                other.matchWanted = false;
-                client.matchWanted = false;
-                OpenRoom({other.playerId, client.playerId});
-                break;
-            }
-        return;
-    }
+    case TAG_MATCH_REQUEST: MatchRequest(client, e); return;
     case TAG_MATCH_WITHDRAW: client.matchWanted = false; return;
     case TAG_CHAT_AVATARS_REQUEST: AnswerChatAvatars(client); return;
     case TAG_CHALLENGE_REQUEST: {
@@ -403,7 +394,11 @@ void CQuorTestServer::HandleLobby(Client& client, int tag, const Elements& eleme
         return;
     case TAG_LOGOUT:
         Log("player " + std::to_string(client.playerId) + " logged out");
+        // Out of the lobby until it logs in again on this connection.
+        ForgetChallenges(client.playerId);
         client.matchWanted = false;
+        client.playerId = -1;
+        TellWaitingPlayers();
         return;
     default: (void)message; return;
     }

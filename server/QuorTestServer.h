@@ -233,6 +233,7 @@ private:
         int64_t room = 0;
         bool ready = false;
         bool matchWanted = false;
+        int matchGame = 0, matchPlayers = 2; // of the last match request
         bool closing = false;
         bool advertised = false; // one advertisement per connection
         // The flood budget: messages and bytes it may still send, refilled with time.
@@ -271,6 +272,11 @@ private:
     void ConfirmEmail(Client& client, const Elements& e);
     static std::string ElementText(const Elements& e, int n);
     static int64_t ElementInt(const Elements& e, int n, int64_t otherwise);
+    // The game's lobby: Lobby.cpp.
+    static bool InLobby(const Client& c);
+    void MatchRequest(Client& client, const std::map<int, std::string>& e);
+    void SendLobbyPlayers(Client& client);
+    void TellWaitingPlayers();
     void OpenRoom(const std::vector<int>& players);
     Room* FindRoom(int64_t id);
     void StartMatch(Room& room);
@@ -284,6 +290,7 @@ private:
     std::string GameAddress(const Client& client) const;
     void Send(Client& client, const std::string& bytes);
     void Close(Client& client);
+    void ForgetChallenges(int playerId);
     Client* LobbyClient(int playerId);
     std::string PlayerName(int playerId);
     std::string RoomMessage(const Room& room, const Client& to);
@@ -343,6 +350,7 @@ private:
     int m_gameListener = -1;
     int m_lobbyPort = 0;
     int m_gamePort = 0;
+    int64_t m_acceptRestUntil = 0; // steady-clock ms until which the listeners rest; 0 none
     std::string m_error;
     std::vector<Client> m_clients;
     bool m_recording = true;

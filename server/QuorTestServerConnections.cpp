@@ -16,7 +16,11 @@
 #include <unistd.h>
 
 namespace {
-const int kBacklog = 64;
+// Connections the kernel holds for us between two passes; a burst of a few hundred
+// clients fits (the kernel may cut it to its own limit).
+const int kBacklog = SOMAXCONN;
+// Out of descriptors, the listeners rest this long rather than waking every pass.
+const int64_t kAcceptRestMs = 200;
 // A write waits this long for a client that does not read, then gives up on it.
 const int kWriteWaitMs = 2000;
 
@@ -91,35 +95,46 @@ void CQuorTestServer::Stop()
     if (m_lobbyListener >= 0) close(m_lobbyListener);
     if (m_gameListener >= 0) close(m_gameListener);
     m_lobbyListener = m_gameListener = -1;
+    m_acceptRestUntil = 0;
 }
 
 void CQuorTestServer::Accept(int listener, bool game)
 {
-    const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) {
-        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-            Log(std::string("accept failed: ") + std::strerror(errno));
-        return;
+    // Everything waiting, so a burst of connects is taken in one pass.
+    for (;;) {
+        const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+            // Out of descriptors or memory: said once, then the listeners rest a while.
+            if (m_acceptRestUntil == 0)
+                Log(std::string("cannot take more connections: ") + std::strerror(errno));
+            m_acceptRestUntil = NowMs() + kAcceptRestMs;
+            return;
+        }
+        m_acceptRestUntil = 0;
+        int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        timeval wait{kWriteWaitMs / 1000, (kWriteWaitMs % 1000) * 1000};
+        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+        Client client;
+        client.fd = fd;
+        client.game = game;
+        client.messageBudget = kBurstMessages;
+        client.byteBudget = kBurstBytes;
+        client.budgetAt = client.heardAt = NowMs();
+        m_clients.push_back(client);
+        Log(std::string(game ? "game" : "lobby") + " connection " + std::to_string(fd));
     }
-    int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    timeval wait{kWriteWaitMs / 1000, (kWriteWaitMs % 1000) * 1000};
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
-    Client client;
-    client.fd = fd;
-    client.game = game;
-    client.messageBudget = kBurstMessages;
-    client.byteBudget = kBurstBytes;
-    client.budgetAt = client.heardAt = NowMs();
-    m_clients.push_back(client);
-    Log(std::string(game ? "game" : "lobby") + " connection " + std::to_string(fd));
 }
 
 bool CQuorTestServer::Poll(int timeoutMs)
 {
     std::vector<pollfd> fds;
-    fds.push_back({m_lobbyListener, POLLIN, 0});
-    fds.push_back({m_gameListener, POLLIN, 0});
+    // A resting listener is left out (a negative descriptor is skipped by poll).
+    const bool resting = m_acceptRestUntil != 0 && NowMs() < m_acceptRestUntil;
+    fds.push_back({resting ? -1 : m_lobbyListener, POLLIN, 0});
+    fds.push_back({resting ? -1 : m_gameListener, POLLIN, 0});
     const size_t known = m_clients.size();
     for (const Client& c : m_clients) fds.push_back({c.fd, POLLIN, 0});
     const int ready = poll(fds.data(), fds.size(), timeoutMs);
@@ -208,15 +223,19 @@ void CQuorTestServer::Close(Client& client)
     close(client.fd);
     client.fd = -1;
     if (client.game && client.room != 0) LeaveRoom(client);
-    if (!client.game) {
-        for (auto it = m_challenges.begin(); it != m_challenges.end();) {
-            if (it->first == client.playerId || it->second == client.playerId)
-                it = m_challenges.erase(it);
-            else
-                ++it;
-        }
-    }
+    if (!client.game) ForgetChallenges(client.playerId);
     Log(std::string(client.game ? "game" : "lobby") + " connection closed");
+    if (!client.game && client.playerId >= 0) TellWaitingPlayers();
+}
+
+void CQuorTestServer::ForgetChallenges(int playerId)
+{
+    for (auto it = m_challenges.begin(); it != m_challenges.end();) {
+        if (it->first == playerId || it->second == playerId)
+            it = m_challenges.erase(it);
+        else
+            ++it;
+    }
 }
 
 void CQuorTestServer::CloseGameConnection(int playerId)

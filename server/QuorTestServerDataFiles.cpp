@@ -1,5 +1,5 @@
 // The test server's game data packs: the announced list and the chunks it answers with.
-#include "engine/runtime/MD5.h"
+#include "server/LobbyDigest.h"
 #include "server/QuorTestMessage.h"
 #include "server/QuorTestServer.h"
 
@@ -7,13 +7,6 @@
 
 namespace {
 enum : int { TAG_DATA_FILES = 87, TAG_DATA_CHUNK = 89 };
-
-std::string RawMd5(const std::string& bytes)
-{
-    CMD5 md5;
-    md5.DigestBuffer(bytes.data(), static_cast<unsigned>(bytes.size()));
-    return std::string(reinterpret_cast<const char*>(md5.Digest()), 16);
-}
 } // namespace
 
 void CQuorTestServer::AddDataFile(const DataFile& file) { m_dataFiles.push_back(file); }
@@ -33,7 +26,7 @@ std::string CQuorTestServer::DataFileListMessage() const
             CQuorTestMessage()
                 .Int(0, f.id)
                 .Int(1, f.version)
-                .Str(2, f.announcedMd5.empty() ? RawMd5(f.bytes) : f.announcedMd5)
+                .Str(2, f.announcedMd5.empty() ? CLobbyDigest::Md5(f.bytes) : f.announcedMd5)
                 .Int(3, size));
     }
     return CQuorTestMessage().List(0, items).Message(TAG_DATA_FILES);

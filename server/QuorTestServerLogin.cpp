@@ -93,6 +93,7 @@ void CQuorTestServer::GuestLogin(Client& client)
                      .Str(3, client.name)
                      .Message(TAG_LOGIN_REPLY));
     Log("guest " + client.name + " logged in");
+    TellWaitingPlayers();
 }
 
 void CQuorTestServer::AccountLogin(Client& client, const std::string& user,
@@ -116,6 +117,7 @@ void CQuorTestServer::AccountLogin(Client& client, const std::string& user,
                      .Str(3, user)
                      .Message(TAG_LOGIN_REPLY));
     Log(user + " logged in");
+    TellWaitingPlayers();
 }
 
 void CQuorTestServer::ConfirmUserName(Client& client, const Elements& e)

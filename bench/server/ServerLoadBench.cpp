@@ -38,7 +38,6 @@ using Clock = std::chrono::steady_clock;
 enum class Step { kList, kKeepAlive, kGameData, kChat, kCount };
 
 constexpr auto kSetupLimit = std::chrono::seconds(30);
-constexpr size_t kWave = 8;
 constexpr int kGlobalList = 0;
 constexpr int kAskGroups = -1;
 constexpr int kAskAnswer = -1;
@@ -307,28 +306,21 @@ void LoadRun::SendNext(size_t index)
 
 bool LoadRun::Setup(std::string* error)
 {
-    // In small waves: the server's listen queue holds 16, and connections beyond it wait
-    // for the kernel's retries.
-    for (size_t first = 0; first < m_clients.size(); first += kWave) {
-        const size_t last = std::min(m_clients.size(), first + kWave);
-        for (size_t i = first; i < last; ++i) {
-            SimClient& c = m_clients[i];
-            c.lobby.fd = ConnectTo(m_lobbyPort);
-            if (c.lobby.fd < 0)
-                return *error = std::string("connect: ") + std::strerror(errno), false;
-            c.lobby.out += Msg().Str(0, "bench").Message(QUOR_MSG_CONNECT);
-            c.lobby.out +=
-                Msg().Str(0, "guest" + std::to_string(i)).Str(1, "").Message(QUOR_MSG_LOGIN);
-        }
-        if (!Until(
-                [&] {
-                    return std::all_of(m_clients.begin() + static_cast<long>(first),
-                                       m_clients.begin() + static_cast<long>(last),
-                                       [](const SimClient& c) { return c.playerId >= 0; });
-                },
-                "logins", error))
-            return false;
+    // Every client connects at once: the server takes a burst of connects in one pass.
+    for (size_t i = 0; i < m_clients.size(); ++i) {
+        SimClient& c = m_clients[i];
+        c.lobby.fd = ConnectTo(m_lobbyPort);
+        if (c.lobby.fd < 0) return *error = std::string("connect: ") + std::strerror(errno), false;
+        c.lobby.out += Msg().Str(0, "bench").Message(QUOR_MSG_CONNECT);
+        c.lobby.out += Msg().Str(0, "guest" + std::to_string(i)).Str(1, "").Message(QUOR_MSG_LOGIN);
     }
+    if (!Until(
+            [&] {
+                return std::all_of(m_clients.begin(), m_clients.end(),
+                                   [](const SimClient& c) { return c.playerId >= 0; });
+            },
+            "logins", error))
+        return false;
     // The server pairs the first two who wait; one pair at a time keeps the pairs known.
     for (size_t i = 0; i + 1 < m_clients.size(); i += 2) {
         SimClient& a = m_clients[i];

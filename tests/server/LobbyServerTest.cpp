@@ -7,9 +7,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -198,6 +200,56 @@ TEST(LobbyServer, MisbehavingClientsNeverStopItServingTheOthers)
             cut |= c.cut && line.find(c.cut) != std::string::npos;
         EXPECT_EQ(c.cut != nullptr, cut);
     }
+}
+
+// A burst of connects, as when many clients come back at once: the kernel holds them all
+// for the server (no connect waits for a retry, which comes after a second), and one pass
+// takes every one of them; each is then answered.
+TEST(LobbyServer, ABurstOfConnectsIsTakenInOnePassAndAnswered)
+{
+    CQuorTestServer server;
+    server.SetRecording(false);
+    ASSERT_TRUE(server.Start(0, 0));
+    const int kClients = 300;
+    std::vector<int> fds;
+    for (int i = 0; i < kClients; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        ASSERT_GE(fd, 0);
+        fds.push_back(fd);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(server.LobbyPort()));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int done = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ASSERT_TRUE(done == 0 || errno == EINPROGRESS) << std::strerror(errno);
+    }
+    // Every connect completes well before the first retry would.
+    const auto deadline = Clock::now() + std::chrono::milliseconds(800);
+    int connected = 0;
+    while (connected < kClients && Clock::now() < deadline) {
+        std::vector<pollfd> waiting;
+        for (int fd : fds) waiting.push_back({fd, POLLOUT, 0});
+        poll(waiting.data(), waiting.size(), 10);
+        connected = 0;
+        for (const pollfd& p : waiting) connected += (p.revents & POLLOUT) != 0;
+    }
+    ASSERT_EQ(kClients, connected);
+    server.Poll(0);
+    EXPECT_EQ(kClients, server.LobbyClients());
+    const std::string connect = Msg().Str(0, "burst").Message(0);
+    for (int fd : fds) ASSERT_EQ(ssize_t(connect.size()), send(fd, connect.data(), connect.size(), MSG_NOSIGNAL));
+    int answered = 0;
+    std::vector<bool> heard(fds.size(), false);
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    while (answered < kClients && Clock::now() < end) {
+        server.Poll(5);
+        for (size_t i = 0; i < fds.size(); ++i) {
+            char b[256];
+            if (!heard[i] && recv(fds[i], b, sizeof b, 0) > 0) heard[i] = true, ++answered;
+        }
+    }
+    EXPECT_EQ(kClients, answered);
+    for (int fd : fds) close(fd);
 }
 
 } // namespace

@@ -1,0 +1,97 @@
+// The online button's match requests against raw clients: each is answered with the lobby's
+// player list as the client reads it, a waiting player hears whenever someone comes or goes,
+// and two waiting players of the same game are paired into one room.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/network/ASN1SessionMessages.h"
+#include "tests/server/RawLobbyClient.h"
+
+namespace {
+
+using namespace lobbytest;
+
+enum : int { kLobbyPlayers = 8, kGame = 72, kOtherGame = 73 };
+
+struct Lobby {
+    int status = -9, players = -9, game = -9;
+    std::vector<int> ids;
+};
+
+// A lobby list read with the client's own reader; status -9 when none came.
+Lobby Read(const std::string& message)
+{
+    Lobby out;
+    if (message.empty()) return out;
+    CQuorLobbyPlayerItemArray players;
+    int players1 = -1, game = -1, status = -1;
+    CASN1LobbyPlayers decoder(&players, &players1, &game, &status);
+    if (decoder.Decode(message.data(), static_cast<int>(message.size())) <= 0) return out;
+    out.players = players1;
+    out.game = game;
+    out.status = status;
+    for (int i = 0; i < players.Count(); ++i) out.ids.push_back(players.At(i).id);
+    return out;
+}
+
+// The last lobby list that arrives within a short wait.
+Lobby Latest(Raw& c)
+{
+    Lobby last;
+    for (std::string m; !(m = c.Next(kLobbyPlayers, 300)).empty();) last = Read(m);
+    return last;
+}
+
+std::string MatchRequest(int game) { return Msg().Int(0, game).Int(1, 1).Int(2, 2).Message(kMatchRequest); }
+
+TEST(LobbyMatch, RequestsHearTheLobbyAndPairWithinTheirGame)
+{
+    CQuorTestServer server;
+    ASSERT_TRUE(server.Start(0, 0));
+
+    // Not logged in: the client is told to log in again, and waits for nobody.
+    Raw stranger(server.LobbyPort(), &server);
+    stranger.Put(MatchRequest(kGame));
+    Lobby refused = Read(stranger.Next(kLobbyPlayers));
+    EXPECT_EQ(-1, refused.status);
+    EXPECT_EQ(kGame, refused.game);
+    EXPECT_TRUE(refused.ids.empty());
+
+    auto ann = std::make_unique<Raw>(server.LobbyPort(), &server);
+    const int annId = Guest(*ann);
+    ann->Put(MatchRequest(kGame));
+    Lobby alone = Read(ann->Next(kLobbyPlayers));
+    EXPECT_EQ(0, alone.status);
+    EXPECT_EQ(kGame, alone.game);
+    EXPECT_EQ(2, alone.players);
+    EXPECT_EQ(std::vector<int>{annId}, alone.ids);
+
+    // Someone logs in: the waiting player's list holds two now, the player first.
+    auto bo = std::make_unique<Raw>(server.LobbyPort(), &server);
+    const int boId = Guest(*bo);
+    EXPECT_EQ((std::vector<int>{annId, boId}), Latest(*ann).ids);
+
+    // A request for another game waits apart; one for the same game pairs the two.
+    Raw cy(server.LobbyPort(), &server);
+    const int cyId = Guest(cy);
+    cy.Put(MatchRequest(kOtherGame));
+    Lobby apart = Read(cy.Next(kLobbyPlayers));
+    EXPECT_EQ(kOtherGame, apart.game);
+    ASSERT_EQ(2u, apart.ids.size()) << "the list holds as many as a match";
+    EXPECT_EQ(cyId, apart.ids[0]);
+    bo->Put(MatchRequest(kGame));
+    const int64_t room = IntOf(CQuorTestServer::FieldsOf(ann->Next(kRoom)), 0, -1);
+    EXPECT_GT(room, 0);
+    EXPECT_EQ(room, IntOf(CQuorTestServer::FieldsOf(bo->Next(kRoom)), 0, -2));
+    EXPECT_TRUE(cy.Next(kRoom, 300).empty());
+
+    // The others leave, one by logging out and one by going: the waiting one is alone again.
+    ann->Put(Msg().Message(59));
+    bo.reset();
+    Lobby left = Latest(cy);
+    EXPECT_EQ(0, left.status);
+    EXPECT_EQ(std::vector<int>{cyId}, left.ids);
+}
+
+} // namespace

@@ -1,5 +1,5 @@
-// The catalogue's reader: sections "[shop]", "[group ID]", "[item ID]", "[advert ID]" and
-// "[data ID]", each followed by "key = value" lines; "#" starts a comment line.
+// The catalogue's reader: sections "[shop]", "[group ID]", "[item ID]", "[advert ID]",
+// "[link ID]" and "[data ID]", each followed by "key = value" lines; "#" starts a comment line.
 #include "server/LobbyCatalogue.h"
 
 #include "engine/runtime/TorvelTypes.h"
@@ -15,7 +15,7 @@ constexpr long kMaxId = 999999999;
 constexpr long kMaxAmount = 1000000000;
 constexpr long kMaxMs = 3600000;
 
-enum class Section { kNone, kShop, kGroup, kItem, kAdvert, kData };
+enum class Section { kNone, kShop, kGroup, kItem, kAdvert, kLink, kData };
 
 std::string Trim(const std::string& s)
 {
@@ -94,8 +94,9 @@ class Parser {
 public:
     Parser(int* coins, std::vector<CLobbyCatalogue::Group>* groups,
            std::vector<CLobbyCatalogue::Item>* items, std::vector<CLobbyCatalogue::Advert>* adverts,
-           std::vector<CLobbyCatalogue::DataPack>* packs)
-        : m_coins(coins), m_groups(groups), m_items(items), m_adverts(adverts), m_packs(packs)
+           std::vector<CLobbyCatalogue::Link>* links, std::vector<CLobbyCatalogue::DataPack>* packs)
+        : m_coins(coins), m_groups(groups), m_items(items), m_adverts(adverts), m_links(links),
+          m_packs(packs)
     {}
 
     // False with the fault in error.
@@ -109,7 +110,12 @@ private:
     bool GroupValue(const std::string& key, const std::string& value, std::string* error);
     bool ItemValue(const std::string& key, const std::string& value, std::string* error);
     bool AdvertValue(const std::string& key, const std::string& value, std::string* error);
+    bool LinkValue(const std::string& key, const std::string& value, std::string* error);
     bool DataValue(const std::string& key, const std::string& value, std::string* error);
+    bool PlainName(const std::string& key, const std::string& value, std::string* out,
+                   std::string* error);
+    bool Address(const std::string& key, const std::string& value, std::string* out,
+                 std::string* error);
     bool Text(const std::string& key, const std::string& value, size_t limit, std::string* out,
               std::string* error);
     bool Number(const std::string& key, const std::string& value, long low, long high, int* out,
@@ -120,6 +126,7 @@ private:
     std::vector<CLobbyCatalogue::Group>* m_groups;
     std::vector<CLobbyCatalogue::Item>* m_items;
     std::vector<CLobbyCatalogue::Advert>* m_adverts;
+    std::vector<CLobbyCatalogue::Link>* m_links;
     std::vector<CLobbyCatalogue::DataPack>* m_packs;
     Section m_section = Section::kNone;
     std::set<std::string> m_keys; // of the current section
@@ -170,12 +177,13 @@ bool Parser::Header(const std::string& line, std::string* error)
     const std::string kind = inner.substr(0, blank);
     long id = 0;
     if (blank == std::string::npos || !ParseLong(Trim(inner.substr(blank)), 1, kMaxId, &id)) {
-        *error = "expected [shop] or [group|item|advert|data ID] with an ID of 1 to 999999999";
+        *error = "expected [shop] or [group|item|advert|link|data ID] with an ID of 1 to 999999999";
         return false;
     }
     static const std::pair<const char*, Section> kinds[] = {{"group", Section::kGroup},
                                                             {"item", Section::kItem},
                                                             {"advert", Section::kAdvert},
+                                                            {"link", Section::kLink},
                                                             {"data", Section::kData}};
     m_section = Section::kNone;
     for (const auto& [name, section] : kinds)
@@ -188,7 +196,8 @@ bool Parser::Header(const std::string& line, std::string* error)
         *error = "[" + kind + " " + std::to_string(id) + "] given twice";
         return false;
     }
-    if (m_groups->size() + m_items->size() + m_adverts->size() + m_packs->size() >=
+    if (m_groups->size() + m_items->size() + m_adverts->size() + m_links->size() +
+            m_packs->size() >=
         CLobbyCatalogue::kMaxEntries) {
         *error = "more than 1000 sections";
         return false;
@@ -198,6 +207,7 @@ bool Parser::Header(const std::string& line, std::string* error)
     case Section::kGroup: m_groups->push_back({value, {}, 0, 0}); break;
     case Section::kItem: m_items->emplace_back().id = value; break;
     case Section::kAdvert: m_adverts->emplace_back().id = value; break;
+    case Section::kLink: m_links->emplace_back().id = value; break;
     default: m_packs->push_back({value, 0}); break;
     }
     return true;
@@ -210,6 +220,7 @@ bool Parser::Value(const std::string& key, const std::string& value, std::string
     case Section::kGroup: return GroupValue(key, value, error);
     case Section::kItem: return ItemValue(key, value, error);
     case Section::kAdvert: return AdvertValue(key, value, error);
+    case Section::kLink: return LinkValue(key, value, error);
     case Section::kData: return DataValue(key, value, error);
     default: return Unknown(key, error);
     }
@@ -245,14 +256,7 @@ bool Parser::ItemValue(const std::string& key, const std::string& value, std::st
     for (const auto& [name, field] : numbers)
         if (key == name) return Number(key, value, 0, kMaxAmount, field, error);
     if (key == "enabled") return Number(key, value, 0, 1, &it.enabled, error);
-    if (key == "icon") {
-        if (!CLobbyCatalogue::IsPlainName(value)) {
-            *error = "icon must be 1 to 64 of a-z, 0-9, _ and -";
-            return false;
-        }
-        it.icon = value;
-        return true;
-    }
+    if (key == "icon") return PlainName(key, value, &it.icon, error);
     if (key == "option") {
         if (it.options.size() >= CLobbyCatalogue::kMaxList) {
             *error = "more than 32 options";
@@ -278,21 +282,11 @@ bool Parser::AdvertValue(const std::string& key, const std::string& value, std::
     if (key == "title") return Text(key, value, text, &ad.title, error);
     if (key == "display") return Number(key, value, 0, kMaxMs, &ad.displayMs, error);
     if (key == "close") return Number(key, value, 0, kMaxMs, &ad.closeMs, error);
-    if (key == "image") {
-        if (!CLobbyCatalogue::IsPlainName(value))
-            return *error = "image must be 1 to 64 of a-z, 0-9, _ and -", false;
-        ad.image = value;
-        return true;
-    }
+    if (key == "image") return PlainName(key, value, &ad.image, error);
     const std::pair<const char*, std::string*> links[] = {
         {"link", &ad.link}, {"second_link", &ad.secondLink}, {"forward_link", &ad.forwardLink}};
-    for (const auto& [name, field] : links) {
-        if (key != name) continue;
-        if (value.size() > text || !IsLink(value))
-            return *error = key + " must be empty or an http(s) address", false;
-        *field = value;
-        return true;
-    }
+    for (const auto& [name, field] : links)
+        if (key == name) return Address(key, value, field, error);
     if (key == "frames") {
         std::istringstream words(value);
         std::string word;
@@ -306,6 +300,34 @@ bool Parser::AdvertValue(const std::string& key, const std::string& value, std::
         return true;
     }
     return Unknown(key, error);
+}
+
+bool Parser::LinkValue(const std::string& key, const std::string& value, std::string* error)
+{
+    CLobbyCatalogue::Link& l = m_links->back();
+    if (key == "key") return PlainName(key, value, &l.key, error);
+    if (key == "image") return PlainName(key, value, &l.image, error);
+    if (key == "link") return Address(key, value, &l.link, error);
+    if (key == "label") return Text(key, value, CLobbyCatalogue::kMaxText, &l.label, error);
+    return Unknown(key, error);
+}
+
+bool Parser::PlainName(const std::string& key, const std::string& value, std::string* out,
+                       std::string* error)
+{
+    if (!CLobbyCatalogue::IsPlainName(value))
+        return *error = key + " must be 1 to 64 of a-z, 0-9, _ and -", false;
+    *out = value;
+    return true;
+}
+
+bool Parser::Address(const std::string& key, const std::string& value, std::string* out,
+                     std::string* error)
+{
+    if (value.size() > CLobbyCatalogue::kMaxText || !IsLink(value))
+        return *error = key + " must be empty or an http(s) address", false;
+    *out = value;
+    return true;
 }
 
 bool Parser::DataValue(const std::string& key, const std::string& value, std::string* error)
@@ -361,6 +383,13 @@ bool Parser::Finish(std::string* error)
         if (ad.image.empty()) return *error = which + " has no image", false;
         if (ad.frameMs.empty()) return *error = which + " has no frames", false;
     }
+    std::set<std::string> keys;
+    for (const CLobbyCatalogue::Link& l : *m_links) {
+        const std::string which = "link " + std::to_string(l.id);
+        if (l.key.empty()) return *error = which + " has no key", false;
+        if (l.image.empty()) return *error = which + " has no image", false;
+        if (!keys.insert(l.key).second) return *error = which + ": key " + l.key + " given twice", false;
+    }
     // The client's lists take the items group by group, in the groups' order.
     std::vector<CLobbyCatalogue::Item> sorted;
     for (const CLobbyCatalogue::Group& g : *m_groups)
@@ -390,8 +419,9 @@ int CLobbyCatalogue::Read(const std::string& text)
     std::vector<Group> groups;
     std::vector<Item> items;
     std::vector<Advert> adverts;
+    std::vector<Link> links;
     std::vector<DataPack> packs;
-    Parser parser(&coins, &groups, &items, &adverts, &packs);
+    Parser parser(&coins, &groups, &items, &adverts, &links, &packs);
     size_t start = text.rfind("\xef\xbb\xbf", 0) == 0 ? 3 : 0;
     int number = 0;
     std::string error;
@@ -415,6 +445,7 @@ int CLobbyCatalogue::Read(const std::string& text)
     m_groups.swap(groups);
     m_items.swap(items);
     m_adverts.swap(adverts);
+    m_links.swap(links);
     m_dataPacks.swap(packs);
     m_error.clear();
     return TE_OK;

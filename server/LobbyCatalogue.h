@@ -1,8 +1,8 @@
 #pragma once
 // What the server sells and shows, read from the text file catalogue.txt of its content
 // folder: the coins a new account starts with, the shop's groups and items with their
-// prices, options and icon names, the advertisements and the versions of the game's data
-// packs. content/lobby/README.md describes the format. Read takes any bytes: a file that
+// prices, options and icon names, the advertisements, the own page's picture links and the
+// versions of the game's data packs. content/lobby/README.md describes the format. Read takes any bytes: a file that
 // breaks a rule is refused whole, with a status and one line naming the first fault, and
 // the catalogue keeps what it held before.
 #include <cstddef>
@@ -41,6 +41,13 @@ public:
         int displayMs = 0, closeMs = 0;
         std::vector<int> frameMs;
     };
+    // A picture with a link that the client asks for by name ("moregames", "tournaments").
+    struct Link {
+        int id = 0;
+        std::string key;   // the name the client asks for
+        std::string image; // links/IMAGE.png
+        std::string link, label;
+    };
     struct DataPack {
         int id = 0;
         int version = 0; // 0: needed only by the owners of an item with this pack id
@@ -65,6 +72,7 @@ public:
     // In the order of their groups, then of the file: the order the client's lists show.
     const std::vector<Item>& Items() const { return m_items; }
     const std::vector<Advert>& Adverts() const { return m_adverts; }
+    const std::vector<Link>& Links() const { return m_links; }
     const std::vector<DataPack>& DataPacks() const { return m_dataPacks; }
     const Group* FindGroup(int id) const;
     const Item* FindItem(int id) const;
@@ -78,6 +86,7 @@ private:
     std::vector<Group> m_groups;
     std::vector<Item> m_items;
     std::vector<Advert> m_adverts;
+    std::vector<Link> m_links;
     std::vector<DataPack> m_dataPacks;
     std::string m_error;
 };

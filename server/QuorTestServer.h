@@ -186,7 +186,8 @@ public:
         std::vector<PlayerScores> scores;
         int scoreMode = -1; // the mode the scores answer names; -1 echoes the request's
         std::map<std::string, std::pair<std::string, std::string>> imageLinks; // key -> image, link
-        std::string imageLinkLabel;
+        std::map<std::string, std::string> imageLinkLabels; // key -> label
+        std::string imageLinkLabel;                          // when set, the label of every key
     };
     ShopScript shop;
 
@@ -211,7 +212,8 @@ public:
     void AddListedPlayer(const ListedPlayer& player);
     // Group names by index; the players logged in are in group 0.
     void SetPlayerGroups(const std::vector<std::string>& names) { m_playerGroups = names; }
-    // Sent as message 85 after every batch (or room list) naming the player.
+    // Sent as message 85 after every batch (or room list) naming the player; a player without
+    // one of its own gets one of the content's pictures, by id.
     void SetAvatar(int playerId, const std::string& image) { m_avatars[playerId] = image; }
     bool Follows(int follower, int target);
     bool Blocks(int player, int target);
@@ -307,6 +309,7 @@ private:
     std::vector<ListedPlayer> Directory(const Client& asker, int kind, const std::string& search);
     std::string PlayerRecord(const Client& asker, const ListedPlayer& player);
     void SendAvatars(Client& client, const std::vector<ListedPlayer>& players);
+    const std::string* AvatarOf(int playerId) const;
     // Own page: the own record and avatar.
     void SendOwnRecord(Client& client, int first);
 
@@ -375,6 +378,7 @@ private:
     std::vector<ListedPlayer> m_listedPlayers;
     std::vector<std::string> m_playerGroups{"Players"};
     std::map<int, std::string> m_avatars;
+    std::vector<std::string> m_avatarPictures; // the content's, handed out by player id
 
     Chunking m_chunking = CHUNK_WHOLE;
     int m_split = 1;

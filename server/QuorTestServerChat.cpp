@@ -1,5 +1,5 @@
 // The room's side of the chat: the list of the room's players that the chat page shows as
-// avatars, answered as a player list of the chat kind.
+// avatars, answered as a player list of the chat kind, and their pictures.
 #include "server/QuorTestMessage.h"
 #include "server/QuorTestServer.h"
 
@@ -51,4 +51,7 @@ void CQuorTestServer::AnswerChatAvatars(Client& client)
                      .List(3, records)
                      .List(4, "")
                      .Message(TAG_PLAYER_LIST));
+    std::vector<ListedPlayer> pictured;
+    for (int id : room->players) pictured.emplace_back().id = id;
+    SendAvatars(client, pictured);
 }

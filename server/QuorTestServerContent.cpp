@@ -1,6 +1,7 @@
 // The platform content the server hands out, loaded from its content folder: the catalogue
-// (coins of a new player, shop groups and items with their icons, advertisements, data
-// pack versions), the language packs, the theme and the game's data packs. File names
+// (coins of a new player, shop groups and items with their icons, advertisements, the own
+// page's picture links, data pack versions), the language packs, the theme, the players'
+// pictures and the game's data packs. File names
 // come from the catalogue's plain names or from a listing of the folder's own files, so
 // nothing a client sends ever names a path.
 #include "server/LobbyCatalogue.h"
@@ -34,18 +35,21 @@ bool ReadBytes(const std::filesystem::path& path, std::string* out)
     return !in.bad();
 }
 
-// The files of a folder whose names are PREFIX + a plain middle + ".tvp", by that middle.
-std::vector<std::pair<std::string, std::filesystem::path>> Packs(const std::filesystem::path& dir,
-                                                                 const std::string& prefix)
+// The files of a folder whose names are PREFIX + a middle + SUFFIX, by that middle, in
+// name order.
+std::vector<std::pair<std::string, std::filesystem::path>> Files(const std::filesystem::path& dir,
+                                                                 const std::string& prefix,
+                                                                 const std::string& suffix)
 {
     std::vector<std::pair<std::string, std::filesystem::path>> out;
     std::error_code failure;
     for (const auto& entry : std::filesystem::directory_iterator(dir, failure)) {
         const std::string name = entry.path().filename().string();
-        if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
-            name.compare(name.size() - 4, 4, ".tvp") != 0)
+        const size_t ends = prefix.size() + suffix.size();
+        if (name.size() <= ends || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
             continue;
-        out.push_back({name.substr(prefix.size(), name.size() - prefix.size() - 4), entry.path()});
+        out.push_back({name.substr(prefix.size(), name.size() - ends), entry.path()});
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -83,6 +87,17 @@ void CQuorTestServer::TakeCatalogue(const CLobbyCatalogue& catalogue, const std:
                           &bytes))
                 shop.icons[kind][i.id] = bytes;
         }
+    }
+    shop.imageLinks.clear();
+    shop.imageLinkLabels.clear();
+    for (const CLobbyCatalogue::Link& l : catalogue.Links()) {
+        std::string image;
+        if (!ReadBytes(std::filesystem::path(dir) / "links" / (l.image + ".png"), &image)) {
+            Log("picture link " + l.key + " has no picture: left out");
+            continue;
+        }
+        shop.imageLinks[l.key] = {image, l.link};
+        shop.imageLinkLabels[l.key] = l.label;
     }
     m_adverts.clear();
     for (const CLobbyCatalogue::Advert& a : catalogue.Adverts()) {
@@ -122,14 +137,19 @@ int CQuorTestServer::LoadContent(const std::string& dir)
     TakeCatalogue(catalogue, dir);
     const std::filesystem::path root(dir);
     for (const char* base : {kPlatformLanguageBase, kGameLanguageBase})
-        for (const auto& [code, path] : Packs(root / "languages", std::string(base) + "_")) {
+        for (const auto& [code, path] : Files(root / "languages", std::string(base) + "_", ".tvp")) {
             std::string bytes;
             if (CLobbyCatalogue::IsPlainName(code) && ReadBytes(path, &bytes))
                 AddLanguage(code, base == kGameLanguageBase ? kGamePackage : base, bytes);
         }
-    for (const auto& [name, path] : Packs(root / "themes", "quortheme_")) {
+    for (const auto& [name, path] : Files(root / "themes", "quortheme_", ".tvp")) {
         std::string bytes;
         if (name == kServedTheme && ReadBytes(path, &bytes)) SetTheme(name, bytes);
+    }
+    m_avatarPictures.clear();
+    for (const auto& [name, path] : Files(root / "avatars", "", ".png")) {
+        std::string bytes;
+        if (ReadBytes(path, &bytes)) m_avatarPictures.push_back(bytes);
     }
     ClearDataFiles();
     for (const CLobbyCatalogue::DataPack& pack : catalogue.DataPacks()) {

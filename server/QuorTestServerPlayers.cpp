@@ -102,13 +102,19 @@ std::string CQuorTestServer::PlayerRecord(const Client& asker, const ListedPlaye
                                         .Int(12, p.followers2));
 }
 
+const std::string* CQuorTestServer::AvatarOf(int playerId) const
+{
+    auto it = m_avatars.find(playerId);
+    if (it != m_avatars.end()) return &it->second;
+    if (m_avatarPictures.empty() || playerId < 0) return nullptr;
+    return &m_avatarPictures[static_cast<size_t>(playerId) % m_avatarPictures.size()];
+}
+
 void CQuorTestServer::SendAvatars(Client& client, const std::vector<ListedPlayer>& players)
 {
-    for (const ListedPlayer& p : players) {
-        auto it = m_avatars.find(p.id);
-        if (it != m_avatars.end())
-            Send(client, Enc().Int(0, p.id).Int(1, 0).Str(2, it->second).Message(TAG_IMAGE));
-    }
+    for (const ListedPlayer& p : players)
+        if (const std::string* image = AvatarOf(p.id))
+            Send(client, Enc().Int(0, p.id).Int(1, 0).Str(2, *image).Message(TAG_IMAGE));
 }
 
 void CQuorTestServer::SendPlayerList(Client& client, const std::map<int, std::string>& e)

@@ -187,11 +187,14 @@ void CQuorTestServer::SendImageAndLink(Client& client, const std::string& key)
 {
     auto it = shop.imageLinks.find(key);
     if (it == shop.imageLinks.end()) return;
+    auto label = shop.imageLinkLabels.find(key);
     Send(client, Enc()
                      .Str(0, key)
                      .Str(1, it->second.first)
                      .Str(2, it->second.second)
-                     .Str(3, shop.imageLinkLabel)
+                     .Str(3, !shop.imageLinkLabel.empty() || label == shop.imageLinkLabels.end()
+                                 ? shop.imageLinkLabel
+                                 : label->second)
                      .Str(4, "")
                      .Message(TAG_IMAGE_AND_LINK));
 }

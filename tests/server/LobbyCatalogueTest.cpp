@@ -17,6 +17,8 @@ const std::string kSmall = "[shop]\ncoins = 250\n"
                            "[item 11]\ngroup = 1\nname = Tank\n"
                            "[advert 1]\nimage = sheet\nframes = 100 200 300\nclose = 5000\n"
                            "link = https://example.invalid/a\n"
+                           "[link 1]\nkey = moregames\nimage = banner\nlabel = More\n"
+                           "link = https://example.invalid/more\n"
                            "[data 3]\nversion = 2\n";
 
 TEST(LobbyCatalogue, ReadsEverySectionAndOrdersItemsByGroup)
@@ -43,6 +45,11 @@ TEST(LobbyCatalogue, ReadsEverySectionAndOrdersItemsByGroup)
     EXPECT_EQ(c.FindGroup(1)->type, 99);
     ASSERT_EQ(c.Adverts().size(), 1u);
     EXPECT_EQ(c.Adverts()[0].frameMs, (std::vector<int>{100, 200, 300}));
+    ASSERT_EQ(c.Links().size(), 1u);
+    EXPECT_EQ(c.Links()[0].key, "moregames");
+    EXPECT_EQ(c.Links()[0].image, "banner");
+    EXPECT_EQ(c.Links()[0].label, "More");
+    EXPECT_EQ(c.Links()[0].link, "https://example.invalid/more");
     ASSERT_EQ(c.DataPacks().size(), 1u);
     EXPECT_EQ(c.DataPacks()[0].version, 2);
 }
@@ -97,6 +104,13 @@ TEST(LobbyCatalogue, RefusesTheFirstFaultAndKeepsWhatItHeld)
         {"zero frame time", "[advert 1]\nimage = a\nframes = 10 0\n", "frames must"},
         {"link of another scheme", "[advert 1]\nlink = file:///etc/passwd\n", "http(s)"},
         {"link with a blank", "[advert 1]\nlink = https://a.invalid/ b\n", "http(s)"},
+        {"picture link without a key", "[link 1]\nimage = a\n", "link 1 has no key"},
+        {"picture link without an image", "[link 1]\nkey = a\n", "link 1 has no image"},
+        {"picture link image with a path", "[link 1]\nkey = a\nimage = ../a\n", "image must"},
+        {"picture link of another scheme", "[link 1]\nkey = a\nimage = a\nlink = javascript:x\n",
+         "http(s)"},
+        {"two picture links of one key", "[link 1]\nkey = a\nimage = a\n[link 2]\nkey = a\nimage = b\n",
+         "key a given twice"},
         {"too many options",
          "[group 1]\nname=a\n[item 2]\ngroup=1\nname=b\n" + [] {
              std::string s;
@@ -186,6 +200,14 @@ TEST(LobbyCatalogue, EveryIconAndAdvertPictureIsBuilt)
         EXPECT_GT(h, 0) << ad.image;
         EXPECT_EQ(h % static_cast<int>(ad.frameMs.size()), 0) << ad.image;
     }
+    // The own page's picture links, and the players' pictures the server hands out.
+    std::vector<std::string> keys;
+    for (const CLobbyCatalogue::Link& l : c.Links()) {
+        keys.push_back(l.key);
+        EXPECT_GT(PngSize(folder + "links/" + l.image + ".png").first, 0) << l.image;
+    }
+    EXPECT_EQ((std::vector<std::string>{"moregames", "tournaments"}), keys);
+    EXPECT_EQ(PngSize(folder + "avatars/avatar_1.png"), std::make_pair(96, 96));
 }
 
 } // namespace

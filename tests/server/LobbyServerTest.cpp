@@ -195,10 +195,16 @@ TEST(LobbyServer, MisbehavingClientsNeverStopItServingTheOthers)
         for (int i = 0; i < 20; ++i) server.Poll(5);
         EXPECT_EQ(Guest(good) > 0, true);
         EXPECT_GE(IntOf(good.Ask(Msg().Message(kGetCoins), kCoins), 0, -1), 0);
-        bool cut = false;
+        // A cut is said in exactly one line.
+        int cuts = 0;
         for (const std::string& line : lines)
-            cut |= c.cut && line.find(c.cut) != std::string::npos;
-        EXPECT_EQ(c.cut != nullptr, cut);
+            cuts += line.find("cut off") != std::string::npos;
+        EXPECT_EQ(c.cut != nullptr ? 1 : 0, cuts);
+        if (c.cut) {
+            bool named = false;
+            for (const std::string& line : lines) named |= line.find(c.cut) != std::string::npos;
+            EXPECT_TRUE(named) << c.cut;
+        }
     }
 }
 

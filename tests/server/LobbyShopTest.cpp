@@ -140,4 +140,34 @@ TEST_F(Shop, AFaultyCatalogueIsRefusedWithItsLine)
     EXPECT_NE(std::string::npos, server.LastError().find("line 2")) << server.LastError();
 }
 
+// The own page's picture links and the players' pictures come from the content folder.
+TEST_F(Shop, PictureLinksAndPlayersPicturesComeFromTheContent)
+{
+    CQuorTestServer server;
+    ASSERT_EQ(TE_OK, server.LoadContent(kContent)) << server.LastError();
+    ASSERT_TRUE(server.Start(0, 0));
+    Raw ann(server.LobbyPort(), &server), bo(server.LobbyPort(), &server);
+    ASSERT_GT(Guest(ann), 0);
+    const int boId = Guest(bo);
+    ASSERT_GT(boId, 0);
+    for (const CLobbyCatalogue::Link& l : catalogue.Links()) {
+        SCOPED_TRACE(l.key);
+        auto got = ann.Ask(Msg().Str(0, l.key).Str(1, "").Message(kGetImageAndLink), kImageAndLink);
+        EXPECT_EQ(l.key, StrOf(got, 0));
+        EXPECT_EQ(0, StrOf(got, 1).compare(1, 3, "PNG"));
+        EXPECT_EQ(l.link, StrOf(got, 2));
+        EXPECT_EQ(l.label, StrOf(got, 3));
+    }
+    // A name the content does not hold is not answered.
+    ann.Put(Msg().Str(0, "../catalogue").Str(1, "").Message(kGetImageAndLink));
+    EXPECT_TRUE(ann.Next(kImageAndLink, 300).empty());
+
+    // A batch of the players page is followed by each listed player's picture.
+    ann.Put(Msg().Int(0, 0).Int(1, 0).Int(2, 20).Message(kPlayerListRequest));
+    ASSERT_FALSE(ann.Next(kPlayerList).empty());
+    auto picture = CQuorTestServer::FieldsOf(ann.Next(kImage));
+    EXPECT_EQ(boId, IntOf(picture, 0, -1));
+    EXPECT_EQ(0, StrOf(picture, 2).compare(1, 3, "PNG"));
+}
+
 } // namespace

@@ -33,7 +33,8 @@ enum : int {
     kShopItems = 97, kSelectItem = 98, kGetIcons = 99, kIcon = 100, kBuyOptionsRequest = 102,
     kBuyOptions = 103, kBuyItem = 104, kBuyResponse = 105, kItemState = 106,
     kConfirmName = 107, kNameAck = 108, kConfirmEmail = 109, kEmailAck = 110, kGiftItems = 114,
-    kBuyPlayerItems = 115, kGiftResponse = 116,
+    kBuyPlayerItems = 115, kGiftResponse = 116, kPlayerListRequest = 19, kPlayerList = 20,
+    kGetImageAndLink = 51, kImageAndLink = 52, kImage = 85,
 };
 
 inline std::string Scratch(const char* name)

@@ -39,6 +39,8 @@ public:
     static constexpr const char* kGraphicsPack = "gamegfx";
     static constexpr const char* kSoundPack = "gamesfx.tvp";
     static constexpr const char* kLanguageBase = "thornetlanguage";
+    // The data packs the platform downloads for the game; pack 1 holds the menu's backdrop.
+    static constexpr int kDataPacks[] = {1};
 
     CGameState();
     ~CGameState() override;
@@ -150,6 +152,7 @@ private:
     void PreloadStep();
     ITorvelSoundSource* FetchSound(int index);
     void ReleaseImages();
+
     // The front slime's cut from the graphics pack, read once per loaded image.
     const CKibImageCut& FrontSlimeCut(CTorvelSurface* image);
     void ReleaseSounds();

@@ -123,6 +123,8 @@ void CGameState::LoadResources()
     // Missing packs leave images and sounds missing, which draw and play as nothing.
     OpenPackForScreen(CTorvelString(kGraphicsPack));
     OpenPack(CTorvelString(kSoundPack));
+    int newData = 0;
+    for (int id : kDataPacks) newData |= OpenDataPack(id);
     // The platform asks again after every login and every change of the player's items: a
     // match or the help under way keeps its screens and its texts, and the main menu
     // follows it as usual.
@@ -132,6 +134,9 @@ void CGameState::LoadResources()
     if (!inGame) {
         m_screensStarted = 0;
         DeleteAllStates();
+        // Images a new data pack holds come from it: the cached ones of the installed packs
+        // go, and the preloader fetches them again.
+        if (newData) ReleaseImages();
         CreateState(KIB_STATE_MAIN_MENU);
     }
     m_preloadEnabled = 1;

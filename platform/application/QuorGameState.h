@@ -97,6 +97,9 @@ public:
     int OpenPackForScreen(const CTorvelString& baseName);
     // Opens a pack of the game by name among the installed ones.
     int OpenPack(const CTorvelString& name);
+    // Opens the game's data pack of that id that the platform downloaded, searched before the
+    // installed packs: 1 when it was opened now, 0 when it is missing or already open.
+    int OpenDataPack(int packId);
     // An int of the preference store: TE_OK with the value, TE_ERR_NOTHING when absent.
     int ReadStoredInt(const CTorvelString& key, int* value);
     // Sets the int (adding the key when absent) and saves the store.

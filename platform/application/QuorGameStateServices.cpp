@@ -107,6 +107,15 @@ int IQuorGameState::OpenPack(const CTorvelString& name)
                          : TE_ERR_NOTHING;
 }
 
+int IQuorGameState::OpenDataPack(int packId)
+{
+    CTorvelString path;
+    if (!m_application || m_application->GetDataFileName(packId, path) != TE_OK ||
+        !path.FileExists() || m_application->IsPackOpen(path))
+        return 0;
+    return m_application->OpenPack(path, 1, CQuorResourceManager::kGroupDownloaded) == 1;
+}
+
 int IQuorGameState::ReadStoredInt(const CTorvelString& key, int* value)
 {
     CQuorStats* stats = m_application ? m_application->GetStats() : nullptr;

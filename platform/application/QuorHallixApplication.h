@@ -152,6 +152,7 @@ public:
     // The session's lobby observer.
     CQuorLobbyRouter* GetLobbyRouter() { return &m_lobbyRouter; }
     void ShowStatusMessage(const CTorvelString& text, float seconds, int kind) override;
+    void DropChallengeToasts() override;
     // Once a run, the first frame after a failed save of the preferences tells the player.
     void TellSaveFailureOnce();
     void SetNotificationFilter(int bits) override;

@@ -288,6 +288,11 @@ void CQuorHallixApplication::ShowStatusMessage(const CTorvelString& text, float 
     if (m_device) m_device->Vibrate(0);
 }
 
+void CQuorHallixApplication::DropChallengeToasts()
+{
+    if (m_toast) m_toast->Drop(CQuorToastNotification::kChallengeReceived);
+}
+
 void CQuorHallixApplication::TellSaveFailureOnce()
 {
     if (m_saveFailureTold || !m_stats || !m_stats->LastSaveFailed() || !m_language) return;

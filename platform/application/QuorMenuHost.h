@@ -18,6 +18,8 @@ public:
     // A notification of the session's kind (-1: a status line of the menu) as a toast.
     virtual void OnNotification(int kind, int value, const CTorvelString& text) = 0;
     virtual void ShowStatusMessage(const CTorvelString& text, float seconds, int kind) = 0;
+    // A received challenge that is gone: its toasts, shown or waiting, go too.
+    virtual void DropChallengeToasts() = 0;
     virtual void SendChatMessage(const CTorvelString& text, int kind) = 0;
     virtual void SendChatNotice(int kind) = 0;
     // 1 once the running match's result went to the server.

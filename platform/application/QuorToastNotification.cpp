@@ -153,6 +153,19 @@ void CQuorToastNotification::Dismiss()
     m_current = Entry{};
 }
 
+void CQuorToastNotification::Drop(int kind)
+{
+    for (int i = m_queue.count - 1; i >= 0; --i) {
+        Entry* entry = (Entry*)m_queue.items[i];
+        if (entry->kind != kind) continue;
+        m_queue.RemoveAt(i);
+        delete entry;
+    }
+    if (m_timer < 0.0f || m_shownKind != kind) return;
+    Dismiss();
+    m_shownKind = 0;
+}
+
 void CQuorToastNotification::Render()
 {
     if (m_timer < 0.0f || !m_root || !m_application) return;

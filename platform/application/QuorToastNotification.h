@@ -42,6 +42,9 @@ public:
     CWidget* GetHitArea() const { return m_hitArea; }
     // The "toast_click" handler's work: cut the shown toast short.
     void Dismiss();
+    // Toasts of a kind that no longer hold: the waiting ones go, the shown one slides away
+    // and no longer answers a touch as its kind.
+    void Drop(int kind);
 
 private:
     int ShowEntry(const Entry& entry);

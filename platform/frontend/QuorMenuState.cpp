@@ -511,6 +511,8 @@ void CQuorMenuState::GetQuorButtonRect(CRect& rect)
 void CQuorMenuState::ShowPage(const CTorvelString& name, int open)
 {
     if (name.IsEmpty() || !m_pages) return;
+    if (name.Compare(T("challenge_received")) == 0)
+        m_challenges.OnReceivedPageOpened(IsOverlayVisible());
     m_pages->Navigate(name);
     SetMenuOpen(open);
 }

@@ -33,6 +33,8 @@ namespace {
 enum CardStates { kCardClosed = 0, kCardOpen = 1, kCardWide = 2 };
 enum PlayerFlags { kFlagControls = 0x1, kFlagFollowed = 0x10, kFlagBlocked = 0x100 };
 constexpr int kBacklogMeasureLines = 4;
+// Lines kept without a backlog widget to say how many it shows.
+constexpr int kDefaultChatLineLimit = 40;
 constexpr int kRoomClosedLeaves = 0x1;
 constexpr int kPlayerStateAfterRoom = 1025;
 constexpr int kGameSocketClosed = 0;
@@ -153,10 +155,27 @@ int CQuorChatRoom::OnChatEntry(CQuorChatEntry* entry, int incoming)
         CQuorChatLine chat;
         chat.text = line;
         chat.colour = colour;
-        m_chatLines.SetAt(m_chatLines.Count(), chat);
-        m_chatQueue.SetAt(m_chatQueue.Count(), m_chatLines.Count() - 1);
+        AppendChatLine(chat);
     }
     return notify;
+}
+
+void CQuorChatRoom::AppendChatLine(const CQuorChatLine& line)
+{
+    m_chatLines.SetAt(m_chatLines.Count(), line);
+    m_chatQueue.SetAt(m_chatQueue.Count(), m_chatLines.Count() - 1);
+    // The backlog widget shows only its newest lines: older ones would never be seen again,
+    // and a long room would grow the table without end.
+    CRunningList* backlog = CRunningList::Cast(FindInPages("//chat_root//chat_backlog"));
+    const int limit =
+        backlog && backlog->GetMaximum() > 0 ? backlog->GetMaximum() : kDefaultChatLineLimit;
+    const int excess = m_chatLines.Count() - limit;
+    if (excess <= 0) return;
+    m_chatLines.RemoveRange(0, excess);
+    CTorvelIntArray queue;
+    for (int i = 0; i < m_chatQueue.Count(); ++i)
+        if (m_chatQueue.At(i) >= excess) queue.SetAt(queue.Count(), m_chatQueue.At(i) - excess);
+    m_chatQueue = queue;
 }
 
 void CQuorChatRoom::OnChatMessage(CQuorChatEntry* entry, int incoming)

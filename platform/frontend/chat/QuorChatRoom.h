@@ -59,6 +59,8 @@ private:
     static CQuorChatRoom* Room(TorvelContext context);
     uint32_t ChatColour(const char* name, uint32_t fallback);
     void FillChatCard(CWidget* card, CQuorPlayerListItem* record);
+    // Appends a line and queues it for the backlog, keeping only as many as it shows.
+    void AppendChatLine(const CQuorChatLine& line);
 
     CQuorChatLineArray m_chatLines;
     CTorvelIntArray m_chatQueue;

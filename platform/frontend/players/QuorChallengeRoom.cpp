@@ -104,7 +104,16 @@ void CQuorChallengeRoom::UpdateChallengeTimer(float seconds)
 
 void CQuorChallengeRoom::LeaveChallengeReceived()
 {
-    if (IsCurrent(Pages(), "challenge_received")) Pages()->Navigate(T(":back"));
+    if (!IsCurrent(Pages(), "challenge_received")) return;
+    Pages()->Navigate(T(":back"));
+    RestoreAfterReceived();
+}
+
+void CQuorChallengeRoom::RestoreAfterReceived()
+{
+    if (!m_receivedOverClosedMenu) return;
+    m_receivedOverClosedMenu = 0;
+    m_menu.SetMenuOpen(0);
 }
 
 void CQuorChallengeRoom::LeaveChallengeWaiting()
@@ -157,10 +166,18 @@ void CQuorChallengeRoom::OnChallengerAvatar(int challengerId, const char* bytes,
 void CQuorChallengeRoom::OnChallengeAnswer(int playerId, const CTorvelString& name,
                                            const CTorvelString&, int code)
 {
+    CQuorNetworkSession* session = GetSession();
+    // The challenger's own refusal reaches the challenged player when the challenge is
+    // withdrawn: its toast and page must not offer an answer to nobody.
+    const bool withdrawn = session && code == kAnswerDeclined && m_challengeId == playerId &&
+                           playerId != session->GetOwnPlayerId();
+    if (withdrawn) {
+        m_challengeId = 0;
+        if (IQuorMenuHost* host = m_menu.Host()) host->DropChallengeToasts();
+    }
     LeaveChallengePages();
     // An accepted challenge becomes a match: its time-out must not withdraw it afterwards.
     if (code == kAnswerAccepted) m_challengeTimer = 0.0f;
-    CQuorNetworkSession* session = GetSession();
     if (!session) return;
     CQuorLanguage* language = App() ? App()->GetLanguage() : nullptr;
     auto failed = [&] {
@@ -203,6 +220,8 @@ int CQuorChallengeRoom::OnRejectChallenge(CWidget*, TorvelContext context)
     CQuorChallengeRoom* room = Room(context);
     if (CQuorNetworkSession* session = room->GetSession())
         session->AnswerChallenge(room->m_challengeId, kReject, CTorvelString());
+    // The reject button goes back on its own; the menu closes again when it was closed.
+    room->RestoreAfterReceived();
     return 1;
 }
 

@@ -25,6 +25,9 @@ public:
     void LeaveChallengeWaiting();
     void LeaveChallengePages();
     void WithdrawChallenge();
+    // The received challenge's page is opened; over a closed menu, leaving it closes the menu
+    // again, so whoever answers stays where they were.
+    void OnReceivedPageOpened(int overMenu) { m_receivedOverClosedMenu = !overMenu; }
     // The own challenge's time-out, counted down by the menu's frame.
     void UpdateChallengeTimer(float seconds);
     // Each new player search chooses again.
@@ -44,4 +47,8 @@ private:
     CQuorIdValueMap m_challengeTargets;
     int m_challengeId = 0;
     float m_challengeTimer = 0.0f;
+    int m_receivedOverClosedMenu = 0;
+
+    // Back to where the player was before the toast opened the received challenge.
+    void RestoreAfterReceived();
 };

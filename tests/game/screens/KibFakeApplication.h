@@ -118,7 +118,13 @@ public:
     CQuorAchievementStation* GetAchievementStation() override { return nullptr; }
     CTorvelString GetDisplayName() override { return CTorvelString(); }
     CTorvelPtrArray* GetOwnedItems() override { return ownedItems; }
-    int GetDataFileName(int, CTorvelString&) override { return TE_ERR_NOT_FOUND; }
+    // Over real packs the data packs are "data_0_ID.tvp" beside them, as the platform names them.
+    int GetDataFileName(int id, CTorvelString& path) override
+    {
+        if (packFolder.empty()) return TE_ERR_NOT_FOUND;
+        path = CTorvelString((packFolder + "/data_0_" + std::to_string(id) + ".tvp").c_str());
+        return TE_OK;
+    }
     int RequestDataFile(int a, int b) override
     {
         dataFileRequests.push_back({a, b});

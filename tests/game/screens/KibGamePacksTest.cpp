@@ -8,6 +8,7 @@
 #include "tests/support/FakeGraphicsHost.h"
 #include "tools/tvp/TvpPackWriter.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -19,11 +20,11 @@ std::string Scratch(const std::string& name)
     return std::string(dir ? dir : ".") + "/" + name;
 }
 
-void WritePng(const std::string& path, uint32_t argb)
+void WritePng(const std::string& path, uint32_t argb, int side = 32)
 {
     FakeGraphicsHost host;
     CTorvelSurface s;
-    TorvelSurfaceDesc desc{32, 32, 0, 7, 0, 0};
+    TorvelSurfaceDesc desc{side, side, 0, 7, 0, 0};
     s.Create(&host, &desc);
     s.Fill(argb, nullptr);
     s.SaveImage(CTorvelString(path.c_str()));
@@ -36,13 +37,16 @@ struct GamePacks : ::testing::Test {
         g_TouchPoints.Clear();
         WritePng(Scratch("title.png"), 0xFF20A040u);
         WritePng(Scratch("thornetloader.png"), 0xFF40C080u);
+        WritePng(Scratch("slime1.png"), 0xFF306030u);
         std::string error;
         ASSERT_TRUE(
             CTvpPackWriter::Write(Scratch("gamegfx_480.tvp"),
                                   {{"gamegfx/title.png", Scratch("title.png")},
-                                   {"gamegfx/thornetloader.png", Scratch("thornetloader.png")}},
+                                   {"gamegfx/thornetloader.png", Scratch("thornetloader.png")},
+                                   {"gamegfx/slime1.png", Scratch("slime1.png")}},
                                   &error))
             << error;
+        std::remove(Scratch("data_0_1.tvp").c_str());
         app.UseRealPacks(Scratch(""), &app.gc);
         game.Init(&app);
         game.LoadResources();
@@ -85,5 +89,34 @@ TEST_F(GamePacks, WhatThePackHoldsIsLoadedAndHandedBack)
     game.Release();
     EXPECT_FALSE(Held("title.png"));
     EXPECT_FALSE(Held("thornetloader.png"));
+}
+// The platform downloads data pack 1 after the game first loaded: the next load opens it
+// and the menu's backdrop it holds replaces the installed one; what it lacks stays installed.
+TEST_F(GamePacks, ADownloadedDataPackIsOpenedAtTheNextLoadAndServesItsImages)
+{
+    Preload();
+    CTorvelSurface* installed = game.GetImage(KIB_IMAGE_SLIME_BACK);
+    ASSERT_NE(installed, nullptr);
+    EXPECT_EQ(32, installed->GetWidth());
+
+    WritePng(Scratch("data_slime1.png"), 0xFF8020A0u, 16);
+    std::string error;
+    ASSERT_TRUE(CTvpPackWriter::Write(Scratch("data_0_1.tvp"),
+                                      {{"data_1/slime1.png", Scratch("data_slime1.png")}}, &error))
+        << error;
+    CTorvelString path;
+    ASSERT_EQ(TE_OK, app.GetDataFileName(1, path));
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load);
+        game.LoadResources();
+        Preload();
+        EXPECT_EQ(1, app.IsPackOpen(path));
+        CTorvelSurface* backdrop = game.GetImage(KIB_IMAGE_SLIME_BACK);
+        ASSERT_NE(backdrop, nullptr);
+        EXPECT_EQ(16, backdrop->GetWidth()) << "the data pack's picture";
+        EXPECT_NE(game.GetImage(KIB_IMAGE_TITLE), nullptr) << "still from the installed pack";
+    }
+    game.Release();
+    EXPECT_FALSE(Held("slime1.png"));
 }
 } // namespace

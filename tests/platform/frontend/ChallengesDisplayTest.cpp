@@ -271,3 +271,59 @@ TEST_F(PlayersWithPeer, APlayerFoundInTheGlobalListAcceptsTheChallengeAndBothEnt
 // The server's tournament scores reach each view that asked for them: the global and the
 // follow list's items (beside their results and percentages), the received challenge's page
 // while it is shown, and the chat's player card.
+
+// A guest on the closed menu opens a received challenge from its toast. Rejected, the guest
+// is back where they were; withdrawn by the challenger (the challenger's own refusal, handed
+// on by the server), the challenge toast goes, the next toast says so and the page closes.
+TEST_F(PlayersDisplay, AReceivedChallengeLeavesTheGuestWhereTheyWere)
+{
+    CQuorMenuState* menu = Menu();
+    CQuorToastNotification* toast = app->GetToast();
+    ASSERT_NE(nullptr, toast);
+    const int challenger = 4343;
+    const struct {
+        const char* name;
+        bool withdrawn; // else the guest rejects it
+    } cases[] = {{"rejected", false}, {"withdrawn", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(menu->IsOverlayVisible()) << Page();
+        const std::string before = Page();
+        server.SendRaw(CQuorTestMessage()
+                           .Int(0, 0)
+                           .Int(1, challenger)
+                           .Str(2, "Dave")
+                           .Str(3, "")
+                           .Int(4, 3)
+                           .Int(5, 900)
+                           .Message(kTagChallenge));
+        ASSERT_TRUE(Run([&] { return toast->GetShownKind() == CQuorToastNotification::kChallengeReceived; }));
+        Frames(60); // the toast has slid in
+        ASSERT_NO_FATAL_FAILURE(Tap(toast->GetHitArea()));
+        ASSERT_TRUE(Run([&] { return Page() == "challenge_received" && menu->IsOverlayVisible(); }));
+        if (c.withdrawn) {
+            server.SendRaw(CQuorTestMessage()
+                               .Int(0, 0)
+                               .Int(1, app->GetGameId())
+                               .Int(2, challenger)
+                               .Int(3, challenger)
+                               .Str(4, "Dave")
+                               .Str(5, "")
+                               .Str(6, "")
+                               .Message(kTagChallengeAnswer));
+            ASSERT_TRUE(Run([&] { return menu->Challenges().GetChallengeId() == 0; }));
+            EXPECT_NE(CQuorToastNotification::kChallengeReceived, toast->GetShownKind())
+                << "a touch on the leaving toast opens no challenge";
+            EXPECT_TRUE(Run([&] { return Narrow(toast->GetCurrent().text) == Formatted(5, "Dave"); }))
+                << Narrow(toast->GetCurrent().text);
+        } else {
+            const int answers = server.Received(kTagChallengeAnswer);
+            ASSERT_NO_FATAL_FAILURE(Tap(menu->Find("//challenge_received//reject_button")));
+            ASSERT_TRUE(Run([&] { return server.Received(kTagChallengeAnswer) > answers; }));
+            EXPECT_EQ(0, IntOf(LastOf(kTagChallengeAnswer), 0));
+        }
+        EXPECT_FALSE(menu->IsOverlayVisible()) << Page();
+        EXPECT_EQ(before, Page());
+        Toasts();
+    }
+}

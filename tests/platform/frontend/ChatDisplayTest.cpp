@@ -501,3 +501,29 @@ TEST_F(ChatDisplay, TheStartPageInARoomLeadsBackToTheChatOrOutOfTheRoom)
     ASSERT_TRUE(Run([&] { return !menu->IsInRoom(); }));
     EXPECT_NE("chat_root", Page());
 }
+
+// A flood while the menu is closed queues lines that the backlog cannot show yet: only as
+// many as it keeps stay, the newest, in order, and they reach it once the chat opens.
+TEST_F(ChatDisplay, AChatFloodKeepsOnlyTheNewestLinesTheBacklogShows)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterRoom());
+    ASSERT_NE(nullptr, Backlog());
+    const int kept = Backlog()->GetMaximum();
+    ASSERT_GT(kept, 0);
+    menu->SetMenuOpen(0);
+    const int sent = kept * 5 + 3;
+    for (int i = 0; i < sent; ++i) Receive(2, kPeerId, ("m" + std::to_string(i)).c_str());
+    const CQuorChatLineArray& lines = menu->Chat().GetChatLines();
+    ASSERT_EQ(kept, lines.Count());
+    EXPECT_EQ(kept, menu->Chat().GetChatQueueCount());
+    for (int i = 0; i < kept; ++i)
+        EXPECT_EQ("Peer: m" + std::to_string(sent - kept + i), Narrow(lines.At(i).text));
+
+    menu->ShowRoomChat(0);
+    for (int i = 0; i < kept; ++i) menu->Update(0.0f);
+    EXPECT_EQ(0, menu->Chat().GetChatQueueCount());
+    const std::vector<CTextWidget*> items = BacklogItems();
+    ASSERT_EQ((size_t)kept, items.size());
+    EXPECT_EQ("Peer: m" + std::to_string(sent - kept), Narrow(items.front()->GetText()));
+    EXPECT_EQ("Peer: m" + std::to_string(sent - 1), Narrow(items.back()->GetText()));
+}

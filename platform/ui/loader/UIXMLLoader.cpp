@@ -535,6 +535,8 @@ CTorvelSurface* FramedSurface(IUIResourceManager* resources, const CTorvelString
         }
         copy->Blit(0, 0, surface, nullptr, 0);
         if (surface->GetAlphaPlane()) copy->SetAlphaFromSurface(surface);
+        // The texture was made from the empty buffer: it takes the copied pixels now.
+        if (copy->GetTexture()) (void)copy->UpdateTexture();
         copy->SetFrameSize(cellWidth, cellHeight);
         if (resources) resources->AddNamedSurface(name, copy);
     }

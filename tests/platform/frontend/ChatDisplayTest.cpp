@@ -4,10 +4,12 @@
 // and texts from a hostile language pack.
 #include "engine/graphics/TorvelBitmapFont.h"
 #include "platform/application/QuorLanguage.h"
+#include "platform/application/QuorToastNotification.h"
 #include "platform/application/QuorUIFont.h"
 #include "platform/application/lobby/QuorLobby.h"
 #include "platform/ui/layouts/InfiniteList.h"
 #include "platform/ui/layouts/RunningList.h"
+#include "platform/ui/widgets/Bubble.h"
 #include "platform/ui/widgets/Expandable.h"
 #include "platform/ui/widgets/TextWidget.h"
 #include "platform/ui/widgets/ToggleButton.h"
@@ -526,4 +528,41 @@ TEST_F(ChatDisplay, AChatFloodKeepsOnlyTheNewestLinesTheBacklogShows)
     ASSERT_EQ((size_t)kept, items.size());
     EXPECT_EQ("Peer: m" + std::to_string(sent - kept), Narrow(items.front()->GetText()));
     EXPECT_EQ("Peer: m" + std::to_string(sent - 1), Narrow(items.back()->GetText()));
+}
+
+// Typing before the first message ever sent shows the hint bubble at the send button, drawn
+// as a frame of its own pieces; sending hides it for good.
+TEST_F(ChatDisplay, TheSendHintIsAFramedBubbleUntilTheFirstMessage)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterRoom());
+    menu->ShowRoomChat(0);
+    CBubble* bubble = menu->GetChatBubble();
+    ASSERT_NE(nullptr, bubble);
+    CWidget* field = menu->FindInPages("//chat_root//chat_textfield");
+    ASSERT_NE(nullptr, field);
+    EXPECT_FALSE(bubble->IsVisible());
+    menu->RunAction("chat_textfield_changed", field);
+    ASSERT_TRUE(bubble->IsVisible());
+    Frames(30);
+    for (int i = 0; i < 3; ++i) EXPECT_NE(nullptr, bubble->GetPiece(i)) << "piece " << i;
+    EXPECT_NE(UI_BUBBLE_NO_ARROW, bubble->GetArrow());
+    // The hint sits above the send button, which stays uncovered.
+    const CRect hint = ScreenRectOf(bubble);
+    const CRect send = ScreenRectOf(menu->FindInPages("//chat_root//chat_send_button"));
+    EXPECT_LE(hint.bottom, send.top);
+    EXPECT_LT(hint.left, send.right);
+    EXPECT_GT(hint.right, send.left);
+    // The login's welcome toast would cover the page's bottom.
+    for (CQuorToastNotification* toast = app->GetToast(); toast && toast->IsShowing();)
+        toast->Update(100.0f);
+    const std::vector<uint32_t> frame = Capture("chat_send_hint.png");
+    // The frame is drawn: light inside its border, beside the text, over the dark backlog.
+    ASSERT_EQ((size_t)kWidth * kHeight, frame.size());
+    const uint32_t inside = frame[(size_t)(hint.top + hint.bottom) / 2 * kWidth + hint.left + 20];
+    for (int shift : {0, 8, 16}) EXPECT_GT((inside >> shift) & 0xFFu, 0xD0u) << std::hex << inside;
+    CTextWidget::Cast(field)->SetText(Wide("hi"));
+    menu->RunAction("chat_send", field);
+    EXPECT_FALSE(bubble->IsVisible());
+    menu->RunAction("chat_textfield_changed", field);
+    EXPECT_FALSE(bubble->IsVisible()) << "not after a message was sent";
 }

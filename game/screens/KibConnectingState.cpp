@@ -1,5 +1,6 @@
 #include "game/screens/KibConnectingState.h"
 
+#include "engine/graphics/TorvelBitmapFont.h"
 #include "engine/graphics/TorvelGraphicsContext.h"
 #include "engine/graphics/TorvelSurface.h"
 #include "engine/runtime/Rect.h"
@@ -21,6 +22,13 @@ constexpr float kPictureShare = 0.15f;
 constexpr float kRingShare = 0.8f * 0.5f;
 // A player alone in the lobby has nobody to be matched with.
 constexpr int kLonePlayers = 1;
+// The platform's text for a player waiting for an opponent, and the band of the screen
+// height it is centred in, between the picture and the exit button.
+constexpr int kPlatformTextWaiting = 241;
+constexpr float kTextTop = 0.67f;
+constexpr float kTextBottom = 0.79f;
+constexpr const char* kTextFont = "main-b.fnt";
+constexpr uint32_t kTextColour = 0xFFFFFFFFu;
 } // namespace
 
 CKibConnectingState::~CKibConnectingState() { DeleteRings(); }
@@ -112,6 +120,22 @@ void CKibConnectingState::Render()
         }
     }
     if (m_buttons) m_buttons->Render();
+    if (gc) DrawWaitingText(gc);
+}
+
+void CKibConnectingState::DrawWaitingText(ITorvelGraphicsContext* gc)
+{
+    // A platform pack made before the text existed has nothing to say here.
+    const CTorvelString text = m_game->GetPlatformText(kPlatformTextWaiting);
+    if (text.IsEmpty()) return;
+    CTorvelBitmapFont* font = m_game->GetFont(CTorvelString(kTextFont));
+    if (!font) return;
+    const int h = gc->GetHeight();
+    CRect band;
+    band.Set(0, static_cast<int>(kTextTop * h), gc->GetWidth(), static_cast<int>(kTextBottom * h));
+    font->DrawText(&band, gc, text, kTextColour, TE_BLT_CENTER_X | TE_BLT_CENTER_Y | TE_BLT_ALPHA,
+                   nullptr);
+    m_game->ReleaseFont(&font);
 }
 
 void CKibConnectingState::OnButtonClicked(CKibButton* button)

@@ -5,6 +5,8 @@
 #include "engine/runtime/TorvelPtrArray.h"
 #include "game/screens/KibButtonScreen.h"
 
+class ITorvelGraphicsContext;
+
 enum KibConnectingButton : int {
     KIB_CONNECTING_EXIT = 0,
     KIB_CONNECTING_PICTURE = 1,
@@ -39,6 +41,8 @@ protected:
 
 private:
     void AddRing();
+    // The platform's own line for a player waiting to be matched, under the picture.
+    void DrawWaitingText(ITorvelGraphicsContext* gc);
     void GrowRings(float seconds);
     void DeleteRings();
 

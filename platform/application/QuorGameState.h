@@ -114,6 +114,9 @@ public:
     // of the one before; the object's Init result.
     int OpenGameLanguage(const CTorvelString& baseName);
     void CloseGameLanguage();
+    // A text of the platform's language by number; empty when its pack has none of that
+    // number.
+    CTorvelString GetPlatformText(int number);
     // A text of the game's own language object by number; empty without one.
     CTorvelString GetGameText(int number);
 

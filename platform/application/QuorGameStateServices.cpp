@@ -107,6 +107,13 @@ int IQuorGameState::OpenPack(const CTorvelString& name)
                          : TE_ERR_NOTHING;
 }
 
+CTorvelString IQuorGameState::GetPlatformText(int number)
+{
+    CQuorLanguage* language = m_application ? m_application->GetLanguage() : nullptr;
+    if (!language || number < 0 || number >= language->GetStringCount()) return CTorvelString();
+    return language->GetString(number);
+}
+
 int IQuorGameState::OpenDataPack(int packId)
 {
     CTorvelString path;

@@ -117,6 +117,7 @@ int CQuorChatRoom::OnChatEntry(CQuorChatEntry* entry, int incoming)
     case CQuorChatEntry::KIND_LEAVE:
         if (!incoming || !hasName) return 0;
         line = named(kTextRoomLeft);
+        m_welcomeShown = 1;
         notify = 1;
         break;
     case CQuorChatEntry::KIND_TEXT:
@@ -147,6 +148,7 @@ int CQuorChatRoom::OnChatEntry(CQuorChatEntry* entry, int incoming)
         if (!incoming || !hasName || HasId(entry->playerId)) return 0;
         line = named(kTextPlayerLeft);
         m_announcedPlayers.SetAt(m_announcedPlayers.Count(), entry->playerId);
+        m_welcomeShown = 1;
         notify = 1;
         break;
     default: return 0;
@@ -343,7 +345,8 @@ void CQuorChatRoom::OnChatAvatarsReply(int, int index, int count, const CQuorPla
     list->Update(0.0f);
     list->Update(0.0f);
     if (!player) return;
-    if (!m_welcomeShown && count > 0) {
+    // The welcome is for a room still open that nobody has left yet.
+    if (!m_welcomeShown && count > 0 && m_menu.IsInRoom()) {
         CQuorChatEntry welcome;
         welcome.kind = CQuorChatEntry::KIND_INFO;
         welcome.text = Text(kTextRoomWelcome);
@@ -386,12 +389,17 @@ void CQuorChatRoom::FillChatCard(CWidget* card, CQuorPlayerListItem* record)
     }
     const int controls = (record->flags & kFlagControls) != 0;
     const int followed = (record->flags & kFlagFollowed) != 0;
+    // Nobody invites, follows, gifts, reports or blocks themselves.
+    CQuorNetworkSession* session = GetSession();
+    const int other = !session || record->id != session->GetOwnPlayerId();
     Show(find("player_status"), controls);
-    Show(find("player_invite_button"), controls);
-    Show(find("button_follow"), !followed);
-    Show(find("text_follow"), !followed);
-    Show(find("button_gift"), followed);
-    Show(find("text_gift"), followed);
+    Show(find("player_invite_button"), controls && other);
+    Show(find("button_follow"), !followed && other);
+    Show(find("text_follow"), !followed && other);
+    Show(find("button_gift"), followed && other);
+    Show(find("text_gift"), followed && other);
+    Show(find("button-report"), other);
+    Show(find("arrow"), other);
     if (CWidget* nasty = card->FindByPath(T("//chat_nastybuttons"))) {
         Show(nasty->FindChild(T("button_unfollow"), -1), followed);
         Show(nasty->FindChild(T("text_unfollow"), -1), followed);

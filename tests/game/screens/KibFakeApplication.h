@@ -130,7 +130,8 @@ public:
         dataFileRequests.push_back({a, b});
         return TE_ERR_NOT_FOUND;
     }
-    CQuorLanguage* GetLanguage() override { return nullptr; }
+    // The platform's texts, when a test gives them.
+    CQuorLanguage* GetLanguage() override { return platformLanguage; }
     CQuorTheme* GetTheme() override { return nullptr; }
     void GetQuorButtonRect(CRect& rect) override { rect = CRect{0, 0, 0, 0}; }
     void OpenMenuSection(int) override {}
@@ -171,6 +172,7 @@ public:
     std::vector<int> returns;
     std::vector<int> menuCalls;
     CTorvelPtrArray* ownedItems = nullptr;
+    CQuorLanguage* platformLanguage = nullptr;
     std::vector<std::pair<int, int>> dataFileRequests;
     // Each report: the ids, then the ranks.
     std::vector<std::vector<int>> results;

@@ -5,11 +5,16 @@
 #include "engine/graphics/TorvelSurface.h"
 #include "game/GameTables.h"
 #include "game/screens/KibMainMenuState.h"
+#include "platform/application/QuorLanguage.h"
 #include "tests/support/FakeGraphicsHost.h"
 #include "tests/support/RecordingContext.h"
+#include "tools/tvp/TvpPackWriter.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 struct MenuPicture : ::testing::Test {
@@ -79,6 +84,55 @@ TEST_F(MenuPicture, ThePagesOfTheMenu)
     TapButton(KIB_MENU_BACK_TO_MODES);
     TapButton(KIB_MENU_BACK_TO_START);
     EXPECT_EQ(menu->GetButtons()->GetCurrentPage(), KIB_MENU_PAGE_START);
+}
+
+// The waiting screen of the online button says in the platform's words that the player waits
+// for an opponent: the line is drawn in its band under the picture and nowhere else.
+TEST_F(MenuPicture, TheConnectingScreenSaysThePlayerWaits)
+{
+    Run(1.5f);
+    ASSERT_EQ(game.IsLoaded(), 1);
+    // A platform pack of plain Latin texts, which the game's bitmap font draws without the
+    // system's fonts (there is no display here).
+    std::string source = "NAME=Plain\r\nCODE=zz\r\nFLAGS=\r\nSPECIAL_CHARS=0\r\n";
+    for (int n = 0; n < 241; ++n) source += std::to_string(n) + "=x\r\n";
+    source += "241=Looking for an opponent...\r\n";
+    std::string utf16;
+    for (char c : source) utf16 += std::string{c, '\0'};
+    const std::string text = std::string(std::getenv("THORNET_SCRATCH") ? std::getenv("THORNET_SCRATCH") : ".") + "/zz.txt";
+    std::ofstream(text, std::ios::binary) << utf16;
+    CTorvelString pack;
+    app.GetSettingsPath(pack, CTorvelString("quorlanguage_zz.tvp"));
+    std::string error;
+    ASSERT_TRUE(CTvpPackWriter::Write(KibNarrow(pack), {{"lang/zz.txt", text}}, &error)) << error;
+    // Beside the English pack, which the platform starts with.
+    CTorvelString english;
+    app.GetSettingsPath(english, CTorvelString("quorlanguage_en.tvp"));
+    std::filesystem::copy_file(std::string(THORNET_BINARY_DIR) + "/bin/quorlanguage_en.tvp",
+                               KibNarrow(english),
+                               std::filesystem::copy_options::overwrite_existing);
+    CQuorLanguage platform;
+    ASSERT_EQ(TE_OK, platform.Init(&app, CTorvelString("quorlanguage")));
+    ASSERT_EQ(TE_OK, platform.LoadStrings(CTorvelString("zz")));
+    ASSERT_EQ("Looking for an opponent...", KibNarrow(platform.GetString(241)));
+    game.DeleteAllStates();
+    game.CreateState(KIB_STATE_CONNECTING);
+    game.Render();
+    std::vector<uint32_t> without;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 800; ++x) without.push_back(screen.GetPixel(x, y));
+    app.platformLanguage = &platform;
+    game.Render();
+    Save("connecting.png");
+    app.platformLanguage = nullptr;
+    int inBand = 0, outside = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 800; ++x) {
+            if (screen.GetPixel(x, y) == without[static_cast<size_t>(y) * 800 + x]) continue;
+            (y >= 0.66 * 480 && y <= 0.8 * 480 ? inBand : outside) += 1;
+        }
+    EXPECT_GT(inBand, 300) << "the line is drawn";
+    EXPECT_EQ(outside, 0);
 }
 
 TEST_F(MenuPicture, TheSpinnerWhileLoading)

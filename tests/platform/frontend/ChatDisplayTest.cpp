@@ -566,3 +566,90 @@ TEST_F(ChatDisplay, TheSendHintIsAFramedBubbleUntilTheFirstMessage)
     menu->RunAction("chat_textfield_changed", field);
     EXPECT_FALSE(bubble->IsVisible()) << "not after a message was sent";
 }
+
+// The card offers its player the controls their flags allow, and the own card none that act
+// on a player: nobody invites, follows, gifts, reports or blocks themselves.
+TEST_F(ChatDisplay, TheOwnCardOffersNothingToDoToOneself)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterRoom());
+    menu->ShowRoomChat(0);
+    Frames(5);
+    CExpandable* card = CExpandable::Cast(menu->FindInPages("//chat_root//chat_expand_item"));
+    ASSERT_NE(nullptr, card);
+    const char* controls[] = {"player_status", "player_invite_button", "button_follow",
+                              "button_gift", "button-report", "arrow"};
+    const struct {
+        const char* name;
+        bool own;
+        int flags;
+        bool shown[6]; // in the order of controls
+    } cases[] = {
+        {"another player", false, 0x1, {true, true, true, false, true, true}},
+        {"a followed player", false, 0x10, {false, false, false, true, true, true}},
+        {"oneself", true, 0x1, {true, false, false, false, false, false}},
+        {"oneself, followed", true, 0x11, {true, false, false, false, false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CQuorPlayerListItem player;
+        player.id = c.own ? ownId : kPeerId;
+        player.name = Wide(c.own ? ownName.c_str() : "Peer");
+        player.flags = c.flags;
+        menu->Chat().ResetChatExpand();
+        menu->Chat().OnChatAvatarsReply(256, 0, 1, &player, nullptr, 0);
+        CInfiniteList* avatars =
+            CInfiniteList::Cast(menu->FindInPages("//chat_root//chat_avatars_root//avatar_list"));
+        ASSERT_NE(nullptr, avatars);
+        CWidget* item = nullptr;
+        for (int i = 0; i < avatars->GetChildren().Count() && !item; ++i)
+            if (CWidget* w = avatars->GetChildren().At(i); w && w->GetUserData()) item = w;
+        ASSERT_NE(nullptr, item);
+        // Each case's record in the item it is shown from.
+        *reinterpret_cast<CQuorPlayerListItem*>(item->GetUserData()) = player;
+        ASSERT_EQ(1, menu->RunAction("expand_chat_item", item->FindChild(Wide("avatar_button"), -1)));
+        for (size_t i = 0; i < std::size(controls); ++i) {
+            CWidget* control = card->FindChild(Wide(controls[i]), -1);
+            ASSERT_NE(nullptr, control) << controls[i];
+            EXPECT_EQ(c.shown[i], control->IsVisible() == 1) << controls[i];
+        }
+        Frames(20);
+        if (c.own && c.flags == 0x1) Capture("chat_card_own.png");
+        if (!c.own && c.flags == 0x1) Capture("chat_card_other.png");
+    }
+}
+
+// The welcome greets a room that nobody has left: not after a player left it, nor once the
+// room is gone.
+TEST_F(ChatDisplay, TheWelcomeComesOnlyBeforeAnyoneLeft)
+{
+    const std::string welcome = "Welcome to the game room! Say hello to your opponent.";
+    const struct {
+        const char* name;
+        int before; // a kind fed before the avatars come, -1 none, 99 the room left
+        bool welcomed;
+    } cases[] = {
+        {"a fresh room", -1, true},
+        {"the opponent left the match", 5, false},
+        {"the opponent left the room", 1, false},
+        {"the room is gone", 99, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(EnterRoom());
+        if (c.before == 99)
+            menu->OnRoomLeft();
+        else if (c.before >= 0)
+            Feed(c.before, 1, kPeerId, "");
+        const int before = menu->Chat().GetChatLines().Count();
+        CQuorPlayerListItem player;
+        player.id = kPeerId;
+        player.name = Wide("Peer");
+        menu->Chat().OnChatAvatarsReply(256, 0, 2, &player, nullptr, 0);
+        const CQuorChatLineArray& lines = menu->Chat().GetChatLines();
+        const bool added = lines.Count() == before + 1 && Narrow(lines.At(before).text) == welcome;
+        EXPECT_EQ(c.welcomed, added);
+        if (!c.welcomed) {
+            EXPECT_EQ(before, lines.Count());
+        }
+    }
+}

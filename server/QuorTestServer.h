@@ -208,6 +208,7 @@ public:
         int wins = 0, ties = 0, losses = 0;
         int followers = 0, followers2 = 0;
         int group = 0;
+        bool stored = false; // a logged-in player, whose figures the store holds
     };
     void AddListedPlayer(const ListedPlayer& player);
     // Group names by index; the players logged in are in group 0.

@@ -5,6 +5,7 @@
 #include "server/QuorTestServer.h"
 
 #include <algorithm>
+#include <set>
 
 #include "engine/runtime/TorvelTypes.h"
 #include <cctype>
@@ -53,14 +54,12 @@ std::vector<CQuorTestServer::ListedPlayer> CQuorTestServer::Directory(const Clie
     std::vector<ListedPlayer> all;
     for (const Client& c : m_clients)
         if (c.fd >= 0 && !c.game && c.playerId >= 0 && c.playerId != asker.playerId) {
+            // The figures are read from the store for the batch sent only: a list of
+            // hundreds is asked for often.
             ListedPlayer p;
             p.id = c.playerId;
             p.name = c.name;
-            const CLobbyStore::Record record = m_store.RecordOf(c.playerId);
-            p.wins = record.wins;
-            p.ties = record.ties;
-            p.losses = record.losses;
-            p.followers = m_store.Followers(c.playerId);
+            p.stored = true;
             all.push_back(p);
         }
     all.insert(all.end(), m_listedPlayers.begin(), m_listedPlayers.end());
@@ -71,9 +70,12 @@ std::vector<CQuorTestServer::ListedPlayer> CQuorTestServer::Directory(const Clie
     });
     std::vector<ListedPlayer> out;
     const std::string wanted = Lower(search);
+    std::set<int> followed;
+    if (kind & kFollowListBits)
+        for (int id : m_store.Following(asker.playerId)) followed.insert(id);
     for (const ListedPlayer& p : all) {
         if (!wanted.empty() && Lower(p.name).find(wanted) == std::string::npos) continue;
-        if ((kind & kFollowListBits) && !Follows(asker.playerId, p.id)) continue;
+        if ((kind & kFollowListBits) && !followed.count(p.id)) continue;
         out.push_back(p);
     }
     return out;
@@ -143,7 +145,17 @@ void CQuorTestServer::SendPlayerList(Client& client, const std::map<int, std::st
         return;
     }
     std::vector<ListedPlayer> batch;
-    for (int i = first; i < total && i < first + count; ++i) batch.push_back(players[i]);
+    for (int i = first; i < total && i < first + count; ++i) {
+        ListedPlayer p = players[i];
+        if (p.stored) {
+            const CLobbyStore::Record record = m_store.RecordOf(p.id);
+            p.wins = record.wins;
+            p.ties = record.ties;
+            p.losses = record.losses;
+            p.followers = m_store.Followers(p.id);
+        }
+        batch.push_back(p);
+    }
     std::string records;
     for (const ListedPlayer& p : batch) records += PlayerRecord(client, p);
     Send(client, Enc()

@@ -88,6 +88,19 @@ TEST(LobbyServer, AMatchIsKeptForBothARematchStartsAgainAndARestartKeepsIt)
     EXPECT_EQ(1, record.wins);
     EXPECT_EQ(1, record.losses);
     EXPECT_FALSE(again.Store().Achievements(boId).empty());
+    // The players page shows Bo, online again, with the figures the store kept.
+    Raw bo(again.LobbyPort(), &again);
+    ASSERT_EQ(boId, Login(bo, "Bo", "pw-b"));
+    const std::string records =
+        StrOf(ann.Ask(Msg().Int(0, 0).Int(1, 0).Int(2, 20).Message(kPlayerListRequest), kPlayerList), 3);
+    ASSERT_GT(records.size(), 2u);
+    ASSERT_EQ('\x30', records[0]);
+    const std::string first = records.substr(2, static_cast<unsigned char>(records[1]));
+    auto bos = CQuorTestServer::FieldsOf(std::string(1, '\xA0') + Msg::Length(first.size()) + first);
+    EXPECT_EQ(boId, IntOf(bos, 0));
+    EXPECT_EQ(1, IntOf(bos, 8)) << "wins";
+    EXPECT_EQ(1, IntOf(bos, 9)) << "losses";
+    EXPECT_EQ(1, IntOf(bos, 11)) << "followers";
 }
 
 // A server in a child process on a file store, killed with SIGKILL at a random moment

@@ -18,6 +18,10 @@ namespace {
 
 // A word in the wake-up pipe that tells the receiver to end while the engine closes.
 const int kStopWord = -1;
+// A word that makes the receiver read its clock again.
+const int kClockWord = -2;
+// Receive waits in a row without data that end the receiver.
+const int kReceiveTimeouts = 4;
 const int kSendAttempts = 5;
 // Passes of 100 ms: a close waits at most a second for a peer that reads slowly or not at
 // all, so that ending the application stays prompt.
@@ -25,12 +29,17 @@ const int kDrainPasses = 10;
 
 std::atomic<int> g_failThreadStart{0};
 
-timespec FromMs(int ms)
+timespec FromMs(int64_t ms)
 {
     timespec t;
-    t.tv_sec = ms / 1000;
+    t.tv_sec = static_cast<time_t>(ms / 1000);
     t.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
     return t;
+}
+
+int64_t ToMs(const timespec& t)
+{
+    return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000L;
 }
 
 } // namespace
@@ -111,6 +120,13 @@ void CSocketEngine::SetWaits(int receiveMs, int sendMs)
     m_receiveWait = FromMs(receiveMs);
     m_sendWait = FromMs(sendMs);
 }
+
+void CSocketEngine::SetClock(ISocketClock* clock)
+{
+    m_clock = clock ? clock : &CSocketMonotonicClock::Instance();
+}
+
+void CSocketEngine::ClockMoved() { WakeReceiver(kClockWord); }
 
 int CSocketEngine::Connect(const CTorvelString& host, int port)
 {
@@ -549,16 +565,30 @@ int CSocketEngine::ReceiveThread::Stop()
 void CSocketEngine::ReceiveThread::Run()
 {
     CSocketEngine* e = m_engine;
-    int timeouts = 0;
+    if (!e) return;
+    // The time-out counts whole receive waits on the engine's clock since the last data. An
+    // invalid wait is handed to the readiness wait as it is, which refuses it.
+    const int64_t waitMs = ToMs(e->m_receiveWait);
+    const int64_t limitMs = kReceiveTimeouts * waitMs;
+    int64_t quietSince = e->m_clock->NowMs();
     while (true) {
-        if (!e || !KeepRunning() || e->Closing()) return;
+        if (!KeepRunning() || e->Closing()) return;
+        const int64_t quietMs = e->m_clock->NowMs() - quietSince;
+        if (waitMs >= 0 && quietMs >= limitMs) {
+            e->PostStatus(SOCKET_STATE_TIMEOUT, SOCKET_CODE_RECEIVE_TIMEOUT);
+            return;
+        }
+        const timespec wait = waitMs > 0 ? FromMs(waitMs - quietMs % waitMs) : e->m_receiveWait;
         fd_set readable = e->m_readSet;
         int highest = e->m_socket > e->m_pipe[0] ? e->m_socket : e->m_pipe[0];
-        int ready = pselect(highest + 1, &readable, nullptr, nullptr, &e->m_receiveWait, nullptr);
+        int ready = pselect(highest + 1, &readable, nullptr, nullptr, &wait, nullptr);
+        bool clockMoved = false;
         if (ready > 0 && e->m_pipe[0] >= 0 && FD_ISSET(e->m_pipe[0], &readable)) {
             int word = 0;
-            while (read(e->m_pipe[0], &word, sizeof word) == static_cast<ssize_t>(sizeof word))
+            while (read(e->m_pipe[0], &word, sizeof word) == static_cast<ssize_t>(sizeof word)) {
                 if (word == kStopWord && e->Closing()) return;
+                if (word == kClockWord) clockMoved = true;
+            }
         }
         if (!e->m_observer.load() || e->Closing() || !KeepRunning()) return;
         if (ready < 0) {
@@ -566,12 +596,10 @@ void CSocketEngine::ReceiveThread::Run()
             e->PostStatus(SOCKET_STATE_ERROR, SOCKET_CODE_WAIT_FAILED);
             return;
         }
-        if (ready == 0) {
-            if (++timeouts <= 3) continue;
-            e->PostStatus(SOCKET_STATE_TIMEOUT, SOCKET_CODE_RECEIVE_TIMEOUT);
-            return;
-        }
+        // An empty wait: the clock, read again above, says whether it was the last.
+        if (ready == 0) continue;
         if (!FD_ISSET(e->m_socket, &readable)) {
+            if (clockMoved) continue;
             e->PostStatus(SOCKET_STATE_ERROR, SOCKET_CODE_RECEIVE_FAILED);
             return;
         }
@@ -586,6 +614,8 @@ void CSocketEngine::ReceiveThread::Run()
             e->PostStatus(SOCKET_STATE_ERROR, SOCKET_CODE_RECEIVE_FAILED);
             return;
         }
+        // Before the data can be delivered: whoever sees it sees the count restarted.
+        quietSince = e->m_clock->NowMs();
         char* block = new (std::nothrow) char[got];
         if (!block) {
             e->PostStatus(SOCKET_STATE_ERROR, SOCKET_CODE_RECEIVE_FAILED);
@@ -615,6 +645,5 @@ void CSocketEngine::ReceiveThread::Run()
                          e->m_port);
             return;
         }
-        timeouts = 0;
     }
 }

@@ -13,6 +13,7 @@
 #include "engine/runtime/TorvelString.h"
 #include "engine/runtime/TorvelThread.h"
 #include "engine/runtime/TorvelRunnableHost.h"
+#include "platform/network/SocketClock.h"
 
 // The status pairs an engine reports, (state, code):
 //   (CONNECTED, NONE)          Connect succeeded, both threads run;
@@ -153,6 +154,10 @@ public:
     const CTorvelString& GetHost() const { return m_host; }
     // Shorter waits than the 30 s receive and 1 s send waits, for tests.
     void SetWaits(int receiveMs, int sendMs);
+    // For tests: the clock the receive time-out is measured on from the next Connect (null:
+    // the monotonic clock), and a wake-up for the receiver to read it again once moved.
+    void SetClock(ISocketClock* clock);
+    void ClockMoved();
     // For tests: the next Connect acts as if its receive (1) or send (2) thread could not
     // be started; 0 turns it off.
     static void FailThreadStartForTest(int which);
@@ -196,6 +201,7 @@ private:
     int m_socket = -1;
     int m_pipe[2] = {-1, -1};
     timespec m_receiveWait = {30, 0};
+    ISocketClock* m_clock = &CSocketMonotonicClock::Instance();
     timespec m_sendWait = {1, 0};
     fd_set m_readSet;
     fd_set m_writeSet;

@@ -426,6 +426,23 @@ TEST(ContentPacks, PlatformPacksHoldWhatStartUpOpens)
     EXPECT_EQ(png[25], 6) << "RGBA";
 }
 
+// A layout split over files joins them with imports; each one must be in the pack.
+TEST(ContentPacks, EveryLayoutImportNamesALayoutOfThePack)
+{
+    const auto layouts = ReadPack(kBin / "quorlayouts.tvp");
+    const std::string key = "<import path=\"";
+    int imports = 0;
+    for (const auto& [name, bytes] : layouts) {
+        for (size_t at = bytes.find(key); at != std::string::npos; at = bytes.find(key, at + 1)) {
+            const size_t from = at + key.size();
+            const std::string target = bytes.substr(from, bytes.find('"', from) - from);
+            EXPECT_NE(FindEntry(layouts, target), nullptr) << name << " imports " << target;
+            ++imports;
+        }
+    }
+    EXPECT_GT(imports, 0);
+}
+
 // The local server's theme and data packs: the second theme names every colour of the
 // client's own, and the data pack holds the game's backdrop pictures at their size.
 TEST(ContentPacks, ServedThemeAndDataPacksHoldWhatTheClientLooksUp)

@@ -191,6 +191,18 @@ bool Pump(CSocketEngine& engine, Condition done, int ms = 20000)
     return true;
 }
 
+// A clock that moves only when the test says so, and counts how often it was read.
+class MovedClock : public ISocketClock {
+public:
+    int64_t NowMs() override
+    {
+        reads.fetch_add(1);
+        return now.load();
+    }
+    std::atomic<int64_t> now{0};
+    std::atomic<int> reads{0};
+};
+
 class SocketEngineTest : public testing::Test {
 protected:
     void SetUp() override
@@ -222,6 +234,7 @@ protected:
 
     FakeHost host;
     Recorder observer;
+    MovedClock clock; // outlives the engine's threads; used by the tests that set it
     CSocketEngine engine;
     Listener listener;
     int server = -1;
@@ -586,19 +599,34 @@ TEST_F(SocketEngineTest, IdleTimeAndReceiveTimeouts)
 
 TEST_F(SocketEngineTest, DataAfterThreeTimeoutsRestartsTheirCount)
 {
-    // Waits of 1 s and data after three and a half of them: half a wait of slack either
-    // side for a busy machine.
+    engine.SetClock(&clock);
     engine.SetWaits(1000, 1000);
     ASSERT_NO_FATAL_FAILURE(Connect());
-    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    // Moves the clock and waits until the receiver has read it since.
+    auto move = [&](int64_t ms) {
+        clock.now.fetch_add(ms);
+        const int before = clock.reads.load();
+        engine.ClockMoved();
+        return Pump(engine, [&] { return clock.reads.load() > before; });
+    };
+    const int timeouts = SOCKET_STATE_TIMEOUT, receive = SOCKET_CODE_RECEIVE_TIMEOUT;
+    // Three and a half waits of silence keep the receiver: it takes the data after them.
+    ASSERT_TRUE(move(3500));
     WriteAll(server, "k");
-    auto written = std::chrono::steady_clock::now();
-    EXPECT_TRUE(Pump(engine, [&] { return observer.received.size() == 1; }));
-    EXPECT_EQ(observer.Count(3, 6), 0);
-    // Then silence: four more empty waits end the receiver (one more if the count had
-    // not restarted).
-    EXPECT_TRUE(Pump(engine, [&] { return observer.Count(3, 6) == 1; }));
-    EXPECT_GE(std::chrono::steady_clock::now() - written, std::chrono::milliseconds(3500));
+    EXPECT_TRUE(Pump(engine, [&] { return observer.received == "k"; }));
+    // The data restarted the count: three and a half more waits do not end it either.
+    ASSERT_TRUE(move(3500));
+    WriteAll(server, "m");
+    EXPECT_TRUE(Pump(engine, [&] { return observer.received == "km"; }));
+    EXPECT_EQ(observer.Count(timeouts, receive), 0);
+    // A receiver that reads its clock again after a move has not ended.
+    ASSERT_TRUE(move(3999));
+    ASSERT_TRUE(move(0));
+    EXPECT_EQ(observer.Count(timeouts, receive), 0);
+    // The fourth wait since the data ends it.
+    clock.now.fetch_add(1);
+    engine.ClockMoved();
+    EXPECT_TRUE(Pump(engine, [&] { return observer.Count(timeouts, receive) == 1; }));
 }
 
 TEST_F(SocketEngineTest, DisconnectSendsWhatIsQueuedAndConnectsAgain)

@@ -18,6 +18,9 @@ using namespace std::chrono_literals;
 using Point = ThornetPoint;
 using Shot = ThornetShot;
 
+// Boxes closer than this in colour in two screenshots in a row show something at rest.
+constexpr double kSettled = 6.0;
+
 // What the menu's layout gives at 800 x 480 (see the main menu's table).
 constexpr Point kPlay{400, 336};
 constexpr Point kCorner{492, 428}; // exit on page 0, back on pages 1 and 2
@@ -66,6 +69,19 @@ public:
         CThornetWindowDriver::Until(file, 20s, test);
         return Passed();
     }
+    // Screenshots until two in a row show the same about the point: what was growing in or
+    // sliding there has come to rest. The last one is returned.
+    Shot Settle(Point p)
+    {
+        Shot last = Take();
+        const Shot shot = CThornetWindowDriver::Until("", 20s, [&](const Shot& s) {
+            const bool same = Distance(last, s, p) < kSettled;
+            last = s;
+            return same;
+        });
+        EXPECT_TRUE(Passed()) << "still moving about " << p.x << ", " << p.y;
+        return shot;
+    }
 
 private:
     CThornetLobby m_lobby;
@@ -85,6 +101,25 @@ bool GuestButtonShown(const Shot& s)
     double m[3];
     s.Mean(ThornetBoxAround(kGuest, 6), m);
     return m[1] > 120 && m[1] > m[0] + 40 && m[1] > m[2] + 40;
+}
+
+// The toast bar's light top edge, wherever the bar is between the bottom edge and its place
+// when up: a row whose pixels across the left half of the screen are nearly all its blue.
+bool ToastEdgeShown(const Shot& s)
+{
+    static const ThornetBox bar = ThornetLayoutBox("toast-root.xml", "toast_hitarea");
+    const int up = bar.y1 - bar.y0;
+    const int x0 = s.w / 8, x1 = s.w / 2;
+    for (int y = s.h - up - 2; y < s.h; ++y) {
+        int blue = 0;
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t c = s.At({x, y});
+            const int r = int(c >> 16 & 0xFF), b = int(c & 0xFF);
+            blue += b > 160 && b > r + 60;
+        }
+        if (blue * 10 > (x1 - x0) * 9) return true;
+    }
+    return false;
 }
 
 // The language page's blue Continue button: a first start asks for the language first.
@@ -113,8 +148,8 @@ TEST(ThornetMenu, AGuestReachesTheMenuWhosePagesGoForwardAndBackAndOnlinePlayCan
     if (!window && !player.Running() && ThornetLockNamed() != player.Pid())
         GTEST_SKIP() << "another Thornet took the lock first";
     ASSERT_TRUE(window) << "no game window";
-    std::this_thread::sleep_for(1000ms);
-    player.Take("1_intro.png");
+    // The intro's picture: far more colours than an empty window.
+    player.Until("1_intro.png", [](const Shot& s) { return s.Colours(s.All()) > 16; });
     // The intro lasts two seconds; the platform's login page then covers the game, with the
     // guest button that the lobby allows. A guest login closes it over the game's menu.
     bool language = false;
@@ -123,17 +158,19 @@ TEST(ThornetMenu, AGuestReachesTheMenuWhosePagesGoForwardAndBackAndOnlinePlayCan
         return language || GuestButtonShown(s);
     })) << "no language or login page";
     if (language) {
-        std::this_thread::sleep_for(500ms);
+        player.Settle(kContinue);
         player.Tap(kContinue);
     }
     ASSERT_TRUE(player.Until("2_login.png", GuestButtonShown)) << "no login page";
     player.Tap(kGuest);
     ASSERT_TRUE(player.Until("2_menu_page0.png", MenuShown)) << "no menu";
-    // The welcome toast covers the bottom of the screen, and takes taps there, for 6 s.
-    std::this_thread::sleep_for(6500ms);
+    // The welcome toast, shown since the login, covers the bottom of the screen and takes
+    // taps there until it has slid down again.
+    ASSERT_TRUE(player.Until("2_toast_gone.png", [](const Shot& s) { return !ToastEdgeShown(s); }))
+        << "the toast stays";
     // Once shown, the buttons grow in within a fifth of a second.
-    std::this_thread::sleep_for(800ms);
-    const Shot page0 = player.Take("2_menu_page0.png");
+    const Shot page0 = player.Settle(kPlay);
+    player.Save(page0, "2_menu_page0.png");
 
     const auto differs = [](const Shot& from, Point p) {
         return [&from, p](const Shot& s) { return Distance(from, s, p) > kDifferent; };
@@ -143,32 +180,31 @@ TEST(ThornetMenu, AGuestReachesTheMenuWhosePagesGoForwardAndBackAndOnlinePlayCan
     };
     player.Tap(kPlay);
     EXPECT_TRUE(player.Until("3_menu_page1.png", differs(page0, kSinglePlay))) << "no page 1";
-    std::this_thread::sleep_for(800ms);
-    const Shot page1 = player.Take("3_menu_page1.png");
+    const Shot page1 = player.Settle(kSinglePlay);
+    player.Save(page1, "3_menu_page1.png");
 
     player.Tap(kSinglePlay);
     EXPECT_TRUE(player.Until("4_menu_page2.png", differs(page1, kEasy))) << "no page 2";
-    std::this_thread::sleep_for(800ms);
-    player.Take("4_menu_page2.png");
+    player.Save(player.Settle(kCorner), "4_menu_page2.png");
 
     player.Tap(kCorner);
     EXPECT_TRUE(player.Until("5_menu_back_page1.png", matches(page1, kSinglePlay)))
         << "not back on page 1";
-    std::this_thread::sleep_for(800ms);
+    player.Settle(kCorner);
 
     player.Tap(kCorner);
     EXPECT_TRUE(player.Until("6_menu_back_page0.png", matches(page0, kPlay)))
         << "not back on page 0";
-    std::this_thread::sleep_for(800ms);
+    player.Settle(kPlay);
 
     // Online play on a lobby where no one else waits: the game looks for an opponent until
     // the player cancels it in the corner, and the menu comes back.
     player.Tap(kPlay);
     EXPECT_TRUE(player.Until("7_menu_page1_again.png", differs(page0, kSinglePlay)));
-    std::this_thread::sleep_for(800ms);
+    player.Settle(kMultiPlay);
     player.Tap(kMultiPlay);
     EXPECT_TRUE(player.Until("8_menu_searching.png", differs(page0, kPlay))) << "no search";
-    std::this_thread::sleep_for(800ms);
+    player.Settle(kCorner);
     player.Tap(kCorner);
     EXPECT_TRUE(player.Until("9_menu_after_cancel.png", matches(page0, kPlay)))
         << "the menu did not come back";

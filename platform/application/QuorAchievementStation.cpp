@@ -11,6 +11,7 @@
 #include "engine/runtime/TorvelMediaPack.h"
 #include "engine/runtime/TorvelTypes.h"
 #include "platform/application/QuorApplication.h"
+#include "platform/application/QuorPrivateFile.h"
 
 namespace {
 
@@ -18,7 +19,6 @@ const char* const kTextsEntry = "ach_EN.txt";
 const char* const kProgressFile = "ach.dat";
 constexpr char16_t kByteOrderMark = 0xFEFF;
 constexpr char16_t kSwappedMark = 0xFFFE;
-constexpr mode_t kOwnerOnly = 0600;
 
 bool IsSeparator(char16_t c) { return c == ' ' || c == '\t' || c == '\n'; }
 
@@ -84,31 +84,6 @@ int32_t GetInt32(const std::string& in, size_t at)
 int GetUInt16(const std::string& in, size_t at)
 {
     return static_cast<uint8_t>(in[at]) | (static_cast<uint8_t>(in[at + 1]) << 8);
-}
-
-// Written beside the file and renamed over it, so a crash leaves the old file or the new.
-int WriteWhole(const std::string& path, const std::string& bytes)
-{
-    const std::string temp = path + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kOwnerOnly);
-    if (fd < 0) return TE_ERR_OPEN;
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size()) {
-        const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0)
-            ok = false;
-        else
-            done += static_cast<size_t>(w);
-    }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return TE_ERR_OPEN;
-    }
-    return TE_OK;
 }
 
 } // namespace
@@ -273,7 +248,7 @@ int CQuorAchievementStation::SaveProgress()
     bytes += entries;
     const std::string path = Utf8(GetProgressPath());
     if (path.empty()) return TE_ERR_OPEN;
-    return WriteWhole(path, bytes);
+    return QuorWritePrivateFile(path, bytes.data(), bytes.size());
 }
 
 int CQuorAchievementStation::Unlock(int gameId, int id)

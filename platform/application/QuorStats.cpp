@@ -2,6 +2,7 @@
 
 #include "engine/runtime/TorvelTypes.h"
 #include "engine/runtime/shell/TorvelApplication.h"
+#include "platform/application/QuorPrivateFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -13,7 +14,6 @@
 
 namespace {
 constexpr const char* kFileName = "stats.dat";
-constexpr mode_t kOwnerOnly = 0600;
 // A name or text longer than any string the system can hold marks a damaged record.
 constexpr int32_t kMaxUnits = 512000;
 
@@ -226,28 +226,7 @@ int CQuorStats::Write()
     if (path.empty()) return TE_ERR_OPEN;
     std::vector<uint8_t> bytes;
     Serialise(bytes);
-    const std::string temp = path + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kOwnerOnly);
-    if (fd < 0) return TE_ERR_OPEN;
-    ::fchmod(fd, kOwnerOnly);
-    size_t done = 0;
-    bool ok = true;
-    while (done < bytes.size()) {
-        const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            ok = false;
-            break;
-        }
-        done += (size_t)w;
-    }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return TE_ERR_OPEN;
-    }
-    return TE_OK;
+    return QuorWritePrivateFile(path, bytes.data(), bytes.size());
 }
 
 CQuorStats::Value* CQuorStats::Find(const CTorvelString& name)

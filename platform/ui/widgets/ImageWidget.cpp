@@ -104,12 +104,7 @@ int CImageWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& r)
     if (m_imageFlags & UI_IMAGE_SKIP_CLIPPING) {
         context->SetClipRect(nullptr);
     } else {
-        CRect clip;
-        clip.Set(saved.left > r.left ? saved.left : r.left, saved.top > r.top ? saved.top : r.top,
-                 saved.right < r.right ? saved.right : r.right,
-                 saved.bottom < r.bottom ? saved.bottom : r.bottom);
-        if (clip.right < clip.left) clip.right = clip.left;
-        if (clip.bottom < clip.top) clip.bottom = clip.top;
+        const CRect clip = ClipWithin(saved, r);
         context->SetClipRect(&clip);
     }
     int status = 1;

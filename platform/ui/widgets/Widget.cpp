@@ -22,6 +22,17 @@ CWidget::~CWidget()
     delete m_uniqueName;
 }
 
+CRect CWidget::ClipWithin(const CRect& clip, const CRect& r)
+{
+    CRect within;
+    within.Set(clip.left > r.left ? clip.left : r.left, clip.top > r.top ? clip.top : r.top,
+               clip.right < r.right ? clip.right : r.right,
+               clip.bottom < r.bottom ? clip.bottom : r.bottom);
+    if (within.right < within.left) within.right = within.left;
+    if (within.bottom < within.top) within.bottom = within.top;
+    return within;
+}
+
 int CWidget::ReportError(int code)
 {
     std::fprintf(stderr, "ERROR: %u\n", static_cast<unsigned>(code));
@@ -97,12 +108,7 @@ int CWidget::Draw(ITorvelGraphicsContext* context, const CRect& r)
         if (c.right < r.left || c.left > r.right || c.bottom < r.top || c.top > r.bottom) continue;
         CRect saved;
         context->GetClipRect(&saved);
-        CRect clip;
-        clip.Set(saved.left > r.left ? saved.left : r.left, saved.top > r.top ? saved.top : r.top,
-                 saved.right < r.right ? saved.right : r.right,
-                 saved.bottom < r.bottom ? saved.bottom : r.bottom);
-        if (clip.right < clip.left) clip.right = clip.left;
-        if (clip.bottom < clip.top) clip.bottom = clip.top;
+        const CRect clip = ClipWithin(saved, r);
         context->SetClipRect(&clip);
         status = child->Draw(context, c);
         context->SetClipRect(&saved);

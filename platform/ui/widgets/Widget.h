@@ -158,6 +158,9 @@ public:
 protected:
     // Writes "ERROR: <code>" to the standard error stream; answers the code.
     static int ReportError(int code);
+    // The part of r inside the clip rectangle, empty (no width or height) where they do not
+    // overlap: what a widget drawing r may touch.
+    static CRect ClipWithin(const CRect& clip, const CRect& r);
     // Keeps `surface` in `slot`, letting go of the one there before. The resource manager
     // counts the surfaces it holds; the widgets that share any other count it among
     // themselves, so that exactly one of them frees it.

@@ -83,6 +83,7 @@ const int kStateOwnItems = 513;
 const int kStateShop = 0;
 const int kStateMyItems = 1;
 const int kAnswerAccept = 1;
+const int kAnswerDecline = 0;
 
 using Enc = CQuorTestMessage;
 using QuorTestFields::IntOf;
@@ -320,9 +321,25 @@ void CQuorTestServer::HandleLobby(Client& client, int tag, const Elements& eleme
     case TAG_CHALLENGE_ANSWER: {
         int challenger = static_cast<int>(IntOf(e, 3, -1));
         if (challenger == client.playerId) {
-            // The challenger withdraws: its challenges are no longer answered.
-            for (auto c = m_challenges.begin(); c != m_challenges.end();)
-                c = c->second == challenger ? m_challenges.erase(c) : std::next(c);
+            // The challenger withdraws: each challenged player hears it, so a toast does not
+            // stay up offering an answer to nobody.
+            for (auto c = m_challenges.begin(); c != m_challenges.end();) {
+                if (c->second != challenger) {
+                    ++c;
+                    continue;
+                }
+                if (Client* target = LobbyClient(c->first))
+                    Send(*target, Enc()
+                                      .Int(0, kAnswerDecline)
+                                      .Int(1, IntOf(e, 1))
+                                      .Int(2, challenger)
+                                      .Int(3, challenger)
+                                      .Str(4, client.name)
+                                      .Str(5, "")
+                                      .Str(6, "")
+                                      .Message(TAG_CHALLENGE_ANSWER));
+                c = m_challenges.erase(c);
+            }
             return;
         }
         auto it = m_challenges.find(client.playerId);

@@ -26,6 +26,7 @@ void CQuorTestServer::AnswerChatAvatars(Client& client)
     for (int id : room->players) {
         // Positional: id, name, two texts, location, flags, comment, (three ints),
         // wins, losses, ties, followers and followed.
+        // The location (4) stays empty: nothing is known of where a local player is.
         CQuorTestMessage nested;
         nested.Int(0, 0).Int(1, count + 1).Int(2, 1000 + id % 1000);
         records += CQuorTestMessage::Record(CQuorTestMessage()
@@ -33,7 +34,7 @@ void CQuorTestServer::AnswerChatAvatars(Client& client)
                                                 .Str(1, PlayerName(id))
                                                 .Str(2, "")
                                                 .Str(3, "")
-                                                .Str(4, "Loopback")
+                                                .Str(4, "")
                                                 .Int(5, kFlagControls)
                                                 .Str(6, "")
                                                 .List(7, nested.Content())

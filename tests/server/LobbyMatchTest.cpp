@@ -1,6 +1,7 @@
 // The online button's match requests against raw clients: each is answered with the lobby's
 // player list as the client reads it, a waiting player hears whenever someone comes or goes,
-// and two waiting players of the same game are paired into one room.
+// and two waiting players of the same game are paired into one room; a challenge is answered
+// or withdrawn.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -92,6 +93,68 @@ TEST(LobbyMatch, RequestsHearTheLobbyAndPairWithinTheirGame)
     Lobby left = Latest(cy);
     EXPECT_EQ(0, left.status);
     EXPECT_EQ(std::vector<int>{cyId}, left.ids);
+}
+
+enum : int { kChallenge = 39, kChallengeAnswer = 40 };
+
+struct Answer {
+    int code = -9, from = -9;
+    CTorvelString name;
+};
+
+// A challenge answer read with the client's own reader; code -9 when none came.
+Answer ReadAnswer(const std::string& message)
+{
+    Answer out;
+    if (message.empty()) return out;
+    int v0 = -9, v1 = -9, v2 = -9, v3 = -9;
+    CTorvelString text;
+    CASN1ChallengeAnswerReply decoder(&v0, &v1, &v2, &v3, &out.name, &text);
+    if (decoder.Decode(message.data(), static_cast<int>(message.size())) <= 0) return out;
+    out.code = v0;
+    out.from = v2;
+    return out;
+}
+
+std::string AnswerTo(int challenger, int code)
+{
+    return Msg().Int(0, code).Int(1, kGame).Int(2, 0).Int(3, challenger).Str(4, "").Str(5, "")
+        .Message(kChallengeAnswer);
+}
+
+// The challenger's own answer withdraws the challenge: the challenged player is told, in the
+// form of a refusal from the challenger, and a late answer opens no room.
+TEST(LobbyMatch, AWithdrawnChallengeIsToldToTheChallengedAndCannotBeAccepted)
+{
+    CQuorTestServer server;
+    ASSERT_TRUE(server.Start(0, 0));
+    Raw ann(server.LobbyPort(), &server), bo(server.LobbyPort(), &server);
+    const int annId = Guest(ann);
+    const int boId = Guest(bo);
+    ASSERT_GT(annId, 0);
+    ASSERT_GT(boId, 0);
+
+    // The challenge as the client writes it.
+    int game = kGame;
+    CTorvelIntArray targets;
+    targets.InsertAt(0, boId);
+    CTorvelString text;
+    CASN1ChallengeRequest request(&game, &targets, &text);
+    char bytes[256];
+    const int size = request.Encode(bytes, sizeof bytes);
+    ASSERT_GT(size, 0);
+    ann.Put(std::string(bytes, static_cast<size_t>(size)));
+    ASSERT_FALSE(bo.Next(kChallenge).empty());
+
+    ann.Put(AnswerTo(annId, 0));
+    Answer withdrawn = ReadAnswer(bo.Next(kChallengeAnswer));
+    EXPECT_EQ(0, withdrawn.code);
+    EXPECT_EQ(annId, withdrawn.from);
+
+    bo.Put(AnswerTo(annId, 1));
+    EXPECT_TRUE(ann.Next(kChallengeAnswer, 300).empty());
+    EXPECT_TRUE(ann.Next(kRoom, 300).empty());
+    EXPECT_TRUE(bo.Next(kRoom, 300).empty());
 }
 
 } // namespace

@@ -515,6 +515,11 @@ void CThornetWindowDriver::Key(const char* name)
 
 void CThornetWindowDriver::Save(const ThornetShot& shot, const std::string& file)
 {
+    SaveTo(shot, ThornetScratch() + "/" + file);
+}
+
+void CThornetWindowDriver::SaveTo(const ThornetShot& shot, const std::string& path)
+{
     FakeGraphicsHost host;
     CTorvelSurface surface;
     TorvelSurfaceDesc desc{shot.w, shot.h, 0, 6, 0, 4};
@@ -522,7 +527,7 @@ void CThornetWindowDriver::Save(const ThornetShot& shot, const std::string& file
     for (int y = 0; y < shot.h; ++y)
         for (int x = 0; x < shot.w; ++x)
             surface.SetPixel(x, y, 0xFF000000u | shot.px[size_t(y * shot.w + x)]);
-    surface.SaveImage(CTorvelString((ThornetScratch() + "/" + file).c_str()));
+    surface.SaveImage(CTorvelString(path.c_str()));
     surface.Destroy();
 }
 

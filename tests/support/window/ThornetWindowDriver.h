@@ -146,6 +146,8 @@ public:
     void Type(const std::string& text);
     // Saved as a PNG in the scratch folder.
     void Save(const ThornetShot& shot, const std::string& file);
+    // Saved as a PNG at the path.
+    static void SaveTo(const ThornetShot& shot, const std::string& path);
 
 private:
     struct _XDisplay* m_display = nullptr;

@@ -1,0 +1,181 @@
+#include "tests/e2e/ThornetE2eOnline.h"
+
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <thread>
+
+namespace thornet_e2e {
+bool DropPage::Shown(const Shot& s, const Shot& before) const
+{
+    return ThornetChanged(before, s, ThornetBoxAround(tryAgain, 10)) > 0.5 &&
+           s.Colours(ThornetBoxAround(title, 60)) > 6;
+}
+
+Toast ToastShown(const char* icon)
+{
+    const Box bar = ThornetLayoutBox("toast-root.xml", "toast_hitarea", kWidth, kHeight);
+    const int up = bar.y1 - bar.y0;
+    Box b = ThornetLayoutBox("toast-root.xml", (std::string("toast_hitarea/") + icon).c_str(),
+                             kWidth, kHeight);
+    b.y0 -= up;
+    b.y1 -= up;
+    return {{(bar.x0 + bar.x1) / 2, bar.y0 - up / 2}, b};
+}
+
+bool OnlinePair::Start(const Layout& l, Shot menus[2], const std::string& name,
+                       const std::string& accountA)
+{
+    port = lobby.Start(ThornetScratch() + "/" + name + "-lobby.log");
+    if (port <= 0) return ADD_FAILURE() << "no lobby", false;
+    // The pointer moving between the windows must not tell either that it lost the focus:
+    // the engine stops frames then.
+    a.FixFocusOnRoot();
+    Player* players[2] = {&a, &b};
+    for (int i = 0; i < 2; ++i) {
+        const std::string side(1, char('a' + i));
+        const std::string exe =
+            ThornetPrepareFolder(ThornetScratch() + "/exe-" + side, port, kWidth, kHeight);
+        const std::string home = ThornetScratch() + "/home-" + side;
+        std::filesystem::remove_all(home);
+        if (!players[i]->StartWith(exe, home, name + "-" + side + ".log"))
+            return ADD_FAILURE() << "no start", false;
+        if (!players[i]->FindWindow(30s))
+            return ADD_FAILURE() << "no window\n" << players[i]->Log(), false;
+        players[i]->MoveWindow(i * kWidth, 0);
+    }
+    for (int i = 0; i < 2; ++i) {
+        menus[i] = ReachMenu(*players[i], l, name + "_" + char('a' + i) + "_", nullptr,
+                             i == 0 ? accountA : "");
+        if (menus[i].Empty()) return false;
+    }
+    return true;
+}
+
+bool OnlinePair::BothInMatch(const Layout& l, Shot boards[2], const std::string& name)
+{
+    Player* both[2] = {&a, &b};
+    for (int i = 0; i < 2; ++i) {
+        both[i]->Until(name + "_" + char('a' + i) + "_5_countdown.png", 30s,
+                       [&](const Shot& s) { return MatchShown(s, l); });
+        if (!both[i]->Passed())
+            return ADD_FAILURE() << "the match did not start\n" << lobby.Log(), false;
+    }
+    // The countdown's last number gone from the middle.
+    for (int i = 0; i < 2; ++i) {
+        if (!WaitCountdownEnd(*both[i], l))
+            return ADD_FAILURE() << "the countdown did not end", false;
+        boards[i] = both[i]->Take();
+    }
+    return true;
+}
+
+bool OnlinePair::Challenge(const Layout& l, Shot boards[2], const std::string& name)
+{
+    const std::string na = name + "_a_", nb = name + "_b_";
+    const Point players = At("startscreen_root/startscreen_players");
+    if (!TapToPage(a, At("quor_button_root/quor_button"), na + "3_start_page.png"))
+        return ADD_FAILURE() << "no start page from the Quor button", false;
+    // The first row under the list's group header, where B's item is closed.
+    const Box header =
+        ThornetLayoutBox("menu_root.xml", "players_root/playerlist_global/group_template");
+    const float spacing = ThornetLayoutValue("menu_root.xml", "players_root/playerlist_global",
+                                             "item-spacing", "$vertical");
+    const int rowTop = (header.y1 - header.y0) + int(std::lround(spacing * kHeight));
+    Point challenge = At("players_root/playerlist_global/challenge_button");
+    challenge.y += rowTop;
+    const Shot before = a.Take();
+    a.Tap(players);
+    // B's row shows its challenge button (an online player's).
+    a.Until(na + "4_players.png", 20s, [&](const Shot& s) {
+        return ThornetChanged(before, s, ThornetBoxAround(challenge, 8)) > 0.5 &&
+               s.Colours(ThornetBoxAround(challenge, 20)) > 4;
+    });
+    if (!a.Passed()) return ADD_FAILURE() << "no player in the global list", false;
+    const Shot list = WaitStill(a, before.All());
+    a.Save(list, na + "4_players.png");
+    const Toast toast = ToastShown("toast_icon_challenge");
+    const Shot quiet = b.Take();
+    a.Tap(challenge);
+    // A waits for the answer on a page with its cancel button.
+    const Box cancel = ThornetBoxAround(At("challenge_waiting/waiting_cancel"), 8);
+    a.Until(na + "5_waiting.png", 10s,
+            [&](const Shot& s) { return ThornetChanged(list, s, cancel) > 0.5; });
+    if (!a.Passed()) return ADD_FAILURE() << "no page waiting for the answer", false;
+    SavePage(WaitStill(a, cancel), "challenge_waiting");
+    // B hears of it by a toast that opens the challenge's page.
+    b.Until(nb + "3_toast.png", 20s,
+            [&](const Shot& s) { return ThornetChanged(quiet, s, toast.icon) > 0.5; });
+    if (!b.Passed()) return ADD_FAILURE() << "no toast of the challenge\n" << lobby.Log(), false;
+    // Slid up whole before the touch.
+    SavePage(WaitStill(b, toast.icon), "toast_challenge");
+    const Point accept = At("challenge_received/accept_button");
+    if (!TapToPage(b, toast.centre, nb + "4_challenge.png"))
+        return ADD_FAILURE() << "no page of the challenge received", false;
+    const Shot received = b.Take();
+    b.Save(received, nb + "4_challenge.png");
+    SavePage(received, "challenge_received");
+    b.Tap(accept);
+    return BothInMatch(l, boards, name);
+}
+
+bool OnlinePair::Meet(const Layout& l, Shot boards[2], const std::string& name)
+{
+    Player* players[2] = {&a, &b};
+    for (int i = 0; i < 2; ++i) {
+        const Shot page0 = players[i]->Take();
+        players[i]->Tap(l.play);
+        players[i]->Until("", 10s, [&](const Shot& s) {
+            return ThornetChanged(page0, s, ThornetBoxAround(l.multi, 30)) > 0.2;
+        });
+        if (!players[i]->Passed()) return ADD_FAILURE() << "no page of play modes", false;
+        const Shot modes = WaitStill(*players[i], ThornetBoxAround(l.multi, 30));
+        players[i]->Tap(l.multi);
+        // The waiting screen replaces the modes.
+        if (!WaitChange(*players[i], modes, ThornetBoxAround(l.multi, 30), 0.2))
+            return ADD_FAILURE() << "no waiting screen after online play", false;
+    }
+    return BothInMatch(l, boards, name);
+}
+
+int CountLines(const std::string& log, const std::string& text)
+{
+    int n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+}
+
+bool WaitLines(const CThornetLobby& lobby, const std::string& text, int count,
+               std::chrono::seconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (CountLines(lobby.Log(), text) < count) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(100ms);
+    }
+    return true;
+}
+
+std::vector<std::string> Guests(const std::string& log)
+{
+    std::vector<std::string> ids;
+    const std::string key = "guest Guest";
+    for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) {
+        size_t from = at + key.size(), to = from;
+        while (to < log.size() && std::isdigit(static_cast<unsigned char>(log[to]))) ++to;
+        ids.push_back(log.substr(from, to - from));
+    }
+    return ids;
+}
+
+std::vector<std::string> ChallengeIds(const std::string& log)
+{
+    const std::string key = "challenge of ";
+    const size_t at = log.find(key);
+    if (at == std::string::npos) return {};
+    const size_t to = log.find(" to ", at);
+    const size_t end = log.find('\n', to);
+    if (to == std::string::npos || end == std::string::npos) return {};
+    return {log.substr(at + key.size(), to - at - key.size()), log.substr(to + 4, end - to - 4)};
+}
+} // namespace thornet_e2e

@@ -1,0 +1,448 @@
+#include "tests/e2e/ThornetE2ePlayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace thornet_e2e {
+namespace {
+// A page has changed: this share of the screen differs from before the tap.
+constexpr double kPageChange = 0.03;
+// A box at rest: at most this share of it differs between two screenshots.
+constexpr double kStill = 0.002;
+} // namespace
+
+std::string Home() { return ThornetScratch() + "/home"; }
+
+bool Player::Start(const std::string& logName, const std::string& program)
+{
+    Launch launch;
+    if (program.empty()) {
+        const int port = m_lobby.Start(ThornetScratch() + "/lobby.log");
+        if (port <= 0) return false;
+        launch.program = ThornetPrepareFolder(ThornetScratch() + "/exe", port, kWidth, kHeight);
+    } else {
+        launch.program = program;
+    }
+    launch.log = ThornetScratch() + "/" + logName;
+    launch.home = Home();
+    return CThornetWindowDriver::Start(launch);
+}
+
+bool Player::StartWith(const std::string& program, const std::string& home, const std::string& log)
+{
+    Launch launch;
+    launch.program = program;
+    launch.log = ThornetScratch() + "/" + log;
+    launch.home = home;
+    launch.privateTmp = true;
+    return CThornetWindowDriver::Start(launch);
+}
+
+bool StartFirst(Player& player, const std::string& log)
+{
+    for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
+        if (!WaitForThornetLock(120)) continue;
+        if (!player.Start(log)) return false;
+        if (player.FindWindow(30s)) return true;
+        player.Stop();
+    }
+    return false;
+}
+
+// The first start's language page: two points of its Continue button, beside its label.
+const Box kContinueBox = ThornetLayoutBox(
+    "menu_root.xml", "startup_language_chooser/language_continue", kWidth, kHeight);
+const Point kContinue{kContinueBox.x0 + (kContinueBox.x1 - kContinueBox.x0) / 8,
+                      (kContinueBox.y0 * 3 + kContinueBox.y1) / 4};
+const Point kContinueLow{kContinue.x, (kContinueBox.y0 + kContinueBox.y1 * 3) / 4};
+
+// The language page's blue Continue button: a first start asks for the language first.
+bool LanguagePageShown(const Shot& s)
+{
+    for (Point p : {kContinue, kContinueLow}) {
+        double m[3];
+        s.Mean(ThornetBoxAround(p, 3), m);
+        if (m[2] < 140 || m[2] < m[0] + 60) return false;
+    }
+    return true;
+}
+
+// The guest button's green: the login page is up.
+bool GuestButtonShown(const Shot& s)
+{
+    const uint32_t c = s.At(kGuest);
+    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    return g > 120 && g > r + 40 && g > b + 40;
+}
+
+Point At(const char* path) { return ThornetLayoutCentre("menu_root.xml", path, kWidth, kHeight); }
+
+Box BoxOf(const char* path) { return ThornetLayoutBox("menu_root.xml", path, kWidth, kHeight); }
+
+Shot WaitStill(CThornetWindowDriver& player, Box box, std::chrono::milliseconds limit,
+               const std::string& file)
+{
+    Shot previous;
+    return player.Until(file, limit, [&](const Shot& s) {
+        const bool still = !previous.Empty() && ThornetChanged(previous, s, box) <= kStill;
+        previous = s;
+        return still;
+    });
+}
+
+bool WaitChange(CThornetWindowDriver& player, const Shot& before, Box box, double share,
+                std::chrono::milliseconds limit)
+{
+    player.Until("", limit, [&](const Shot& s) { return ThornetChanged(before, s, box) > share; });
+    return player.Passed();
+}
+
+bool ToastUp(const Shot& s)
+{
+    // The bar's right end, clear of its icon and of a short text: the bar's dark slate grey,
+    // brighter than the game's near black there and greyer than a page's dark blue.
+    const Box bar = ThornetLayoutBox("toast-root.xml", "toast_bg", kWidth, kHeight);
+    const int up = bar.y1 - bar.y0;
+    const Box end{bar.x1 - 12, bar.y0 - up + up / 3, bar.x1 - 2, bar.y1 - up - up / 4};
+    double m[3];
+    s.Mean(end, m);
+    return m[0] >= 20 && m[0] < 80 && m[2] > m[0] + 4 && m[2] < m[0] + 25 &&
+           std::abs(m[1] - m[0]) < 10;
+}
+
+bool WaitNoToast(CThornetWindowDriver& player, std::chrono::milliseconds limit)
+{
+    // Clear in three screenshots in a row, longer than a slide takes: not caught mid-slide.
+    int clear = 0;
+    player.Until("", limit, [&](const Shot& s) {
+        clear = ToastUp(s) ? 0 : clear + 1;
+        return clear >= 3;
+    });
+    return player.Passed();
+}
+
+bool WaitCountdownEnd(CThornetWindowDriver& player, const Layout& l)
+{
+    // Each count zooms and fades within its second: the middle at rest for longer than that
+    // is the board after the last one.
+    const auto restFor = std::chrono::milliseconds(1500);
+    Shot previous;
+    auto since = std::chrono::steady_clock::now();
+    player.Until("", 20s, [&](const Shot& s) {
+        const auto now = std::chrono::steady_clock::now();
+        if (previous.Empty() || ThornetChanged(previous, s, l.countdown) > 0.01) since = now;
+        previous = s;
+        return now - since >= restFor;
+    });
+    return player.Passed();
+}
+
+void OrderSmallUnit(CThornetWindowDriver& player, const Layout& l, int lane)
+{
+    const Box entry = ThornetBoxAround(l.smallUnit[lane], 6);
+    const Shot before = player.Take();
+    player.Tap(l.ends[lane]);
+    // The column of orders opens over the end; a crowded lane may hide that, so a tap goes
+    // on after a while in any case.
+    WaitChange(player, before, entry, 0.3, 1s);
+    const Shot open = player.Take();
+    player.Tap(l.smallUnit[lane]);
+    // The column closes once the order is taken.
+    WaitChange(player, open, entry, 0.3, 1s);
+}
+
+bool TapToPage(CThornetWindowDriver& player, Point tap, const std::string& file)
+{
+    const Shot before = player.Take();
+    player.Tap(tap);
+    if (!WaitChange(player, before, before.All(), kPageChange)) return false;
+    WaitStill(player, before.All(), 5s, file);
+    return true;
+}
+
+void SavePage(const Shot& shot, const std::string& page)
+{
+    const std::string folder = std::string(THORNET_BINARY_DIR) + "/screens";
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    CThornetWindowDriver::SaveTo(shot, folder + "/" + page + ".png");
+}
+
+bool MakeAccount(Player& player, const std::string& name, const std::string& n)
+{
+    const Point nameField = At("loginscreen_playername/input_playername");
+    const Point agree = At("loginscreen_confirm/button_agree");
+    const Point byEmail = At("loginscreen_confirm/button_email");
+    const Point email = At("loginscreen_email/input_email");
+    const Point password = At("loginscreen_email/input_password");
+    const Point thanks = At("loginscreen_thank/thank_close");
+    if (!TapToPage(player, At("loginscreen_root/register_button")))
+        return ADD_FAILURE() << "no page for the player name", false;
+    const Shot empty = player.Take();
+    player.Tap(nameField);
+    player.Type(name);
+    const Box field = BoxOf("loginscreen_playername/input_playername");
+    WaitChange(player, empty, field, 0.02);
+    const Shot named = WaitStill(player, field);
+    player.Save(named, n + "2_account_name.png");
+    SavePage(named, "account_name");
+    if (!TapToPage(player, At("loginscreen_playername/playername_next")))
+        return ADD_FAILURE() << "no page of the terms", false;
+    const Shot unticked = player.Take();
+    player.Tap(agree);
+    // The tick shows.
+    if (!WaitChange(player, unticked, ThornetBoxAround(agree, 6), 0.2))
+        return ADD_FAILURE() << "the terms' check box did not take the tap", false;
+    SavePage(player.Take(), "account_terms");
+    if (!TapToPage(player, byEmail, n + "2_account_email.png"))
+        return ADD_FAILURE() << "no page for the e-mail address", false;
+    player.Tap(email);
+    player.Type(name + "@example.org");
+    player.Tap(password);
+    player.Type("pass1234");
+    SavePage(WaitStill(player, BoxOf("loginscreen_email/input_password")), "account_email");
+    if (!TapToPage(player, At("loginscreen_email/email_create"), n + "2_account_thanks.png"))
+        return ADD_FAILURE() << "no thank-you page after making the account", false;
+    SavePage(player.Take(), "account_thanks");
+    player.Tap(thanks);
+    return true;
+}
+
+// The Quor button's blue and white over the game, shown once a login has ended.
+bool QuorButtonShown(const Shot& s)
+{
+    const Box b = ThornetLayoutBox("menu_root.xml", "quor_button_root/quor_button");
+    const int inset = (b.x1 - b.x0) / 4;
+    double m[3];
+    s.Mean({b.x0 + inset, b.y0 + inset, b.x1 - inset, b.y1 - inset}, m);
+    return m[2] > 150 && m[2] > m[0] + 40;
+}
+
+// From the intro through the guest login (or an account made on the way) to the game's menu,
+// screenshots named with the prefix; the menu's screenshot, empty when a step failed (the
+// failure is recorded).
+Shot ReachMenu(Player& player, const Layout& l, const std::string& n, Shot* intro,
+               const std::string& account)
+{
+    const Shot first =
+        player.Until(n + "1_intro.png", 10s, [](const Shot& s) { return s.Colours(s.All()) > 8; });
+    EXPECT_TRUE(player.Passed()) << "the intro is blank";
+    if (intro) *intro = first;
+    // The platform's login page over the game, with the guest button the lobby allows;
+    // a guest login closes it over the game's menu. A first start asks for the language
+    // first: Continue keeps English.
+    const Shot chooser = player.Until(n + "2_language.png", 30s, [](const Shot& s) {
+        return LanguagePageShown(s) || GuestButtonShown(s);
+    });
+    if (player.Passed() && LanguagePageShown(chooser)) {
+        SavePage(WaitStill(player, chooser.All()), "language_first_start");
+        player.Tap(kContinue);
+    }
+    player.Until(n + "2_login.png", 30s, GuestButtonShown);
+    if (!player.Passed()) {
+        ADD_FAILURE() << "no login page\n" << player.Log();
+        return {};
+    }
+    // The page's slide has ended.
+    const Shot login = WaitStill(player, BoxOf("loginscreen_root/login_panel"));
+    SavePage(login, "login");
+    if (account.empty())
+        player.Tap(kGuest);
+    else if (!MakeAccount(player, account, n))
+        return {};
+    // The menu: many colours where the play button sits, unlike the intro there; no page's
+    // panel where the login page had its own, and the Quor button of a player logged in.
+    const Box playBox = ThornetBoxAround(l.play, 40);
+    const Box panel = ThornetLayoutBox("menu_root.xml", "loginscreen_root/login_panel");
+    const Shot menu = player.Until(n + "2_menu.png", 30s, [&](const Shot& s) {
+        return ThornetChanged(first, s, playBox) > 0.3 && s.Colours(playBox) > 20 &&
+               ThornetChanged(login, s, panel) > 0.5 && QuorButtonShown(s);
+    });
+    if (!player.Passed()) {
+        ADD_FAILURE() << "no menu\n" << player.Log();
+        return {};
+    }
+    // The welcome toast covers the bottom of the screen, and takes taps there, for 6 s.
+    if (!WaitNoToast(player)) ADD_FAILURE() << "the welcome toast stayed";
+    return menu;
+}
+
+// The menu's play button where it was, whatever its size while it grows and bobs.
+bool MenuBack(const Shot& from, const Shot& s, const Layout& l)
+{
+    return ThornetChanged(from, s, ThornetBoxAround(l.play, 15)) > 0.3 &&
+           s.Colours(ThornetBoxAround(l.play, 40)) > 20;
+}
+
+// The menu's exit leaves the game for the platform's page; the process runs on.
+void LeaveGame(Player& player, const Shot& menu, const Layout& l, const std::string& n)
+{
+    // The exit button has come to rest.
+    WaitStill(player, ThornetBoxAround(l.corner, 20));
+    player.Tap(l.corner);
+    player.Until(n + "9_left_the_game.png", 15s, [&](const Shot& s) {
+        return ThornetChanged(menu, s, ThornetBoxAround(l.play, 40)) > 0.3;
+    });
+    EXPECT_TRUE(player.Passed()) << "the exit button did not leave the game";
+    EXPECT_TRUE(player.Running()) << player.Log();
+    player.Stop();
+}
+
+// From the menu's first page through play, single play and a difficulty to the match's
+// countdown; the countdown's screenshot, empty when a page did not come.
+Shot OpenMatch(Player& player, const Layout& l, int level, const std::string& n)
+{
+    const Shot page0 = player.Take();
+    player.Tap(l.play);
+    player.Until(n + "3_modes.png", 10s, [&](const Shot& s) {
+        return ThornetChanged(page0, s, ThornetBoxAround(l.single, 30)) > 0.2;
+    });
+    if (!player.Passed()) return ADD_FAILURE() << "no page of play modes", Shot{};
+    const Shot modes = WaitStill(player, ThornetBoxAround(l.single, 30));
+    player.Tap(l.single);
+    const Point at = l.levels[level];
+    player.Until(n + "4_levels.png", 10s, [&](const Shot& s) {
+        return ThornetChanged(modes, s, ThornetBoxAround(at, 25)) > 0.2;
+    });
+    if (!player.Passed()) return ADD_FAILURE() << "no page of difficulties", Shot{};
+    const Shot levels = WaitStill(player, ThornetBoxAround(at, 25));
+    player.Tap(at);
+    // The board and its countdown replace the menu.
+    const Shot board = player.Until(n + "5_countdown.png", 10s, [&](const Shot& s) {
+        return ThornetChanged(levels, s, s.All()) > 0.1;
+    });
+    if (!player.Passed()) return ADD_FAILURE() << "the match did not start", Shot{};
+    return board;
+}
+
+std::vector<MatchEnd> PlayByTaps(const std::vector<Player*>& players, const Layout& l,
+                                 const std::vector<Shot>& boards,
+                                 const std::vector<std::string>& names,
+                                 const std::vector<int>& every)
+{
+    std::vector<MatchEnd> ends(players.size());
+    const auto start = std::chrono::steady_clock::now();
+    const Box ribbon = Ribbon(l.banner);
+    bool saved = false;
+    for (size_t i = 0; i < players.size(); ++i) ends[i].start = players[i]->Take();
+    const auto done = [&] {
+        for (size_t i = 0; i < players.size(); ++i)
+            if (!ends[i].result && players[i]->Running()) return false;
+        return true;
+    };
+    for (int round = 0; !done() && std::chrono::steady_clock::now() - start < kMatchLimit;
+         ++round) {
+        const int lane = round % kLanes;
+        for (size_t i = 0; i < players.size(); ++i) {
+            if (ends[i].result || round % every[i] != 0) continue;
+            OrderSmallUnit(*players[i], l, lane);
+        }
+        // A board between the orders too: the loser's black ends last three seconds, which a
+        // loaded machine's few rounds may miss.
+        for (size_t i = 0; i < players.size(); ++i)
+            if (!ends[i].result) KeepBoard(ends[i], players[i]->Take(), l);
+        const bool saveNow = !saved && std::chrono::steady_clock::now() - start > 30s;
+        for (size_t i = 0; i < players.size(); ++i) {
+            MatchEnd& end = ends[i];
+            if (end.result) continue;
+            const Shot now = players[i]->Take();
+            if (saveNow) {
+                players[i]->Save(now, names[i] + "6_match.png");
+                EXPECT_GT(now.Colours(now.All()), 30) << "the match looks blank";
+                saved = true;
+            }
+            const auto keep = [&](const Shot& board) { KeepBoard(end, board, l); };
+            // The picture covers the middle of the board and stays there, unlike units that
+            // pass through it.
+            if (ThornetChanged(boards[i], now, ribbon) > 0.5) {
+                // It grows for a second, then rests until the player leaves (online, the room
+                // chat covers it after five seconds). A crowd of units in the middle looks
+                // like it at first; the boards seen meanwhile may be the last ones, when the
+                // losing side's ends stand black.
+                Shot previous = now;
+                keep(now);
+                int rests = 0;
+                players[i]->Until("", 4s, [&](const Shot& later) {
+                    // At rest across two screenshots: grown whole.
+                    const bool still = ThornetChanged(previous, later, ribbon) < 0.1 &&
+                                       ThornetChanged(boards[i], later, ribbon) > 0.5;
+                    rests = still ? rests + 1 : 0;
+                    if (rests >= 2)
+                        end.shown = later;
+                    else
+                        keep(later);
+                    previous = later;
+                    return rests >= 2;
+                });
+                end.result = players[i]->Passed();
+            } else {
+                keep(now);
+            }
+        }
+    }
+    for (size_t i = 0; i < players.size(); ++i) {
+        if (ends[i].shown.Empty()) ends[i].shown = players[i]->Take();
+        players[i]->Save(ends[i].shown, names[i] + "7_result.png");
+        if (!ends[i].lastBoards.empty())
+            players[i]->Save(ends[i].lastBoards.back(), names[i] + "7_last_board.png");
+    }
+    return ends;
+}
+
+// The preference store as the test reads it: version, count, then records of a UTF-16 name,
+// a type and an int (types 0, 1, 3) or a UTF-16 string (type 2), all little-endian.
+std::vector<uint8_t> ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+}
+
+StatsFile ReadStats(const std::string& path)
+{
+    const std::vector<uint8_t> b = ReadBytes(path);
+    StatsFile file;
+    std::map<std::string, int>& out = file.ints;
+    size_t at = 0;
+    const auto i32 = [&](int32_t& v) {
+        if (at + 4 > b.size()) return false;
+        v = int32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24);
+        at += 4;
+        return true;
+    };
+    const auto text = [&](std::string& s) {
+        int32_t n = 0;
+        if (!i32(n) || n < 0 || size_t(n) * 2 > b.size() - at) return false;
+        for (int i = 0; i < n; ++i) s += char(b[at + 2 * size_t(i)]);
+        at += size_t(n) * 2;
+        return true;
+    };
+    int32_t version = 0, count = 0;
+    if (!i32(version) || version != 1 || !i32(count)) return file;
+    int32_t r = 0;
+    for (; r < count; ++r) {
+        std::string name, value;
+        int32_t number = 0;
+        if (!text(name) || at + 2 > b.size()) break;
+        const int type = b[at] | b[at + 1] << 8;
+        at += 2;
+        if (type == 2 ? !text(value) : !i32(number)) break;
+        if (type != 2) out[name] = number;
+    }
+    file.whole = r == count && at == b.size();
+    return file;
+}
+
+void DamageLastRecord(const std::string& path)
+{
+    std::vector<uint8_t> b = ReadBytes(path);
+    ASSERT_GE(b.size(), 8u);
+    b[4] = uint8_t(b[4] + 1);
+    for (uint8_t v : {0xFF, 0xFF, 0xFF, 0x7F}) b.push_back(v);
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+} // namespace thornet_e2e

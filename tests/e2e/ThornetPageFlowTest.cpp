@@ -1,0 +1,244 @@
+// The platform's pages as a player with an account meets them on the executable as built,
+// beside the real lobby program: each page opened from the start page by its button, its
+// main buttons tapped, what the screen shows checked and kept in the build tree's screens
+// folder. One account and one start serve the pages that follow one another.
+#include "tests/e2e/ThornetE2ePlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+using namespace thornet_e2e;
+
+// A point inside a box, at fractions of its width and height: beside a button's label.
+Point Inside(const Box& b, double fx, double fy)
+{
+    return {b.x0 + int((b.x1 - b.x0) * fx), b.y0 + int((b.y1 - b.y0) * fy)};
+}
+
+// The blue of the platform's button face, beside its label.
+bool ButtonFace(const Shot& s, const char* path)
+{
+    double m[3];
+    s.Mean(ThornetBoxAround(Inside(BoxOf(path), 0.08, 0.5), 2), m);
+    return m[2] > 140 && m[2] > m[0] + 50;
+}
+
+// A test of the screen: the page with that button is shown.
+auto FaceOf(const char* path)
+{
+    return [path](const Shot& s) { return ButtonFace(s, path); };
+}
+
+// The start page: its bar's three buttons and its two big ones.
+bool StartPageShown(const Shot& s)
+{
+    for (const char* b :
+         {"startscreen_root/startscreen_settings", "startscreen_root/startscreen_shop",
+          "startscreen_root/startscreen_me", "startscreen_root/startscreen_play",
+          "startscreen_root/startscreen_players"})
+        if (!ButtonFace(s, b)) return false;
+    return true;
+}
+
+// Text drawn in a box: a label or a name shows more colours than the plain face under it.
+bool Labelled(const Shot& s, const char* path, int colours = 4)
+{
+    return s.Colours(BoxOf(path)) > colours;
+}
+
+// One player with an account made through the login pages, shared by the pages' tests.
+class ThornetPages : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_layout = ReadLayout();
+        // A first start: no login remembered from an earlier run against another lobby.
+        std::filesystem::remove_all(Home());
+        s_player = std::make_unique<Player>();
+        if (!s_player->HasDisplay() || !StartFirst(*s_player, "pages.log")) return;
+        s_menu = ReachMenu(*s_player, s_layout, "pages_", nullptr, "pagesplayer");
+    }
+    static void TearDownTestSuite() { s_player.reset(); }
+
+    void SetUp() override
+    {
+        if (!s_player || !s_player->Running() || s_menu.Empty())
+            GTEST_SKIP() << "no player at the game's menu (the account test says why)";
+    }
+
+    Player& P() { return *s_player; }
+
+    // The start page from wherever the player is: the Quor button opens it over the game, and
+    // over a page the first tap may close the pages.
+    bool OpenStartPage()
+    {
+        WaitNoToast(P());
+        for (int tap = 0; tap < 2; ++tap) {
+            if (StartPageShown(P().Take())) break;
+            P().Tap(At("quor_button_root/quor_button"));
+            P().Until("pages_quor_tap.png", 8s, StartPageShown);
+        }
+        if (!StartPageShown(P().Take())) return false;
+        WaitStill(P(), BoxOf("startscreen_root/startscreen_play"));
+        return true;
+    }
+
+    // Taps a button of the page shown and waits for the next page at rest; its screenshot
+    // kept under the page's name.
+    Shot Open(const char* button, const std::string& page)
+    {
+        const Shot before = P().Take();
+        P().Tap(At(button));
+        // A page of its own, or a tab that changes at least its own face.
+        const Box face = BoxOf(button);
+        P().Until("", 15s, [&](const Shot& s) {
+            return ThornetChanged(before, s, s.All()) > 0.03 ||
+                   ThornetChanged(before, s, face) > 0.2;
+        });
+        if (!P().Passed()) {
+            ADD_FAILURE() << button << " led to no page";
+            return {};
+        }
+        const Shot shot = WaitStill(P(), before.All(), 5s);
+        SavePage(shot, page);
+        return shot;
+    }
+
+    // Taps a button and waits until the screen passes the test.
+    template <class Test>
+    bool TapUntil(const char* button, const Test& test)
+    {
+        WaitStill(P(), BoxOf(button));
+        P().Tap(At(button));
+        P().Until("", 15s, test);
+        return P().Passed();
+    }
+    bool TapBackToStart(const char* button) { return TapUntil(button, StartPageShown); }
+
+    static std::unique_ptr<Player> s_player;
+    static Layout s_layout;
+    static Shot s_menu;
+};
+std::unique_ptr<Player> ThornetPages::s_player;
+Layout ThornetPages::s_layout;
+Shot ThornetPages::s_menu;
+
+TEST_F(ThornetPages, AnAccountMadeThroughTheLoginPagesOpensTheStartPageWithItsName)
+{
+    ASSERT_TRUE(OpenStartPage()) << "the Quor button opened no start page\n" << P().Log();
+    const Shot start = P().Take();
+    SavePage(start, "start");
+    EXPECT_TRUE(Labelled(start, "startscreen_root/startscreen_name")) << "no player name";
+    for (const char* label :
+         {"startscreen_root/startscreen_title", "startscreen_root/startscreen_settings_text",
+          "startscreen_root/startscreen_play_text", "startscreen_root/startscreen_players_text"})
+        EXPECT_TRUE(Labelled(start, label)) << label << " is blank";
+}
+
+TEST_F(ThornetPages, SettingsTogglesChangeTheirFacesAndBackLeadsToTheStartPage)
+{
+    ASSERT_TRUE(OpenStartPage());
+    const Shot settings = Open("startscreen_root/startscreen_settings", "settings");
+    ASSERT_FALSE(settings.Empty());
+    EXPECT_FALSE(StartPageShown(settings));
+    for (const char* label :
+         {"settings_root/settings_title", "settings_root/label_sound_effects",
+          "settings_root/label_music", "settings_root/label_vibration",
+          "settings_root/label_language", "settings_root/settings_language_name",
+          "settings_root/label_notifications", "settings_root/settings_back_text"})
+        EXPECT_TRUE(Labelled(settings, label)) << label << " is blank";
+    for (const char* toggle :
+         {"settings_root/toggle_vibration", "settings_root/toggle_notifications_ingame"}) {
+        SCOPED_TRACE(toggle);
+        const Shot before = WaitStill(P(), BoxOf(toggle));
+        P().Tap(At(toggle));
+        EXPECT_TRUE(WaitChange(P(), before, BoxOf(toggle), 0.1)) << "the face did not change";
+    }
+    SavePage(WaitStill(P(), settings.All()), "settings_toggled");
+    EXPECT_TRUE(TapBackToStart("settings_root/settings_back"))
+        << "Back did not lead to the start page";
+}
+
+TEST_F(ThornetPages, TheSettingsLanguageChooserListsEnglishAndContinueLeadsBack)
+{
+    ASSERT_TRUE(OpenStartPage());
+    ASSERT_FALSE(Open("startscreen_root/startscreen_settings", "settings").Empty());
+    const Shot chooser =
+        Open("settings_root/settings_language_button", "settings_language_chooser");
+    ASSERT_FALSE(chooser.Empty());
+    EXPECT_TRUE(Labelled(chooser, "settings_language_chooser/settings_language_continue"));
+    EXPECT_TRUE(TapUntil("settings_language_chooser/settings_language_continue",
+                         FaceOf("settings_root/settings_back")))
+        << "Continue did not lead back to the settings";
+    EXPECT_TRUE(TapBackToStart("settings_root/settings_back"));
+}
+
+TEST_F(ThornetPages, ThePlayersPageShowsBothListsByItsTabs)
+{
+    ASSERT_TRUE(OpenStartPage());
+    const Shot global = Open("startscreen_root/startscreen_players", "players");
+    ASSERT_FALSE(global.Empty());
+    const Shot follow = Open("players_root/tab_follow", "players_followed");
+    ASSERT_FALSE(follow.Empty());
+    // The tab shown looks selected: the two tabs swap their faces.
+    EXPECT_GT(ThornetChanged(global, follow, BoxOf("players_root/tab_follow")), 0.1);
+    EXPECT_GT(ThornetChanged(global, follow, BoxOf("players_root/tab_global")), 0.1);
+    ASSERT_FALSE(Open("players_root/tab_global", "players_global").Empty());
+    EXPECT_TRUE(TapBackToStart("players_root/players_back"))
+        << "the close button did not lead to the start page";
+}
+
+TEST_F(ThornetPages, TheOwnPageShowsThePlayerAndRefreshKeepsIt)
+{
+    ASSERT_TRUE(OpenStartPage());
+    const Shot me = Open("startscreen_root/startscreen_me", "me");
+    ASSERT_FALSE(me.Empty());
+    EXPECT_FALSE(StartPageShown(me));
+    P().Tap(At("me_root/me_refresh"));
+    const Shot refreshed = WaitStill(P(), me.All());
+    SavePage(refreshed, "me_refreshed");
+    EXPECT_LT(ThornetChanged(me, refreshed, me.All()), 0.05) << "the page changed on refresh";
+    EXPECT_TRUE(TapBackToStart("me_root/me_back")) << "Back did not lead to the start page";
+}
+
+TEST_F(ThornetPages, TheShopAndOwnItemsOpenAndLeadBack)
+{
+    ASSERT_TRUE(OpenStartPage());
+    const Shot shop = Open("startscreen_root/startscreen_shop", "shop");
+    ASSERT_FALSE(shop.Empty());
+    const Shot mine = Open("shop_root/shop_tab_mine", "own_items");
+    ASSERT_FALSE(mine.Empty());
+    EXPECT_TRUE(TapUntil("shop_my_items_root/my_items_back", FaceOf("shop_root/shop_back")))
+        << "Back did not lead to the shop";
+    EXPECT_TRUE(TapBackToStart("shop_root/shop_back")) << "Back did not lead to the start page";
+}
+
+TEST_F(ThornetPages, PlayOnTheStartPageLeadsBackToTheGame)
+{
+    ASSERT_TRUE(OpenStartPage());
+    const Shot start = P().Take();
+    P().Tap(At("startscreen_root/startscreen_play"));
+    P().Until("", 15s, [&](const Shot& s) { return MenuBack(start, s, s_layout); });
+    EXPECT_TRUE(P().Passed()) << "the game's menu did not come back";
+    SavePage(P().Take(), "game_menu");
+}
+
+// Last: the settings changed above are kept once the game ends in order.
+TEST_F(ThornetPages, TheSettingsChangedAreKeptWhenTheGameEnds)
+{
+    const std::string statsPath = Home() + "/.Thornet/stats.dat";
+    P().Stop();
+    const StatsFile stats = ReadStats(statsPath);
+    ASSERT_TRUE(stats.whole) << "no whole stats.dat";
+    const std::map<std::string, int>& v = stats.ints;
+    ASSERT_TRUE(v.count("__Quor_Vibrations") && v.count("__Quor_NotificationFilter"));
+    EXPECT_EQ(v.at("__Quor_Vibrations"), 0) << "vibration was turned off";
+    // The box of notifications during a match, clear at first, was ticked.
+    EXPECT_EQ(v.at("__Quor_NotificationFilter") & 1, 0) << "still no notifications in a match";
+}
+} // namespace

@@ -164,6 +164,55 @@ bool TapToPage(CThornetWindowDriver& player, Point tap, const std::string& file)
     return true;
 }
 
+bool ButtonFace(const Shot& s, const char* path)
+{
+    const Box b = BoxOf(path);
+    double m[3];
+    s.Mean(ThornetBoxAround({b.x0 + (b.x1 - b.x0) * 8 / 100, (b.y0 + b.y1) / 2}, 2), m);
+    return m[2] > 140 && m[2] > m[0] + 50;
+}
+
+bool StartPageShown(const Shot& s)
+{
+    for (const char* b :
+         {"startscreen_root/startscreen_settings", "startscreen_root/startscreen_shop",
+          "startscreen_root/startscreen_me", "startscreen_root/startscreen_play",
+          "startscreen_root/startscreen_players"})
+        if (!ButtonFace(s, b)) return false;
+    return true;
+}
+
+bool OpenStartPage(CThornetWindowDriver& player)
+{
+    WaitNoToast(player);
+    for (int tap = 0; tap < 2; ++tap) {
+        if (StartPageShown(player.Take())) break;
+        player.Tap(At("quor_button_root/quor_button"));
+        player.Until("no_start_page.png", 8s, StartPageShown);
+    }
+    if (!StartPageShown(player.Take())) return false;
+    WaitStill(player, BoxOf("startscreen_root/startscreen_play"));
+    return true;
+}
+
+Shot OpenPage(CThornetWindowDriver& player, const char* button, const std::string& page)
+{
+    const Shot before = player.Take();
+    player.Tap(At(button));
+    const Box face = BoxOf(button);
+    player.Until("", 15s, [&](const Shot& s) {
+        return ThornetChanged(before, s, s.All()) > kPageChange ||
+               ThornetChanged(before, s, face) > 0.2;
+    });
+    if (!player.Passed()) {
+        ADD_FAILURE() << button << " led to no page";
+        return {};
+    }
+    const Shot shot = WaitStill(player, before.All(), 5s);
+    SavePage(shot, page);
+    return shot;
+}
+
 void SavePage(const Shot& shot, const std::string& page)
 {
     const std::string folder = std::string(THORNET_BINARY_DIR) + "/screens";

@@ -84,6 +84,37 @@ bool TapToPage(CThornetWindowDriver& player, Point tap, const std::string& file 
 // Saves a page's screenshot in the build tree's screens folder, named by the page.
 void SavePage(const Shot& shot, const std::string& page);
 
+// The blue of the platform's button face, beside its label.
+bool ButtonFace(const Shot& s, const char* path);
+// A test of the screen: the page with that button is shown.
+inline auto FaceOf(const char* path)
+{
+    return [path](const Shot& s) { return ButtonFace(s, path); };
+}
+// Text drawn in a box: a label or a name shows more colours than the plain face under it.
+inline bool Labelled(const Shot& s, const char* path, int colours = 4)
+{
+    return s.Colours(BoxOf(path)) > colours;
+}
+// The start page: its bar's three buttons and its two big ones.
+bool StartPageShown(const Shot& s);
+// The start page from wherever the player is: the Quor button opens it over the game, and
+// over a page the first tap may close the pages.
+bool OpenStartPage(CThornetWindowDriver& player);
+// Taps a button of the page shown and waits for the next page at rest (or a tab that
+// changes at least its own face); its screenshot kept under the page's name, empty when
+// nothing came (the failure recorded).
+Shot OpenPage(CThornetWindowDriver& player, const char* button, const std::string& page);
+// Taps a button once it is at rest and waits until the screen passes the test.
+template <class Test>
+bool TapUntil(CThornetWindowDriver& player, const char* button, const Test& test)
+{
+    WaitStill(player, BoxOf(button));
+    player.Tap(At(button));
+    player.Until("", 15s, test);
+    return player.Passed();
+}
+
 // From the login page, an account of the given name made through the platform's pages: the
 // name, the terms, an e-mail address and a password; the thank-you page closed.
 bool MakeAccount(Player& player, const std::string& name, const std::string& n);

@@ -14,43 +14,6 @@
 namespace {
 using namespace thornet_e2e;
 
-// A point inside a box, at fractions of its width and height: beside a button's label.
-Point Inside(const Box& b, double fx, double fy)
-{
-    return {b.x0 + int((b.x1 - b.x0) * fx), b.y0 + int((b.y1 - b.y0) * fy)};
-}
-
-// The blue of the platform's button face, beside its label.
-bool ButtonFace(const Shot& s, const char* path)
-{
-    double m[3];
-    s.Mean(ThornetBoxAround(Inside(BoxOf(path), 0.08, 0.5), 2), m);
-    return m[2] > 140 && m[2] > m[0] + 50;
-}
-
-// A test of the screen: the page with that button is shown.
-auto FaceOf(const char* path)
-{
-    return [path](const Shot& s) { return ButtonFace(s, path); };
-}
-
-// The start page: its bar's three buttons and its two big ones.
-bool StartPageShown(const Shot& s)
-{
-    for (const char* b :
-         {"startscreen_root/startscreen_settings", "startscreen_root/startscreen_shop",
-          "startscreen_root/startscreen_me", "startscreen_root/startscreen_play",
-          "startscreen_root/startscreen_players"})
-        if (!ButtonFace(s, b)) return false;
-    return true;
-}
-
-// Text drawn in a box: a label or a name shows more colours than the plain face under it.
-bool Labelled(const Shot& s, const char* path, int colours = 4)
-{
-    return s.Colours(BoxOf(path)) > colours;
-}
-
 // One player with an account made through the login pages, shared by the pages' tests.
 class ThornetPages : public ::testing::Test {
 protected:
@@ -73,53 +36,6 @@ protected:
 
     Player& P() { return *s_player; }
 
-    // The start page from wherever the player is: the Quor button opens it over the game, and
-    // over a page the first tap may close the pages.
-    bool OpenStartPage()
-    {
-        WaitNoToast(P());
-        for (int tap = 0; tap < 2; ++tap) {
-            if (StartPageShown(P().Take())) break;
-            P().Tap(At("quor_button_root/quor_button"));
-            P().Until("pages_quor_tap.png", 8s, StartPageShown);
-        }
-        if (!StartPageShown(P().Take())) return false;
-        WaitStill(P(), BoxOf("startscreen_root/startscreen_play"));
-        return true;
-    }
-
-    // Taps a button of the page shown and waits for the next page at rest; its screenshot
-    // kept under the page's name.
-    Shot Open(const char* button, const std::string& page)
-    {
-        const Shot before = P().Take();
-        P().Tap(At(button));
-        // A page of its own, or a tab that changes at least its own face.
-        const Box face = BoxOf(button);
-        P().Until("", 15s, [&](const Shot& s) {
-            return ThornetChanged(before, s, s.All()) > 0.03 ||
-                   ThornetChanged(before, s, face) > 0.2;
-        });
-        if (!P().Passed()) {
-            ADD_FAILURE() << button << " led to no page";
-            return {};
-        }
-        const Shot shot = WaitStill(P(), before.All(), 5s);
-        SavePage(shot, page);
-        return shot;
-    }
-
-    // Taps a button and waits until the screen passes the test.
-    template <class Test>
-    bool TapUntil(const char* button, const Test& test)
-    {
-        WaitStill(P(), BoxOf(button));
-        P().Tap(At(button));
-        P().Until("", 15s, test);
-        return P().Passed();
-    }
-    bool TapBackToStart(const char* button) { return TapUntil(button, StartPageShown); }
-
     static std::unique_ptr<Player> s_player;
     static Layout s_layout;
     static Shot s_menu;
@@ -130,7 +46,7 @@ Shot ThornetPages::s_menu;
 
 TEST_F(ThornetPages, AnAccountMadeThroughTheLoginPagesOpensTheStartPageWithItsName)
 {
-    ASSERT_TRUE(OpenStartPage()) << "the Quor button opened no start page\n" << P().Log();
+    ASSERT_TRUE(OpenStartPage(P())) << "the Quor button opened no start page\n" << P().Log();
     const Shot start = P().Take();
     SavePage(start, "start");
     EXPECT_TRUE(Labelled(start, "startscreen_root/startscreen_name")) << "no player name";
@@ -142,8 +58,8 @@ TEST_F(ThornetPages, AnAccountMadeThroughTheLoginPagesOpensTheStartPageWithItsNa
 
 TEST_F(ThornetPages, SettingsTogglesChangeTheirFacesAndBackLeadsToTheStartPage)
 {
-    ASSERT_TRUE(OpenStartPage());
-    const Shot settings = Open("startscreen_root/startscreen_settings", "settings");
+    ASSERT_TRUE(OpenStartPage(P()));
+    const Shot settings = OpenPage(P(), "startscreen_root/startscreen_settings", "settings");
     ASSERT_FALSE(settings.Empty());
     EXPECT_FALSE(StartPageShown(settings));
     for (const char* label :
@@ -160,67 +76,69 @@ TEST_F(ThornetPages, SettingsTogglesChangeTheirFacesAndBackLeadsToTheStartPage)
         EXPECT_TRUE(WaitChange(P(), before, BoxOf(toggle), 0.1)) << "the face did not change";
     }
     SavePage(WaitStill(P(), settings.All()), "settings_toggled");
-    EXPECT_TRUE(TapBackToStart("settings_root/settings_back"))
+    EXPECT_TRUE(TapUntil(P(), "settings_root/settings_back", StartPageShown))
         << "Back did not lead to the start page";
 }
 
 TEST_F(ThornetPages, TheSettingsLanguageChooserListsEnglishAndContinueLeadsBack)
 {
-    ASSERT_TRUE(OpenStartPage());
-    ASSERT_FALSE(Open("startscreen_root/startscreen_settings", "settings").Empty());
+    ASSERT_TRUE(OpenStartPage(P()));
+    ASSERT_FALSE(OpenPage(P(), "startscreen_root/startscreen_settings", "settings").Empty());
     const Shot chooser =
-        Open("settings_root/settings_language_button", "settings_language_chooser");
+        OpenPage(P(), "settings_root/settings_language_button", "settings_language_chooser");
     ASSERT_FALSE(chooser.Empty());
     EXPECT_TRUE(Labelled(chooser, "settings_language_chooser/settings_language_continue"));
-    EXPECT_TRUE(TapUntil("settings_language_chooser/settings_language_continue",
+    EXPECT_TRUE(TapUntil(P(), "settings_language_chooser/settings_language_continue",
                          FaceOf("settings_root/settings_back")))
         << "Continue did not lead back to the settings";
-    EXPECT_TRUE(TapBackToStart("settings_root/settings_back"));
+    EXPECT_TRUE(TapUntil(P(), "settings_root/settings_back", StartPageShown));
 }
 
 TEST_F(ThornetPages, ThePlayersPageShowsBothListsByItsTabs)
 {
-    ASSERT_TRUE(OpenStartPage());
-    const Shot global = Open("startscreen_root/startscreen_players", "players");
+    ASSERT_TRUE(OpenStartPage(P()));
+    const Shot global = OpenPage(P(), "startscreen_root/startscreen_players", "players");
     ASSERT_FALSE(global.Empty());
-    const Shot follow = Open("players_root/tab_follow", "players_followed");
+    const Shot follow = OpenPage(P(), "players_root/tab_follow", "players_followed");
     ASSERT_FALSE(follow.Empty());
     // The tab shown looks selected: the two tabs swap their faces.
     EXPECT_GT(ThornetChanged(global, follow, BoxOf("players_root/tab_follow")), 0.1);
     EXPECT_GT(ThornetChanged(global, follow, BoxOf("players_root/tab_global")), 0.1);
-    ASSERT_FALSE(Open("players_root/tab_global", "players_global").Empty());
-    EXPECT_TRUE(TapBackToStart("players_root/players_back"))
+    ASSERT_FALSE(OpenPage(P(), "players_root/tab_global", "players_global").Empty());
+    EXPECT_TRUE(TapUntil(P(), "players_root/players_back", StartPageShown))
         << "the close button did not lead to the start page";
 }
 
 TEST_F(ThornetPages, TheOwnPageShowsThePlayerAndRefreshKeepsIt)
 {
-    ASSERT_TRUE(OpenStartPage());
-    const Shot me = Open("startscreen_root/startscreen_me", "me");
+    ASSERT_TRUE(OpenStartPage(P()));
+    const Shot me = OpenPage(P(), "startscreen_root/startscreen_me", "me");
     ASSERT_FALSE(me.Empty());
     EXPECT_FALSE(StartPageShown(me));
     P().Tap(At("me_root/me_refresh"));
     const Shot refreshed = WaitStill(P(), me.All());
     SavePage(refreshed, "me_refreshed");
     EXPECT_LT(ThornetChanged(me, refreshed, me.All()), 0.05) << "the page changed on refresh";
-    EXPECT_TRUE(TapBackToStart("me_root/me_back")) << "Back did not lead to the start page";
+    EXPECT_TRUE(TapUntil(P(), "me_root/me_back", StartPageShown))
+        << "Back did not lead to the start page";
 }
 
 TEST_F(ThornetPages, TheShopAndOwnItemsOpenAndLeadBack)
 {
-    ASSERT_TRUE(OpenStartPage());
-    const Shot shop = Open("startscreen_root/startscreen_shop", "shop");
+    ASSERT_TRUE(OpenStartPage(P()));
+    const Shot shop = OpenPage(P(), "startscreen_root/startscreen_shop", "shop");
     ASSERT_FALSE(shop.Empty());
-    const Shot mine = Open("shop_root/shop_tab_mine", "own_items");
+    const Shot mine = OpenPage(P(), "shop_root/shop_tab_mine", "own_items");
     ASSERT_FALSE(mine.Empty());
-    EXPECT_TRUE(TapUntil("shop_my_items_root/my_items_back", FaceOf("shop_root/shop_back")))
+    EXPECT_TRUE(TapUntil(P(), "shop_my_items_root/my_items_back", FaceOf("shop_root/shop_back")))
         << "Back did not lead to the shop";
-    EXPECT_TRUE(TapBackToStart("shop_root/shop_back")) << "Back did not lead to the start page";
+    EXPECT_TRUE(TapUntil(P(), "shop_root/shop_back", StartPageShown))
+        << "Back did not lead to the start page";
 }
 
 TEST_F(ThornetPages, PlayOnTheStartPageLeadsBackToTheGame)
 {
-    ASSERT_TRUE(OpenStartPage());
+    ASSERT_TRUE(OpenStartPage(P()));
     const Shot start = P().Take();
     P().Tap(At("startscreen_root/startscreen_play"));
     P().Until("", 15s, [&](const Shot& s) { return MenuBack(start, s, s_layout); });

@@ -307,9 +307,8 @@ int CThornetLobby::Start(const std::string& logFile, int port)
     const std::string data = logFile + ".data";
     std::error_code ignored;
     std::filesystem::remove_all(data, ignored);
-    // No platform content: no advertisement or theme comes over the screens the tests read.
     m_pid = Spawn({program, "--port", std::to_string(port), "--game-port", "0", "--data", data,
-                   "--content", ""},
+                   "--content", m_content},
                   {}, m_log, true);
     if (m_pid <= 0) return 0;
     for (int i = 0; i < 100 && m_port <= 0 && Running(); ++i) {
@@ -320,6 +319,11 @@ int CThornetLobby::Start(const std::string& logFile, int port)
             std::this_thread::sleep_for(100ms);
     }
     return m_port;
+}
+
+std::string CThornetLobby::BuiltContent()
+{
+    return std::string(THORNET_BINARY_DIR) + "/bin/lobby-content";
 }
 
 void CThornetLobby::Stop()

@@ -65,6 +65,11 @@ public:
     ~CThornetLobby() { Stop(); }
     // The lobby port, or 0 when the program did not come up; port 0 picks a free one.
     int Start(const std::string& logFile, int port = 0);
+    // The platform content the next start serves (the build's lobby-content folder for the
+    // shop, advertisements, language and data packs); none by default, so that no
+    // advertisement or theme comes over the screens a test reads.
+    void ServeContent(const std::string& folder) { m_content = folder; }
+    static std::string BuiltContent();
     void Stop();
     bool Running();
     std::string Log() const;
@@ -74,6 +79,7 @@ private:
     pid_t m_pid = 0;
     int m_port = 0;
     std::string m_log;
+    std::string m_content;
 };
 
 // The executable copied into a folder of its own beside links to the built packs, with a

@@ -94,6 +94,21 @@ Shot WaitStill(CThornetWindowDriver& player, Box box, std::chrono::milliseconds 
     });
 }
 
+Shot WaitSettled(CThornetWindowDriver& player, Box box, std::chrono::milliseconds limit)
+{
+    Shot reference;
+    auto since = std::chrono::steady_clock::now();
+    return player.Until("", limit, [&](const Shot& s) {
+        const auto now = std::chrono::steady_clock::now();
+        if (reference.Empty() || ThornetChanged(reference, s, box) > kStill) {
+            reference = s;
+            since = now;
+            return false;
+        }
+        return now - since >= 1s;
+    });
+}
+
 bool WaitChange(CThornetWindowDriver& player, const Shot& before, Box box, double share,
                 std::chrono::milliseconds limit)
 {
@@ -331,7 +346,7 @@ bool MenuBack(const Shot& from, const Shot& s, const Layout& l)
 void LeaveGame(Player& player, const Shot& menu, const Layout& l, const std::string& n)
 {
     // The exit button has come to rest.
-    WaitStill(player, ThornetBoxAround(l.corner, 20));
+    WaitSettled(player, ThornetBoxAround(l.corner, 20));
     player.Tap(l.corner);
     player.Until(n + "9_left_the_game.png", 15s, [&](const Shot& s) {
         return ThornetChanged(menu, s, ThornetBoxAround(l.play, 40)) > 0.3;

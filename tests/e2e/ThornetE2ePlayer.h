@@ -64,6 +64,9 @@ Box BoxOf(const char* path);
 // a fade or a count has ended. The last screenshot, saved under the name when one is given.
 Shot WaitStill(CThornetWindowDriver& player, Box box, std::chrono::milliseconds limit = 15s,
                const std::string& file = "");
+// Screenshots until the box shows no change across a second or more: a slow fade, whose
+// steps between two screenshots are too faint to count, has ended too.
+Shot WaitSettled(CThornetWindowDriver& player, Box box, std::chrono::milliseconds limit = 20s);
 // Screenshots until the share of the box that differs from the screen before is over the
 // given one; whether it came within the limit.
 bool WaitChange(CThornetWindowDriver& player, const Shot& before, Box box, double share,

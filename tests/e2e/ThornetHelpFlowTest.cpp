@@ -65,7 +65,7 @@ TEST(ThornetPlayThrough, TheHelpRunThroughByTouchesKeepsHowFarItWasRead)
             player.Until("", limit, [&](const Shot& s) { return okShown(s, at); });
             ASSERT_TRUE(player.Passed()) << "box " << k + 1 << " did not come";
             // Faded in whole before the tap.
-            WaitStill(player, ThornetBoxAround(at, 8));
+            WaitSettled(player, ThornetBoxAround(at, 8));
         } else {
             // The last box offers only previous and exit: its red exit button where the
             // packs put it, beside its text.
@@ -80,12 +80,16 @@ TEST(ThornetPlayThrough, TheHelpRunThroughByTouchesKeepsHowFarItWasRead)
             };
             player.Until("help_1_last_box.png", limit, exitShown);
             ASSERT_TRUE(player.Passed()) << "the last box did not come";
-            player.Save(WaitStill(player, next.text), "help_1_last_box.png");
+            player.Save(WaitSettled(player, next.text), "help_1_last_box.png");
         }
     }
     const Shot last = player.Take();
     player.Tap(pictures.help.back().exit);
-    player.Until("help_2_menu_again.png", 15s, [&](const Shot& s) { return MenuBack(last, s, l); });
+    // The menu, and the help's last box gone from where it stood.
+    const Box lastText = pictures.help.back().text;
+    player.Until("help_2_menu_again.png", 20s, [&](const Shot& s) {
+        return MenuBack(last, s, l) && ThornetChanged(last, s, lastText) > 0.3;
+    });
     EXPECT_TRUE(player.Passed()) << "the help did not return to the menu";
     LeaveGame(player, menu, l, "help_");
     const std::map<std::string, int> stats = ReadStats(statsPath).ints;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace thornet_e2e {
 namespace {
@@ -398,17 +399,23 @@ std::vector<MatchEnd> PlayByTaps(const std::vector<Player*>& players, const Layo
             if (!ends[i].result && players[i]->Running()) return false;
         return true;
     };
+    // The orders, the boards between them and the result picture's checks keep a person's
+    // rhythm: the match's course and how often a board is seen depend on it.
     for (int round = 0; !done() && std::chrono::steady_clock::now() - start < kMatchLimit;
          ++round) {
         const int lane = round % kLanes;
         for (size_t i = 0; i < players.size(); ++i) {
             if (ends[i].result || round % every[i] != 0) continue;
-            OrderSmallUnit(*players[i], l, lane);
+            players[i]->Tap(l.ends[lane]);
+            std::this_thread::sleep_for(150ms);
+            players[i]->Tap(l.smallUnit[lane]);
         }
         // A board between the orders too: the loser's black ends last three seconds, which a
         // loaded machine's few rounds may miss.
+        std::this_thread::sleep_for(200ms);
         for (size_t i = 0; i < players.size(); ++i)
             if (!ends[i].result) KeepBoard(ends[i], players[i]->Take(), l);
+        std::this_thread::sleep_for(200ms);
         const bool saveNow = !saved && std::chrono::steady_clock::now() - start > 30s;
         for (size_t i = 0; i < players.size(); ++i) {
             MatchEnd& end = ends[i];
@@ -429,20 +436,17 @@ std::vector<MatchEnd> PlayByTaps(const std::vector<Player*>& players, const Layo
                 // losing side's ends stand black.
                 Shot previous = now;
                 keep(now);
-                int rests = 0;
-                players[i]->Until("", 4s, [&](const Shot& later) {
-                    // At rest across two screenshots: grown whole.
-                    const bool still = ThornetChanged(previous, later, ribbon) < 0.1 &&
-                                       ThornetChanged(boards[i], later, ribbon) > 0.5;
-                    rests = still ? rests + 1 : 0;
-                    if (rests >= 2)
+                for (int k = 0; k < 10 && !end.result; ++k) {
+                    std::this_thread::sleep_for(300ms);
+                    const Shot later = players[i]->Take();
+                    end.result = ThornetChanged(previous, later, ribbon) < 0.1 &&
+                                 ThornetChanged(boards[i], later, ribbon) > 0.5;
+                    if (end.result)
                         end.shown = later;
                     else
                         keep(later);
                     previous = later;
-                    return rests >= 2;
-                });
-                end.result = players[i]->Passed();
+                }
             } else {
                 keep(now);
             }

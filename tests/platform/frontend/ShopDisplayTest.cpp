@@ -591,6 +591,34 @@ TEST_F(ShopDisplay, DurationsAndRepliesForItemsNotLoaded)
     EXPECT_EQ(nullptr, ItemWidget(99));
 }
 
+// An item opened in either list shows its details panel once the change ends, and its row
+// again once closed: neither face is left hidden with the other.
+TEST_F(ShopDisplay, AnOpenedItemShowsItsDetailsAndAClosedOneItsRow)
+{
+    ShopOfThree();
+    server.shop.mine.groups.push_back({100, "group", 1, 0, 1});
+    server.shop.mine.items.push_back(Item(31, "own", 10, 100));
+    struct Case {
+        const char* page;
+        bool mine;
+        int id;
+    } cases[] = {{"shop_root", false, 11}, {"shop_my_items_root", true, 31}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        ASSERT_NO_FATAL_FAILURE(OpenList(c.page, c.mine, 1));
+        CWidget* item = ItemWidget(c.id, c.mine);
+        ASSERT_NE(nullptr, item);
+        CWidget* big = In(item, "list_item_big");
+        CWidget* small = In(item, "list_item_small");
+        ASSERT_TRUE(big && small);
+        for (bool open : {true, false}) {
+            Action("expand_shop_item", item);
+            EXPECT_TRUE(Run([&] { return big->IsVisible() == open && small->IsVisible() == !open; }))
+                << (open ? "opened" : "closed");
+        }
+    }
+}
+
 TEST_F(ShopDisplay, TheLargeIconIsAskedFiveSecondsAfterTheLastSizeChangeAndFadesIn)
 {
     ShopOfThree();

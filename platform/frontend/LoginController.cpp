@@ -156,6 +156,7 @@ void CLoginController::ClearTexts()
 {
     m_registerName.Clear();
     m_accountText.Clear();
+    m_nameCheckText.Clear();
     m_email.Clear();
     m_confirmedName.Clear();
 }
@@ -367,6 +368,7 @@ int CLoginController::OnUserNameConfirmed(CQuorNetworkSession*, int code, const 
     }
     m_confirmedName = m_registerName;
     m_accountText = text;
+    m_nameCheckText = text;
     OnNameCheckResult(1, CTorvelString());
     return 1;
 }
@@ -379,7 +381,7 @@ int CLoginController::CreateAccount(const CTorvelString& playerName, const CTorv
     SetLoginType(kOwnAccount);
     m_registerName = playerName;
     m_email = email;
-    m_accountText = CQuorNetworkSession::HashJoinedStrings(password, m_accountText);
+    m_accountText = CQuorNetworkSession::HashJoinedStrings(password, m_nameCheckText);
     m_nameOnly = 0;
     SendCreateAccount(session);
     return 1;
@@ -407,7 +409,8 @@ int CLoginController::OnEmailConfirmed(CQuorNetworkSession*, int code, const CTo
             text = kTextRegisterEmailUsed;
         else if (code == -3)
             text = kTextRegisterEmailRefused;
-        ShowLoginError(Text(kTextRegisterTitle), Text(text), kErrorRefused, CTorvelString());
+        if (!ShowRegisterError(text))
+            ShowLoginError(Text(kTextRegisterTitle), Text(text), kErrorRefused, CTorvelString());
         return 1;
     }
     m_userName = name;

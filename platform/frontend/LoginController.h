@@ -100,6 +100,9 @@ public:
     virtual void OnNameCheckResult(int accepted, const CTorvelString& text) = 0;
     virtual void OnReloginStarted() = 0;
     virtual void ShowGoogleLogin() = 0;
+    // A refused registration where the account's page can say it; 0 leaves it to
+    // ShowLoginError.
+    virtual int ShowRegisterError(int) { return 0; }
 
     virtual CTorvelString GetStoredUserName();
     virtual CTorvelString GetStoredPassword();
@@ -172,6 +175,9 @@ protected:
     int m_nameOnly = 1;
     CTorvelString m_registerName;
     CTorvelString m_accountText;
+    // The name check's text, kept apart: a second try after a refusal answers it again
+    // instead of the first try's response.
+    CTorvelString m_nameCheckText;
     CTorvelString m_email;
     CTorvelString m_externalId;
     CTorvelString m_externalToken;

@@ -87,6 +87,7 @@ public:
     void OnReloginStarted() override;
     virtual void ShowPlayerNamePage();
     void ShowGoogleLogin() override;
+    int ShowRegisterError(int text) override { return m_login.ShowRegisterError(text); }
 
     // Platform events.
     void OnSessionObserved(CQuorNetworkSession* session) override;

@@ -17,15 +17,26 @@ bool PageWithButton(const Shot& s, const char* button)
 {
     const Box b = BoxOf(button);
     double m[3];
-    s.Mean(ThornetBoxAround({b.x0 + (b.x1 - b.x0) / 10, (b.y0 + b.y1) / 2}, 2), m);
+    // Below a long label's letters, where the face shows whatever the label says.
+    s.Mean(ThornetBoxAround({b.x0 + (b.x1 - b.x0) / 10, b.y0 + (b.y1 - b.y0) * 4 / 5}, 2), m);
     return m[2] > 140 && m[2] > m[0] + 50;
 }
 
-// The page that says a login failed, with its Try again button.
+bool Light(const Shot& s, Point p)
+{
+    double m[3];
+    s.Mean(ThornetBoxAround(p, 2), m);
+    return m[0] > 170 && m[1] > 170 && m[2] > 170;
+}
+
+// The page that says a login failed, with its Try again button: its panel's own edges,
+// which no account page's panel shares, show where the account pages' buttons may stand.
 bool LoginErrorShown(const Shot& s)
 {
-    return PageWithButton(s, "loginscreen_error/button_tryagain") &&
-           s.Colours(BoxOf("loginscreen_error/loginerror_title")) > 4;
+    const Box panel = BoxOf("loginscreen_error/error_panel");
+    const int middle = (panel.y0 + panel.y1) / 2;
+    return Light(s, {panel.x0 + 10, middle}) && !Light(s, {panel.x1 + 12, middle}) &&
+           PageWithButton(s, "loginscreen_error/button_tryagain");
 }
 
 TEST(ThornetAccountPages, EachInputMistakeKeepsItsPageAndTheAccountIsMadeOnceAllIsRight)
@@ -47,24 +58,32 @@ TEST(ThornetAccountPages, EachInputMistakeKeepsItsPageAndTheAccountIsMadeOnceAll
     ASSERT_TRUE(TapToPage(player, At("loginscreen_root/register_button")));
 
     // Each mistake in turn on its page: what is typed or tapped, the button that goes on,
-    // what mends it, and whether the mended page is left by that button for the next one.
+    // the page's line that says what is wrong, what mends it, and whether the mended page is
+    // left by that button for the next one. A refused field starts empty again, so the mend
+    // is typed without clearing it first: typing after the mistake would spoil the account.
     struct Mistake {
         const char* what;
         const char* field; // typed into ("" for none: the mistake is a box left clear)
         const char* wrong;
         const char* button;
+        const char* line;
         const char* mend; // typed into the field instead, or tapped when it has none
         bool onwards;
     };
+    const char* const emailLine = "loginscreen_email/text_inputerror";
     const Mistake mistakes[] = {
         {"a short name", "loginscreen_playername/input_playername", "ab",
-         "loginscreen_playername/playername_next", "accountmaker", true},
+         "loginscreen_playername/playername_next", "loginscreen_playername/text_usernametaken",
+         "accountmaker", true},
         {"the terms not accepted", "", "terms", "loginscreen_confirm/button_email",
-         "loginscreen_confirm/button_agree", true},
-        {"a bad e-mail address", "loginscreen_email/input_email", "nobody",
-         "loginscreen_email/email_create", "accountmaker@example.org", false},
+         "loginscreen_confirm/text_inputerror", "loginscreen_confirm/button_agree", true},
+        {"an e-mail address the server refuses", "loginscreen_email/input_email", "nobody",
+         "loginscreen_email/email_create", emailLine, "accountmaker@example.org", false},
+        {"a character an e-mail address cannot hold", "loginscreen_email/input_email",
+         "no@body!", "loginscreen_email/email_create", emailLine, "accountmaker@example.org",
+         false},
         {"a short password", "loginscreen_email/input_password", "abc",
-         "loginscreen_email/email_create", "pass1234", false},
+         "loginscreen_email/email_create", emailLine, "pass1234", false},
     };
     const Box all{0, 0, kWidth, kHeight};
     const auto retype = [&](const char* field, const char* text) {
@@ -77,23 +96,24 @@ TEST(ThornetAccountPages, EachInputMistakeKeepsItsPageAndTheAccountIsMadeOnceAll
         ASSERT_TRUE(PageWithButton(WaitStill(player, all), m.button))
             << "not on the page of the mistake";
         if (*m.field) retype(m.field, m.wrong);
-        // The e-mail address is tried with a good password beside it.
+        // An e-mail address is tried with a good password beside it.
         if (std::string(m.field) == "loginscreen_email/input_email")
             retype("loginscreen_email/input_password", "pass1234");
-        WaitStill(player, all);
+        const Shot before = WaitStill(player, all);
         player.Tap(At(m.button));
-        // The page answers (a message, a bubble) or stays as it was; either way it stays.
+        // The page stays and says what is wrong; nothing typed on the pages before is lost.
         const Shot after = WaitStill(player, all, 5s);
         player.Save(after, std::string("account_mistake_") + m.wrong + ".png");
-        if (LoginErrorShown(after))
-            GTEST_SKIP() << "known open fault: " << m.what
-                         << " shows \"Could not log in\" instead of keeping its page";
+        EXPECT_FALSE(LoginErrorShown(after)) << m.what << " left its page for the login error";
         ASSERT_TRUE(PageWithButton(after, m.button)) << "the page went away";
+        EXPECT_GT(ThornetChanged(before, after, BoxOf(m.line)), 0.02) << "no message on the page";
         SavePage(after, std::string("account_error_") + m.wrong);
-        if (*m.field)
-            retype(m.field, m.mend);
-        else
+        if (*m.field) {
+            player.Tap(At(m.field));
+            player.Type(m.mend);
+        } else {
             player.Tap(At(m.mend));
+        }
         if (m.onwards) {
             ASSERT_TRUE(TapToPage(player, At(m.button))) << "the mended page stays";
         }
@@ -107,7 +127,8 @@ TEST(ThornetAccountPages, EachInputMistakeKeepsItsPageAndTheAccountIsMadeOnceAll
     ASSERT_TRUE(player.Passed()) << "no page after making the account";
     EXPECT_FALSE(LoginErrorShown(player.Take())) << "the account was refused\n"
                                                  << player.Lobby().Log();
-    EXPECT_EQ(CountLines(player.Lobby().Log(), "accountmaker registered"), 1)
+    // The name as mended, not the mistake with the mend after it.
+    EXPECT_EQ(CountLines(player.Lobby().Log(), " accountmaker registered"), 1)
         << player.Lobby().Log();
 }
 } // namespace

@@ -44,16 +44,26 @@ CQuorLoginRoom* CQuorLoginRoom::Room(TorvelContext context)
     return &MenuOf(context)->LoginPages();
 }
 
-int CQuorLoginRoom::ValidatePlayerName(const CTorvelString& text)
+int CQuorLoginRoom::PlayerNameError(const CTorvelString& text)
 {
-    int error = 0;
     if (text.Length() < CLoginController::kMinNameLength ||
         text.Length() > CLoginController::kMaxNameLength)
-        error = kTextNameLength;
-    else if (!AllIn(text, CLoginController::kNameCharacters))
-        error = kTextNameCharacters;
-    else if (text.Compare(T("guest")) == 0)
-        error = kTextNameReserved;
+        return kTextNameLength;
+    if (!AllIn(text, CLoginController::kNameCharacters)) return kTextNameCharacters;
+    if (text.Compare(T("guest")) == 0) return kTextNameReserved;
+    return 0;
+}
+
+int CQuorLoginRoom::EmailError(const CTorvelString& text)
+{
+    if (text.Length() < kMinEmail || text.Length() > kMaxEmail) return kTextEmailLength;
+    if (!AllIn(text, kEmailCharacters)) return kTextEmailCharacters;
+    return 0;
+}
+
+int CQuorLoginRoom::ValidatePlayerName(const CTorvelString& text)
+{
+    const int error = PlayerNameError(text);
     if (!error) return 1;
     m_menu.ShowLoginError(Text(kTextLoginTitle), Text(error), CLoginController::kErrorConnection,
                           CTorvelString());
@@ -62,15 +72,55 @@ int CQuorLoginRoom::ValidatePlayerName(const CTorvelString& text)
 
 int CQuorLoginRoom::ValidateEmailInput(const CTorvelString& text)
 {
-    int error = 0;
-    if (text.Length() < kMinEmail || text.Length() > kMaxEmail)
-        error = kTextEmailLength;
-    else if (!AllIn(text, kEmailCharacters))
-        error = kTextEmailCharacters;
+    const int error = EmailError(text);
     if (!error) return 1;
     m_menu.ShowLoginError(Text(kTextLoginTitle), Text(error), CLoginController::kErrorConnection,
                           CTorvelString());
     return 0;
+}
+
+CTextWidget* CQuorLoginRoom::ErrorLine(CWidget* from)
+{
+    if (!from) return nullptr;
+    if (CTextWidget* line = CTextWidget::Cast(from->FindByPath(T("<page_root//text_inputerror"))))
+        return line;
+    // The player-name page says what is wrong with a name where the name check answers.
+    return CTextWidget::Cast(from->FindByPath(T("<page_root//text_usernametaken")));
+}
+
+void CQuorLoginRoom::ShowPageError(CWidget* from, int text)
+{
+    CTextWidget* line = ErrorLine(from);
+    if (!line) {
+        m_menu.ShowLoginError(Text(kTextLoginTitle), Text(text),
+                              CLoginController::kErrorConnection, CTorvelString());
+        return;
+    }
+    SetShown(from->FindByPath(T("<page_root//username_loading")), 0);
+    line->SetText(Text(text));
+    line->SetVisible(1);
+}
+
+void CQuorLoginRoom::HidePageError(CWidget* from) { SetShown(ErrorLine(from), 0); }
+
+void CQuorLoginRoom::Refuse(CTextWidget* field)
+{
+    if (!field) return;
+    // The refused text is shown faint until the field is touched, and typing starts anew.
+    const CTorvelString refused = field->GetText();
+    field->SetText(CTorvelString());
+    if (!field->IsPassword()) field->SetDisplayText(refused);
+}
+
+int CQuorLoginRoom::ShowRegisterError(int text)
+{
+    CWidget* page = Pages() ? Pages()->GetCurrentPage() : nullptr;
+    if (!page || page->GetName().Compare(T("loginscreen_email")) != 0) return 0;
+    CTextWidget* email = CTextWidget::Cast(page->FindByPath(T("//input_email")));
+    if (!ErrorLine(email)) return 0;
+    ShowPageError(email, text);
+    if (text == kTextRegisterEmailUsed || text == kTextRegisterEmailRefused) Refuse(email);
+    return 1;
 }
 
 void CQuorLoginRoom::FillLoginForm()
@@ -251,15 +301,20 @@ int CQuorLoginRoom::OnValidateUser(CWidget* sender, TorvelContext context)
     if (tos && tos->IsVisible()) {
         CToggleButton* agree = CToggleButton::Cast(tos->FindChild(T("button_agree"), -1));
         if (agree && !agree->GetState()) {
-            menu->ShowLoginError(room->Text(kTextLoginTitle), room->Text(kTextTerms),
-                                 CLoginController::kErrorConnection, CTorvelString());
+            room->ShowPageError(from, kTextTerms);
             return 0;
         }
     }
     CTextWidget* name = CTextWidget::Cast(menu->Find("//loginscreen_playername//input_playername"));
-    if (!name || !menu->ValidatePlayerName(name->GetText())) return 0;
+    if (!name) return 0;
+    // A mistake keeps the page with what is wrong on it, so nothing typed is lost.
+    if (const int error = room->PlayerNameError(name->GetText())) {
+        room->ShowPageError(from, error);
+        Refuse(name);
+        return 0;
+    }
     if (from) {
-        SetShown(from->FindByPath(T("<page_root//text_usernametaken")), 0);
+        room->HidePageError(from);
         SetShown(from->FindByPath(T("<page_root//username_loading")), 1);
     }
     menu->CheckUserName(name->GetText());
@@ -272,6 +327,7 @@ int CQuorLoginRoom::OnConfirmShow(CWidget* sender, TorvelContext context)
     if (CToggleButton* agree =
             CToggleButton::Cast(from ? from->FindChild(T("button_agree"), -1) : nullptr))
         agree->SetState(0);
+    SetShown(from ? from->FindChild(T("text_inputerror"), -1) : nullptr, 0);
     return 1;
 }
 
@@ -289,26 +345,36 @@ int CQuorLoginRoom::OnCheckTos(CWidget* sender, TorvelContext context)
     if (agree && !agree->GetState()) {
         button->SetCooldown(kRefusedCooldown);
         button->SetPageView(nullptr);
-        menu->ShowLoginError(room->Text(kTextLoginTitle), room->Text(kTextTerms),
-                             CLoginController::kErrorConnection, CTorvelString());
+        room->ShowPageError(button, kTextTerms);
+        return 1;
     }
+    room->HidePageError(button);
+    // The page it opens starts without the message of an earlier try.
+    SetShown(menu->FindInPages("//loginscreen_email//text_inputerror"), 0);
     // No web view exists here to start.
     return 1;
 }
 
-int CQuorLoginRoom::OnValidateEmail(CWidget*, TorvelContext context)
+int CQuorLoginRoom::OnValidateEmail(CWidget* sender, TorvelContext context)
 {
     CQuorLoginRoom* room = Room(context);
     CQuorMenuState* menu = &room->Menu();
     CTextWidget* name = CTextWidget::Cast(menu->Find("//loginscreen_playername//input_playername"));
     CTextWidget* email = CTextWidget::Cast(menu->Find("//loginscreen_email//input_email"));
     CTextWidget* password = CTextWidget::Cast(menu->Find("//loginscreen_email//input_password"));
-    if (!name || !email || !password || !menu->ValidateEmailInput(email->GetText())) return 0;
-    if (password->GetText().Length() < kMinPassword) {
-        menu->ShowLoginError(room->Text(kTextLoginTitle), room->Text(kTextPasswordShort),
-                             CLoginController::kErrorConnection, CTorvelString());
+    if (!name || !email || !password) return 0;
+    CWidget* from = sender ? sender : email;
+    if (const int error = room->EmailError(email->GetText())) {
+        room->ShowPageError(from, error);
+        Refuse(email);
         return 0;
     }
+    if (password->GetText().Length() < kMinPassword) {
+        room->ShowPageError(from, kTextPasswordShort);
+        Refuse(password);
+        return 0;
+    }
+    room->HidePageError(from);
     if (!menu->CreateAccount(name->GetText(), password->GetText(), email->GetText()))
         menu->ShowLoginError(room->Text(kTextProblem), room->Text(kTextNoConnection),
                              CLoginController::kErrorConnection, CTorvelString());

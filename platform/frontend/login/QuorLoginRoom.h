@@ -5,6 +5,8 @@
 #include "engine/runtime/TorvelString.h"
 #include "platform/frontend/QuorMenuRoom.h"
 
+class CTextWidget;
+
 class CQuorLoginRoom : public CQuorMenuRoom {
 public:
     explicit CQuorLoginRoom(CQuorMenuState& menu) : CQuorMenuRoom(menu) {}
@@ -12,6 +14,11 @@ public:
     void FillLoginForm();
     int ValidatePlayerName(const CTorvelString& text);
     int ValidateEmailInput(const CTorvelString& text);
+    // The text number of what is wrong with a player name or an e-mail address, 0 for none.
+    static int PlayerNameError(const CTorvelString& text);
+    static int EmailError(const CTorvelString& text);
+    // The server refused a new account: shown on the e-mail page when it is up, else 0.
+    int ShowRegisterError(int text);
     void OnGuestLoginKeyValue(const CTorvelString& value);
     int GetLoginChoice() const { return m_loginChoice; }
     const CTorvelString& GetExternalStatus() const { return m_cookieStatus; }
@@ -35,6 +42,13 @@ public:
 
 private:
     static CQuorLoginRoom* Room(TorvelContext context);
+    // An account page shows a mistake in its own error line and stays; a page without one
+    // shows the login error page instead.
+    static CTextWidget* ErrorLine(CWidget* from);
+    void ShowPageError(CWidget* from, int text);
+    static void HidePageError(CWidget* from);
+    // A refused field is emptied, so that new typing does not append to the mistake.
+    static void Refuse(CTextWidget* field);
 
     // The outside login's status, id and token, and the account page chosen.
     CTorvelString m_cookieStatus;

@@ -246,6 +246,25 @@ TEST(LoginController, ANameCheckOrRegistrationWhileTheLobbyIsDownShowsTheConnect
     CQuorNetworkSession::Release(session);
 }
 
+// The server keeps the first response it accepts and answers later logins against the name
+// check's text: a try after a refusal must answer that text again, not the last response.
+TEST(LoginController, EachTryToRegisterAnswersTheNameCheckText)
+{
+    CQuorNetworkSession* session = new CQuorNetworkSession;
+    CRecordingController controller;
+    controller.session = session;
+    controller.OnUserNameConfirmed(nullptr, 0, CTorvelString("s1234"));
+    const CTorvelString want =
+        CQuorNetworkSession::HashJoinedStrings(CTorvelString("pw12"), CTorvelString("s1234"));
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        controller.CreateAccount(CTorvelString("Player1"), CTorvelString("pw12"),
+                                 CTorvelString("a@b.cd"));
+        EXPECT_EQ(Narrow(want), Narrow(controller.GetAccountText())) << "try " << attempt;
+    }
+    controller.session = nullptr;
+    CQuorNetworkSession::Release(session);
+}
+
 TEST(LoginController, RefusedRegistrationsNameTheirReason)
 {
     const std::pair<int, const char*> cases[] = {{-1, "error text 21 text 22 3"},

@@ -29,6 +29,7 @@ enum Texts {
     kTextBanned = 32,
     kTextTerms = 26,
     kTextPasswordShort = 27,
+    kTextEmailRefused = 24,
     kTextNameTaken = 57,
 };
 
@@ -246,30 +247,49 @@ TEST_F(LoginFlow, MakingAnAccountChecksTheNameThenRegistersAndLogsIn)
     ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_playername//playername_next"));
     ASSERT_TRUE(Run([&] { return Page() == "loginscreen_confirm"; })) << "page " << Page();
     EXPECT_EQ(2, server.Received(kConfirmUserName));
-    // The terms must be accepted before a way of making the account is chosen.
+    // The terms must be accepted before a way of making the account is chosen; the page
+    // says so itself and stays.
     ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_confirm//button_email"));
-    ASSERT_TRUE(ErrorShown()) << "page " << Page();
-    EXPECT_EQ(LanguageText(kTextTerms), TextOf("//loginerror_message"));
-    // Trying again leads back to the page where the input is corrected.
-    ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_error//button_tryagain"));
-    ASSERT_TRUE(Run([&] { return Page() == "loginscreen_confirm"; })) << "page " << Page();
+    Frames(10);
+    EXPECT_EQ("loginscreen_confirm", Page());
+    EXPECT_TRUE(Shown("//loginscreen_confirm//text_inputerror"));
+    EXPECT_EQ(LanguageText(kTextTerms), TextOf("//loginscreen_confirm//text_inputerror"));
     ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_confirm//button_agree"));
     ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_confirm//button_email"));
     ASSERT_TRUE(Run([&] { return Page() == "loginscreen_email"; })) << "page " << Page();
     EXPECT_EQ("Newbie", TextOf("//loginscreen_email//email_name"));
+    EXPECT_FALSE(Shown("//loginscreen_email//text_inputerror"));
+
+    // Mistakes on the e-mail page, the checks here and the server's: each keeps the page
+    // with its reason and empties the refused field.
+    const struct {
+        const char* email;
+        const char* password;
+        int text;
+        const char* emptied;
+    } mistakes[] = {
+        {"newbie@example.org", "abc", kTextPasswordShort, "//loginscreen_email//input_password"},
+        {"newbie.example.org", "pass1234", kTextEmailRefused, "//loginscreen_email//input_email"},
+    };
+    for (const auto& m : mistakes) {
+        SCOPED_TRACE(m.email);
+        ASSERT_NO_FATAL_FAILURE(Type("//loginscreen_email//input_email", m.email));
+        ASSERT_NO_FATAL_FAILURE(Type("//loginscreen_email//input_password", m.password));
+        ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_email//email_create"));
+        ASSERT_TRUE(Run([&] {
+            return TextOf("//loginscreen_email//text_inputerror") == LanguageText(m.text);
+        })) << TextOf("//loginscreen_email//text_inputerror");
+        EXPECT_TRUE(Shown("//loginscreen_email//text_inputerror"));
+        EXPECT_EQ("loginscreen_email", Page());
+        EXPECT_EQ("", TextOf(m.emptied));
+    }
+    EXPECT_EQ(1, server.Received(kConfirmEmail)) << "the short password is not sent";
     ASSERT_NO_FATAL_FAILURE(Type("//loginscreen_email//input_email", "newbie@example.org"));
-    ASSERT_NO_FATAL_FAILURE(Type("//loginscreen_email//input_password", "abc"));
-    ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_email//email_create"));
-    ASSERT_TRUE(ErrorShown()) << "page " << Page();
-    EXPECT_EQ(LanguageText(kTextPasswordShort), TextOf("//loginerror_message"));
-    ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_error//button_tryagain"));
-    ASSERT_TRUE(Run([&] { return Page() == "loginscreen_email"; })) << "page " << Page();
-    ASSERT_NO_FATAL_FAILURE(Type("//loginscreen_email//input_password", "pass1234"));
     ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_email//email_create"));
 
     // Registered, logged in again with the new account's response, thanked.
     ASSERT_TRUE(LoggedInAndSettled()) << "page " << Page();
-    EXPECT_EQ(1, server.Received(kConfirmEmail));
+    EXPECT_EQ(2, server.Received(kConfirmEmail));
     EXPECT_TRUE(server.HasAccount("Newbie"));
     ASSERT_TRUE(Run([&] { return Page() == "loginscreen_thank"; })) << "page " << Page();
     EXPECT_TRUE(Menu()->GetPageView()->IsVisible());

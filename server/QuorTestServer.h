@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "server/LobbyCatalogue.h"
 #include "server/LobbyMessageReader.h"
 #include "server/LobbyStore.h"
 
-class CLobbyCatalogue;
 
 class CQuorTestServer {
 public:
@@ -76,6 +76,10 @@ public:
     // The platform content of a folder (catalogue.txt, icons, ads, languages, themes, data
     // packs); TE_OK, or a TE_ error with LastError naming the fault.
     int LoadContent(const std::string& dir);
+    // Advertisements go out asking to be shown, which ends the client once it is closed: a
+    // fixture for the pop-up's tests, off for players.
+    void SetAdvertisementShown(bool shown) { m_advertFlags = shown ? kAdvertShowAndQuit : 0; }
+    static constexpr int kAdvertShowAndQuit = 8;
 
     // Switches, for everything sent from now on.
     void SetChunking(Chunking chunking, int split = 1);
@@ -338,7 +342,13 @@ private:
     void SendImageAndLink(Client& client, const std::string& key);
     void TakeCatalogue(const CLobbyCatalogue& catalogue, const std::string& dir);
     void SendAdvertisement(Client& client);
-    std::vector<std::string> m_adverts; // whole advertisement messages
+    // The content's advertisements with their pictures, made into messages as they are sent.
+    struct AdvertContent {
+        CLobbyCatalogue::Advert advert;
+        std::string image;
+    };
+    std::vector<AdvertContent> m_adverts;
+    int m_advertFlags = 0;
     // Language changes.
     void OnChangeLanguage(const Elements& elements);
     std::vector<std::string> m_languageChanges;

@@ -107,22 +107,7 @@ void CQuorTestServer::TakeCatalogue(const CLobbyCatalogue& catalogue, const std:
             Log("advertisement " + std::to_string(a.id) + " has no picture: left out");
             continue;
         }
-        std::string frames;
-        for (int ms : a.frameMs)
-            frames += std::string(1, '\x02') + CQuorTestMessage::Length(CQuorTestMessage::IntOctets(ms).size()) +
-                      CQuorTestMessage::IntOctets(ms);
-        m_adverts.push_back(CQuorTestMessage()
-                                .Str(0, a.name)
-                                .Str(1, a.link)
-                                .Str(2, image)
-                                .Int(3, a.displayMs)
-                                .Int(4, a.closeMs)
-                                .List(5, frames)
-                                .Str(6, a.secondLink)
-                                .Int(7, 0)
-                                .Str(8, a.title)
-                                .Str(9, a.forwardLink)
-                                .Message(TAG_ADVERTISEMENT));
+        m_adverts.push_back({a, image});
     }
 }
 
@@ -170,5 +155,26 @@ void CQuorTestServer::SendAdvertisement(Client& client)
 {
     if (m_adverts.empty() || client.advertised) return;
     client.advertised = true;
-    Send(client, m_adverts[static_cast<size_t>(client.playerId) % m_adverts.size()]);
+    const AdvertContent& content =
+        m_adverts[static_cast<size_t>(client.playerId) % m_adverts.size()];
+    const CLobbyCatalogue::Advert& a = content.advert;
+    std::string frames;
+    for (int ms : a.frameMs)
+        frames += std::string(1, '\x02') +
+                  CQuorTestMessage::Length(CQuorTestMessage::IntOctets(ms).size()) +
+                  CQuorTestMessage::IntOctets(ms);
+    Send(client, CQuorTestMessage()
+                     .Str(0, a.name)
+                     .Str(1, a.link)
+                     .Str(2, content.image)
+                     .Int(3, a.displayMs)
+                     .Int(4, a.closeMs)
+                     .List(5, frames)
+                     .Str(6, a.secondLink)
+                     .Int(7, m_advertFlags)
+                     .Str(8, a.title)
+                     .Str(9, a.forwardLink)
+                     .Message(TAG_ADVERTISEMENT));
+    Log("advertisement " + std::to_string(a.id) + " sent to player " +
+        std::to_string(client.playerId) + (m_advertFlags ? " to be shown" : ""));
 }

@@ -32,6 +32,8 @@ const char kUsage[] =
     "  --content DIR   the platform content: catalogue.txt, icons, ads, languages,\n"
     "                  themes, data packs (default lobby-content beside this program;\n"
     "                  an empty DIR serves none)\n"
+    "  --advertise     a test fixture: the content's advertisement is sent to be\n"
+    "                  shown, and closing it ends the client (off by default)\n"
     "  --help          this text\n"
     "Every event and every error is one line on the standard output.\n";
 
@@ -42,6 +44,7 @@ struct Options {
     std::string data;
     std::string content;
     bool contentGiven = false;
+    bool advertise = false;
     bool help = false;
 };
 
@@ -80,6 +83,8 @@ bool ParseOptions(int argc, char** argv, Options* o)
         if (valued && i + 1 >= argc) return false;
         if (arg == "--help")
             o->help = true;
+        else if (arg == "--advertise")
+            o->advertise = true;
         else if (arg == "--port") {
             if (!ParsePort(argv[++i], &o->lobbyPort)) return false;
         } else if (arg == "--game-port") {
@@ -137,6 +142,7 @@ int main(int argc, char** argv)
     CQuorTestServer server;
     server.log = [](const std::string& line) { Line(stdout, line); };
     server.SetRecording(false);
+    server.SetAdvertisementShown(options.advertise);
     const std::string store = options.data + "/lobby.db";
     if (server.OpenStore(store) != TE_OK) {
         Line(stderr, "cannot open " + store + ": " + server.LastError());

@@ -45,16 +45,7 @@ TEST(ThornetAccountPages, EachInputMistakeKeepsItsPageAndTheAccountIsMadeOnceAll
     Player player;
     START_OR_SKIP(player, "account.log");
     player.Until("account_1_intro.png", 10s, [](const Shot& s) { return s.Colours(s.All()) > 8; });
-    const Shot chooser = player.Until("account_2_language.png", 30s, [](const Shot& s) {
-        return LanguagePageShown(s) || GuestButtonShown(s);
-    });
-    if (player.Passed() && LanguagePageShown(chooser)) {
-        WaitStill(player, chooser.All());
-        player.Tap(kContinue);
-    }
-    player.Until("account_2_login.png", 30s, GuestButtonShown);
-    ASSERT_TRUE(player.Passed()) << "no login page\n" << player.Log();
-    WaitStill(player, BoxOf("loginscreen_root/login_panel"));
+    ASSERT_TRUE(ReachLoginPage(player, "account_2_"));
     ASSERT_TRUE(TapToPage(player, At("loginscreen_root/register_button")));
 
     // Each mistake in turn on its page: what is typed or tapped, the button that goes on,
@@ -79,9 +70,8 @@ TEST(ThornetAccountPages, EachInputMistakeKeepsItsPageAndTheAccountIsMadeOnceAll
          "loginscreen_confirm/text_inputerror", "loginscreen_confirm/button_agree", true},
         {"an e-mail address the server refuses", "loginscreen_email/input_email", "nobody",
          "loginscreen_email/email_create", emailLine, "accountmaker@example.org", false},
-        {"a character an e-mail address cannot hold", "loginscreen_email/input_email",
-         "no@body!", "loginscreen_email/email_create", emailLine, "accountmaker@example.org",
-         false},
+        {"a character an e-mail address cannot hold", "loginscreen_email/input_email", "no@body!",
+         "loginscreen_email/email_create", emailLine, "accountmaker@example.org", false},
         {"a short password", "loginscreen_email/input_password", "abc",
          "loginscreen_email/email_create", emailLine, "pass1234", false},
     };

@@ -1,6 +1,6 @@
 // The platform's pages that show the server's content, on the executable as built beside
-// the real lobby program serving the build's content folder: the advertisement after the
-// login, the shop's catalogue with a purchase and the own items it makes, a language
+// the real lobby program serving the build's content folder (its advertisement sent to be
+// kept off the screen; ThornetAdvertisementFlowTest.cpp shows one): the shop's catalogue with a purchase and the own items it makes, a language
 // downloaded and switched to, and the game's data pack downloaded and in use. One account
 // and one start serve the pages that follow one another.
 #include "tests/e2e/ThornetE2eOnline.h"
@@ -16,6 +16,7 @@ namespace {
 using namespace thornet_e2e;
 
 // The advertisement's panel over the game: its light panel beside the round close button.
+// The lobby sends it here to be kept off the screen; the pages wait for none to be up.
 bool AdShown(const Shot& s)
 {
     const Box panel = ThornetLayoutBox("ad-root.xml", "ad_panel", kWidth, kHeight);
@@ -84,23 +85,6 @@ protected:
 std::unique_ptr<Player> ThornetContent::s_player;
 Layout ThornetContent::s_layout;
 Shot ThornetContent::s_menu;
-
-TEST_F(ThornetContent, TheAdvertisementShowsAfterTheLoginAndItsCloseButtonClosesIt)
-{
-    P().Until("content_ad.png", 30s, AdShown);
-    if (!P().Passed())
-        GTEST_SKIP() << "open fault: no advertisement shows after the login, though the lobby "
-                        "sent one with the own items";
-    const Shot ad = WaitStill(P(), ThornetLayoutBox("ad-root.xml", "ad_panel", kWidth, kHeight));
-    SavePage(ad, "advertisement");
-    EXPECT_GT(ad.Colours(ThornetLayoutBox("ad-root.xml", "ad_panel/ad_image_button")), 8)
-        << "the advertisement shows no picture";
-    EXPECT_GT(ad.Colours(ThornetLayoutBox("ad-root.xml", "ad_panel/ad_ok_button")), 6)
-        << "its button is unlabelled";
-    P().Tap(ThornetLayoutCentre("ad-root.xml", "ad_panel/button_close", kWidth, kHeight));
-    P().Until("", 15s, [](const Shot& s) { return !AdShown(s); });
-    EXPECT_TRUE(P().Passed()) << "the close button left the advertisement";
-}
 
 TEST_F(ThornetContent, TheShopListsTheCatalogueAndABuyTakesItsPriceAndFillsTheOwnItems)
 {

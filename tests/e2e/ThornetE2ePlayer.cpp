@@ -290,6 +290,21 @@ bool QuorButtonShown(const Shot& s)
 // From the intro through the guest login (or an account made on the way) to the game's menu,
 // screenshots named with the prefix; the menu's screenshot, empty when a step failed (the
 // failure is recorded).
+bool ReachLoginPage(Player& player, const std::string& n)
+{
+    const Shot chooser = player.Until(n + "language.png", 30s, [](const Shot& s) {
+        return LanguagePageShown(s) || GuestButtonShown(s);
+    });
+    if (player.Passed() && LanguagePageShown(chooser)) {
+        WaitStill(player, chooser.All());
+        player.Tap(kContinue);
+    }
+    player.Until(n + "login.png", 30s, GuestButtonShown);
+    if (!player.Passed()) return ADD_FAILURE() << "no login page\n" << player.Log(), false;
+    WaitStill(player, BoxOf("loginscreen_root/login_panel"));
+    return true;
+}
+
 Shot ReachMenu(Player& player, const Layout& l, const std::string& n, Shot* intro,
                const std::string& account)
 {

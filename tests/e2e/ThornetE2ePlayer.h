@@ -118,6 +118,9 @@ bool TapUntil(CThornetWindowDriver& player, const char* button, const Test& test
     return player.Passed();
 }
 
+// From the start to the login page at rest (a first start's language page kept at English),
+// screenshots named with the prefix; whether it came (the failure recorded when not).
+bool ReachLoginPage(Player& player, const std::string& n);
 // From the login page, an account of the given name made through the platform's pages: the
 // name, the terms, an e-mail address and a password; the thank-you page closed.
 bool MakeAccount(Player& player, const std::string& name, const std::string& n);

@@ -12,6 +12,8 @@ namespace {
 using namespace lobbytest;
 
 const std::string kContent = std::string(THORNET_BINARY_DIR) + "/bin/lobby-content";
+// The player state that asks for the own items, and the advertisement it brings.
+enum : int { kOwnItemsState = 513, kAdvertisement = 80 };
 
 struct Shop : ::testing::Test {
     CLobbyCatalogue catalogue;
@@ -124,6 +126,29 @@ TEST_F(Shop, ANewPlayerBuysGivesAndKeepsWhatItBought)
     const auto owned = again.Store().Items(annId);
     ASSERT_EQ(1u, owned.size());
     EXPECT_TRUE(owned[0].enabled);
+}
+
+// The content's advertisement goes out once a player's own items are asked for: kept off the
+// screen for players, shown (closing it ends the client) only when the fixture asks.
+TEST_F(Shop, TheAdvertisementIsShownOnlyWhenTheFixtureAsks)
+{
+    ASSERT_FALSE(catalogue.Adverts().empty());
+    const CLobbyCatalogue::Advert& ad = catalogue.Adverts()[0];
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown);
+        CQuorTestServer server;
+        ASSERT_EQ(TE_OK, server.LoadContent(kContent)) << server.LastError();
+        server.SetAdvertisementShown(shown);
+        ASSERT_TRUE(server.Start(0, 0));
+        Raw guest(server.LobbyPort(), &server);
+        ASSERT_GT(Guest(guest), 0);
+        guest.Put(Msg().Int(0, kOwnItemsState).Message(kPlayerState));
+        const auto advert = CQuorTestServer::FieldsOf(guest.Next(kAdvertisement));
+        EXPECT_EQ(shown ? CQuorTestServer::kAdvertShowAndQuit : 0, IntOf(advert, 7, -1));
+        EXPECT_EQ(0, StrOf(advert, 2).compare(1, 3, "PNG")) << "its picture";
+        EXPECT_EQ(ad.closeMs, IntOf(advert, 4, -1));
+        EXPECT_EQ(ad.title, StrOf(advert, 8));
+    }
 }
 
 TEST_F(Shop, AFaultyCatalogueIsRefusedWithItsLine)

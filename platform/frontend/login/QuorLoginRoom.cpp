@@ -92,8 +92,8 @@ void CQuorLoginRoom::ShowPageError(CWidget* from, int text)
 {
     CTextWidget* line = ErrorLine(from);
     if (!line) {
-        m_menu.ShowLoginError(Text(kTextLoginTitle), Text(text),
-                              CLoginController::kErrorConnection, CTorvelString());
+        m_menu.ShowLoginError(Text(kTextLoginTitle), Text(text), CLoginController::kErrorConnection,
+                              CTorvelString());
         return;
     }
     SetShown(from->FindByPath(T("<page_root//username_loading")), 0);

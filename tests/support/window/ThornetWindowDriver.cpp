@@ -307,9 +307,10 @@ int CThornetLobby::Start(const std::string& logFile, int port)
     const std::string data = logFile + ".data";
     std::error_code ignored;
     std::filesystem::remove_all(data, ignored);
-    m_pid = Spawn({program, "--port", std::to_string(port), "--game-port", "0", "--data", data,
-                   "--content", m_content},
-                  {}, m_log, true);
+    std::vector<std::string> args = {program,  "--port", std::to_string(port), "--game-port", "0",
+                                     "--data", data,     "--content",          m_content};
+    if (m_advertise) args.push_back("--advertise");
+    m_pid = Spawn(args, {}, m_log, true);
     if (m_pid <= 0) return 0;
     for (int i = 0; i < 100 && m_port <= 0 && Running(); ++i) {
         const std::string text = Log();

@@ -69,6 +69,9 @@ public:
     // shop, advertisements, language and data packs); none by default, so that no
     // advertisement or theme comes over the screens a test reads.
     void ServeContent(const std::string& folder) { m_content = folder; }
+    // The next start sends the content's advertisement to be shown (closing it ends the
+    // client): the lobby's fixture for the pop-up's tests.
+    void Advertise(bool on) { m_advertise = on; }
     static std::string BuiltContent();
     void Stop();
     bool Running();
@@ -80,6 +83,7 @@ private:
     int m_port = 0;
     std::string m_log;
     std::string m_content;
+    bool m_advertise = false;
 };
 
 // The executable copied into a folder of its own beside links to the built packs, with a

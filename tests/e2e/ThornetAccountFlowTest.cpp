@@ -46,6 +46,7 @@ TEST(ThornetAccountPages, EachInputMistakeKeepsItsPageAndTheAccountIsMadeOnceAll
     START_OR_SKIP(player, "account.log");
     player.Until("account_1_intro.png", 10s, [](const Shot& s) { return s.Colours(s.All()) > 8; });
     ASSERT_TRUE(ReachLoginPage(player, "account_2_"));
+    SavePage(player.Take(), "account_loginscreen_root");
     ASSERT_TRUE(TapToPage(player, At("loginscreen_root/register_button")));
 
     // Each mistake in turn on its page: what is typed or tapped, the button that goes on,
@@ -83,8 +84,10 @@ TEST(ThornetAccountPages, EachInputMistakeKeepsItsPageAndTheAccountIsMadeOnceAll
     };
     for (const Mistake& m : mistakes) {
         SCOPED_TRACE(m.what);
-        ASSERT_TRUE(PageWithButton(WaitStill(player, all), m.button))
-            << "not on the page of the mistake";
+        const Shot page = WaitStill(player, all);
+        ASSERT_TRUE(PageWithButton(page, m.button)) << "not on the page of the mistake";
+        const std::string button = m.button;
+        SavePage(page, "account_" + button.substr(0, button.find('/')));
         if (*m.field) retype(m.field, m.wrong);
         // An e-mail address is tried with a good password beside it.
         if (std::string(m.field) == "loginscreen_email/input_email")
@@ -115,6 +118,7 @@ TEST(ThornetAccountPages, EachInputMistakeKeepsItsPageAndTheAccountIsMadeOnceAll
         return PageWithButton(s, "loginscreen_thank/thank_close") || LoginErrorShown(s);
     });
     ASSERT_TRUE(player.Passed()) << "no page after making the account";
+    SavePage(WaitStill(player, all), "account_loginscreen_thank");
     EXPECT_FALSE(LoginErrorShown(player.Take())) << "the account was refused\n"
                                                  << player.Lobby().Log();
     // The name as mended, not the mistake with the mend after it.

@@ -51,7 +51,9 @@ void CQuorHallixApplication::StoreInt(const char* key, int value, int asBool)
 
 int CQuorHallixApplication::GetSoundVolume()
 {
-    return m_soundEngine ? m_soundEngine->GetVolume() : 0;
+    // Without a sound device the stored choice is still the player's, as for the music.
+    if (m_soundEngine) return m_soundEngine->GetVolume();
+    return StoredVolume(StoredInt("__Quor_Sounds_Volume", 0, 0));
 }
 
 void CQuorHallixApplication::SetSoundVolume(int volume)

@@ -302,7 +302,10 @@ int CLoginController::OnLoginFailed(CQuorNetworkSession*, const CTorvelString& t
 {
     m_loginState = kIdle;
     m_redirect = 0;
-    ShowLoginError(Text(kTextLoginTitle), text, kErrorRefused, CTorvelString());
+    // A lobby that could not be reached refused nothing: no account recovery for it.
+    const int unreachable = text.Compare(Text(kTextNoConnection)) == 0;
+    ShowLoginError(Text(kTextLoginTitle), text, unreachable ? kErrorConnection : kErrorRefused,
+                   CTorvelString());
     return 1;
 }
 

@@ -99,11 +99,7 @@ int CButton::OnPointerUp(int button, int x, int y)
         SetPressed(0);
         return 1;
     }
-    if (GetImage()) {
-        StartFadeIn();
-    } else {
-        StartFadeInBelow(this);
-    }
+    Flash();
     if (m_clickDelay > 0.0f)
         m_pendingClick = m_clickDelay;
     else
@@ -129,6 +125,15 @@ int CButton::UpdateSelf(float dt)
         if (m_pendingClick <= 0.0f) FireClick();
     }
     return TE_OK;
+}
+
+void CButton::Flash()
+{
+    if (GetImage()) {
+        StartFadeIn();
+    } else {
+        StartFadeInBelow(this);
+    }
 }
 
 void CButton::FireClick()

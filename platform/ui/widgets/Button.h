@@ -27,6 +27,8 @@ public:
 
     virtual float GetCooldown() const { return m_cooldown; }
     virtual void SetCooldown(float seconds) { m_cooldown = seconds; }
+    // The release's feedback: the button's images fade in from white.
+    virtual void Flash();
     virtual void FireClick();
     virtual void FireCancel();
     virtual void SetPressed(int pressed);

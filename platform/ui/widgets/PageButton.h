@@ -21,6 +21,8 @@ public:
     CWidget* CreateInstance() const override { return new CPageButton; }
     int UpdateSelf(float seconds) override;
     void FireClick() override;
+    // It leads to another page rather than switching faces: it flashes as a button does.
+    void Flash() override { CButton::Flash(); }
 
     virtual int Reserved(int) { return 0; }
     virtual void SetPageView(CPageView* view);

@@ -18,6 +18,9 @@ public:
     void OnChildAdded(CWidget* child) override;
     void OnChildRemoved(CWidget* child) override;
     void FireClick() override;
+    // The face it switches to is the feedback. The face it leaves would turn white under
+    // its label until the click hides it.
+    void Flash() override {}
 
     int GetState() const { return m_state; }
     void SetState(int state);

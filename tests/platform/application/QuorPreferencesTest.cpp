@@ -86,8 +86,9 @@ TEST_F(PreferencesTest, VolumesAreClampedAndStored)
         EXPECT_EQ(c.stored, Stored("__Quor_Sounds_Volume")) << c.set;
         EXPECT_EQ(c.stored, Stored("__Quor_Music_Volume")) << c.set;
         EXPECT_EQ(c.stored, app.GetMusicVolume()) << c.set;
+        // No sound engine without an audio device: the settings page still shows the choice.
+        EXPECT_EQ(c.stored, app.GetSoundVolume()) << c.set;
     }
-    EXPECT_EQ(0, app.GetSoundVolume()); // no sound engine without an audio device
     app.SetAllMute(1);
     EXPECT_EQ(1, Stored("__Quor_Sounds_Mute"));
     EXPECT_EQ(1, Stored("__Quor_Music_Mute"));

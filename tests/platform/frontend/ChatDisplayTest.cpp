@@ -653,3 +653,92 @@ TEST_F(ChatDisplay, TheWelcomeComesOnlyBeforeAnyoneLeft)
         }
     }
 }
+
+// From the release to the click the rematch button keeps its label readable on its face:
+// most of the button is the face's colour, and the label's light pixels are there.
+TEST_F(ChatDisplay, ThePressedRematchButtonKeepsItsLabelReadable)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterRoom());
+    menu->ShowRoomChat(0);
+    menu->UpdateChatButtons(1);
+    for (CQuorToastNotification* toast = app->GetToast(); toast && toast->IsShowing();)
+        toast->Update(100.0f);
+    CToggleButton* rematch =
+        CToggleButton::Cast(menu->FindInPages("//chat_root//rematch-button"));
+    ASSERT_NE(nullptr, rematch);
+    ASSERT_TRUE(Run([&] { return rematch->IsVisible() == 1; }));
+    Frames(20);
+    // A slow frame must not let the click come before the frame is taken.
+    rematch->SetClickDelay(5.0f);
+    const CRect at = ScreenRectOf(rematch);
+    app->OnMouseDown(0, at.CenterX(), at.CenterY());
+    Frames(3);
+    app->OnMouseUp(0, at.CenterX(), at.CenterY());
+    Frames(3);
+    const std::vector<uint32_t> frame = Capture("chat_rematch_pressed.png");
+    ASSERT_EQ((size_t)kWidth * kHeight, frame.size());
+    EXPECT_GT(rematch->GetPendingClick(), 0.0f);
+    int light = 0, all = 0;
+    for (int y = at.top + 6; y < at.bottom - 6; ++y)
+        for (int x = at.left + 6; x < at.right - 6; ++x, ++all) {
+            const uint32_t c = frame[(size_t)y * kWidth + x];
+            bool pale = true;
+            for (int shift : {0, 8, 16}) pale = pale && ((c >> shift) & 0xFFu) > 0xD8u;
+            light += pale;
+        }
+    ASSERT_GT(all, 0);
+    EXPECT_LT(light * 100 / all, 35) << "the face went pale under its label";
+    EXPECT_GT(light * 100 / all, 2) << "no label drawn";
+}
+
+// Each figure on the card is named by a label on its row, to its left.
+TEST_F(ChatDisplay, EveryFigureOnTheCardHasItsLabel)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterRoom());
+    menu->ShowRoomChat(0);
+    Frames(5);
+    CQuorPlayerListItem player;
+    player.id = kPeerId;
+    player.name = Wide("Peer");
+    player.flags = 0x1;
+    player.followers = 4;
+    player.followers2 = 9;
+    menu->Chat().OnChatAvatarsReply(256, 0, 1, &player, nullptr, 0);
+    CInfiniteList* avatars =
+        CInfiniteList::Cast(menu->FindInPages("//chat_root//chat_avatars_root//avatar_list"));
+    ASSERT_NE(nullptr, avatars);
+    CWidget* item = nullptr;
+    for (int i = 0; i < avatars->GetChildren().Count() && !item; ++i)
+        if (CWidget* w = avatars->GetChildren().At(i); w && w->GetUserData()) item = w;
+    ASSERT_NE(nullptr, item);
+    ASSERT_EQ(1, menu->RunAction("expand_chat_item", item->FindChild(Wide("avatar_button"), -1)));
+    Frames(20);
+    CWidget* card = menu->FindInPages("//chat_root//chat_expand_item");
+    ASSERT_NE(nullptr, card);
+    std::vector<CTextWidget*> texts;
+    std::function<void(CWidget*)> collect = [&](CWidget* w) {
+        if (!w || !w->IsVisible()) return;
+        // A label names its language text; a figure has its text set.
+        CTextWidget* t = CTextWidget::Cast(w);
+        if (t && (!t->GetText().IsEmpty() || t->GetTextId() >= 0)) texts.push_back(t);
+        for (int i = 0; i < w->GetChildren().Count(); ++i) collect(w->GetChildren().At(i));
+    };
+    collect(card);
+    for (const char* figure : {"player_rank", "player_score", "player_followers"}) {
+        SCOPED_TRACE(figure);
+        CTextWidget* value = CTextWidget::Cast(card->FindChild(Wide(figure), -1));
+        ASSERT_NE(nullptr, value);
+        ASSERT_TRUE(value->IsVisible());
+        const CRect at = ScreenRectOf(value);
+        bool labelled = false;
+        for (CTextWidget* t : texts) {
+            const CRect r = ScreenRectOf(t);
+            labelled = labelled || (t != value && r.right <= at.left && r.top < at.CenterY() &&
+                                    at.CenterY() < r.bottom);
+        }
+        EXPECT_TRUE(labelled) << "shows " << Narrow(value->GetText()) << " with no label";
+    }
+    EXPECT_EQ("4/9", Narrow(CTextWidget::Cast(card->FindChild(Wide("player_followers"), -1))
+                                ->GetText()));
+    Capture("chat_card_labelled.png");
+}

@@ -268,3 +268,46 @@ TEST_F(LobbyPages, APageCoveringTheGameShowsNothingOfTheFrameBefore)
         EXPECT_EQ(0, differing) << "pixels of the earlier frame show through";
     }
 }
+
+namespace {
+// Every widget shown inside the page, with where it stands, leaving out the ones that span
+// the whole screen (the page's shade and the groups that only hold others).
+void CollectShown(CWidget* widget, std::vector<CWidget*>* shown)
+{
+    if (!widget || !widget->IsVisible()) return;
+    const CRect at = ScreenRectOf(widget);
+    if (at.right - at.left < kWidth || at.bottom - at.top < kHeight) shown->push_back(widget);
+    for (int i = 0; i < widget->GetChildren().Count(); ++i)
+        CollectShown(widget->GetChildren().At(i), shown);
+}
+} // namespace
+
+// The Quor button floats over the pages in their bottom-right corner: what a page that does
+// not scroll lays out there would be covered by it.
+TEST_F(LobbyPages, ThePagesLeaveTheQuorButtonsCornerFree)
+{
+    server.shop.coins = 1234;
+    server.shop.results = {{1, 20, "Rival"}, {-1, 0, "Other"}, {0, 5, "Third"}};
+    server.shop.achievements = {"First win", "Ten wins", "Shopper"};
+    ASSERT_NO_FATAL_FAILURE(LogInAsGuest());
+    CQuorMenuState* menu = Menu();
+    CWidget* quor = menu->Find("//quor_button_root");
+    ASSERT_NE(nullptr, quor);
+    for (const char* name : {"settings_root", "me_root"}) {
+        SCOPED_TRACE(name);
+        menu->ShowPage(CTorvelString(name), 1);
+        Frames(80);
+        ASSERT_EQ(name, Page());
+        ASSERT_TRUE(quor->IsVisible());
+        const CRect corner = ScreenRectOf(quor);
+        std::vector<CWidget*> shown;
+        CollectShown(menu->FindInPages((std::string("//") + name).c_str()), &shown);
+        EXPECT_GT(shown.size(), 10u);
+        for (CWidget* widget : shown) {
+            const CRect at = ScreenRectOf(widget);
+            const bool overlaps = at.left < corner.right && corner.left < at.right &&
+                                  at.top < corner.bottom && corner.top < at.bottom;
+            EXPECT_FALSE(overlaps) << Narrow(widget->GetName()) << " under the Quor button";
+        }
+    }
+}

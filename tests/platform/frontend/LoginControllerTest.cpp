@@ -326,3 +326,19 @@ TEST(MenuChecks, TheMenuListensToASessionMadeAtTheAddressOfTheFreedOne)
     }
 }
 } // namespace
+
+// Account recovery is offered for a login the lobby refused, not for a lobby out of reach.
+TEST(LoginController, OnlyARefusedLoginOffersRecovery)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"text 3", "error text 12 text 3 2"},
+        {"Wrong password", "error text 12 Wrong password 3"},
+        {"text 12", "error text 12 text 12 3"}};
+    for (const auto& c : cases) {
+        CRecordingController controller;
+        controller.SetState(2);
+        controller.OnLoginFailed(nullptr, CTorvelString(c.first));
+        ASSERT_EQ(1u, controller.log.size()) << c.first;
+        EXPECT_EQ(c.second, controller.log[0]);
+    }
+}

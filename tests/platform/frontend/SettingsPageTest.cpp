@@ -121,7 +121,7 @@ TEST_F(SettingsPage, EachPressChangesItsPreferenceAndTheStoreKeepsIt)
 TEST_F(SettingsPage, SlidersStoreTruncatedVolumesAndShowingThePageStoresNothing)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
-    // Without a sound device the sound volume reads 0; the stored one is the player's.
+    // Without a sound device the stored sound volume is still the one the page shows.
     for (const char* name : {"slider_music_volume", "slider_sound_volume"}) {
         SCOPED_TRACE(name);
         CSlider* slider = Slider(name);
@@ -139,6 +139,7 @@ TEST_F(SettingsPage, SlidersStoreTruncatedVolumesAndShowingThePageStoresNothing)
         }
         Reopen();
         EXPECT_EQ(55, Stored(key)->intValue) << "after showing the page";
+        EXPECT_NEAR(0.55f, Slider(name)->GetValue(), 0.001f) << "the stored volume shown";
     }
     Slider("slider_music_volume")->SetValue(0.555f);
     EXPECT_EQ(55, app->GetMusicVolume());

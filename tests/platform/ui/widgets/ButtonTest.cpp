@@ -1,4 +1,5 @@
 #include "platform/ui/widgets/Button.h"
+#include "platform/ui/widgets/PageButton.h"
 #include "platform/ui/widgets/ToggleButton.h"
 #include "tests/platform/ui/ProbeWidget.h"
 #include "tests/platform/ui/UISurfaces.h"
@@ -201,4 +202,30 @@ TEST(ToggleButton, FacesFollowTheStateAndClicksFlipItFirst)
     toggle->SetState(0);
     EXPECT_EQ(shows, 0);
     CWidget::SetCapture(nullptr);
+}
+
+// Between the release and the click a toggle still shows the face it is about to leave;
+// flashing that face white would blank its label. A page button flashes as a button does.
+TEST(ToggleButton, ItsFacesDoNotFlashWhileAPageButtonFlashes)
+{
+    const struct {
+        const char* kind;
+        bool flashes;
+    } cases[] = {{"toggle", false}, {"page button", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        CToggleButton* toggle = c.flashes ? Make<CPageButton>(nullptr, "b", R(0, 0, 50, 50))
+                                          : Make<CToggleButton>(nullptr, "b", R(0, 0, 50, 50));
+        TreeOwner owner{toggle};
+        toggle->SetImage(NewSurface(4, 4));
+        CImageWidget* off = Make<CImageWidget>(toggle, "off", R(0, 0, 1, 1));
+        Make<CImageWidget>(toggle, "on", R(0, 0, 1, 1));
+        off->SetImage(NewSurface(4, 4));
+        toggle->DispatchPointerDown(0, 10, 10);
+        toggle->DispatchPointerUp(0, 10, 10);
+        ASSERT_GT(toggle->GetPendingClick(), 0.0f) << "the click is still to come";
+        EXPECT_EQ(c.flashes, (toggle->GetFlags() & UI_IMAGE_FADING) != 0);
+        EXPECT_EQ(c.flashes, (off->GetFlags() & UI_IMAGE_FADING) != 0);
+        CWidget::SetCapture(nullptr);
+    }
 }

@@ -73,7 +73,8 @@ TEST_F(ThornetPages, SettingsTogglesChangeTheirFacesAndBackLeadsToTheStartPage)
         SCOPED_TRACE(toggle);
         const Shot before = WaitStill(P(), BoxOf(toggle));
         P().Tap(At(toggle));
-        EXPECT_TRUE(WaitChange(P(), before, BoxOf(toggle), 0.1)) << "the face did not change";
+        // The tick that comes or goes covers some six in a hundred of the box's pixels.
+        EXPECT_TRUE(WaitChange(P(), before, BoxOf(toggle), 0.03)) << "the face did not change";
     }
     SavePage(WaitStill(P(), settings.All()), "settings_toggled");
     EXPECT_TRUE(TapUntil(P(), "settings_root/settings_back", StartPageShown))

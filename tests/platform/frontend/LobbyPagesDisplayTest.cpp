@@ -1,10 +1,12 @@
 // The lobby's pages drawn through OpenGL ES under an Xvfb of their own, after a login on the
 // loopback server with its scripted data, each kept as build/<type>/screens/lobby_<page>.png
 // for a person to look at. Each page that the layout holds must draw more than a blank.
+#include "platform/application/QuorLanguage.h"
 #include "platform/application/QuorToastNotification.h"
 #include "platform/application/lobby/QuorLobby.h"
 #include "platform/network/QuorChatEntry.h"
 #include "platform/ui/layouts/InfiniteList.h"
+#include "platform/ui/UIFont.h"
 #include "platform/ui/widgets/TextWidget.h"
 
 #include <algorithm>
@@ -308,6 +310,77 @@ TEST_F(LobbyPages, ThePagesLeaveTheQuorButtonsCornerFree)
             const bool overlaps = at.left < corner.right && corner.left < at.right &&
                                   at.top < corner.bottom && corner.top < at.bottom;
             EXPECT_FALSE(overlaps) << Narrow(widget->GetName()) << " under the Quor button";
+        }
+    }
+}
+
+namespace {
+// The menu with the platform's language packs the server hands out beside the executable.
+class LobbyLanguages : public MenuFixture {
+protected:
+    void PrepareExeFolder(const std::string& folder) override
+    {
+        const fs::path served = fs::path(THORNET_BINARY_DIR) / "bin" / "lobby-content" / "languages";
+        for (const char* code : {"de", "fr", "es"}) {
+            const std::string name = std::string("quorlanguage_") + code + ".tvp";
+            fs::copy_file(served / name, fs::path(folder) / name,
+                          fs::copy_options::overwrite_existing);
+        }
+    }
+};
+
+void CollectTexts(CWidget* widget, std::vector<CTextWidget*>* texts)
+{
+    if (!widget) return;
+    if (CTextWidget* text = CTextWidget::Cast(widget); text && text->GetTextId() >= 0)
+        texts->push_back(text);
+    for (int i = 0; i < widget->GetChildren().Count(); ++i)
+        CollectTexts(widget->GetChildren().At(i), texts);
+}
+
+std::string PathOf(const CWidget* widget)
+{
+    std::string path;
+    for (const CWidget* w = widget; w; w = w->GetParent())
+        path = "/" + Narrow(w->GetName()) + path;
+    return path;
+}
+} // namespace
+
+// A line breaks between words only: a word wider than its text's place runs over the edge
+// of its button or into the next widget, in whichever language.
+TEST_F(LobbyLanguages, NoWordOfAnyLanguageIsWiderThanItsPlace)
+{
+    ASSERT_NO_FATAL_FAILURE(LogInAsGuest());
+    CQuorMenuState* menu = Menu();
+    CQuorLanguage* language = app->GetLanguage();
+    ASSERT_NE(nullptr, language);
+    for (const char* code : {"en", "de", "fr", "es"}) {
+        SCOPED_TRACE(code);
+        if (!language->IsPackKnown(CTorvelString(code))) {
+            ASSERT_EQ(TE_OK, language->AddPack(CTorvelString(code)));
+        }
+        app->ChangeLanguage(CTorvelString(code));
+        ASSERT_NE(nullptr, language->GetCurrentPack());
+        ASSERT_EQ(code, Narrow(language->GetCurrentPack()->code));
+        Frames(3);
+        std::vector<CTextWidget*> texts;
+        CollectTexts(menu->GetTree(), &texts);
+        ASSERT_GT(texts.size(), 100u);
+        for (CTextWidget* text : texts) {
+            IUIFont* font = text->GetFont();
+            if (!font) continue;
+            const std::string shown = Narrow(text->GetDisplayText());
+            size_t start = 0;
+            while (start < shown.size()) {
+                size_t end = shown.find_first_of(" \n", start);
+                if (end == std::string::npos) end = shown.size();
+                const std::string word = shown.substr(start, end - start);
+                start = end + 1;
+                if (word.empty()) continue;
+                EXPECT_LE(font->MeasureWidth(CTorvelString(word.c_str())), text->GetWidth())
+                    << "\"" << word << "\" in " << PathOf(text);
+            }
         }
     }
 }

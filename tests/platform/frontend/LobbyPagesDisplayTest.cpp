@@ -7,7 +7,9 @@
 #include "platform/network/QuorChatEntry.h"
 #include "platform/ui/layouts/InfiniteList.h"
 #include "platform/ui/UIFont.h"
+#include "platform/ui/widgets/PageButton.h"
 #include "platform/ui/widgets/TextWidget.h"
+#include "platform/ui/widgets/ToggleButton.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -382,5 +384,61 @@ TEST_F(LobbyLanguages, NoWordOfAnyLanguageIsWiderThanItsPlace)
                     << "\"" << word << "\" in " << PathOf(text);
             }
         }
+    }
+}
+
+namespace {
+bool InsideButton(const CWidget* widget, const CWidget* stop)
+{
+    for (const CWidget* w = widget->GetParent(); w && w != stop; w = w->GetParent())
+        if (CButton::Cast(const_cast<CWidget*>(w))) return true;
+    return false;
+}
+
+bool HoldsText(CWidget* widget)
+{
+    for (int i = 0; i < widget->GetChildren().Count(); ++i) {
+        CWidget* child = widget->GetChildren().At(i);
+        if (child && (CTextWidget::Cast(child) || HoldsText(child))) return true;
+    }
+    return false;
+}
+
+void CollectToggles(CWidget* widget, std::vector<CToggleButton*>* toggles)
+{
+    if (!widget) return;
+    CToggleButton* toggle = CToggleButton::Cast(widget);
+    if (toggle && !CPageButton::Cast(widget)) toggles->push_back(toggle);
+    for (int i = 0; i < widget->GetChildren().Count(); ++i)
+        CollectToggles(widget->GetChildren().At(i), toggles);
+}
+} // namespace
+
+// A check box says what it switches: its own label, or a text on its row beside it that is
+// no other button's.
+TEST_F(LobbyPages, EveryCheckBoxHasALabelOnItsRow)
+{
+    ASSERT_NO_FATAL_FAILURE(LogInAsGuest());
+    std::vector<CToggleButton*> toggles;
+    CollectToggles(Menu()->GetTree(), &toggles);
+    ASSERT_GT(toggles.size(), 8u);
+    for (CToggleButton* toggle : toggles) {
+        // The expanding arrows are pictures of what they do. The own items' switch is left
+        // to the shop's pages, which are being reworked apart from these.
+        if (toggle->GetName() == CTorvelString("arrow") ||
+            toggle->GetName() == CTorvelString("enable-item") || HoldsText(toggle))
+            continue;
+        const CRect at = ScreenRectOf(toggle);
+        const CWidget* parent = toggle->GetParent();
+        ASSERT_NE(nullptr, parent);
+        std::vector<CTextWidget*> texts;
+        CollectTexts(const_cast<CWidget*>(parent), &texts);
+        bool labelled = false;
+        for (CTextWidget* text : texts) {
+            const CRect r = ScreenRectOf(text);
+            labelled = labelled || (!InsideButton(text, parent) && r.top <= at.CenterY() &&
+                                    at.CenterY() < r.bottom);
+        }
+        EXPECT_TRUE(labelled) << PathOf(toggle) << " has no label";
     }
 }

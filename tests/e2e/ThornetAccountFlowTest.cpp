@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace {
@@ -77,14 +78,18 @@ TEST(ThornetAccountPages, EachInputMistakeKeepsItsPageAndTheAccountIsMadeOnceAll
          "loginscreen_email/email_create", emailLine, "pass1234", false},
     };
     const Box all{0, 0, kWidth, kHeight};
+    // What each field holds, so that only that much is taken back before new typing.
+    std::map<std::string, std::string> typed;
     const auto retype = [&](const char* field, const char* text) {
         player.Tap(At(field));
-        for (int i = 0; i < 32; ++i) player.Key("BackSpace");
+        for (size_t i = 0; i < typed[field].size(); ++i) player.Key("BackSpace");
         player.Type(text);
+        typed[field] = text;
     };
     for (const Mistake& m : mistakes) {
         SCOPED_TRACE(m.what);
-        const Shot page = WaitStill(player, all);
+        // A field being typed into blinks its cursor: the page is at rest when its button is.
+        const Shot page = WaitStill(player, BoxOf(m.button));
         ASSERT_TRUE(PageWithButton(page, m.button)) << "not on the page of the mistake";
         const std::string button = m.button;
         SavePage(page, "account_" + button.substr(0, button.find('/')));
@@ -92,18 +97,22 @@ TEST(ThornetAccountPages, EachInputMistakeKeepsItsPageAndTheAccountIsMadeOnceAll
         // An e-mail address is tried with a good password beside it.
         if (std::string(m.field) == "loginscreen_email/input_email")
             retype("loginscreen_email/input_password", "pass1234");
-        const Shot before = WaitStill(player, all);
+        WaitStill(player, BoxOf(m.button));
+        const Shot before = WaitStill(player, BoxOf(m.line));
         player.Tap(At(m.button));
         // The page stays and says what is wrong; nothing typed on the pages before is lost.
-        const Shot after = WaitStill(player, all, 5s);
+        const bool said = WaitChange(player, before, BoxOf(m.line), 0.02, 10s);
+        const Shot after = WaitStill(player, BoxOf(m.button));
         player.Save(after, std::string("account_mistake_") + m.wrong + ".png");
         EXPECT_FALSE(LoginErrorShown(after)) << m.what << " left its page for the login error";
         ASSERT_TRUE(PageWithButton(after, m.button)) << "the page went away";
-        EXPECT_GT(ThornetChanged(before, after, BoxOf(m.line)), 0.02) << "no message on the page";
+        EXPECT_TRUE(said && ThornetChanged(before, after, BoxOf(m.line)) > 0.02)
+            << "no message on the page";
         SavePage(after, std::string("account_error_") + m.wrong);
         if (*m.field) {
             player.Tap(At(m.field));
             player.Type(m.mend);
+            typed[m.field] = m.mend;
         } else {
             player.Tap(At(m.mend));
         }
@@ -112,7 +121,7 @@ TEST(ThornetAccountPages, EachInputMistakeKeepsItsPageAndTheAccountIsMadeOnceAll
         }
     }
     // All right now: the account is made.
-    WaitStill(player, all);
+    WaitStill(player, BoxOf("loginscreen_email/email_create"));
     player.Tap(At("loginscreen_email/email_create"));
     player.Until("account_3_made.png", 30s, [](const Shot& s) {
         return PageWithButton(s, "loginscreen_thank/thank_close") || LoginErrorShown(s);

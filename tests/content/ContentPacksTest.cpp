@@ -288,6 +288,9 @@ TEST(ContentPacks, SoundPacksHoldEveryNamedSound)
 struct LanguageText {
     std::vector<std::string> header;
     std::vector<std::string> texts;
+    // The lines (counted from the header's first) holding a character above 255, which the
+    // bitmap fonts do not carry: such a line is drawn in another font at another size.
+    std::vector<size_t> beyondFonts;
     bool wellFormed = true;
 };
 
@@ -310,6 +313,9 @@ LanguageText ReadLanguage(const fs::path& path)
         const unsigned unit =
             static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8);
         line += unit < 0x80 ? static_cast<char>(unit) : '?';
+        if (unit > 0xFF &&
+            (result.beyondFonts.empty() || result.beyondFonts.back() != lines.size()))
+            result.beyondFonts.push_back(lines.size());
         if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0) {
             lines.push_back(line.substr(0, line.size() - 2));
             line.clear();
@@ -338,17 +344,18 @@ int Count(const std::string& text, const std::string& what)
     return n;
 }
 
-TEST(ContentPacks, LanguagePacksHoldEveryNumberAndNoneIsEmpty)
+struct LanguagePack {
+    std::string pack;
+    size_t count; // texts 0 .. count - 1
+    const char* name; // its letters beyond ASCII read as "?"
+    const char* code;
+};
+
+// Beside the executable the English packs; the others the local server hands out.
+std::vector<LanguagePack> LanguagePacks()
 {
-    struct Case {
-        std::string pack;
-        size_t count; // texts 0 .. count - 1
-        const char* name; // its letters beyond ASCII read as "?"
-        const char* code;
-    };
-    // Beside the executable the English packs; the others the local server hands out.
     const std::string served = "lobby-content/languages/";
-    const Case cases[] = {{"quorlanguage_en.tvp", 243, "English", "en"},
+    return {{"quorlanguage_en.tvp", 243, "English", "en"},
                           {"thornetlanguage_en.tvp", 42, "English", "en"},
                           {served + "quorlanguage_en.tvp", 243, "English", "en"},
                           {served + "quorlanguage_de.tvp", 243, "Deutsch", "de"},
@@ -358,7 +365,11 @@ TEST(ContentPacks, LanguagePacksHoldEveryNumberAndNoneIsEmpty)
                           {served + "thornetlanguage_fr.tvp", 42, "Fran?ais", "fr"},
                           {served + "quorlanguage_es.tvp", 243, "Espa?ol", "es"},
                           {served + "thornetlanguage_es.tvp", 42, "Espa?ol", "es"}};
-    for (const Case& c : cases) {
+}
+
+TEST(ContentPacks, LanguagePacksHoldEveryNumberAndNoneIsEmpty)
+{
+    for (const LanguagePack& c : LanguagePacks()) {
         const LanguageText text = ReadLanguage(kBin / c.pack);
         ASSERT_TRUE(text.wellFormed) << c.pack;
         ASSERT_EQ(text.header.size(), 4u) << c.pack;
@@ -369,6 +380,19 @@ TEST(ContentPacks, LanguagePacksHoldEveryNumberAndNoneIsEmpty)
         EXPECT_EQ(text.texts.size(), c.count) << c.pack;
         for (size_t n = 0; n < text.texts.size(); ++n)
             EXPECT_FALSE(text.texts[n].empty()) << c.pack << " text " << n;
+    }
+}
+
+// Every shipped text is drawn in the page's own font: none holds a character the bitmap
+// fonts lack, such as the one-character ellipsis.
+TEST(ContentPacks, LanguageTextsStayWithinTheBitmapFonts)
+{
+    for (const LanguagePack& c : LanguagePacks()) {
+        const LanguageText text = ReadLanguage(kBin / c.pack);
+        ASSERT_TRUE(text.wellFormed) << c.pack;
+        for (size_t line : text.beyondFonts)
+            ADD_FAILURE() << c.pack << ": " << (line < 4 ? "header line " : "text ")
+                          << (line < 4 ? line : line - 4);
     }
 }
 

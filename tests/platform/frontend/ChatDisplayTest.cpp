@@ -127,6 +127,22 @@ protected:
         ASSERT_EQ(text, Narrow(language->GetString(180)));
     }
 
+    // The player's card opened from their avatar, with this record in the avatar's item.
+    void OpenCard(const CQuorPlayerListItem& player)
+    {
+        menu->Chat().ResetChatExpand();
+        menu->Chat().OnChatAvatarsReply(256, 0, 1, &player, nullptr, 0);
+        CInfiniteList* avatars =
+            CInfiniteList::Cast(menu->FindInPages("//chat_root//chat_avatars_root//avatar_list"));
+        ASSERT_NE(nullptr, avatars);
+        CWidget* item = nullptr;
+        for (int i = 0; i < avatars->GetChildren().Count() && !item; ++i)
+            if (CWidget* w = avatars->GetChildren().At(i); w && w->GetUserData()) item = w;
+        ASSERT_NE(nullptr, item);
+        *reinterpret_cast<CQuorPlayerListItem*>(item->GetUserData()) = player;
+        ASSERT_EQ(1, menu->RunAction("expand_chat_item", item->FindChild(Wide("avatar_button"), -1)));
+    }
+
     CQuorMenuState* menu = nullptr;
     CQuorNetworkSession* session = nullptr;
     int ownId = 0;
@@ -595,18 +611,8 @@ TEST_F(ChatDisplay, TheOwnCardOffersNothingToDoToOneself)
         player.id = c.own ? ownId : kPeerId;
         player.name = Wide(c.own ? ownName.c_str() : "Peer");
         player.flags = c.flags;
-        menu->Chat().ResetChatExpand();
-        menu->Chat().OnChatAvatarsReply(256, 0, 1, &player, nullptr, 0);
-        CInfiniteList* avatars =
-            CInfiniteList::Cast(menu->FindInPages("//chat_root//chat_avatars_root//avatar_list"));
-        ASSERT_NE(nullptr, avatars);
-        CWidget* item = nullptr;
-        for (int i = 0; i < avatars->GetChildren().Count() && !item; ++i)
-            if (CWidget* w = avatars->GetChildren().At(i); w && w->GetUserData()) item = w;
-        ASSERT_NE(nullptr, item);
         // Each case's record in the item it is shown from.
-        *reinterpret_cast<CQuorPlayerListItem*>(item->GetUserData()) = player;
-        ASSERT_EQ(1, menu->RunAction("expand_chat_item", item->FindChild(Wide("avatar_button"), -1)));
+        ASSERT_NO_FATAL_FAILURE(OpenCard(player));
         for (size_t i = 0; i < std::size(controls); ++i) {
             CWidget* control = card->FindChild(Wide(controls[i]), -1);
             ASSERT_NE(nullptr, control) << controls[i];
@@ -703,15 +709,7 @@ TEST_F(ChatDisplay, EveryFigureOnTheCardHasItsLabel)
     player.flags = 0x1;
     player.followers = 4;
     player.followers2 = 9;
-    menu->Chat().OnChatAvatarsReply(256, 0, 1, &player, nullptr, 0);
-    CInfiniteList* avatars =
-        CInfiniteList::Cast(menu->FindInPages("//chat_root//chat_avatars_root//avatar_list"));
-    ASSERT_NE(nullptr, avatars);
-    CWidget* item = nullptr;
-    for (int i = 0; i < avatars->GetChildren().Count() && !item; ++i)
-        if (CWidget* w = avatars->GetChildren().At(i); w && w->GetUserData()) item = w;
-    ASSERT_NE(nullptr, item);
-    ASSERT_EQ(1, menu->RunAction("expand_chat_item", item->FindChild(Wide("avatar_button"), -1)));
+    ASSERT_NO_FATAL_FAILURE(OpenCard(player));
     Frames(20);
     CWidget* card = menu->FindInPages("//chat_root//chat_expand_item");
     ASSERT_NE(nullptr, card);

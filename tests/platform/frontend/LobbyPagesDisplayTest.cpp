@@ -384,6 +384,19 @@ TEST_F(LobbyLanguages, NoWordOfAnyLanguageIsWiderThanItsPlace)
                     << "\"" << word << "\" in " << PathOf(text);
             }
         }
+        // Texts the pages fill in themselves, in the places they go.
+        const struct {
+            const char* path;
+            std::vector<int> numbers;
+        } filled[] = {{"//list_me//my_result_1", {42, 43, 44}}};
+        for (const auto& f : filled) {
+            CTextWidget* text = CTextWidget::Cast(menu->FindInPages(f.path));
+            ASSERT_NE(nullptr, text) << f.path;
+            ASSERT_NE(nullptr, text->GetFont()) << f.path;
+            for (int n : f.numbers)
+                EXPECT_LE(text->GetFont()->MeasureWidth(language->GetString(n)), text->GetWidth())
+                    << "text " << n << " in " << f.path;
+        }
     }
 }
 

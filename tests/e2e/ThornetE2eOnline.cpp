@@ -70,33 +70,51 @@ bool OnlinePair::BothInMatch(const Layout& l, Shot boards[2], const std::string&
     return true;
 }
 
-bool OnlinePair::Challenge(const Layout& l, Shot boards[2], const std::string& name)
+Box FirstPlayerBox(const char* control, const char* list)
 {
-    const std::string na = name + "_a_", nb = name + "_b_";
-    const Point players = At("startscreen_root/startscreen_players");
+    // The first row under the list's group header, where the item is closed.
+    const std::string path(list);
+    const Box header = BoxOf((path + "/group_template").c_str());
+    const float spacing =
+        ThornetLayoutValue("menu_root.xml", list, "item-spacing", "$vertical");
+    Box at = BoxOf((path + "/" + control).c_str());
+    const int down = (header.y1 - header.y0) + int(std::lround(spacing * kHeight));
+    at.y0 += down;
+    at.y1 += down;
+    return at;
+}
+
+Point FirstPlayerRow(const char* control, const char* list)
+{
+    const Box b = FirstPlayerBox(control, list);
+    return {(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
+}
+
+bool OnlinePair::OpenPlayers(const std::string& name)
+{
+    const std::string na = name + "_a_";
     if (!TapToPage(a, At("quor_button_root/quor_button"), na + "3_start_page.png"))
         return ADD_FAILURE() << "no start page from the Quor button", false;
-    // The first row under the list's group header, where B's item is closed.
-    const Box header =
-        ThornetLayoutBox("menu_root.xml", "players_root/playerlist_global/group_template");
-    const float spacing = ThornetLayoutValue("menu_root.xml", "players_root/playerlist_global",
-                                             "item-spacing", "$vertical");
-    const int rowTop = (header.y1 - header.y0) + int(std::lround(spacing * kHeight));
-    Point challenge = At("players_root/playerlist_global/challenge_button");
-    challenge.y += rowTop;
+    const Point challenge = FirstPlayerRow("challenge_button");
     const Shot before = a.Take();
-    a.Tap(players);
+    a.Tap(At("startscreen_root/startscreen_players"));
     // B's row shows its challenge button (an online player's).
     a.Until(na + "4_players.png", 20s, [&](const Shot& s) {
         return ThornetChanged(before, s, ThornetBoxAround(challenge, 8)) > 0.5 &&
                s.Colours(ThornetBoxAround(challenge, 20)) > 4;
     });
     if (!a.Passed()) return ADD_FAILURE() << "no player in the global list", false;
-    const Shot list = WaitStill(a, before.All());
-    a.Save(list, na + "4_players.png");
+    a.Save(WaitStill(a, before.All()), na + "4_players.png");
+    return true;
+}
+
+bool OnlinePair::SendChallenge(const std::string& name)
+{
+    const std::string na = name + "_a_", nb = name + "_b_";
+    const Shot list = WaitStill(a, a.Take().All());
     const Toast toast = ToastShown("toast_icon_challenge");
     const Shot quiet = b.Take();
-    a.Tap(challenge);
+    a.Tap(FirstPlayerRow("challenge_button"));
     // A waits for the answer on a page with its cancel button.
     const Box cancel = ThornetBoxAround(At("challenge_waiting/waiting_cancel"), 8);
     a.Until(na + "5_waiting.png", 10s,
@@ -109,13 +127,24 @@ bool OnlinePair::Challenge(const Layout& l, Shot boards[2], const std::string& n
     if (!b.Passed()) return ADD_FAILURE() << "no toast of the challenge\n" << lobby.Log(), false;
     // Slid up whole before the touch.
     SavePage(WaitStill(b, toast.icon), "toast_challenge");
-    const Point accept = At("challenge_received/accept_button");
-    if (!TapToPage(b, toast.centre, nb + "4_challenge.png"))
+    return true;
+}
+
+bool OnlinePair::OpenReceived(const std::string& name)
+{
+    const std::string nb = name + "_b_";
+    if (!TapToPage(b, ToastShown("toast_icon_challenge").centre, nb + "4_challenge.png"))
         return ADD_FAILURE() << "no page of the challenge received", false;
     const Shot received = b.Take();
     b.Save(received, nb + "4_challenge.png");
     SavePage(received, "challenge_received");
-    b.Tap(accept);
+    return true;
+}
+
+bool OnlinePair::Challenge(const Layout& l, Shot boards[2], const std::string& name)
+{
+    if (!OpenPlayers(name) || !SendChallenge(name) || !OpenReceived(name)) return false;
+    b.Tap(At("challenge_received/accept_button"));
     return BothInMatch(l, boards, name);
 }
 

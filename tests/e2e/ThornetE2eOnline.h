@@ -23,6 +23,12 @@ struct Toast {
     Box icon;
 };
 Toast ToastShown(const char* icon);
+// A control of the first player of a list of the players page, below the list's group
+// header, where the layout puts it in a row at the list's top.
+inline constexpr const char* kGlobalList = "players_root/playerlist_global";
+inline constexpr const char* kFollowList = "players_root/playerlist_follow";
+Box FirstPlayerBox(const char* control, const char* list = kGlobalList);
+Point FirstPlayerRow(const char* control, const char* list = kGlobalList);
 
 // Two instances on one machine meet on one loopback lobby: each with its own folder, HOME
 // and /tmp (the single-instance lock is machine-wide), side by side on the display.
@@ -42,6 +48,13 @@ struct OnlinePair {
     // and challenges the one other player in the global list; B opens the challenge from its
     // toast and accepts; the match starts on both: the boards at the end of the countdown.
     bool Challenge(const Layout& l, Shot boards[2], const std::string& name);
+    // The steps of a challenge, each false (with the failure recorded) when it did not come:
+    // A from the game's menu to the players page with B's row; A's challenge from that row,
+    // A on the page waiting for the answer and B's toast of it slid up; B's page of the
+    // challenge opened from the toast.
+    bool OpenPlayers(const std::string& name);
+    bool SendChallenge(const std::string& name);
+    bool OpenReceived(const std::string& name);
     // Both ask the lobby for a match from the menu's online play; the lobby pairs them and
     // the match starts on both.
     bool Meet(const Layout& l, Shot boards[2], const std::string& name);

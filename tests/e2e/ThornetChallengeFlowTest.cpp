@@ -1,0 +1,118 @@
+// Challenges between two instances of the executable as built, beside the real lobby
+// program, that do not become a match: one declined by the challenged guest, and one
+// withdrawn by the challenger, while the toast is up and while its page is open.
+#include "tests/e2e/ThornetE2eOnline.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+using namespace thornet_e2e;
+
+const Box kCancel = ThornetBoxAround(At("challenge_waiting/waiting_cancel"), 8);
+
+// The toast's text beside its icon: a message in it shows many colours.
+bool ToastText(const Shot& s)
+{
+    Box text = ThornetLayoutBox("toast-root.xml", "toast_hitarea/toast_message", kWidth, kHeight);
+    const Box bar = ThornetLayoutBox("toast-root.xml", "toast_hitarea", kWidth, kHeight);
+    const int up = bar.y1 - bar.y0;
+    text.y0 -= up;
+    text.y1 -= up;
+    return ToastUp(s) && s.Colours(text) > 6;
+}
+
+// The page of a challenge received: its green Accept button.
+bool ReceivedShown(const Shot& s)
+{
+    double m[3];
+    s.Mean(ThornetBoxAround(At("challenge_received/accept_button"), 4), m);
+    return m[1] > 120 && m[1] > m[0] + 40 && m[1] > m[2] + 40;
+}
+
+// The guest is back at the game's menu from the page it was shown: its play button where it
+// was and its blue help button beside it, no page of a challenge over them.
+bool GameMenuBack(const Shot& page, const Shot& s, const Layout& l)
+{
+    double m[3];
+    s.Mean(ThornetBoxAround(l.help, 25), m);
+    const Box play = ThornetBoxAround(l.play, 40);
+    return ThornetChanged(page, s, play) > 0.3 && s.Colours(play) > 20 && m[2] > m[0] + 40 &&
+           m[2] > m[1] && !ReceivedShown(s);
+}
+
+TEST(ThornetChallenges, ADeclinedChallengeTellsTheChallengerAndLeavesTheGuestAtTheGame)
+{
+    SKIP_WITHOUT_PRIVATE_TMP();
+    const Layout l = ReadLayout();
+    OnlinePair pair;
+    Shot menus[2];
+    ASSERT_TRUE(pair.Start(l, menus, "declined", "chloe"));
+    ASSERT_TRUE(pair.OpenPlayers("declined"));
+    ASSERT_TRUE(pair.SendChallenge("declined"));
+    ASSERT_TRUE(pair.OpenReceived("declined"));
+    const Shot waiting = pair.a.Take();
+    const Shot received = pair.b.Take();
+    ASSERT_TRUE(ReceivedShown(received));
+    EXPECT_TRUE(Labelled(received, "challenge_received/reject_text")) << "Decline is blank";
+    pair.b.Tap(At("challenge_received/reject_button"));
+    // The challenger's wait ends with the refusal said in a toast.
+    const Shot refused = pair.a.Until("declined_a_6_refused.png", 20s, [&](const Shot& s) {
+        return ThornetChanged(waiting, s, kCancel) > 0.5 && ToastText(s);
+    });
+    EXPECT_TRUE(pair.a.Passed()) << "the challenger was not told\n" << pair.lobby.Log();
+    SavePage(refused, "toast_challenge_declined");
+    // The guest's page closes over the game it was at.
+    pair.b.Until("declined_b_5_back.png", 15s,
+                 [&](const Shot& s) { return GameMenuBack(received, s, l); });
+    EXPECT_TRUE(pair.b.Passed()) << "the guest did not come back to the game";
+    // The answer reached a challenge the lobby held, and no match began.
+    const std::string log = pair.lobby.Log();
+    EXPECT_EQ(CountLines(log, "to no challenge"), 0) << log;
+    EXPECT_EQ(CountLines(log, "match in room"), 0) << log;
+    EXPECT_TRUE(pair.a.Running() && pair.b.Running());
+}
+
+TEST(ThornetChallenges, AWithdrawnChallengeTakesTheToastAndThePageAwayFromTheChallenged)
+{
+    SKIP_WITHOUT_PRIVATE_TMP();
+    const Layout l = ReadLayout();
+    OnlinePair pair;
+    Shot menus[2];
+    ASSERT_TRUE(pair.Start(l, menus, "withdrawn", "dario"));
+    ASSERT_TRUE(pair.OpenPlayers("withdrawn"));
+    const Toast toast = ToastShown("toast_icon_challenge");
+    // Withdrawn while the toast is up: its challenge icon goes, the withdrawal is said, and a
+    // touch where it was opens no challenge.
+    ASSERT_TRUE(pair.SendChallenge("withdrawn"));
+    const Shot offered = pair.b.Take();
+    ASSERT_TRUE(TapUntil(pair.a, "challenge_waiting/waiting_cancel", [&](const Shot& s) {
+        return ThornetChanged(offered, s, kCancel) > 0.5;
+    })) << "Cancel did not leave the waiting page";
+    pair.b.Until("withdrawn_b_5_toast_gone.png", 20s, [&](const Shot& s) {
+        return ThornetChanged(offered, s, toast.icon) > 0.3 && ToastText(s);
+    });
+    ASSERT_TRUE(pair.b.Passed()) << "the challenge's toast stayed\n" << pair.lobby.Log();
+    SavePage(WaitStill(pair.b, toast.icon), "toast_challenge_withdrawn");
+    const Shot said = pair.b.Take();
+    pair.b.Tap(toast.centre);
+    ASSERT_TRUE(WaitNoToast(pair.b));
+    const Shot after = WaitSettled(pair.b, said.All(), 10s);
+    EXPECT_FALSE(ReceivedShown(after)) << "a challenge page opened";
+    // Withdrawn while its page is open: the page closes over the game.
+    ASSERT_TRUE(pair.SendChallenge("withdrawn_again"));
+    ASSERT_TRUE(pair.OpenReceived("withdrawn_again"));
+    const Shot received = pair.b.Take();
+    pair.a.Tap(At("challenge_waiting/waiting_cancel"));
+    pair.b.Until("withdrawn_b_6_page_closed.png", 20s, [&](const Shot& s) {
+        return GameMenuBack(received, s, l);
+    });
+    EXPECT_TRUE(pair.b.Passed()) << "the challenge's page stayed\n" << pair.lobby.Log();
+    SavePage(pair.b.Take(), "challenge_withdrawn_closed");
+    // No answer went to a challenge the lobby no longer held.
+    const std::string log = pair.lobby.Log();
+    EXPECT_EQ(CountLines(log, "to no challenge"), 0) << log;
+    EXPECT_EQ(CountLines(log, "match in room"), 0) << log;
+}
+} // namespace

@@ -272,7 +272,10 @@ bool MakeAccount(Player& player, const std::string& name, const std::string& n)
     SavePage(WaitStill(player, BoxOf("loginscreen_email/input_password")), "account_email");
     if (!TapToPage(player, At("loginscreen_email/email_create"), n + "2_account_thanks.png"))
         return ADD_FAILURE() << "no thank-you page after making the account", false;
-    SavePage(player.Take(), "account_thanks");
+    // A lobby that hands out data packs keeps its loading dialog over the thanks a while.
+    player.Until(n + "2_account_thanks.png", 60s, FaceOf("loginscreen_thank/thank_close"));
+    if (!player.Passed()) return ADD_FAILURE() << "the thank-you page did not come back", false;
+    SavePage(WaitStill(player, BoxOf("loginscreen_thank/thank_close")), "account_thanks");
     player.Tap(thanks);
     return true;
 }

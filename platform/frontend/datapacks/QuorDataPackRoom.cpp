@@ -253,8 +253,12 @@ void CQuorDataPackRoom::CheckDataFiles(float seconds)
         ready = 0;
     }
     if (!ready) {
+        // Over a dialog already up (the login's) the page it returns to stays: the thanks for
+        // a new account would be lost otherwise, and the Quor button would reopen it later.
+        // Taking the screen itself, the check closes the overlay when it ends.
+        const int dialogUp = m_menu.IsLoadingDialogCurrent();
         m_menu.ShowLoadingDialog(Text(kTextLoadingTitle), Text(kTextLoadingConnecting));
-        m_menu.ForgetSavedOpen();
+        if (!dialogUp) m_menu.ForgetSavedOpen();
         return;
     }
     m_dataPackCheck = 0;

@@ -199,6 +199,41 @@ TEST_F(DataPacks, AGivenUpPackIsFetchedAgainAtTheNextAnnouncement)
     EXPECT_EQ(requests, server.DataChunkRequests().size());
 }
 
+// The check's dialog over a page: a page the login's dialog covers (the thanks for a new
+// account) comes back open once the pack is in; a page the check covers itself closes.
+TEST_F(DataPacks, APageUnderTheLoginsDialogComesBackOpenAfterTheCheck)
+{
+    ASSERT_NO_FATAL_FAILURE(LogInAsGuest());
+    CQuorMenuState* menu = Menu();
+    const struct {
+        const char* name;
+        bool loginDialog; // the login's dialog is up when the packs are announced
+        bool openAfter;
+    } cases[] = {{"under the login's dialog", true, true}, {"the check's own", false, false}};
+    int id = 500;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++id;
+        CQuorTestServer::DataFile file;
+        file.id = id;
+        file.bytes = PackBytes(id);
+        server.ClearDataFiles();
+        server.AddDataFile(file);
+        menu->ShowPage(CTorvelString("loginscreen_thank"), 1);
+        ASSERT_EQ("loginscreen_thank", Page());
+        if (c.loginDialog)
+            menu->ShowLoadingDialog(CTorvelString("title"), CTorvelString("text"));
+        const size_t requests = server.DataChunkRequests().size();
+        server.AnnounceDataFiles();
+        ASSERT_TRUE(Run([&] { return server.DataChunkRequests().size() > requests; }));
+        ASSERT_TRUE(Run([&] { return Settled(id); })) << "page " << Page();
+        EXPECT_EQ(1, Record(id)->state);
+        EXPECT_EQ("loginscreen_thank", Page());
+        EXPECT_EQ(c.openAfter, menu->IsOverlayVisible() == 1);
+        menu->SetMenuOpen(0);
+    }
+}
+
 TEST_F(DataPacks, APackAnnouncedBeyondTheCapIsNeverFetched)
 {
     ASSERT_NO_FATAL_FAILURE(LogInAsGuest());

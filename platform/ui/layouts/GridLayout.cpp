@@ -18,7 +18,12 @@ void CGridLayout::SetColumns(int columns)
 
 void CGridLayout::DoLayout()
 {
-    if (GetChildren().Count() == 0 || (m_rows == 0 && m_columns == 0)) return;
+    // Without rows or columns the children keep their places; the content is still measured,
+    // since it bounds where the grid takes touches.
+    if (GetChildren().Count() == 0 || (m_rows == 0 && m_columns == 0)) {
+        CSlideArea::DoLayout();
+        return;
+    }
     switch (m_mode) {
     case UI_GRID_MODE_GRID: LayoutGrid(); break;
     case UI_GRID_MODE_LIST:

@@ -584,6 +584,10 @@ void CSlideArea::CopyFrom(CWidget* other)
     m_glideDistance = o->m_glideDistance;
     m_threshold = o->m_threshold;
     m_content = o->m_content;
+    // The content is measured over the copy's own children at its first update: a template
+    // that was never updated (a list's item template) holds an empty one, which would take
+    // no touch at all.
+    SetNeedsLayout(1);
     SetScrollEnabled(o->m_scrollEnabled);
     m_pressTime = 0.0f;
     m_offset.Set(0.0f, 0.0f);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,24 @@ TEST(GridLayout, ContentOfATallListLetsItScroll)
     EXPECT_EQ(list.grid->GetContentRect(), R(0, 0, 300, 450));
     list.grid->ScrollTo(0, 1000, 0.0f);
     EXPECT_EQ(list.grid->GetScrollY(), 150);
+}
+
+// Without rows or columns the children keep their own places, and the grid still takes a
+// press on any of them: a row of buttons laid out by hand.
+TEST(GridLayout, WithoutRowsOrColumnsItsChildrenKeepTheirPlacesAndTakePresses)
+{
+    std::vector<std::string> log;
+    Grid g(UI_GRID_MODE_GRID, 0, 0, {});
+    g.grid->SetScrollEnabled(0);
+    Make(g.grid, "left", R(10, 10, 100, 40), &log);
+    Make(g.grid, "right", R(200, 10, 290, 40), &log);
+    g.root->Update(0.0f);
+    EXPECT_EQ(g.grid->GetContentRect(), R(0, 0, 300, 300));
+    EXPECT_EQ(g.grid->GetChildren().At(1)->GetRect(), R(200, 10, 290, 40));
+    g.root->DispatchPointerDown(0, 250, 25);
+    g.root->DispatchPointerUp(0, 250, 25);
+    for (const char* entry : {"down right", "up right"})
+        EXPECT_NE(std::find(log.begin(), log.end(), entry), log.end()) << entry;
 }
 
 TEST(GridLayout, TakesItsItemTemplateAtTheFirstUpdate)

@@ -172,6 +172,32 @@ TEST(SlideArea, DisabledAreaPassesPressesThrough)
     EXPECT_TRUE(a.area->IsTransparent());
 }
 
+// An entry made again from a template that was never updated, as a list reuses the copies
+// of its item template: once updated, the area's child takes a press in its bounds.
+TEST(SlideArea, AnEntryMadeAgainFromATemplateNeverUpdatedPassesPressesToItsChild)
+{
+    std::vector<std::string> log;
+    CWidget* root = Make<CWidget>(nullptr, "root", R(0, 0, 300, 300));
+    TreeOwner owner{root};
+    CWidget* holder = Make<CWidget>(nullptr, "template", R(0, 0, 300, 300));
+    TreeOwner templateOwner{holder};
+    // Sized after their children were added, as the layout loader does.
+    CSlideArea* area = Make<CSlideArea>(holder, "grid", R(0, 0, 0, 0));
+    Make(area, "button", R(0, 0, 0, 0), &log)->SetRect(R(60, 10, 150, 40));
+    area->SetRect(R(20, 30, 220, 80));
+    area->SetScrollEnabled(0);
+    CWidget* copy = holder->Clone();
+    ASSERT_NE(nullptr, copy);
+    root->AddChild(copy);
+    // A list reuses a copy it made for the next entry: the template is copied over it.
+    ASSERT_EQ(1, copy->CopyTreeFrom(holder));
+    root->Update(0.0f);
+    root->DispatchPointerDown(0, 20 + 140, 30 + 25);
+    root->DispatchPointerUp(0, 20 + 140, 30 + 25);
+    for (const char* entry : {"down button", "up button"})
+        EXPECT_NE(std::find(log.begin(), log.end(), entry), log.end()) << entry;
+}
+
 TEST(SlideArea, ArrowsShowWhereMoreContentLiesAndScrollbarsFade)
 {
     CImageWidget* bar = nullptr;

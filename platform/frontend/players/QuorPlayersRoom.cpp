@@ -332,6 +332,11 @@ int CQuorPlayersRoom::ShowAvatar(CImageWidget* image, int playerId, const char* 
 
 // --- expanding items ----------------------------------------------------------------------
 
+void CQuorPlayersRoom::ForgetExpandedItem(const CWidget* item)
+{
+    if (!item || item == m_expandedItem) m_expandedItem = nullptr;
+}
+
 int CQuorPlayersRoom::CloseExpandedItem(CExpandable* except)
 {
     CExpandable* old = m_expandedItem;

@@ -41,6 +41,9 @@ public:
         return follow ? m_followItems : m_globalItems;
     }
     CExpandable* GetExpandedItem() const { return m_expandedItem; }
+    // The shop's lists open their items through the same handler: an item they drop, or all
+    // of them when a list reloads (null), is forgotten here before it is deleted.
+    void ForgetExpandedItem(const CWidget* item);
     const CTorvelString& GetPlayerSearch() const { return m_playerSearch; }
     void ForgetPlayerSearch() { m_playerSearch.Clear(); }
 

@@ -147,7 +147,7 @@ void CQuorShopRoom::ResetShopTables()
 {
     m_shopItems.Clear();
     m_myItems.Clear();
-    m_expandedShopItem = nullptr;
+    m_menu.Players().ForgetExpandedItem(nullptr);
     m_largeIconItem = nullptr;
     m_largeIconDelay = -1.0f;
     m_iconFade = 0.0f;
@@ -189,7 +189,7 @@ int CQuorShopRoom::OnShowShopItems(CWidget*, TorvelContext context)
 {
     CQuorShopRoom* room = Room(context);
     room->m_shopItemRecords.Clear();
-    room->m_expandedShopItem = nullptr;
+    room->m_menu.Players().ForgetExpandedItem(nullptr);
     room->m_largeIconItem = nullptr;
     RequestReload(room->ShopList());
     ShowListWaiting(room->ShopList(), 0, 1);
@@ -202,7 +202,7 @@ int CQuorShopRoom::OnShowShopItems(CWidget*, TorvelContext context)
 int CQuorShopRoom::OnShowMyItems(CWidget*, TorvelContext context)
 {
     CQuorShopRoom* room = Room(context);
-    room->m_expandedShopItem = nullptr;
+    room->m_menu.Players().ForgetExpandedItem(nullptr);
     RequestReload(room->MyItemsList());
     ShowListWaiting(room->MyItemsList(), 0, 1);
     room->m_myItems.Clear();
@@ -280,7 +280,7 @@ int CQuorShopRoom::OnUnloadShopItem(CWidget* sender, TorvelContext context)
 {
     CQuorShopRoom* room = Room(context);
     if (!sender) return 1;
-    if (room->m_expandedShopItem == sender) room->m_expandedShopItem = nullptr;
+    room->m_menu.Players().ForgetExpandedItem(sender);
     if (room->m_largeIconItem == sender) room->m_largeIconItem = nullptr;
     CInfiniteList* list = sender->FindAncestorInfiniteList();
     const int index = list ? list->GetLoadingIndex(sender) : -1;
@@ -293,7 +293,7 @@ int CQuorShopRoom::OnUnloadMyItem(CWidget* sender, TorvelContext context)
 {
     CQuorShopRoom* room = Room(context);
     if (!sender) return 1;
-    if (room->m_expandedShopItem == sender) room->m_expandedShopItem = nullptr;
+    room->m_menu.Players().ForgetExpandedItem(sender);
     CInfiniteList* list = sender->FindAncestorInfiniteList();
     const int index = list ? list->GetLoadingIndex(sender) : -1;
     if (index >= 0 && Recorded(room->m_myItems, index) == sender) room->m_myItems.Remove(index);

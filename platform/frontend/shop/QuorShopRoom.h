@@ -78,7 +78,6 @@ private:
     CQuorItemWidgetMap m_myItems;
     CTorvelPtrArray m_ownedItems; // of CQuorOwnedItem, owned
     int m_ownedItemTotal = 0;
-    CWidget* m_expandedShopItem = nullptr;
     CWidget* m_largeIconItem = nullptr;
     float m_largeIconDelay = -1.0f;
     float m_iconFade = 0.0f;

@@ -205,9 +205,12 @@ TEST_F(ShopDisplay, GroupsItemsIconsAndCoinsFillTheShopList)
         EXPECT_EQ(row.name, TextOf(In(item, "list_item_small"), "item_name")) << row.id;
         EXPECT_EQ(row.name, TextOf(In(item, "list_item_big"), "item_name")) << row.id;
         EXPECT_EQ(row.price, TextOf(In(item, "list_item_small"), "price-value")) << row.id;
+        EXPECT_EQ(row.price, TextOf(In(In(item, "list_item_big"), "buy-button"), "item_price"))
+            << "the buy button shows its price";
     }
     EXPECT_EQ("Faster units", TextOf(In(ItemWidget(11), "list_item_big"), "item_descshort"));
     EXPECT_EQ("30", TextOf(In(ItemWidget(11), "list_item_big"), "gift_price"));
+    EXPECT_EQ("30", TextOf(In(In(ItemWidget(11), "list_item_big"), "gift-button"), "gift_price"));
 
     // Each item without an icon asked for its small one, once.
     std::vector<int> asked;
@@ -662,4 +665,55 @@ TEST_F(ShopDisplay, TheLargeIconIsAskedFiveSecondsAfterTheLastSizeChangeAndFades
     EXPECT_FALSE(largeAsked(shown));
     Action("shop_item_hide_large_icon", large);
     EXPECT_FALSE(large->IsVisible());
+}
+
+// Real taps: one opens an item, then the button inside it takes the next tap, which asks for
+// the purchase's options, and the item stays open.
+TEST_F(ShopDisplay, TheButtonsOfAnOpenedItemTakeTheirTaps)
+{
+    ShopOfThree();
+    const struct {
+        const char* button;
+        int kind;
+    } cases[] = {{"buy-button", 0}, {"gift-button", 1}, {"refill-button", 258}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        ASSERT_NO_FATAL_FAILURE(OpenList("shop_root", false, 3));
+        CWidget* item = ItemWidget(11);
+        ASSERT_NE(nullptr, item);
+        CWidget* big = In(item, "list_item_big");
+        ASSERT_NO_FATAL_FAILURE(Tap(item));
+        ASSERT_TRUE(Run([&] { return big->IsVisible(); })) << "the tap did not open the item";
+        Frames(40);
+        const size_t mark = Mark();
+        ASSERT_NO_FATAL_FAILURE(Tap(In(big, c.button)));
+        ASSERT_TRUE(Run([&] { return !Sent(102, mark).empty(); })) << "page " << Page();
+        EXPECT_EQ(11, Sent(102, mark)[0].Int(0));
+        EXPECT_EQ(c.kind, Sent(102, mark)[0].Int(1));
+        EXPECT_TRUE(big->IsVisible()) << "the item closed";
+        // The reply's dialog, before the shop is opened again.
+        ASSERT_TRUE(Run([&] { return Page() != "shop_root"; }));
+    }
+}
+
+// A purchase through its options dialog: the confirmation's buttons lead back to the shop,
+// not to the emptied options.
+TEST_F(ShopDisplay, TheConfirmationAfterTheOptionsLeadsBackToTheShop)
+{
+    ShopOfThree();
+    server.shop.buyOptions = {{7, "Red"}};
+    for (const char* button : {"confirm_ok", "confirm_cancel"}) {
+        SCOPED_TRACE(button);
+        ASSERT_NO_FATAL_FAILURE(OpenList("shop_root", false, 3));
+        Action("buy_item", In(ItemWidget(13), "buy-button"));
+        ASSERT_TRUE(Run([&] { return Page() == "dialog_list_selection"; })) << Page();
+        Frames(30);
+        ASSERT_NO_FATAL_FAILURE(Tap(Find("//dialog_list_selection//selection_ok")));
+        ASSERT_TRUE(Run([&] { return Page() == "confirm_buy_dialog"; })) << Page();
+        Frames(30);
+        ASSERT_NO_FATAL_FAILURE(Tap(Find(std::string("//confirm_buy_dialog//") + button)));
+        ASSERT_TRUE(Run([&] { return Page() != "confirm_buy_dialog"; }));
+        Frames(10);
+        EXPECT_EQ("shop_root", Page());
+    }
 }

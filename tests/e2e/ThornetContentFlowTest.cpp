@@ -27,15 +27,6 @@ bool AdShown(const Shot& s)
     return light && s.Colours(close) > 6;
 }
 
-// The start page, or the test skips: after a login against a lobby that serves the content
-// the game's menu goes to its modes page by itself and the Quor button opens nothing.
-#define START_PAGE_OR_SKIP(player)                                                                 \
-    do {                                                                                           \
-        if (!OpenStartPage(player))                                                                \
-            GTEST_SKIP() << "open fault: with the server's content the Quor button opens no "      \
-                            "start page";                                                          \
-    } while (0)
-
 // A row of a list of the platform's pages: the light row face where the first item of a
 // list under its group header stands.
 Point FirstRow(const char* list)
@@ -54,6 +45,42 @@ bool RowShown(const Shot& s, Point row)
     s.Mean(ThornetBoxAround({row.x + 120, row.y}, 3), m);
     return m[0] > 170 && m[1] > 170 && m[2] > 170;
 }
+
+// A box of an element inside a list's item template, where it stands in the list's first
+// item (the template is laid out at the list's top, the first item under its group header).
+Box InFirstItem(const char* list, const char* element)
+{
+    const std::string item = std::string(list) + "/item_template";
+    const Box templ = BoxOf(item.c_str());
+    const Box b = BoxOf((item + "/" + element).c_str());
+    const int shift = FirstRow(list).y - (templ.y1 - templ.y0) / 2 - templ.y0;
+    return {b.x0, b.y0 + shift, b.x1, b.y1 + shift};
+}
+
+Point Centre(Box b) { return {(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2}; }
+
+// The purchase's confirmation: its light panel with both buttons on it.
+bool ConfirmShown(const Shot& s)
+{
+    const Box panel = BoxOf("confirm_buy_dialog/confirm_panel");
+    double m[3];
+    s.Mean(ThornetBoxAround({panel.x0 + 20, (panel.y0 + panel.y1) / 2}, 3), m);
+    return m[0] > 170 && m[1] > 170 && m[2] > 170 && ButtonFace(s, "confirm_buy_dialog/confirm_ok") &&
+           ButtonFace(s, "confirm_buy_dialog/confirm_cancel");
+}
+
+// The dialog of a purchase's options: its light panel with both buttons on it.
+bool OptionsShown(const Shot& s)
+{
+    const Box panel = BoxOf("dialog_list_selection/selection_panel");
+    double m[3];
+    s.Mean(ThornetBoxAround({panel.x0 + 20, (panel.y0 + panel.y1) / 2}, 3), m);
+    return m[0] > 170 && m[1] > 170 && m[2] > 170 &&
+           ButtonFace(s, "dialog_list_selection/selection_ok") &&
+           ButtonFace(s, "dialog_list_selection/selection_cancel");
+}
+
+constexpr const char* kShopList = "shop_root/shop_page_list";
 
 std::vector<uint8_t> FileBytes(const std::string& path) { return ReadBytes(path); }
 
@@ -78,6 +105,58 @@ protected:
 
     Player& P() { return *s_player; }
 
+    // From the start page, the shop with its first item opened: the list before and after.
+    bool OpenShopItem(Shot& list, Shot& open, const std::string& listPage,
+                      const std::string& openPage)
+    {
+        if (OpenPage(P(), "startscreen_root/startscreen_shop", "shop").Empty()) return false;
+        const Point row = FirstRow(kShopList);
+        P().Until("", 30s, [&](const Shot& s) { return RowShown(s, row); });
+        if (!P().Passed()) return ADD_FAILURE() << "no item in the shop", false;
+        list = WaitStill(P(), BoxOf(kShopList));
+        if (!listPage.empty()) SavePage(list, listPage);
+        P().Tap(row);
+        if (!WaitChange(P(), list, BoxOf(kShopList), 0.05))
+            return ADD_FAILURE() << "the item did not open", false;
+        open = WaitStill(P(), BoxOf(kShopList));
+        if (!openPage.empty()) SavePage(open, openPage);
+        return true;
+    }
+    // A button of the opened first item asks for a confirmation; its OK makes the lobby's
+    // `count`-th purchase, and the coins shown go down.
+    bool Purchase(const char* button, const std::string& page, int count)
+    {
+        const Shot before = P().Take();
+        P().Tap(Centre(InFirstItem(kShopList, button)));
+        const Shot asked = P().Until(page + "_not_asked.png", 15s, [](const Shot& s) {
+            return ConfirmShown(s) || OptionsShown(s);
+        });
+        if (!P().Passed()) return ADD_FAILURE() << "no confirmation after " << button, false;
+        if (!ConfirmShown(asked)) {
+            // The item's options first: the first one ticked, then OK.
+            const Shot options = WaitStill(P(), BoxOf("dialog_list_selection/selection_panel"));
+            SavePage(options, page + "_options");
+            const Box tick =
+                BoxOf("dialog_list_selection/selection_list_content/item_template/select-button");
+            P().Tap(Centre(tick));
+            EXPECT_TRUE(WaitChange(P(), options, tick, 0.1)) << "the option was not ticked";
+            P().Tap(At("dialog_list_selection/selection_ok"));
+            P().Until("", 15s, ConfirmShown);
+            if (!P().Passed()) return ADD_FAILURE() << "no confirmation after the options", false;
+        }
+        const Shot confirm = WaitStill(P(), BoxOf("confirm_buy_dialog/confirm_panel"));
+        SavePage(confirm, page);
+        EXPECT_TRUE(Labelled(confirm, "confirm_buy_dialog/value_price")) << "no price asked";
+        if (!TapUntil(P(), "confirm_buy_dialog/confirm_ok", FaceOf("shop_root/shop_back")))
+            return ADD_FAILURE() << "the confirmation stayed", false;
+        EXPECT_TRUE(WaitLines(P().Lobby(), "bought item", count)) << P().Lobby().Log();
+        EXPECT_TRUE(WaitChange(P(), before, BoxOf("shop_root/quorcoins_amount"), 0.02))
+            << "the coins shown stayed";
+        return true;
+    }
+
+    Shot list_, open_;
+
     static std::unique_ptr<Player> s_player;
     static Layout s_layout;
     static Shot s_menu;
@@ -89,44 +168,40 @@ Shot ThornetContent::s_menu;
 TEST_F(ThornetContent, TheShopListsTheCatalogueAndABuyTakesItsPriceAndFillsTheOwnItems)
 {
     P().Until("", 30s, [](const Shot& s) { return !AdShown(s); });
-    START_PAGE_OR_SKIP(P());
-    ASSERT_FALSE(OpenPage(P(), "startscreen_root/startscreen_shop", "shop").Empty());
-    const Point row = FirstRow("shop_root/shop_page_list");
-    P().Until("", 30s, [&](const Shot& s) { return RowShown(s, row); });
-    ASSERT_TRUE(P().Passed()) << "no item in the shop";
-    const Shot list = WaitStill(P(), BoxOf("shop_root/shop_page_list"));
-    SavePage(list, "shop_items");
-    EXPECT_TRUE(Labelled(list, "shop_root/quorcoins_amount")) << "no coins shown";
-    // The first item opens with its buttons; Buy asks for a confirmation.
-    P().Tap(row);
-    const Shot open = WaitStill(P(), BoxOf("shop_root/shop_page_list"));
-    SavePage(open, "shop_item_open");
-    EXPECT_GT(ThornetChanged(list, open, BoxOf("shop_root/shop_page_list")), 0.05)
-        << "the item did not open";
-    const Box big = BoxOf("shop_root/shop_page_list/item_template/list_item_big");
-    const Box buy = BoxOf("shop_root/shop_page_list/item_template/list_item_big/buy-button");
-    const int itemTop = row.y - (BoxOf("shop_root/shop_page_list/item_template").y1 -
-                                 BoxOf("shop_root/shop_page_list/item_template").y0) /
-                                    2;
-    const Point buyAt{(buy.x0 + buy.x1) / 2, itemTop + (buy.y0 + buy.y1) / 2 - big.y0};
-    P().Tap(buyAt);
-    P().Until("", 15s, FaceOf("confirm_buy_dialog/confirm_ok"));
-    ASSERT_TRUE(P().Passed()) << "no confirmation after Buy";
-    const Shot confirm = WaitStill(P(), BoxOf("confirm_buy_dialog/confirm_ok"));
-    SavePage(confirm, "shop_confirm_buy");
-    ASSERT_TRUE(TapUntil(P(), "confirm_buy_dialog/confirm_ok", FaceOf("shop_root/shop_back")));
-    EXPECT_TRUE(WaitLines(P().Lobby(), "bought item", 1)) << P().Lobby().Log();
-    // The coins shown go down by the price.
-    EXPECT_TRUE(WaitChange(P(), list, BoxOf("shop_root/quorcoins_amount"), 0.02))
-        << "the coins shown stayed";
+    ASSERT_TRUE(OpenStartPage(P())) << "the Quor button opened no start page\n" << P().Log();
+    ASSERT_TRUE(OpenShopItem(list_, open_, "shop_items", "shop_item_open"));
+    EXPECT_TRUE(Labelled(list_, "shop_root/quorcoins_amount")) << "no coins shown";
+    for (const char* price : {"list_item_big/buy-button/item_price",
+                              "list_item_big/gift-button/gift_price"})
+        EXPECT_GT(open_.Colours(InFirstItem(kShopList, price)), 4) << price << " shows no price";
+    ASSERT_TRUE(Purchase("list_item_big/buy-button", "shop_confirm_buy", 1));
     SavePage(WaitStill(P(), BoxOf("shop_root/quorcoins_amount")), "shop_bought");
     // The own items hold it now.
     ASSERT_FALSE(OpenPage(P(), "shop_root/shop_tab_mine", "own_items_bought").Empty());
     const Point mine = FirstRow("shop_my_items_root/my_items_page_list");
     P().Until("own_items_bought.png", 20s, [&](const Shot& s) { return RowShown(s, mine); });
     EXPECT_TRUE(P().Passed()) << "the item bought is not among the own items";
-    SavePage(P().Take(), "own_items_bought");
+    SavePage(WaitStill(P(), BoxOf("shop_my_items_root/my_items_page_list")), "own_items_bought");
     EXPECT_TRUE(TapUntil(P(), "shop_my_items_root/my_items_back", FaceOf("shop_root/shop_back")));
+    EXPECT_TRUE(TapUntil(P(), "shop_root/shop_back", StartPageShown));
+}
+
+// The large icon comes a while after the item opened, beside its description, and a tap on
+// it takes it away; Refill then asks for its confirmation and takes the coins.
+TEST_F(ThornetContent, AnOpenedItemShowsItsLargeIconAndARefillTakesItsPrice)
+{
+    ASSERT_TRUE(OpenStartPage(P())) << "the Quor button opened no start page\n" << P().Log();
+    ASSERT_TRUE(OpenShopItem(list_, open_, "", ""));
+    const Box large = InFirstItem(kShopList, "list_item_big/large-icon-item");
+    P().Until("shop_large_icon.png", 20s,
+              [&](const Shot& s) { return ThornetChanged(open_, s, large) > 0.3; });
+    ASSERT_TRUE(P().Passed()) << "no large icon";
+    const Shot shown = WaitStill(P(), large);
+    SavePage(shown, "shop_large_icon");
+    P().Tap(Centre(large));
+    P().Until("", 10s, [&](const Shot& s) { return ThornetChanged(open_, s, large) < 0.05; });
+    EXPECT_TRUE(P().Passed()) << "the tap left the large icon";
+    ASSERT_TRUE(Purchase("list_item_big/refill-button", "shop_confirm_refill", 2));
     EXPECT_TRUE(TapUntil(P(), "shop_root/shop_back", StartPageShown));
 }
 
@@ -147,7 +222,7 @@ TEST_F(ThornetContent, TheGamesDataPackIsDownloadedWhole)
 TEST_F(ThornetContent, ALanguageDownloadedFromTheServerChangesEveryTextOfTheStartPage)
 {
     P().Until("", 30s, [](const Shot& s) { return !AdShown(s); });
-    START_PAGE_OR_SKIP(P());
+    ASSERT_TRUE(OpenStartPage(P())) << "the Quor button opened no start page\n" << P().Log();
     const Shot english = P().Take();
     ASSERT_FALSE(OpenPage(P(), "startscreen_root/startscreen_settings", "settings").Empty());
     const Shot chooser =
@@ -159,21 +234,30 @@ TEST_F(ThornetContent, ALanguageDownloadedFromTheServerChangesEveryTextOfTheStar
     const Shot listed = WaitStill(P(), list);
     SavePage(listed, "settings_language_server");
     ASSERT_TRUE(P().Passed()) << "the server's languages were not listed";
-    // The second row: a language other than English.
+    // The last row without the tick of the language in use: a language other than English
+    // (the list is sorted by name, and German keeps "Shop").
     const Box firstRow = BoxOf("settings_language_chooser/settings_language_list/item_template");
     const int rowHeight = firstRow.y1 - firstRow.y0;
-    P().Tap({(firstRow.x0 + firstRow.x1) / 2, (firstRow.y0 + firstRow.y1) / 2 + rowHeight + 4});
+    Point other{(firstRow.x0 + firstRow.x1) / 2, (firstRow.y0 + firstRow.y1) / 2};
+    for (int row = 0; row < 4; ++row) {
+        const Point at{other.x, (firstRow.y0 + firstRow.y1) / 2 + row * (rowHeight + 4)};
+        double tick[3], face[3];
+        listed.Mean(ThornetBoxAround({firstRow.x1 - 34, at.y}, 6), tick);
+        listed.Mean(ThornetBoxAround({firstRow.x0 + 12, at.y}, 3), face);
+        if (tick[1] <= tick[0] + 25 && face[0] > 170) other = at;
+    }
+    P().Tap(other);
     WaitStill(P(), list);
     P().Tap(At("settings_language_chooser/settings_language_continue"));
     P().Until("", 60s, FaceOf("settings_root/settings_back"));
     ASSERT_TRUE(P().Passed()) << "no settings page after choosing the language";
     ASSERT_TRUE(TapUntil(P(), "settings_root/settings_back", StartPageShown));
-    const Shot other = WaitStill(P(), english.All());
-    SavePage(other, "start_other_language");
+    const Shot switched = WaitStill(P(), english.All());
+    SavePage(switched, "start_other_language");
     for (const char* label :
          {"startscreen_root/startscreen_settings_text", "startscreen_root/startscreen_shop_text",
           "startscreen_root/startscreen_me_text", "startscreen_root/startscreen_play_text",
           "startscreen_root/startscreen_players_text", "startscreen_root/startscreen_about"})
-        EXPECT_GT(ThornetChanged(english, other, BoxOf(label)), 0.01) << label << " stayed";
+        EXPECT_GT(ThornetChanged(english, switched, BoxOf(label)), 0.01) << label << " stayed";
 }
 } // namespace

@@ -87,6 +87,15 @@ int ItemIdOf(CWidget* sender)
     return item ? static_cast<int>(static_cast<intptr_t>(item->GetUserData())) : 0;
 }
 
+int ShowItemFace(CWidget* item)
+{
+    CExpandable* expandable = CExpandable::Cast(item);
+    const int state = expandable ? expandable->GetState() : 0;
+    SetShown(Child(item, "list_item_big"), state != 0);
+    SetShown(Child(item, "list_item_small"), state == 0);
+    return state;
+}
+
 void ReloadList(CWidget* widget, int count)
 {
     CInfiniteList* list = CInfiniteList::Cast(widget);

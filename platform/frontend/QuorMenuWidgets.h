@@ -27,6 +27,9 @@ void SetToggle(CWidget* widget, int state);
 // what it shows.
 CWidget* ItemOf(CWidget* sender);
 int ItemIdOf(CWidget* sender);
+// Once an item's expand ends, its large face shows while it is open and its row while it is
+// closed (the expand hid the face it left); the state it came to, 0 when it is no expandable.
+int ShowItemFace(CWidget* item);
 // An infinite list reloads, with that item count.
 void ReloadList(CWidget* widget, int count);
 void RequestReload(CWidget* widget);

@@ -36,6 +36,7 @@ constexpr int kPercent = 100;
 
 using quor_menu::Child;
 using quor_menu::T;
+using quor_menu::ShowItemFace;
 
 CQuorPlayerListItem* RecordOf(const CWidget* item)
 {
@@ -521,9 +522,7 @@ int CQuorPlayersRoom::OnEndExpandListItem(CWidget* sender, TorvelContext)
 {
     CExpandable* item = CExpandable::Cast(sender);
     if (!item) return 1;
-    const int state = item->GetState();
-    SetShown(item, "list_item_big", state != 0);
-    SetShown(item, "list_item_small", state == 0);
+    const int state = ShowItemFace(item);
     if (state < 2) SetShown(item, "playerlist-item-nasty-buttons", 0);
     return 1;
 }

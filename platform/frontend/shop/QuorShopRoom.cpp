@@ -526,12 +526,8 @@ int CQuorShopRoom::OnShopItemEndExpand(CWidget* sender, TorvelContext context)
     CQuorShopRoom* room = Room(context);
     CWidget* item = ItemOf(sender);
     if (!item) return 1;
-    // The expand hid the face it leaves; the one it arrives at shows now, as in the other
-    // lists, or an opened item is an empty panel.
-    CExpandable* expandable = CExpandable::Cast(item);
-    const int open = expandable && expandable->GetState() != 0;
-    SetShown(Child(item, "list_item_big"), open);
-    SetShown(Child(item, "list_item_small"), !open);
+    // As in the other lists, or an opened item is an empty panel.
+    ShowItemFace(item);
     room->m_largeIconItem = item;
     room->m_largeIconDelay = kLargeIconDelay;
     return 1;

@@ -9,11 +9,7 @@ enum : int { UI_GRID_MODE_GRID = 0, UI_GRID_MODE_LIST = 1, UI_GRID_MODE_UNIFORM_
 class CGridLayout : public CSlideArea {
 public:
     static const CWidgetType* StaticType() { return UIWidgetTypes::GridLayout(); }
-    static CGridLayout* Cast(CWidget* widget)
-    {
-        return widget && widget->IsKindOf(StaticType()) ? static_cast<CGridLayout*>(widget)
-                                                        : nullptr;
-    }
+    static CGridLayout* Cast(CWidget* widget) { return WidgetCast<CGridLayout>(widget); }
     const CWidgetType* GetType() const override { return StaticType(); }
 
     int Init(IUIApplication* application, IUIResourceManager* resources,

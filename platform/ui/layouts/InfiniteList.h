@@ -12,11 +12,7 @@ public:
     ~CInfiniteList() override;
 
     static const CWidgetType* StaticType() { return UIWidgetTypes::InfiniteList(); }
-    static CInfiniteList* Cast(CWidget* widget)
-    {
-        return widget && widget->IsKindOf(StaticType()) ? static_cast<CInfiniteList*>(widget)
-                                                        : nullptr;
-    }
+    static CInfiniteList* Cast(CWidget* widget) { return WidgetCast<CInfiniteList>(widget); }
     const CWidgetType* GetType() const override { return StaticType(); }
 
     int Draw(ITorvelGraphicsContext* context, const CRect& rect) override;

@@ -15,10 +15,7 @@ public:
     ~CPageView() override;
 
     static const CWidgetType* StaticType() { return UIWidgetTypes::PageLayout(); }
-    static CPageView* Cast(CWidget* widget)
-    {
-        return widget && widget->IsKindOf(StaticType()) ? static_cast<CPageView*>(widget) : nullptr;
-    }
+    static CPageView* Cast(CWidget* widget) { return WidgetCast<CPageView>(widget); }
     const CWidgetType* GetType() const override { return StaticType(); }
 
     using CLayout::Init;

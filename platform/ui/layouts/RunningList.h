@@ -6,11 +6,7 @@
 class CRunningList : public CGridLayout {
 public:
     static const CWidgetType* StaticType() { return UIWidgetTypes::RunningList(); }
-    static CRunningList* Cast(CWidget* widget)
-    {
-        return widget && widget->IsKindOf(StaticType()) ? static_cast<CRunningList*>(widget)
-                                                        : nullptr;
-    }
+    static CRunningList* Cast(CWidget* widget) { return WidgetCast<CRunningList>(widget); }
     const CWidgetType* GetType() const override { return StaticType(); }
 
     int Init(IUIApplication* application, IUIResourceManager* resources,

@@ -15,11 +15,7 @@ public:
     ~CSlideArea() override = default;
 
     static const CWidgetType* StaticType() { return UIWidgetTypes::SlideArea(); }
-    static CSlideArea* Cast(CWidget* widget)
-    {
-        return widget && widget->IsKindOf(StaticType()) ? static_cast<CSlideArea*>(widget)
-                                                        : nullptr;
-    }
+    static CSlideArea* Cast(CWidget* widget) { return WidgetCast<CSlideArea>(widget); }
     const CWidgetType* GetType() const override { return StaticType(); }
 
     int Draw(ITorvelGraphicsContext* context, const CRect& rect) override;

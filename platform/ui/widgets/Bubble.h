@@ -19,10 +19,7 @@ enum : unsigned {
 class CBubble : public CButton {
 public:
     static const CWidgetType* StaticType() { return UIWidgetTypes::Bubble(); }
-    static CBubble* Cast(CWidget* widget)
-    {
-        return widget && widget->IsKindOf(StaticType()) ? static_cast<CBubble*>(widget) : nullptr;
-    }
+    static CBubble* Cast(CWidget* widget) { return WidgetCast<CBubble>(widget); }
     const CWidgetType* GetType() const override { return StaticType(); }
 
     int Init(IUIApplication* application, IUIResourceManager* resources,

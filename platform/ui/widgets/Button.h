@@ -7,10 +7,7 @@
 class CButton : public CImageWidget {
 public:
     static const CWidgetType* StaticType() { return UIWidgetTypes::Button(); }
-    static CButton* Cast(CWidget* widget)
-    {
-        return widget && widget->IsKindOf(StaticType()) ? static_cast<CButton*>(widget) : nullptr;
-    }
+    static CButton* Cast(CWidget* widget) { return WidgetCast<CButton>(widget); }
     const CWidgetType* GetType() const override { return StaticType(); }
 
     bool ContainsPoint(int x, int y) const override;

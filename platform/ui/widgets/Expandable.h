@@ -8,11 +8,7 @@
 class CExpandable : public CButton {
 public:
     static const CWidgetType* StaticType() { return UIWidgetTypes::Expandable(); }
-    static CExpandable* Cast(CWidget* widget)
-    {
-        return widget && widget->IsKindOf(StaticType()) ? static_cast<CExpandable*>(widget)
-                                                        : nullptr;
-    }
+    static CExpandable* Cast(CWidget* widget) { return WidgetCast<CExpandable>(widget); }
     const CWidgetType* GetType() const override { return StaticType(); }
 
     int Draw(ITorvelGraphicsContext* context, const CRect& rect) override;

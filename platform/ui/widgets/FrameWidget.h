@@ -14,11 +14,7 @@ public:
     ~CFrameWidget() override = default;
 
     static const CWidgetType* StaticType() { return UIWidgetTypes::Frame(); }
-    static CFrameWidget* Cast(CWidget* widget)
-    {
-        return widget && widget->IsKindOf(StaticType()) ? static_cast<CFrameWidget*>(widget)
-                                                        : nullptr;
-    }
+    static CFrameWidget* Cast(CWidget* widget) { return WidgetCast<CFrameWidget>(widget); }
     const CWidgetType* GetType() const override { return StaticType(); }
 
     int Init(IUIApplication* application, IUIResourceManager* resources,

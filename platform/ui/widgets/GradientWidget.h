@@ -14,11 +14,7 @@ enum : int {
 class CGradientWidget : public CImageWidget {
 public:
     static const CWidgetType* StaticType() { return UIWidgetTypes::Gradient(); }
-    static CGradientWidget* Cast(CWidget* widget)
-    {
-        return widget && widget->IsKindOf(StaticType()) ? static_cast<CGradientWidget*>(widget)
-                                                        : nullptr;
-    }
+    static CGradientWidget* Cast(CWidget* widget) { return WidgetCast<CGradientWidget>(widget); }
     const CWidgetType* GetType() const override { return StaticType(); }
 
     int DrawSelf(ITorvelGraphicsContext* context, const CRect& rect) override;

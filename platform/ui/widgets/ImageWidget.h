@@ -22,11 +22,7 @@ public:
     ~CImageWidget() override = default;
 
     static const CWidgetType* StaticType() { return UIWidgetTypes::Image(); }
-    static CImageWidget* Cast(CWidget* widget)
-    {
-        return widget && widget->IsKindOf(StaticType()) ? static_cast<CImageWidget*>(widget)
-                                                        : nullptr;
-    }
+    static CImageWidget* Cast(CWidget* widget) { return WidgetCast<CImageWidget>(widget); }
     const CWidgetType* GetType() const override { return StaticType(); }
 
     int Init(IUIApplication* application, IUIResourceManager* resources,

@@ -8,11 +8,7 @@ class CPageView;
 class CPageButton : public CToggleButton {
 public:
     static const CWidgetType* StaticType() { return UIWidgetTypes::PageButton(); }
-    static CPageButton* Cast(CWidget* widget)
-    {
-        return widget && widget->IsKindOf(StaticType()) ? static_cast<CPageButton*>(widget)
-                                                        : nullptr;
-    }
+    static CPageButton* Cast(CWidget* widget) { return WidgetCast<CPageButton>(widget); }
     const CWidgetType* GetType() const override { return StaticType(); }
 
     int Init(IUIApplication* application, IUIResourceManager* resources,

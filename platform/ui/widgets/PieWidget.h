@@ -9,11 +9,7 @@ public:
     ~CPieWidget() override;
 
     static const CWidgetType* StaticType() { return UIWidgetTypes::Pie(); }
-    static CPieWidget* Cast(CWidget* widget)
-    {
-        return widget && widget->IsKindOf(StaticType()) ? static_cast<CPieWidget*>(widget)
-                                                        : nullptr;
-    }
+    static CPieWidget* Cast(CWidget* widget) { return WidgetCast<CPieWidget>(widget); }
     const CWidgetType* GetType() const override { return StaticType(); }
 
     int DrawSelf(ITorvelGraphicsContext* context, const CRect& rect) override;

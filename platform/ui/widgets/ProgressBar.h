@@ -13,11 +13,7 @@ enum : int {
 class CProgressBar : public CImageWidget {
 public:
     static const CWidgetType* StaticType() { return UIWidgetTypes::ProgressBar(); }
-    static CProgressBar* Cast(CWidget* widget)
-    {
-        return widget && widget->IsKindOf(StaticType()) ? static_cast<CProgressBar*>(widget)
-                                                        : nullptr;
-    }
+    static CProgressBar* Cast(CWidget* widget) { return WidgetCast<CProgressBar>(widget); }
     const CWidgetType* GetType() const override { return StaticType(); }
 
     int DrawSelf(ITorvelGraphicsContext* context, const CRect& rect) override;

@@ -12,8 +12,7 @@ public:
     static const CWidgetType* StaticType() { return UIWidgetTypes::RotatingImage(); }
     static CRotatingImageWidget* Cast(CWidget* widget)
     {
-        return widget && widget->IsKindOf(StaticType()) ? static_cast<CRotatingImageWidget*>(widget)
-                                                        : nullptr;
+        return WidgetCast<CRotatingImageWidget>(widget);
     }
     const CWidgetType* GetType() const override { return StaticType(); }
 

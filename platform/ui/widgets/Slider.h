@@ -6,10 +6,7 @@
 class CSlider : public CWidget {
 public:
     static const CWidgetType* StaticType() { return UIWidgetTypes::Slider(); }
-    static CSlider* Cast(CWidget* widget)
-    {
-        return widget && widget->IsKindOf(StaticType()) ? static_cast<CSlider*>(widget) : nullptr;
-    }
+    static CSlider* Cast(CWidget* widget) { return WidgetCast<CSlider>(widget); }
     const CWidgetType* GetType() const override { return StaticType(); }
 
     int DrawSelf(ITorvelGraphicsContext* context, const CRect& rect) override;

@@ -13,11 +13,7 @@ public:
     ~CTextWidget() override;
 
     static const CWidgetType* StaticType() { return UIWidgetTypes::TextWidget(); }
-    static CTextWidget* Cast(CWidget* widget)
-    {
-        return widget && widget->IsKindOf(StaticType()) ? static_cast<CTextWidget*>(widget)
-                                                        : nullptr;
-    }
+    static CTextWidget* Cast(CWidget* widget) { return WidgetCast<CTextWidget>(widget); }
     const CWidgetType* GetType() const override { return StaticType(); }
 
     // A label is never a hit target, so a press on a label over a button reaches the button.

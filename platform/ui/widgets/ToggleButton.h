@@ -5,11 +5,7 @@
 class CToggleButton : public CButton {
 public:
     static const CWidgetType* StaticType() { return UIWidgetTypes::ToggleButton(); }
-    static CToggleButton* Cast(CWidget* widget)
-    {
-        return widget && widget->IsKindOf(StaticType()) ? static_cast<CToggleButton*>(widget)
-                                                        : nullptr;
-    }
+    static CToggleButton* Cast(CWidget* widget) { return WidgetCast<CToggleButton>(widget); }
     const CWidgetType* GetType() const override { return StaticType(); }
 
     int Init(IUIApplication* application, IUIResourceManager* resources,

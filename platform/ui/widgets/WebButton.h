@@ -8,11 +8,7 @@ class IUIWebServices;
 class CWebButton : public CButton {
 public:
     static const CWidgetType* StaticType() { return UIWidgetTypes::WebButton(); }
-    static CWebButton* Cast(CWidget* widget)
-    {
-        return widget && widget->IsKindOf(StaticType()) ? static_cast<CWebButton*>(widget)
-                                                        : nullptr;
-    }
+    static CWebButton* Cast(CWidget* widget) { return WidgetCast<CWebButton>(widget); }
     const CWidgetType* GetType() const override { return StaticType(); }
 
     CWidget* CreateInstance() const override { return new CWebButton; }

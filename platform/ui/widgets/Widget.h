@@ -208,3 +208,11 @@ private:
     static CWidget* s_capture;
     static CWidget* s_secondary;
 };
+
+// The widget as a T when its type is T or one built on T; null for any other and for none.
+// Each widget class's Cast hands on to this.
+template <class T>
+T* WidgetCast(CWidget* widget)
+{
+    return widget && widget->IsKindOf(T::StaticType()) ? static_cast<T*>(widget) : nullptr;
+}

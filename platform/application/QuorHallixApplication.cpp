@@ -6,6 +6,7 @@
 #include "TorvelSound/TorvelSoundMusicPlayer.h"
 #include "engine/graphics/TorvelGraphicsContext.h"
 #include "engine/graphics/TorvelSurface.h"
+#include "engine/runtime/TorvelOwned.h"
 #include "engine/runtime/TorvelTypes.h"
 #include "engine/runtime/shell/TorvelServices.h"
 #include "platform/application/QuorDevice.h"
@@ -345,11 +346,7 @@ int CQuorHallixApplication::RecreateGraphics()
 
 int CQuorHallixApplication::LoadLoadingImage()
 {
-    if (m_loadingImage) {
-        m_loadingImage->Destroy();
-        delete m_loadingImage;
-        m_loadingImage = nullptr;
-    }
+    DestroyOwned(m_loadingImage, &CTorvelSurface::Destroy);
     if (g_quorLoadingImageSize == 0) return TE_ERR_NOT_FOUND;
     CTorvelSurface* image = new CTorvelSurface;
     int result = CTorvelSurface::LoadFromMemory(image, this, g_quorLoadingImage,
@@ -388,16 +385,8 @@ void CQuorHallixApplication::DrawLoadingScreen()
 void CQuorHallixApplication::OnClose()
 {
     m_settings.FreeBuffer();
-    if (m_loadingImage) {
-        m_loadingImage->Destroy();
-        delete m_loadingImage;
-        m_loadingImage = nullptr;
-    }
-    if (m_theme) {
-        m_theme->Clear();
-        delete m_theme;
-        m_theme = nullptr;
-    }
+    DestroyOwned(m_loadingImage, &CTorvelSurface::Destroy);
+    DestroyOwned(m_theme, &CQuorTheme::Clear);
     if (m_session) {
         m_session->Shutdown();
         m_sessionMaker->ReleaseSession(m_session);
@@ -411,11 +400,7 @@ void CQuorHallixApplication::OnClose()
         delete overlay;
     }
     m_overlays.Clear();
-    if (m_toast) {
-        m_toast->Release();
-        delete m_toast;
-        m_toast = nullptr;
-    }
+    DestroyOwned(m_toast, &CQuorToastNotification::Release);
     if (m_states.count > 0) GetStateAt(0)->Leave();
     for (int i = 0; i < m_states.count; ++i) {
         IQuorState* state = GetStateAt(i);
@@ -441,16 +426,8 @@ void CQuorHallixApplication::OnClose()
         delete m_language;
         m_language = nullptr;
     }
-    if (m_soundEngine) {
-        m_soundEngine->Shutdown();
-        delete m_soundEngine;
-        m_soundEngine = nullptr;
-    }
-    if (m_musicPlayer) {
-        m_musicPlayer->Close();
-        delete m_musicPlayer;
-        m_musicPlayer = nullptr;
-    }
+    DestroyOwned(m_soundEngine, &CTorvelSoundEngine::Shutdown);
+    DestroyOwned(m_musicPlayer, &CTorvelSoundMusicPlayer::Close);
     m_musicFile.Clear();
     m_musicPosition = 0.0f;
     if (m_stats) {

@@ -1,5 +1,6 @@
 #include "platform/application/QuorLayoutNotification.h"
 
+#include "engine/runtime/TorvelOwned.h"
 #include "platform/application/QuorApplication.h"
 #include "platform/ui/actions/UIActionList.h"
 #include "platform/ui/actions/UIActionRegistry.h"
@@ -42,16 +43,8 @@ int CQuorLayoutNotification::LoadTree(const char* layout, const Handler* handler
 
 void CQuorLayoutNotification::FreeTree()
 {
-    if (m_actions) {
-        m_actions->FreeAll();
-        delete m_actions;
-        m_actions = nullptr;
-    }
-    if (m_root) {
-        m_root->Shutdown();
-        delete m_root;
-        m_root = nullptr;
-    }
+    DestroyOwned(m_actions, &UIActionList::FreeAll);
+    DestroyOwned(m_root, &CWidget::Shutdown);
 }
 
 CWidget* CQuorLayoutNotification::FindInTree(const char* name) const

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <new>
 
+#include "engine/runtime/TorvelOwned.h"
 #include "engine/runtime/TorvelThread.h"
 #include "engine/runtime/TorvelTimer.h"
 #include "engine/runtime/TorvelTypes.h"
@@ -153,14 +154,8 @@ int CQuorNetworkSession::Init(IQuorSessionHost* host, StatusObserver* observer)
         m_lobby ? m_lobby->Init(host->GetLobbyPlayers(), host->GetMatchPlayers()) : TE_ERR_MEMORY;
     if (result != TE_OK) {
         // The game engine stays until Shutdown, as the lobby engine goes now.
-        if (m_lobbyEngine) {
-            m_lobbyEngine->Shutdown();
-            delete m_lobbyEngine;
-            m_lobbyEngine = nullptr;
-        }
-        if (m_lobby) m_lobby->DeleteAll();
-        delete m_lobby;
-        m_lobby = nullptr;
+        DestroyOwned(m_lobbyEngine, &CQuorSessionEngine::Shutdown);
+        DestroyOwned(m_lobby, &CQuorLobby::DeleteAll);
         return result;
     }
     return TE_OK;
@@ -179,16 +174,8 @@ void CQuorNetworkSession::Shutdown()
 
 void CQuorNetworkSession::ReleaseEngines()
 {
-    if (m_gameEngine) {
-        m_gameEngine->Shutdown();
-        delete m_gameEngine;
-        m_gameEngine = nullptr;
-    }
-    if (m_lobbyEngine) {
-        m_lobbyEngine->Shutdown();
-        delete m_lobbyEngine;
-        m_lobbyEngine = nullptr;
-    }
+    DestroyOwned(m_gameEngine, &CQuorSessionEngine::Shutdown);
+    DestroyOwned(m_lobbyEngine, &CQuorSessionEngine::Shutdown);
 }
 
 void CQuorNetworkSession::FinishShutdown()
@@ -199,11 +186,7 @@ void CQuorNetworkSession::FinishShutdown()
     Leave();
     Disconnect();
     ReleaseEngines();
-    if (m_lobby) {
-        m_lobby->DeleteAll();
-        delete m_lobby;
-        m_lobby = nullptr;
-    }
+    DestroyOwned(m_lobby, &CQuorLobby::DeleteAll);
     m_statusWord = 0;
     m_statusObservers.Clear();
     m_lobbyObservers.Clear();

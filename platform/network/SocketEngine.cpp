@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "engine/runtime/TorvelOwned.h"
 #include "engine/runtime/TorvelTimer.h"
 
 namespace {
@@ -418,11 +419,7 @@ void CSocketEngine::StopThreads()
         delete m_receiveThread;
         m_receiveThread = nullptr;
     }
-    if (m_sendThread) {
-        m_sendThread->Stop();
-        delete m_sendThread;
-        m_sendThread = nullptr;
-    }
+    DestroyOwned(m_sendThread, &SendThread::Stop);
 }
 
 void CSocketEngine::CloseSocket()

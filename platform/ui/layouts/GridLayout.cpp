@@ -1,5 +1,7 @@
 #include "platform/ui/layouts/GridLayout.h"
 
+#include "engine/runtime/TorvelOwned.h"
+
 namespace {
 int CeilDiv(int a, int b) { return b > 0 ? (a + b - 1) / b : 0; }
 } // namespace
@@ -132,11 +134,7 @@ void CGridLayout::Shutdown()
 {
     m_rows = m_columns = 0;
     // Nothing else frees a template no user took.
-    if (m_itemTemplate) {
-        m_itemTemplate->Shutdown();
-        delete m_itemTemplate;
-        m_itemTemplate = nullptr;
-    }
+    DestroyOwned(m_itemTemplate, &CWidget::Shutdown);
     CSlideArea::Shutdown();
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ui/layouts/RunningList.h"
 
+#include "engine/runtime/TorvelOwned.h"
+
 void CRunningList::AddItem(CWidget* widget)
 {
     if (!widget) return;
@@ -91,10 +93,6 @@ int CRunningList::Init(IUIApplication* application, IUIResourceManager* resource
 void CRunningList::Shutdown()
 {
     Clear();
-    if (m_template) {
-        m_template->Shutdown();
-        delete m_template;
-        m_template = nullptr;
-    }
+    DestroyOwned(m_template, &CWidget::Shutdown);
     CGridLayout::Shutdown();
 }

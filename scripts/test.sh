@@ -16,10 +16,11 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 mkdir -p build
 fuzz_log=build/fuzz-run.log
 echo "== fuzz targets, a short run each, beside the builds (log: $fuzz_log)"
-bash scripts/fuzz.sh "${THORNET_FUZZ_SECONDS:-10}" >"$fuzz_log" 2>&1 &
+# In a process group of its own: a build that fails ends the script, and the fuzz run ends
+# with it, its build or running target included.
+setsid bash scripts/fuzz.sh "${THORNET_FUZZ_SECONDS:-10}" >"$fuzz_log" 2>&1 &
 fuzz_pid=$!
-# A build that fails ends the script; the fuzz run it started ends with it.
-trap '[ -z "$fuzz_pid" ] || kill "$fuzz_pid" 2>/dev/null || true' EXIT
+trap '[ -z "$fuzz_pid" ] || kill -- "-$fuzz_pid" 2>/dev/null || kill "$fuzz_pid" 2>/dev/null || true' EXIT
 
 echo "== sanitized build (build/test)"
 thornet_configure build/test -DCMAKE_BUILD_TYPE=Debug -DTHORNET_SANITIZE=ON

@@ -1,6 +1,7 @@
-// A match against the computer at each difficulty, played by taps on the executable as
-// built, to the result picture the board came to and back to the menu; a second start reads
-// the preference store the first left, with its last record damaged.
+// A match against the computer at a difficulty, played by taps on the executable as built,
+// to the result picture the board came to and back to the menu; a second start reads the
+// preference store the first left, with its last record damaged. A case per difficulty, so
+// that the three matches run side by side.
 #include "tests/e2e/ThornetE2ePlayer.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +18,11 @@
 namespace {
 using namespace thornet_e2e;
 
-TEST(ThornetPlayThrough, EachDifficultyInTurnAMatchByTapsToItsResultAndBackToTheMenu)
+class ThornetMatches : public testing::TestWithParam<int> {};
+
+TEST_P(ThornetMatches, AMatchByTapsToItsResultAndBackToTheMenuThenASecondStart)
 {
+    const int level = GetParam();
     const Layout l = ReadLayout();
     ASSERT_GT(l.banner.x1, l.banner.x0) << "the play screen drew no result picture";
     ASSERT_GT(l.exit.x, 0);
@@ -38,7 +42,7 @@ TEST(ThornetPlayThrough, EachDifficultyInTurnAMatchByTapsToItsResultAndBackToThe
         const Shot menu = ReachMenu(player, l, n);
         ASSERT_FALSE(menu.Empty());
         // The second launch only comes and leaves through the exit button.
-        for (int level = 0; launch == 1 && level < kLevels; ++level) {
+        if (launch == 1) {
             SCOPED_TRACE(kLevelNames[level]);
             const std::string m = n + kLevelNames[level] + "_";
             const Shot board = OpenMatch(player, l, level, m);
@@ -82,4 +86,9 @@ TEST(ThornetPlayThrough, EachDifficultyInTurnAMatchByTapsToItsResultAndBackToThe
     EXPECT_TRUE(std::filesystem::exists(statsPath + ".bad"));
     EXPECT_TRUE(StatsFileIsWhole(statsPath));
 }
+
+INSTANTIATE_TEST_SUITE_P(EachDifficulty, ThornetMatches, testing::Range(0, kLevels),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(kLevelNames[info.param]);
+                         });
 } // namespace

@@ -374,11 +374,21 @@ void CQuorShopRoom::OnItemList(int kind, int first, const CQuorShopItemDataArray
         FillMyItems(first, items);
 }
 
+// Own items show the same icons as the shop; the answer fills both lists.
+void CQuorShopRoom::RequestSmallIcon(CWidget* small, int itemId)
+{
+    CImageWidget* icon = CImageWidget::Cast(Child(small, "icon-item"));
+    CQuorNetworkSession* session = GetSession();
+    if (!icon || icon->GetImage() || !session) return;
+    CTorvelIntArray ids;
+    ids.SetAt(0, itemId);
+    session->RequestShopItemImages(ids, kIconSmall);
+}
+
 void CQuorShopRoom::FillShopItems(int first, const CQuorShopItemDataArray& items)
 {
     if (ShopList()) ShopList()->SetDrawEnabled(1);
     ShowListWaiting(ShopList(), 0, 0);
-    CQuorNetworkSession* session = GetSession();
     for (int i = 0; i < items.Count(); ++i) {
         const CQuorShopItemData& item = items.At(i);
         StoreItem(m_shopItemRecords, item);
@@ -386,12 +396,7 @@ void CQuorShopRoom::FillShopItems(int first, const CQuorShopItemDataArray& items
         if (!widget) continue;
         widget->SetUserData(static_cast<TorvelContext>(static_cast<intptr_t>(item.id)));
         CWidget* small = Child(widget, "list_item_small");
-        CImageWidget* icon = CImageWidget::Cast(Child(small, "icon-item"));
-        if (icon && !icon->GetImage() && session) {
-            CTorvelIntArray ids;
-            ids.SetAt(0, item.id);
-            session->RequestShopItemImages(ids, kIconSmall);
-        }
+        RequestSmallIcon(small, item.id);
         SetServerText(small, "item_name", ShownName(item));
         SetNumber(small, "price-value", item.price);
         CWidget* big = Child(widget, "list_item_big");
@@ -421,6 +426,7 @@ void CQuorShopRoom::FillMyItems(int first, const CQuorShopItemDataArray& items)
         if (look && look->amountShown) pieces.Format(L"x%d", item.amount);
 
         CWidget* small = Child(widget, "list_item_small");
+        RequestSmallIcon(small, item.id);
         SetServerText(small, "item_name", item.name);
         if (CTextWidget* text = CTextWidget::Cast(Child(small, "value_pcs"))) text->SetText(pieces);
         CWidget* big = Child(widget, "list_item_big");

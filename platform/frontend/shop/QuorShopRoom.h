@@ -66,6 +66,7 @@ public:
         OnShopItemEndExpand, OnShopItemShowLargeIcon, OnShopItemHideLargeIcon, OnEnableItem;
 
 private:
+    void RequestSmallIcon(CWidget* small, int itemId);
     static CQuorShopRoom* Room(TorvelContext context);
     CInfiniteList* ShopList() const;
     CInfiniteList* MyItemsList() const;

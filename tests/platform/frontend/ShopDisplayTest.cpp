@@ -428,6 +428,7 @@ TEST_F(ShopDisplay, OwnItemsShowWhatTheirGroupTypeOffersAndSwitchOn)
         server.shop.mine.items.push_back(item);
     }
     server.shop.otherItemOff = 32;
+    server.shop.icons[0][33] = SquarePng(0xFFFF8800u);
     Menu()->ShowPage(CTorvelString("shop_my_items_root"), 1);
     ASSERT_TRUE(Run([&] {
         int filled = 0;
@@ -436,6 +437,16 @@ TEST_F(ShopDisplay, OwnItemsShowWhatTheirGroupTypeOffersAndSwitchOn)
         return filled >= 6;
     }));
     Frames(5);
+    // Own items show their icons as the shop does.
+    std::vector<int> asked;
+    for (const Read& r : Sent(99))
+        for (int id : r.Ints(0)) asked.push_back(id);
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ((std::vector<int>{31, 32, 33, 34, 35, 36}), asked);
+    EXPECT_TRUE(Run([&] {
+        return CImageWidget::Cast(In(In(ItemWidget(33, true), "list_item_small"), "icon-item"))
+            ->GetImage();
+    })) << "the own item's icon never came";
     struct Row {
         int id;
         const char* buttons; // e: enable, g: gift, b: buy, r: refill

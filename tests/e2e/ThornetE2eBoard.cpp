@@ -184,8 +184,10 @@ Pictures ReadPictures(const Layout& l)
         HelpBox box;
         box.ok = centre(KIB_HELP_BUTTON_OK);
         box.exit = centre(KIB_HELP_BUTTON_EXIT);
+        box.next = centre(KIB_HELP_BUTTON_NEXT);
         box.text = ToBox(help->GetMainBox()->m_textRect);
         box.time = help->GetStep(help->m_currentStep)->m_time;
+        box.sequence = help->GetStep(help->m_currentStep)->m_sequence;
         p.help.push_back(box);
         CKibButton* ok = help->GetButtons()->FindButton(KIB_HELP_BUTTON_OK);
         if (!ok || !ok->m_enabled) break;

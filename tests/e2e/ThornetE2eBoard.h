@@ -42,12 +42,14 @@ Layout ReadLayout();
 // The ribbon across the middle of the result picture, drawn whole whatever the row.
 Box Ribbon(const Box& b);
 
-// One help box as the build's packs lay it out: where its OK button sits (or its exit
-// button on the last box), where its text goes, and when in the demonstration it opens.
+// One help box as the build's packs lay it out: where its OK, exit and next buttons sit,
+// where its text goes, and when in the demonstration it opens.
 struct HelpBox {
-    Point ok, exit;
+    Point ok, exit, next;
     Box text;
     int time = 0;
+    // How far the help was read once the box is shown, as the preference store keeps it.
+    int sequence = 0;
 };
 
 // What the game draws in software from the build's packs: the mean colour of the result

@@ -12,17 +12,6 @@ using namespace thornet_e2e;
 
 const Box kCancel = ThornetBoxAround(At("challenge_waiting/waiting_cancel"), 8);
 
-// The toast's text beside its icon: a message in it shows many colours.
-bool ToastText(const Shot& s)
-{
-    Box text = ThornetLayoutBox("toast-root.xml", "toast_hitarea/toast_message", kWidth, kHeight);
-    const Box bar = ThornetLayoutBox("toast-root.xml", "toast_hitarea", kWidth, kHeight);
-    const int up = bar.y1 - bar.y0;
-    text.y0 -= up;
-    text.y1 -= up;
-    return ToastUp(s) && s.Colours(text) > 6;
-}
-
 // The page of a challenge received: its green Accept button.
 bool ReceivedShown(const Shot& s)
 {
@@ -59,7 +48,7 @@ TEST(ThornetChallenges, ADeclinedChallengeTellsTheChallengerAndLeavesTheGuestAtT
     pair.b.Tap(At("challenge_received/reject_button"));
     // The challenger's wait ends with the refusal said in a toast.
     const Shot refused = pair.a.Until("declined_a_6_refused.png", 20s, [&](const Shot& s) {
-        return ThornetChanged(waiting, s, kCancel) > 0.5 && ToastText(s);
+        return ThornetChanged(waiting, s, kCancel) > 0.5 && ToastSaysSomething(s);
     });
     EXPECT_TRUE(pair.a.Passed()) << "the challenger was not told\n" << pair.lobby.Log();
     SavePage(refused, "toast_challenge_declined");
@@ -91,7 +80,7 @@ TEST(ThornetChallenges, AWithdrawnChallengeTakesTheToastAndThePageAwayFromTheCha
         return ThornetChanged(offered, s, kCancel) > 0.5;
     })) << "Cancel did not leave the waiting page";
     pair.b.Until("withdrawn_b_5_toast_gone.png", 20s, [&](const Shot& s) {
-        return ThornetChanged(offered, s, toast.icon) > 0.3 && ToastText(s);
+        return ThornetChanged(offered, s, toast.icon) > 0.3 && ToastSaysSomething(s);
     });
     ASSERT_TRUE(pair.b.Passed()) << "the challenge's toast stayed\n" << pair.lobby.Log();
     SavePage(WaitStill(pair.b, toast.icon), "toast_challenge_withdrawn");

@@ -54,6 +54,20 @@ bool StartFirst(Player& player, const std::string& log)
     return false;
 }
 
+std::string ServedContent(const std::string& name, const std::vector<std::string>& folders,
+                          const std::string& catalogue)
+{
+    namespace fs = std::filesystem;
+    const std::string folder = ThornetScratch() + "/" + name;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const std::string& part : folders)
+        fs::copy(CThornetLobby::BuiltContent() + "/" + part, folder + "/" + part,
+                 fs::copy_options::recursive);
+    std::ofstream(folder + "/catalogue.txt") << catalogue;
+    return folder;
+}
+
 // The first start's language page: two points of its Continue button, beside its label.
 const Box kContinueBox = ThornetLayoutBox(
     "menu_root.xml", "startup_language_chooser/language_continue", kWidth, kHeight);
@@ -128,6 +142,15 @@ bool ToastUp(const Shot& s)
     s.Mean(end, m);
     return m[0] >= 20 && m[0] < 80 && m[2] > m[0] + 4 && m[2] < m[0] + 25 &&
            std::abs(m[1] - m[0]) < 10;
+}
+
+bool ToastSaysSomething(const Shot& s)
+{
+    Box text = ThornetLayoutBox("toast-root.xml", "toast_hitarea/toast_message", kWidth, kHeight);
+    const Box bar = ThornetLayoutBox("toast-root.xml", "toast_hitarea", kWidth, kHeight);
+    text.y0 -= bar.y1 - bar.y0;
+    text.y1 -= bar.y1 - bar.y0;
+    return ToastUp(s) && s.Colours(text) > 6;
 }
 
 bool WaitNoToast(CThornetWindowDriver& player, std::chrono::milliseconds limit)

@@ -49,6 +49,11 @@ bool StartFirst(Player& player, const std::string& log);
         }                                                                                          \
     } while (0)
 
+// A folder the lobby serves as its content, made in the scratch folder: those folders of the
+// build's content copied beside a catalogue of that text; its path.
+std::string ServedContent(const std::string& name, const std::vector<std::string>& folders,
+                          const std::string& catalogue);
+
 // The language page's blue Continue button: a first start asks for the language first.
 bool LanguagePageShown(const Shot& s);
 extern const Point kContinue;
@@ -73,6 +78,8 @@ bool WaitChange(CThornetWindowDriver& player, const Shot& before, Box box, doubl
                 std::chrono::milliseconds limit = 15s);
 // The toast bar stands at the bottom of the screen, slid up whole.
 bool ToastUp(const Shot& s);
+// The toast stands up whole with a text beside its icon.
+bool ToastSaysSomething(const Shot& s);
 // Waits until no toast covers the bottom of the screen (it takes taps there); false when
 // one stayed beyond the limit.
 bool WaitNoToast(CThornetWindowDriver& player, std::chrono::milliseconds limit = 30s);

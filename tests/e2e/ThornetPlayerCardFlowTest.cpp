@@ -24,16 +24,6 @@ bool CardLabelled(const Shot& s, const char* text, const char* list = kGlobalLis
     return s.Colours(FirstPlayerBox(text, list)) > 4;
 }
 
-// The toast's text beside its icon has slid up.
-bool ToastText(const Shot& s)
-{
-    Box text = ThornetLayoutBox("toast-root.xml", "toast_hitarea/toast_message", kWidth, kHeight);
-    const Box bar = ThornetLayoutBox("toast-root.xml", "toast_hitarea", kWidth, kHeight);
-    text.y0 -= bar.y1 - bar.y0;
-    text.y1 -= bar.y1 - bar.y0;
-    return ToastUp(s) && s.Colours(text) > 6;
-}
-
 // The first player's row opened to its card, at rest; empty when it did not open.
 Shot OpenCard(Player& a, const std::string& page)
 {
@@ -74,7 +64,7 @@ TEST(ThornetPlayerCard, FollowPutsThePlayerInTheFollowedListAndTellsItAndBlockKe
     const Shot quiet = pair.b.Take();
     a.Tap(FirstPlayerRow("button_follow"));
     pair.b.Until("card_b_4_followed.png", 20s,
-                 [&](const Shot& s) { return ThornetChanged(quiet, s, s.All()) > 0.01 && ToastText(s); });
+                 [&](const Shot& s) { return ThornetChanged(quiet, s, s.All()) > 0.01 && ToastSaysSomething(s); });
     EXPECT_TRUE(pair.b.Passed()) << "the followed player was not told";
     SavePage(pair.b.Take(), "toast_followed");
     EXPECT_TRUE(WaitChange(a, card, FirstPlayerBox("text_follow"), 0.05))

@@ -349,7 +349,19 @@ void CLoginController::CheckUserName(const CTorvelString& playerName)
     }
     m_confirmedName.Clear();
     m_registerName = playerName;
-    SendConfirmUserName(GetSession());
+    // A logout drops the lobby connection, and the account pages follow it: the check opens
+    // a connection of its own then, or waits for the one being made, instead of failing.
+    CQuorNetworkSession* session = GetSession();
+    const int state = LobbyState(session);
+    if (session && state == kLobbyClosed) {
+        ConnectSession(&CLoginController::SendConfirmUserName, 1);
+        return;
+    }
+    if (session && state < kLobbyAccepted && !m_pending) {
+        m_pending = &CLoginController::SendConfirmUserName;
+        return;
+    }
+    SendConfirmUserName(session);
 }
 
 void CLoginController::SendConfirmUserName(CQuorNetworkSession* s)

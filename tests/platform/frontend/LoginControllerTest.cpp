@@ -232,6 +232,17 @@ TEST(LoginController, ASessionMadeAtTheAddressOfTheFreedOneIsHeardToo)
     }
 }
 
+// A name check without a lobby connection (after a logout) opens one for itself.
+TEST(LoginController, ANameCheckWithoutAConnectionConnectsFirst)
+{
+    CAddressReusingController controller;
+    controller.UseServer("127.0.0.1", 9);
+    controller.ReplaceSession();
+    controller.CheckUserName(CTorvelString("Player1"));
+    const std::vector<int> connecting = {CQuorNetworkSession::LOBBY_CONNECTING};
+    EXPECT_EQ(connecting, controller.heard);
+}
+
 TEST(LoginController, ANameCheckOrRegistrationWhileTheLobbyIsDownShowsTheConnectionError)
 {
     CQuorNetworkSession* session = new CQuorNetworkSession;
@@ -240,7 +251,8 @@ TEST(LoginController, ANameCheckOrRegistrationWhileTheLobbyIsDownShowsTheConnect
     controller.CheckUserName(CTorvelString("Player1"));
     EXPECT_EQ(1, controller.CreateAccount(CTorvelString("Player1"), CTorvelString("pw12"),
                                           CTorvelString("a@b.cd")));
-    const std::vector<std::string> expected = {"error text 14 text 3 2", "error text 14 text 3 2"};
+    const std::vector<std::string> expected = {"replace", "error text 14 text 3 2",
+                                               "error text 14 text 3 2"};
     EXPECT_EQ(expected, controller.log);
     controller.session = nullptr;
     CQuorNetworkSession::Release(session);

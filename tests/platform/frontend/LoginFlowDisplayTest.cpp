@@ -310,6 +310,39 @@ TEST_F(LoginFlow, MakingAnAccountChecksTheNameThenRegistersAndLogsIn)
     EXPECT_EQ("startscreen_root", Page());
 }
 
+// The game's exit (its main menu's X) logs out and drops the lobby connection; the name
+// check of an account made after it must still reach the server.
+TEST_F(LoginFlow, AnAccountMadeAfterTheGamesExitHasItsNameCheckedByTheServer)
+{
+    server.AddAccount("alice", "secret1", 7, "tok7");
+    ASSERT_NO_FATAL_FAILURE(LogInAsGuest());
+    app->ReturnToMenu(1);
+    ASSERT_TRUE(AtLoginPage()) << Page();
+    ASSERT_FALSE(Menu()->IsLoggedIn());
+    ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_root//register_button"));
+    ASSERT_TRUE(Run([&] { return Page() == "loginscreen_playername"; })) << "page " << Page();
+    // A taken name and a free one: each answered by the server on the page itself.
+    ASSERT_NO_FATAL_FAILURE(Type("//loginscreen_playername//input_playername", "alice"));
+    ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_playername//playername_next"));
+    ASSERT_TRUE(Run([&] { return Shown("//loginscreen_playername//text_usernametaken"); }))
+        << "page " << Page() << ", " << server.Received(kConfirmUserName) << " name checks";
+    EXPECT_EQ(LanguageText(kTextNameTaken), TextOf("//loginscreen_playername//text_usernametaken"));
+    ASSERT_NO_FATAL_FAILURE(Type("//loginscreen_playername//input_playername", "Newbie"));
+    ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_playername//playername_next"));
+    ASSERT_TRUE(Run([&] { return Page() == "loginscreen_confirm"; })) << "page " << Page();
+    EXPECT_EQ(2, server.Received(kConfirmUserName));
+    // The connection the check opened carries the registration too.
+    ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_confirm//button_agree"));
+    ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_confirm//button_email"));
+    ASSERT_TRUE(Run([&] { return Page() == "loginscreen_email"; })) << "page " << Page();
+    ASSERT_NO_FATAL_FAILURE(Type("//loginscreen_email//input_email", "newbie@example.org"));
+    ASSERT_NO_FATAL_FAILURE(Type("//loginscreen_email//input_password", "pass1234"));
+    ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_email//email_create"));
+    ASSERT_TRUE(LoggedInAndSettled()) << "page " << Page();
+    EXPECT_TRUE(server.HasAccount("Newbie"));
+    EXPECT_EQ("Newbie", Narrow(Menu()->GetDisplayName()));
+}
+
 TEST_F(LoginFlow, ClosingTheOverlayWithChangedItemsKeepsTheGamePausedUnderTheDialog)
 {
     ASSERT_TRUE(AtLoginPage()) << Page();

@@ -4,6 +4,7 @@
 #include "engine/graphics/TorvelSurface.h"
 #include "platform/frontend/QuorMenuHandlers.h"
 #include "platform/frontend/QuorMenuState.h"
+#include "platform/ui/UIFont.h"
 #include "platform/ui/layouts/GridLayout.h"
 #include "platform/ui/layouts/PageView.h"
 #include "platform/ui/layouts/SlideArea.h"
@@ -200,7 +201,8 @@ TEST_F(OwnPage, TheImageAndLinkButtonsTakeTheirPictureLinkAndLabel)
     server.shop.imageLinks["tournaments"] = {picture, "https://example.test/cup"};
     server.shop.imageLinks["moregames"] = {picture, "https://example.test/more"};
     server.shop.imageLinks["other"] = {"not a picture", "https://example.test/x"};
-    server.shop.imageLinkLabel = "Cup";
+    // The label the lobby's catalogue gives the button.
+    server.shop.imageLinkLabel = "Tournaments";
     Menu()->ShowPage(CTorvelString("me_root"), 1);
     for (const char* key : {"tournaments", "moregames", "other"})
         Menu()->GetSession()->RequestImageAndLink(CTorvelString(key), CTorvelString());
@@ -209,7 +211,13 @@ TEST_F(OwnPage, TheImageAndLinkButtonsTakeTheirPictureLinkAndLabel)
     ASSERT_TRUE(Run([&] { return tournaments->IsVisible() && server.Received(51) >= 3; }));
     Frames(20);
     EXPECT_EQ("https://example.test/cup", Narrow(tournaments->GetURL()));
-    EXPECT_EQ("Cup", TextAt("//label-tournament"));
+    EXPECT_EQ("Tournaments", TextAt("//label-tournament"));
+    // Centred beside the cup, it keeps clear of the button's rim on the right: 1% of the
+    // page's width.
+    CTextWidget* label = Text("//label-tournament");
+    ASSERT_NE(nullptr, label->GetFont());
+    const int free = label->GetWidth() - label->GetFont()->MeasureWidth(label->GetDisplayText());
+    EXPECT_GE(free / 2, kWidth / 100) << free << " pixels beside the label";
     EXPECT_NE(nullptr, CImageWidget::Cast(Find("//cl-icon-tournament"))->GetImage());
     CWebButton* more = CWebButton::Cast(Find("//button_moregames"));
     EXPECT_EQ("https://example.test/more", Narrow(more->GetURL()));

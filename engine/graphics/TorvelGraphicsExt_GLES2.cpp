@@ -239,7 +239,7 @@ int CTorvelGraphicsExt_GLES2::DrawColoredQuad(const CRectF* rect, const uint32_t
     float left, top, w, h;
     ClipOf(rect, &left, &top, &w, &h);
     Quad q = QuadFrom(left, top, w, h);
-    float* v = QueueQuad(m_colored, nullptr, blend);
+    float* v = QueueQuad(m_colored, nullptr, blend, 0.0f, 0.0f, 0.0f, 0.0f);
     for (int i = 0; i < 4; ++i) {
         PutColored(v, i, q.x[i], q.y[i], Channels(colours[i]));
     }
@@ -315,7 +315,8 @@ int CTorvelGraphicsExt_GLES2::DrawTexturedQuad(CTorvelSurface* source, const flo
     Quad q = QuadFrom(left, top, w, h);
     float uv[4];
     TexCoords(sourceRect, flags, mirror, uv);
-    float* v = QueueQuad(m_textured, source, BlendForBlit(flags));
+    float* v =
+        QueueQuad(m_textured, source, BlendForBlit(flags), w, h, uv[2] - uv[0], uv[3] - uv[1]);
     for (int i = 0; i < 4; ++i) {
         PutTextured(v, i, q.x[i], q.y[i], uv);
     }
@@ -426,7 +427,8 @@ int CTorvelGraphicsExt_GLES2::DrawTransformed(CTorvelSurface* source, CTorvel3DP
     const float cornerX[4] = {-hx, -hx, hx, hx};
     const float cornerY[4] = {hy, -hy, -hy, hy};
     Rgba col = Channels(argb);
-    float* v = QueueQuad(program, source, blend);
+    float* v = QueueQuad(program, source, blend, 2.0f * hx * sx, 2.0f * hy * sy, uv[2] - uv[0],
+                         uv[3] - uv[1]);
     for (int i = 0; i < 4; ++i) {
         float x = (c * cornerX[i] - s * cornerY[i]) * sx + tx;
         float y = (s * cornerX[i] + c * cornerY[i]) * sy + ty;
@@ -552,14 +554,9 @@ int CTorvelGraphicsExt_GLES2::BlitTintedNormalized(const CTorvelVector2* point,
     Centre(flags, w, h, &left, &top);
     float uv[4];
     TexCoords(sourceRect, flags, true, uv);
-    Quad q = QuadFrom(left, top, w, h);
-    Rgba c = Channels(argb);
-    float* v = QueueQuad((flags & TE_BLT_ALPHA_ONLY) ? m_tinted : m_modulated, surface,
-                         BlendOf(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA));
-    for (int i = 0; i < 4; ++i) {
-        PutModulated(v, i, q.x[i], q.y[i], uv, c);
-    }
-    return TE_OK;
+    const Quad q = QuadFrom(left, top, w, h);
+    return QueueTinted(surface, q.x, q.y, uv, argb, flags,
+                       BlendOf(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA), false);
 }
 
 int CTorvelGraphicsExt_GLES2::StretchBlitTinted(const CRect* destRect,
@@ -601,17 +598,36 @@ int CTorvelGraphicsExt_GLES2::StretchBlitTintedNormalized(const CRectF* destRect
     Centre(flags, w, h, &left, &top);
     float uv[4];
     TexCoords(sourceRect, flags, false, uv);
-    Quad q = QuadFrom(left, top, w, h);
+    const Quad q = QuadFrom(left, top, w, h);
+    return QueueTinted(surface, q.x, q.y, uv, argb, flags, BlendOf(GL_ONE, GL_ONE_MINUS_SRC_ALPHA),
+                       true);
+}
+
+int CTorvelGraphicsExt_GLES2::QueueTinted(CTorvelSurface* surface, const float* xs, const float* ys,
+                                          const float uv[4], uint32_t argb, int flags,
+                                          const Blend& blend, bool premultiply)
+{
+    const float w = xs[2] - xs[0], h = ys[0] - ys[1];
+    const float uSpan = uv[2] - uv[0], vSpan = uv[3] - uv[1];
+    if (argb == 0xFFFFFFFFu && !(flags & TE_BLT_ALPHA_ONLY)) {
+        // A sample times opaque white is the sample: the plain program interpolates no
+        // colour, which a software rasteriser pays for at every pixel.
+        float* v = QueueQuad(m_textured, surface, blend, w, h, uSpan, vSpan);
+        for (int i = 0; i < 4; ++i) {
+            PutTextured(v, i, xs[i], ys[i], uv);
+        }
+        return TE_OK;
+    }
     Rgba c = Channels(argb);
-    if (!(flags & TE_BLT_ALPHA_ONLY)) {
+    if (premultiply && !(flags & TE_BLT_ALPHA_ONLY)) {
         c.r *= c.a;
         c.g *= c.a;
         c.b *= c.a;
     }
-    float* v = QueueQuad((flags & TE_BLT_ALPHA_ONLY) ? m_tinted : m_modulated, surface,
-                         BlendOf(GL_ONE, GL_ONE_MINUS_SRC_ALPHA));
+    float* v = QueueQuad((flags & TE_BLT_ALPHA_ONLY) ? m_tinted : m_modulated, surface, blend, w, h,
+                         uSpan, vSpan);
     for (int i = 0; i < 4; ++i) {
-        PutModulated(v, i, q.x[i], q.y[i], uv, c);
+        PutModulated(v, i, xs[i], ys[i], uv, c);
     }
     return TE_OK;
 }

@@ -137,18 +137,27 @@ public:
     };
 
 private:
-    // What a queued run shares; a change of any part draws the queue first.
+    // What a queued run shares; a change of any part draws the queue first. A mipmapped
+    // texture drawn at no more than kFirstLevelScale texels a pixel samples its first level
+    // only, with or without its levels, and is drawn with the plain linear filter then: the
+    // same pixels at less cost per pixel in a software rasteriser.
     struct RunKey {
         CTorvel3DProgram* program = nullptr;
         unsigned texture = 0;
         Blend blend;
         unsigned primitive = 0;
+        bool mipmapped = false;
+        bool firstLevel = false;
         bool operator==(const RunKey& o) const
         {
             return program == o.program && texture == o.texture && blend == o.blend &&
-                   primitive == o.primitive;
+                   primitive == o.primitive && mipmapped == o.mipmapped &&
+                   firstLevel == o.firstLevel;
         }
     };
+    // GL picks a mip level nearest to log2(texels a pixel): the first up to about 1.41; the
+    // margin below that keeps a rasteriser's approximate level on the first one too.
+    static constexpr float kFirstLevelScale = 1.3f;
     enum : int {
         kQueueVertices = 4096, // fits 16-bit indices
         kQueueIndices = 6144,
@@ -166,11 +175,17 @@ private:
     // Room for vertices vertices of the key's program, with indices (relative to the first
     // of them) copied in; answers where the vertices go.
     float* Queue(const RunKey& key, int vertices, const uint16_t* indices, int indexCount);
-    float* QueueQuad(CTorvel3DProgram* program, CTorvelSurface* source, const Blend& blend);
+    // A quad of source covering width x height of the target in clip units, whose texture
+    // coordinates span uSpan x vSpan of it (mirrored spans are negative).
+    float* QueueQuad(CTorvel3DProgram* program, CTorvelSurface* source, const Blend& blend,
+                     float width, float height, float uSpan, float vSpan);
     int FloatsPerVertex(const CTorvel3DProgram* program) const;
     int DrawTexturedQuad(CTorvelSurface* source, const float* corner, float w, float h,
                          const CRectF* sourceRect, int flags, bool mirror);
     int DrawColoredQuad(const CRectF* rect, const uint32_t colours[4], const Blend& blend);
+    // A tinted quad with corners xs, ys in fan order; the colour premultiplied when asked.
+    int QueueTinted(CTorvelSurface* surface, const float* xs, const float* ys, const float uv[4],
+                    uint32_t argb, int flags, const Blend& blend, bool premultiply);
     int DrawTransformed(CTorvelSurface* source, CTorvel3DProgram* program, const Blend& blend,
                         float px, float py, float hx, float hy, float angle, const float uv[4],
                         uint32_t argb, int flags, bool modulated);
@@ -178,6 +193,11 @@ private:
     // The cached state setters: each makes its GL call only when the state differs.
     void UseProgram(unsigned id);
     void UseTexture(int unit, unsigned texture);
+    // Sets the minifying filter of a mipmapped texture bound on unit: with its levels, or
+    // linear on its first level only.
+    void UseLevels(int unit, unsigned texture, bool levels);
+    // A texture whose filter was set anew, or that is gone.
+    void ForgetFirstLevel(unsigned texture);
     void UseBlend(const Blend& blend);
     void UseScissor(bool on, int x, int y, int w, int h);
     void UseClipScissor();
@@ -247,5 +267,8 @@ private:
         float colour[4] = {};
         unsigned samplersProgram = kUnknown; // the nine-slice program whose samplers are set
     } m_state;
+    // Mipmapped textures whose minifying filter is linear on the first level just now; a
+    // texture's filter is its own state, apart from the remembered GL state.
+    CTorvelArray<unsigned> m_firstLevelTextures;
     long m_draws = 0;
 };

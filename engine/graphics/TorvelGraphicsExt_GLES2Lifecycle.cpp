@@ -123,6 +123,8 @@ int CTorvelGraphicsExt_GLES2::Release()
     m_sprite = m_textured = m_tinted = m_colored = m_modulated = m_font1 = m_font2 = nullptr;
     m_run = RunKey{};
     m_state = State{};
+    // Texture names die with the context.
+    m_firstLevelTextures.SetSize(0);
     if (m_eglDisplay == nullptr) {
         return 0;
     }

@@ -8,6 +8,7 @@
 #include <GLES2/gl2.h>
 #include <dlfcn.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -136,6 +137,28 @@ void CTorvelGraphicsExt_GLES2::UseTexture(int unit, unsigned texture)
     }
     glBindTexture(GL_TEXTURE_2D, texture);
     m_state.textures[unit] = texture;
+}
+
+void CTorvelGraphicsExt_GLES2::UseLevels(int unit, unsigned texture, bool levels)
+{
+    int at = m_firstLevelTextures.Count() - 1;
+    while (at >= 0 && m_firstLevelTextures.At(at) != texture) {
+        --at;
+    }
+    if (levels != (at >= 0)) {
+        return;
+    }
+    if (m_state.activeUnit != unit) {
+        glActiveTexture((GLenum)(GL_TEXTURE0 + unit));
+        m_state.activeUnit = unit;
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    levels ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
+    if (levels) {
+        m_firstLevelTextures.RemoveAt(at);
+    } else {
+        m_firstLevelTextures.SetAt(m_firstLevelTextures.Count(), texture);
+    }
 }
 
 void CTorvelGraphicsExt_GLES2::UseBlend(const Blend& blend)
@@ -291,13 +314,23 @@ float* CTorvelGraphicsExt_GLES2::Queue(const RunKey& key, int vertices, const ui
 }
 
 float* CTorvelGraphicsExt_GLES2::QueueQuad(CTorvel3DProgram* program, CTorvelSurface* source,
-                                           const Blend& blend)
+                                           const Blend& blend, float width, float height,
+                                           float uSpan, float vSpan)
 {
     RunKey key;
     key.program = program;
     key.texture = source != nullptr ? source->GetTexture() : 0;
     key.blend = blend;
     key.primitive = GL_TRIANGLES;
+    key.mipmapped = source != nullptr && source->IsMipmapped();
+    if (key.mipmapped) {
+        const float texelsX = fabsf(uSpan) * (float)source->GetWidth();
+        const float texelsY = fabsf(vSpan) * (float)source->GetHeight();
+        const float pixelsX = fabsf(width) * 0.5f * (float)m_width;
+        const float pixelsY = fabsf(height) * 0.5f * (float)m_height;
+        key.firstLevel =
+            texelsX <= kFirstLevelScale * pixelsX && texelsY <= kFirstLevelScale * pixelsY;
+    }
     return Queue(key, 4, kQuadIndices, 6);
 }
 
@@ -312,6 +345,9 @@ void CTorvelGraphicsExt_GLES2::Flush()
     UseBlend(m_run.blend);
     if (m_run.texture != 0) {
         UseTexture(0, m_run.texture);
+        if (m_run.mipmapped) {
+            UseLevels(0, m_run.texture, !m_run.firstLevel);
+        }
     }
     UseProgram((unsigned)m_run.program->GetProgramId());
     UseLayout(m_run.program);
@@ -456,6 +492,9 @@ int CTorvelGraphicsExt_GLES2::DrawNineSlice(const TorvelNineSlice& s)
     UseBlend(Over());
     for (int u = 0; u < 3; ++u) {
         UseTexture(u, units[u]->GetTexture());
+        if (units[u]->IsMipmapped()) {
+            UseLevels(u, units[u]->GetTexture(), true);
+        }
     }
     const unsigned id = (unsigned)s.program->GetProgramId();
     UseProgram(id);

@@ -46,6 +46,7 @@ void CTorvelGraphicsExt_GLES2::SetTextureSampling(unsigned texture, bool mipmapp
     if (!BindForWriting(texture)) {
         return;
     }
+    ForgetFirstLevel(texture);
     if (m_hasTextureMaxLevel) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL_APPLE, lastLevel);
     }
@@ -64,10 +65,20 @@ void CTorvelGraphicsExt_GLES2::DeleteTexture(unsigned texture)
     Flush();
     GLuint name = texture;
     glDeleteTextures(1, &name);
+    ForgetFirstLevel(texture);
     // GL unbinds a deleted texture from every unit.
     for (unsigned& bound : m_state.textures) {
         if (bound == texture) {
             bound = 0;
+        }
+    }
+}
+
+void CTorvelGraphicsExt_GLES2::ForgetFirstLevel(unsigned texture)
+{
+    for (int i = m_firstLevelTextures.Count() - 1; i >= 0; --i) {
+        if (m_firstLevelTextures.At(i) == texture) {
+            m_firstLevelTextures.RemoveAt(i);
         }
     }
 }

@@ -185,6 +185,8 @@ public:
     void DeleteTexture();
     int UpdateTexture();
     unsigned GetTexture() const { return m_texture; }
+    // Whether the texture holds mip levels below its first.
+    bool IsMipmapped() const { return m_texture != 0 && m_mipmapped != 0; }
     // A smooth-scaled copy of this surface in `out` (same format, no texture flag), as the
     // mip levels need; it never re-uploads this surface's texture.
     int MakeScaledCopy(CTorvelSurface* out, int width, int height);

@@ -19,21 +19,11 @@ constexpr int W = 800;
 constexpr int H = 480;
 constexpr int kSide = 256;
 
-int Diff(uint32_t a, uint32_t b)
-{
-    int worst = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int d = std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
-        worst = d > worst ? d : worst;
-    }
-    return worst;
-}
-
 // Pixels of two frames that differ by more than rounding.
 int Off(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
 {
     int off = 0;
-    for (size_t i = 0; i < a.size(); ++i) off += Diff(a[i], b[i]) > 2;
+    for (size_t i = 0; i < a.size(); ++i) off += ChannelDiff(a[i], b[i]) > 2;
     return off;
 }
 

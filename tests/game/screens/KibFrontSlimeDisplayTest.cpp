@@ -19,16 +19,6 @@ namespace {
 constexpr int W = 800;
 constexpr int H = 480;
 
-int Diff(uint32_t a, uint32_t b)
-{
-    int worst = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int d = std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
-        worst = d > worst ? d : worst;
-    }
-    return worst;
-}
-
 struct FrontSlime : ::testing::TestWithParam<const char*> {
     void SetUp() override
     {
@@ -96,7 +86,7 @@ TEST_P(FrontSlime, TheStripsAroundTheClearMiddleDrawTheFrameTheWholeImageDraws)
         const std::vector<uint32_t> strips = Frame(at, true);
         int worst = 0, off = 0;
         for (size_t i = 0; i < whole.size(); ++i) {
-            const int d = Diff(whole[i], strips[i]);
+            const int d = ChannelDiff(whole[i], strips[i]);
             worst = d > worst ? d : worst;
             off += d > 2;
         }

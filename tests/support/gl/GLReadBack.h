@@ -1,9 +1,22 @@
 #pragma once
-// The frame in the bound framebuffer as 0xAARRGGBB pixels, top row first.
+// The frame in the bound framebuffer as 0xAARRGGBB pixels, top row first, and how far two
+// pixels are apart.
 #include <GLES2/gl2.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
+
+// The largest difference of one colour channel between two pixels.
+inline int ChannelDiff(uint32_t a, uint32_t b)
+{
+    int worst = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int d = std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
+        worst = d > worst ? d : worst;
+    }
+    return worst;
+}
 
 inline std::vector<uint32_t> ReadBackFrame(int width, int height)
 {

@@ -216,7 +216,7 @@ int CTorvelGraphicsExt_GLES2::Fill(uint32_t argb, const CRect* rect)
         UseScissor(true, rect->left, m_height - rect->bottom, rect->right - rect->left,
                    rect->bottom - rect->top);
     }
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT);
     return TE_OK;
 }
 

@@ -30,13 +30,10 @@ int CTorvelGraphicsExt_GLES2::Initialize(ITorvelGraphicsHost* application)
     if (!eglBindAPI(EGL_OPENGL_ES_API)) {
         return TE_ERR_DEVICE;
     }
-    const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
-                                       EGL_WINDOW_BIT,
-                                       EGL_RENDERABLE_TYPE,
-                                       EGL_OPENGL_ES2_BIT,
-                                       EGL_DEPTH_SIZE,
-                                       16,
-                                       EGL_NONE};
+    // No depth buffer: 2-D drawing never tests depth, and a software rasteriser would clear
+    // and carry one with every frame.
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE,
+                                       EGL_OPENGL_ES2_BIT, EGL_NONE};
     EGLConfig config = nullptr;
     EGLint configs = 0;
     if (!eglChooseConfig(display, configAttributes, &config, 1, &configs) || configs == 0) {
@@ -83,10 +80,8 @@ int CTorvelGraphicsExt_GLES2::Initialize(ITorvelGraphicsHost* application)
     const char* extensions = (const char*)glGetString(GL_EXTENSIONS);
     m_hasTextureMaxLevel =
         extensions != nullptr && strstr(extensions, "GL_APPLE_texture_max_level") != nullptr;
-    glDepthFunc(GL_LEQUAL);
-    glClearDepthf(1.0f);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT);
     m_state.clear = 0xFF000000u;
     m_state.clearKnown = true;
     SetClipRect(nullptr);

@@ -370,7 +370,13 @@ CThornetWindowDriver::~CThornetWindowDriver()
 
 bool CThornetWindowDriver::CanIsolateTmp()
 {
-    static const bool can = geteuid() == 0 && std::system("unshare -m true >/dev/null 2>&1") == 0;
+    static const bool can = [] {
+        // A build below /tmp, the executable with it, would be hidden by a /tmp of its own.
+        std::error_code error;
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
+        return geteuid() == 0 && self.rfind("/tmp/", 0) != 0 &&
+               std::system("unshare -m true >/dev/null 2>&1") == 0;
+    }();
     return can;
 }
 

@@ -1,8 +1,10 @@
 // The platform's pages that show the server's content, on the executable as built beside
 // the real lobby program serving the build's content folder (its advertisement sent to be
-// kept off the screen; ThornetAdvertisementFlowTest.cpp shows one): the shop's catalogue with a purchase and the own items it makes, a language
-// downloaded and switched to, and the game's data pack downloaded and in use. One account
-// and one start serve the pages that follow one another.
+// kept off the screen; ThornetAdvertisementFlowTest.cpp shows one): the shop's catalogue
+// with a purchase and the own items it makes, switched off and on, a gift to a followed
+// player of a second instance, a language downloaded and switched to, and the game's data
+// pack downloaded and in use. One account and one start serve the pages that follow one
+// another; the gift has a pair of its own.
 #include "tests/e2e/ThornetE2eOnline.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +84,58 @@ bool OptionsShown(const Shot& s)
 
 constexpr const char* kShopList = "shop_root/shop_page_list";
 
+// From the start page, the shop with its first item opened: the list before and after.
+bool OpenShopItem(Player& p, Shot& list, Shot& open, const std::string& listPage,
+                  const std::string& openPage)
+{
+    if (OpenPage(p, "startscreen_root/startscreen_shop", "shop").Empty()) return false;
+    const Point row = FirstRow(kShopList);
+    p.Until("", 30s, [&](const Shot& s) { return RowShown(s, row); });
+    if (!p.Passed()) return ADD_FAILURE() << "no item in the shop", false;
+    list = WaitStill(p, BoxOf(kShopList));
+    if (!listPage.empty()) SavePage(list, listPage);
+    p.Tap(row);
+    if (!WaitChange(p, list, BoxOf(kShopList), 0.05))
+        return ADD_FAILURE() << "the item did not open", false;
+    open = WaitStill(p, BoxOf(kShopList));
+    if (!openPage.empty()) SavePage(open, openPage);
+    return true;
+}
+
+// A button of the opened first item asks for a confirmation, after the item's options when
+// it has any (the first one ticked); its OK makes the lobby's `count`-th line of the kind,
+// and the coins shown go down.
+bool Purchase(Player& p, const CThornetLobby& lobby, const char* button, const std::string& page,
+              const std::string& line, int count)
+{
+    const Shot before = p.Take();
+    p.Tap(Centre(InFirstItem(kShopList, button)));
+    const Shot asked = p.Until(page + "_not_asked.png", 15s, [](const Shot& s) {
+        return ConfirmShown(s) || OptionsShown(s);
+    });
+    if (!p.Passed()) return ADD_FAILURE() << "no confirmation after " << button, false;
+    if (!ConfirmShown(asked)) {
+        const Shot options = WaitStill(p, BoxOf("dialog_list_selection/selection_panel"));
+        SavePage(options, page + "_options");
+        const Box tick =
+            BoxOf("dialog_list_selection/selection_list_content/item_template/select-button");
+        p.Tap(Centre(tick));
+        EXPECT_TRUE(WaitChange(p, options, tick, 0.1)) << "the option was not ticked";
+        p.Tap(At("dialog_list_selection/selection_ok"));
+        p.Until("", 15s, ConfirmShown);
+        if (!p.Passed()) return ADD_FAILURE() << "no confirmation after the options", false;
+    }
+    const Shot confirm = WaitStill(p, BoxOf("confirm_buy_dialog/confirm_panel"));
+    SavePage(confirm, page);
+    EXPECT_TRUE(Labelled(confirm, "confirm_buy_dialog/value_price")) << "no price asked";
+    if (!TapUntil(p, "confirm_buy_dialog/confirm_ok", FaceOf("shop_root/shop_back")))
+        return ADD_FAILURE() << "the confirmation stayed", false;
+    EXPECT_TRUE(WaitLines(lobby, line, count)) << lobby.Log();
+    EXPECT_TRUE(WaitChange(p, before, BoxOf("shop_root/quorcoins_amount"), 0.02))
+        << "the coins shown stayed";
+    return true;
+}
+
 std::vector<uint8_t> FileBytes(const std::string& path) { return ReadBytes(path); }
 
 class ThornetContent : public ::testing::Test {
@@ -105,56 +159,6 @@ protected:
 
     Player& P() { return *s_player; }
 
-    // From the start page, the shop with its first item opened: the list before and after.
-    bool OpenShopItem(Shot& list, Shot& open, const std::string& listPage,
-                      const std::string& openPage)
-    {
-        if (OpenPage(P(), "startscreen_root/startscreen_shop", "shop").Empty()) return false;
-        const Point row = FirstRow(kShopList);
-        P().Until("", 30s, [&](const Shot& s) { return RowShown(s, row); });
-        if (!P().Passed()) return ADD_FAILURE() << "no item in the shop", false;
-        list = WaitStill(P(), BoxOf(kShopList));
-        if (!listPage.empty()) SavePage(list, listPage);
-        P().Tap(row);
-        if (!WaitChange(P(), list, BoxOf(kShopList), 0.05))
-            return ADD_FAILURE() << "the item did not open", false;
-        open = WaitStill(P(), BoxOf(kShopList));
-        if (!openPage.empty()) SavePage(open, openPage);
-        return true;
-    }
-    // A button of the opened first item asks for a confirmation; its OK makes the lobby's
-    // `count`-th purchase, and the coins shown go down.
-    bool Purchase(const char* button, const std::string& page, int count)
-    {
-        const Shot before = P().Take();
-        P().Tap(Centre(InFirstItem(kShopList, button)));
-        const Shot asked = P().Until(page + "_not_asked.png", 15s, [](const Shot& s) {
-            return ConfirmShown(s) || OptionsShown(s);
-        });
-        if (!P().Passed()) return ADD_FAILURE() << "no confirmation after " << button, false;
-        if (!ConfirmShown(asked)) {
-            // The item's options first: the first one ticked, then OK.
-            const Shot options = WaitStill(P(), BoxOf("dialog_list_selection/selection_panel"));
-            SavePage(options, page + "_options");
-            const Box tick =
-                BoxOf("dialog_list_selection/selection_list_content/item_template/select-button");
-            P().Tap(Centre(tick));
-            EXPECT_TRUE(WaitChange(P(), options, tick, 0.1)) << "the option was not ticked";
-            P().Tap(At("dialog_list_selection/selection_ok"));
-            P().Until("", 15s, ConfirmShown);
-            if (!P().Passed()) return ADD_FAILURE() << "no confirmation after the options", false;
-        }
-        const Shot confirm = WaitStill(P(), BoxOf("confirm_buy_dialog/confirm_panel"));
-        SavePage(confirm, page);
-        EXPECT_TRUE(Labelled(confirm, "confirm_buy_dialog/value_price")) << "no price asked";
-        if (!TapUntil(P(), "confirm_buy_dialog/confirm_ok", FaceOf("shop_root/shop_back")))
-            return ADD_FAILURE() << "the confirmation stayed", false;
-        EXPECT_TRUE(WaitLines(P().Lobby(), "bought item", count)) << P().Lobby().Log();
-        EXPECT_TRUE(WaitChange(P(), before, BoxOf("shop_root/quorcoins_amount"), 0.02))
-            << "the coins shown stayed";
-        return true;
-    }
-
     Shot list_, open_;
 
     static std::unique_ptr<Player> s_player;
@@ -169,12 +173,13 @@ TEST_F(ThornetContent, TheShopListsTheCatalogueAndABuyTakesItsPriceAndFillsTheOw
 {
     P().Until("", 30s, [](const Shot& s) { return !AdShown(s); });
     ASSERT_TRUE(OpenStartPage(P())) << "the Quor button opened no start page\n" << P().Log();
-    ASSERT_TRUE(OpenShopItem(list_, open_, "shop_items", "shop_item_open"));
+    ASSERT_TRUE(OpenShopItem(P(), list_, open_, "shop_items", "shop_item_open"));
     EXPECT_TRUE(Labelled(list_, "shop_root/quorcoins_amount")) << "no coins shown";
     for (const char* price : {"list_item_big/buy-button/item_price",
                               "list_item_big/gift-button/gift_price"})
         EXPECT_GT(open_.Colours(InFirstItem(kShopList, price)), 4) << price << " shows no price";
-    ASSERT_TRUE(Purchase("list_item_big/buy-button", "shop_confirm_buy", 1));
+    ASSERT_TRUE(Purchase(P(), P().Lobby(), "list_item_big/buy-button", "shop_confirm_buy",
+                         "bought item", 1));
     SavePage(WaitStill(P(), BoxOf("shop_root/quorcoins_amount")), "shop_bought");
     // The own items hold it now.
     ASSERT_FALSE(OpenPage(P(), "shop_root/shop_tab_mine", "own_items_bought").Empty());
@@ -191,7 +196,7 @@ TEST_F(ThornetContent, TheShopListsTheCatalogueAndABuyTakesItsPriceAndFillsTheOw
 TEST_F(ThornetContent, AnOpenedItemShowsItsLargeIconAndARefillTakesItsPrice)
 {
     ASSERT_TRUE(OpenStartPage(P())) << "the Quor button opened no start page\n" << P().Log();
-    ASSERT_TRUE(OpenShopItem(list_, open_, "", ""));
+    ASSERT_TRUE(OpenShopItem(P(), list_, open_, "", ""));
     const Box large = InFirstItem(kShopList, "list_item_big/large-icon-item");
     P().Until("shop_large_icon.png", 20s,
               [&](const Shot& s) { return ThornetChanged(open_, s, large) > 0.3; });
@@ -201,7 +206,34 @@ TEST_F(ThornetContent, AnOpenedItemShowsItsLargeIconAndARefillTakesItsPrice)
     P().Tap(Centre(large));
     P().Until("", 10s, [&](const Shot& s) { return ThornetChanged(open_, s, large) < 0.05; });
     EXPECT_TRUE(P().Passed()) << "the tap left the large icon";
-    ASSERT_TRUE(Purchase("list_item_big/refill-button", "shop_confirm_refill", 2));
+    ASSERT_TRUE(Purchase(P(), P().Lobby(), "list_item_big/refill-button", "shop_confirm_refill",
+                         "bought item", 2));
+    EXPECT_TRUE(TapUntil(P(), "shop_root/shop_back", StartPageShown));
+}
+
+// An own item's check box switches it off and on again, each as the lobby answers.
+TEST_F(ThornetContent, AnOwnItemIsSwitchedOffAndOnByItsCheckBox)
+{
+    ASSERT_TRUE(OpenStartPage(P())) << "the Quor button opened no start page\n" << P().Log();
+    ASSERT_FALSE(OpenPage(P(), "startscreen_root/startscreen_shop", "shop").Empty());
+    ASSERT_FALSE(OpenPage(P(), "shop_root/shop_tab_mine", "own_items").Empty());
+    const char* list = "shop_my_items_root/my_items_page_list";
+    const Point mine = FirstRow(list);
+    P().Until("", 20s, [&](const Shot& s) { return RowShown(s, mine); });
+    ASSERT_TRUE(P().Passed()) << "no own item (the purchase before makes one)";
+    const Box box = InFirstItem(list, "list_item_small/enable-item");
+    Shot before = WaitStill(P(), BoxOf(list));
+    for (const char* page : {"own_item_off", "own_item_on"}) {
+        // The tick is thin: a tenth of the box at most.
+        P().Tap(Centre(box));
+        EXPECT_TRUE(WaitChange(P(), before, box, 0.04)) << page << ": the check box stayed";
+        // The lobby's answer sets it again: it holds.
+        const Shot after = WaitSettled(P(), BoxOf(list));
+        EXPECT_GT(ThornetChanged(before, after, box), 0.04) << page << ": the answer undid it";
+        SavePage(after, page);
+        before = after;
+    }
+    EXPECT_TRUE(TapUntil(P(), "shop_my_items_root/my_items_back", FaceOf("shop_root/shop_back")));
     EXPECT_TRUE(TapUntil(P(), "shop_root/shop_back", StartPageShown));
 }
 
@@ -259,5 +291,59 @@ TEST_F(ThornetContent, ALanguageDownloadedFromTheServerChangesEveryTextOfTheStar
           "startscreen_root/startscreen_me_text", "startscreen_root/startscreen_play_text",
           "startscreen_root/startscreen_players_text", "startscreen_root/startscreen_about"})
         EXPECT_GT(ThornetChanged(english, switched, BoxOf(label)), 0.01) << label << " stayed";
+}
+// A follows B from B's card in the global list; B hears of it by a toast, which goes again.
+bool Follow(OnlinePair& pair)
+{
+    Player& a = pair.a;
+    const Shot closed = WaitStill(a, BoxOf(kGlobalList));
+    a.Tap(FirstPlayerRow("player_name"));
+    if (!WaitChange(a, closed, BoxOf(kGlobalList), 0.05))
+        return ADD_FAILURE() << "the other player's card did not open", false;
+    WaitStill(a, BoxOf(kGlobalList));
+    a.Tap(FirstPlayerRow("button_follow"));
+    pair.b.Until("gift_b_followed.png", 20s, ToastUp);
+    if (!pair.b.Passed()) return ADD_FAILURE() << "the followed player was not told", false;
+    return WaitNoToast(pair.b);
+}
+
+// A gift from the shop goes to a followed player: Gift on an opened item lists the players
+// followed, the one ticked is asked for by the confirmation with the gift's price, the
+// giver's coins go down, and the receiver is told by a toast and owns the item.
+TEST(ThornetGift, AnItemGivenFromTheShopToAFollowedPlayerIsTheirsAndTheyAreTold)
+{
+    SKIP_WITHOUT_PRIVATE_TMP();
+    const Layout l = ReadLayout();
+    OnlinePair pair;
+    pair.lobby.ServeContent(CThornetLobby::BuiltContent());
+    Shot menus[2];
+    ASSERT_TRUE(pair.Start(l, menus, "gift", "giver", "taker"));
+    Player &a = pair.a, &b = pair.b;
+    ASSERT_TRUE(pair.OpenPlayers("gift"));
+    ASSERT_TRUE(Follow(pair));
+
+    ASSERT_TRUE(TapUntil(a, "players_root/players_back", StartPageShown));
+    Shot list, open;
+    ASSERT_TRUE(OpenShopItem(a, list, open, "", "gift_item_open"));
+    const Shot quiet = b.Take();
+    ASSERT_TRUE(Purchase(a, pair.lobby, "list_item_big/gift-button", "shop_confirm_gift",
+                         "gave item", 1));
+    SavePage(WaitStill(a, BoxOf("shop_root/quorcoins_amount")), "shop_gift_given");
+
+    // The receiver is told, and its own items hold the gift (a guest's Quor button opens the
+    // login page: the receiver has an account).
+    b.Until("gift_b_toast.png", 20s,
+            [&](const Shot& s) { return ThornetChanged(quiet, s, s.All()) > 0.01 && ToastUp(s); });
+    ASSERT_TRUE(b.Passed()) << "the receiver was not told of the gift";
+    SavePage(b.Take(), "toast_gift");
+    ASSERT_TRUE(WaitNoToast(b));
+    ASSERT_TRUE(OpenStartPage(b)) << "the receiver's Quor button opened no start page";
+    ASSERT_FALSE(OpenPage(b, "startscreen_root/startscreen_shop", "shop_receiver").Empty());
+    ASSERT_FALSE(OpenPage(b, "shop_root/shop_tab_mine", "own_items_gift").Empty());
+    const char* mine = "shop_my_items_root/my_items_page_list";
+    b.Until("gift_b_own_items.png", 20s, [&](const Shot& s) { return RowShown(s, FirstRow(mine)); });
+    EXPECT_TRUE(b.Passed()) << "the gift is not among the receiver's own items";
+    SavePage(WaitStill(b, BoxOf(mine)), "own_items_gift");
+    EXPECT_TRUE(a.Running() && b.Running());
 }
 } // namespace

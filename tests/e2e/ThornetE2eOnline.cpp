@@ -24,7 +24,7 @@ Toast ToastShown(const char* icon)
 }
 
 bool OnlinePair::Start(const Layout& l, Shot menus[2], const std::string& name,
-                       const std::string& accountA)
+                       const std::string& accountA, const std::string& accountB)
 {
     port = lobby.Start(ThornetScratch() + "/" + name + "-lobby.log");
     if (port <= 0) return ADD_FAILURE() << "no lobby", false;
@@ -46,7 +46,7 @@ bool OnlinePair::Start(const Layout& l, Shot menus[2], const std::string& name,
     }
     for (int i = 0; i < 2; ++i) {
         menus[i] = ReachMenu(*players[i], l, name + "_" + char('a' + i) + "_", nullptr,
-                             i == 0 ? accountA : "");
+                             i == 0 ? accountA : accountB);
         if (menus[i].Empty()) return false;
     }
     return true;

@@ -37,10 +37,11 @@ struct OnlinePair {
     Player a, b;
     int port = 0;
 
-    // Both started and logged in as guests (A with an account made on the way when one is
-    // named), at the game's menu; false (with the failure recorded) when a step did not come.
+    // Both started and logged in as guests (each with an account made on the way when one
+    // is named), at the game's menu; false (with the failure recorded) when a step did not
+    // come.
     bool Start(const Layout& l, Shot menus[2], const std::string& name,
-               const std::string& accountA = "");
+               const std::string& accountA = "", const std::string& accountB = "");
     // The match started on both: the boards once the countdown has ended; false (with the
     // failure recorded) when it did not start.
     bool BothInMatch(const Layout& l, Shot boards[2], const std::string& name);

@@ -728,3 +728,20 @@ TEST_F(ShopDisplay, TheConfirmationAfterTheOptionsLeadsBackToTheShop)
         EXPECT_EQ("shop_root", Page());
     }
 }
+
+// A real tap on an own item's check box in its row switches it and tells the lobby.
+TEST_F(ShopDisplay, ATapOnAnOwnItemsCheckBoxSwitchesIt)
+{
+    server.shop.mine.groups.push_back({100, "group", 99, 0, 1});
+    server.shop.mine.items.push_back(Item(31, "own", 10, 100));
+    ASSERT_NO_FATAL_FAILURE(OpenList("shop_my_items_root", true, 1));
+    CToggleButton* toggle =
+        CToggleButton::Cast(In(In(ItemWidget(31, true), "list_item_small"), "enable-item"));
+    ASSERT_NE(nullptr, toggle);
+    const int before = toggle->GetState();
+    const size_t mark = Mark();
+    ASSERT_NO_FATAL_FAILURE(Tap(toggle));
+    ASSERT_TRUE(Run([&] { return !Sent(98, mark).empty(); })) << "nothing sent";
+    EXPECT_EQ(31, Sent(98, mark)[0].Int(0));
+    EXPECT_NE(before, toggle->GetState());
+}

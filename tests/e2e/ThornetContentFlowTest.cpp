@@ -61,25 +61,25 @@ Box InFirstItem(const char* list, const char* element)
 
 Point Centre(Box b) { return {(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2}; }
 
-// The purchase's confirmation: its light panel with both buttons on it.
-bool ConfirmShown(const Shot& s)
+// A dialog of the shop: its light panel with both buttons on it.
+bool DialogShown(const Shot& s, const char* panel, const char* ok, const char* cancel)
 {
-    const Box panel = BoxOf("confirm_buy_dialog/confirm_panel");
+    const Box b = BoxOf(panel);
     double m[3];
-    s.Mean(ThornetBoxAround({panel.x0 + 20, (panel.y0 + panel.y1) / 2}, 3), m);
-    return m[0] > 170 && m[1] > 170 && m[2] > 170 && ButtonFace(s, "confirm_buy_dialog/confirm_ok") &&
-           ButtonFace(s, "confirm_buy_dialog/confirm_cancel");
+    s.Mean(ThornetBoxAround({b.x0 + 20, (b.y0 + b.y1) / 2}, 3), m);
+    return m[0] > 170 && m[1] > 170 && m[2] > 170 && ButtonFace(s, ok) && ButtonFace(s, cancel);
 }
 
-// The dialog of a purchase's options: its light panel with both buttons on it.
+// The purchase's confirmation, and the dialog of its options before it.
+bool ConfirmShown(const Shot& s)
+{
+    return DialogShown(s, "confirm_buy_dialog/confirm_panel", "confirm_buy_dialog/confirm_ok",
+                       "confirm_buy_dialog/confirm_cancel");
+}
 bool OptionsShown(const Shot& s)
 {
-    const Box panel = BoxOf("dialog_list_selection/selection_panel");
-    double m[3];
-    s.Mean(ThornetBoxAround({panel.x0 + 20, (panel.y0 + panel.y1) / 2}, 3), m);
-    return m[0] > 170 && m[1] > 170 && m[2] > 170 &&
-           ButtonFace(s, "dialog_list_selection/selection_ok") &&
-           ButtonFace(s, "dialog_list_selection/selection_cancel");
+    return DialogShown(s, "dialog_list_selection/selection_panel",
+                       "dialog_list_selection/selection_ok", "dialog_list_selection/selection_cancel");
 }
 
 constexpr const char* kShopList = "shop_root/shop_page_list";
@@ -292,6 +292,7 @@ TEST_F(ThornetContent, ALanguageDownloadedFromTheServerChangesEveryTextOfTheStar
           "startscreen_root/startscreen_players_text", "startscreen_root/startscreen_about"})
         EXPECT_GT(ThornetChanged(english, switched, BoxOf(label)), 0.01) << label << " stayed";
 }
+
 // A follows B from B's card in the global list; B hears of it by a toast, which goes again.
 bool Follow(OnlinePair& pair)
 {
@@ -307,10 +308,11 @@ bool Follow(OnlinePair& pair)
     return WaitNoToast(pair.b);
 }
 
-// A gift from the shop goes to a followed player: Gift on an opened item lists the players
-// followed, the one ticked is asked for by the confirmation with the gift's price, the
-// giver's coins go down, and the receiver is told by a toast and owns the item.
-TEST(ThornetGift, AnItemGivenFromTheShopToAFollowedPlayerIsTheirsAndTheyAreTold)
+// Gifts go to a followed player, from the player's card and from the shop: the card's Gift
+// lists the items to give, the shop's Gift on an opened item the players followed; each is
+// asked for by its confirmation with the gift's price, and the receiver is told by a toast
+// and owns the items.
+TEST(ThornetGift, ItemsGivenFromTheCardAndTheShopToAFollowedPlayerAreTheirsAndTheyAreTold)
 {
     SKIP_WITHOUT_PRIVATE_TMP();
     const Layout l = ReadLayout();
@@ -322,12 +324,56 @@ TEST(ThornetGift, AnItemGivenFromTheShopToAFollowedPlayerIsTheirsAndTheyAreTold)
     ASSERT_TRUE(pair.OpenPlayers("gift"));
     ASSERT_TRUE(Follow(pair));
 
+    // From the followed player's card: the items to give, one ticked, and the confirmation
+    // naming the receiver and the gift's price.
+    const char* gifts = "dialog_gift_list_selection/";
+    const char* confirm = "confirm_buy_player_gift_dialog/";
+    auto GiftsShown = [&](const Shot& s) {
+        return DialogShown(s, (std::string(gifts) + "gift_selection_panel").c_str(),
+                           (std::string(gifts) + "gift_selection_ok").c_str(),
+                           (std::string(gifts) + "gift_selection_cancel").c_str());
+    };
+    auto ConfirmGiftShown = [&](const Shot& s) {
+        return DialogShown(s, (std::string(confirm) + "player_gift_panel").c_str(),
+                           (std::string(confirm) + "player_gift_ok").c_str(),
+                           (std::string(confirm) + "player_gift_cancel").c_str());
+    };
+    WaitStill(a, BoxOf(kGlobalList));
+    Shot quiet = b.Take();
+    a.Tap(FirstPlayerRow("button_gift"));
+    a.Until("gift_a_no_items.png", 15s, GiftsShown);
+    ASSERT_TRUE(a.Passed()) << "Gift on the card listed no items";
+    const std::string panel = std::string(gifts) + "gift_selection_panel";
+    const Shot items = WaitStill(a, BoxOf(panel.c_str()));
+    SavePage(items, "player_gift_items");
+    const std::string row = std::string(gifts) + "selection_gift_list_content/item_template/";
+    EXPECT_TRUE(Labelled(items, (row + "item-name").c_str())) << "the item has no name";
+    EXPECT_TRUE(Labelled(items, (row + "price-value").c_str())) << "the item has no price";
+    const Box tick = BoxOf((row + "select-button").c_str());
+    a.Tap(Centre(tick));
+    EXPECT_TRUE(WaitChange(a, items, tick, 0.04)) << "the item was not ticked";
+    a.Tap(At((std::string(gifts) + "gift_selection_ok").c_str()));
+    a.Until("gift_a_no_confirm.png", 15s, ConfirmGiftShown);
+    ASSERT_TRUE(a.Passed()) << "no confirmation of the gift";
+    const Shot asked = WaitStill(a, BoxOf((std::string(confirm) + "player_gift_panel").c_str()));
+    SavePage(asked, "player_gift_confirm");
+    EXPECT_TRUE(Labelled(asked, (std::string(confirm) + "player-name").c_str())) << "no receiver";
+    EXPECT_TRUE(Labelled(asked, (std::string(confirm) + "value_price").c_str())) << "no price";
+    a.Tap(At((std::string(confirm) + "player_gift_ok").c_str()));
+    EXPECT_TRUE(WaitLines(pair.lobby, "gave item", 1)) << pair.lobby.Log();
+    b.Until("gift_b_card_toast.png", 20s,
+            [&](const Shot& s) { return ThornetChanged(quiet, s, s.All()) > 0.01 && ToastUp(s); });
+    ASSERT_TRUE(b.Passed()) << "the receiver was not told of the gift from the card";
+    SavePage(b.Take(), "toast_gift_card");
+    ASSERT_TRUE(WaitNoToast(b));
+
+    // From the shop.
     ASSERT_TRUE(TapUntil(a, "players_root/players_back", StartPageShown));
     Shot list, open;
     ASSERT_TRUE(OpenShopItem(a, list, open, "", "gift_item_open"));
-    const Shot quiet = b.Take();
+    quiet = b.Take();
     ASSERT_TRUE(Purchase(a, pair.lobby, "list_item_big/gift-button", "shop_confirm_gift",
-                         "gave item", 1));
+                         "gave item", 2));
     SavePage(WaitStill(a, BoxOf("shop_root/quorcoins_amount")), "shop_gift_given");
 
     // The receiver is told, and its own items hold the gift (a guest's Quor button opens the

@@ -17,7 +17,7 @@ int g_engineFlags = 0;
 constexpr int kDefaultRefreshHz = 60;
 // Presents of an empty frame at start-up; the last two come after any swap queue is full.
 constexpr int kProbePresents = 4;
-constexpr int kProbeTimedPresents = 2;
+constexpr int kProbeTimedPresents = 3;
 } // namespace
 
 struct ITorvelApplication::EngineTimer {
@@ -303,21 +303,28 @@ void ITorvelApplication::MeasurePresentWait()
     const int hz = m_backend->GetRefreshRate();
     m_refreshPeriodUs = 1000000 / (hz > 0 ? hz : kDefaultRefreshHz);
     m_paceToDisplay = 0;
-    CTorvelTimer timed;
-    timed.Init();
+    // The shortest of the timed presents decides: on a loaded machine any one present can
+    // be late, but a present that waits for the display is never short.
+    long long shortest = -1;
     for (int i = 0; i < kProbePresents; ++i) {
-        if (i == kProbePresents - kProbeTimedPresents) {
-            timed.Start();
-        }
+        CTorvelTimer timed;
+        timed.Init();
+        timed.Start();
         GetGraphicsContext()->Fill(0, nullptr);
         if (!PresentFrame()) {
             return;
         }
+        timed.Update();
+        if (i < kProbePresents - kProbeTimedPresents) {
+            continue;
+        }
+        const long long us = timed.GetMicroseconds();
+        if (shortest < 0 || us < shortest) {
+            shortest = us;
+        }
     }
-    timed.Update();
-    // Waiting presents take about a period each; three quarters of one for both leaves room
-    // for a vblank that came early.
-    m_paceToDisplay = timed.GetMicroseconds() < m_refreshPeriodUs * 3 / 4;
+    // Half a period leaves room for a vblank that came early.
+    m_paceToDisplay = shortest >= 0 && shortest < m_refreshPeriodUs / 2;
 }
 
 void ITorvelApplication::WaitOutRefresh(const CTorvelTimer& frameStart)

@@ -3,6 +3,7 @@
 #include "engine/graphics/TorvelSurface.h"
 #include "engine/runtime/TorvelString.h"
 #include "game/KibBoard.h"
+#include "game/KibButton.h"
 #include "game/KibCamera.h"
 #include "game/KibClock.h"
 #include "game/KibCommand.h"
@@ -28,6 +29,12 @@ Point ToPoint(const CTorvelVector2& v) { return {int(std::lround(v.x)), int(std:
 
 Box ToBox(const CRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
+// The colours the game's pictures give these buttons' faces.
+MenuFace MenuFaceOf(CKibButton* b, double r, double g, double bl)
+{
+    return {ToPoint(b->m_centre), int(std::lround(b->m_baseHalfSize.x)), {r, g, bl}};
+}
+
 } // namespace
 
 Layout ReadLayout()
@@ -51,6 +58,13 @@ Layout ReadLayout()
     l.corner = ToPoint(buttons->FindButton(KIB_MENU_EXIT)->m_centre);
     for (int d = 0; d < kLevels; ++d)
         l.levels[d] = ToPoint(buttons->FindButton(KIB_MENU_EASY + d)->m_centre);
+    l.playFace = MenuFaceOf(buttons->FindButton(KIB_MENU_PLAY), 0.2, 0.78, 0.3);
+    l.singleFace = MenuFaceOf(buttons->FindButton(KIB_MENU_SINGLE_PLAY), 0.95, 0.55, 0.1);
+    l.cornerFace = MenuFaceOf(buttons->FindButton(KIB_MENU_EXIT), 0.85, 0.2, 0.18);
+    const double levelColours[kLevels][3] = {{0.25, 0.75, 0.3}, {0.95, 0.6, 0.1}, {0.85, 0.15, 0.15}};
+    for (int d = 0; d < kLevels; ++d)
+        l.levelFaces[d] = MenuFaceOf(buttons->FindButton(KIB_MENU_EASY + d), levelColours[d][0],
+                                 levelColours[d][1], levelColours[d][2]);
     menu->OnButtonClicked(buttons->FindButton(KIB_MENU_EASY));
     const auto step = [&](float seconds) {
         for (float t = 0; t < seconds; t += kFrame) {

@@ -27,6 +27,14 @@ constexpr int kSlowerOrders = 3;
 constexpr size_t kLastBoards = 8;
 inline const char* const kLevelNames[kLevels] = {"easy", "medium", "hard"};
 
+// A button of the game's menu: where it stands, its half size once grown (before it pulses)
+// and the colour its picture's face is drawn in.
+struct MenuFace {
+    Point centre;
+    int half = 0;
+    double colour[3] = {};
+};
+
 // Where a person touches, read from the game's screens built at the window's size.
 struct Layout {
     Point play, help, single, multi, corner, levels[kLevels];
@@ -36,6 +44,7 @@ struct Layout {
     Point exit;              // the play screen's exit button
     Box banner;              // where the result picture is drawn once it has grown
     Box countdown;           // where the countdown's numbers are drawn
+    MenuFace playFace, singleFace, cornerFace, levelFaces[kLevels];
 };
 Layout ReadLayout();
 

@@ -384,11 +384,31 @@ bool MenuBack(const Shot& from, const Shot& s, const Layout& l)
            s.Colours(ThornetBoxAround(l.play, 40)) > 20;
 }
 
+bool FaceShown(const Shot& s, const MenuFace& face)
+{
+    // On the centre's row, which the bob keeps within the face, at three fifths of the half
+    // size: inside the face at the pulse's smallest, beside the icons and the words.
+    const int dx = face.half * 3 / 5;
+    const double top = std::max({face.colour[0], face.colour[1], face.colour[2]});
+    for (int side : {-1, 1}) {
+        double m[3];
+        s.Mean(ThornetBoxAround({face.centre.x + side * dx, face.centre.y}, 2), m);
+        const double bright = std::max({m[0], m[1], m[2]});
+        // The face is shaded from its colour to about half of it; the dark background has
+        // the hue of the green ones but not their brightness.
+        if (bright < 0.6 * 255 * top) return false;
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(m[c] / bright - face.colour[c] / top) > 0.2) return false;
+    }
+    return true;
+}
+
 // The menu's exit leaves the game for the platform's page; the process runs on.
 void LeaveGame(Player& player, const Shot& menu, const Layout& l, const std::string& n)
 {
-    // The exit button has come to rest.
-    WaitSettled(player, ThornetBoxAround(l.corner, 20));
+    // The exit button has grown on the menu's page.
+    player.Until("", 20s, [&](const Shot& s) { return FaceShown(s, l.cornerFace); });
+    EXPECT_TRUE(player.Passed()) << "no exit button on the menu";
     player.Tap(l.corner);
     player.Until(n + "9_left_the_game.png", 15s, [&](const Shot& s) {
         return ThornetChanged(menu, s, ThornetBoxAround(l.play, 40)) > 0.3;
@@ -402,20 +422,17 @@ void LeaveGame(Player& player, const Shot& menu, const Layout& l, const std::str
 // countdown; the countdown's screenshot, empty when a page did not come.
 Shot OpenMatch(Player& player, const Layout& l, int level, const std::string& n)
 {
-    const Shot page0 = player.Take();
+    // Each page's button is awaited by its face grown, not by the page at rest: its buttons
+    // pulse and bob for as long as it is shown.
     player.Tap(l.play);
-    player.Until(n + "3_modes.png", 10s, [&](const Shot& s) {
-        return ThornetChanged(page0, s, ThornetBoxAround(l.single, 30)) > 0.2;
-    });
+    player.Until(n + "3_modes.png", 10s, [&](const Shot& s) { return FaceShown(s, l.singleFace); });
     if (!player.Passed()) return ADD_FAILURE() << "no page of play modes", Shot{};
-    const Shot modes = WaitStill(player, ThornetBoxAround(l.single, 30));
     player.Tap(l.single);
     const Point at = l.levels[level];
-    player.Until(n + "4_levels.png", 10s, [&](const Shot& s) {
-        return ThornetChanged(modes, s, ThornetBoxAround(at, 25)) > 0.2;
+    const Shot levels = player.Until(n + "4_levels.png", 10s, [&](const Shot& s) {
+        return FaceShown(s, l.levelFaces[level]);
     });
     if (!player.Passed()) return ADD_FAILURE() << "no page of difficulties", Shot{};
-    const Shot levels = WaitStill(player, ThornetBoxAround(at, 25));
     player.Tap(at);
     // The board and its countdown replace the menu.
     const Shot board = player.Until(n + "5_countdown.png", 10s, [&](const Shot& s) {

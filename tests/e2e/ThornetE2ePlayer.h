@@ -138,6 +138,10 @@ Shot ReachMenu(Player& player, const Layout& l, const std::string& n, Shot* intr
                const std::string& account = "");
 // The menu's play button where it was, whatever its size while it grows and bobs.
 bool MenuBack(const Shot& from, const Shot& s, const Layout& l);
+// The button has grown to its size on the page shown, whatever its pulse and bob: its face's
+// colour on either side of its icon. Only a page at hand draws its buttons, so the button
+// takes a tap.
+bool FaceShown(const Shot& s, const MenuFace& face);
 // The menu's exit leaves the game for the platform's page; the process runs on.
 void LeaveGame(Player& player, const Shot& menu, const Layout& l, const std::string& n);
 // From the menu's first page through play, single play and a difficulty to the match's

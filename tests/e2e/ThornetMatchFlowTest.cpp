@@ -67,8 +67,9 @@ TEST_P(ThornetMatches, AMatchByTapsToItsResultAndBackToTheMenuThenASecondStart)
             player.Until(m + "8_menu_again.png", 15s,
                          [&](const Shot& s) { return MenuBack(end.shown, s, l); });
             ASSERT_TRUE(player.Passed()) << "the menu did not come back after the match";
-            // Its buttons at rest again.
-            WaitStill(player, ThornetBoxAround(l.play, 40));
+            // Its play button grown again.
+            player.Until("", 15s, [&](const Shot& s) { return FaceShown(s, l.playFace); });
+            ASSERT_TRUE(player.Passed()) << "the menu's play button did not grow again";
         }
         LeaveGame(player, menu, l, n);
         const std::string log = player.Log();

@@ -4,7 +4,7 @@
 # ThreadSanitizer, and a short run of every fuzz target.
 # The builds come first, one after another with every core, and the fuzz targets build and
 # run beside them, one target at a time on a core of their own. Then the sanitized and the
-# optimised suite run as one, their tests side by side.
+# optimised suite run side by side.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -39,17 +39,32 @@ if [ -n "$(ctest --test-dir build/tsan -N | grep -E '^ *Test *#')" ]; then
     ctest --test-dir build/tsan -j "$jobs" --output-on-failure
 fi
 
-# One run over both trees shares the cores by each test's PROCESSORS and starts the longest
-# entries of both first; the two suites one after the other would run their longest
-# end-to-end entries one after the other too.
-echo "== the sanitized suite (build/test) and the Release suite (build/release-test) together"
-suites=build/suites
-mkdir -p "$suites"
-printf 'subdirs("%s")\n' "$PWD/build/test" "$PWD/build/release-test" >"$suites/CTestTestfile.cmake"
-sanitized_count=$(ctest --test-dir build/test -N | grep -cE '^ *Test *#' || true)
-echo "(tests 1 to $sanitized_count are the sanitized build's, the rest the Release build's)"
+# The two suites run side by side, each in a ctest of its own with half the cores, so that
+# the longest end-to-end entries of both start first. One ctest over both trees would not
+# do: its tests of the same name share properties, so the two trees' runs of a test would
+# share one scratch folder and HOME. Without a /tmp of their own (not root, or a checkout
+# below /tmp) the end-to-end tests of both would meet at the executable's one lock, so the
+# suites then run one after the other.
 status=0
-ctest --test-dir "$suites" -j "$jobs" --output-on-failure || status=1
+if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null && [ "${PWD#/tmp/}" = "$PWD" ]; then
+  echo "== the sanitized suite (build/test) and the Release suite (build/release-test) side by side"
+  half=$(( (jobs + 1) / 2 ))
+  ctest --test-dir build/test -j "$half" --output-on-failure >build/suite-test.log 2>&1 &
+  sanitized_pid=$!
+  ctest --test-dir build/release-test -j "$half" --output-on-failure >build/suite-release-test.log 2>&1 &
+  release_pid=$!
+  wait "$sanitized_pid" || status=1
+  wait "$release_pid" || status=1
+  echo "-- the sanitized suite (build/test)"
+  cat build/suite-test.log
+  echo "-- the Release suite (build/release-test)"
+  cat build/suite-release-test.log
+else
+  echo "== the sanitized suite (build/test)"
+  ctest --test-dir build/test -j "$jobs" --output-on-failure || status=1
+  echo "== the Release suite (build/release-test)"
+  ctest --test-dir build/release-test -j "$jobs" --output-on-failure || status=1
+fi
 
 echo "-- fuzz targets"
 wait "$fuzz_pid" || status=1

@@ -60,6 +60,7 @@ Layout ReadLayout()
         l.levels[d] = ToPoint(buttons->FindButton(KIB_MENU_EASY + d)->m_centre);
     l.playFace = MenuFaceOf(buttons->FindButton(KIB_MENU_PLAY), 0.2, 0.78, 0.3);
     l.singleFace = MenuFaceOf(buttons->FindButton(KIB_MENU_SINGLE_PLAY), 0.95, 0.55, 0.1);
+    l.multiFace = MenuFaceOf(buttons->FindButton(KIB_MENU_MULTI_PLAY), 0.55, 0.3, 0.9);
     l.cornerFace = MenuFaceOf(buttons->FindButton(KIB_MENU_EXIT), 0.85, 0.2, 0.18);
     const double levelColours[kLevels][3] = {{0.25, 0.75, 0.3}, {0.95, 0.6, 0.1}, {0.85, 0.15, 0.15}};
     for (int d = 0; d < kLevels; ++d)

@@ -44,7 +44,7 @@ struct Layout {
     Point exit;              // the play screen's exit button
     Box banner;              // where the result picture is drawn once it has grown
     Box countdown;           // where the countdown's numbers are drawn
-    MenuFace playFace, singleFace, cornerFace, levelFaces[kLevels];
+    MenuFace playFace, singleFace, multiFace, cornerFace, levelFaces[kLevels];
 };
 Layout ReadLayout();
 

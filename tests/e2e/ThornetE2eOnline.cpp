@@ -152,13 +152,11 @@ bool OnlinePair::Meet(const Layout& l, Shot boards[2], const std::string& name)
 {
     Player* players[2] = {&a, &b};
     for (int i = 0; i < 2; ++i) {
-        const Shot page0 = players[i]->Take();
         players[i]->Tap(l.play);
-        players[i]->Until("", 10s, [&](const Shot& s) {
-            return ThornetChanged(page0, s, ThornetBoxAround(l.multi, 30)) > 0.2;
-        });
+        // Its button grown, not the page at rest: the page's buttons pulse while it is shown.
+        const Shot modes = players[i]->Until(
+            "", 10s, [&](const Shot& s) { return FaceShown(s, l.multiFace); });
         if (!players[i]->Passed()) return ADD_FAILURE() << "no page of play modes", false;
-        const Shot modes = WaitStill(*players[i], ThornetBoxAround(l.multi, 30));
         players[i]->Tap(l.multi);
         // The waiting screen replaces the modes.
         if (!WaitChange(*players[i], modes, ThornetBoxAround(l.multi, 30), 0.2))

@@ -39,8 +39,10 @@ if [ -n "$(ctest --test-dir build/tsan -N | grep -E '^ *Test *#')" ]; then
     ctest --test-dir build/tsan -j "$jobs" --output-on-failure
 fi
 
-# The two suites run side by side, each in a ctest of its own with half the cores, so that
-# the longest end-to-end entries of both start first. One ctest over both trees would not
+# The two suites run side by side, each in a ctest of its own, so that the longest end-to-end
+# entries of both start first. Each may fill every core by its tests' PROCESSORS: much of
+# their time they wait on a screen, a server or a timer, so that two suites of half the
+# cores each left the machine half idle. One ctest over both trees would not
 # do: its tests of the same name share properties, so the two trees' runs of a test would
 # share one scratch folder and HOME. Without a /tmp of their own (not root, or a checkout
 # below /tmp) the end-to-end tests of both would meet at the executable's one lock, so the
@@ -48,10 +50,9 @@ fi
 status=0
 if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null && [ "${PWD#/tmp/}" = "$PWD" ]; then
   echo "== the sanitized suite (build/test) and the Release suite (build/release-test) side by side"
-  half=$(( (jobs + 1) / 2 ))
-  ctest --test-dir build/test -j "$half" --output-on-failure >build/suite-test.log 2>&1 &
+  ctest --test-dir build/test -j "$jobs" --output-on-failure >build/suite-test.log 2>&1 &
   sanitized_pid=$!
-  ctest --test-dir build/release-test -j "$half" --output-on-failure >build/suite-release-test.log 2>&1 &
+  ctest --test-dir build/release-test -j "$jobs" --output-on-failure >build/suite-release-test.log 2>&1 &
   release_pid=$!
   wait "$sanitized_pid" || status=1
   wait "$release_pid" || status=1

@@ -274,7 +274,9 @@ bool MakeAccount(Player& player, const std::string& name, const std::string& n)
     player.Tap(nameField);
     player.Type(name);
     const Box field = BoxOf("loginscreen_playername/input_playername");
-    WaitChange(player, empty, field, 0.02);
+    // The name shows: four letters darken about a fiftieth of the field, the cursor alone a
+    // thousandth.
+    WaitChange(player, empty, field, 0.005);
     const Shot named = WaitStill(player, field);
     player.Save(named, n + "2_account_name.png");
     SavePage(named, "account_name");

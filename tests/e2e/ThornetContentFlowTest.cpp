@@ -260,16 +260,19 @@ TEST_F(ThornetContent, ALanguageDownloadedFromTheServerChangesEveryTextOfTheStar
     const Shot chooser =
         OpenPage(P(), "settings_root/settings_language_button", "settings_language_server");
     ASSERT_FALSE(chooser.Empty());
-    // The server's languages fill the list below English.
+    // The server's languages fill the list around English, to a fourth row; the page may
+    // have come with them already.
     const Box list = BoxOf("settings_language_chooser/settings_language_list");
-    P().Until("", 30s, [&](const Shot& s) { return ThornetChanged(chooser, s, list) > 0.02; });
-    const Shot listed = WaitStill(P(), list);
-    SavePage(listed, "settings_language_server");
-    ASSERT_TRUE(P().Passed()) << "the server's languages were not listed";
-    // The last row without the tick of the language in use: a language other than English
-    // (the list is sorted by name, and German keeps "Shop").
     const Box firstRow = BoxOf("settings_language_chooser/settings_language_list/item_template");
     const int rowHeight = firstRow.y1 - firstRow.y0;
+    const int down = 3 * (rowHeight + 4);
+    const Box fourthRow{firstRow.x0, firstRow.y0 + down, firstRow.x1, firstRow.y1 + down};
+    P().Until("", 30s, [&](const Shot& s) { return s.Colours(fourthRow) > 12; });
+    ASSERT_TRUE(P().Passed()) << "the server's languages were not listed";
+    const Shot listed = WaitStill(P(), list);
+    SavePage(listed, "settings_language_server");
+    // The last row without the tick of the language in use: a language other than English
+    // (the list is sorted by name, and German keeps "Shop").
     Point other{(firstRow.x0 + firstRow.x1) / 2, (firstRow.y0 + firstRow.y1) / 2};
     for (int row = 0; row < 4; ++row) {
         const Point at{other.x, (firstRow.y0 + firstRow.y1) / 2 + row * (rowHeight + 4)};

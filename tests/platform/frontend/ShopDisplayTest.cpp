@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -645,24 +644,22 @@ TEST_F(ShopDisplay, TheLargeIconIsAskedFiveSecondsAfterTheLastSizeChangeAndFades
             if (r.Int(1) == 1) return true;
         return false;
     };
+    // The shop's delay counts the seconds its per-frame update is given: the test hands it
+    // whole seconds at once, and the few frames between add only a little real time.
+    const auto pass = [&](float seconds) {
+        Menu()->Shop().UpdateShop(seconds);
+        Frames(3);
+    };
     const size_t mark = Mark();
     Action("shop_item_end_expand", item);
-    const auto waitFor = [&](double seconds) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) Frames(1);
-    };
-    waitFor(3.0);
+    pass(3.0f);
     EXPECT_FALSE(largeAsked(mark));
-    // Another size change starts the delay again.
-    const auto restarted = std::chrono::steady_clock::now();
+    // Another size change starts the delay again: 7 s after the first, 4 s after it.
     Action("shop_item_end_expand", item);
-    waitFor(3.0);
+    pass(4.0f);
     EXPECT_FALSE(largeAsked(mark));
+    pass(1.5f);
     ASSERT_TRUE(Run([&] { return largeAsked(mark); }));
-    // The first frame after the restart also counts the time since the frame before it began,
-    // which a loaded machine stretches; 4.5 s still tells a restarted delay from 3 s run before.
-    EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - restarted).count(),
-              4.5);
     CImageWidget* large = CImageWidget::Cast(In(item, "large-icon-item"));
     ASSERT_TRUE(Run([&] { return large->GetImage() != nullptr; }));
     EXPECT_TRUE(large->IsVisible());
@@ -672,7 +669,8 @@ TEST_F(ShopDisplay, TheLargeIconIsAskedFiveSecondsAfterTheLastSizeChangeAndFades
     // Once shown, no second request; a tap on it hides it.
     const size_t shown = Mark();
     Action("shop_item_end_expand", item);
-    waitFor(5.5);
+    pass(5.5f);
+    Frames(10);
     EXPECT_FALSE(largeAsked(shown));
     Action("shop_item_hide_large_icon", large);
     EXPECT_FALSE(large->IsVisible());

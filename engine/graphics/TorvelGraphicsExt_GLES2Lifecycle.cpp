@@ -8,11 +8,17 @@
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
 
+#include <cstdlib>
 #include <cstring>
 
 int CTorvelGraphicsExt_GLES2::Initialize(ITorvelGraphicsHost* application)
 {
     m_application = application;
+    // Mesa's software rasteriser starts a thread per core unless told otherwise. An 800x480
+    // 2-D frame keeps one of them busy for a few milliseconds; the others only add wake-ups,
+    // which took an active screen from under half a core to three quarters. A count the
+    // player chose stands. Mesa reads it once, at the process's first eglInitialize.
+    setenv("LP_NUM_THREADS", "1", 0);
     EGLNativeWindowType window = application != nullptr
                                      ? (EGLNativeWindowType)application->GetWindow()
                                      : (EGLNativeWindowType)0;

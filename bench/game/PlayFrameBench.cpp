@@ -1,8 +1,9 @@
 // A frame of the play screen against the computer with 40 units on the board, and one of the
 // game's main menu, through the real application's OpenGL ES window and the packs the build
 // made, beside an empty frame (a clear) of the same window and beside the SDL2 + OpenGL ES
-// reference program drawing the play screen's pixel load, in the same run. Every GL call goes
-// through the counting wrapper, as in the renderer's quad benchmark.
+// reference program drawing the play screen's pixel load, in the same run: as a plain program
+// runs, and under the rasteriser settings the game chooses. Every GL call goes through the
+// counting wrapper, as in the renderer's quad benchmark.
 #include "bench/game/BenchGameWindow.h"
 #include "bench/support/BenchRatio.h"
 #include "engine/graphics/TorvelGraphicsExt_GLES2.h"
@@ -23,7 +24,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -190,12 +193,34 @@ void BM_MainMenuFrame(benchmark::State& state)
 }
 BENCHMARK(BM_MainMenuFrame)->Unit(benchmark::kMillisecond);
 
-// The reference program's frames in a window of its own on the same display: its process's
-// CPU per frame, as it reports it.
-void BM_ReferenceFrame(benchmark::State& state)
+// The rasteriser settings the game chooses for itself when it opens its window (see the
+// renderer's Initialize), as they were before that: a plain program runs with these.
+const char* const kRasteriserSettings[] = {"LP_NUM_THREADS", "LP_PERF"};
+
+std::string StartingSetting(const char* name)
 {
-    const std::string command =
-        std::string(THORNET_REFERENCE_PROGRAM) + " --frames " + std::to_string(kReferenceFrames);
+    const char* value = std::getenv(name);
+    return value ? name + std::string("=") + value : std::string();
+}
+const std::string kStartingSettings[] = {StartingSetting(kRasteriserSettings[0]),
+                                         StartingSetting(kRasteriserSettings[1])};
+
+// The reference program's frames in a window of its own on the same display: its process's
+// CPU per frame, as it reports it. It runs as a plain program would, with the rasteriser's
+// settings the benchmark started with, or with the ones the game chose (`gameSettings`),
+// which this process has by now.
+void ReferenceFrames(benchmark::State& state, bool gameSettings)
+{
+    TheScene(); // the game's window is open, so its settings are made
+    std::string command = std::string(THORNET_REFERENCE_PROGRAM) + " --frames " +
+                          std::to_string(kReferenceFrames);
+    if (!gameSettings) {
+        std::string env = "env";
+        for (size_t i = 0; i < std::size(kRasteriserSettings); ++i)
+            env += kStartingSettings[i].empty() ? std::string(" -u ") + kRasteriserSettings[i]
+                                                : " '" + kStartingSettings[i] + "'";
+        command = env + " " + command;
+    }
     for (auto _ : state) {
         double ms = -1;
         if (FILE* pipe = popen(command.c_str(), "r")) {
@@ -210,7 +235,13 @@ void BM_ReferenceFrame(benchmark::State& state)
         state.counters["frame_cpu_ms"] = ms;
     }
 }
+void BM_ReferenceFrame(benchmark::State& state) { ReferenceFrames(state, false); }
+void BM_ReferenceFrameGameSettings(benchmark::State& state) { ReferenceFrames(state, true); }
 BENCHMARK(BM_ReferenceFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceFrameGameSettings)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // The same window cleared and nothing else drawn.
 void BM_EmptyFrame(benchmark::State& state)
@@ -235,6 +266,15 @@ const bool kPlayBeside = ThornetBenchRatio("play frame with 40 units / SDL2 refe
                                            "BM_PlayFrame40Units#frame_cpu_ms", kReference, 0.8);
 const bool kMenuBeside = ThornetBenchRatio("main menu frame / SDL2 reference, process CPU",
                                            "BM_MainMenuFrame#frame_cpu_ms", kReference, 0.7);
+// The pixel work alone: the reference under the same rasteriser settings as the game.
+const char* const kReferenceSameSettings =
+    "BM_ReferenceFrameGameSettings/iterations:1/manual_time#frame_cpu_ms";
+const bool kPlayBesideSameSettings =
+    ThornetBenchRatio("play frame / reference with the game's rasteriser settings",
+                      "BM_PlayFrame40Units#frame_cpu_ms", kReferenceSameSettings, 0.0);
+const bool kMenuBesideSameSettings =
+    ThornetBenchRatio("main menu frame / reference with the game's rasteriser settings",
+                      "BM_MainMenuFrame#frame_cpu_ms", kReferenceSameSettings, 0.0);
 const bool kRatio = ThornetBenchRatio("play frame with 40 units / empty frame, CPU",
                                       "BM_PlayFrame40Units", "BM_EmptyFrame", 0.0);
 // Under 10 ms of CPU for Update and Render of the play screen on the game's thread. With the

@@ -14,11 +14,15 @@
 int CTorvelGraphicsExt_GLES2::Initialize(ITorvelGraphicsHost* application)
 {
     m_application = application;
-    // Mesa's software rasteriser starts a thread per core unless told otherwise. An 800x480
-    // 2-D frame keeps one of them busy for a few milliseconds; the others only add wake-ups,
-    // which took an active screen from under half a core to three quarters. A count the
-    // player chose stands. Mesa reads it once, at the process's first eglInitialize.
+    // Mesa's software rasteriser, as it suits an 800x480 2-D frame; a setting the player
+    // made stands. Mesa reads them once, at the process's first eglInitialize.
+    // - One thread instead of one a core: a frame keeps one busy for a few milliseconds, and
+    //   the others only add wake-ups, which took an active screen from under half a core to
+    //   three quarters.
+    // - No "linear" path: its 8-bit code for plain textured quads took a third more CPU a
+    //   frame than the general shaders; the pictures differ only along some widget edges.
     setenv("LP_NUM_THREADS", "1", 0);
+    setenv("LP_PERF", "no_linear", 0);
     EGLNativeWindowType window = application != nullptr
                                      ? (EGLNativeWindowType)application->GetWindow()
                                      : (EGLNativeWindowType)0;

@@ -53,8 +53,9 @@ TEST(ThornetAdvertisement, AShownAdvertisementCountsDownToItsCloseButtonWhichEnd
     EXPECT_GT(counting.Colours(AdBox("ad_panel/ad_ok_button")), 6) << "an unlabelled button";
     EXPECT_FALSE(CloseShown(counting)) << "the close button before the countdown's end";
 
-    // The seconds count down; once they have run out the close button shows.
-    EXPECT_TRUE(WaitChange(player, counting, AdBox("ad_panel/text_closing"), 0.01, 3s))
+    // The seconds count down; once they have run out the close button shows. A loaded machine
+    // may draw few frames a second, so the first change is given longer than a second.
+    EXPECT_TRUE(WaitChange(player, counting, AdBox("ad_panel/text_closing"), 0.01, 10s))
         << "the countdown stands still";
     player.Until("advertisement_4_closable.png", 15s, CloseShown);
     ASSERT_TRUE(player.Passed()) << "no close button after the countdown";

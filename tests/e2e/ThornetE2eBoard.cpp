@@ -292,10 +292,8 @@ int BoardResult(const MatchEnd& end, const Layout& l, double darkest[2])
                 darkest[side] = std::min(darkest[side], Brightness(s, EndBox(at[side])) / whole);
             }
         }
-    // A base only loses health, and its free ends are as grey as its health is whole. Near
-    // no health: on a loaded machine the last screens kept before the picture may come while
-    // the ends still darken; a side that stood its ground stays far brighter.
-    constexpr double kNoHealth = 0.4;
+    // A base only loses health, and its free ends are as grey as its health is whole; a side
+    // that stood its ground stays far brighter than one near no health.
     // A side that lost some ends may come below that too; a tie darkens both sides alike.
     constexpr double kTieSpread = 0.15;
     // Screens far apart may miss the loser's last seconds but still show it the darker by
@@ -303,7 +301,7 @@ int BoardResult(const MatchEnd& end, const Layout& l, double darkest[2])
     constexpr double kDarkened = 0.6;
     constexpr double kFarDarker = 0.2;
     const double spread = darkest[0] - darkest[1];
-    bool ownDown = darkest[0] < kNoHealth, otherDown = darkest[1] < kNoHealth;
+    bool ownDown = darkest[0] < kNearNoHealth, otherDown = darkest[1] < kNearNoHealth;
     if (ownDown && otherDown && std::abs(spread) >= kTieSpread) {
         ownDown = spread < 0;
         otherDown = !ownDown;

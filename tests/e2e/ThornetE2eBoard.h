@@ -101,4 +101,7 @@ void KeepBoard(MatchEnd& end, const Shot& board, const Layout& l);
 // no health for three seconds lost, and the free ends of its side went black; 0 win, 1 lose,
 // 2 tie for this player, -1 when neither side's ends went dark.
 int BoardResult(const MatchEnd& end, const Layout& l, double darkest[2]);
+// The darkest share of its start grey a side's lane ends may keep while its base is near no
+// health: on a loaded machine the last screens kept may come while the ends still darken.
+constexpr double kNearNoHealth = 0.4;
 } // namespace thornet_e2e

@@ -26,7 +26,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -193,17 +192,18 @@ void BM_MainMenuFrame(benchmark::State& state)
 }
 BENCHMARK(BM_MainMenuFrame)->Unit(benchmark::kMillisecond);
 
-// The rasteriser settings the game chooses for itself when it opens its window (see the
-// renderer's Initialize), as they were before that: a plain program runs with these.
-const char* const kRasteriserSettings[] = {"LP_NUM_THREADS", "LP_PERF"};
-
-std::string StartingSetting(const char* name)
+// An `env` prefix with the rasteriser settings the game chooses for itself when it opens its
+// window (see the renderer's Initialize) as they were before that: a plain program runs so.
+std::string StartingRasteriserSettings()
 {
-    const char* value = std::getenv(name);
-    return value ? name + std::string("=") + value : std::string();
+    std::string env = "env";
+    for (const char* name : {"LP_NUM_THREADS", "LP_PERF"}) {
+        const char* value = std::getenv(name);
+        env += value ? " '" + std::string(name) + "=" + value + "'" : std::string(" -u ") + name;
+    }
+    return env;
 }
-const std::string kStartingSettings[] = {StartingSetting(kRasteriserSettings[0]),
-                                         StartingSetting(kRasteriserSettings[1])};
+const std::string kPlainSettings = StartingRasteriserSettings();
 
 // The reference program's frames in a window of its own on the same display: its process's
 // CPU per frame, as it reports it. It runs as a plain program would, with the rasteriser's
@@ -214,13 +214,7 @@ void ReferenceFrames(benchmark::State& state, bool gameSettings)
     TheScene(); // the game's window is open, so its settings are made
     std::string command = std::string(THORNET_REFERENCE_PROGRAM) + " --frames " +
                           std::to_string(kReferenceFrames);
-    if (!gameSettings) {
-        std::string env = "env";
-        for (size_t i = 0; i < std::size(kRasteriserSettings); ++i)
-            env += kStartingSettings[i].empty() ? std::string(" -u ") + kRasteriserSettings[i]
-                                                : " '" + kStartingSettings[i] + "'";
-        command = env + " " + command;
-    }
+    if (!gameSettings) command = kPlainSettings + " " + command;
     for (auto _ : state) {
         double ms = -1;
         if (FILE* pipe = popen(command.c_str(), "r")) {

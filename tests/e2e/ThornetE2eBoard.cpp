@@ -294,7 +294,8 @@ int BoardResult(const MatchEnd& end, const Layout& l, double darkest[2])
         }
     // A base only loses health, and its free ends are as grey as its health is whole; a side
     // that stood its ground stays far brighter than one near no health.
-    // A side that lost some ends may come below that too; a tie darkens both sides alike.
+    // A side that lost some ends may come below kNearNoHealth too; a tie darkens both sides
+    // alike.
     constexpr double kTieSpread = 0.15;
     // Screens far apart may miss the loser's last seconds but still show it the darker by
     // far, where units passing over an end dim it less.

@@ -187,7 +187,8 @@ TEST_F(ThornetContent, TheShopListsTheCatalogueAndABuyTakesItsPriceAndFillsTheOw
     P().Until("own_items_bought.png", 20s, [&](const Shot& s) { return RowShown(s, mine); });
     EXPECT_TRUE(P().Passed()) << "the item bought is not among the own items";
     SavePage(WaitStill(P(), BoxOf("shop_my_items_root/my_items_page_list")), "own_items_bought");
-    EXPECT_TRUE(TapUntil(P(), "shop_my_items_root/my_items_back", FaceOf("shop_root/shop_back")));
+    EXPECT_TRUE(
+        TapUntil(P(), "shop_my_items_root/my_items_back", FaceOf("shop_root/shop_tab_mine")));
     EXPECT_TRUE(TapUntil(P(), "shop_root/shop_back", StartPageShown));
 }
 
@@ -233,7 +234,8 @@ TEST_F(ThornetContent, AnOwnItemIsSwitchedOffAndOnByItsCheckBox)
         SavePage(after, page);
         before = after;
     }
-    EXPECT_TRUE(TapUntil(P(), "shop_my_items_root/my_items_back", FaceOf("shop_root/shop_back")));
+    EXPECT_TRUE(
+        TapUntil(P(), "shop_my_items_root/my_items_back", FaceOf("shop_root/shop_tab_mine")));
     EXPECT_TRUE(TapUntil(P(), "shop_root/shop_back", StartPageShown));
 }
 
@@ -286,7 +288,7 @@ TEST_F(ThornetContent, ALanguageDownloadedFromTheServerChangesEveryTextOfTheStar
     P().Tap(At("settings_language_chooser/settings_language_continue"));
     P().Until("", 60s, FaceOf("settings_root/settings_back"));
     ASSERT_TRUE(P().Passed()) << "no settings page after choosing the language";
-    ASSERT_TRUE(TapUntil(P(), "settings_root/settings_back", StartPageShown));
+    ASSERT_TRUE(TapUntil(P(), "settings_root/settings_back", StartPageShown)) << P().Log();
     const Shot switched = WaitStill(P(), english.All());
     SavePage(switched, "start_other_language");
     for (const char* label :

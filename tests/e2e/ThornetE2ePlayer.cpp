@@ -208,7 +208,16 @@ bool ButtonFace(const Shot& s, const char* path)
     const Box b = BoxOf(path);
     double m[3];
     s.Mean(ThornetBoxAround({b.x0 + (b.x1 - b.x0) * 8 / 100, (b.y0 + b.y1) / 2}, 2), m);
-    return m[2] > 140 && m[2] > m[0] + 50;
+    // Brighter than the blue of the pages' top bar (about 31, 77, 179 at a face's height,
+    // against 51, 114, 228 of a face), which a page without the button shows in its place.
+    return m[2] > 205 && m[2] > m[0] + 50;
+}
+
+std::string FailureShotName(const char* button)
+{
+    std::string name = std::string("tap_failed_") + button + ".png";
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
 }
 
 bool StartPageShown(const Shot& s)

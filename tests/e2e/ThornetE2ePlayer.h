@@ -94,7 +94,8 @@ bool TapToPage(CThornetWindowDriver& player, Point tap, const std::string& file 
 // Saves a page's screenshot in the build tree's screens folder, named by the page.
 void SavePage(const Shot& shot, const std::string& page);
 
-// The blue of the platform's button face, beside its label.
+// The blue of the platform's button face, beside its label. Another page's button in the
+// same place passes as well: a test of a page names a button only that page has there.
 bool ButtonFace(const Shot& s, const char* path);
 // A test of the screen: the page with that button is shown.
 inline auto FaceOf(const char* path)
@@ -115,13 +116,17 @@ bool OpenStartPage(CThornetWindowDriver& player);
 // changes at least its own face); its screenshot kept under the page's name, empty when
 // nothing came (the failure recorded).
 Shot OpenPage(CThornetWindowDriver& player, const char* button, const std::string& page);
-// Taps a button once it is at rest and waits until the screen passes the test.
+// The file a failed tap's last screen is saved to, named after the button.
+std::string FailureShotName(const char* button);
+// Taps a button once it is at rest and waits until the screen passes the test; the last
+// screen is kept when it never does.
 template <class Test>
 bool TapUntil(CThornetWindowDriver& player, const char* button, const Test& test)
 {
     WaitStill(player, BoxOf(button));
     player.Tap(At(button));
     player.Until("", 15s, test);
+    if (!player.Passed()) player.Save(player.Take(), FailureShotName(button));
     return player.Passed();
 }
 

@@ -131,7 +131,8 @@ TEST_F(ThornetPages, TheShopAndOwnItemsOpenAndLeadBack)
     ASSERT_FALSE(shop.Empty());
     const Shot mine = OpenPage(P(), "shop_root/shop_tab_mine", "own_items");
     ASSERT_FALSE(mine.Empty());
-    EXPECT_TRUE(TapUntil(P(), "shop_my_items_root/my_items_back", FaceOf("shop_root/shop_back")))
+    EXPECT_TRUE(
+        TapUntil(P(), "shop_my_items_root/my_items_back", FaceOf("shop_root/shop_tab_mine")))
         << "Back did not lead to the shop";
     EXPECT_TRUE(TapUntil(P(), "shop_root/shop_back", StartPageShown))
         << "Back did not lead to the start page";

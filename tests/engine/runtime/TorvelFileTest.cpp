@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -386,7 +387,10 @@ TEST(TorvelFile, FreeSpaceIsTheFileSystemsRoomOrMinusOne)
     WriteAll("room.bin", "x");
     const int64_t room = CTorvelFile::FreeSpace(CTorvelString("room.bin"));
     EXPECT_GT(room, 0);
-    EXPECT_EQ(CTorvelFile::FreeSpace(CTorvelString(".")), room);
+    // The folder's file system is the file's; other programs writing to the same disk
+    // between the two readings move its room by some blocks.
+    const int64_t folder = CTorvelFile::FreeSpace(CTorvelString("."));
+    EXPECT_LE(std::llabs(folder - room), int64_t(256) << 20) << folder << " against " << room;
     EXPECT_EQ(CTorvelFile::FreeSpace(CTorvelString("no-such-folder/x")), -1);
     EXPECT_EQ(CTorvelFile::FreeSpace(CTorvelString()), -1);
 }

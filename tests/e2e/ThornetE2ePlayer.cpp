@@ -508,8 +508,12 @@ std::vector<MatchEnd> PlayByTaps(const std::vector<Player*>& players, const Layo
                 for (int k = 0; k < 10 && !end.result; ++k) {
                     std::this_thread::sleep_for(300ms);
                     const Shot later = players[i]->Take();
+                    // The view widens once the match is over, taking the lane ends from
+                    // their places: a crowd of units fighting in the middle can stand as
+                    // still, with the ends in place.
                     end.result = ThornetChanged(previous, later, ribbon) < 0.1 &&
-                                 ThornetChanged(boards[i], later, ribbon) > 0.5;
+                                 ThornetChanged(boards[i], later, ribbon) > 0.5 &&
+                                 GreyEnds(later, l) < kLanes - 1;
                     if (end.result)
                         end.shown = later;
                     else

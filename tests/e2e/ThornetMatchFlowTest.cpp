@@ -59,12 +59,12 @@ TEST_P(ThornetMatches, AMatchByTapsToItsResultAndBackToTheMenuThenASecondStart)
             double darkest[2];
             const int read = BoardResult(end, l, darkest);
             // Both sides dark alike reads as a tie; the side a shade brighter may also have won
-            // on its last health, which the ends' grey cannot tell apart. The other way round
-            // too: with both near no health, a tie's last hit may come after the last screen.
+            // on its last health, which the ends' grey cannot tell apart. With both near no
+            // health the board cannot tell at all: the side that came to none first loses
+            // three seconds later, and a tie's last hit may come after the last screen.
             const int brighterWins = darkest[0] > darkest[1] ? 0 : 1;
             const bool bothNearEnd = darkest[0] < kNearNoHealth && darkest[1] < kNearNoHealth;
-            EXPECT_TRUE(shown == read || (read == 2 && shown == brighterWins) ||
-                        (shown == 2 && bothNearEnd))
+            EXPECT_TRUE(shown == read || (read == 2 && shown == brighterWins) || bothNearEnd)
                 << "banner row " << shown << ", board " << read << "; darkest lane ends: own "
                 << darkest[0] << ", other " << darkest[1];
             std::printf("%s: banner row %d (0 win, 1 lose, 2 tie), darkest ends %.2f, %.2f\n",

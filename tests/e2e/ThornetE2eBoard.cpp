@@ -269,9 +269,11 @@ bool MatchShown(const Shot& s, const Layout& l)
 // In the last seconds the loser's ends may be crowded by attackers and the winner's lit by
 // theirs, so a board counts with one side's ends hidden; the view widened at the end, or
 // the result picture, leaves hardly one end in place.
+bool BoardInPlay(const Shot& s, const Layout& l) { return GreyEnds(s, l) >= kLanes - 1; }
+
 void KeepBoard(MatchEnd& end, const Shot& board, const Layout& l)
 {
-    if (board.Empty() || GreyEnds(board, l) < kLanes - 1) return;
+    if (board.Empty() || !BoardInPlay(board, l)) return;
     end.lastBoards.push_back(board);
     if (end.lastBoards.size() > kLastBoards) end.lastBoards.erase(end.lastBoards.begin());
 }

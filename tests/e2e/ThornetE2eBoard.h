@@ -93,9 +93,11 @@ struct MatchEnd {
     Shot start;                   // the board as the match began, every base whole
     std::vector<Shot> lastBoards; // the last screens before it that show the lane ends
 };
-// In the last seconds the loser's ends may be crowded by attackers and the winner's lit by
-// theirs, so a board counts with one side's ends hidden; the view widened at the end, or
-// the result picture, leaves hardly one end in place.
+// A board in play: in the last seconds the loser's ends may be crowded by attackers and the
+// winner's lit by theirs, so a board counts with one side's ends hidden; the view widened at
+// the end, or the result picture, leaves hardly one end in place.
+bool BoardInPlay(const Shot& s, const Layout& l);
+// Keeps the board among the last ones when it is in play.
 void KeepBoard(MatchEnd& end, const Shot& board, const Layout& l);
 // The result the lane ends showed in the last seconds before the end: a base that stood at
 // no health for three seconds lost, and the free ends of its side went black; 0 win, 1 lose,

@@ -513,7 +513,7 @@ std::vector<MatchEnd> PlayByTaps(const std::vector<Player*>& players, const Layo
                     // still, with the ends in place.
                     end.result = ThornetChanged(previous, later, ribbon) < 0.1 &&
                                  ThornetChanged(boards[i], later, ribbon) > 0.5 &&
-                                 GreyEnds(later, l) < kLanes - 1;
+                                 !BoardInPlay(later, l);
                     if (end.result)
                         end.shown = later;
                     else

@@ -125,8 +125,8 @@ bool TapUntil(CThornetWindowDriver& player, const char* button, const Test& test
 {
     WaitStill(player, BoxOf(button));
     player.Tap(At(button));
-    player.Until("", 15s, test);
-    if (!player.Passed()) player.Save(player.Take(), FailureShotName(button));
+    const Shot last = player.Until("", 15s, test);
+    if (!player.Passed() && !last.Empty()) player.Save(last, FailureShotName(button));
     return player.Passed();
 }
 

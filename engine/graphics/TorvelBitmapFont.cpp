@@ -2,7 +2,7 @@
 #include "engine/graphics/TorvelBitmapFont.h"
 
 #include "engine/graphics/Torvel3DProgram.h"
-#include "engine/graphics/TorvelGraphicsExt_GLES2.h"
+#include "engine/graphics/TorvelGraphicsExt.h"
 #include "engine/graphics/TorvelGraphicsHost.h"
 #include "engine/graphics/TorvelSurface.h"
 #include "engine/runtime/TorvelFile.h"
@@ -290,25 +290,30 @@ int CTorvelBitmapFont::LoadPages(CTorvelMediaPack* pack, const CTorvelString& fo
     return TE_OK;
 }
 
-// The renderer of the application, when it is the OpenGL ES one.
-static CTorvelGraphicsExt_GLES2* Renderer(ITorvelGraphicsHost* application)
+// The renderer of the application, when it is a hardware one.
+static ITorvelGraphicsExt* Renderer(ITorvelGraphicsHost* application)
 {
-    if (application == nullptr) {
-        return nullptr;
-    }
-    return dynamic_cast<CTorvelGraphicsExt_GLES2*>(application->GetGraphicsContext());
+    ITorvelGraphicsContext* context =
+        application != nullptr ? application->GetGraphicsContext() : nullptr;
+    return context != nullptr ? context->GetHardwareRenderer() : nullptr;
+}
+
+// The font program for pages loaded with these options.
+static TorvelBuiltInProgram FontProgramOf(int options)
+{
+    return (options & TE_FONT_KEEP_COLOR) ? TE_PROGRAM_FONT_COLOR : TE_PROGRAM_FONT;
 }
 
 CTorvel3DProgram* CTorvelBitmapFont::RendererFontProgram(int options) const
 {
-    CTorvelGraphicsExt_GLES2* gl = Renderer(m_application);
-    return gl ? gl->GetFontProgram((options & TE_FONT_KEEP_COLOR) ? 1 : 0) : nullptr;
+    ITorvelGraphicsExt* gl = Renderer(m_application);
+    return gl ? gl->GetBuiltInProgram(FontProgramOf(options)) : nullptr;
 }
 
 // Uploads the coverage as an alpha texture; without a GL context nothing is made.
 static unsigned UploadCoverage(const TorvelFontPage* page)
 {
-    CTorvelGraphicsExt_GLES2* gl = CTorvelGraphicsExt_GLES2::Current();
+    ITorvelGraphicsExt* gl = ITorvelGraphicsExt::Current();
     unsigned name = gl != nullptr ? gl->NewTexture() : 0;
     if (name == 0) {
         return 0;
@@ -321,7 +326,7 @@ static unsigned UploadCoverage(const TorvelFontPage* page)
 
 static void DeletePageTexture(unsigned texture)
 {
-    if (CTorvelGraphicsExt_GLES2* gl = CTorvelGraphicsExt_GLES2::Current()) {
+    if (ITorvelGraphicsExt* gl = ITorvelGraphicsExt::Current()) {
         gl->DeleteTexture(texture);
     }
 }

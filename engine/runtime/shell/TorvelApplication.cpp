@@ -1,7 +1,6 @@
 #include "engine/runtime/shell/TorvelApplication.h"
 
 #include "engine/graphics/TorvelGraphicsExt.h"
-#include "engine/graphics/TorvelGraphicsExt_GLES2.h"
 #include "engine/runtime/shell/TorvelServices.h"
 #include "engine/runtime/shell/TorvelStopSignals.h"
 #include "engine/runtime/shell/TorvelWindowBackend.h"
@@ -39,7 +38,7 @@ ITorvelApplication::ITorvelApplication()
     m_clientRect = CRect{0, 0, 0, 0};
     m_windowRect = CRect{0, 0, 0, 0};
     m_backend = new CTorvelWindowBackendX11();
-    m_graphicsExt = new CTorvelGraphicsExt_GLES2();
+    m_graphicsExt = ITorvelGraphicsExt::CreateGLES2();
 }
 
 ITorvelApplication::~ITorvelApplication()

@@ -135,13 +135,14 @@ const TorvelGlyphRecord* CTorvelBitmapFont::FindGlyph(unsigned code) const
 
 // A glyph that names a missing page or reaches outside its page keeps its advance and draws
 // nothing: the renderers read page pixels and texture coordinates straight from the record.
-static void CheckGlyphs(TorvelGlyphRecord* glyphs, int count, const CTorvelPtrArray& pages)
+static void CheckGlyphs(TorvelGlyphRecord* glyphs, int count,
+                        const CTorvelPtrArrayOf<TorvelFontPage>& pages)
 {
     for (int i = 0; i < count; ++i) {
         TorvelGlyphRecord& g = glyphs[i];
-        bool ok = g.page >= 0 && g.page < pages.count;
+        bool ok = g.page >= 0 && g.page < pages.Count();
         if (ok) {
-            const TorvelFontPage* p = static_cast<const TorvelFontPage*>(pages.items[g.page]);
+            const TorvelFontPage* p = pages.At(g.page);
             ok = g.x >= 0 && g.y >= 0 && g.width >= 0 && g.height >= 0 &&
                  (long long)g.x + g.width <= p->width && (long long)g.y + g.height <= p->height;
         }
@@ -256,7 +257,7 @@ int CTorvelBitmapFont::LoadFromFile(ITorvelGraphicsHost* application, const CTor
 int CTorvelBitmapFont::LoadPages(CTorvelMediaPack* pack, const CTorvelString& folder, int options)
 {
     m_options = options;
-    for (int i = 0; i < m_pages.count; ++i) {
+    for (int i = 0; i < m_pages.Count(); ++i) {
         TorvelFontPage* page = GetPage(i);
         page->surface = CTorvelSurface::CreateInstance();
         if (page->surface == nullptr) {
@@ -369,7 +370,7 @@ int CTorvelBitmapFont::BuildGlyphQuads(int options)
     }
     for (int i = 0; i < m_glyphCount; ++i) {
         const TorvelGlyphRecord& g = m_glyphs[i];
-        if (g.page < 0 || g.page >= m_pages.count) {
+        if (g.page < 0 || g.page >= m_pages.Count()) {
             continue;
         }
         const TorvelFontPage* p = GetPage(g.page);
@@ -391,7 +392,7 @@ void CTorvelBitmapFont::DeleteTextures()
 {
     std::free(m_quads);
     m_quads = nullptr;
-    for (int i = 0; i < m_pages.count; ++i) {
+    for (int i = 0; i < m_pages.Count(); ++i) {
         TorvelFontPage* page = GetPage(i);
         if (page->surface != nullptr && page->texture == page->surface->GetTexture()) {
             page->texture = 0;
@@ -412,7 +413,7 @@ void CTorvelBitmapFont::DeleteTextures()
 void CTorvelBitmapFont::RebuildTextures()
 {
     // Pages come back in the kind they were loaded with: full-colour fonts keep their colours.
-    for (int i = 0; i < m_pages.count; ++i) {
+    for (int i = 0; i < m_pages.Count(); ++i) {
         TorvelFontPage* page = GetPage(i);
         if (page->surface != nullptr) {
             MakePageTexture(page, m_options);
@@ -434,7 +435,7 @@ void CTorvelBitmapFont::Unload()
     std::free(m_glyphs);
     m_glyphs = nullptr;
     m_glyphCount = 0;
-    for (int i = 0; i < m_pages.count; ++i) {
+    for (int i = 0; i < m_pages.Count(); ++i) {
         TorvelFontPage* page = GetPage(i);
         std::free(page->coverage);
         if (page->texture != 0 &&

@@ -107,8 +107,8 @@ public:
     unsigned GetLineHeight() const { return m_lineHeight; }
     int IsBold() const { return m_bold; }
     int GetGlyphCount() const { return m_glyphCount; }
-    int GetPageCount() const { return m_pages.count; }
-    TorvelFontPage* GetPage(int i) const { return static_cast<TorvelFontPage*>(m_pages.items[i]); }
+    int GetPageCount() const { return m_pages.Count(); }
+    TorvelFontPage* GetPage(int i) const { return m_pages.At(i); }
 
     void DrawText(const CRect* rect, ITorvelGraphicsContext* context, const CTorvelString& text,
                   uint32_t argb, int flags, TorvelTextLayout* layout);
@@ -189,7 +189,7 @@ private:
     void DeleteCacheEntries();
 
     ITorvelGraphicsHost* m_application = nullptr;
-    CTorvelPtrArray m_pages; // TorvelFontPage*, owned
+    CTorvelPtrArrayOf<TorvelFontPage> m_pages; // owned
     int m_bold = 0;
     unsigned m_lineHeight = 0;
     int m_glyphCount = 0;

@@ -474,7 +474,7 @@ void CTorvelBitmapFont::LayoutSoftware(const CRect& rect, ITorvelGraphicsContext
                                        const CTorvelString& text, uint32_t argb, int flags,
                                        TorvelTextLayout* layout)
 {
-    if (m_pages.count == 0) {
+    if (m_pages.Count() == 0) {
         return;
     }
     if (flags & TE_BLT_NOCLIP) {

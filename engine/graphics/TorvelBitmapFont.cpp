@@ -299,16 +299,18 @@ static ITorvelGraphicsExt* Renderer(ITorvelGraphicsHost* application)
     return context != nullptr ? context->GetHardwareRenderer() : nullptr;
 }
 
-// The font program for pages loaded with these options.
-static TorvelBuiltInProgram FontProgramOf(int options)
+CTorvel3DProgram* CTorvelBitmapFont::FontProgramOn(ITorvelGraphicsExt* renderer, int options)
 {
-    return (options & TE_FONT_KEEP_COLOR) ? TE_PROGRAM_FONT_COLOR : TE_PROGRAM_FONT;
+    if (renderer == nullptr) {
+        return nullptr;
+    }
+    return renderer->GetBuiltInProgram((options & TE_FONT_KEEP_COLOR) ? TE_PROGRAM_FONT_COLOR
+                                                                      : TE_PROGRAM_FONT);
 }
 
 CTorvel3DProgram* CTorvelBitmapFont::RendererFontProgram(int options) const
 {
-    ITorvelGraphicsExt* gl = Renderer(m_application);
-    return gl ? gl->GetBuiltInProgram(FontProgramOf(options)) : nullptr;
+    return FontProgramOn(Renderer(m_application), options);
 }
 
 // Uploads the coverage as an alpha texture; without a GL context nothing is made.

@@ -12,6 +12,7 @@
 #include <vector>
 
 class ITorvelGraphicsContext;
+class ITorvelGraphicsExt;
 class ITorvelGraphicsHost;
 class CTorvel3DProgram;
 class CTorvelMediaPack;
@@ -178,6 +179,8 @@ private:
     void BeginGLText(ITorvelGraphicsContext* context);
     void EndGLText();
     CTorvel3DProgram* RendererFontProgram(int options) const;
+    // The renderer's font program for pages loaded with these options; null without one.
+    static CTorvel3DProgram* FontProgramOn(ITorvelGraphicsExt* renderer, int options);
 
     // System font.
     int SetupSystemFont(const char* fontName, int size);

@@ -673,11 +673,7 @@ void CTorvelBitmapFont::RenderSoftware(CTorvelSurface* surface, TorvelTextLayout
 // DrawText. Blending and the program itself are the renderer's to set.
 void CTorvelBitmapFont::BeginGLText(ITorvelGraphicsContext* context)
 {
-    ITorvelGraphicsExt* gl = context->GetHardwareRenderer();
-    CTorvel3DProgram* program =
-        gl ? gl->GetBuiltInProgram((m_options & TE_FONT_KEEP_COLOR) ? TE_PROGRAM_FONT_COLOR
-                                                                    : TE_PROGRAM_FONT)
-           : nullptr;
+    CTorvel3DProgram* program = FontProgramOn(context->GetHardwareRenderer(), m_options);
     if (program == nullptr) {
         return;
     }

@@ -13,7 +13,7 @@ ITorvelSoundNotifyHandler::~ITorvelSoundNotifyHandler() { DeleteMarks(); }
 
 void ITorvelSoundNotifyHandler::DeleteMarks()
 {
-    for (int i = 0; i < m_marks.count; ++i) delete static_cast<TorvelSoundMark*>(m_marks.items[i]);
+    for (int i = 0; i < m_marks.Count(); ++i) delete m_marks.At(i);
     m_marks.Clear();
 }
 
@@ -42,8 +42,8 @@ void ITorvelSoundNotifyHandler::RemoveMark(int id)
     TorvelSoundMark* found = nullptr;
     {
         CTorvelCriticalSectionLock lock;
-        for (int i = 0; i < m_marks.count; ++i) {
-            auto* mark = static_cast<TorvelSoundMark*>(m_marks.items[i]);
+        for (int i = 0; i < m_marks.Count(); ++i) {
+            auto* mark = m_marks.At(i);
             if (mark->id == static_cast<uint32_t>(id)) {
                 m_marks.RemoveAt(i);
                 found = mark;
@@ -56,8 +56,8 @@ void ITorvelSoundNotifyHandler::RemoveMark(int id)
 
 int ITorvelSoundNotifyHandler::DispatchMarks(int kind, unsigned value)
 {
-    for (int i = 0; i < m_marks.count; ++i) {
-        auto* mark = static_cast<TorvelSoundMark*>(m_marks.items[i]);
+    for (int i = 0; i < m_marks.Count(); ++i) {
+        auto* mark = m_marks.At(i);
         if (mark->kind != static_cast<uint32_t>(kind)) continue;
         if (mark->handler) {
             bool fire = true;

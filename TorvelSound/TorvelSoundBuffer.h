@@ -66,7 +66,7 @@ public:
 
 protected:
     CTorvelSoundEngine* m_engine = nullptr;
-    CTorvelPtrArray m_marks;
+    CTorvelPtrArrayOf<TorvelSoundMark> m_marks;
 };
 
 class CTorvelSoundBuffer : public ITorvelSoundNotifyHandler {

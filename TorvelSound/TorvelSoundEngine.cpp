@@ -86,7 +86,8 @@ void CTorvelSoundEngine::SetDevice(ITorvelSoundDevice* device)
     m_device = device;
 }
 
-void CTorvelSoundEngine::AddFormat(CTorvelPtrArray* out, int rate, int bits, int channels)
+void CTorvelSoundEngine::AddFormat(CTorvelPtrArrayOf<TorvelSoundFormat>* out, int rate, int bits,
+                                   int channels)
 {
     auto* format = new (std::nothrow) TorvelSoundFormat;
     if (!format || !out) {
@@ -97,7 +98,7 @@ void CTorvelSoundEngine::AddFormat(CTorvelPtrArray* out, int rate, int bits, int
     out->Add(format);
 }
 
-void CTorvelSoundEngine::GetSupportedFormats(CTorvelPtrArray* out)
+void CTorvelSoundEngine::GetSupportedFormats(CTorvelPtrArrayOf<TorvelSoundFormat>* out)
 {
     static const int channels[] = {2, 2, 1, 1};
     static const int bits[] = {16, 8, 16, 8};
@@ -106,7 +107,7 @@ void CTorvelSoundEngine::GetSupportedFormats(CTorvelPtrArray* out)
         for (int rate : rates) AddFormat(out, rate, bits[kind], channels[kind]);
 }
 
-void CTorvelSoundEngine::GetDeviceNames(CTorvelPtrArray* out)
+void CTorvelSoundEngine::GetDeviceNames(CTorvelPtrArrayOf<CTorvelString>* out)
 {
     if (!out) return;
     auto* name = new (std::nothrow) CTorvelString("ALSA TorvelSound device for Linux");
@@ -116,9 +117,9 @@ void CTorvelSoundEngine::GetDeviceNames(CTorvelPtrArray* out)
 int CTorvelSoundEngine::SetupOutput(TorvelSoundFormat* format, int bytes)
 {
     if (!format) return TE_ERR_ARGUMENT;
-    CTorvelPtrArray formats;
+    CTorvelPtrArrayOf<TorvelSoundFormat> formats;
     GetSupportedFormats(&formats);
-    if (formats.count == 0) return TE_ERR_UNSUPPORTED;
+    if (formats.Count() == 0) return TE_ERR_UNSUPPORTED;
     auto ratio = [](int a, int b) {
         const float fa = static_cast<float>(a);
         const float fb = static_cast<float>(b);
@@ -126,9 +127,9 @@ int CTorvelSoundEngine::SetupOutput(TorvelSoundFormat* format, int bytes)
         return fa > fb ? fa / fb : fb / fa;
     };
     float best = 10000.0f;
-    TorvelSoundFormat chosen = *static_cast<TorvelSoundFormat*>(formats.items[0]);
-    for (int i = 0; i < formats.count; ++i) {
-        const auto* f = static_cast<TorvelSoundFormat*>(formats.items[i]);
+    TorvelSoundFormat chosen = *formats.At(0);
+    for (int i = 0; i < formats.Count(); ++i) {
+        const auto* f = formats.At(i);
         const float score = ratio(f->rate, format->rate) * ratio(f->bits, format->bits) *
                             ratio(f->channels, format->channels);
         if (score < best) {
@@ -136,8 +137,7 @@ int CTorvelSoundEngine::SetupOutput(TorvelSoundFormat* format, int bytes)
             chosen = *f;
         }
     }
-    for (int i = 0; i < formats.count; ++i)
-        delete static_cast<TorvelSoundFormat*>(formats.items[i]);
+    for (int i = 0; i < formats.Count(); ++i) delete formats.At(i);
     formats.Clear();
     TorvelSoundSetFormat(chosen.rate, chosen.bits, chosen.channels, format);
     m_format = *format;
@@ -225,10 +225,8 @@ void CTorvelSoundEngine::Shutdown()
 void CTorvelSoundEngine::NotifyVoices()
 {
     CTorvelCriticalSectionLock lock(m_lock);
-    for (int i = 0; i < m_notifyVoices.count; ++i)
-        static_cast<ITorvelSoundNotifyHandler*>(
-            static_cast<CTorvelSoundBuffer*>(m_notifyVoices.items[i]))
-            ->Notify(nullptr, 0, 0, 0, 0);
+    for (int i = 0; i < m_notifyVoices.Count(); ++i)
+        m_notifyVoices.At(i)->Notify(nullptr, 0, 0, 0, 0);
 }
 
 void CTorvelSoundEngine::MixAndNotify()
@@ -297,8 +295,7 @@ int CTorvelSoundEngine::Mix(int block)
     bool mixed = false;
     if (!m_paused.load()) {
         CTorvelCriticalSectionLock lock(m_lock);
-        for (int i = 0; i < m_voices.count; ++i)
-            MixVoice(static_cast<CTorvelSoundBuffer*>(m_voices.items[i]), &mixed);
+        for (int i = 0; i < m_voices.Count(); ++i) MixVoice(m_voices.At(i), &mixed);
     }
     uint8_t* out = nullptr;
     int length = 0;
@@ -329,8 +326,7 @@ void CTorvelSoundEngine::SetPaused(int paused)
     m_paused.store(paused);
     {
         CTorvelCriticalSectionLock lock(m_lock);
-        for (int i = 0; i < m_voices.count; ++i)
-            static_cast<CTorvelSoundBuffer*>(m_voices.items[i])->Stop();
+        for (int i = 0; i < m_voices.Count(); ++i) m_voices.At(i)->Stop();
     }
     const bool open = m_device && m_device->IsOpen();
     if (!paused) {
@@ -386,25 +382,14 @@ int CTorvelSoundEngine::GetPeriodFrames() const
 int CTorvelSoundEngine::GetVoiceCount()
 {
     CTorvelCriticalSectionLock lock(m_lock);
-    return m_voices.count;
+    return m_voices.Count();
 }
-
-namespace {
-
-int IndexOf(const CTorvelPtrArray& list, const void* item)
-{
-    for (int i = 0; i < list.count; ++i)
-        if (list.items[i] == item) return i;
-    return -1;
-}
-
-} // namespace
 
 int CTorvelSoundEngine::AddVoice(CTorvelSoundBuffer* voice)
 {
     if (!voice) return TE_ERR_ARGUMENT;
     CTorvelCriticalSectionLock lock(m_lock);
-    if (IndexOf(m_voices, voice) >= 0) return 0;
+    if (m_voices.IndexOf(voice) >= 0) return 0;
     m_voices.Add(voice);
     return TE_OK;
 }
@@ -413,7 +398,7 @@ int CTorvelSoundEngine::RemoveVoice(CTorvelSoundBuffer* voice)
 {
     if (!voice) return TE_ERR_ARGUMENT;
     CTorvelCriticalSectionLock lock(m_lock);
-    const int index = IndexOf(m_voices, voice);
+    const int index = m_voices.IndexOf(voice);
     if (index < 0) return TE_ERR_NOT_FOUND;
     m_voices.RemoveAt(index);
     return TE_OK;
@@ -429,7 +414,7 @@ int CTorvelSoundEngine::AddNotifyVoice(CTorvelSoundBuffer* voice)
 int CTorvelSoundEngine::RemoveNotifyVoice(CTorvelSoundBuffer* voice)
 {
     CTorvelCriticalSectionLock lock(m_lock);
-    const int index = IndexOf(m_notifyVoices, voice);
+    const int index = m_notifyVoices.IndexOf(voice);
     if (index < 0) return TE_ERR_NOT_FOUND;
     m_notifyVoices.RemoveAt(index);
     return TE_OK;

@@ -51,13 +51,14 @@ public:
     int Mix(int block);
     void MixAndNotify();
 
-    static void GetSupportedFormats(CTorvelPtrArray* out);
-    static void AddFormat(CTorvelPtrArray* out, int rate, int bits, int channels);
+    static void GetSupportedFormats(CTorvelPtrArrayOf<TorvelSoundFormat>* out);
+    static void AddFormat(CTorvelPtrArrayOf<TorvelSoundFormat>* out, int rate, int bits,
+                          int channels);
     int SetupOutput(TorvelSoundFormat* format, int bytes);
     int OpenDevice(TorvelSoundFormat* format, int bytes);
     void CloseOutput();
     void CloseDevice();
-    static void GetDeviceNames(CTorvelPtrArray* out);
+    static void GetDeviceNames(CTorvelPtrArrayOf<CTorvelString>* out);
 
     const TorvelSoundFormat* GetOutputFormat() const { return &m_format; }
     CTorvelSoundBuffer* GetPrimaryBuffer() { return &m_primary; }
@@ -80,8 +81,8 @@ private:
     CTorvelSoundBuffer m_primary;
     TorvelSoundFormat m_format{};
     int m_nextMarkId = 0;
-    CTorvelPtrArray m_voices;
-    CTorvelPtrArray m_notifyVoices;
+    CTorvelPtrArrayOf<CTorvelSoundBuffer> m_voices;
+    CTorvelPtrArrayOf<CTorvelSoundBuffer> m_notifyVoices;
     std::atomic<int> m_paused{0};
     CTorvelCriticalSection m_lock;
     std::atomic<int> m_muted{0};

@@ -11,8 +11,8 @@ void ITorvelSoundSource::Release()
 {
     // The first voice owns the samples that the later ones share: release those first, so
     // the mixer never reads a shared voice whose data has gone.
-    for (int i = m_voices.count - 1; i >= 0; --i) {
-        auto* voice = static_cast<CTorvelSoundBuffer*>(m_voices.items[i]);
+    for (int i = m_voices.Count() - 1; i >= 0; --i) {
+        auto* voice = m_voices.At(i);
         voice->Release();
         delete voice;
     }
@@ -22,8 +22,8 @@ void ITorvelSoundSource::Release()
 
 CTorvelSoundBuffer* ITorvelSoundSource::GetVoice(int voice)
 {
-    if (static_cast<unsigned>(voice) >= static_cast<unsigned>(m_voices.count)) return nullptr;
-    return static_cast<CTorvelSoundBuffer*>(m_voices.items[voice]);
+    if (static_cast<unsigned>(voice) >= static_cast<unsigned>(m_voices.Count())) return nullptr;
+    return m_voices.At(voice);
 }
 
 int ITorvelSoundSource::Play(int loop, int voice, int flags)
@@ -117,12 +117,15 @@ const TorvelSoundFormat* ITorvelSoundSource::GetFormat() { return &m_format; }
 
 int ITorvelSoundSource::GetLength() { return m_length; }
 
-int ITorvelSoundSource::GetLastVoiceIndex() { return m_voices.count > 0 ? m_voices.count - 1 : 0; }
+int ITorvelSoundSource::GetLastVoiceIndex()
+{
+    return m_voices.Count() > 0 ? m_voices.Count() - 1 : 0;
+}
 
 int ITorvelSoundSource::GetFreeVoice()
 {
-    for (int i = 0; i < m_voices.count; ++i)
-        if (!static_cast<CTorvelSoundBuffer*>(m_voices.items[i])->IsPlaying()) return i;
+    for (int i = 0; i < m_voices.Count(); ++i)
+        if (!m_voices.At(i)->IsPlaying()) return i;
     return 0;
 }
 

@@ -45,10 +45,10 @@ public:
                       const CTorvelMatrix4* listenerTransform, int voice);
 
     int Set3DParams(const TorvelSound3DParams* params, int voice);
-    int GetVoiceCount() const { return m_voices.count; }
+    int GetVoiceCount() const { return m_voices.Count(); }
 
 protected:
     TorvelSoundFormat m_format{};
-    CTorvelPtrArray m_voices;
+    CTorvelPtrArrayOf<CTorvelSoundBuffer> m_voices;
     int32_t m_length = 0;
 };

@@ -1,6 +1,6 @@
 #include "bench/game/BenchGameWindow.h"
 
-#include "engine/graphics/TorvelGraphicsExt_GLES2.h"
+#include "engine/graphics/TorvelGraphicsExt.h"
 #include "engine/graphics/TorvelSurface.h"
 #include "engine/runtime/TorvelTypes.h"
 #include "game/KibButtonManager.h"
@@ -46,7 +46,8 @@ bool CBenchGameWindow::Open(const char* scratchPrefix)
     m_app->SetExeFolder(CTorvelString(THORNET_BIN_DIR));
     m_game = new CGameState;
     if (m_app->Start(0, 480, 800, m_game) != TE_OK) return false;
-    m_gl = static_cast<CTorvelGraphicsExt_GLES2*>(m_app->GetGraphicsContext());
+    ITorvelGraphicsContext* context = m_app->GetGraphicsContext();
+    m_gl = context != nullptr ? context->GetHardwareRenderer() : nullptr;
     if (!m_gl || m_gl->GetRenderer() != TE_RENDERER_GLES2) {
         m_gl = nullptr;
         return false;

@@ -9,7 +9,7 @@
 class CGameState;
 class CKibPlayState;
 class CQuorHallixApplication;
-class CTorvelGraphicsExt_GLES2;
+class ITorvelGraphicsExt;
 
 class CBenchGameWindow {
 public:
@@ -36,7 +36,7 @@ public:
     CKibSteppedClock m_clock{1000};
     CQuorHallixApplication* m_app = nullptr;
     CGameState* m_game = nullptr;
-    CTorvelGraphicsExt_GLES2* m_gl = nullptr;
+    ITorvelGraphicsExt* m_gl = nullptr;
 
 private:
     const char* m_failure = "no OpenGL ES window (run under Xvfb)";

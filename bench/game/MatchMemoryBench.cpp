@@ -4,7 +4,7 @@
 // clock with every sixteenth frame drawn. The growth is the difference.
 #include "bench/game/BenchGameWindow.h"
 #include "bench/support/BenchRatio.h"
-#include "engine/graphics/TorvelGraphicsExt_GLES2.h"
+#include "engine/graphics/TorvelGraphicsExt.h"
 #include "tests/game/screens/KibMatchSeries.h"
 
 #include <benchmark/benchmark.h>

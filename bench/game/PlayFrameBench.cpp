@@ -6,7 +6,7 @@
 // counting wrapper, as in the renderer's quad benchmark.
 #include "bench/game/BenchGameWindow.h"
 #include "bench/support/BenchRatio.h"
-#include "engine/graphics/TorvelGraphicsExt_GLES2.h"
+#include "engine/graphics/TorvelGraphicsExt.h"
 #include "game/KibBoard.h"
 #include "game/KibLane.h"
 #include "game/KibMatchSimulator.h"
@@ -74,7 +74,7 @@ void PlaceUnits(CKibBoard* board, uint32_t now)
 
 struct Scene {
     CBenchGameWindow window;
-    CTorvelGraphicsExt_GLES2* gl = nullptr;
+    ITorvelGraphicsExt* gl = nullptr;
     CKibPlayState* play = nullptr;
     bool ok = false;
 
@@ -212,8 +212,8 @@ const std::string kPlainSettings = StartingRasteriserSettings();
 void ReferenceFrames(benchmark::State& state, bool gameSettings)
 {
     TheScene(); // the game's window is open, so its settings are made
-    std::string command = std::string(THORNET_REFERENCE_PROGRAM) + " --frames " +
-                          std::to_string(kReferenceFrames);
+    std::string command =
+        std::string(THORNET_REFERENCE_PROGRAM) + " --frames " + std::to_string(kReferenceFrames);
     if (!gameSettings) command = kPlainSettings + " " + command;
     for (auto _ : state) {
         double ms = -1;

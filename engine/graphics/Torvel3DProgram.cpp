@@ -1,6 +1,6 @@
 #include "engine/graphics/Torvel3DProgram.h"
 
-#include "engine/graphics/TorvelGraphicsExt_GLES2.h"
+#include "engine/graphics/TorvelGraphicsExt.h"
 
 #include <string>
 
@@ -16,7 +16,7 @@ std::string Narrow(const CTorvelString& text)
 }
 
 // GL objects live in the current context; without one there are none to make or delete.
-CTorvelGraphicsExt_GLES2* GL() { return CTorvelGraphicsExt_GLES2::Current(); }
+ITorvelGraphicsExt* GL() { return ITorvelGraphicsExt::Current(); }
 } // namespace
 
 CTorvel3DProgram::CTorvel3DProgram() = default;
@@ -42,7 +42,7 @@ int CTorvel3DProgram::Rebuild()
 
 void CTorvel3DProgram::Release()
 {
-    if (CTorvelGraphicsExt_GLES2* gl = GL()) {
+    if (ITorvelGraphicsExt* gl = GL()) {
         gl->DeleteProgram(m_vertexShader, m_fragmentShader, m_program);
     }
     m_vertexShader = m_fragmentShader = m_program = 0;
@@ -54,7 +54,7 @@ void CTorvel3DProgram::Release()
 int CTorvel3DProgram::CompileAndLink()
 {
     m_vertexShader = m_fragmentShader = m_program = 0;
-    CTorvelGraphicsExt_GLES2* gl = GL();
+    ITorvelGraphicsExt* gl = GL();
     if (gl == nullptr) {
         return TE_ERR_ARGUMENT;
     }
@@ -70,7 +70,7 @@ int CTorvel3DProgram::Lookup(Cache& cache, const CTorvelString& name, bool attri
     if (index >= 0) {
         return cache.At(index).location;
     }
-    CTorvelGraphicsExt_GLES2* gl = GL();
+    ITorvelGraphicsExt* gl = GL();
     int location = gl != nullptr ? gl->LocationOf(m_program, Narrow(name).c_str(), attribute) : -1;
     if (location >= 0) {
         probe.location = location;
@@ -91,7 +91,7 @@ int CTorvel3DProgram::GetUniformLocation(const CTorvelString& name)
 
 int CTorvel3DProgram::GetLog(CTorvelString& out)
 {
-    CTorvelGraphicsExt_GLES2* gl = GL();
+    ITorvelGraphicsExt* gl = GL();
     out.AssignChars("VERTEX SHADER:\n");
     if (gl != nullptr) {
         gl->AppendLog(out, m_vertexShader, false);

@@ -2,7 +2,7 @@
 #include "engine/graphics/TorvelBitmapFont.h"
 
 #include "engine/graphics/Torvel3DProgram.h"
-#include "engine/graphics/TorvelGraphicsExt_GLES2.h"
+#include "engine/graphics/TorvelGraphicsExt.h"
 #include "engine/graphics/TorvelGraphicsHost.h"
 #include "engine/graphics/TorvelSurface.h"
 #include "engine/runtime/TorvelFile.h"
@@ -135,13 +135,14 @@ const TorvelGlyphRecord* CTorvelBitmapFont::FindGlyph(unsigned code) const
 
 // A glyph that names a missing page or reaches outside its page keeps its advance and draws
 // nothing: the renderers read page pixels and texture coordinates straight from the record.
-static void CheckGlyphs(TorvelGlyphRecord* glyphs, int count, const CTorvelPtrArray& pages)
+static void CheckGlyphs(TorvelGlyphRecord* glyphs, int count,
+                        const CTorvelPtrArrayOf<TorvelFontPage>& pages)
 {
     for (int i = 0; i < count; ++i) {
         TorvelGlyphRecord& g = glyphs[i];
-        bool ok = g.page >= 0 && g.page < pages.count;
+        bool ok = g.page >= 0 && g.page < pages.Count();
         if (ok) {
-            const TorvelFontPage* p = static_cast<const TorvelFontPage*>(pages.items[g.page]);
+            const TorvelFontPage* p = pages.At(g.page);
             ok = g.x >= 0 && g.y >= 0 && g.width >= 0 && g.height >= 0 &&
                  (long long)g.x + g.width <= p->width && (long long)g.y + g.height <= p->height;
         }
@@ -256,7 +257,7 @@ int CTorvelBitmapFont::LoadFromFile(ITorvelGraphicsHost* application, const CTor
 int CTorvelBitmapFont::LoadPages(CTorvelMediaPack* pack, const CTorvelString& folder, int options)
 {
     m_options = options;
-    for (int i = 0; i < m_pages.count; ++i) {
+    for (int i = 0; i < m_pages.Count(); ++i) {
         TorvelFontPage* page = GetPage(i);
         page->surface = CTorvelSurface::CreateInstance();
         if (page->surface == nullptr) {
@@ -290,25 +291,32 @@ int CTorvelBitmapFont::LoadPages(CTorvelMediaPack* pack, const CTorvelString& fo
     return TE_OK;
 }
 
-// The renderer of the application, when it is the OpenGL ES one.
-static CTorvelGraphicsExt_GLES2* Renderer(ITorvelGraphicsHost* application)
+// The renderer of the application, when it is a hardware one.
+static ITorvelGraphicsExt* Renderer(ITorvelGraphicsHost* application)
 {
-    if (application == nullptr) {
+    ITorvelGraphicsContext* context =
+        application != nullptr ? application->GetGraphicsContext() : nullptr;
+    return context != nullptr ? context->GetHardwareRenderer() : nullptr;
+}
+
+CTorvel3DProgram* CTorvelBitmapFont::FontProgramOn(ITorvelGraphicsExt* renderer, int options)
+{
+    if (renderer == nullptr) {
         return nullptr;
     }
-    return dynamic_cast<CTorvelGraphicsExt_GLES2*>(application->GetGraphicsContext());
+    return renderer->GetBuiltInProgram((options & TE_FONT_KEEP_COLOR) ? TE_PROGRAM_FONT_COLOR
+                                                                      : TE_PROGRAM_FONT);
 }
 
 CTorvel3DProgram* CTorvelBitmapFont::RendererFontProgram(int options) const
 {
-    CTorvelGraphicsExt_GLES2* gl = Renderer(m_application);
-    return gl ? gl->GetFontProgram((options & TE_FONT_KEEP_COLOR) ? 1 : 0) : nullptr;
+    return FontProgramOn(Renderer(m_application), options);
 }
 
 // Uploads the coverage as an alpha texture; without a GL context nothing is made.
 static unsigned UploadCoverage(const TorvelFontPage* page)
 {
-    CTorvelGraphicsExt_GLES2* gl = CTorvelGraphicsExt_GLES2::Current();
+    ITorvelGraphicsExt* gl = ITorvelGraphicsExt::Current();
     unsigned name = gl != nullptr ? gl->NewTexture() : 0;
     if (name == 0) {
         return 0;
@@ -321,7 +329,7 @@ static unsigned UploadCoverage(const TorvelFontPage* page)
 
 static void DeletePageTexture(unsigned texture)
 {
-    if (CTorvelGraphicsExt_GLES2* gl = CTorvelGraphicsExt_GLES2::Current()) {
+    if (ITorvelGraphicsExt* gl = ITorvelGraphicsExt::Current()) {
         gl->DeleteTexture(texture);
     }
 }
@@ -364,7 +372,7 @@ int CTorvelBitmapFont::BuildGlyphQuads(int options)
     }
     for (int i = 0; i < m_glyphCount; ++i) {
         const TorvelGlyphRecord& g = m_glyphs[i];
-        if (g.page < 0 || g.page >= m_pages.count) {
+        if (g.page < 0 || g.page >= m_pages.Count()) {
             continue;
         }
         const TorvelFontPage* p = GetPage(g.page);
@@ -386,7 +394,7 @@ void CTorvelBitmapFont::DeleteTextures()
 {
     std::free(m_quads);
     m_quads = nullptr;
-    for (int i = 0; i < m_pages.count; ++i) {
+    for (int i = 0; i < m_pages.Count(); ++i) {
         TorvelFontPage* page = GetPage(i);
         if (page->surface != nullptr && page->texture == page->surface->GetTexture()) {
             page->texture = 0;
@@ -407,7 +415,7 @@ void CTorvelBitmapFont::DeleteTextures()
 void CTorvelBitmapFont::RebuildTextures()
 {
     // Pages come back in the kind they were loaded with: full-colour fonts keep their colours.
-    for (int i = 0; i < m_pages.count; ++i) {
+    for (int i = 0; i < m_pages.Count(); ++i) {
         TorvelFontPage* page = GetPage(i);
         if (page->surface != nullptr) {
             MakePageTexture(page, m_options);
@@ -429,7 +437,7 @@ void CTorvelBitmapFont::Unload()
     std::free(m_glyphs);
     m_glyphs = nullptr;
     m_glyphCount = 0;
-    for (int i = 0; i < m_pages.count; ++i) {
+    for (int i = 0; i < m_pages.Count(); ++i) {
         TorvelFontPage* page = GetPage(i);
         std::free(page->coverage);
         if (page->texture != 0 &&

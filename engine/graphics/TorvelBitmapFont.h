@@ -12,6 +12,7 @@
 #include <vector>
 
 class ITorvelGraphicsContext;
+class ITorvelGraphicsExt;
 class ITorvelGraphicsHost;
 class CTorvel3DProgram;
 class CTorvelMediaPack;
@@ -107,8 +108,8 @@ public:
     unsigned GetLineHeight() const { return m_lineHeight; }
     int IsBold() const { return m_bold; }
     int GetGlyphCount() const { return m_glyphCount; }
-    int GetPageCount() const { return m_pages.count; }
-    TorvelFontPage* GetPage(int i) const { return static_cast<TorvelFontPage*>(m_pages.items[i]); }
+    int GetPageCount() const { return m_pages.Count(); }
+    TorvelFontPage* GetPage(int i) const { return m_pages.At(i); }
 
     void DrawText(const CRect* rect, ITorvelGraphicsContext* context, const CTorvelString& text,
                   uint32_t argb, int flags, TorvelTextLayout* layout);
@@ -178,6 +179,8 @@ private:
     void BeginGLText(ITorvelGraphicsContext* context);
     void EndGLText();
     CTorvel3DProgram* RendererFontProgram(int options) const;
+    // The renderer's font program for pages loaded with these options; null without one.
+    static CTorvel3DProgram* FontProgramOn(ITorvelGraphicsExt* renderer, int options);
 
     // System font.
     int SetupSystemFont(const char* fontName, int size);
@@ -189,7 +192,7 @@ private:
     void DeleteCacheEntries();
 
     ITorvelGraphicsHost* m_application = nullptr;
-    CTorvelPtrArray m_pages; // TorvelFontPage*, owned
+    CTorvelPtrArrayOf<TorvelFontPage> m_pages; // owned
     int m_bold = 0;
     unsigned m_lineHeight = 0;
     int m_glyphCount = 0;

@@ -3,7 +3,7 @@
 #include "engine/graphics/TorvelBitmapFont.h"
 
 #include "engine/graphics/Torvel3DProgram.h"
-#include "engine/graphics/TorvelGraphicsExt_GLES2.h"
+#include "engine/graphics/TorvelGraphicsExt.h"
 #include "engine/graphics/TorvelGraphicsHost.h"
 #include "engine/graphics/TorvelSurface.h"
 #include "engine/runtime/Rect.h"
@@ -474,7 +474,7 @@ void CTorvelBitmapFont::LayoutSoftware(const CRect& rect, ITorvelGraphicsContext
                                        const CTorvelString& text, uint32_t argb, int flags,
                                        TorvelTextLayout* layout)
 {
-    if (m_pages.count == 0) {
+    if (m_pages.Count() == 0) {
         return;
     }
     if (flags & TE_BLT_NOCLIP) {
@@ -568,7 +568,7 @@ int CTorvelBitmapFont::DrawTextAtNormalized(float x, float y, ITorvelGraphicsCon
 void CTorvelBitmapFont::RenderLayout(ITorvelGraphicsContext* context, TorvelTextLayout* layout)
 {
     if (layout->kind == TE_RENDERER_SOFTWARE) {
-        if (CTorvelSurface* s = dynamic_cast<CTorvelSurface*>(context)) {
+        if (CTorvelSurface* s = context->GetSoftwareSurface()) {
             RenderSoftware(s, layout);
         }
     } else {
@@ -673,9 +673,7 @@ void CTorvelBitmapFont::RenderSoftware(CTorvelSurface* surface, TorvelTextLayout
 // DrawText. Blending and the program itself are the renderer's to set.
 void CTorvelBitmapFont::BeginGLText(ITorvelGraphicsContext* context)
 {
-    CTorvelGraphicsExt_GLES2* gl = dynamic_cast<CTorvelGraphicsExt_GLES2*>(context);
-    CTorvel3DProgram* program =
-        gl ? gl->GetFontProgram((m_options & TE_FONT_KEEP_COLOR) ? 1 : 0) : nullptr;
+    CTorvel3DProgram* program = FontProgramOn(context->GetHardwareRenderer(), m_options);
     if (program == nullptr) {
         return;
     }
@@ -693,7 +691,7 @@ void CTorvelBitmapFont::EndGLText()
 void CTorvelBitmapFont::RenderGL(ITorvelGraphicsContext* context, TorvelTextLayout* layout)
 {
     m_lastBatches = 0;
-    CTorvelGraphicsExt_GLES2* gl = dynamic_cast<CTorvelGraphicsExt_GLES2*>(context);
+    ITorvelGraphicsExt* gl = context->GetHardwareRenderer();
     if (gl == nullptr || layout->batches.empty()) {
         return;
     }

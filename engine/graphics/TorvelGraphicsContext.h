@@ -10,7 +10,9 @@ struct CRectF;
 struct CTorvelVector2;
 struct CTorvelMatrix4;
 class CTorvel3DProgram;
+class CTorvelSurface;
 class ITorvelGraphicsContext;
+class ITorvelGraphicsExt;
 
 // What GetRenderer answers.
 enum TorvelRendererKind : int {
@@ -66,6 +68,10 @@ public:
     ~ITorvelGraphicsContext() override;
 
     virtual int GetRenderer() = 0;
+    // What this target is, for code that draws differently on each: the software surface,
+    // or the hardware renderer; null when it is not that (the base is neither).
+    virtual CTorvelSurface* GetSoftwareSurface() { return nullptr; }
+    virtual ITorvelGraphicsExt* GetHardwareRenderer() { return nullptr; }
     virtual int GetWidth() = 0;
     virtual int GetHeight() = 0;
     virtual int GetPixelFormat();

@@ -7,6 +7,8 @@ ITorvelGraphicsExt::ITorvelGraphicsExt() = default;
 ITorvelGraphicsExt::~ITorvelGraphicsExt() = default;
 
 namespace {
+ITorvelGraphicsExt* g_current = nullptr;
+
 int Truncate(float v)
 {
     if (!(v == v)) return 0;
@@ -28,3 +30,6 @@ float ITorvelGraphicsExt::ToNormalizedY(int y) { return Fraction(y, m_height); }
 int ITorvelGraphicsExt::Resize(int, int) { return TE_OK; }
 int ITorvelGraphicsExt::Release() { return 0; }
 int ITorvelGraphicsExt::Restore() { return TE_OK; }
+
+ITorvelGraphicsExt* ITorvelGraphicsExt::Current() { return g_current; }
+void ITorvelGraphicsExt::SetCurrent(ITorvelGraphicsExt* renderer) { g_current = renderer; }

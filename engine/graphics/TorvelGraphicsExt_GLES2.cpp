@@ -160,11 +160,8 @@ CTorvelGraphicsExt_GLES2::~CTorvelGraphicsExt_GLES2() { MakeCurrent(false); }
 
 CTorvelSurface* CTorvelGraphicsExt_GLES2::TexturedSource(ITorvelGraphicsContext* source) const
 {
-    if (source == nullptr || source->GetRenderer() != TE_RENDERER_SOFTWARE) {
-        return nullptr;
-    }
-    CTorvelSurface* surface = static_cast<CTorvelSurface*>(source);
-    return surface->GetTexture() != 0 ? surface : nullptr;
+    CTorvelSurface* surface = source != nullptr ? source->GetSoftwareSurface() : nullptr;
+    return surface != nullptr && surface->GetTexture() != 0 ? surface : nullptr;
 }
 
 CTorvelGraphicsExt_GLES2::Blend CTorvelGraphicsExt_GLES2::BlendForBlit(int flags)

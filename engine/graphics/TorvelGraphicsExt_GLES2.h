@@ -8,6 +8,8 @@
 // before a present and when a texture is written or deleted. The GL state the renderer set
 // is remembered, so a call that would change nothing is not made; this holds because no
 // code outside the renderer's files calls GL (text, textures and programs come here too).
+// Everything else holds ITorvelGraphicsExt; ITorvelGraphicsExt::CreateGLES2 makes this one.
+// Private to the folder.
 #include "engine/graphics/TorvelGraphicsExt.h"
 #include "engine/runtime/TorvelArray.h"
 
@@ -22,10 +24,6 @@ class CTorvelGraphicsExt_GLES2 : public ITorvelGraphicsExt {
 public:
     CTorvelGraphicsExt_GLES2();
     ~CTorvelGraphicsExt_GLES2() override;
-
-    // The renderer whose GL context is current, null when there is none. GL objects
-    // (textures, programs) are made and deleted through it.
-    static CTorvelGraphicsExt_GLES2* Current();
 
     int GetRenderer() override { return TE_RENDERER_GLES2; }
 
@@ -81,49 +79,30 @@ public:
     int Release() override;
     int Restore() override;
 
-    // Draws what is queued. Reading the framebuffer through GL does it by itself.
-    void Flush();
-    // Reads a block of the framebuffer as RGBA bytes, bottom row first, after a flush.
-    int ReadPixels(int x, int y, int width, int height, uint8_t* rgba);
-    // Forgets the remembered GL state, for when something else has called GL: every piece
-    // of state is set again on its next use.
-    void ForgetState();
-    // Draw calls made so far, for measuring the batching.
-    long GetDrawCount() const { return m_draws; }
+    void Flush() override;
+    int ReadPixels(int x, int y, int width, int height, uint8_t* rgba) override;
+    void ForgetState() override;
+    long GetDrawCount() const override { return m_draws; }
+    CTorvel3DProgram* GetBuiltInProgram(TorvelBuiltInProgram which) const override;
 
-    // Text: one batch of glyphs of one page in one colour, drawn with a font program.
     int DrawGlyphs(CTorvel3DProgram* program, const TorvelTextBatch& batch, float scaleX,
-                   float scaleY);
+                   float scaleY) override;
 
-    // Texture objects of surfaces and font pages. NewTexture answers 0 when GL makes none.
-    unsigned NewTexture();
-    // Allocates (pixels null) or fills a level: glTexImage2D when define, else a sub-image
-    // of the whole level.
+    unsigned NewTexture() override;
     void WriteTexture(unsigned texture, int level, int width, int height, unsigned format,
-                      unsigned type, const void* pixels, bool define);
-    // Linear filters (with mip levels up to lastLevel when mipmapped), edges clamped.
-    void SetTextureSampling(unsigned texture, bool mipmapped, int lastLevel);
-    void DeleteTexture(unsigned texture);
+                      unsigned type, const void* pixels, bool define) override;
+    void SetTextureSampling(unsigned texture, bool mipmapped, int lastLevel) override;
+    void DeleteTexture(unsigned texture) override;
 
-    // Shader programs: compiled and linked from source, with the attribute locations every
-    // program shares; TE_OK, or TE_ERR_ARGUMENT with no object left behind.
     int BuildProgram(const char* vertexSource, const char* fragmentSource, unsigned* vertexShader,
-                     unsigned* fragmentShader, unsigned* program);
-    void DeleteProgram(unsigned vertexShader, unsigned fragmentShader, unsigned program);
-    int LocationOf(unsigned program, const char* name, bool attribute);
-    // The info log of a shader or a program (appended to out).
-    void AppendLog(CTorvelString& out, unsigned id, bool program);
+                     unsigned* fragmentShader, unsigned* program) override;
+    void DeleteProgram(unsigned vertexShader, unsigned fragmentShader, unsigned program) override;
+    int LocationOf(unsigned program, const char* name, bool attribute) override;
+    void AppendLog(CTorvelString& out, unsigned id, bool program) override;
 
     int GetColorBits(int i) const { return i >= 0 && i < 4 ? m_colorBits[i] : 0; }
     int CreatePrograms();
     int HasTextureMaxLevel() const { return m_hasTextureMaxLevel; }
-
-    CTorvel3DProgram* GetSpriteProgram() const { return m_sprite; }
-    CTorvel3DProgram* GetTexturedProgram() const { return m_textured; }
-    CTorvel3DProgram* GetTintedProgram() const { return m_tinted; }
-    CTorvel3DProgram* GetColoredProgram() const { return m_colored; }
-    CTorvel3DProgram* GetModulatedProgram() const { return m_modulated; }
-    CTorvel3DProgram* GetFontProgram(int i) const { return i == 0 ? m_font1 : m_font2; }
 
     // How a source's colour meets the target's: off, or a pair of blend factors.
     struct Blend {

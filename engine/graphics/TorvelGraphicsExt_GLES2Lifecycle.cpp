@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
+// The one place the concrete renderer is made; everything else holds the interface.
+ITorvelGraphicsExt* ITorvelGraphicsExt::CreateGLES2() { return new CTorvelGraphicsExt_GLES2(); }
+
 int CTorvelGraphicsExt_GLES2::Initialize(ITorvelGraphicsHost* application)
 {
     m_application = application;

@@ -110,6 +110,20 @@ const char kFontColorFragment[] =
                            "void main() { gl_FragColor = color * texture2D(texture01, v_uv); }\n";
 } // namespace
 
+CTorvel3DProgram* CTorvelGraphicsExt_GLES2::GetBuiltInProgram(TorvelBuiltInProgram which) const
+{
+    switch (which) {
+    case TE_PROGRAM_SPRITE: return m_sprite;
+    case TE_PROGRAM_TEXTURED: return m_textured;
+    case TE_PROGRAM_TINTED: return m_tinted;
+    case TE_PROGRAM_COLORED: return m_colored;
+    case TE_PROGRAM_MODULATED: return m_modulated;
+    case TE_PROGRAM_FONT: return m_font1;
+    case TE_PROGRAM_FONT_COLOR: return m_font2;
+    }
+    return nullptr;
+}
+
 int CTorvelGraphicsExt_GLES2::CreatePrograms()
 {
     struct Built {

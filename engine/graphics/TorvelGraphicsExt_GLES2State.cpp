@@ -12,8 +12,6 @@
 #include <cstring>
 
 namespace {
-CTorvelGraphicsExt_GLES2* g_current = nullptr;
-
 // Quad corners in fan order: top-left, bottom-left, bottom-right, top-right.
 const uint16_t kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
 
@@ -46,8 +44,6 @@ CTorvelGraphicsExt_GLES2::Blend Over()
 }
 } // namespace
 
-CTorvelGraphicsExt_GLES2* CTorvelGraphicsExt_GLES2::Current() { return g_current; }
-
 // Reading the framebuffer through GL, from anywhere in the process, sees every queued draw:
 // these definitions stand in front of the GL library's and pass the call on.
 extern "C" GL_APICALL void GL_APIENTRY glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height,
@@ -55,8 +51,8 @@ extern "C" GL_APICALL void GL_APIENTRY glReadPixels(GLint x, GLint y, GLsizei wi
 {
     using Fn = void (*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
     static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "glReadPixels"));
-    if (g_current != nullptr) {
-        g_current->Flush();
+    if (ITorvelGraphicsExt* current = ITorvelGraphicsExt::Current()) {
+        current->Flush();
     }
     if (real != nullptr) {
         real(x, y, width, height, format, type, pixels);
@@ -67,8 +63,8 @@ extern "C" GL_APICALL void GL_APIENTRY glFinish()
 {
     using Fn = void (*)();
     static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "glFinish"));
-    if (g_current != nullptr) {
-        g_current->Flush();
+    if (ITorvelGraphicsExt* current = ITorvelGraphicsExt::Current()) {
+        current->Flush();
     }
     if (real != nullptr) {
         real();
@@ -78,9 +74,9 @@ extern "C" GL_APICALL void GL_APIENTRY glFinish()
 void CTorvelGraphicsExt_GLES2::MakeCurrent(bool current)
 {
     if (current) {
-        g_current = this;
-    } else if (g_current == this) {
-        g_current = nullptr;
+        SetCurrent(this);
+    } else if (Current() == this) {
+        SetCurrent(nullptr);
     }
 }
 

@@ -77,6 +77,7 @@ public:
 
     // --- the drawing interface -----------------------------------------------------------
     int GetRenderer() override { return TE_RENDERER_SOFTWARE; }
+    CTorvelSurface* GetSoftwareSurface() override { return this; }
     int GetWidth() override { return m_width; }
     int GetHeight() override { return m_height; }
     int GetPixelFormat() override { return m_format; }

@@ -1,6 +1,6 @@
 // The texture of a surface: created, uploaded after software drawing, rebuilt with its
 // mip levels, deleted and recreated across a lost context.
-#include "engine/graphics/TorvelGraphicsExt_GLES2.h"
+#include "engine/graphics/TorvelGraphicsExt.h"
 #include "engine/graphics/TorvelGraphicsHost.h"
 #include "engine/graphics/TorvelSurface.h"
 
@@ -106,7 +106,7 @@ int CTorvelSurface::CreateTexture(unsigned glFormat, unsigned glType, int mipmap
     if (!accepted) {
         return TE_ERR_UNSUPPORTED;
     }
-    CTorvelGraphicsExt_GLES2* gl = CTorvelGraphicsExt_GLES2::Current();
+    ITorvelGraphicsExt* gl = ITorvelGraphicsExt::Current();
     unsigned name = gl != nullptr ? gl->NewTexture() : 0;
     if (name == 0) {
         // No GL context (no renderer): the surface keeps its pixels only, and remembers
@@ -159,7 +159,7 @@ int CTorvelSurface::RecreateTexture()
 
 void CTorvelSurface::DeleteTexture()
 {
-    CTorvelGraphicsExt_GLES2* gl = CTorvelGraphicsExt_GLES2::Current();
+    ITorvelGraphicsExt* gl = ITorvelGraphicsExt::Current();
     if (m_texture != 0 && gl != nullptr) {
         gl->DeleteTexture(m_texture);
     }
@@ -178,7 +178,7 @@ int CTorvelSurface::UpdateTexture()
         (m_glFormat == TE_GL_RGBA && m_glType == TE_GL_UNSIGNED_SHORT_5_6_5)) {
         return TE_ERR_UNSUPPORTED;
     }
-    CTorvelGraphicsExt_GLES2* gl = CTorvelGraphicsExt_GLES2::Current();
+    ITorvelGraphicsExt* gl = ITorvelGraphicsExt::Current();
     if (gl == nullptr) {
         return TE_OK; // no context: the pixels wait for RecreateTexture
     }

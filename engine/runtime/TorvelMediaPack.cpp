@@ -103,7 +103,7 @@ int CTorvelMediaPack::Open(const CTorvelString& path, const CTorvelString& key)
     }
     // Every record and its data must lie inside the file; a reader would otherwise be
     // handed a size that the file cannot give.
-    for (int i = 0; i < m_entries.count; ++i) {
+    for (int i = 0; i < m_entries.Count(); ++i) {
         const TorvelMediaPackEntry* entry = EntryAt(i);
         if (entry->offset > fileSize || fileSize - entry->offset < kRecordHeader) {
             Close();
@@ -130,7 +130,7 @@ void CTorvelMediaPack::Close()
 {
     delete m_file;
     m_file = nullptr;
-    for (int i = 0; i < m_entries.count; ++i) delete EntryAt(i);
+    for (int i = 0; i < m_entries.Count(); ++i) delete EntryAt(i);
     m_entries.Clear();
     delete m_key;
     m_key = nullptr;
@@ -148,13 +148,13 @@ uint32_t CTorvelMediaPack::LocateEntry(const TorvelMediaPackEntry& entry)
 
 uint32_t CTorvelMediaPack::Locate(const CTorvelString& name, unsigned index)
 {
-    if (!m_file || index >= static_cast<unsigned>(m_entries.count)) return 0;
+    if (!m_file || index >= static_cast<unsigned>(m_entries.Count())) return 0;
     if (name.IsEmpty()) return LocateEntry(*EntryAt(static_cast<int>(index)));
     // The entry of exactly that name first: a longer name that merely contains it must not
     // shadow it.
-    for (int i = 0; i < m_entries.count; ++i)
+    for (int i = 0; i < m_entries.Count(); ++i)
         if (EntryAt(i)->name.Compare(name) == 0) return LocateEntry(*EntryAt(i));
-    for (int i = 0; i < m_entries.count; ++i)
+    for (int i = 0; i < m_entries.Count(); ++i)
         if (EntryAt(i)->name.Find(name) >= 0) return LocateEntry(*EntryAt(i));
     return 0;
 }
@@ -162,7 +162,7 @@ uint32_t CTorvelMediaPack::Locate(const CTorvelString& name, unsigned index)
 uint32_t CTorvelMediaPack::LocateBaseName(const CTorvelString& name)
 {
     if (!m_file || name.IsEmpty()) return 0;
-    for (int i = 0; i < m_entries.count; ++i)
+    for (int i = 0; i < m_entries.Count(); ++i)
         if (BaseNameEquals(EntryAt(i)->name, name)) return LocateEntry(*EntryAt(i));
     return 0;
 }

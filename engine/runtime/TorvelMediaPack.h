@@ -44,7 +44,7 @@ public:
 
     // Null for an index outside the table.
     TorvelMediaPackEntry* GetEntry(int index);
-    int GetEntryCount() const { return m_entries.count; }
+    int GetEntryCount() const { return m_entries.Count(); }
     CTorvelFile* GetFile() { return m_file; }
     // Null when the pack was opened without a key.
     const CTorvelString* GetKey() const { return m_key; }
@@ -52,13 +52,10 @@ public:
 
 private:
     uint32_t LocateEntry(const TorvelMediaPackEntry& entry);
-    TorvelMediaPackEntry* EntryAt(int index) const
-    {
-        return static_cast<TorvelMediaPackEntry*>(m_entries.items[index]);
-    }
+    TorvelMediaPackEntry* EntryAt(int index) const { return m_entries.At(index); }
 
     CTorvelFile* m_file = nullptr;
     // Owned records, in file order.
-    CTorvelPtrArray m_entries;
+    CTorvelPtrArrayOf<TorvelMediaPackEntry> m_entries;
     CTorvelString* m_key = nullptr;
 };

@@ -328,19 +328,19 @@ CASN1IntMessage::CASN1IntMessage(int tag, int* value)
     AddField(new CASN1_IntField(value));
 }
 
-CASN1TwoIntMessage::CASN1TwoIntMessage(int tag, int* value0, int* value1)
+CASN1TwoIntMessage::CASN1TwoIntMessage(int tag, int* first, int* second)
     : CASN1_Message(tag, CASN1_Reading::kFixedOrder)
 {
-    AddField(new CASN1_IntField(value0));
-    AddField(new CASN1_IntField(value1));
+    AddField(new CASN1_IntField(first));
+    AddField(new CASN1_IntField(second));
 }
 
-CASN1ThreeIntMessage::CASN1ThreeIntMessage(int tag, int* value0, int* value1, int* value2)
+CASN1ThreeIntMessage::CASN1ThreeIntMessage(int tag, int* first, int* second, int* third)
     : CASN1_Message(tag, CASN1_Reading::kFixedOrder)
 {
-    AddField(new CASN1_IntField(value0));
-    AddField(new CASN1_IntField(value1));
-    AddField(new CASN1_IntField(value2));
+    AddField(new CASN1_IntField(first));
+    AddField(new CASN1_IntField(second));
+    AddField(new CASN1_IntField(third));
 }
 
 CASN1LongIntMessage::CASN1LongIntMessage(int tag, int64_t* value)
@@ -396,12 +396,12 @@ CASN1ShopItemIcon::CASN1ShopItemIcon(int* itemId, int* kind, char** image, int* 
     AddField(new CASN1_ByteArrayField(image, imageLength));
 }
 
-CASN1BuyItemOptions::CASN1BuyItemOptions(int* value0, int* value1, CTorvelString* error,
+CASN1BuyItemOptions::CASN1BuyItemOptions(int* itemId, int* value1, CTorvelString* error,
                                          CQuorBuyItemPlayerInfoArray* options)
     : CASN1_Message(QUOR_MSG_BUY_ITEM_OPTIONS, CASN1_Reading::kFixedOrder)
 {
     options->SetSize(0);
-    AddField(new CASN1_IntField(value0));
+    AddField(new CASN1_IntField(itemId));
     AddField(new CASN1_IntField(value1));
     AddField(new CASN1_StringField(error));
     AddElement(new CASN1_BuyItemPlayerInfoList(options), kConstructed);

@@ -235,12 +235,12 @@ public:
 
 class CASN1TwoIntMessage : public CASN1_Message {
 public:
-    CASN1TwoIntMessage(int tag, int* value0, int* value1);
+    CASN1TwoIntMessage(int tag, int* first, int* second);
 };
 
 class CASN1ThreeIntMessage : public CASN1_Message {
 public:
-    CASN1ThreeIntMessage(int tag, int* value0, int* value1, int* value2);
+    CASN1ThreeIntMessage(int tag, int* first, int* second, int* third);
 };
 
 class CASN1LongIntMessage : public CASN1_Message {
@@ -292,6 +292,6 @@ public:
 // QUOR_MSG_BUY_ITEM_OPTIONS; the options empty as it is made.
 class CASN1BuyItemOptions : public CASN1_Message {
 public:
-    CASN1BuyItemOptions(int* value0, int* value1, CTorvelString* error,
+    CASN1BuyItemOptions(int* itemId, int* value1, CTorvelString* error,
                         CQuorBuyItemPlayerInfoArray* options);
 };

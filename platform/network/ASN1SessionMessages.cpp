@@ -20,18 +20,18 @@ CASN1Connect::CASN1Connect(CQuorConnectFields* f) : CASN1_Message(QUOR_MSG_CONNE
     AddField(Int(&f->screenHeight));
     AddField(Text(&f->model));
     AddField(Text(&f->osVersion));
-    AddField(Int(&f->value5));
-    AddField(Int(&f->value6));
-    AddField(Text(&f->address7));
-    AddField(Text(&f->address8));
-    AddField(Int(&f->value9));
+    AddField(Int(&f->inputFlag));
+    AddField(Int(&f->displayFlag));
+    AddField(Text(&f->localAddress));
+    AddField(Text(&f->publicAddress));
+    AddField(Int(&f->frameRate));
     AddField(Text(&f->clientInfo));
     AddField(Text(&f->storeName));
     AddField(Text(&f->deviceId));
-    AddField(Int(&f->value13));
+    AddField(Int(&f->clientType));
     AddField(Text(&f->osName));
-    AddField(Int(&f->value15));
-    AddElement(Int(&f->value16), {-1, 0x80, &f->value16, 1, false});
+    AddField(Int(&f->reserved));
+    AddElement(Int(&f->protocolLevel), {-1, 0x80, &f->protocolLevel, 1, false});
 }
 
 CASN1Login::CASN1Login(CTorvelString* user, CTorvelString* password, int* value2,
@@ -87,15 +87,15 @@ CASN1PlayerListRequest::CASN1PlayerListRequest(int* kind, int* firstIndex, int* 
     AddField(Int(value5));
 }
 
-CASN1LobbyPlayers::CASN1LobbyPlayers(CQuorLobbyPlayerItemArray* players, int* value1, int* value2,
-                                     int* value3)
+CASN1LobbyPlayers::CASN1LobbyPlayers(CQuorLobbyPlayerItemArray* players, int* value1, int* gameId,
+                                     int* code)
     : CASN1_Message(QUOR_MSG_LOBBY_PLAYERS)
 {
-    *value1 = *value2 = *value3 = -1;
+    *value1 = *gameId = *code = -1;
     AddField(new CASN1_LobbyPlayerList(players));
     AddField(Int(value1));
-    AddField(Int(value2));
-    AddField(Int(value3));
+    AddField(Int(gameId));
+    AddField(Int(code));
 }
 
 CASN1PlayerQuery::CASN1PlayerQuery(int* gameId, int* value1, int* value2)
@@ -113,32 +113,32 @@ CASN1ImageRequest::CASN1ImageRequest(int* value0, int* value1)
     AddField(Int(value1));
 }
 
-CASN1Image::CASN1Image(int* playerId, int* value1, char** image, int* length)
+CASN1Image::CASN1Image(int* playerId, int* unread, char** image, int* length)
     : CASN1_Message(QUOR_MSG_IMAGE, CASN1_Reading::kPositional)
 {
     AddField(Int(playerId));
-    AddField(Int(value1));
+    AddField(Int(unread));
     // An image may fill the whole message.
     AddField(new CASN1_ByteArrayField(image, length, CQuorStreamRecord::kMaxMessageSize));
 }
 
-CASN1Follow::CASN1Follow(int tag, int* value0, int* value1, int* value2, int* value3,
-                         CTorvelString* text4, CTorvelString* text5)
+CASN1Follow::CASN1Follow(int tag, int* value0, int* value1, int* kind, int* value,
+                         CTorvelString* text, CTorvelString* text2)
     : CASN1_Message(tag, CASN1_Reading::kNumbered)
 {
     AddField(Int(value0));
     AddField(Int(value1));
-    AddField(Int(value2));
-    AddField(Int(value3));
-    AddField(Text(text4));
-    if (text5) AddElement(Text(text5), kOptional);
+    AddField(Int(kind));
+    AddField(Int(value));
+    AddField(Text(text));
+    if (text2) AddElement(Text(text2), kOptional);
 }
 
-CASN1Challenge::CASN1Challenge(int* gameId, int* value1, int* playerCount)
+CASN1Challenge::CASN1Challenge(int* gameId, int* opponentId, int* playerCount)
     : CASN1_Message(QUOR_MSG_CHALLENGE)
 {
     AddField(Int(gameId));
-    AddField(Int(value1));
+    AddField(Int(opponentId));
     AddField(Int(playerCount));
 }
 
@@ -169,19 +169,19 @@ CASN1ChallengeAnswer::CASN1ChallengeAnswer(int* answer, int* gameId, int* ownPla
     AddField(Text(text));
 }
 
-CASN1ChallengeAnswerReply::CASN1ChallengeAnswerReply(int* value0, int* value1, int* value2,
-                                                     int* value3, CTorvelString* text4,
-                                                     CTorvelString* text5)
+CASN1ChallengeAnswerReply::CASN1ChallengeAnswerReply(int* answer, int* gameId, int* playerId,
+                                                     int* challengerId, CTorvelString* name,
+                                                     CTorvelString* text)
     : CASN1_Message(QUOR_MSG_CHALLENGE_ANSWER, CASN1_Reading::kPositional)
 {
-    text5->Clear();
-    AddField(Int(value0));
-    AddField(Int(value1));
-    AddField(Int(value2));
-    AddField(Int(value3));
-    AddField(Text(text4));
+    text->Clear();
+    AddField(Int(answer));
+    AddField(Int(gameId));
+    AddField(Int(playerId));
+    AddField(Int(challengerId));
+    AddField(Text(name));
     AddField(Text(&m_sixth));
-    AddElement(Text(text5), kOptional);
+    AddElement(Text(text), kOptional);
 }
 
 CASN1Room::CASN1Room(int64_t* roomId, CQuorLobbyPlayerItemArray* players, int* serverFlag,

@@ -8,25 +8,28 @@
 #include "platform/network/ASN1_Sequence.h"
 #include "platform/network/ListDecoders.h"
 
-// The Connect message's elements in order; [16] is written only when above 0.
+// The Connect message's elements in order; [16] is written only when above 0. The servers
+// expect the flags, the frame rate, the client type, the reserved element and the protocol
+// level as SendConnect gives them; the client knows neither of its addresses and sends the
+// unspecified one for both.
 struct CQuorConnectFields {
     int version = 1;
     int screenWidth = 0;
     int screenHeight = 0;
     CTorvelString model;
     CTorvelString osVersion;
-    int value5 = 1;
-    int value6 = 1;
-    CTorvelString address7;
-    CTorvelString address8;
-    int value9 = 25;
+    int inputFlag = 1;
+    int displayFlag = 1;
+    CTorvelString localAddress;
+    CTorvelString publicAddress;
+    int frameRate = 25;
     CTorvelString clientInfo;
     CTorvelString storeName;
     CTorvelString deviceId;
-    int value13 = 1;
+    int clientType = 1;
     CTorvelString osName;
-    int value15 = 0;
-    int value16 = 3;
+    int reserved = 0;
+    int protocolLevel = 3;
 };
 
 // QUOR_MSG_CONNECT.
@@ -74,10 +77,10 @@ public:
 };
 
 // QUOR_MSG_LOBBY_PLAYERS, by number; the three numbers start at -1 and the players are
-// appended.
+// appended. A code of 0 or more says the list is the lobby's.
 class CASN1LobbyPlayers : public CASN1_Message {
 public:
-    CASN1LobbyPlayers(CQuorLobbyPlayerItemArray* players, int* value1, int* value2, int* value3);
+    CASN1LobbyPlayers(CQuorLobbyPlayerItemArray* players, int* value1, int* gameId, int* code);
 };
 
 // QUOR_MSG_PLAYER_QUERY; [2] is written only when value2 is 0 or more.
@@ -96,21 +99,21 @@ public:
 // caller; the buffer pointer starts null).
 class CASN1Image : public CASN1_Message {
 public:
-    CASN1Image(int* playerId, int* value1, char** image, int* length);
+    CASN1Image(int* playerId, int* unread, char** image, int* length);
 };
 
 // QUOR_MSG_FOLLOW or QUOR_MSG_FOLLOW_BACK (the tag), in checked order. Written with its five
 // elements; read with a sixth, text5, when the caller gives one and [5] follows.
 class CASN1Follow : public CASN1_Message {
 public:
-    CASN1Follow(int tag, int* value0, int* value1, int* value2, int* value3, CTorvelString* text4,
-                CTorvelString* text5 = nullptr);
+    CASN1Follow(int tag, int* value0, int* value1, int* kind, int* value, CTorvelString* text,
+                CTorvelString* text2 = nullptr);
 };
 
 // QUOR_MSG_CHALLENGE.
 class CASN1Challenge : public CASN1_Message {
 public:
-    CASN1Challenge(int* gameId, int* value1, int* playerCount);
+    CASN1Challenge(int* gameId, int* opponentId, int* playerCount);
 };
 
 // QUOR_MSG_CANCEL_CHALLENGE.
@@ -136,8 +139,8 @@ public:
 // seventh element (the sixth is not kept); without one it is empty.
 class CASN1ChallengeAnswerReply : public CASN1_Message {
 public:
-    CASN1ChallengeAnswerReply(int* value0, int* value1, int* value2, int* value3,
-                              CTorvelString* text4, CTorvelString* text5);
+    CASN1ChallengeAnswerReply(int* answer, int* gameId, int* playerId, int* challengerId,
+                              CTorvelString* name, CTorvelString* text);
 
 private:
     CTorvelString m_sixth;

@@ -20,11 +20,11 @@ void CASN1_Sequence::AddElement(CASN1_Field* field, const CASN1_ElementForm& for
     m_forms.SetAt(m_forms.Count(), form);
 }
 
-int CASN1_Sequence::FieldCount() const { return m_fields.count; }
+int CASN1_Sequence::FieldCount() const { return m_fields.Count(); }
 
 CASN1_Field* CASN1_Sequence::FieldAt(int index) const
 {
-    return static_cast<CASN1_Field*>(m_fields.items[index]);
+    return static_cast<CASN1_Field*>(m_fields.At(index));
 }
 
 const CASN1_ElementForm& CASN1_Sequence::FormAt(int index) const { return m_forms.At(index); }

@@ -49,7 +49,7 @@ protected:
 private:
     int ContentSize();
 
-    CTorvelPtrArray m_fields;
+    CTorvelPtrArrayOf<CASN1_Field> m_fields;
     CTorvelArray<CASN1_ElementForm> m_forms;
 };
 

@@ -394,17 +394,17 @@ void CQuorNetworkSession::SendConnect()
     f.screenHeight = m_host->GetScreenHeight();
     f.model = device.model;
     f.osVersion = device.osVersion;
-    f.value5 = 1;
-    f.value6 = 1;
-    f.address7 = L"0.0.0.0";
-    f.address8 = L"0.0.0.0";
-    f.value9 = 25;
+    f.inputFlag = 1;
+    f.displayFlag = 1;
+    f.localAddress = L"0.0.0.0";
+    f.publicAddress = L"0.0.0.0";
+    f.frameRate = 25;
     f.storeName = m_host->GetStoreName();
     f.deviceId = device.deviceId;
-    f.value13 = 1;
+    f.clientType = 1;
     f.osName = device.osName;
-    f.value15 = 0;
-    f.value16 = 3;
+    f.reserved = 0;
+    f.protocolLevel = 3;
     CASN1Connect message(&f);
     // A connect whose block cannot be allocated is as lost as one on a dropped connection:
     // the lobby's connect time-out covers both.

@@ -73,7 +73,7 @@ public:
 
     class LobbyObserver {
     public:
-        virtual void OnPlayerList(CQuorNetworkSession* s, int value1, int value2, int value3) = 0;
+        virtual void OnPlayerList(CQuorNetworkSession* s, int value1, int gameId, int code) = 0;
         virtual void Reserved1() = 0;
         virtual void OnFollowChanged(CQuorNetworkSession* s, int playerId, int kind, int value,
                                      const CTorvelString& text, const CTorvelString& text2) = 0;
@@ -95,7 +95,7 @@ public:
         virtual void OnShopGroups(int kind, const CQuorShopGroupArray& groups) = 0;
         virtual void OnShopItems(int kind, int first, const CQuorShopItemDataArray& items) = 0;
         virtual void OnShopItemIcon(int itemId, int kind, const char* bytes, int size) = 0;
-        virtual void OnBuyItemOptions(int value0, int value1, const CTorvelString& error,
+        virtual void OnBuyItemOptions(int itemId, int value1, const CTorvelString& error,
                                       const CQuorBuyItemPlayerInfoArray& options) = 0;
         virtual void OnConfirmBuyItemResponse(int itemId, int listKind,
                                               const CTorvelString& error) = 0;

@@ -647,9 +647,9 @@ void CQuorNetworkSession::OnPlayerListReply(const char* message, int size)
 
 void CQuorNetworkSession::OnPlayerImage(const char* message, int size)
 {
-    int playerId = -1, value1 = 0;
+    int playerId = -1, unread = 0;
     CBlock image;
-    CASN1Image decoder(&playerId, &value1, &image.bytes, &image.length);
+    CASN1Image decoder(&playerId, &unread, &image.bytes, &image.length);
     AcceptPartial(decoder.Decode(message, size));
     if (m_imageRequest && m_host) {
         CTorvelSurface* surface =

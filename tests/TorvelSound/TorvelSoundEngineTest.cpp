@@ -75,12 +75,12 @@ TEST(SoundEngineFormat, ChoosesTheClosestSupportedFormat)
 
 TEST(SoundEngineFormat, TwelveFormatsFromTheRichest)
 {
-    CTorvelPtrArray formats;
+    CTorvelPtrArrayOf<TorvelSoundFormat> formats;
     CTorvelSoundEngine::GetSupportedFormats(&formats);
-    ASSERT_EQ(formats.count, 12);
+    ASSERT_EQ(formats.Count(), 12);
     const int rates[] = {44100, 22050, 11025};
     for (int i = 0; i < 12; ++i) {
-        auto* f = static_cast<TorvelSoundFormat*>(formats.items[i]);
+        auto* f = formats.At(i);
         EXPECT_EQ(f->rate, rates[i % 3]) << i;
         EXPECT_EQ(f->bits, (i / 3) % 2 ? 8 : 16) << i;
         EXPECT_EQ(f->channels, i < 6 ? 2 : 1) << i;

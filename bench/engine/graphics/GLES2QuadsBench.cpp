@@ -2,7 +2,7 @@
 // Blit beside a hand-written GL loop drawing the same quads with its state set once. Both
 // report their GL calls and draws a frame; the ratio is of the CPU time to draw a frame.
 #include "engine/graphics/Torvel3DProgram.h"
-#include "engine/graphics/TorvelGraphicsExt_GLES2.h"
+#include "engine/graphics/TorvelGraphicsExt.h"
 #include "engine/graphics/TorvelSurface.h"
 #include "bench/support/BenchRatio.h"
 #include "engine/runtime/shell/TorvelApplication.h"
@@ -25,7 +25,7 @@ public:
 
 struct Scene {
     CBenchApplication app;
-    CTorvelGraphicsExt_GLES2* gl = nullptr;
+    ITorvelGraphicsExt* gl = nullptr;
     CTorvelSurface sprite;
     bool ok = false;
 
@@ -36,7 +36,7 @@ struct Scene {
         if (app.CreateWindow(0, &mode) != 1) {
             return;
         }
-        gl = static_cast<CTorvelGraphicsExt_GLES2*>(app.GetGraphicsContext());
+        gl = app.GetGraphicsContext()->GetHardwareRenderer();
         TorvelSurfaceDesc d{32, 32, 0, 0, TE_SURFACE_TEXTURE, 0};
         if (sprite.Create(&app, &d) != 1) {
             return;
@@ -125,7 +125,7 @@ void BM_PlainGLQuads(benchmark::State& state)
         state.SkipWithError("no OpenGL ES window (run under Xvfb)");
         return;
     }
-    CTorvel3DProgram* p = s.gl->GetTexturedProgram();
+    CTorvel3DProgram* p = s.gl->GetBuiltInProgram(TE_PROGRAM_TEXTURED);
     float v[20];
     RunFrames(
         state, s,

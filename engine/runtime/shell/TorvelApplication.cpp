@@ -1,7 +1,6 @@
 #include "engine/runtime/shell/TorvelApplication.h"
 
 #include "engine/graphics/TorvelGraphicsExt.h"
-#include "engine/graphics/TorvelGraphicsExt_GLES2.h"
 #include "engine/runtime/shell/TorvelServices.h"
 #include "engine/runtime/shell/TorvelStopSignals.h"
 #include "engine/runtime/shell/TorvelWindowBackend.h"
@@ -39,7 +38,7 @@ ITorvelApplication::ITorvelApplication()
     m_clientRect = CRect{0, 0, 0, 0};
     m_windowRect = CRect{0, 0, 0, 0};
     m_backend = new CTorvelWindowBackendX11();
-    m_graphicsExt = new CTorvelGraphicsExt_GLES2();
+    m_graphicsExt = ITorvelGraphicsExt::CreateGLES2();
 }
 
 ITorvelApplication::~ITorvelApplication()
@@ -234,8 +233,8 @@ void ITorvelApplication::Tick()
     }
     // At most one engine timer per frame. Due-ness is the elapsed time since the last
     // firing, which stays right across the wrap of the 32-bit millisecond clock.
-    for (int i = 0; i < m_timers.count; ++i) {
-        EngineTimer* t = (EngineTimer*)m_timers.items[i];
+    for (int i = 0; i < m_timers.Count(); ++i) {
+        EngineTimer* t = m_timers.At(i);
         uint32_t now = t->clock.GetTimeMs();
         if (TimerDue(now, t->last, t->interval)) {
             t->last = now;
@@ -249,8 +248,8 @@ void ITorvelApplication::Tick()
     UpdateFrameTime();
     // The index lives in a member so that a removal during the pass can keep it on the
     // runnable after the one that just ran; the count is read again after each call.
-    for (m_runIndex = 0; m_runIndex < m_runnables.count; ++m_runIndex) {
-        ((ITorvelRunnable*)m_runnables.items[m_runIndex])->Run(m_frameDelta);
+    for (m_runIndex = 0; m_runIndex < m_runnables.Count(); ++m_runIndex) {
+        m_runnables.At(m_runIndex)->Run(m_frameDelta);
     }
     m_runIndex = kNotRunning;
     if (!m_paused) {
@@ -382,8 +381,8 @@ int ITorvelApplication::AddTimer(int id, int intervalMs)
 
 void ITorvelApplication::RemoveTimer(int id)
 {
-    for (int i = 0; i < m_timers.count; ++i) {
-        EngineTimer* t = (EngineTimer*)m_timers.items[i];
+    for (int i = 0; i < m_timers.Count(); ++i) {
+        EngineTimer* t = m_timers.At(i);
         if (t->id == id) {
             t->clock.Stop();
             m_timers.RemoveAt(i);
@@ -401,8 +400,8 @@ int ITorvelApplication::AddRunnable(ITorvelRunnable* runnable)
 
 void ITorvelApplication::RemoveRunnable(ITorvelRunnable* runnable)
 {
-    for (int i = 0; i < m_runnables.count; ++i) {
-        if (m_runnables.items[i] == runnable) {
+    for (int i = 0; i < m_runnables.Count(); ++i) {
+        if (m_runnables.At(i) == runnable) {
             m_runnables.RemoveAt(i);
             if (i <= m_runIndex) {
                 --m_runIndex; // the list shifted down under the running index
@@ -417,8 +416,8 @@ void ITorvelApplication::AddEventFilter(ITorvelEventFilter* filter) { m_eventFil
 
 void ITorvelApplication::RemoveEventFilter(ITorvelEventFilter* filter)
 {
-    for (int i = 0; i < m_eventFilters.count; ++i) {
-        if (m_eventFilters.items[i] == filter) {
+    for (int i = 0; i < m_eventFilters.Count(); ++i) {
+        if (m_eventFilters.At(i) == filter) {
             m_eventFilters.RemoveAt(i);
             return;
         }
@@ -506,8 +505,8 @@ void ITorvelApplication::Shutdown()
     m_palette = nullptr;
     delete[] m_colourLookup;
     m_colourLookup = nullptr;
-    for (int i = 0; i < m_timers.count; ++i) {
-        EngineTimer* t = (EngineTimer*)m_timers.items[i];
+    for (int i = 0; i < m_timers.Count(); ++i) {
+        EngineTimer* t = m_timers.At(i);
         t->clock.Stop();
         delete t;
     }

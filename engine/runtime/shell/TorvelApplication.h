@@ -136,7 +136,7 @@ public:
     int RandomInt(int min, int max);
     void SeedRandom(int seed);
     static void MessageBox(const CTorvelString& title, const CTorvelString& text);
-    int GetDisplayModes(CTorvelPtrArray& modes);
+    int GetDisplayModes(CTorvelPtrArrayOf<TorvelDisplayMode>& modes);
 
 protected:
     struct EngineTimer;
@@ -163,7 +163,7 @@ protected:
     unsigned long m_window = 0;
     CTorvelSurface m_screenSurface;
     void (ITorvelApplication::*m_presentCallback)() = nullptr;
-    CTorvelPtrArray m_timers; // of EngineTimer, owned
+    CTorvelPtrArrayOf<EngineTimer> m_timers; // owned
     TorvelDisplayMode m_mode{};
     int m_active = 0;
     int m_open = 0;
@@ -175,8 +175,8 @@ protected:
     CTorvelString m_title;
     uint32_t* m_palette = nullptr;
     uint8_t* m_colourLookup = nullptr;
-    CTorvelPtrArray m_runnables;    // not owned
-    CTorvelPtrArray m_eventFilters; // not owned
+    CTorvelPtrArrayOf<ITorvelRunnable> m_runnables;       // not owned
+    CTorvelPtrArrayOf<ITorvelEventFilter> m_eventFilters; // not owned
     static constexpr int kNotRunning = -1;
     int m_runIndex = kNotRunning; // the runnable whose Run the frame is in
     uint8_t m_keyDown[256] = {};

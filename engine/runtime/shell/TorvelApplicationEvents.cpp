@@ -10,8 +10,8 @@
 int ITorvelApplication::DispatchXEvent(XEvent* event)
 {
     int consumed = 0;
-    for (int i = 0; i < m_eventFilters.count; ++i) {
-        if (((ITorvelEventFilter*)m_eventFilters.items[i])->FilterEvent(event)) {
+    for (int i = 0; i < m_eventFilters.Count(); ++i) {
+        if (m_eventFilters.At(i)->FilterEvent(event)) {
             consumed = 1;
         }
     }

@@ -278,7 +278,7 @@ void ITorvelApplication::MessageBox(const CTorvelString& title, const CTorvelStr
     }
 }
 
-int ITorvelApplication::GetDisplayModes(CTorvelPtrArray& modes)
+int ITorvelApplication::GetDisplayModes(CTorvelPtrArrayOf<TorvelDisplayMode>& modes)
 {
     TorvelDisplayMode* standard = new (std::nothrow) TorvelDisplayMode{800, 480, 7, 0, 0, 0};
     if (standard == nullptr) {

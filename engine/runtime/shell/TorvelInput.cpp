@@ -141,7 +141,7 @@ const char* const kNames[131] = {
     "Backspace",
 };
 
-void AddDevice(CTorvelPtrArray* list, const char* name)
+void AddDevice(CTorvelPtrArrayOf<TorvelInputDevice>* list, const char* name)
 {
     if (list == nullptr) {
         return;
@@ -184,23 +184,23 @@ int CTorvelInput::Attach(ITorvelApplication* application)
     return 1;
 }
 
-void CTorvelInput::AddKeyboardDevice(CTorvelPtrArray* list)
+void CTorvelInput::AddKeyboardDevice(CTorvelPtrArrayOf<TorvelInputDevice>* list)
 {
     AddDevice(list, "TorvelInput keyboard device.");
 }
 
-void CTorvelInput::AddPointerDevice(CTorvelPtrArray* list)
+void CTorvelInput::AddPointerDevice(CTorvelPtrArrayOf<TorvelInputDevice>* list)
 {
     AddDevice(list, "TorvelInput mouse/stylus device.");
 }
 
-void CTorvelInput::FreeDevices(CTorvelPtrArray* list)
+void CTorvelInput::FreeDevices(CTorvelPtrArrayOf<TorvelInputDevice>* list)
 {
     if (list == nullptr) {
         return;
     }
-    for (int i = 0; i < list->count; ++i) {
-        delete (TorvelInputDevice*)list->items[i];
+    for (int i = 0; i < list->Count(); ++i) {
+        delete list->At(i);
     }
     list->Clear();
 }

@@ -21,10 +21,10 @@ public:
 
     int Attach(ITorvelApplication* application);
     void Detach() { m_window = 0; }
-    static void AddKeyboardDevice(CTorvelPtrArray* list);
-    static void AddPointerDevice(CTorvelPtrArray* list);
+    static void AddKeyboardDevice(CTorvelPtrArrayOf<TorvelInputDevice>* list);
+    static void AddPointerDevice(CTorvelPtrArrayOf<TorvelInputDevice>* list);
     // Frees and deletes every record of such a list and clears it.
-    static void FreeDevices(CTorvelPtrArray* list);
+    static void FreeDevices(CTorvelPtrArrayOf<TorvelInputDevice>* list);
 
 private:
     CTorvelTimer m_timer;

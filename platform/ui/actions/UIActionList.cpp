@@ -4,20 +4,20 @@
 
 void UIActionList::Add(UIActionSequence* sequence)
 {
-    if (sequence) CTorvelPtrArray::Add(sequence);
+    if (sequence) m_sequences.Add(sequence);
 }
 
 void UIActionList::AdvanceAll(float seconds)
 {
-    for (int i = 0; i < count; ++i) Get(i)->Advance(seconds);
+    for (int i = 0; i < Count(); ++i) Get(i)->Advance(seconds);
 }
 
 void UIActionList::FreeAll()
 {
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < Count(); ++i) {
         UIActionSequence* sequence = Get(i);
         sequence->FreeEntries();
         delete sequence;
     }
-    Clear();
+    m_sequences.Clear();
 }

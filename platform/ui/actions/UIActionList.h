@@ -4,7 +4,7 @@
 
 class UIActionSequence;
 
-class UIActionList : public CTorvelPtrArray {
+class UIActionList {
 public:
     UIActionList() = default;
     ~UIActionList() { FreeAll(); }
@@ -12,5 +12,9 @@ public:
     void Add(UIActionSequence* sequence);
     void AdvanceAll(float seconds);
     void FreeAll();
-    UIActionSequence* Get(int index) const { return static_cast<UIActionSequence*>(items[index]); }
+    int Count() const { return m_sequences.Count(); }
+    UIActionSequence* Get(int index) const { return m_sequences.At(index); }
+
+private:
+    CTorvelPtrArrayOf<UIActionSequence> m_sequences;
 };

@@ -4,41 +4,41 @@
 #include "platform/ui/UIResourceManager.h"
 #include "platform/ui/UISound.h"
 
-namespace {
-struct TriggerEntry {
+struct UIActionSequence::TriggerEntry {
     int armed;
     float time;
     UICallback callback;
 };
-struct SoundEntry {
+struct UIActionSequence::SoundEntry {
     int armed;
     float time;
     IUISound* sound;
 };
-struct VibrationEntry {
+struct UIActionSequence::VibrationEntry {
     int armed;
     float time;
     int value;
 };
 
+namespace {
 template <class Entry>
-void Append(CTorvelPtrArray*& list, Entry* entry)
+void Append(CTorvelPtrArrayOf<Entry>*& list, Entry* entry)
 {
-    if (!list) list = new CTorvelPtrArray;
+    if (!list) list = new CTorvelPtrArrayOf<Entry>;
     list->Add(entry);
 }
 
 template <class Entry>
-void ArmAll(CTorvelPtrArray* list)
+void ArmAll(CTorvelPtrArrayOf<Entry>* list)
 {
-    for (int i = 0; list && i < list->count; ++i) static_cast<Entry*>(list->items[i])->armed = 1;
+    for (int i = 0; list && i < list->Count(); ++i) list->At(i)->armed = 1;
 }
 
 template <class Entry>
-void DeleteAll(CTorvelPtrArray*& list)
+void DeleteAll(CTorvelPtrArrayOf<Entry>*& list)
 {
     if (!list) return;
-    for (int i = 0; i < list->count; ++i) delete static_cast<Entry*>(list->items[i]);
+    for (int i = 0; i < list->Count(); ++i) delete list->At(i);
     delete list;
     list = nullptr;
 }
@@ -95,9 +95,9 @@ void UIActionSequence::Start(CWidget* widget)
     if (m_clock >= 0.0f) return;
     m_widget = widget;
     m_clock = 0.0f;
-    ArmAll<TriggerEntry>(m_triggers);
-    ArmAll<SoundEntry>(m_sounds);
-    ArmAll<VibrationEntry>(m_vibrations);
+    ArmAll(m_triggers);
+    ArmAll(m_sounds);
+    ArmAll(m_vibrations);
     Advance(0.0f);
 }
 
@@ -114,8 +114,8 @@ void UIActionSequence::Advance(float seconds)
     bool pending = false;
     // A trigger may stop or restart this sequence: each entry is checked against the
     // state at the moment it is reached.
-    for (int i = 0; m_triggers && i < m_triggers->count; ++i) {
-        TriggerEntry* e = static_cast<TriggerEntry*>(m_triggers->items[i]);
+    for (int i = 0; m_triggers && i < m_triggers->Count(); ++i) {
+        TriggerEntry* e = m_triggers->At(i);
         if (!e->armed) continue;
         if (e->time > m_clock) {
             pending = true;
@@ -126,8 +126,8 @@ void UIActionSequence::Advance(float seconds)
         callback.function(m_widget, callback.context);
         if (m_clock < 0.0f) return;
     }
-    for (int i = 0; m_sounds && i < m_sounds->count; ++i) {
-        SoundEntry* e = static_cast<SoundEntry*>(m_sounds->items[i]);
+    for (int i = 0; m_sounds && i < m_sounds->Count(); ++i) {
+        SoundEntry* e = m_sounds->At(i);
         if (!e->armed) continue;
         if (e->time > m_clock) {
             pending = true;
@@ -136,8 +136,8 @@ void UIActionSequence::Advance(float seconds)
         e->armed = 0;
         e->sound->Restart(0, 0, 0);
     }
-    for (int i = 0; m_vibrations && i < m_vibrations->count; ++i) {
-        VibrationEntry* e = static_cast<VibrationEntry*>(m_vibrations->items[i]);
+    for (int i = 0; m_vibrations && i < m_vibrations->Count(); ++i) {
+        VibrationEntry* e = m_vibrations->At(i);
         if (!e->armed) continue;
         if (e->time > m_clock) {
             pending = true;
@@ -151,13 +151,13 @@ void UIActionSequence::Advance(float seconds)
 
 void UIActionSequence::FreeEntries()
 {
-    DeleteAll<TriggerEntry>(m_triggers);
-    DeleteAll<VibrationEntry>(m_vibrations);
+    DeleteAll(m_triggers);
+    DeleteAll(m_vibrations);
     if (m_sounds) {
         IUIResourceManager* resources =
             m_application ? m_application->GetResourceManager() : nullptr;
-        for (int i = 0; i < m_sounds->count; ++i) {
-            SoundEntry* e = static_cast<SoundEntry*>(m_sounds->items[i]);
+        for (int i = 0; i < m_sounds->Count(); ++i) {
+            SoundEntry* e = m_sounds->At(i);
             IUISound* sound = e->sound;
             if (!resources || !resources->ReleaseSound(&sound)) delete sound;
             delete e;

@@ -47,9 +47,13 @@ private:
     IUIApplication* m_application = nullptr;
     CTorvelString m_name;
     float m_clock = -1.0f;
-    CTorvelPtrArray* m_triggers = nullptr;
-    CTorvelPtrArray* m_sounds = nullptr;
-    CTorvelPtrArray* m_vibrations = nullptr;
+    // Entries at their times on the sequence's clock, each list made at its first entry.
+    struct TriggerEntry;
+    struct SoundEntry;
+    struct VibrationEntry;
+    CTorvelPtrArrayOf<TriggerEntry>* m_triggers = nullptr;
+    CTorvelPtrArrayOf<SoundEntry>* m_sounds = nullptr;
+    CTorvelPtrArrayOf<VibrationEntry>* m_vibrations = nullptr;
     CWidget* m_widget = nullptr;
 
     // Every live sequence, so that ForgetWidget can find the ones that hold a widget.

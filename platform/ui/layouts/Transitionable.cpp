@@ -7,8 +7,8 @@ CTransitionable::~CTransitionable() { m_transitions.Clear(); }
 
 CTransition* CTransitionable::GetTransition(int index) const
 {
-    if (index < 0 || index >= m_transitions.count) return nullptr;
-    return static_cast<CTransition*>(m_transitions.items[index]);
+    if (index < 0 || index >= m_transitions.Count()) return nullptr;
+    return m_transitions.At(index);
 }
 
 int CTransitionable::Init()
@@ -19,7 +19,7 @@ int CTransitionable::Init()
 
 void CTransitionable::Shutdown()
 {
-    for (int i = 0; i < m_transitions.count; ++i) {
+    for (int i = 0; i < m_transitions.Count(); ++i) {
         CTransition* t = GetTransition(i);
         if (!t) continue;
         t->Release();
@@ -30,14 +30,14 @@ void CTransitionable::Shutdown()
 
 void CTransitionable::Update(float seconds)
 {
-    for (int i = 0; i < m_transitions.count; ++i)
+    for (int i = 0; i < m_transitions.Count(); ++i)
         if (CTransition* t = GetTransition(i)) t->Step(seconds);
 }
 
 void CTransitionable::AddTransition(CTransition* transition)
 {
     if (!transition) return;
-    for (int i = 0; i < m_transitions.count; ++i) {
+    for (int i = 0; i < m_transitions.Count(); ++i) {
         CTransition* t = GetTransition(i);
         if (!t || t == transition || t->GetType() != transition->GetType()) continue;
         m_transitions.RemoveAt(i);
@@ -50,7 +50,7 @@ void CTransitionable::AddTransition(CTransition* transition)
 
 void CTransitionable::Start(int type, CWidget* outgoing, CWidget* incoming)
 {
-    for (int i = 0; i < m_transitions.count; ++i) {
+    for (int i = 0; i < m_transitions.Count(); ++i) {
         CTransition* t = GetTransition(i);
         if (!t || t->GetType() != type) continue;
         t->SetWidgets(outgoing, incoming);
@@ -60,13 +60,13 @@ void CTransitionable::Start(int type, CWidget* outgoing, CWidget* incoming)
 
 void CTransitionable::FinishAll()
 {
-    for (int i = 0; i < m_transitions.count; ++i)
+    for (int i = 0; i < m_transitions.Count(); ++i)
         if (CTransition* t = GetTransition(i)) t->Finish();
 }
 
 void CTransitionable::FinishType(int type)
 {
-    for (int i = 0; i < m_transitions.count; ++i) {
+    for (int i = 0; i < m_transitions.Count(); ++i) {
         CTransition* t = GetTransition(i);
         if (t && t->GetType() == type) t->Finish();
     }
@@ -74,7 +74,7 @@ void CTransitionable::FinishType(int type)
 
 int CTransitionable::IsRunning() const
 {
-    for (int i = 0; i < m_transitions.count; ++i) {
+    for (int i = 0; i < m_transitions.Count(); ++i) {
         CTransition* t = GetTransition(i);
         if (t && t->IsActive()) return 1;
     }
@@ -89,7 +89,7 @@ float CTransitionable::GetOffset() const
 
 CTransition* CTransitionable::FindTransition(int type) const
 {
-    for (int i = 0; i < m_transitions.count; ++i) {
+    for (int i = 0; i < m_transitions.Count(); ++i) {
         CTransition* t = GetTransition(i);
         if (t && t->GetType() == type) return t;
     }

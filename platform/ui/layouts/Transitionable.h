@@ -30,9 +30,9 @@ public:
     int IsRunning() const;
     float GetOffset() const;
     CTransition* FindTransition(int type) const;
-    int GetTransitionCount() const { return m_transitions.count; }
+    int GetTransitionCount() const { return m_transitions.Count(); }
     CTransition* GetTransition(int index) const;
 
 private:
-    CTorvelPtrArray m_transitions;
+    CTorvelPtrArrayOf<CTransition> m_transitions;
 };

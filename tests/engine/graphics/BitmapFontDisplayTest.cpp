@@ -2,7 +2,7 @@
 // a software surface give the same pixels, in the expected number of batches; text with
 // characters beyond 255 goes through Pango and its cache.
 #include "engine/graphics/TorvelBitmapFont.h"
-#include "engine/graphics/TorvelGraphicsExt_GLES2.h"
+#include "engine/graphics/TorvelGraphicsExt.h"
 #include "engine/graphics/TorvelSurface.h"
 #include "engine/runtime/Rect.h"
 #include "tests/engine/graphics/FontFixture.h"
@@ -25,7 +25,7 @@ const int H = 480;
 
 struct FontDisplay : ::testing::Test {
     CTestApplication app;
-    CTorvelGraphicsExt_GLES2* gl = nullptr;
+    ITorvelGraphicsExt* gl = nullptr;
     CTorvelSurface screen;
     CTorvelBitmapFont font;
 
@@ -36,7 +36,7 @@ struct FontDisplay : ::testing::Test {
         app.GetDefaultMode(mode);
         ASSERT_EQ(app.CreateWindow(0, &mode), 1);
         KeepGLDriverLoaded();
-        gl = static_cast<CTorvelGraphicsExt_GLES2*>(app.GetGraphicsContext());
+        gl = app.GetGraphicsContext()->GetHardwareRenderer();
         ASSERT_EQ(gl->GetRenderer(), 1);
         TorvelSurfaceDesc s{W, H, 0, 0, 0, 0};
         ASSERT_EQ(screen.Create(&app, &s), 1);

@@ -1,7 +1,7 @@
 // A mipmapped texture under the OpenGL ES renderer: drawn at up to 1.3 texels a pixel it
 // samples its first level only and is filtered plainly, and at more it keeps its levels; in
 // both the frame is the one the texture's levels give, also when one frame draws it both ways.
-#include "engine/graphics/TorvelGraphicsExt_GLES2.h"
+#include "engine/graphics/TorvelGraphicsExt.h"
 #include "engine/graphics/TorvelSurface.h"
 #include "engine/runtime/Rect.h"
 #include "tests/engine/runtime/shell/support/TestApplication.h"
@@ -29,7 +29,7 @@ int Off(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
 
 struct RendererLevels : ::testing::Test {
     CTestApplication app;
-    CTorvelGraphicsExt_GLES2* gl = nullptr;
+    ITorvelGraphicsExt* gl = nullptr;
     // One-texel checks, so that a minified drawing shows which level was sampled; half
     // transparent in one corner, so that blended draws show it too.
     CTorvelSurface checks;
@@ -40,7 +40,7 @@ struct RendererLevels : ::testing::Test {
         TorvelDisplayMode mode;
         app.GetDefaultMode(mode);
         ASSERT_EQ(app.CreateWindow(0, &mode), TE_OK);
-        gl = static_cast<CTorvelGraphicsExt_GLES2*>(app.GetGraphicsContext());
+        gl = app.GetGraphicsContext()->GetHardwareRenderer();
         ASSERT_EQ(gl->GetRenderer(), TE_RENDERER_GLES2);
         TorvelSurfaceDesc d{kSide, kSide, 0, 0, 0, 0};
         ASSERT_EQ(checks.Create(&app, &d), TE_OK);

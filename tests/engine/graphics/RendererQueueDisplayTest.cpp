@@ -3,7 +3,7 @@
 // texture written or deleted, a read-back) draws the queue first, so that the pixels are
 // those of the calls made one by one.
 #include "engine/graphics/TorvelBitmapFont.h"
-#include "engine/graphics/TorvelGraphicsExt_GLES2.h"
+#include "engine/graphics/TorvelGraphicsExt.h"
 #include "engine/graphics/TorvelSurface.h"
 #include "engine/runtime/Rect.h"
 #include "tests/engine/graphics/FontFixture.h"
@@ -24,7 +24,7 @@ const int H = 480;
 
 struct RendererQueue : ::testing::Test {
     CTestApplication app;
-    CTorvelGraphicsExt_GLES2* gl = nullptr;
+    ITorvelGraphicsExt* gl = nullptr;
     CTorvelSurface red;    // 32 x 32 opaque
     CTorvelSurface blue;   // 32 x 32 opaque
     CTorvelSurface glass;  // 32 x 32 premultiplied, half transparent green
@@ -36,7 +36,7 @@ struct RendererQueue : ::testing::Test {
         TorvelDisplayMode mode;
         app.GetDefaultMode(mode);
         ASSERT_EQ(app.CreateWindow(0, &mode), 1);
-        gl = static_cast<CTorvelGraphicsExt_GLES2*>(app.GetGraphicsContext());
+        gl = app.GetGraphicsContext()->GetHardwareRenderer();
         ASSERT_EQ(gl->GetRenderer(), TE_RENDERER_GLES2);
         ASSERT_NO_FATAL_FAILURE(MakeImage(&red, 0xFFE02020));
         ASSERT_NO_FATAL_FAILURE(MakeImage(&blue, 0xFF2040E0));

@@ -1,6 +1,8 @@
 // The renderer base: its size and conversions, and the defaults of its lifecycle.
 #include "engine/graphics/TorvelGraphicsExt.h"
 
+#include "engine/graphics/TorvelSurface.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -80,6 +82,26 @@ public:
     int Initialize(ITorvelGraphicsHost*) override { return TE_OK; }
     int Shutdown() override { return TE_OK; }
     int Present() override { return TE_OK; }
+    void Flush() override {}
+    int ReadPixels(int, int, int, int, uint8_t*) override { return TE_ERR_ARGUMENT; }
+    void ForgetState() override {}
+    long GetDrawCount() const override { return 0; }
+    CTorvel3DProgram* GetBuiltInProgram(TorvelBuiltInProgram) const override { return nullptr; }
+    int DrawGlyphs(CTorvel3DProgram*, const TorvelTextBatch&, float, float) override
+    {
+        return TE_OK;
+    }
+    unsigned NewTexture() override { return 0; }
+    void WriteTexture(unsigned, int, int, int, unsigned, unsigned, const void*, bool) override {}
+    void SetTextureSampling(unsigned, bool, int) override {}
+    void DeleteTexture(unsigned) override {}
+    int BuildProgram(const char*, const char*, unsigned*, unsigned*, unsigned*) override
+    {
+        return TE_ERR_ARGUMENT;
+    }
+    void DeleteProgram(unsigned, unsigned, unsigned) override {}
+    int LocationOf(unsigned, const char*, bool) override { return -1; }
+    void AppendLog(CTorvelString&, unsigned, bool) override {}
 };
 
 TEST(GraphicsExt, ConversionsFromTheWindowSize)
@@ -104,6 +126,20 @@ TEST(GraphicsExt, LifecycleDefaults)
     EXPECT_EQ(r.GetWidth(), 0) << "the default Resize does nothing";
     r.SetClipRect(nullptr); // the interface's default ignores it
     EXPECT_EQ(r.GetClipRight(), 0);
+}
+
+// Text and blits pick their path by what the target is; a target that only claims a
+// renderer kind (a recording fake) is neither and gets no hardware or software drawing.
+TEST(GraphicsExt, TargetsSayWhatTheyAre)
+{
+    NullRenderer renderer;
+    CTorvelSurface surface;
+    ITorvelGraphicsContext* targets[] = {&renderer, &surface};
+    EXPECT_EQ(targets[0]->GetHardwareRenderer(), &renderer);
+    EXPECT_EQ(targets[0]->GetSoftwareSurface(), nullptr);
+    EXPECT_EQ(targets[1]->GetHardwareRenderer(), nullptr);
+    EXPECT_EQ(targets[1]->GetSoftwareSurface(), &surface);
+    EXPECT_EQ(ITorvelGraphicsExt::Current(), nullptr) << "no GL context made here";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 TEST(TorvelArray, AppendingGrowsByTheAutomaticStep)
@@ -284,4 +285,38 @@ TEST(TorvelPtrArray, InsertIntoAFullBlockGrows)
     list->Grow(); // spare slots left: nothing to do
     EXPECT_EQ(list->spare, 4);
     delete list;
+}
+
+namespace {
+struct Named {
+    const char* name;
+};
+std::string Names(const CTorvelPtrArrayOf<Named>& list)
+{
+    std::string out;
+    for (int i = 0; i < list.Count(); ++i) out += list.At(i)->name;
+    return out;
+}
+} // namespace
+
+TEST(TorvelPtrArrayOf, KeepsItsTypeAndOrder)
+{
+    Named a{"a"}, b{"b"}, c{"c"}, d{"d"};
+    CTorvelPtrArrayOf<Named> list;
+    EXPECT_TRUE(list.IsEmpty());
+    for (Named* n : {&a, &b, &c, &d, &a, &b}) list.Add(n); // past the first block of five
+    EXPECT_EQ(Names(list), "abcdab");
+    list.InsertAt(1, &d);
+    list.InsertAt(list.Count(), &c);
+    list.RemoveAt(0);
+    list.SetAt(0, &a);
+    EXPECT_EQ(Names(list), "abcdabc");
+    EXPECT_EQ(list[3], &d);
+    EXPECT_EQ(list.IndexOf(&c), 2) << "the first of two";
+    Named absent{"x"};
+    EXPECT_EQ(list.IndexOf(&absent), -1);
+    CTorvelPtrArrayOf<Named> copy(list);
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(Names(copy), "abcdabc") << "a copy has its own slots";
 }

@@ -1,7 +1,7 @@
 // The front slime under the OpenGL ES renderer on Mesa: drawn as the strips around the clear
 // middle its cut names, the frame is the one the whole blended image gives, for both pack
 // sizes and wherever the menu's motion stretches it.
-#include "engine/graphics/TorvelGraphicsExt_GLES2.h"
+#include "engine/graphics/TorvelGraphicsExt.h"
 #include "engine/graphics/TorvelSurface.h"
 #include "engine/runtime/TorvelMediaPack.h"
 #include "game/KibImageCut.h"
@@ -27,7 +27,7 @@ struct FrontSlime : ::testing::TestWithParam<const char*> {
         mode.windowed = 1;
         ASSERT_EQ(app.CreateWindow(0, &mode), TE_OK);
         KeepGLDriverLoaded();
-        gl = static_cast<CTorvelGraphicsExt_GLES2*>(app.GetGraphicsContext());
+        gl = app.GetGraphicsContext()->GetHardwareRenderer();
         ASSERT_EQ(gl->GetRenderer(), TE_RENDERER_GLES2);
         const std::string path = std::string(THORNET_BINARY_DIR) + "/bin/" + GetParam();
         ASSERT_EQ(pack.Open(CTorvelString(path.c_str()), CTorvelString()), TE_OK) << path;
@@ -63,7 +63,7 @@ struct FrontSlime : ::testing::TestWithParam<const char*> {
     }
 
     CTestApplication app;
-    CTorvelGraphicsExt_GLES2* gl = nullptr;
+    ITorvelGraphicsExt* gl = nullptr;
     CTorvelMediaPack pack;
     CTorvelSurface slime, backdrop;
     CKibImageCut cut;

@@ -33,8 +33,7 @@ public:
     // One frame of the registered runnables, the socket engines among them.
     void RunRunnables(float seconds)
     {
-        for (int i = 0; i < m_runnables.count; ++i)
-            static_cast<ITorvelRunnable*>(m_runnables.items[i])->Run(seconds);
+        for (int i = 0; i < m_runnables.Count(); ++i) m_runnables.At(i)->Run(seconds);
     }
 };
 

@@ -135,7 +135,7 @@ TEST(ASN1Session, ConnectWritesItsLastElementOnlyWhenPositive)
     std::string out = Write([&](char* o, int r) { return connect.Encode(o, r); });
     EXPECT_EQ(ToHex(out.substr(0, 1)), "A0");
     EXPECT_EQ(ToHex(out.substr(out.size() - 3)), "90 01 03");
-    f.value16 = 0;
+    f.protocolLevel = 0;
     std::string without = Write([&](char* o, int r) { return connect.Encode(o, r); });
     EXPECT_EQ(without.size(), out.size() - 3);
     EXPECT_EQ(ToHex(without.substr(without.size() - 3)), "8F 01 00");

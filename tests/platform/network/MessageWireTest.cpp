@@ -68,18 +68,18 @@ CQuorConnectFields FilledConnect()
     f.screenHeight = 480;
     f.model = u"RX-51";
     f.osVersion = u"2.6";
-    f.value5 = 1;
-    f.value6 = 1;
-    f.address7 = u"0.0.0.0";
-    f.address8 = u"0.0.0.0";
-    f.value9 = 25;
+    f.inputFlag = 1;
+    f.displayFlag = 1;
+    f.localAddress = u"0.0.0.0";
+    f.publicAddress = u"0.0.0.0";
+    f.frameRate = 25;
     f.clientInfo = u"id:7;lang:\u00E9";
     f.storeName = u"shop";
     f.deviceId = u"d-1";
-    f.value13 = 1;
+    f.clientType = 1;
     f.osName = u"Linux";
-    f.value15 = 0;
-    f.value16 = 3;
+    f.reserved = 0;
+    f.protocolLevel = 3;
     return f;
 }
 
@@ -100,10 +100,10 @@ TEST(MessageWire, EveryWrittenMessageKeepsItsOctets)
         {"connect without [16]",
          [](WireVars& v, bool fill) {
              // Read back, the element stays missing only from a reader that starts at 0.
-             v.connect.value16 = 0;
+             v.connect.protocolLevel = 0;
              if (fill) {
                  v.connect = FilledConnect();
-                 v.connect.value16 = 0;
+                 v.connect.protocolLevel = 0;
              }
              return std::make_unique<CASN1Connect>(&v.connect);
          },

@@ -1,6 +1,6 @@
 // The GL calls of the OpenGL ES renderer: a frame drawn again with the same state makes no
 // call that changes nothing, only the clear and the draws.
-#include "engine/graphics/TorvelGraphicsExt_GLES2.h"
+#include "engine/graphics/TorvelGraphicsExt.h"
 #include "engine/graphics/TorvelSurface.h"
 #include "engine/runtime/Rect.h"
 #include "tests/engine/runtime/shell/support/TestApplication.h"
@@ -14,7 +14,7 @@
 namespace {
 struct RendererCalls : ::testing::Test {
     CTestApplication app;
-    CTorvelGraphicsExt_GLES2* gl = nullptr;
+    ITorvelGraphicsExt* gl = nullptr;
     CTorvelSurface red;
     CTorvelSurface blue;
 
@@ -24,7 +24,7 @@ struct RendererCalls : ::testing::Test {
         app.GetDefaultMode(mode);
         ASSERT_EQ(app.CreateWindow(0, &mode), TE_OK);
         KeepGLDriverLoaded();
-        gl = static_cast<CTorvelGraphicsExt_GLES2*>(app.GetGraphicsContext());
+        gl = app.GetGraphicsContext()->GetHardwareRenderer();
         ASSERT_EQ(gl->GetRenderer(), TE_RENDERER_GLES2);
         for (CTorvelSurface* s : {&red, &blue}) {
             TorvelSurfaceDesc d{32, 32, 0, 0, TE_SURFACE_TEXTURE, 0};

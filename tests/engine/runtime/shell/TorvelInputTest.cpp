@@ -221,13 +221,12 @@ TEST(KeyNames, EveryCodeHasItsName)
         CTorvelInput::GetKeyName(c.code, name);
         EXPECT_EQ(Text(name), c.name) << c.code;
     }
-    CTorvelPtrArray devices;
+    CTorvelPtrArrayOf<TorvelInputDevice> devices;
     CTorvelInput::AddKeyboardDevice(&devices);
     CTorvelInput::AddPointerDevice(&devices);
     CTorvelInput::AddPointerDevice(nullptr);
-    ASSERT_EQ(devices.count, 2);
-    EXPECT_EQ(Text(((TorvelInputDevice*)devices.items[1])->name),
-              "TorvelInput mouse/stylus device.");
+    ASSERT_EQ(devices.Count(), 2);
+    EXPECT_EQ(Text(devices.At(1)->name), "TorvelInput mouse/stylus device.");
     CTorvelInput::FreeDevices(&devices);
-    EXPECT_EQ(devices.count, 0);
+    EXPECT_EQ(devices.Count(), 0);
 }

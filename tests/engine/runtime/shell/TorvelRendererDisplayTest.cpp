@@ -2,7 +2,7 @@
 // software surface must give the same pixels; what the two draw differently by design is
 // checked against its own arithmetic.
 #include "engine/graphics/Torvel3DProgram.h"
-#include "engine/graphics/TorvelGraphicsExt_GLES2.h"
+#include "engine/graphics/TorvelGraphicsExt.h"
 #include "engine/graphics/TorvelSurface.h"
 #include "engine/runtime/Rect.h"
 #include "engine/runtime/TorvelMatrix4.h"
@@ -29,7 +29,7 @@ const uint32_t kBlocks[8] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00,
 
 struct Renderer : ::testing::Test {
     CTestApplication app;
-    CTorvelGraphicsExt_GLES2* gl = nullptr;
+    ITorvelGraphicsExt* gl = nullptr;
     CTorvelSurface image;  // 64 x 32 opaque blocks
     CTorvelSurface glass;  // 32 x 32, premultiplied, alpha by column
     CTorvelSurface screen; // the software side of the comparison
@@ -39,7 +39,7 @@ struct Renderer : ::testing::Test {
         TorvelDisplayMode mode;
         app.GetDefaultMode(mode);
         ASSERT_EQ(app.CreateWindow(0, &mode), 1);
-        gl = static_cast<CTorvelGraphicsExt_GLES2*>(app.GetGraphicsContext());
+        gl = app.GetGraphicsContext()->GetHardwareRenderer();
         ASSERT_EQ(gl->GetRenderer(), 1);
         TorvelSurfaceDesc d{64, 32, 0, 0, TE_SURFACE_TEXTURE, 0};
         ASSERT_EQ(image.Create(&app, &d), 1);
@@ -265,7 +265,7 @@ TEST_F(Renderer, ALineIsNotBlendedByWhatCameBefore)
 
 TEST_F(Renderer, ProgramsCacheLocationsAndRebuildAfterARelease)
 {
-    CTorvel3DProgram* textured = gl->GetTexturedProgram();
+    CTorvel3DProgram* textured = gl->GetBuiltInProgram(TE_PROGRAM_TEXTURED);
     ASSERT_NE(textured, nullptr);
     EXPECT_GT(textured->GetProgramId(), 0);
     int before = textured->CachedAttributeCount();
@@ -275,8 +275,8 @@ TEST_F(Renderer, ProgramsCacheLocationsAndRebuildAfterARelease)
     EXPECT_EQ(textured->CachedAttributeCount(), before > 0 ? before : 1) << "misses are not kept";
     // the tinted program is fed through the modulated program's locations
     for (const char* name : {"position", "uv", "color"}) {
-        EXPECT_EQ(gl->GetTintedProgram()->GetAttributeLocation(name),
-                  gl->GetModulatedProgram()->GetAttributeLocation(name))
+        EXPECT_EQ(gl->GetBuiltInProgram(TE_PROGRAM_TINTED)->GetAttributeLocation(name),
+                  gl->GetBuiltInProgram(TE_PROGRAM_MODULATED)->GetAttributeLocation(name))
             << name;
     }
 
@@ -309,7 +309,7 @@ TEST_F(Renderer, ALostContextIsRestoredWithItsTexturesRecreated)
 {
     image.DeleteTexture();
     ASSERT_EQ(gl->Release(), 1);
-    EXPECT_EQ(gl->GetTexturedProgram(), nullptr);
+    EXPECT_EQ(gl->GetBuiltInProgram(TE_PROGRAM_TEXTURED), nullptr);
     ASSERT_EQ(app.RecreateGraphics(), 1);
     gl->Resize(W, H);
     ASSERT_EQ(image.RecreateTexture(), 1);

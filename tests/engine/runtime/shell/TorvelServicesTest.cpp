@@ -151,12 +151,12 @@ TEST_F(Services, SmallTablesAndTheEmptyMessageBox)
     EXPECT_EQ(Text(error), "Error: -9");
     ITorvelApplication::MessageBox(CTorvelString("t"), CTorvelString("")); // shows nothing
     CTestApplication app;
-    CTorvelPtrArray modes;
+    CTorvelPtrArrayOf<TorvelDisplayMode> modes;
     EXPECT_EQ(app.GetDisplayModes(modes), 2);
-    EXPECT_EQ(((TorvelDisplayMode*)modes.items[0])->width, 800);
-    EXPECT_EQ(((TorvelDisplayMode*)modes.items[0])->height, 480);
-    EXPECT_EQ(((TorvelDisplayMode*)modes.items[1])->pixelFormat, 7);
-    for (int i = 0; i < modes.count; ++i) {
-        delete (TorvelDisplayMode*)modes.items[i];
+    EXPECT_EQ(modes.At(0)->width, 800);
+    EXPECT_EQ(modes.At(0)->height, 480);
+    EXPECT_EQ(modes.At(1)->pixelFormat, 7);
+    for (int i = 0; i < modes.Count(); ++i) {
+        delete modes.At(i);
     }
 }

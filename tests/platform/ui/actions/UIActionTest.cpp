@@ -78,7 +78,7 @@ TEST_F(Actions, SequenceShadowingAnOwnerHandlerCanStillCallIt)
     registry.Register(S("toast_click"), UICallback{Owner, 0}, 1);
     UIActionSequence* sequence = registry.CreateSequence(S("toast_click"));
     ASSERT_NE(sequence, nullptr);
-    ASSERT_EQ(list.count, 1);
+    ASSERT_EQ(list.Count(), 1);
     // What the loader does for a trigger naming the sequence itself.
     sequence->AddTrigger(0.0f, registry.Lookup(S("app:toast_click")));
     UICallback invoke = registry.Lookup(S("toast_click"));
@@ -99,7 +99,7 @@ TEST_F(Actions, CreateSequenceWithoutAListMakesNothing)
     // An "app:" name is kept in the list but reachable by no handler name.
     UIActionSequence* hidden = registry.CreateSequence(S("app:hidden"));
     ASSERT_NE(hidden, nullptr);
-    EXPECT_EQ(list.count, 1);
+    EXPECT_EQ(list.Count(), 1);
     EXPECT_EQ(registry.Lookup(S("app:hidden")).function, nullptr);
 }
 
@@ -150,7 +150,7 @@ TEST_F(Actions, TimedTriggersSoundsAndVibrationsFireOncePerRun)
     EXPECT_EQ(resources.References(sound), 1);
     list.FreeAll();
     EXPECT_EQ(resources.References(sound), 0);
-    EXPECT_EQ(list.count, 0);
+    EXPECT_EQ(list.Count(), 0);
 }
 
 TEST_F(Actions, EmptySequenceGoesIdleAtOnce)

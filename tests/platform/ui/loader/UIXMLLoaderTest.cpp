@@ -282,7 +282,7 @@ TEST(UIXMLLoader, TimedActionsOfALayoutAreRead)
         "<element name=\"b\" type=\"button\"><events><onclick action=\"ok_click\"/></events></element>"
         "</layout>");
     b.Load("actions.xml");
-    ASSERT_EQ(b.sequences.count, 2);
+    ASSERT_EQ(b.sequences.Count(), 2);
     CButton* button = CButton::Cast(b.Find(L"b"));
     ASSERT_NE(button, nullptr);
     // The layout's sequence shadows the owner's handler, and its trigger reaches the owner.

@@ -1,7 +1,7 @@
 // Gradients, progress bars, a rotating image, a pie and a nine-slice frame drawn by the
 // OpenGL ES 2.0 renderer, read back and checked at a few pixels.
 #include "engine/graphics/Torvel3DProgram.h"
-#include "engine/graphics/TorvelGraphicsExt_GLES2.h"
+#include "engine/graphics/TorvelGraphicsExt.h"
 #include "engine/graphics/TorvelSurface.h"
 #include "platform/ui/widgets/FrameWidget.h"
 #include "platform/ui/widgets/GradientWidget.h"
@@ -48,7 +48,7 @@ private:
 
 struct WidgetsOnScreen : ::testing::Test {
     CTestApplication shell;
-    CTorvelGraphicsExt_GLES2* gl = nullptr;
+    ITorvelGraphicsExt* gl = nullptr;
     CFakeResourceManager resources;
     CDisplayUIApplication* app = nullptr;
     int W = 0, H = 0;
@@ -58,7 +58,7 @@ struct WidgetsOnScreen : ::testing::Test {
         TorvelDisplayMode mode;
         shell.GetDefaultMode(mode);
         ASSERT_EQ(shell.CreateWindow(0, &mode), 1);
-        gl = static_cast<CTorvelGraphicsExt_GLES2*>(shell.GetGraphicsContext());
+        gl = shell.GetGraphicsContext()->GetHardwareRenderer();
         ASSERT_EQ(gl->GetRenderer(), TE_RENDERER_GLES2);
         W = gl->GetWidth();
         H = gl->GetHeight();

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <new>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -167,6 +168,13 @@ int CSocketEngine::Connect(const CTorvelString& host, int port)
         PostStatus(SOCKET_STATE_ERROR, SOCKET_CODE_NO_SOCKET);
         return 0;
     }
+    // Messages are small and each one matters at once: an order held back for the peer's
+    // acknowledgement shows a round trip late. A thin stream's lost segment is resent at the
+    // base timeout instead of one doubling each time, or after a partition of a few seconds
+    // the connection would wait seconds more before it carried anything again.
+    int one = 1;
+    setsockopt(m_socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    setsockopt(m_socket, IPPROTO_TCP, TCP_THIN_LINEAR_TIMEOUTS, &one, sizeof one);
     if (connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         CloseSocket();
         PostStatus(SOCKET_STATE_FAILED, SOCKET_CODE_NO_CONNECTION);

@@ -18,6 +18,10 @@ namespace {
 // Points a result earns towards the tournament scores.
 const int kPointsWin = 3;
 const int kPointsTie = 1;
+// Linux's bound on a connection's retransmission timeout (from 6.15; older headers lack it).
+const int kTcpRtoMaxMs = 44;
+const int kResendBoundMs = 1000;
+const unsigned kGiveUpMs = static_cast<unsigned>(CQuorTestServer::kSilentMs);
 } // namespace
 
 int64_t CQuorTestServer::SteadyMs()
@@ -65,10 +69,11 @@ void CQuorTestServer::OpenMatchRecord(const Room& room)
     for (Client& c : m_clients) {
         if (c.fd < 0 || !c.game || c.room != room.id) continue;
         c.heardAt = std::max(c.heardAt, now);
-        // A lost segment of game data otherwise waits out an exponential back-off: after a
-        // partition of a few seconds the relay would resume seconds after the link.
-        int one = 1;
-        setsockopt(c.fd, IPPROTO_TCP, TCP_THIN_LINEAR_TIMEOUTS, &one, sizeof one);
+        // A lost segment of game data is resent at least every second, not after a timeout
+        // doubled at each try: else after a partition of a few seconds the relay resumes
+        // seconds after the link. The connection still lasts as long as the silence limit.
+        setsockopt(c.fd, IPPROTO_TCP, kTcpRtoMaxMs, &kResendBoundMs, sizeof kResendBoundMs);
+        setsockopt(c.fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &kGiveUpMs, sizeof kGiveUpMs);
     }
 }
 

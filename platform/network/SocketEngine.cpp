@@ -18,6 +18,12 @@
 
 namespace {
 
+// Linux's bound on a connection's retransmission timeout (from 6.15; older headers lack it).
+const int kTcpRtoMaxMs = 44;
+const int kResendBoundMs = 1000;
+// Unacknowledged data for this long ends the connection: the session's silence limit.
+const int kGiveUpMs = 60000;
+
 // A word in the wake-up pipe that tells the receiver to end while the engine closes.
 const int kStopWord = -1;
 // A word that makes the receiver read its clock again.
@@ -169,12 +175,15 @@ int CSocketEngine::Connect(const CTorvelString& host, int port)
         return 0;
     }
     // Messages are small and each one matters at once: an order held back for the peer's
-    // acknowledgement shows a round trip late. A thin stream's lost segment is resent at the
-    // base timeout instead of one doubling each time, or after a partition of a few seconds
-    // the connection would wait seconds more before it carried anything again.
+    // acknowledgement shows a round trip late. A lost segment is resent at least every
+    // second rather than after a timeout doubled at each try, or after a partition of a few
+    // seconds the connection waits seconds more before it carries anything again; the
+    // connection then gives up only after the session's own silence limit. Kernels without
+    // the bound on the timeout refuse it, and keep their own.
     int one = 1;
     setsockopt(m_socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    setsockopt(m_socket, IPPROTO_TCP, TCP_THIN_LINEAR_TIMEOUTS, &one, sizeof one);
+    setsockopt(m_socket, IPPROTO_TCP, kTcpRtoMaxMs, &kResendBoundMs, sizeof kResendBoundMs);
+    setsockopt(m_socket, IPPROTO_TCP, TCP_USER_TIMEOUT, &kGiveUpMs, sizeof kGiveUpMs);
     if (connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         CloseSocket();
         PostStatus(SOCKET_STATE_FAILED, SOCKET_CODE_NO_CONNECTION);

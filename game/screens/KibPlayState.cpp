@@ -252,9 +252,13 @@ void CKibPlayState::WatchPeer()
         m_peerQuiet = 0;
         return;
     }
-    const uint32_t silence = m_game->GetPeerLink().SilenceMs();
+    CKibPeerLink& link = m_game->GetPeerLink();
+    const uint32_t silence = link.SilenceMs();
     m_peerQuiet = silence > uint32_t(KIB_PEER_QUIET_MS);
-    if (silence > uint32_t(KIB_PEER_GONE_MS)) GiveUp();
+    // A peer not heard at all yet may still be loading its match, which can take it seconds
+    // longer than this device.
+    const uint32_t gone = link.IsPeerHeard() ? uint32_t(KIB_PEER_GONE_MS) : kKibClockCatchUpLimitMs;
+    if (silence > gone) GiveUp();
 }
 
 void CKibPlayState::StepSimulation(float dt)

@@ -481,6 +481,19 @@ TEST_F(OnlinePlay, ASilentOpponentIsShownAsNotAnsweringThenTheMatchEndsAsIfItLef
     EXPECT_EQ(app.results.size(), 1u);
 }
 
+TEST_F(OnlinePlay, AnOpponentNeverHeardIsGivenTheTimeALateStartTakes)
+{
+    CKibPlayState* play = StartOnline();
+    ASSERT_NE(play, nullptr);
+    // Past the bound for a peer that went silent the one still loading its match plays on.
+    StepFor(float(KIB_PEER_GONE_MS) / 1000.0f + 1.0f);
+    EXPECT_EQ(play->IsPeerQuiet(), 1);
+    EXPECT_EQ(play->GetDisplayBoard()->m_gameOver, 0);
+    StepFor(float(kKibClockCatchUpLimitMs - KIB_PEER_GONE_MS) / 1000.0f);
+    EXPECT_EQ(play->GetDisplayBoard()->m_gameOver, 1);
+    EXPECT_EQ(CKibPlayState::ResultRow(play->GetDisplayBoard()->m_result, 1), 0);
+}
+
 TEST_F(OnlinePlay, AFloodOfOrdersBreaksThePeerAndEndsTheMatchAsAWin)
 {
     Start();

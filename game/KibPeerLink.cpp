@@ -39,8 +39,12 @@ int CKibPeerLink::GameStart()
     ResetObjectIds();
     ResetGameClock();
     StartGameClock();
+    m_heardAt = m_host->GetTimeMs();
+    m_peerHeard = 0;
     return status;
 }
+
+uint32_t CKibPeerLink::SilenceMs() { return m_host->GetTimeMs() - m_heardAt; }
 
 void CKibPeerLink::ForgetPeer()
 {
@@ -123,6 +127,8 @@ void CKibPeerLink::SendOrder(const CKibOrderPacket& order)
 int CKibPeerLink::GameDataReceived(const uint8_t* bytes, size_t size)
 {
     if (!bytes || size == 0 || m_broken) return TE_ERR_NOTHING;
+    m_heardAt = m_host->GetTimeMs();
+    m_peerHeard = 1;
     // A device that gets the room later or loads longer creates its play screen seconds
     // after the peer, whose first orders and requests may come first. Dropping them would
     // leave the two devices with different command lists; they wait for the play screen.

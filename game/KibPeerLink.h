@@ -21,6 +21,14 @@ enum : int {
     // times what a player's taps, the lane ends' build timers and the plasma allow.
     KIB_PEER_ORDER_BURST = 32,
     KIB_PEER_ORDER_WINDOW_MS = 1000,
+    // A working peer is heard at least every sync period (2 s) plus its link's delay; a
+    // partition of 5 s that recovers, with the few seconds its connection takes to carry
+    // again, stays within KIB_PEER_QUIET_MS. Past it the player is told that the opponent is
+    // not answering; past KIB_PEER_GONE_MS the match ends as if the opponent left (well
+    // within 30 s of a cut, and after the server's own bound for a silent player). A peer
+    // not heard at all since the match began is given kKibClockCatchUpLimitMs.
+    KIB_PEER_QUIET_MS = 10000,
+    KIB_PEER_GONE_MS = 20000,
 };
 
 // How far the match clock may run ahead of the real time since its play screen began, over
@@ -64,6 +72,10 @@ public:
     uint32_t PeerTimeLimit();
     // Sends one order to the opponent.
     void SendOrder(const CKibOrderPacket& order);
+    // Milliseconds since the peer was last heard, or since the match began.
+    uint32_t SilenceMs();
+    // Whether anything came from the peer since the match began.
+    int IsPeerHeard() const { return m_peerHeard; }
 
     int m_localSide = 0;
     int m_otherSide = 1;
@@ -75,6 +87,8 @@ public:
     int m_replyDelay = 0;
     int m_requestPending = 0;
     int m_requestWaits = 0; // calls refused while the pending request waits
+    uint32_t m_heardAt = 0; // timer reading of the peer's last packet or the match's begin
+    int m_peerHeard = 0;
 
 private:
     struct KeptPacket {

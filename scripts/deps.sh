@@ -21,6 +21,8 @@ packages=(
   libasound2-dev libasound2-plugins alsa-utils libogg-dev libvorbis-dev lame libmp3lame-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly
+  # a delayed, jittered and lossy link between network namespaces, for the lockstep's tests
+  vde2 nftables
   # peers measured by the benchmarks only
   libssl-dev libtinyxml2-dev libpugixml-dev libpixman-1-dev libtasn1-6-dev libsdl2-dev
 )

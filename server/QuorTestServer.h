@@ -168,8 +168,19 @@ public:
     };
     // The tournament the results' points add up in.
     static constexpr int kTournamentPoints = 0;
-    // A result's room key: the room id above these bits, the match in the room below.
-    static constexpr int kRoomMatchBits = 8;
+    // A result's room key: the room id above these bits, the match in the room below (all of
+    // the match number: a room can hold any number of rematches).
+    static constexpr int kRoomMatchBits = 32;
+    // How long a match's reports and outcome are kept after its room closes: a survivor's
+    // report, or a cut-off player coming back, still finds it. At most kKeptMatches are kept.
+    static constexpr int64_t kKeptMatchMs = 10 * 60 * 1000;
+    static constexpr size_t kKeptMatches = 4096;
+    // A seated player of an undecided match from whom nothing came for this long is taken as
+    // gone: players send a clock request every 2 s (every 6 s while unanswered), and a
+    // partition that recovers is over well within it.
+    static constexpr int64_t kMatchSilentMs = 15 * 1000;
+    // Tests shorten it.
+    void SetMatchSilence(int64_t ms) { m_matchSilentMs = ms; }
     struct ShopScript {
         int coins = 0; // what a new player starts with
         ShopList shop, mine, owned; // list kinds 0, 1 and both owned-items chains
@@ -260,6 +271,19 @@ private:
         int match = 0;          // matches started in the room
         std::set<int> rematch;  // players who asked for the next match
     };
+    // One match's reports and how it ended; kept a while after its room closed.
+    enum MatchState { MATCH_OPEN, MATCH_DECIDED, MATCH_DISPUTED };
+    struct MatchRecord {
+        int64_t room = 0;
+        int match = 0;
+        std::vector<int> players;
+        std::map<int, std::string> names;
+        std::map<int, int> reports; // reporter -> the winner it named, 0 for a tie
+        std::set<int> gone;         // players out of the match: left, closed or silent
+        MatchState state = MATCH_OPEN;
+        int winner = 0;      // once decided; 0 a tie
+        int64_t endedAt = 0; // steady-clock ms when decided or its room closed; 0 neither
+    };
 
     // Connections: Connections.cpp.
     void Accept(int listener, bool game);
@@ -290,6 +314,16 @@ private:
     void GameReady(Client& client, const std::map<int, std::string>& e);
     void Relay(Client& client, int tag, const std::string& message);
     void ReportedResult(Client& client, const Elements& elements);
+    // Match records and their outcome: Match.cpp.
+    MatchRecord* CurrentMatch(int64_t room);
+    void OpenMatchRecord(const Room& room);
+    void PruneMatches();
+    void PlayerGone(int64_t room, int player);
+    void Decide(MatchRecord& match);
+    void KeepOutcome(MatchRecord& match, int winner);
+    void CheckSilentPlayers(const Client& from);
+    bool SameAddress(int fdA, int fdB) const;
+    static int64_t SteadyMs();
     void KeepResult(int player, const CLobbyStore::Result& result);
     void GrantAchievements(int player);
     void MatchEnd(Client& client, const std::map<int, std::string>& e);
@@ -385,6 +419,8 @@ private:
     std::map<int, int> m_challenges; // target -> challenger
     std::vector<Room> m_rooms;
     int64_t m_nextRoom = 100;
+    std::vector<MatchRecord> m_matches; // oldest first
+    int64_t m_matchSilentMs = kMatchSilentMs;
 
     std::vector<ListedPlayer> m_listedPlayers;
     std::vector<std::string> m_playerGroups{"Players"};

@@ -1,7 +1,7 @@
 // Game rooms: the room message that sends both players to the game port, the game
-// connection's ready, relay and chat, the results each player reports (kept in the store,
-// with scores and achievements), and the match end: both asking for a rematch start the
-// next match in the same room, a player leaving tells the other that the room closed.
+// connection's ready, relay and chat, the results each player reports (weighed in Match.cpp),
+// and the match end: both asking for a rematch start the next match in the same room, a
+// player leaving tells the other that the room closed.
 #include "server/QuorTestFields.h"
 #include "server/QuorTestMessage.h"
 #include "server/QuorTestServer.h"
@@ -24,10 +24,6 @@ enum : int {
     TAG_ROOM_CLOSED = 71,
     TAG_PLAYER_LEFT = 72,
 };
-// Points a result earns towards the tournament scores.
-const int kPointsWin = 3;
-const int kPointsTie = 1;
-
 using Enc = CQuorTestMessage;
 using QuorTestFields::IntOf;
 using QuorTestFields::IntsOf;
@@ -81,6 +77,7 @@ void CQuorTestServer::StartMatch(Room& room)
 {
     room.rematch.clear();
     ++room.match;
+    OpenMatchRecord(room);
     for (Client& c : m_clients)
         if (c.fd >= 0 && c.game && c.room == room.id) Send(c, RoomMessage(room, c));
     Log("match in room " + std::to_string(room.id) + " started");
@@ -91,12 +88,14 @@ void CQuorTestServer::GameReady(Client& client, const std::map<int, std::string>
     const int64_t roomId = IntOf(e, 1);
     const int player = static_cast<int>(IntOf(e, 4, -1));
     Room* room = FindRoom(roomId);
-    // Only a member of the room who is logged in on the lobby joins it, once.
+    // Only a member of the room who is logged in on the lobby joins it, once, and only from
+    // where that login came: the seat is named by the message, which anyone may send.
     const bool member = room && std::count(room->players.begin(), room->players.end(), player);
     bool taken = false;
     for (const Client& c : m_clients)
         taken |= &c != &client && c.fd >= 0 && c.game && c.room == roomId && c.playerId == player;
-    if (!member || taken || !LobbyClient(player)) {
+    const Client* lobby = LobbyClient(player);
+    if (!member || taken || !lobby || !SameAddress(lobby->fd, client.fd)) {
         Log("game ready of player " + std::to_string(player) + " for room " +
             std::to_string(roomId) + " refused");
         client.closing = true;
@@ -133,27 +132,30 @@ void CQuorTestServer::ReportedResult(Client& client, const Elements& elements)
     const std::vector<int> order =
         ranks == elements.end() ? std::vector<int>() : IntsOf(ranks->second.content);
     LogMatchResult(client, ids, order);
-    Room* room = FindRoom(client.room);
-    if (!room || !client.ready || ids.size() != order.size()) return;
-    // Each player's own report counts for that player only, against the best other rank.
-    int own = -1, other = -1, opponent = -1;
+    MatchRecord* match = client.ready ? CurrentMatch(client.room) : nullptr;
+    if (!match || ids.size() != order.size()) return;
+    if (!std::count(match->players.begin(), match->players.end(), client.playerId)) return;
+    // The report names a winner among the match's players (the best rank), or a tie.
+    int best = -1, winner = 0, ranked = 0;
+    bool tie = false;
     for (size_t i = 0; i < ids.size(); ++i) {
-        if (ids[i] == client.playerId)
-            own = order[i];
-        else if (std::count(room->players.begin(), room->players.end(), ids[i]) &&
-                 (other < 0 || order[i] < other)) {
-            other = order[i];
-            opponent = ids[i];
+        if (!std::count(match->players.begin(), match->players.end(), ids[i])) continue;
+        ++ranked;
+        if (best < 0 || order[i] < best) {
+            best = order[i];
+            winner = ids[i];
+            tie = false;
+        } else if (order[i] == best) {
+            tie = true;
         }
     }
-    if (own < 0 || other < 0) return Log("match result without both players: ignored");
-    CLobbyStore::Result result;
-    result.room = (room->id << kRoomMatchBits) | (room->match & ((1 << kRoomMatchBits) - 1));
-    result.opponent = opponent;
-    result.opponentName = PlayerName(opponent);
-    result.outcome = own < other ? 1 : own == other ? 0 : -1;
-    result.points = result.outcome > 0 ? kPointsWin : result.outcome == 0 ? kPointsTie : 0;
-    KeepResult(client.playerId, result);
+    if (ranked != static_cast<int>(match->players.size()))
+        return Log("match result without both players: ignored");
+    if (match->state != MATCH_OPEN) return Log("a result for a decided match: ignored");
+    // A player's first report stands: the forfeit its client sends on leaving comes after it.
+    if (!match->reports.emplace(client.playerId, tie ? 0 : winner).second)
+        return Log("a second result for one match: ignored");
+    Decide(*match);
 }
 
 void CQuorTestServer::KeepResult(int player, const CLobbyStore::Result& result)
@@ -197,6 +199,7 @@ void CQuorTestServer::LeaveRoom(Client& client)
     room->rematch.clear();
     client.room = 0;
     client.ready = false;
+    PlayerGone(id, client.playerId);
     // The others of the room hear that this player left.
     for (Client& other : m_clients)
         if (other.fd >= 0 && other.game && other.room == id)
@@ -205,10 +208,13 @@ void CQuorTestServer::LeaveRoom(Client& client)
     for (int other : room->players)
         if (Client* lobby = LobbyClient(other))
             Send(*lobby, Enc().Int(0, 0).Message(TAG_ROOM_CLOSED));
-    if (room->players.size() <= 1)
+    if (room->players.size() <= 1) {
+        if (MatchRecord* match = CurrentMatch(id); match && match->endedAt == 0)
+            match->endedAt = SteadyMs();
         m_rooms.erase(std::remove_if(m_rooms.begin(), m_rooms.end(),
                                      [&](const Room& r) { return r.id == id; }),
                       m_rooms.end());
+    }
     Log("player " + std::to_string(client.playerId) + " left room " + std::to_string(id));
 }
 
@@ -217,6 +223,7 @@ void CQuorTestServer::HandleGame(Client& client, int tag, const Elements& elemen
 {
     std::map<int, std::string> e;
     for (auto& [n, el] : elements) e[n] = el.content;
+    if (client.ready) CheckSilentPlayers(client);
     switch (tag) {
     case TAG_GAME_READY: GameReady(client, e); return;
     case TAG_GAME_DATA:

@@ -1,5 +1,6 @@
 #include "game/screens/KibPlayState.h"
 
+#include "engine/graphics/TorvelBitmapFont.h"
 #include "engine/graphics/TorvelGraphicsContext.h"
 #include "engine/graphics/TorvelSurface.h"
 #include "engine/runtime/TorvelArrays.h"
@@ -14,6 +15,8 @@
 #include "game/KibLane.h"
 #include "game/KibMatchSimulator.h"
 #include "game/KibPacket.h"
+#include "game/KibPeerLink.h"
+#include "game/KibStepLog.h"
 #include "game/KibTouchTable.h"
 #include "game/KibTower.h"
 #include "game/KibUnitSelector.h"
@@ -39,6 +42,9 @@ constexpr float kZoomOver = 1.5f;
 constexpr float kBannerHalfX = 0.05f, kBannerHalfY = 0.025f, kBannerGrow = 6.0f;
 constexpr int kExitPage = 0;
 constexpr int kBannerRows = 3;
+constexpr const char* kPeerQuietFont = "main-b.fnt";
+constexpr const char* kPeerQuietText = "Opponent is not answering";
+constexpr uint32_t kPeerQuietColour = 0xFFFFFFFFu;
 } // namespace
 
 CKibPlayState::CKibPlayState() : CKibState(KIB_STATE_PLAY) {}
@@ -65,6 +71,8 @@ int CKibPlayState::Attach(CGameState* game)
         m_simulator->GetBoard()->MirrorForSecondSide();
         m_displayBoard->MirrorForSecondSide();
     }
+    m_stepLog = CKibStepLog::FromEnvironment(m_simulator, game->GetLocalSide());
+    if (m_stepLog) m_simulator->SetStepObserver(m_stepLog);
     m_effects = new CKibEffectList();
     m_effects->Init(game, m_displayBoard);
     m_displayBoard->m_effectList = m_effects;
@@ -86,6 +94,8 @@ void CKibPlayState::Detach()
     m_buttons = nullptr;
     delete m_simulator;
     m_simulator = nullptr;
+    delete m_stepLog;
+    m_stepLog = nullptr;
     delete m_selector;
     m_selector = nullptr;
     delete m_displayBoard;
@@ -229,10 +239,26 @@ int CKibPlayState::Update(float dt)
         if (m_singlePlayer && !m_displayBoard->m_gameOver) m_computer->Update(dt);
     }
     PeriodicSync(dt);
+    WatchPeer();
     m_effects->Update(dt);
     if (m_countdown->IsDone()) m_plasmaFillTimer += dt;
     UpdateLeaving();
     return 1;
+}
+
+void CKibPlayState::WatchPeer()
+{
+    if (m_singlePlayer || m_displayBoard->m_gameOver) {
+        m_peerQuiet = 0;
+        return;
+    }
+    CKibPeerLink& link = m_game->GetPeerLink();
+    const uint32_t silence = link.SilenceMs();
+    m_peerQuiet = silence > uint32_t(KIB_PEER_QUIET_MS);
+    // A peer not heard at all yet may still be loading its match, which can take it seconds
+    // longer than this device.
+    const uint32_t gone = link.IsPeerHeard() ? uint32_t(KIB_PEER_GONE_MS) : kKibClockCatchUpLimitMs;
+    if (silence > gone) GiveUp();
 }
 
 void CKibPlayState::StepSimulation(float dt)
@@ -428,6 +454,19 @@ void CKibPlayState::Render()
     if (m_singlePlayer && m_buttonsLaidOut) m_buttons->Render();
     if (!m_countdown->IsDone()) m_countdown->Render();
     if (m_displayBoard->m_gameOver) DrawResultBanner();
+    if (m_peerQuiet) DrawPeerQuiet();
+}
+
+void CKibPlayState::DrawPeerQuiet()
+{
+    ITorvelGraphicsContext* gc = m_game->GetGraphicsContext();
+    CTorvelBitmapFont* font = gc ? m_game->GetFont(CTorvelString(kPeerQuietFont)) : nullptr;
+    if (!font) return;
+    const int h = gc->GetHeight();
+    const CRect line{0, h / 3, gc->GetWidth(), h / 3 + font->GetScaledLineHeight()};
+    font->DrawText(&line, gc, CTorvelString(kPeerQuietText), kPeerQuietColour,
+                   TE_BLT_CENTER_X | TE_BLT_ALPHA, nullptr);
+    m_game->ReleaseFont(&font);
 }
 
 void CKibPlayState::DrawResultBanner()

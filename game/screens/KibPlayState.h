@@ -12,6 +12,7 @@ class CKibComputerPlayer;
 class CKibCountdown;
 class CKibEffectList;
 class CKibMatchSimulator;
+class CKibStepLog;
 class CKibUnitSelector;
 
 class CKibPlayState : public CKibState {
@@ -62,7 +63,12 @@ public:
     void ConsumePlasmaFill();
     void PeriodicSync(float dt);
     void HandleMatchEnd(float dt);
+    // An online match whose opponent sends nothing: told after KIB_PEER_QUIET_MS, ended as
+    // if the opponent left after KIB_PEER_GONE_MS.
+    void WatchPeer();
+    int IsPeerQuiet() const { return m_peerQuiet; }
     void DrawResultBanner();
+    void DrawPeerQuiet();
     // The result banner's row: 0 win, 1 lose, 2 tie for this device's side.
     static int ResultRow(int result, int localSide);
 
@@ -80,6 +86,7 @@ public:
     CKibButtonManager* m_buttons = nullptr;
     CKibBoard* m_displayBoard = nullptr;
     CKibComputerPlayer* m_computer = nullptr;
+    CKibStepLog* m_stepLog = nullptr; // only when THORNET_STEP_LOG names a file
     int m_buttonsLaidOut = 0;
     int m_leaving = 0;
     int m_resultReported = 0;
@@ -87,6 +94,7 @@ public:
     int m_singlePlayer = 0;
     int m_simulatedThisFrame = 0;
     int m_endSoundPlayed = 0;
+    int m_peerQuiet = 0; // the opponent is shown as not answering
     float m_endTime = 0.0f;
     float m_copyAccumulator = 0.0f;
     float m_plasmaFillTimer = 0.0f;

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <new>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -16,6 +17,12 @@
 #include "engine/runtime/TorvelTimer.h"
 
 namespace {
+
+// Linux's bound on a connection's retransmission timeout (from 6.15; older headers lack it).
+const int kTcpRtoMaxMs = 44;
+const int kResendBoundMs = 1000;
+// Unacknowledged data for this long ends the connection: the session's silence limit.
+const int kGiveUpMs = 60000;
 
 // A word in the wake-up pipe that tells the receiver to end while the engine closes.
 const int kStopWord = -1;
@@ -167,6 +174,16 @@ int CSocketEngine::Connect(const CTorvelString& host, int port)
         PostStatus(SOCKET_STATE_ERROR, SOCKET_CODE_NO_SOCKET);
         return 0;
     }
+    // Messages are small and each one matters at once: an order held back for the peer's
+    // acknowledgement shows a round trip late. A lost segment is resent at least every
+    // second rather than after a timeout doubled at each try, or after a partition of a few
+    // seconds the connection waits seconds more before it carries anything again; the
+    // connection then gives up only after the session's own silence limit. Kernels without
+    // the bound on the timeout refuse it, and keep their own.
+    int one = 1;
+    setsockopt(m_socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    setsockopt(m_socket, IPPROTO_TCP, kTcpRtoMaxMs, &kResendBoundMs, sizeof kResendBoundMs);
+    setsockopt(m_socket, IPPROTO_TCP, TCP_USER_TIMEOUT, &kGiveUpMs, sizeof kGiveUpMs);
     if (connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         CloseSocket();
         PostStatus(SOCKET_STATE_FAILED, SOCKET_CODE_NO_CONNECTION);

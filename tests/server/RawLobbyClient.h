@@ -34,7 +34,7 @@ enum : int {
     kBuyOptions = 103, kBuyItem = 104, kBuyResponse = 105, kItemState = 106,
     kConfirmName = 107, kNameAck = 108, kConfirmEmail = 109, kEmailAck = 110, kGiftItems = 114,
     kBuyPlayerItems = 115, kGiftResponse = 116, kPlayerListRequest = 19, kPlayerList = 20,
-    kGetImageAndLink = 51, kImageAndLink = 52, kImage = 85,
+    kGetImageAndLink = 51, kImageAndLink = 52, kImage = 85, kGameData = 13, kPlayerLeft = 72,
 };
 
 inline std::string Scratch(const char* name)
@@ -73,9 +73,20 @@ struct Raw {
     std::string in;
     CQuorTestServer* server = nullptr;
 
-    Raw(int port, CQuorTestServer* s) : server(s)
+    // from: the loopback address it connects from (another host, as the server sees it).
+    Raw(int port, CQuorTestServer* s, const char* from = nullptr) : server(s)
     {
         fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (from) {
+            sockaddr_in own{};
+            own.sin_family = AF_INET;
+            inet_pton(AF_INET, from, &own.sin_addr);
+            if (bind(fd, reinterpret_cast<sockaddr*>(&own), sizeof own) != 0) {
+                close(fd);
+                fd = -1;
+                return;
+            }
+        }
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(static_cast<uint16_t>(port));

@@ -448,6 +448,52 @@ TEST_F(OnlinePlay, TheOpponentLeavingDuringTheCountdownIsAWin)
     EXPECT_EQ(CKibPlayState::ResultRow(play->GetDisplayBoard()->m_result, 1), 0);
 }
 
+TEST_F(OnlinePlay, ASilentOpponentIsShownAsNotAnsweringThenTheMatchEndsAsIfItLeft)
+{
+    CKibPlayState* play = StartOnline();
+    ASSERT_NE(play, nullptr);
+    // A peer heard every 2 s plays on for as long as it likes, however its clock stands.
+    uint8_t request[KIB_CLOCK_PACKET_SIZE];
+    for (int i = 0; i < 20; i++) {
+        CKibPacket::EncodeClock(KIB_PACKET_CLOCK_REQUEST, uint32_t(i) * 2000, request);
+        game.GameDataReceived(request, sizeof request);
+        StepFor(2.0f);
+        ASSERT_EQ(play->IsPeerQuiet(), 0);
+    }
+    ASSERT_EQ(play->GetDisplayBoard()->m_gameOver, 0);
+    // Then nothing comes: first the player is told, and a packet that comes after all
+    // takes the notice away again.
+    StepFor(float(KIB_PEER_QUIET_MS) / 1000.0f + 0.5f);
+    EXPECT_EQ(play->IsPeerQuiet(), 1);
+    EXPECT_EQ(play->GetDisplayBoard()->m_gameOver, 0);
+    game.GameDataReceived(request, sizeof request);
+    StepFrame();
+    EXPECT_EQ(play->IsPeerQuiet(), 0);
+    StepFor(float(KIB_PEER_QUIET_MS) / 1000.0f + 0.5f);
+    EXPECT_EQ(play->IsPeerQuiet(), 1);
+    // At the second bound the match is over with this side the winner, and reported.
+    StepFor(float(KIB_PEER_GONE_MS - KIB_PEER_QUIET_MS) / 1000.0f);
+    StepFrame();
+    EXPECT_EQ(play->GetDisplayBoard()->m_gameOver, 1);
+    EXPECT_EQ(CKibPlayState::ResultRow(play->GetDisplayBoard()->m_result, 1), 0);
+    EXPECT_EQ(play->IsPeerQuiet(), 0);
+    StepFor(1.0f);
+    EXPECT_EQ(app.results.size(), 1u);
+}
+
+TEST_F(OnlinePlay, AnOpponentNeverHeardIsGivenTheTimeALateStartTakes)
+{
+    CKibPlayState* play = StartOnline();
+    ASSERT_NE(play, nullptr);
+    // Past the bound for a peer that went silent the one still loading its match plays on.
+    StepFor(float(KIB_PEER_GONE_MS) / 1000.0f + 1.0f);
+    EXPECT_EQ(play->IsPeerQuiet(), 1);
+    EXPECT_EQ(play->GetDisplayBoard()->m_gameOver, 0);
+    StepFor(float(kKibClockCatchUpLimitMs - KIB_PEER_GONE_MS) / 1000.0f);
+    EXPECT_EQ(play->GetDisplayBoard()->m_gameOver, 1);
+    EXPECT_EQ(CKibPlayState::ResultRow(play->GetDisplayBoard()->m_result, 1), 0);
+}
+
 TEST_F(OnlinePlay, AFloodOfOrdersBreaksThePeerAndEndsTheMatchAsAWin)
 {
     Start();

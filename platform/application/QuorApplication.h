@@ -6,6 +6,7 @@
 #include "engine/runtime/TorvelArrays.h"
 #include "engine/runtime/TorvelString.h"
 #include "engine/runtime/shell/TorvelApplication.h"
+#include "platform/application/QuorGameServices.h"
 #include "platform/application/QuorResourceManager.h"
 #include "platform/application/QuorUIBridge.h"
 #include "platform/application/QuorUIResources.h"
@@ -106,6 +107,10 @@ public:
                                    int leaving) = 0;
     // The network session, or null before the platform starts.
     virtual IQuorSessionLink* GetSessionLink() = 0;
+    // The game the application runs, or null; its services ask it its identity.
+    virtual IQuorGameState* GetGame() const { return nullptr; }
+    // The services the platform hands its game at Init; they outlive the game.
+    CQuorGameServices& GetGameServices() { return m_gameServices; }
 
     virtual int PushState(IQuorState* state) = 0;
     virtual int RemoveState(IQuorState* state) = 0;
@@ -115,4 +120,5 @@ public:
 protected:
     CQuorUIResources m_uiResources;
     CTorvelString m_exeFolder;
+    CQuorGameServices m_gameServices{*this};
 };

@@ -10,7 +10,7 @@
 #include "engine/runtime/TorvelTypes.h"
 #include "engine/runtime/shell/TorvelServices.h"
 #include "platform/application/QuorDevice.h"
-#include "platform/application/QuorGameState.h"
+#include "platform/application/gameinterface/QuorGameState.h"
 #include "platform/application/QuorIntroState.h"
 #include "platform/application/QuorLanguage.h"
 #include "platform/application/QuorLoadingImage.h"

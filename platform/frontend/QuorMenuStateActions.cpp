@@ -1,7 +1,7 @@
 // The menu's named actions and the loading of "menu_root.xml" with them.
 #include "engine/graphics/TorvelGraphicsContext.h"
 #include "platform/application/QuorApplication.h"
-#include "platform/application/QuorGameState.h"
+#include "platform/application/gameinterface/QuorGameState.h"
 #include "platform/application/QuorMenuHost.h"
 #include "platform/application/QuorLanguage.h"
 #include "platform/frontend/QuorMenuHandlers.h"

@@ -218,7 +218,7 @@ int CQuorMenuState::LoadMenuLayout(CWidget* oldTree)
         registry.Register(CTorvelString(entry.name), callback, kApplicationLevel);
     }
     CGameXMLLoader loader;
-    loader.Setup(m_application, &registry, nullptr);
+    loader.Setup(m_application ? m_application->GetUIApplication() : nullptr, &registry, nullptr);
     CWidget* tree = nullptr;
     if (loader.Load(CTorvelString(kLayout)) == 1)
         tree = loader.Build(context->GetWidth(), context->GetHeight(), oldTree);

@@ -36,10 +36,14 @@ constexpr auto kMeasure = 3s;
 
 // The game reads its language from the platform's packs; its buttons need none.
 class CLayoutGame : public CGameState {
+public:
+    // The platform's services, which keep the game's language object.
+    CQuorGameServices* services = nullptr;
+
+private:
     int OpenLanguage() override
     {
-        delete m_language;
-        m_language = new CQuorLanguage;
+        if (services) services->SetGameLanguage(new CQuorLanguage);
         return TE_OK;
     }
 };
@@ -64,7 +68,8 @@ MenuPoints ReadMenu()
         CKibFakeApplication app(kWidth, kHeight);
         app.ProvideAll();
         CLayoutGame game;
-        game.Init(&app);
+        game.services = &app.GetGameServices();
+        app.InitGame(game);
         game.LoadResources();
         for (int i = 0; i < KIB_SOUND_COUNT + KIB_IMAGE_COUNT + 1; ++i) game.Update(0.016f);
         auto* menu = static_cast<CKibMainMenuState*>(game.CreateState(KIB_STATE_MAIN_MENU));

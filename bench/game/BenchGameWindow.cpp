@@ -60,8 +60,7 @@ bool CBenchGameWindow::Open(const char* scratchPrefix)
                                NarrowPath(language),
                                std::filesystem::copy_options::overwrite_existing, error);
     m_failure = "the game did not start";
-    if (m_game->Init(m_app) != TE_OK) return false;
-    m_game->SetApplication(m_app);
+    if (m_game->Init(&m_app->GetGameServices()) != TE_OK) return false;
     m_game->Enter();
     m_game->LoadResources();
     for (int i = 0; i < kChangeFrames && !m_game->IsLoaded(); i++) Frame();

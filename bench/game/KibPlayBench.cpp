@@ -23,7 +23,7 @@ struct HelpGame {
     HelpGame()
     {
         app.ProvideAll();
-        game.Init(&app);
+        app.InitGame(game);
         game.LoadResources();
         for (int i = 0; i < 80; ++i) game.Update(kFrame);
         game.DeleteAllStates();

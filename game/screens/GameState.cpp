@@ -7,6 +7,7 @@
 #include "game/KibCamera.h"
 #include "game/KibClock.h"
 #include "game/KibTouchTable.h"
+#include "game/screens/KibNoPlatform.h"
 #include "game/screens/KibPlayState.h"
 #include "game/screens/KibState.h"
 
@@ -34,12 +35,19 @@ constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 
 CGameState::CGameState() : m_peer(this) {}
 
+IQuorGameImport& CGameState::Platform()
+{
+    // Before the platform hands its services over, each does nothing and finds nothing.
+    static CKibNoPlatform none;
+    return m_platform ? *m_platform : none;
+}
+
 CGameState::~CGameState() { Release(); }
 
-int CGameState::Init(CQuorApplication* application)
+int CGameState::Init(IQuorGameImport* platform)
 {
-    // The game keeps the application as the interface's, which its services go through.
-    SetApplication(application);
+    // The first services handed over stay the game's: the platform hands them once.
+    if (!m_platform) m_platform = platform;
     m_timer = new CTorvelTimer;
     m_timer->Init();
     m_timer->Start();
@@ -49,9 +57,9 @@ int CGameState::Init(CQuorApplication* application)
     m_camera->SetScreenSize(static_cast<float>(GetScreenWidth()),
                             static_cast<float>(GetScreenHeight()));
     g_TouchPoints.Clear();
-    if (GetApplication()) {
-        SeedRandom(static_cast<int>(m_timer->GetTimeMs()));
-        m_unitPicture = RandomInt(0, KIB_UNIT_PICTURES - 1);
+    if (m_platform) {
+        Platform().SeedRandom(static_cast<int>(m_timer->GetTimeMs()));
+        m_unitPicture = Platform().RandomInt(0, KIB_UNIT_PICTURES - 1);
     }
     return 1;
 }
@@ -67,7 +75,7 @@ void CGameState::Release()
     if (m_timer) m_timer->Stop();
     delete m_timer;
     m_timer = nullptr;
-    CloseGameLanguage();
+    Platform().CloseGameLanguage();
 }
 
 int CGameState::Enter()
@@ -135,12 +143,12 @@ int CGameState::OnKeyDown(int code)
 
 int CGameState::OnLanguageChanged(const CTorvelString& code)
 {
-    if (!GetApplication()) return 1;
-    if (OpenLanguage() == TE_OK) (void)IQuorGameState::OnLanguageChanged(code);
+    if (!m_platform) return 1;
+    if (OpenLanguage() == TE_OK) (void)Platform().LoadGameStrings(code);
     return 1;
 }
 
-int CGameState::OpenLanguage() { return OpenGameLanguage(CTorvelString(kLanguageBase)); }
+int CGameState::OpenLanguage() { return Platform().OpenGameLanguage(CTorvelString(kLanguageBase)); }
 
 int CGameState::GetGameId() { return kGameId; }
 CTorvelString CGameState::GetVersion() { return CTorvelString(kVersion); }
@@ -175,7 +183,7 @@ void CGameState::GameStart(int)
 void CGameState::LeaveRoom(int value)
 {
     m_peer.DropKeptPackets();
-    IQuorGameState::LeaveRoom(value);
+    Platform().LeaveRoom(value);
 }
 
 void CGameState::SessionEnd()
@@ -219,11 +227,15 @@ void CGameState::ResetMatch()
     m_peer.StartGameClock();
 }
 
-int CGameState::GetPlayerId(int index, int* id) { return IQuorGameState::GetPlayerId(index, id); }
+int CGameState::GetOwnPlayerId() { return Platform().GetOwnPlayerId(); }
+
+int CGameState::GetPlayerCount() { return Platform().GetPlayerCount(); }
+
+int CGameState::GetPlayerId(int index, int* id) { return Platform().GetPlayerId(index, id); }
 
 void CGameState::SendGameData(const uint8_t* bytes, size_t size)
 {
-    IQuorGameState::SendGameData(bytes, static_cast<int>(size));
+    Platform().SendGameData(bytes, static_cast<int>(size));
 }
 
 uint32_t CGameState::GetTimeMs() { return KibClockMs(); }
@@ -286,10 +298,7 @@ int CGameState::IsDisplayOver()
     return play && play->GetDisplayBoard() ? play->GetDisplayBoard()->m_gameOver : 0;
 }
 
-ITorvelGraphicsContext* CGameState::GetGraphicsContext()
-{
-    return IQuorGameState::GetGraphicsContext();
-}
+ITorvelGraphicsContext* CGameState::GetGraphicsContext() { return Platform().GetGraphicsContext(); }
 
 int CGameState::GetScreenWidth()
 {
@@ -303,8 +312,8 @@ int CGameState::GetScreenHeight()
     return gc ? gc->GetHeight() : 0;
 }
 
-int CGameState::GetMusicVolume() { return IQuorGameState::GetMusicVolume(); }
-int CGameState::IsMusicMuted() { return GetMusicMute(); }
+int CGameState::GetMusicVolume() { return Platform().GetMusicVolume(); }
+int CGameState::IsMusicMuted() { return Platform().GetMusicMute(); }
 
 void CGameState::AdvanceRunningAngle(float seconds)
 {
@@ -316,7 +325,7 @@ void CGameState::AdvanceRunningAngle(float seconds)
 int CGameState::Update(float seconds)
 {
     AdvanceRunningAngle(seconds);
-    if (!GetApplication()) return 1;
+    if (!m_platform) return 1;
     if (!m_loaded && !m_quitRequested) {
         PreloadStep();
         return 1;
@@ -332,13 +341,13 @@ int CGameState::Update(float seconds)
         m_musicStarted = 1;
         CTorvelString path;
         ITorvelApplication::MakeExePath(path, CTorvelString(g_GameMusicFile));
-        PlayMusic(path, 1);
+        Platform().PlayMusic(path, 1);
     }
     if (m_quitRequested) {
-        StopMusic(); // does nothing without a music player
+        Platform().StopMusic(); // does nothing without a music player
         m_musicStarted = 0;
         StopAllSounds();
-        ReturnToMenu(1);
+        Platform().ReturnToMenu(1);
         m_quitRequested = 0;
         m_loaded = 0;
     }

@@ -10,7 +10,8 @@
 #include "game/KibImageCut.h"
 #include "game/KibPeerHost.h"
 #include "game/KibPeerLink.h"
-#include "platform/application/QuorGameState.h"
+#include "platform/application/gameinterface/QuorGameImport.h"
+#include "platform/application/gameinterface/QuorGameState.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -45,8 +46,8 @@ public:
     CGameState();
     ~CGameState() override;
 
-    // --- the state and game-state interface ----------------------------------------------
-    int Init(CQuorApplication* application) override;
+    // --- what the game exports to the platform ---------------------------------------------
+    int Init(IQuorGameImport* platform) override;
     void Release() override;
     int Enter() override;
     void Leave() override {}
@@ -71,12 +72,9 @@ public:
     void MatchRequestFailed() override;
     void GameStart(int gameServer) override;
     void SessionEnd() override;
-    // Leaving the room forgets the packets kept for a play screen that will not come.
-    void LeaveRoom(int value) override;
     void OpponentLeft(int playerId) override;
     float GetTimerValue() override { return 0.0f; }
     int IsInGame() override;
-    using IQuorGameState::SendGameData;
     void GameDataReceived(const uint8_t* bytes, int length) override;
     void OnGameDisconnected(int flag) override;
     void OnLobbyDisconnected(int) override {}
@@ -105,8 +103,8 @@ public:
     int IsMusicMuted() override;
 
     // --- what the peer link needs of the platform ----------------------------------------
-    int GetOwnPlayerId() override { return IQuorGameState::GetOwnPlayerId(); }
-    int GetPlayerCount() override { return IQuorGameState::GetPlayerCount(); }
+    int GetOwnPlayerId() override;
+    int GetPlayerCount() override;
     int GetPlayerId(int index, int* id) override;
     void SendGameData(const uint8_t* bytes, size_t size) override;
     uint32_t GetTimeMs() override;
@@ -114,6 +112,11 @@ public:
     int IsDisplayOver() override;
 
     // --- the game's own operations ---------------------------------------------------------
+    // The platform's services the game was handed at Init; before that, services that do
+    // nothing and find nothing (a random number is the range's low end).
+    IQuorGameImport& Platform();
+    // Leaving the room forgets the packets kept for a play screen that will not come.
+    void LeaveRoom(int value);
     void StopAllSounds();
     void DrawLoadingScreen();
     void DrawBackgroundLayer(int layer) override;
@@ -158,6 +161,7 @@ private:
     void ReleaseSounds();
     void AdvanceRunningAngle(float seconds);
 
+    IQuorGameImport* m_platform = nullptr; // the platform's, not owned
     CKibPeerLink m_peer;
     CTorvelPtrArray m_screens; // of CKibState, owned, the top screen first
     float m_runningAngle = 0.0f;

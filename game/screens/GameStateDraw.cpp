@@ -22,8 +22,8 @@ constexpr int kSpinnerShare = 4;
 
 void CGameState::Render()
 {
-    if (!GetApplication()) return;
-    ResetIdleTimer();
+    if (!m_platform) return;
+    Platform().ResetIdleTimer();
     ITorvelGraphicsContext* gc = GetGraphicsContext();
     if (m_loaded) {
         if (!DrawTopState() && gc) gc->Fill(kOpaqueBlack, nullptr);

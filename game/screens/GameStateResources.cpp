@@ -18,26 +18,26 @@ bool IsSound(int index) { return index >= 0 && index < KIB_SOUND_COUNT; }
 
 CTorvelSurface* CGameState::GetImage(int id)
 {
-    if (!GetApplication() || !IsImage(id)) return nullptr;
+    if (!m_platform || !IsImage(id)) return nullptr;
     if (g_GameImageCache[id]) return g_GameImageCache[id];
     const wchar_t* file = id == KIB_IMAGE_UNIT_PICTURE
                               ? g_GameUnitPictures[m_unitPicture % KIB_UNIT_PICTURES]
                               : g_GameImageTable[id].file;
     // A failed load is not cached: the next use tries again.
-    g_GameImageCache[id] = GetSurface(CTorvelString(file));
+    g_GameImageCache[id] = Platform().GetSurface(CTorvelString(file));
     return g_GameImageCache[id];
 }
 
 ITorvelSoundSource* CGameState::FetchSound(int index)
 {
     const CKibSoundRecord& r = g_GameSoundTable[index];
-    return IQuorGameState::GetSound(CTorvelString(r.file), 0,
-                                    r.multiVoice ? KIB_MULTI_VOICES : kDefaultVoices);
+    return Platform().GetSound(CTorvelString(r.file), 0,
+                               r.multiVoice ? KIB_MULTI_VOICES : kDefaultVoices);
 }
 
 ITorvelSoundSource* CGameState::GetSound(int index)
 {
-    if (!GetApplication() || !IsSound(index)) return nullptr;
+    if (!m_platform || !IsSound(index)) return nullptr;
     if (!g_GameSoundCache[index]) g_GameSoundCache[index] = FetchSound(index);
     return g_GameSoundCache[index];
 }
@@ -87,12 +87,12 @@ void CGameState::PreloadStep()
 
 const CKibImageCut& CGameState::FrontSlimeCut(CTorvelSurface* image)
 {
-    if (m_frontSlimeCutRead || !GetApplication() || !image) return m_frontSlimeCut;
+    if (m_frontSlimeCutRead || !m_platform || !image) return m_frontSlimeCut;
     m_frontSlimeCutRead = 1;
     std::wstring name = g_GameImageTable[KIB_IMAGE_SLIME_FRONT].file;
     name = name.substr(0, name.rfind(L'.')) + L".cut";
     uint8_t* bytes = nullptr;
-    const int size = ReadFile(CTorvelString(name.c_str()), &bytes);
+    const int size = Platform().ReadFile(CTorvelString(name.c_str()), &bytes);
     // Without a cut for this drawing of the image the whole layer is blended, as before.
     (void)m_frontSlimeCut.Read(bytes, size, image->GetWidth(), image->GetHeight());
     delete[] bytes;
@@ -104,7 +104,7 @@ void CGameState::ReleaseImages()
     m_frontSlimeCut.Clear();
     m_frontSlimeCutRead = 0;
     for (CTorvelSurface*& image : g_GameImageCache) {
-        if (image) ReleaseSurface(&image);
+        if (image) Platform().ReleaseSurface(&image);
         image = nullptr;
     }
 }
@@ -112,25 +112,25 @@ void CGameState::ReleaseImages()
 void CGameState::ReleaseSounds()
 {
     for (ITorvelSoundSource*& sound : g_GameSoundCache) {
-        if (sound) ReleaseSound(&sound);
+        if (sound) Platform().ReleaseSound(&sound);
         sound = nullptr;
     }
 }
 
 void CGameState::LoadResources()
 {
-    if (!GetApplication()) return;
+    if (!m_platform) return;
     // Missing packs leave images and sounds missing, which draw and play as nothing.
-    OpenPackForScreen(CTorvelString(kGraphicsPack));
-    OpenPack(CTorvelString(kSoundPack));
+    Platform().OpenPackForScreen(CTorvelString(kGraphicsPack));
+    Platform().OpenPack(CTorvelString(kSoundPack));
     int newData = 0;
-    for (int id : kDataPacks) newData |= OpenDataPack(id);
+    for (int id : kDataPacks) newData |= Platform().OpenDataPack(id);
     // The platform asks again after every login and every change of the player's items: a
     // match or the help under way keeps its screens and its texts, and the main menu
     // follows it as usual.
     const int inGame = IsInGame();
     // Without its texts the game shows no screen; a later call may find them.
-    if ((!inGame || !m_language) && OpenLanguage() != TE_OK) return;
+    if ((!inGame || !Platform().HasGameLanguage()) && OpenLanguage() != TE_OK) return;
     if (!inGame) {
         m_screensStarted = 0;
         DeleteAllStates();
@@ -145,13 +145,15 @@ void CGameState::LoadResources()
 int CGameState::GetHelpProgress()
 {
     int stored = 0;
-    return ReadStoredInt(CTorvelString(kHelpProgressKey), &stored) == TE_OK ? stored : 0;
+    return Platform().ReadStoredInt(CTorvelString(kHelpProgressKey), &stored) == TE_OK ? stored : 0;
 }
 
 void CGameState::SetHelpProgress(int value)
 {
     int stored = 0;
-    if (ReadStoredInt(CTorvelString(kHelpProgressKey), &stored) == TE_OK && stored >= value) return;
+    if (Platform().ReadStoredInt(CTorvelString(kHelpProgressKey), &stored) == TE_OK &&
+        stored >= value)
+        return;
     // A store that cannot be written keeps the progress for this run only.
-    (void)StoreInt(CTorvelString(kHelpProgressKey), value);
+    (void)Platform().StoreInt(CTorvelString(kHelpProgressKey), value);
 }

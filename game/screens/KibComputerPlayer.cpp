@@ -44,10 +44,13 @@ void CKibComputerPlayer::DrawDelay()
     m_elapsed = 0.0f;
     float lower = 0, upper = 0;
     DelayBounds(m_difficulty, &lower, &upper);
-    m_delay = m_game ? m_game->RandomFloat(lower, upper) : lower;
+    m_delay = m_game ? m_game->Platform().RandomFloat(lower, upper) : lower;
 }
 
-void CKibComputerPlayer::DrawKind() { m_nextKind = m_game ? m_game->RandomInt(0, kLastKind) : 0; }
+void CKibComputerPlayer::DrawKind()
+{
+    m_nextKind = m_game ? m_game->Platform().RandomInt(0, kLastKind) : 0;
+}
 
 void CKibComputerPlayer::Update(float dt)
 {
@@ -64,7 +67,7 @@ void CKibComputerPlayer::Act()
     DrawDelay();
     CKibBoard* board = m_simulator->GetBoard();
     if (!board) return;
-    int lane = m_game->RandomInt(0, KIB_LANES - 1);
+    int lane = m_game->Platform().RandomInt(0, KIB_LANES - 1);
     const int side = m_side == 1 ? 1 : 0;
     for (int tries = 0; tries < KIB_LANES; tries++, lane = (lane + 1) % KIB_LANES) {
         CKibLane* l = board->GetLane(lane);

@@ -76,12 +76,12 @@ int CKibConnectingState::Update(float seconds)
 {
     if (!m_matchRequested && m_game) {
         m_matchRequested = 1;
-        m_game->RequestMatch();
+        m_game->Platform().RequestMatch();
     }
     if (m_buttons) m_buttons->Update(seconds);
     if (m_leaving && m_game) {
         m_nextType = KIB_STATE_MAIN_MENU;
-        m_game->CancelMatchRequest();
+        m_game->Platform().CancelMatchRequest();
         if (HasLeft()) Finish();
     }
     m_checkTimer += seconds;
@@ -126,16 +126,16 @@ void CKibConnectingState::Render()
 void CKibConnectingState::DrawWaitingText(ITorvelGraphicsContext* gc)
 {
     // A platform pack made before the text existed has nothing to say here.
-    const CTorvelString text = m_game->GetPlatformText(kPlatformTextWaiting);
+    const CTorvelString text = m_game->Platform().GetPlatformText(kPlatformTextWaiting);
     if (text.IsEmpty()) return;
-    CTorvelBitmapFont* font = m_game->GetFont(CTorvelString(kTextFont));
+    CTorvelBitmapFont* font = m_game->Platform().GetFont(CTorvelString(kTextFont));
     if (!font) return;
     const int h = gc->GetHeight();
     CRect band;
     band.Set(0, static_cast<int>(kTextTop * h), gc->GetWidth(), static_cast<int>(kTextBottom * h));
     font->DrawText(&band, gc, text, kTextColour, TE_BLT_CENTER_X | TE_BLT_CENTER_Y | TE_BLT_ALPHA,
                    nullptr);
-    m_game->ReleaseFont(&font);
+    m_game->Platform().ReleaseFont(&font);
 }
 
 void CKibConnectingState::OnButtonClicked(CKibButton* button)

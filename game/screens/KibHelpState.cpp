@@ -254,8 +254,8 @@ void CKibHelpState::RunStep(const CKibHelpStep& step)
         delete m_mainBox;
         m_mainBox = nullptr;
         CKibHelpTextBox* box = new CKibHelpTextBox();
-        box->InitMain(m_game, m_buttons, m_game->GetGameText(step.m_title),
-                      m_game->GetGameText(step.m_text));
+        box->InitMain(m_game, m_buttons, m_game->Platform().GetGameText(step.m_title),
+                      m_game->Platform().GetGameText(step.m_text));
         ShowMain(box);
         const int stored = m_game->GetHelpProgress();
         m_game->SetHelpProgress(step.m_sequence);

@@ -184,10 +184,10 @@ int CKibHelpTextBox::Update(float seconds)
 
 int CKibHelpTextBox::LineHeight()
 {
-    CTorvelBitmapFont* font = m_game ? m_game->GetFont(CTorvelString(kFont)) : nullptr;
+    CTorvelBitmapFont* font = m_game ? m_game->Platform().GetFont(CTorvelString(kFont)) : nullptr;
     if (!font) return 0;
     const int a = font->GetScaledLineHeight();
-    m_game->ReleaseFont(&font);
+    m_game->Platform().ReleaseFont(&font);
     return a;
 }
 
@@ -211,10 +211,10 @@ void CKibHelpTextBox::Layout()
     m_measureRect = m_textRect;
     m_overflow = 0;
     if (m_kind == KIB_HELP_BOX_MAIN && a > 0) {
-        if (CTorvelBitmapFont* font = m_game->GetFont(CTorvelString(kFont))) {
+        if (CTorvelBitmapFont* font = m_game->Platform().GetFont(CTorvelString(kFont))) {
             font->MeasureText(&m_measureRect, m_text);
             m_overflow = std::max(m_measureRect.bottom - m_textRect.bottom, 0);
-            m_game->ReleaseFont(&font);
+            m_game->Platform().ReleaseFont(&font);
         }
     }
     if (m_kind == KIB_HELP_BOX_MAIN && m_buttons) {
@@ -255,7 +255,7 @@ void CKibHelpTextBox::Draw()
         }
     }
     if (m_kind == KIB_HELP_BOX_MAIN && m_shown) {
-        CTorvelBitmapFont* font = m_game->GetFont(CTorvelString(kFont));
+        CTorvelBitmapFont* font = m_game->Platform().GetFont(CTorvelString(kFont));
         if (font) {
             font->DrawText(&m_titleRect, gc, m_title, kWhite, kTitleFlags, nullptr);
             gc->SetClipRect(&m_textRect);
@@ -263,7 +263,7 @@ void CKibHelpTextBox::Draw()
             r.top -= m_scroll;
             r.bottom -= m_scroll;
             font->DrawText(&r, gc, m_text, kWhite, kTextFlags, nullptr);
-            m_game->ReleaseFont(&font);
+            m_game->Platform().ReleaseFont(&font);
         }
     }
     gc->SetClipRect(&saved);

@@ -380,7 +380,8 @@ int CKibPlayState::PerformSelection(CKibUnitSelector* selector)
 
 void CKibPlayState::ReadPlasmaFillItems()
 {
-    if (m_game) m_game->FindOwnedItem(kPlasmaFillGroup, &m_plasmaFillItemId, &m_plasmaFillCount);
+    if (m_game)
+        m_game->Platform().FindOwnedItem(kPlasmaFillGroup, &m_plasmaFillItemId, &m_plasmaFillCount);
 }
 
 void CKibPlayState::ConsumePlasmaFill()
@@ -388,7 +389,7 @@ void CKibPlayState::ConsumePlasmaFill()
     m_plasmaFillTimer = 0.0f;
     if (m_plasmaFillCount <= 0) return;
     if (!m_singlePlayer && m_game) {
-        m_game->RequestDataFile(m_plasmaFillItemId, 1);
+        m_game->Platform().RequestDataFile(m_plasmaFillItemId, 1);
     }
     m_plasmaFillCount -= 1;
 }
@@ -429,11 +430,11 @@ void CKibPlayState::HandleMatchEnd(float dt)
         ids.SetAt(1, second);
         ranks.SetAt(0, 1);
         ranks.SetAt(1, result == KIB_RESULT_TIE ? 1 : 2);
-        if (!m_singlePlayer) m_game->ReportMatchResult(ids, ranks, 0);
+        if (!m_singlePlayer) m_game->Platform().ReportMatchResult(ids, ranks, 0);
     }
     if (m_endTime >= kReturnAfter && !m_returnRequested) {
         if (!m_singlePlayer) {
-            m_game->ShowRoomChat(0);
+            m_game->Platform().ShowRoomChat(0);
         }
         m_returnRequested = 1;
     }

@@ -243,7 +243,8 @@ void CQuorAdvertisement::CloseWith(const CTorvelString& link)
 int CQuorAdvertisement::OnTitle()
 {
     CTorvelString link = m_forwardLink;
-    IUIWebServices* web = m_application ? UIWebServicesOf(m_application) : nullptr;
+    IUIWebServices* web =
+        m_application ? UIWebServicesOf(m_application->GetUIApplication()) : nullptr;
     IQuorSessionLink* session = m_application ? m_application->GetSessionLink() : nullptr;
     if (link.IsEmpty() && web) {
         const CTorvelString host = web->GetWebHost();

@@ -1,11 +1,13 @@
 #pragma once
-// The platform application as the game, the front end and the UI toolkit see it: the
-// engine's application, the resource manager, and the platform operations. The concrete
-// application implements every operation.
+// The platform application as the front end sees it: the engine's application, the
+// resource manager, and the platform operations. The UI toolkit reaches it through the bridge
+// it owns, the game through the services it owns. The concrete application implements every
+// operation.
 #include "engine/runtime/Rect.h"
 #include "engine/runtime/TorvelArrays.h"
 #include "engine/runtime/TorvelString.h"
 #include "engine/runtime/shell/TorvelApplication.h"
+#include "platform/application/QuorGameServices.h"
 #include "platform/application/QuorResourceManager.h"
 #include "platform/application/QuorUIBridge.h"
 #include "platform/application/QuorUIResources.h"
@@ -22,31 +24,15 @@ class IQuorGameState;
 class IQuorMenuHost;
 class IQuorState;
 
-class CQuorApplication : public ITorvelApplication,
-                         public CQuorResourceManager,
-                         public CQuorUIBridge {
+class CQuorApplication : public ITorvelApplication, public CQuorResourceManager {
 public:
     CQuorApplication();
     ~CQuorApplication() override;
 
-    // The names the resource manager and the toolkit's loader share.
-    using CQuorResourceManager::GetFont;
-    using CQuorResourceManager::ReadFile;
-    CTorvelSurface* GetSurface(const CTorvelString& name) override;
-    int OpenPack(const CTorvelString& name, int fullPath, int group) override;
-    ITorvelGraphicsContext* GetGraphicsContext() override;
-
-    // What the widgets and the layout loader ask of the application.
-    CTorvelString GetLanguageString(int number) override;
-    int GetLanguageTextFlags() override;
-    void Vibrate(int value) override;
-    IUIResourceManager* GetResourceManager() override { return &m_uiResources; }
-    ITorvelApplication* GetShell() override { return this; }
-    uint8_t* ReadUIFile(const CTorvelString& name, int* length) override;
-    IUIFont* GetUIFont(const CTorvelString& name) override;
-    CTorvelString GetDeviceOS() override;
-    void GetSettingsPath(CTorvelString& result, const CTorvelString& fileName) override;
-    void MakeExePath(CTorvelString& result, const CTorvelString& fileName) override;
+    // The application as the UI toolkit's widgets and layout loader ask it.
+    virtual IUIApplication* GetUIApplication() { return &m_uiBridge; }
+    // The toolkit's counted images and fonts over the resource manager.
+    CQuorUIResources& GetUIResources() { return m_uiResources; }
 
     // The folder packs and "settings.txt" are looked for in: the executable's, unless a
     // test gave another.
@@ -86,7 +72,7 @@ public:
     virtual int GetDataFileName(int packId, CTorvelString& path) = 0;
     virtual int RequestDataFile(int a, int b) = 0;
     virtual CQuorLanguage* GetLanguage() = 0;
-    CQuorTheme* GetTheme() override = 0;
+    virtual CQuorTheme* GetTheme() = 0;
     virtual void GetQuorButtonRect(CRect& rect) = 0;
     virtual void OpenMenuSection(int index) = 0;
     virtual int IsGuest() = 0;
@@ -106,6 +92,10 @@ public:
                                    int leaving) = 0;
     // The network session, or null before the platform starts.
     virtual IQuorSessionLink* GetSessionLink() = 0;
+    // The game the application runs, or null; its services ask it its identity.
+    virtual IQuorGameState* GetGame() const { return nullptr; }
+    // The services the platform hands its game at Init; they outlive the game.
+    CQuorGameServices& GetGameServices() { return m_gameServices; }
 
     virtual int PushState(IQuorState* state) = 0;
     virtual int RemoveState(IQuorState* state) = 0;
@@ -115,4 +105,6 @@ public:
 protected:
     CQuorUIResources m_uiResources;
     CTorvelString m_exeFolder;
+    CQuorUIBridge m_uiBridge{*this};
+    CQuorGameServices m_gameServices{*this};
 };

@@ -10,7 +10,7 @@
 #include "engine/runtime/TorvelTypes.h"
 #include "engine/runtime/shell/TorvelServices.h"
 #include "platform/application/QuorDevice.h"
-#include "platform/application/QuorGameState.h"
+#include "platform/application/gameinterface/QuorGameState.h"
 #include "platform/application/QuorIntroState.h"
 #include "platform/application/QuorLanguage.h"
 #include "platform/application/QuorLoadingImage.h"
@@ -225,7 +225,7 @@ void CQuorHallixApplication::SetTheme(const CTorvelString& name)
         delete m_theme;
     }
     m_theme = new CQuorTheme;
-    if (m_theme->Load(this, name) == TE_OK) {
+    if (m_theme->Load(GetUIApplication(), name) == TE_OK) {
         CQuorStats::Value* stored = m_stats ? m_stats->Find(Text("__Quor_ThemeName")) : nullptr;
         if (m_stats && !stored) stored = m_stats->Add(Text("__Quor_ThemeName"));
         if (stored && stored->stringValue.Compare(name) != 0) stored->SetString(name);

@@ -167,6 +167,8 @@ public:
 
     // Accessors.
     IQuorGameState* GetGame() const override { return m_game; }
+    // The toolkit's bridge, with the web services for its web buttons.
+    IUIApplication* GetUIApplication() override { return &m_webUI; }
     IQuorMenuHost* GetMenuHost() override { return this; }
     IQuorMenu* GetMenuState() const { return m_menu; }
     int GetStateCount() const { return m_states.count; }
@@ -232,6 +234,7 @@ protected:
     int m_resultReported = 0;
     int m_notificationFilter = kFilterInGame;
     CQuorSettings m_settings;
+    CQuorWebUIBridge m_webUI{*this, *this};
     IQuorSessionMaker* m_sessionMaker = nullptr;
     IQuorMenuMaker* m_menuMaker = nullptr;
     CQuorLobbyRouter m_lobbyRouter{this};

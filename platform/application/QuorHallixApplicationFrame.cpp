@@ -5,7 +5,7 @@
 #include "engine/runtime/TorvelTypes.h"
 #include "engine/runtime/shell/TorvelKeys.h"
 #include "platform/application/QuorDevice.h"
-#include "platform/application/QuorGameState.h"
+#include "platform/application/gameinterface/QuorGameState.h"
 #include "platform/application/QuorLanguage.h"
 #include "platform/application/QuorMenu.h"
 #include "platform/application/QuorNotification.h"

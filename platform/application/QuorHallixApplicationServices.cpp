@@ -6,7 +6,7 @@
 #include "TorvelSound/TorvelSoundMusicPlayer.h"
 #include "engine/runtime/TorvelTypes.h"
 #include "platform/application/QuorDevice.h"
-#include "platform/application/QuorGameState.h"
+#include "platform/application/gameinterface/QuorGameState.h"
 #include "platform/application/QuorLanguage.h"
 #include "platform/application/QuorMenu.h"
 #include "platform/application/QuorSessionLink.h"
@@ -232,7 +232,7 @@ void CQuorHallixApplication::OnMatchStarted(int, int gameServer)
 
 void CQuorHallixApplication::OnPlayerLeft(int playerId)
 {
-    if (!m_game || playerId == m_game->GetOwnPlayerId()) return;
+    if (!m_game || playerId == m_gameServices.GetOwnPlayerId()) return;
     CQuorChatEntry entry;
     entry.kind = CQuorChatEntry::KIND_PLAYER_LEFT;
     entry.playerId = playerId;

@@ -32,7 +32,7 @@ int CQuorLayoutNotification::LoadTree(const char* layout, const Handler* handler
         registry.Register(CTorvelString(handlers[i].name),
                           UICallback{handlers[i].call, (TorvelContext)this}, kHandlerLevel);
     CGameXMLLoader loader;
-    loader.Setup(m_application, &registry, nullptr);
+    loader.Setup(m_application ? m_application->GetUIApplication() : nullptr, &registry, nullptr);
     const int loaded = loader.Load(CTorvelString(layout));
     if (loaded == TE_OK) m_root = loader.Build(width, height, nullptr);
     loader.Release();

@@ -4,7 +4,7 @@
 #include "engine/graphics/TorvelSurface.h"
 #include "engine/runtime/TorvelTypes.h"
 #include "platform/application/QuorDevice.h"
-#include "platform/application/QuorGameState.h"
+#include "platform/application/gameinterface/QuorGameState.h"
 #include "platform/application/QuorHallixApplication.h"
 #include "platform/application/QuorLanguage.h"
 #include "platform/application/QuorMenu.h"
@@ -231,8 +231,9 @@ CQuorLanguage* CQuorSessionBridge::LanguageOf(int game)
 {
     if (!m_application) return nullptr;
     if (game == kPlatformLanguage) return m_application->GetLanguage();
+    // The platform keeps the game's language object among the game's services.
     IQuorGameState* state = m_application->GetGame();
-    return state ? state->GetGameLanguage() : nullptr;
+    return state ? m_application->GetGameServices().GetGameLanguage() : nullptr;
 }
 
 CTorvelString CQuorSessionBridge::GetLanguageText(int number)

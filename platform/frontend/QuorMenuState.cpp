@@ -3,7 +3,7 @@
 #include "engine/graphics/TorvelGraphicsContext.h"
 #include "engine/runtime/TorvelTypes.h"
 #include "engine/runtime/shell/TorvelKeys.h"
-#include "platform/application/QuorGameState.h"
+#include "platform/application/gameinterface/QuorGameState.h"
 #include "platform/application/QuorApplication.h"
 #include "platform/application/QuorMenuHost.h"
 #include "platform/application/QuorLanguage.h"
@@ -101,12 +101,12 @@ int CQuorMenuState::Init(CQuorApplication* application)
     m_game = host ? host->GetGame() : nullptr;
     m_dataPacks.StopCheck();
     if (m_game) {
-        const int result = m_game->Init(application);
+        // The game reaches the platform through the services it is handed here.
+        const int result = m_game->Init(application ? &application->GetGameServices() : nullptr);
         if (result != 1) {
             m_game = nullptr;
             return result;
         }
-        m_game->SetApplication(application);
     }
     return 1;
 }

@@ -1,7 +1,7 @@
 // The menu's named actions and the loading of "menu_root.xml" with them.
 #include "engine/graphics/TorvelGraphicsContext.h"
 #include "platform/application/QuorApplication.h"
-#include "platform/application/QuorGameState.h"
+#include "platform/application/gameinterface/QuorGameState.h"
 #include "platform/application/QuorMenuHost.h"
 #include "platform/application/QuorLanguage.h"
 #include "platform/frontend/QuorMenuHandlers.h"
@@ -218,7 +218,7 @@ int CQuorMenuState::LoadMenuLayout(CWidget* oldTree)
         registry.Register(CTorvelString(entry.name), callback, kApplicationLevel);
     }
     CGameXMLLoader loader;
-    loader.Setup(m_application, &registry, nullptr);
+    loader.Setup(m_application ? m_application->GetUIApplication() : nullptr, &registry, nullptr);
     CWidget* tree = nullptr;
     if (loader.Load(CTorvelString(kLayout)) == 1)
         tree = loader.Build(context->GetWidth(), context->GetHeight(), oldTree);

@@ -53,7 +53,7 @@ struct SignedLink {
     CTorvelString check;
     bool Gather(CQuorApplication* application)
     {
-        web = UIWebServicesOf(application);
+        web = UIWebServicesOf(application ? application->GetUIApplication() : nullptr);
         device = application ? application->GetDevice() : nullptr;
         if (!web || !device) return false;
         web->GetSessionToken(token);

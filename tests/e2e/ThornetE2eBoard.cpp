@@ -46,7 +46,8 @@ Layout ReadLayout()
     CKibFakeApplication app(kWidth, kHeight);
     app.ProvideAll();
     CKibTestGameState game;
-    game.Init(&app);
+    game.services = &app.GetGameServices();
+    app.InitGame(game);
     game.LoadResources();
     for (int i = 0; i < kPreloadUpdates + 1; ++i) game.Update(kFrame);
     auto* menu = static_cast<CKibMainMenuState*>(game.CreateState(KIB_STATE_MAIN_MENU));
@@ -127,7 +128,7 @@ struct SoftwareGame {
         TorvelSurfaceDesc desc{kWidth, kHeight, 0, 6, 0, 4};
         screen.Create(&host, &desc);
         app.UseRealPacksAndTexts(std::string(THORNET_BINARY_DIR) + "/bin", &screen);
-        game.Init(&app);
+        app.InitGame(game);
         game.LoadResources();
         Run(1.5f, false);
     }

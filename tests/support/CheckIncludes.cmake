@@ -32,7 +32,8 @@ endforeach()
 set(layer_short_names
   runtime=engine/runtime graphics=engine/graphics sound=TorvelSound shell=engine/runtime/shell
   ui=platform/ui lobby=platform/application/lobby network=platform/network
-  application=platform/application game=game tools=tools)
+  gameinterface=platform/application/gameinterface application=platform/application game=game
+  tools=tools)
 # The folder of a layer the table names by its short name; a name it does not know stops
 # the check, since a typo there would quietly allow or forbid a layer.
 function(layer_folder name out)

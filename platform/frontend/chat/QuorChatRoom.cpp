@@ -7,7 +7,7 @@
 #include "engine/graphics/TorvelGraphicsContext.h"
 #include "engine/graphics/TorvelSurface.h"
 #include "platform/application/QuorApplication.h"
-#include "platform/application/QuorGameState.h"
+#include "platform/application/gameinterface/QuorGameState.h"
 #include "platform/application/QuorMenuHost.h"
 #include "platform/application/QuorLanguage.h"
 #include "platform/application/QuorStats.h"
@@ -350,7 +350,7 @@ void CQuorChatRoom::OnChatAvatarsReply(int, int index, int count, const CQuorPla
         CQuorChatEntry welcome;
         welcome.kind = CQuorChatEntry::KIND_INFO;
         welcome.text = Text(kTextRoomWelcome);
-        welcome.playerId = Game() ? Game()->GetOwnPlayerId() : -1;
+        welcome.playerId = Game() ? App()->GetGameServices().GetOwnPlayerId() : -1;
         OnChatEntry(&welcome, 0);
         m_welcomeShown = 1;
     }

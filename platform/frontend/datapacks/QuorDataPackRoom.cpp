@@ -4,7 +4,7 @@
 #include "engine/runtime/TorvelFile.h"
 #include "engine/runtime/TorvelPtrArray.h"
 #include "platform/application/QuorApplication.h"
-#include "platform/application/QuorGameState.h"
+#include "platform/application/gameinterface/QuorGameState.h"
 #include "platform/application/QuorOwnedItem.h"
 #include "platform/frontend/datapacks/QuorDataPackRoom.h"
 #include "platform/frontend/QuorMenuState.h"

@@ -5,7 +5,7 @@
 #include "engine/graphics/TorvelSurface.h"
 #include "engine/runtime/TorvelTypes.h"
 #include "platform/application/QuorApplication.h"
-#include "platform/application/QuorGameState.h"
+#include "platform/application/gameinterface/QuorGameState.h"
 #include "platform/application/QuorLanguage.h"
 #include "platform/frontend/QuorMenuState.h"
 #include "platform/frontend/QuorMenuTexts.h"

@@ -1,7 +1,7 @@
 // Challenges: to the players chosen on the players page or to any opponent, their time-outs
 // and withdrawal, a received challenge's toast and page, and the answers to own challenges.
 #include "platform/application/QuorApplication.h"
-#include "platform/application/QuorGameState.h"
+#include "platform/application/gameinterface/QuorGameState.h"
 #include "platform/application/QuorMenuHost.h"
 #include "platform/application/QuorLanguage.h"
 #include "platform/application/QuorToastNotification.h"

@@ -7,6 +7,7 @@
 #include "platform/application/QuorApplication.h"
 #include "platform/application/QuorSessionLink.h"
 #include "platform/application/QuorStats.h"
+#include "platform/application/gameinterface/QuorGameState.h"
 #include "platform/application/lobby/QuorLobby.h"
 #include "tests/game/KibFakeGame.h"
 #include "tests/support/RecordingContext.h"
@@ -62,6 +63,14 @@ class CKibFakeApplication : public CQuorApplication {
 public:
     CKibFakeApplication(int width = 800, int height = 480);
     ~CKibFakeApplication() override;
+
+    // The game becomes the application's and is initialised with the application's services.
+    int InitGame(IQuorGameState& g)
+    {
+        game = &g;
+        return g.Init(&GetGameServices());
+    }
+    IQuorGameState* GetGame() const override { return game; }
 
     // Makes every image and sound of the game's tables available.
     void ProvideAll();
@@ -159,6 +168,7 @@ public:
     int QueueBringToFront(IQuorState*) override { return TE_OK; }
     void ChangeLanguage(const CTorvelString&) override {}
 
+    IQuorGameState* game = nullptr;
     CRecordingContext gc;
     ITorvelGraphicsContext* target = nullptr;
     std::string packFolder;

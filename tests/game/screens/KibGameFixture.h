@@ -16,12 +16,13 @@ public:
     int OpenLanguage() override
     {
         ++languageOpens;
-        delete m_language;
-        m_language = new CQuorLanguage;
+        if (services) services->SetGameLanguage(new CQuorLanguage);
         return languageResult;
     }
     int languageResult = TE_OK;
     int languageOpens = 0;
+    // The platform's services, which keep the game's language object.
+    CQuorGameServices* services = nullptr;
 };
 
 // The number of updates a full preload takes: every sound, every image, then one that
@@ -37,7 +38,8 @@ struct GameFixture : ::testing::Test {
         app.session = std::make_unique<CKibFakeSession>();
         app.session->AddPlayer(100);
         app.session->AddPlayer(200);
-        game.Init(&app);
+        game.services = &app.GetGameServices();
+        app.InitGame(game);
     }
     void TearDown() override
     {

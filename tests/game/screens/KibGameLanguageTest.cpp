@@ -28,7 +28,7 @@ struct GameLanguage : ::testing::Test {
         app.GetSettingsPath(folder, CTorvelString("thornetlanguage_en.tvp"));
         packPath = KibNarrow(folder);
         std::remove(packPath.c_str());
-        game.Init(&app);
+        app.InitGame(game);
     }
     void TearDown() override
     {

@@ -48,7 +48,8 @@ struct GamePacks : ::testing::Test {
             << error;
         std::remove(Scratch("data_0_1.tvp").c_str());
         app.UseRealPacks(Scratch(""), &app.gc);
-        game.Init(&app);
+        game.services = &app.GetGameServices();
+        app.InitGame(game);
         game.LoadResources();
     }
     void TearDown() override { g_TouchPoints.Clear(); }

@@ -44,6 +44,20 @@ TEST(GameIdentity, WithoutAnApplicationEverythingIsNeutral)
     EXPECT_EQ(game.GetSound(KIB_SOUND_WIN), nullptr);
     EXPECT_EQ(game.OnPointerDown(0, 1, 1), 1);
     EXPECT_EQ(game.GetStateCount(), 0);
+    // What the peer link, the help and a language change ask of the platform finds nothing.
+    EXPECT_EQ(game.GetOwnPlayerId(), -1);
+    EXPECT_EQ(game.GetPlayerCount(), 0);
+    int id = 7;
+    EXPECT_EQ(game.GetPlayerId(0, &id), TE_ERR_ARGUMENT);
+    EXPECT_EQ(id, 7);
+    const uint8_t bytes[3] = {1, 2, 3};
+    static_cast<IKibPeerHost&>(game).SendGameData(bytes, sizeof bytes);
+    game.SetHelpProgress(3);
+    EXPECT_EQ(game.GetHelpProgress(), 0);
+    EXPECT_EQ(game.OnLanguageChanged(CTorvelString("en")), 1);
+    EXPECT_EQ(game.IsMusicMuted(), 1);
+    game.LeaveRoom(0);
+    game.Release();
 }
 
 TEST_F(GameFixture, LoadResourcesOpensThePacksAndTheMenuThenPreloadsInTableOrder)

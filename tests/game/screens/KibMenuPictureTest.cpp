@@ -24,7 +24,8 @@ struct MenuPicture : ::testing::Test {
         TorvelSurfaceDesc desc{800, 480, 0, 6, 0, 4};
         ASSERT_EQ(screen.Create(&host, &desc), TE_OK);
         app.UseRealPacks(std::string(THORNET_BINARY_DIR) + "/bin", &screen);
-        game.Init(&app);
+        game.services = &app.GetGameServices();
+        app.InitGame(game);
         game.LoadResources();
     }
     void TearDown() override
@@ -153,7 +154,8 @@ TEST(MenuSlime, TheFrontSlimeIsDrawnAsTheStripsAroundItsClearMiddle)
     CKibFakeApplication app;
     app.UseRealPacks(std::string(THORNET_BINARY_DIR) + "/bin", &gc);
     CKibTestGameState game;
-    game.Init(&app);
+    game.services = &app.GetGameServices();
+    app.InitGame(game);
     game.LoadResources();
     for (int i = 0; i < 200 && !game.IsLoaded(); ++i) game.Update(kFrame);
     ASSERT_EQ(game.IsLoaded(), 1);

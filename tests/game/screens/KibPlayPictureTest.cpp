@@ -25,7 +25,7 @@ struct PlayPicture : ::testing::Test {
         TorvelSurfaceDesc desc{800, 480, 0, 6, 0, 4};
         ASSERT_EQ(screen.Create(&host, &desc), TE_OK);
         app.UseRealPacksAndTexts(std::string(THORNET_BINARY_DIR) + "/bin", &screen);
-        game.Init(&app);
+        app.InitGame(game);
         game.LoadResources();
         Run(1.5f);
     }

@@ -30,7 +30,8 @@ struct Device {
         app.session->AddPlayer(100);
         app.session->AddPlayer(200);
         app.session->ownId = ownId;
-        game.Init(&app);
+        game.services = &app.GetGameServices();
+        app.InitGame(game);
         game.LoadResources();
         for (int i = 0; i < kPreloadUpdates + 1; ++i) game.Update(kFrameSeconds);
     }

@@ -4,7 +4,7 @@
 #include "ResourceFixture.h"
 #include "TestApplication.h"
 #include "engine/runtime/TorvelArrays.h"
-#include "platform/application/QuorGameState.h"
+#include "platform/application/gameinterface/QuorGameState.h"
 #include "platform/application/QuorHallixApplication.h"
 #include "platform/application/QuorMenu.h"
 #include "platform/application/QuorSessionLink.h"
@@ -213,11 +213,13 @@ class CRecordingGame : public IQuorGameState {
 public:
     explicit CRecordingGame(Log* log) : m_log(log) {}
     ~CRecordingGame() override { m_log->push_back("game.deleted"); }
-    int Init(CQuorApplication* application) override
+    int Init(IQuorGameImport* platform) override
     {
-        SetApplication(application);
+        if (!m_platform) m_platform = platform;
         return 1;
     }
+    // The platform's services handed over at Init, or null.
+    IQuorGameImport* Platform() const { return m_platform; }
     void Release() override { m_log->push_back("game.Release"); }
     int Enter() override { return 1; }
     void Leave() override {}
@@ -256,6 +258,7 @@ public:
 
 private:
     Log* m_log;
+    IQuorGameImport* m_platform = nullptr;
 };
 
 // Writes the platform's packs into the folder; leave out names to leave packs out.

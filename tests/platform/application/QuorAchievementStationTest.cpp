@@ -216,23 +216,25 @@ TEST_F(AchievementStationTest, DamagedOrForeignProgressFiles)
     }
 }
 
-TEST_F(AchievementStationTest, TheGameUnlocksThroughItsDefaultOperations)
+TEST_F(AchievementStationTest, TheGameUnlocksThroughThePlatformsServices)
 {
     Log log;
     CRecordingGame game(&log);
-    game.Init(&app);
-    EXPECT_EQ(0, game.UnlockAchievement(3)); // no station
+    app.SetGame(&game);
+    game.Init(&app.GetGameServices());
+    EXPECT_EQ(0, game.Platform()->UnlockAchievement(3)); // no station
     CQuorAchievementStation station;
     ASSERT_EQ(TE_OK, station.Init(&app, 72, CTorvelString(Pack(kTwo).c_str())));
     app.station = &station;
-    EXPECT_EQ(0, game.UnlockAchievement(99));
-    EXPECT_EQ(0, game.IsAchievementUnlocked(3));
-    EXPECT_EQ(1, game.UnlockAchievement(3));
-    EXPECT_EQ(1, game.IsAchievementUnlocked(3));
+    EXPECT_EQ(0, game.Platform()->UnlockAchievement(99));
+    EXPECT_EQ(0, game.Platform()->IsAchievementUnlocked(3));
+    EXPECT_EQ(1, game.Platform()->UnlockAchievement(3));
+    EXPECT_EQ(1, game.Platform()->IsAchievementUnlocked(3));
     EXPECT_EQ(8u + 16u, std::filesystem::file_size(Str(Progress())));
-    EXPECT_EQ(1, game.UnlockAchievement(3));
-    EXPECT_EQ(0, game.IsAchievementUnlocked(4));
+    EXPECT_EQ(1, game.Platform()->UnlockAchievement(3));
+    EXPECT_EQ(0, game.Platform()->IsAchievementUnlocked(4));
     app.station = nullptr;
+    app.SetGame(nullptr);
 }
 
 } // namespace

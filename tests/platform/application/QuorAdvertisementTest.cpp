@@ -315,7 +315,7 @@ TEST_F(AdvertisementTest, AnEmptyForwardLinkOpensThePlatformsForwardPage)
 
 TEST_F(AdvertisementTest, WebServicesCarryTheSessionOnlyWhileThereIsOne)
 {
-    IUIWebServices* web = UIWebServicesOf(&app);
+    IUIWebServices* web = UIWebServicesOf(app.GetUIApplication());
     ASSERT_NE(nullptr, web);
     CFakeSession session(&log);
     for (IQuorSessionLink* link :
@@ -353,7 +353,7 @@ TEST_F(AdvertisementTest, WebButtonsOfALayoutGiveTheSessionOnlyToTheWebHost)
               app.OpenPack(CTorvelString("webtest.tvp"), 0, CQuorResourceManager::kGroupInstalled));
     UIActionRegistry registry;
     CGameXMLLoader loader;
-    loader.Setup(&app, &registry, nullptr);
+    loader.Setup(app.GetUIApplication(), &registry, nullptr);
     ASSERT_EQ(TE_OK, loader.Load(CTorvelString("web-buttons.xml")));
     CWidget* root = loader.Build(800, 480, nullptr);
     loader.Release();

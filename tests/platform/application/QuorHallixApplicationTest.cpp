@@ -524,7 +524,6 @@ TEST_F(PlatformTest, MatchEndsBeforeAndAfterTheResult)
 TEST_F(PlatformTest, TheOwnPlayersLeaveReachesNeitherGameNorChat)
 {
     ASSERT_EQ(TE_OK, app.StartPlatform());
-    game->SetApplication(&app);
     log.clear();
     app.OnPlayerLeft(7);
     EXPECT_TRUE(Only(log, "game.").empty());
@@ -581,10 +580,10 @@ TEST_F(PlatformTest, ALanguageThatDoesNotLoadChangesNothing)
 TEST_F(PlatformTest, RequestMatchWithoutTheLobbyGoesBackToTheMenu)
 {
     ASSERT_EQ(TE_OK, app.StartPlatform());
-    game->SetApplication(&app);
+    game->Init(&app.GetGameServices());
     sessions.made->status = 0;
     log.clear();
-    game->RequestMatch();
+    game->Platform()->RequestMatch();
     EXPECT_EQ((Log{"menu.ExitRoom 0", "session.CloseGameSocket", "game.MatchRequestFailed",
                    "menu.Logout"}),
               [&] {
@@ -595,7 +594,7 @@ TEST_F(PlatformTest, RequestMatchWithoutTheLobbyGoesBackToTheMenu)
               }());
     sessions.made->status = 1;
     log.clear();
-    game->RequestMatch();
+    game->Platform()->RequestMatch();
     EXPECT_EQ((Log{"menu.ExitRoom 0", "session.CloseGameSocket", "session.SendChallenge 1 2"}),
               log);
 }

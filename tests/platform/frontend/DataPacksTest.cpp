@@ -11,6 +11,7 @@ namespace {
 // The stand-in game, which opens its data packs when told to load its resources.
 class CPackGame : public CStandInGame {
 public:
+    explicit CPackGame(CQuorApplication* application) : m_application(application) {}
     void LoadResources() override
     {
         ++loads;
@@ -25,6 +26,10 @@ public:
     int loads = 0;
     std::vector<int> packIds;
     std::vector<int> opened;
+
+private:
+    // The test's application, whose resource manager the packs open in.
+    CQuorApplication* m_application;
 };
 
 // A media pack of a little over two chunks, different for every id.
@@ -62,7 +67,7 @@ struct Case {
 
 class DataPacks : public MenuFixture {
 protected:
-    IQuorGameState* MakeGame() override { return game = new CPackGame; }
+    IQuorGameState* MakeGame() override { return game = new CPackGame(app); }
     std::string PathOf(int id)
     {
         CTorvelString path;

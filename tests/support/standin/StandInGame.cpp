@@ -1,7 +1,7 @@
 #include "tests/support/standin/StandInGame.h"
 
 #include "engine/graphics/TorvelGraphicsContext.h"
-#include "platform/application/QuorApplication.h"
+#include "platform/application/gameinterface/QuorGameImport.h"
 
 namespace {
 // The board's night blue, so that the pages over it read as they will over the game.
@@ -10,15 +10,15 @@ constexpr uint32_t kBackground = 0xFF101C2Cu;
 constexpr const char* kApplicationKey = "thornet0standin0key00000000000a";
 } // namespace
 
-int CStandInGame::Init(CQuorApplication* application)
+int CStandInGame::Init(IQuorGameImport* platform)
 {
-    SetApplication(application);
+    if (!m_platform) m_platform = platform;
     return 1;
 }
 
 void CStandInGame::Render()
 {
-    ITorvelGraphicsContext* context = m_application ? m_application->GetGraphicsContext() : nullptr;
+    ITorvelGraphicsContext* context = m_platform ? m_platform->GetGraphicsContext() : nullptr;
     if (context) context->Fill(kBackground, nullptr);
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 // The game as the platform sees it until the real game object takes its place: the game's
 // identity, and a quiet screen under the platform's pages.
-#include "platform/application/QuorGameState.h"
+#include "platform/application/gameinterface/QuorGameState.h"
 
 class CStandInGame : public IQuorGameState {
 public:
-    int Init(CQuorApplication* application) override;
+    int Init(IQuorGameImport* platform) override;
     void Release() override {}
     int Enter() override { return 1; }
     void Leave() override {}
@@ -31,4 +31,8 @@ public:
     void GameDataReceived(const uint8_t*, int) override {}
     void OnGameDisconnected(int) override {}
     void OnLobbyDisconnected(int) override {}
+
+protected:
+    // The platform's services handed over at Init, or null.
+    IQuorGameImport* m_platform = nullptr;
 };

@@ -461,13 +461,13 @@ void CKibPlayState::Render()
 void CKibPlayState::DrawPeerQuiet()
 {
     ITorvelGraphicsContext* gc = m_game->GetGraphicsContext();
-    CTorvelBitmapFont* font = gc ? m_game->GetFont(CTorvelString(kPeerQuietFont)) : nullptr;
+    CTorvelBitmapFont* font = gc ? m_game->Platform().GetFont(CTorvelString(kPeerQuietFont)) : nullptr;
     if (!font) return;
     const int h = gc->GetHeight();
     const CRect line{0, h / 3, gc->GetWidth(), h / 3 + font->GetScaledLineHeight()};
     font->DrawText(&line, gc, CTorvelString(kPeerQuietText), kPeerQuietColour,
                    TE_BLT_CENTER_X | TE_BLT_ALPHA, nullptr);
-    m_game->ReleaseFont(&font);
+    m_game->Platform().ReleaseFont(&font);
 }
 
 void CKibPlayState::DrawResultBanner()

@@ -28,6 +28,8 @@ const char kNoCoins[] = "You do not have enough coins.";
 const char kNoPlayer[] = "That player is not known here.";
 const char kNotOwned[] = "You do not own this item.";
 const char kNoFriends[] = "Follow a player first to give them a gift.";
+const char kNotGiftable[] = "This item cannot be given.";
+const char kTooMany[] = "No more of this item can be held.";
 
 using Enc = CQuorTestMessage;
 
@@ -39,6 +41,13 @@ int Price(const CQuorTestServer::ShopItem& item, int op)
 }
 
 int Pieces(const CQuorTestServer::ShopItem& item) { return item.amount > 0 ? item.amount : 1; }
+
+// Whether a player holding this many can take the item's pieces without the count passing
+// the largest the wire carries.
+bool Fits(int held, const CQuorTestServer::ShopItem& item)
+{
+    return held <= CLobbyStore::kMaxAmount - Pieces(item);
+}
 } // namespace
 
 const CQuorTestServer::ShopItem* CQuorTestServer::FindShopItem(int id) const
@@ -69,7 +78,10 @@ void CQuorTestServer::SendBuyOptions(Client& client, int itemId, int kind)
                 if (m_store.FindPlayer(id, &p) == TE_OK) options.push_back({id, p.name});
             }
             if (options.empty()) error = kNoFriends;
-        } else
+            if (item->giftPrice <= 0) error = kNotGiftable;
+        } else if ((kind & 0xFF) == kOpRefill && !m_store.Owns(client.playerId, itemId))
+            error = kNotOwned;
+        else
             options = item->options;
     }
     std::string records;
@@ -81,6 +93,12 @@ void CQuorTestServer::SendBuyOptions(Client& client, int itemId, int kind)
 
 std::string CQuorTestServer::Gift(Client& client, int receiver, const ShopItem& item)
 {
+    // A gift goes only where the buy options offer it: to a player followed, of an item
+    // that has a gift price.
+    if (receiver == client.playerId) return kNoPlayer;
+    if (item.giftPrice <= 0) return kNotGiftable;
+    if (!m_store.Follows(client.playerId, receiver)) return kNoFriends;
+    if (!Fits(m_store.Amount(receiver, item.id), item)) return kTooMany;
     const int status =
         m_store.GiveItem(client.playerId, receiver, item.id, item.giftPrice, Pieces(item));
     if (status == TE_ERR_NOT_FOUND || (status == TE_ERR_ARGUMENT && receiver == client.playerId))
@@ -108,8 +126,15 @@ void CQuorTestServer::SendBuyResponse(Client& client, int itemId, int kind,
         for (int receiver : choices)
             if (error.empty()) error = Gift(client, receiver, *item);
         if (choices.empty()) error = kNoPlayer;
+    } else if (error.empty() && op == kOpRefill && !m_store.Owns(client.playerId, itemId)) {
+        error = kNotOwned;
+    } else if (error.empty() && !Fits(m_store.Amount(client.playerId, itemId), *item)) {
+        error = kTooMany;
     } else if (error.empty()) {
-        const int status = m_store.BuyItem(client.playerId, itemId, Price(*item, op), Pieces(*item));
+        const int status =
+            op == kOpRefill
+                ? m_store.RefillItem(client.playerId, itemId, Price(*item, op), Pieces(*item))
+                : m_store.BuyItem(client.playerId, itemId, Price(*item, op), Pieces(*item));
         if (status == TE_ERR_ARGUMENT)
             error = kNoCoins;
         else if (status != TE_OK) {
@@ -172,13 +197,17 @@ void CQuorTestServer::SendGiftItems(Client& client, int playerId)
     }
     CLobbyStore::Player receiver;
     std::vector<ShopItem> giftable;
-    const bool known = playerId != client.playerId && m_store.FindPlayer(playerId, &receiver) == TE_OK;
-    if (known)
+    const bool known =
+        playerId != client.playerId && m_store.FindPlayer(playerId, &receiver) == TE_OK;
+    const bool followed = known && m_store.Follows(client.playerId, playerId);
+    if (followed)
         for (const ShopItem& item : shop.shop.items)
             if (item.giftPrice > 0) giftable.push_back(item);
     Send(client, Enc()
-                     .Int(0, known ? playerId : 0)
-                     .Str(1, known ? "" : kNoPlayer)
+                     .Int(0, followed ? playerId : 0)
+                     .Str(1, followed ? ""
+                             : known  ? kNoFriends
+                                      : kNoPlayer)
                      .List(2, ShopItemRecords(giftable, 0, giftable.size()))
                      .Message(TAG_GIFT_ITEMS));
 }

@@ -115,6 +115,22 @@ TEST(LobbyPlayerList, FortyGuestsPagingTwentyAtATimeAreAnsweredQuicklyWhateverTh
                 ms.size(), p50, p99, kGuests);
     RecordProperty("p99_ms", std::to_string(p99));
     EXPECT_LT(p99, 50.0 * kSlower);
+
+    // One guest alone, a page after the other: what one page costs the server.
+    const int kAlone = 200;
+    const auto alone = Clock::now();
+    for (int i = 0; i < kAlone; ++i) {
+        guests[0]->Put(Msg()
+                           .Int(0, 0)
+                           .Int(1, i % kGuests)
+                           .Int(2, kPage)
+                           .Str(3, "")
+                           .Message(kPlayerListRequest));
+        ASSERT_FALSE(guests[0]->Next(kPlayerList).empty());
+    }
+    const double each =
+        std::chrono::duration<double, std::micro>(Clock::now() - alone).count() / kAlone;
+    std::printf("one guest alone: %.0f us a page, with the round trip\n", each);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "server/QuorTestMessage.h"
 #include "server/QuorTestServer.h"
 
+#include <set>
+
 #include "engine/runtime/TorvelTypes.h"
 
 namespace {
@@ -93,11 +95,10 @@ void CQuorTestServer::SendBuyOptions(Client& client, int itemId, int kind)
 
 std::string CQuorTestServer::Gift(Client& client, int receiver, const ShopItem& item)
 {
-    // A gift goes only where the buy options offer it: to a player followed, of an item
-    // that has a gift price.
+    // The callers let a gift go only where the options offered it; here the item must have
+    // a gift price and the receiver room for it.
     if (receiver == client.playerId) return kNoPlayer;
     if (item.giftPrice <= 0) return kNotGiftable;
-    if (!m_store.Follows(client.playerId, receiver)) return kNoFriends;
     if (!Fits(m_store.Amount(receiver, item.id), item)) return kTooMany;
     const int status =
         m_store.GiveItem(client.playerId, receiver, item.id, item.giftPrice, Pieces(item));
@@ -123,8 +124,14 @@ void CQuorTestServer::SendBuyResponse(Client& client, int itemId, int kind,
     const int op = kind & 0xFF;
     if (error.empty() && !item) error = kNoItem;
     if (error.empty() && op == kOpGift) {
+        // Only to the players the buy options offered: those followed (or a test's own).
+        std::set<int> offered;
+        for (const auto& [id, text] : shop.buyOptions) offered.insert(id);
+        if (shop.buyOptions.empty())
+            for (int id : m_store.Following(client.playerId)) offered.insert(id);
         for (int receiver : choices)
-            if (error.empty()) error = Gift(client, receiver, *item);
+            if (error.empty())
+                error = offered.count(receiver) ? Gift(client, receiver, *item) : kNoFriends;
         if (choices.empty()) error = kNoPlayer;
     } else if (error.empty() && op == kOpRefill && !m_store.Owns(client.playerId, itemId)) {
         error = kNotOwned;
@@ -219,6 +226,8 @@ void CQuorTestServer::SendGiftBuyResponse(Client& client, int playerId,
     int code = shop.giftValue;
     if (error.empty() && shop.giftItems.empty()) {
         code = 0;
+        // The card offers gifts to followed players only.
+        if (!m_store.Follows(client.playerId, playerId)) error = kNoFriends;
         for (int id : itemIds) {
             const ShopItem* item = FindShopItem(id);
             if (error.empty()) error = item ? Gift(client, playerId, *item) : kNoItem;

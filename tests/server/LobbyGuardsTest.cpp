@@ -50,7 +50,7 @@ TEST(LobbyGuards, APasswordGuessBurstIsRefusedAtOnceAndLoggedOnce)
     // Refused at once, the server waiting for nobody: fifty answers in well under a second.
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(-2, Login(guesser, "Victim", "right")) << "the right password within the wait";
-    EXPECT_EQ(-2, Login(owner, "Victim", "right")) << "from another address neither";
+    EXPECT_EQ(-2, Login(owner, "Victim", "right")) << "nor on another connection";
     EXPECT_EQ(1, l.Count("refused: wrong name or password"));
     for (const std::string& line : l.lines) EXPECT_EQ(std::string::npos, line.find("guess"));
     // Once the wait has passed the password is checked again.

@@ -312,7 +312,6 @@ private:
     // The room chat's scripted replies, and a line relayed with its sender and kind set here.
     void AnswerChatAvatars(Client& client);
     void RelayChat(Client& client, const Elements& elements);
-    CLobbyLoginThrottle m_loginThrottle;
     void Log(const std::string& line);
     std::string DataFileListMessage() const;
     void SendDataChunk(Client& client, int id, int offset, int size);
@@ -385,6 +384,7 @@ private:
     int m_connectCode = -5;
     int m_redirectPort = 0;
     CLobbyStore m_store;
+    CLobbyLoginThrottle m_loginThrottle;
     int m_refusalId = 0;
     std::string m_refusalText;
     int m_challengeCounter = 0;

@@ -1,6 +1,7 @@
 #include "server/LobbyStore.h"
 #include "server/LobbyDigest.h"
 
+#include <algorithm>
 #include <ctime>
 #include <random>
 #include <sqlite3.h>
@@ -9,8 +10,8 @@
 
 namespace {
 
-const int kFirstGuest = 1001;
-const int kFirstAccount = 5001;
+// Guests and accounts share one numbering, so that neither can ever take the other's id.
+const int64_t kFirstPlayer = 1001;
 const int kBusyMs = 2000;
 
 // The tables; a new version only ever adds a table or a column.
@@ -37,6 +38,25 @@ CREATE TABLE IF NOT EXISTS achievements(player INTEGER, key TEXT, created INTEGE
   PRIMARY KEY(player, key));
 )sql";
 
+// Version 1: the figures a list page shows, kept with each change instead of counted over
+// the whole history on every page, an index for the followers of a player, and one for
+// names that differ only in case. Filled from what an older file holds, in one transaction.
+const char* const kVersion1 = R"sql(
+CREATE TABLE IF NOT EXISTS counters(player INTEGER PRIMARY KEY,
+  wins INTEGER NOT NULL DEFAULT 0, ties INTEGER NOT NULL DEFAULT 0,
+  losses INTEGER NOT NULL DEFAULT 0, followers INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX IF NOT EXISTS follows_target ON follows(target);
+CREATE INDEX IF NOT EXISTS account_names_nocase ON players(name COLLATE NOCASE) WHERE guest = 0;
+DELETE FROM counters;
+INSERT INTO counters(player, wins, ties, losses)
+  SELECT player, SUM(outcome = 1), SUM(outcome = 0), SUM(outcome = -1) FROM results
+  GROUP BY player;
+INSERT INTO counters(player, followers) SELECT target, COUNT(*) FROM follows WHERE true
+  GROUP BY target ON CONFLICT(player) DO UPDATE SET followers = excluded.followers;
+PRAGMA user_version = 1;
+)sql";
+const int kSchemaVersion = 1;
+
 using Value = std::variant<int64_t, std::string>;
 
 int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
@@ -61,12 +81,13 @@ std::string Verifier(const std::string& verifierSalt, const std::string& respons
     return CLobbyDigest::Md5Hex(verifierSalt + ":" + response);
 }
 
-// A prepared statement that finalises itself.
+// A use of one of the store's prepared statements: bound on the way in, reset on the way
+// out, so that the statement is ready for the next use and holds no read open.
 class Statement {
 public:
-    Statement(sqlite3* db, const char* sql, const std::vector<Value>& values)
+    Statement(sqlite3_stmt* stmt, const std::vector<Value>& values) : m_stmt(stmt)
     {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) return;
+        if (!m_stmt) return;
         for (size_t i = 0; i < values.size(); ++i) {
             const int at = static_cast<int>(i + 1);
             if (const int64_t* n = std::get_if<int64_t>(&values[i]))
@@ -78,7 +99,12 @@ public:
             }
         }
     }
-    ~Statement() { sqlite3_finalize(m_stmt); }
+    ~Statement()
+    {
+        if (!m_stmt) return;
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     bool Ok() const { return m_stmt != nullptr; }
@@ -110,21 +136,60 @@ int CLobbyStore::Open(const std::string& path)
         Close();
         return TE_ERR_OPEN;
     }
+    // SQLite opens a file it may not write for reading only, and every change would then
+    // fail one by one: such a store is refused here, with its reason.
+    if (sqlite3_db_readonly(m_db, "main") == 1) {
+        m_error = "the store " + file + " is read-only: the server needs to write it";
+        Close();
+        return TE_ERR_OPEN;
+    }
     sqlite3_busy_timeout(m_db, kBusyMs);
     // WAL with NORMAL sync: a committed change survives the process being killed; only a
     // power cut may take the last ones back, never the file's soundness.
     if (Exec("PRAGMA journal_mode=WAL") != TE_OK || Exec("PRAGMA synchronous=NORMAL") != TE_OK ||
-        Exec("PRAGMA foreign_keys=ON") != TE_OK || Exec(kSchema) != TE_OK) {
+        Exec("PRAGMA foreign_keys=ON") != TE_OK || Exec(kSchema) != TE_OK || Upgrade() != TE_OK) {
         Close();
         return TE_ERR_MALFORMED;
     }
     return TE_OK;
 }
 
+int CLobbyStore::Upgrade()
+{
+    if (Number("PRAGMA user_version", {}, 0) >= kSchemaVersion) return TE_OK;
+    if (Exec("BEGIN IMMEDIATE") != TE_OK) return TE_ERR_DEVICE;
+    if (Exec(kVersion1) == TE_OK && Exec("COMMIT") == TE_OK) return TE_OK;
+    Rollback();
+    return TE_ERR_DEVICE;
+}
+
 void CLobbyStore::Close()
 {
+    for (auto& [sql, stmt] : m_statements) sqlite3_finalize(stmt);
+    m_statements.clear();
     if (m_db) sqlite3_close_v2(m_db);
     m_db = nullptr;
+}
+
+sqlite3_stmt* CLobbyStore::Prepared(const std::string& sql)
+{
+    if (!m_db) return nullptr;
+    auto it = m_statements.find(sql);
+    if (it != m_statements.end()) return it->second;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(m_db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+        SQLITE_OK)
+        return nullptr;
+    m_statements.emplace(sql, stmt);
+    return stmt;
+}
+
+void CLobbyStore::Rollback()
+{
+    // A failed write may have ended the transaction already (a full disk does): rolling
+    // back then would only replace the real error with one about the rollback.
+    if (m_db && !sqlite3_get_autocommit(m_db))
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 int CLobbyStore::Fail(const char* what)
@@ -146,7 +211,7 @@ int CLobbyStore::Exec(const char* sql)
 std::string CLobbyStore::IntegrityCheck()
 {
     if (!m_db) return "no store";
-    Statement check(m_db, "PRAGMA integrity_check", {});
+    Statement check(Prepared("PRAGMA integrity_check"), {});
     return check.Step() == SQLITE_ROW ? check.Text(0) : std::string(sqlite3_errmsg(m_db));
 }
 
@@ -157,35 +222,40 @@ int CLobbyStore::Change(const char* sql, const std::vector<Value>& values)
 
 int CLobbyStore::Transaction(const std::vector<std::pair<const char*, std::vector<Value>>>& steps)
 {
+    if (!m_db) return Fail("no store");
     if (Exec("BEGIN IMMEDIATE") != TE_OK) return TE_ERR_DEVICE;
     for (const auto& [sql, values] : steps) {
-        Statement statement(m_db, sql, values);
-        const int step = statement.Step();
-        const bool changed = step == SQLITE_DONE && sqlite3_changes(m_db) > 0;
-        if (!changed) {
-            const int status = step == SQLITE_DONE || step == SQLITE_CONSTRAINT
-                                   ? TE_ERR_ARGUMENT
-                                   : Fail("store change failed");
-            Exec("ROLLBACK");
-            return status;
+        int status = TE_OK;
+        {
+            Statement statement(Prepared(sql), values);
+            const int step = statement.Step();
+            if (!statement.Ok())
+                status = Fail("store statement failed");
+            else if (step == SQLITE_DONE && sqlite3_changes(m_db) > 0)
+                continue;
+            else
+                status = step == SQLITE_DONE || step == SQLITE_CONSTRAINT
+                             ? TE_ERR_ARGUMENT
+                             : Fail("store change failed");
         }
+        Rollback();
+        return status;
     }
-    return Exec("COMMIT") == TE_OK ? TE_OK : (Exec("ROLLBACK"), TE_ERR_DEVICE);
+    if (Exec("COMMIT") == TE_OK) return TE_OK;
+    Rollback();
+    return TE_ERR_DEVICE;
 }
 
 int64_t CLobbyStore::Number(const char* sql, const std::vector<Value>& values, int64_t otherwise)
 {
     if (!m_db) return otherwise;
-    Statement statement(m_db, sql, values);
+    Statement statement(Prepared(sql), values);
     return statement.Step() == SQLITE_ROW ? statement.Int(0) : otherwise;
 }
 
-int CLobbyStore::NextId(bool guest)
+int64_t CLobbyStore::NextId()
 {
-    const int64_t first = guest ? kFirstGuest : kFirstAccount;
-    const int64_t last = Number("SELECT MAX(id) FROM players WHERE guest = ?1 AND id >= ?2",
-                                {int64_t(guest), first}, 0);
-    return static_cast<int>(last >= first ? last + 1 : first);
+    return std::max(Number("SELECT MAX(id) FROM players", {}, 0) + 1, kFirstPlayer);
 }
 
 int CLobbyStore::AddAccount(const std::string& name, const std::string& salt,
@@ -193,20 +263,24 @@ int CLobbyStore::AddAccount(const std::string& name, const std::string& salt,
                             const std::string& token, int coins, int* id)
 {
     if (name.empty() || response.empty()) return TE_ERR_ARGUMENT;
-    const int64_t newId = *id > 0 ? *id : NextId(false);
+    const int64_t newId = *id > 0 ? *id : NextId();
     const std::string verifierSalt = RandomText();
-    const int status = Change(
-        "INSERT INTO players(id, name, guest, salt, verifier_salt, verifier, email, token, "
-        "coins, created) VALUES(?1, ?2, 0, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
-        {newId, name, salt, verifierSalt, Verifier(verifierSalt, response), email,
-         token.empty() ? "t" + RandomText() : token, int64_t(coins), Now()});
+    // A name taken in another case is taken: no change, so TE_ERR_ARGUMENT.
+    const int status =
+        Change("INSERT INTO players(id, name, guest, salt, verifier_salt, verifier, email, token, "
+               "coins, created) SELECT ?1, ?2, 0, ?3, ?4, ?5, ?6, ?7, ?8, ?9 WHERE NOT EXISTS("
+               "SELECT 1 FROM players WHERE guest = 0 AND name = ?2 COLLATE NOCASE)",
+               {newId, name, salt, verifierSalt, Verifier(verifierSalt, response), email,
+                token.empty() ? "t" + RandomText() : token, int64_t(coins), Now()});
     if (status == TE_OK) *id = static_cast<int>(newId);
     return status;
 }
 
 int CLobbyStore::AddGuest(int coins, int* id)
 {
-    const int64_t newId = NextId(true);
+    int64_t newId = NextId();
+    // An account made before names were checked may be called as a guest would be.
+    for (int tries = 0; tries < 100 && NameInUse("Guest" + std::to_string(newId)); ++tries) ++newId;
     const int status = Change(
         "INSERT INTO players(id, name, guest, token, coins, created) VALUES(?1, ?2, 1, ?3, ?4, ?5)",
         {newId, "Guest" + std::to_string(newId), "g" + std::to_string(newId), int64_t(coins),
@@ -216,7 +290,8 @@ int CLobbyStore::AddGuest(int coins, int* id)
 }
 
 namespace {
-const char* const kPlayerColumns = "SELECT id, name, guest, salt, email, token, coins FROM players ";
+const char* const kPlayerColumns =
+    "SELECT id, name, guest, salt, email, token, coins FROM players ";
 
 void ReadPlayer(Statement& row, CLobbyStore::Player* out)
 {
@@ -233,8 +308,7 @@ void ReadPlayer(Statement& row, CLobbyStore::Player* out)
 int CLobbyStore::FindAccount(const std::string& name, Player* out)
 {
     if (!m_db) return TE_ERR_NOTHING;
-    Statement row(m_db, (std::string(kPlayerColumns) + "WHERE guest = 0 AND name = ?1").c_str(),
-                  {name});
+    Statement row(Prepared(std::string(kPlayerColumns) + "WHERE guest = 0 AND name = ?1"), {name});
     if (row.Step() != SQLITE_ROW) return TE_ERR_NOT_FOUND;
     ReadPlayer(row, out);
     return TE_OK;
@@ -243,10 +317,16 @@ int CLobbyStore::FindAccount(const std::string& name, Player* out)
 int CLobbyStore::FindPlayer(int id, Player* out)
 {
     if (!m_db) return TE_ERR_NOTHING;
-    Statement row(m_db, (std::string(kPlayerColumns) + "WHERE id = ?1").c_str(), {int64_t(id)});
+    Statement row(Prepared(std::string(kPlayerColumns) + "WHERE id = ?1"), {int64_t(id)});
     if (row.Step() != SQLITE_ROW) return TE_ERR_NOT_FOUND;
     ReadPlayer(row, out);
     return TE_OK;
+}
+
+bool CLobbyStore::NameInUse(const std::string& name)
+{
+    return Number("SELECT COUNT(*) FROM players WHERE guest = 0 AND name = ?1 COLLATE NOCASE",
+                  {name}, 0) > 0;
 }
 
 bool CLobbyStore::EmailInUse(const std::string& email)
@@ -257,15 +337,17 @@ bool CLobbyStore::EmailInUse(const std::string& email)
 int CLobbyStore::CheckResponse(const std::string& name, const std::string& response)
 {
     if (!m_db || response.empty()) return TE_ERR_ARGUMENT;
-    Statement row(m_db, "SELECT verifier_salt, verifier FROM players WHERE guest = 0 AND name = ?1",
-                  {name});
+    Statement row(
+        Prepared("SELECT verifier_salt, verifier FROM players WHERE guest = 0 AND name = ?1"),
+        {name});
     if (row.Step() != SQLITE_ROW) return TE_ERR_NOT_FOUND;
     return Verifier(row.Text(0), response) == row.Text(1) ? TE_OK : TE_ERR_ARGUMENT;
 }
 
 int CLobbyStore::Coins(int player)
 {
-    return static_cast<int>(Number("SELECT coins FROM players WHERE id = ?1", {int64_t(player)}, 0));
+    return static_cast<int>(
+        Number("SELECT coins FROM players WHERE id = ?1", {int64_t(player)}, 0));
 }
 
 int CLobbyStore::AddCoins(int player, int delta)
@@ -276,10 +358,14 @@ int CLobbyStore::AddCoins(int player, int delta)
 
 int CLobbyStore::SetFollow(int follower, int target, bool on)
 {
-    const int status = on ? Change("INSERT OR IGNORE INTO follows VALUES(?1, ?2)",
-                                   {int64_t(follower), int64_t(target)})
-                          : Change("DELETE FROM follows WHERE follower = ?1 AND target = ?2",
-                                   {int64_t(follower), int64_t(target)});
+    const std::vector<Value> pair{int64_t(follower), int64_t(target)};
+    const std::vector<Value> count{int64_t(target), int64_t(on ? 1 : -1)};
+    const char* const counted = "INSERT INTO counters(player, followers) VALUES(?1, MAX(?2, 0)) "
+                                "ON CONFLICT(player) DO UPDATE SET followers = followers + ?2";
+    const int status =
+        on ? Transaction({{"INSERT OR IGNORE INTO follows VALUES(?1, ?2)", pair}, {counted, count}})
+           : Transaction({{"DELETE FROM follows WHERE follower = ?1 AND target = ?2", pair},
+                          {counted, count}});
     // Following twice or leaving twice changes nothing and is no failure.
     return status == TE_ERR_DEVICE ? TE_ERR_DEVICE : TE_OK;
 }
@@ -293,14 +379,14 @@ bool CLobbyStore::Follows(int follower, int target)
 int CLobbyStore::Followers(int target)
 {
     return static_cast<int>(
-        Number("SELECT COUNT(*) FROM follows WHERE target = ?1", {int64_t(target)}, 0));
+        Number("SELECT followers FROM counters WHERE player = ?1", {int64_t(target)}, 0));
 }
 
 std::vector<int> CLobbyStore::Following(int follower)
 {
     std::vector<int> out;
     if (!m_db) return out;
-    Statement row(m_db, "SELECT target FROM follows WHERE follower = ?1 ORDER BY target",
+    Statement row(Prepared("SELECT target FROM follows WHERE follower = ?1 ORDER BY target"),
                   {int64_t(follower)});
     while (row.Step() == SQLITE_ROW) out.push_back(static_cast<int>(row.Int(0)));
     return out;
@@ -308,10 +394,10 @@ std::vector<int> CLobbyStore::Following(int follower)
 
 int CLobbyStore::SetBlock(int player, int target, bool on)
 {
-    const int status =
-        on ? Change("INSERT OR IGNORE INTO blocks VALUES(?1, ?2)", {int64_t(player), int64_t(target)})
-           : Change("DELETE FROM blocks WHERE player = ?1 AND target = ?2",
-                    {int64_t(player), int64_t(target)});
+    const int status = on ? Change("INSERT OR IGNORE INTO blocks VALUES(?1, ?2)",
+                                   {int64_t(player), int64_t(target)})
+                          : Change("DELETE FROM blocks WHERE player = ?1 AND target = ?2",
+                                   {int64_t(player), int64_t(target)});
     return status == TE_ERR_DEVICE ? TE_ERR_DEVICE : TE_OK;
 }
 
@@ -321,19 +407,54 @@ bool CLobbyStore::Blocks(int player, int target)
                   {int64_t(player), int64_t(target)}, 0) > 0;
 }
 
+std::vector<int> CLobbyStore::Blocking(int player)
+{
+    std::vector<int> out;
+    if (!m_db) return out;
+    Statement row(Prepared("SELECT target FROM blocks WHERE player = ?1 ORDER BY target"),
+                  {int64_t(player)});
+    while (row.Step() == SQLITE_ROW) out.push_back(static_cast<int>(row.Int(0)));
+    return out;
+}
+
 namespace {
 const char* const kTakeCoins =
     "UPDATE players SET coins = coins - ?2 WHERE id = ?1 AND coins >= ?2";
+// A count that would pass the largest one changes nothing.
 const char* const kAddItem =
     "INSERT INTO items(player, item, amount) VALUES(?1, ?2, ?3) "
-    "ON CONFLICT(player, item) DO UPDATE SET amount = amount + excluded.amount";
+    "ON CONFLICT(player, item) DO UPDATE SET amount = amount + excluded.amount "
+    "WHERE amount + excluded.amount <= ?4";
+const char* const kRefillItem =
+    "UPDATE items SET amount = amount + ?3 WHERE player = ?1 AND item = ?2 AND amount + ?3 <= ?4";
 } // namespace
 
 int CLobbyStore::BuyItem(int player, int itemId, int price, int amount)
 {
     if (price < 0 || amount < 0) return TE_ERR_ARGUMENT;
-    return Transaction({{kTakeCoins, {int64_t(player), int64_t(price)}},
-                        {kAddItem, {int64_t(player), int64_t(itemId), int64_t(amount)}}});
+    return Transaction(
+        {{kTakeCoins, {int64_t(player), int64_t(price)}},
+         {kAddItem, {int64_t(player), int64_t(itemId), int64_t(amount), int64_t(kMaxAmount)}}});
+}
+
+int CLobbyStore::RefillItem(int player, int itemId, int price, int amount)
+{
+    if (price < 0 || amount < 0) return TE_ERR_ARGUMENT;
+    return Transaction(
+        {{kRefillItem, {int64_t(player), int64_t(itemId), int64_t(amount), int64_t(kMaxAmount)}},
+         {kTakeCoins, {int64_t(player), int64_t(price)}}});
+}
+
+int CLobbyStore::Amount(int player, int itemId)
+{
+    return static_cast<int>(Number("SELECT amount FROM items WHERE player = ?1 AND item = ?2",
+                                   {int64_t(player), int64_t(itemId)}, 0));
+}
+
+bool CLobbyStore::Owns(int player, int itemId)
+{
+    return Number("SELECT COUNT(*) FROM items WHERE player = ?1 AND item = ?2",
+                  {int64_t(player), int64_t(itemId)}, 0) > 0;
 }
 
 int CLobbyStore::GiveItem(int giver, int receiver, int itemId, int price, int amount)
@@ -343,7 +464,7 @@ int CLobbyStore::GiveItem(int giver, int receiver, int itemId, int price, int am
         return TE_ERR_NOT_FOUND;
     return Transaction(
         {{kTakeCoins, {int64_t(giver), int64_t(price)}},
-         {kAddItem, {int64_t(receiver), int64_t(itemId), int64_t(amount)}},
+         {kAddItem, {int64_t(receiver), int64_t(itemId), int64_t(amount), int64_t(kMaxAmount)}},
          {"INSERT INTO gifts(giver, receiver, item, amount, created) VALUES(?1, ?2, ?3, ?4, ?5)",
           {int64_t(giver), int64_t(receiver), int64_t(itemId), int64_t(amount), Now()}}});
 }
@@ -358,10 +479,12 @@ std::vector<CLobbyStore::Item> CLobbyStore::Items(int player)
 {
     std::vector<Item> out;
     if (!m_db) return out;
-    Statement row(m_db, "SELECT item, amount, enabled FROM items WHERE player = ?1 ORDER BY item",
-                  {int64_t(player)});
+    Statement row(
+        Prepared("SELECT item, amount, enabled FROM items WHERE player = ?1 ORDER BY item"),
+        {int64_t(player)});
     while (row.Step() == SQLITE_ROW)
-        out.push_back({static_cast<int>(row.Int(0)), static_cast<int>(row.Int(1)), row.Int(2) != 0});
+        out.push_back(
+            {static_cast<int>(row.Int(0)), static_cast<int>(row.Int(1)), row.Int(2) != 0});
     return out;
 }
 
@@ -373,19 +496,23 @@ int CLobbyStore::GiftsReceived(int player)
 
 int CLobbyStore::AddResult(int player, const Result& r)
 {
-    const int status = Change("INSERT OR IGNORE INTO results VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-                              {int64_t(player), r.room, int64_t(r.opponent), r.opponentName,
-                               int64_t(r.outcome), int64_t(r.points), r.when ? r.when : Now()});
-    return status;
+    // The result and the player's figures change together: a list page reads the figures.
+    return Transaction(
+        {{"INSERT OR IGNORE INTO results VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+          {int64_t(player), r.room, int64_t(r.opponent), r.opponentName, int64_t(r.outcome),
+           int64_t(r.points), r.when ? r.when : Now()}},
+         {"INSERT INTO counters(player, wins, ties, losses) VALUES(?1, ?2 = 1, ?2 = 0, ?2 = -1) "
+          "ON CONFLICT(player) DO UPDATE SET wins = wins + excluded.wins, "
+          "ties = ties + excluded.ties, losses = losses + excluded.losses",
+          {int64_t(player), int64_t(r.outcome)}}});
 }
 
 std::vector<CLobbyStore::Result> CLobbyStore::Results(int player, int limit)
 {
     std::vector<Result> out;
     if (!m_db) return out;
-    Statement row(m_db,
-                  "SELECT room, opponent, opponent_name, outcome, points, created FROM results "
-                  "WHERE player = ?1 ORDER BY created DESC, room DESC LIMIT ?2",
+    Statement row(Prepared("SELECT room, opponent, opponent_name, outcome, points, created FROM "
+                           "results WHERE player = ?1 ORDER BY created DESC, room DESC LIMIT ?2"),
                   {int64_t(player), int64_t(limit)});
     while (row.Step() == SQLITE_ROW) {
         Result r;
@@ -405,10 +532,14 @@ int64_t CLobbyStore::LastResultRoom() { return Number("SELECT MAX(room) FROM res
 CLobbyStore::Record CLobbyStore::RecordOf(int player)
 {
     Record record;
-    const char* count = "SELECT COUNT(*) FROM results WHERE player = ?1 AND outcome = ?2";
-    record.wins = static_cast<int>(Number(count, {int64_t(player), int64_t(1)}, 0));
-    record.ties = static_cast<int>(Number(count, {int64_t(player), int64_t(0)}, 0));
-    record.losses = static_cast<int>(Number(count, {int64_t(player), int64_t(-1)}, 0));
+    if (!m_db) return record;
+    Statement row(Prepared("SELECT wins, ties, losses, followers FROM counters WHERE player = ?1"),
+                  {int64_t(player)});
+    if (row.Step() != SQLITE_ROW) return record;
+    record.wins = static_cast<int>(row.Int(0));
+    record.ties = static_cast<int>(row.Int(1));
+    record.losses = static_cast<int>(row.Int(2));
+    record.followers = static_cast<int>(row.Int(3));
     return record;
 }
 
@@ -435,7 +566,7 @@ std::vector<std::string> CLobbyStore::Achievements(int player)
 {
     std::vector<std::string> out;
     if (!m_db) return out;
-    Statement row(m_db, "SELECT key FROM achievements WHERE player = ?1 ORDER BY created, key",
+    Statement row(Prepared("SELECT key FROM achievements WHERE player = ?1 ORDER BY created, key"),
                   {int64_t(player)});
     while (row.Step() == SQLITE_ROW) out.push_back(row.Text(0));
     return out;

@@ -7,10 +7,12 @@
 // Every call returns a TE_ status; failures also leave a one-line text in LastError.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 class CLobbyStore {
 public:
@@ -38,6 +40,7 @@ public:
     };
     struct Record {
         int wins = 0, ties = 0, losses = 0;
+        int followers = 0;
     };
 
     CLobbyStore();
@@ -45,7 +48,8 @@ public:
     CLobbyStore(const CLobbyStore&) = delete;
     CLobbyStore& operator=(const CLobbyStore&) = delete;
 
-    // Opens or creates the file; an empty path keeps everything in memory.
+    // Opens or creates the file, bringing an older one up to date; an empty path keeps
+    // everything in memory. A file the server may not write is refused with TE_ERR_OPEN.
     int Open(const std::string& path);
     void Close();
     bool IsOpen() const { return m_db != nullptr; }
@@ -55,13 +59,15 @@ public:
     // 32 random hexadecimal digits, for salts and tokens.
     static std::string RandomText();
 
-    // Players. An id of 0 or less lets the store number the account (from 5001) or the
-    // guest (from 1001).
+    // Players. An id of 0 or less lets the store number the account or guest: both from
+    // one numbering (from 1001), so neither can take the other's id. Account names are
+    // unique without regard to case; a name taken in another case is TE_ERR_ARGUMENT.
     int AddAccount(const std::string& name, const std::string& salt, const std::string& response,
                    const std::string& email, const std::string& token, int coins, int* id);
     int AddGuest(int coins, int* id);
     int FindAccount(const std::string& name, Player* out);
     int FindPlayer(int id, Player* out);
+    bool NameInUse(const std::string& name); // an account's, in any case
     bool EmailInUse(const std::string& email);
     // TE_OK when the response matches the one the account was made with.
     int CheckResponse(const std::string& name, const std::string& response);
@@ -77,16 +83,24 @@ public:
     std::vector<int> Following(int follower);
     int SetBlock(int player, int target, bool on);
     bool Blocks(int player, int target);
+    std::vector<int> Blocking(int player);
 
     // Items: a purchase takes the price and adds the amount in one transaction; a gift
-    // takes the giver's coins and adds to the receiver's items, recorded in gifts.
+    // takes the giver's coins and adds to the receiver's items, recorded in gifts; a refill
+    // adds to an item already owned. A count above kMaxAmount, coins short or (for a refill)
+    // an item not owned change nothing and give TE_ERR_ARGUMENT.
+    static constexpr int kMaxAmount = 2147483647;
     int BuyItem(int player, int itemId, int price, int amount);
+    int RefillItem(int player, int itemId, int price, int amount);
+    bool Owns(int player, int itemId);
+    int Amount(int player, int itemId); // 0 when not owned
     int GiveItem(int giver, int receiver, int itemId, int price, int amount);
     int SetItemEnabled(int player, int itemId, bool enabled);
     std::vector<Item> Items(int player);
     int GiftsReceived(int player);
 
-    // Results, once per player and room; a second report of the same room is ignored.
+    // Results, once per player and room; a second report of the same room is ignored
+    // (TE_ERR_ARGUMENT). The player's record changes with it, so RecordOf reads one row.
     int AddResult(int player, const Result& result);
     std::vector<Result> Results(int player, int limit);
     Record RecordOf(int player);
@@ -112,8 +126,14 @@ private:
     int64_t Number(const char* sql, const std::vector<Value>& values, int64_t otherwise);
     // Several statements as one transaction; TE_ERR_ARGUMENT when check finds none to change.
     int Transaction(const std::vector<std::pair<const char*, std::vector<Value>>>& steps);
-    int NextId(bool guest);
+    // Ends an open transaction, leaving LastError as the failure that ended it.
+    void Rollback();
+    int64_t NextId();
+    int Upgrade();
+    // The statement of this text, prepared once and kept until Close.
+    sqlite3_stmt* Prepared(const std::string& sql);
 
     sqlite3* m_db = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> m_statements;
     std::string m_error;
 };

@@ -223,6 +223,8 @@ void CQuorTestServer::Handle(Client& client, const std::string& message)
 void CQuorTestServer::HandleLobby(Client& client, int tag, const Elements& elements,
                                   const std::string& message)
 {
+    // Lists, purchases and challenges are a player's: nothing is told before a login.
+    if (client.playerId < 0 && NeedsLogin(tag)) return;
     std::map<int, std::string> e;
     for (auto& [n, el] : elements) e[n] = el.content;
     switch (tag) {
@@ -305,6 +307,12 @@ void CQuorTestServer::HandleLobby(Client& client, int tag, const Elements& eleme
                 Log("challenge of " + std::to_string(client.playerId) + " to nobody");
                 continue;
             }
+            // The one who blocked the challenger never hears of it.
+            if (m_store.Blocks(id, client.playerId)) {
+                Log("challenge of " + std::to_string(client.playerId) + " to " +
+                    std::to_string(id) + " not passed on: blocked");
+                continue;
+            }
             m_challenges[id] = client.playerId;
             Log("challenge of " + std::to_string(client.playerId) + " to " + std::to_string(id));
             Send(*target, Enc()
@@ -385,7 +393,11 @@ void CQuorTestServer::HandleLobby(Client& client, int tag, const Elements& eleme
         SendShopItems(client, static_cast<int>(IntOf(e, 0)), static_cast<int>(IntOf(e, 1)),
                       static_cast<int>(IntOf(e, 2)));
         return;
-    case TAG_GET_SHOP_GROUPS: SendCoins(client); return;
+    case TAG_GET_SHOP_GROUPS:
+        // The shop's groups, and the coins the client's pages show from the same request.
+        SendShopGroups(client, kStateShop);
+        SendCoins(client);
+        return;
     case TAG_GET_SHOP_ICONS: SendShopIcons(client, IntsOf(StrOf(e, 0)), (int)IntOf(e, 1)); return;
     case TAG_GET_BUY_OPTIONS: SendBuyOptions(client, (int)IntOf(e, 0), (int)IntOf(e, 1)); return;
     case TAG_BUY_ITEM:

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "server/LobbyCatalogue.h"
+#include "server/LobbyLoginThrottle.h"
 #include "server/LobbyMessageReader.h"
 #include "server/LobbyStore.h"
 
@@ -236,6 +237,12 @@ public:
     // Own page: the asking player's own record (list kind 32) shows these figures; its id
     // and name are the player's.
     ListedPlayer ownRecord;
+    // Checks of what clients may do: the login throttle (its clock may be set by a test),
+    // the requests answered only after a login, and the room chat's lines as the server
+    // makes them from what the client sent.
+    CLobbyLoginThrottle& LoginThrottle() { return m_loginThrottle; }
+    static bool NeedsLogin(int tag);
+
     // The elements of a received message by number (the last of a number wins).
     static std::map<int, std::string> FieldsOf(const std::string& message);
     // The received messages of one tag, oldest first.
@@ -336,8 +343,9 @@ private:
     std::string PlayerName(int playerId);
     std::string RoomMessage(const Room& room, const Client& to);
 
-    // The room chat's scripted replies.
+    // The room chat's scripted replies, and a line relayed with its sender and kind set here.
     void AnswerChatAvatars(Client& client);
+    void RelayChat(Client& client, const Elements& elements);
     void Log(const std::string& line);
     std::string DataFileListMessage() const;
     void SendDataChunk(Client& client, int id, int offset, int size);
@@ -410,6 +418,7 @@ private:
     int m_connectCode = -5;
     int m_redirectPort = 0;
     CLobbyStore m_store;
+    CLobbyLoginThrottle m_loginThrottle;
     int m_refusalId = 0;
     std::string m_refusalText;
     int m_challengeCounter = 0;

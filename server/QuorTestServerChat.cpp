@@ -1,17 +1,54 @@
 // The room's side of the chat: the list of the room's players that the chat page shows as
-// avatars, answered as a player list of the chat kind, and their pictures.
+// avatars, answered as a player list of the chat kind, and their pictures; and each line
+// relayed as the server makes it, so that nobody speaks for another or sends what the
+// client cannot show.
+#include "server/LobbyNames.h"
 #include "server/QuorTestMessage.h"
 #include "server/QuorTestServer.h"
 
 namespace {
 enum : int {
+    TAG_CHAT = 64,
     TAG_PLAYER_LIST = 20,
     // The kind the client gives its request for the room's players.
     kChatAvatarKind = 256,
     // The room's players carry the status and challenge controls.
     kFlagControls = 0x1,
 };
+// The kinds a client sends: notices of joining, leaving, a rematch offer and leaving the
+// room (all without text), and text lines. Info lines are never a client's.
+enum : int {
+    kChatJoin = 0,
+    kChatLeave = 1,
+    kChatText = 2,
+    kChatRematch = 4,
+    kChatPlayerLeft = 5,
+};
 } // namespace
+
+void CQuorTestServer::RelayChat(Client& client, const Elements& elements)
+{
+    const int64_t kind = ElementInt(elements, 0, -1);
+    std::string text;
+    switch (kind) {
+    case kChatText:
+        text = CLobbyNames::ChatLine(ElementText(elements, 1));
+        if (text.empty()) return;
+        break;
+    case kChatJoin:
+    case kChatLeave:
+    case kChatRematch:
+    case kChatPlayerLeft: break;
+    default: return;
+    }
+    // The sender is the connection's player, whatever the line named.
+    Relay(client, TAG_CHAT,
+          CQuorTestMessage()
+              .Int(0, static_cast<int>(kind))
+              .Str(1, text)
+              .Int(2, client.playerId)
+              .Message(TAG_CHAT));
+}
 
 void CQuorTestServer::AnswerChatAvatars(Client& client)
 {

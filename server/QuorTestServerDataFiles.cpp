@@ -41,7 +41,8 @@ void CQuorTestServer::AnnounceDataFiles()
 
 void CQuorTestServer::SendDataChunk(Client& client, int id, int offset, int size)
 {
-    m_dataRequests.push_back({id, offset, size});
+    // Kept for tests only: the program serves chunks for as long as it runs.
+    if (m_recording) m_dataRequests.push_back({id, offset, size});
     if (m_dataSilent) return;
     for (const DataFile& f : m_dataFiles) {
         if (f.id != id) continue;

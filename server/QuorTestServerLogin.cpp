@@ -2,8 +2,13 @@
 // challenge text, and a login is accepted only with the MD5 of the password followed by that
 // text, checked here; a player name is checked and an account registered with the response
 // the client made from the name check's text.
+#include "server/LobbyNames.h"
 #include "server/QuorTestMessage.h"
 #include "server/QuorTestServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include "engine/runtime/TorvelTypes.h"
 
@@ -22,12 +27,67 @@ enum : int {
     kEmailInUse = -2,
     kEmailRefused = -3,
     kNotOwnAccount = -4,
+    // Codes the client shows with its general text.
+    kStorageFailed = -5,
+    kNameRefused = -6,
 };
 const int kLoginRefusedBadAccount = -2;
 const int kLoginFailed = -5;
 
+// Tags that only a logged-in player is answered.
+enum : int {
+    TAG_GET_ACHIEVEMENTS = 10,
+    TAG_GET_TOURNAMENT_SCORES = 14,
+    TAG_CHAT_AVATARS_REQUEST = 18,
+    TAG_PLAYER_LIST_REQUEST = 19,
+    TAG_FOLLOW = 21,
+    TAG_CHALLENGE_REQUEST = 38,
+    TAG_CHALLENGE_ANSWER = 40,
+    TAG_PLAYER_QUERY = 74,
+    TAG_BLOCK_USER = 76,
+    TAG_GET_SHOP_GROUPS = 90,
+    TAG_SELECT_ITEM = 98,
+    TAG_GET_BUY_OPTIONS = 102,
+    TAG_BUY_ITEM = 104,
+    TAG_GET_GIFT_ITEMS = 113,
+    TAG_BUY_PLAYER_ITEMS = 115,
+};
+
 using Enc = CQuorTestMessage;
+
+// The address a client connects from, the key its login tries are counted under.
+std::string PeerAddress(int fd)
+{
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    char text[INET_ADDRSTRLEN] = "?";
+    if (fd >= 0 && getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0)
+        inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
+    return text;
+}
 } // namespace
+
+bool CQuorTestServer::NeedsLogin(int tag)
+{
+    switch (tag) {
+    case TAG_GET_ACHIEVEMENTS:
+    case TAG_GET_TOURNAMENT_SCORES:
+    case TAG_CHAT_AVATARS_REQUEST:
+    case TAG_PLAYER_LIST_REQUEST:
+    case TAG_FOLLOW:
+    case TAG_CHALLENGE_REQUEST:
+    case TAG_CHALLENGE_ANSWER:
+    case TAG_PLAYER_QUERY:
+    case TAG_BLOCK_USER:
+    case TAG_GET_SHOP_GROUPS:
+    case TAG_SELECT_ITEM:
+    case TAG_GET_BUY_OPTIONS:
+    case TAG_BUY_ITEM:
+    case TAG_GET_GIFT_ITEMS:
+    case TAG_BUY_PLAYER_ITEMS: return true;
+    default: return false;
+    }
+}
 
 std::string CQuorTestServer::ElementText(const Elements& e, int n)
 {
@@ -85,8 +145,10 @@ void CQuorTestServer::GuestLogin(Client& client)
         Log("guest login failed: " + m_store.LastError());
         return;
     }
+    CLobbyStore::Player guest;
     client.playerId = id;
-    client.name = "Guest" + std::to_string(id);
+    client.name =
+        m_store.FindPlayer(id, &guest) == TE_OK ? guest.name : "Guest" + std::to_string(id);
     Send(client, Enc()
                      .Int(0, client.playerId)
                      .Str(1, "g" + std::to_string(id))
@@ -100,33 +162,42 @@ void CQuorTestServer::AccountLogin(Client& client, const std::string& user,
                                    const std::string& response)
 {
     CLobbyStore::Player account;
-    if (m_store.CheckResponse(user, response) != TE_OK ||
+    const std::string address = PeerAddress(client.fd);
+    // A try within its wait is refused unchecked, as a wrong password is, so that a guesser
+    // learns nothing from it; nothing waits here.
+    const std::string who = CLobbyNames::ForLog(user);
+    const bool allowed = m_loginThrottle.Allowed(address, who);
+    if (!allowed || m_store.CheckResponse(user, response) != TE_OK ||
         m_store.FindAccount(user, &account) != TE_OK) {
         Send(client, Enc()
                          .Int(0, kLoginRefusedBadAccount)
                          .Str(1, "wrong name or password")
                          .Message(TAG_LOGIN_REPLY));
-        Log("login of " + user + " refused");
+        if (allowed) {
+            const std::string line = m_loginThrottle.Missed(address, who);
+            if (!line.empty()) Log(line);
+        }
         return;
     }
+    m_loginThrottle.Succeeded(who);
     client.playerId = account.id;
     client.name = user;
-    Send(client, Enc()
-                     .Int(0, client.playerId)
-                     .Str(1, account.token)
-                     .Str(3, user)
-                     .Message(TAG_LOGIN_REPLY));
-    Log(user + " logged in");
+    Send(client,
+         Enc().Int(0, client.playerId).Str(1, account.token).Str(3, user).Message(TAG_LOGIN_REPLY));
+    Log(who + " logged in");
     TellWaitingPlayers();
 }
 
 void CQuorTestServer::ConfirmUserName(Client& client, const Elements& e)
 {
     const std::string name = ElementText(e, 0);
-    if (name.empty() || HasAccount(name)) {
+    const std::string refusal = CLobbyNames::Refusal(name);
+    const int code = !refusal.empty() ? kNameRefused : m_store.NameInUse(name) ? kNameTaken : 0;
+    if (code != 0) {
         client.registerName.clear();
-        Send(client, Enc().Int(0, kNameTaken).Str(1, "").Message(TAG_CONFIRM_USER_NAME_ACK));
-        Log("name " + name + " refused");
+        Send(client, Enc().Int(0, code).Str(1, "").Message(TAG_CONFIRM_USER_NAME_ACK));
+        Log("name " + CLobbyNames::ForLog(name) +
+            " refused: " + (refusal.empty() ? "taken" : refusal));
         return;
     }
     client.registerName = name;
@@ -143,7 +214,9 @@ void CQuorTestServer::ConfirmEmail(Client& client, const Elements& e)
     int code = kRegistered;
     if (ElementInt(e, 3, -1) != 0)
         code = kNotOwnAccount;
-    else if (name.empty() || name != client.registerName || HasAccount(name))
+    else if (!CLobbyNames::Refusal(name).empty())
+        code = kNameRefused;
+    else if (name != client.registerName || m_store.NameInUse(name))
         code = kNameTaken;
     else if (email.find('@') == std::string::npos || response.empty())
         code = kEmailRefused;
@@ -151,19 +224,26 @@ void CQuorTestServer::ConfirmEmail(Client& client, const Elements& e)
         code = kEmailInUse;
     if (code != kRegistered) {
         Send(client, Enc().Int(0, code).Str(1, "").Message(TAG_CONFIRM_EMAIL_ACK));
-        Log("registration of " + name + " refused");
+        Log("registration of " + CLobbyNames::ForLog(name) + " refused");
         return;
     }
     // The password itself never reaches the server; only the response made from it, of
     // which the store keeps a digest.
     int id = 0;
-    if (m_store.AddAccount(name, client.registerSalt, response, email, "", shop.coins, &id) !=
-        TE_OK) {
-        Send(client, Enc().Int(0, kNameTaken).Str(1, "").Message(TAG_CONFIRM_EMAIL_ACK));
-        Log("registration of " + name + " failed: " + m_store.LastError());
+    const int status =
+        m_store.AddAccount(name, client.registerSalt, response, email, "", shop.coins, &id);
+    if (status != TE_OK) {
+        // Only a name taken meanwhile is the player's to mend; anything else is the server's.
+        const bool taken = status == TE_ERR_ARGUMENT;
+        Send(client, Enc()
+                         .Int(0, taken ? kNameTaken : kStorageFailed)
+                         .Str(1, "")
+                         .Message(TAG_CONFIRM_EMAIL_ACK));
+        Log("registration of " + CLobbyNames::ForLog(name) +
+            " failed: " + (taken ? "name taken" : m_store.LastError()));
         return;
     }
     client.registerName.clear();
     Send(client, Enc().Int(0, kRegistered).Str(1, name).Message(TAG_CONFIRM_EMAIL_ACK));
-    Log(name + " registered");
+    Log(CLobbyNames::ForLog(name) + " registered");
 }

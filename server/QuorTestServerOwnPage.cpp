@@ -23,7 +23,7 @@ void CQuorTestServer::SendOwnRecord(Client& client, int first)
     own.wins += record.wins;
     own.ties += record.ties;
     own.losses += record.losses;
-    own.followers += m_store.Followers(client.playerId);
+    own.followers += record.followers;
     const std::string records = first < 0 ? "" : PlayerRecord(client, own);
     Send(client, Enc()
                      .Int(0, 1)

@@ -51,41 +51,46 @@ bool CQuorTestServer::Blocks(int player, int target) { return m_store.Blocks(pla
 std::vector<CQuorTestServer::ListedPlayer> CQuorTestServer::Directory(const Client& asker, int kind,
                                                                       const std::string& search)
 {
-    std::vector<ListedPlayer> all;
+    // A page is asked for often and by many: only names and ids are gathered here; the
+    // figures are read from the store for the batch sent only.
+    const std::string wanted = Lower(search);
+    std::set<int> followed;
+    const bool followsOnly = kind & kFollowListBits;
+    if (followsOnly)
+        for (int id : m_store.Following(asker.playerId)) followed.insert(id);
+    auto listed = [&](int id, const std::string& name) {
+        return (wanted.empty() || Lower(name).find(wanted) != std::string::npos) &&
+               (!followsOnly || followed.count(id));
+    };
+    std::vector<ListedPlayer> out;
+    out.reserve(m_clients.size() + m_listedPlayers.size());
     for (const Client& c : m_clients)
-        if (c.fd >= 0 && !c.game && c.playerId >= 0 && c.playerId != asker.playerId) {
-            // The figures are read from the store for the batch sent only: a list of
-            // hundreds is asked for often.
-            ListedPlayer p;
+        if (c.fd >= 0 && !c.game && c.playerId >= 0 && c.playerId != asker.playerId &&
+            listed(c.playerId, c.name)) {
+            ListedPlayer& p = out.emplace_back();
             p.id = c.playerId;
             p.name = c.name;
             p.stored = true;
-            all.push_back(p);
         }
-    all.insert(all.end(), m_listedPlayers.begin(), m_listedPlayers.end());
-    const int lastGroup = static_cast<int>(m_playerGroups.size()) - 1;
-    for (ListedPlayer& p : all) p.group = std::clamp(p.group, 0, std::max(lastGroup, 0));
-    std::stable_sort(all.begin(), all.end(), [](const ListedPlayer& a, const ListedPlayer& b) {
-        return a.group < b.group;
-    });
-    std::vector<ListedPlayer> out;
-    const std::string wanted = Lower(search);
-    std::set<int> followed;
-    if (kind & kFollowListBits)
-        for (int id : m_store.Following(asker.playerId)) followed.insert(id);
-    for (const ListedPlayer& p : all) {
-        if (!wanted.empty() && Lower(p.name).find(wanted) == std::string::npos) continue;
-        if ((kind & kFollowListBits) && !followed.count(p.id)) continue;
-        out.push_back(p);
-    }
+    const int lastGroup = std::max(static_cast<int>(m_playerGroups.size()) - 1, 0);
+    bool grouped = false;
+    for (const ListedPlayer& p : m_listedPlayers)
+        if (listed(p.id, p.name)) {
+            out.push_back(p);
+            out.back().group = std::clamp(p.group, 0, lastGroup);
+            grouped |= out.back().group != 0;
+        }
+    // The logged-in players are in group 0; only listed ones of later groups move.
+    if (grouped)
+        std::stable_sort(out.begin(), out.end(), [](const ListedPlayer& a, const ListedPlayer& b) {
+            return a.group < b.group;
+        });
     return out;
 }
 
-std::string CQuorTestServer::PlayerRecord(const Client& asker, const ListedPlayer& p)
+namespace {
+std::string RecordOf(const CQuorTestServer::ListedPlayer& p, int flags)
 {
-    int flags = p.flags;
-    if (Follows(asker.playerId, p.id)) flags |= kFlagFollowed;
-    if (Blocks(asker.playerId, p.id)) flags |= kFlagBlocked;
     const std::string nested = Enc().Int(0, 0).Int(1, 0).Int(2, 0).Content();
     // Fixed order; losses come before ties on the wire.
     return CQuorTestMessage::Record(Enc()
@@ -102,6 +107,15 @@ std::string CQuorTestServer::PlayerRecord(const Client& asker, const ListedPlaye
                                         .Int(10, p.ties)
                                         .Int(11, p.followers)
                                         .Int(12, p.followers2));
+}
+} // namespace
+
+std::string CQuorTestServer::PlayerRecord(const Client& asker, const ListedPlayer& p)
+{
+    int flags = p.flags;
+    if (Follows(asker.playerId, p.id)) flags |= kFlagFollowed;
+    if (Blocks(asker.playerId, p.id)) flags |= kFlagBlocked;
+    return RecordOf(p, flags);
 }
 
 const std::string* CQuorTestServer::AvatarOf(int playerId) const
@@ -144,20 +158,29 @@ void CQuorTestServer::SendPlayerList(Client& client, const std::map<int, std::st
                  TAG_PLAYER_LIST));
         return;
     }
+    // One read of the asker's follows and blocks and one of each listed player's figures,
+    // which the store keeps up to date: a page costs the same whatever the history.
+    const std::vector<int> followingList = m_store.Following(client.playerId);
+    const std::vector<int> blockingList = m_store.Blocking(client.playerId);
+    const std::set<int> following(followingList.begin(), followingList.end());
+    const std::set<int> blocking(blockingList.begin(), blockingList.end());
     std::vector<ListedPlayer> batch;
-    for (int i = first; i < total && i < first + count; ++i) {
-        ListedPlayer p = players[i];
+    std::string records;
+    const int64_t end = std::min<int64_t>(total, int64_t(first) + count);
+    for (int64_t i = first; i < end; ++i) {
+        ListedPlayer p = players[static_cast<size_t>(i)];
         if (p.stored) {
             const CLobbyStore::Record record = m_store.RecordOf(p.id);
             p.wins = record.wins;
             p.ties = record.ties;
             p.losses = record.losses;
-            p.followers = m_store.Followers(p.id);
+            p.followers = record.followers;
         }
-        batch.push_back(p);
+        const int flags = p.flags | (following.count(p.id) ? kFlagFollowed : 0) |
+                          (blocking.count(p.id) ? kFlagBlocked : 0);
+        records += RecordOf(p, flags);
+        batch.push_back(std::move(p));
     }
-    std::string records;
-    for (const ListedPlayer& p : batch) records += PlayerRecord(client, p);
     Send(client, Enc()
                      .Int(0, total)
                      .Int(1, first)

@@ -4,6 +4,8 @@
 #include "server/QuorTestMessage.h"
 #include "server/QuorTestServer.h"
 
+#include <set>
+
 #include "engine/runtime/TorvelTypes.h"
 
 namespace {
@@ -28,6 +30,8 @@ const char kNoCoins[] = "You do not have enough coins.";
 const char kNoPlayer[] = "That player is not known here.";
 const char kNotOwned[] = "You do not own this item.";
 const char kNoFriends[] = "Follow a player first to give them a gift.";
+const char kNotGiftable[] = "This item cannot be given.";
+const char kTooMany[] = "No more of this item can be held.";
 
 using Enc = CQuorTestMessage;
 
@@ -39,6 +43,13 @@ int Price(const CQuorTestServer::ShopItem& item, int op)
 }
 
 int Pieces(const CQuorTestServer::ShopItem& item) { return item.amount > 0 ? item.amount : 1; }
+
+// Whether a player holding this many can take the item's pieces without the count passing
+// the largest the wire carries.
+bool Fits(int held, const CQuorTestServer::ShopItem& item)
+{
+    return held <= CLobbyStore::kMaxAmount - Pieces(item);
+}
 } // namespace
 
 const CQuorTestServer::ShopItem* CQuorTestServer::FindShopItem(int id) const
@@ -69,7 +80,10 @@ void CQuorTestServer::SendBuyOptions(Client& client, int itemId, int kind)
                 if (m_store.FindPlayer(id, &p) == TE_OK) options.push_back({id, p.name});
             }
             if (options.empty()) error = kNoFriends;
-        } else
+            if (item->giftPrice <= 0) error = kNotGiftable;
+        } else if ((kind & 0xFF) == kOpRefill && !m_store.Owns(client.playerId, itemId))
+            error = kNotOwned;
+        else
             options = item->options;
     }
     std::string records;
@@ -81,6 +95,11 @@ void CQuorTestServer::SendBuyOptions(Client& client, int itemId, int kind)
 
 std::string CQuorTestServer::Gift(Client& client, int receiver, const ShopItem& item)
 {
+    // The callers let a gift go only where the options offered it; here the item must have
+    // a gift price and the receiver room for it.
+    if (receiver == client.playerId) return kNoPlayer;
+    if (item.giftPrice <= 0) return kNotGiftable;
+    if (!Fits(m_store.Amount(receiver, item.id), item)) return kTooMany;
     const int status =
         m_store.GiveItem(client.playerId, receiver, item.id, item.giftPrice, Pieces(item));
     if (status == TE_ERR_NOT_FOUND || (status == TE_ERR_ARGUMENT && receiver == client.playerId))
@@ -105,11 +124,24 @@ void CQuorTestServer::SendBuyResponse(Client& client, int itemId, int kind,
     const int op = kind & 0xFF;
     if (error.empty() && !item) error = kNoItem;
     if (error.empty() && op == kOpGift) {
+        // Only to the players the buy options offered: those followed (or a test's own).
+        std::set<int> offered;
+        for (const auto& [id, text] : shop.buyOptions) offered.insert(id);
+        if (shop.buyOptions.empty())
+            for (int id : m_store.Following(client.playerId)) offered.insert(id);
         for (int receiver : choices)
-            if (error.empty()) error = Gift(client, receiver, *item);
+            if (error.empty())
+                error = offered.count(receiver) ? Gift(client, receiver, *item) : kNoFriends;
         if (choices.empty()) error = kNoPlayer;
+    } else if (error.empty() && op == kOpRefill && !m_store.Owns(client.playerId, itemId)) {
+        error = kNotOwned;
+    } else if (error.empty() && !Fits(m_store.Amount(client.playerId, itemId), *item)) {
+        error = kTooMany;
     } else if (error.empty()) {
-        const int status = m_store.BuyItem(client.playerId, itemId, Price(*item, op), Pieces(*item));
+        const int status =
+            op == kOpRefill
+                ? m_store.RefillItem(client.playerId, itemId, Price(*item, op), Pieces(*item))
+                : m_store.BuyItem(client.playerId, itemId, Price(*item, op), Pieces(*item));
         if (status == TE_ERR_ARGUMENT)
             error = kNoCoins;
         else if (status != TE_OK) {
@@ -172,13 +204,17 @@ void CQuorTestServer::SendGiftItems(Client& client, int playerId)
     }
     CLobbyStore::Player receiver;
     std::vector<ShopItem> giftable;
-    const bool known = playerId != client.playerId && m_store.FindPlayer(playerId, &receiver) == TE_OK;
-    if (known)
+    const bool known =
+        playerId != client.playerId && m_store.FindPlayer(playerId, &receiver) == TE_OK;
+    const bool followed = known && m_store.Follows(client.playerId, playerId);
+    if (followed)
         for (const ShopItem& item : shop.shop.items)
             if (item.giftPrice > 0) giftable.push_back(item);
     Send(client, Enc()
-                     .Int(0, known ? playerId : 0)
-                     .Str(1, known ? "" : kNoPlayer)
+                     .Int(0, followed ? playerId : 0)
+                     .Str(1, followed ? ""
+                             : known  ? kNoFriends
+                                      : kNoPlayer)
                      .List(2, ShopItemRecords(giftable, 0, giftable.size()))
                      .Message(TAG_GIFT_ITEMS));
 }
@@ -190,6 +226,8 @@ void CQuorTestServer::SendGiftBuyResponse(Client& client, int playerId,
     int code = shop.giftValue;
     if (error.empty() && shop.giftItems.empty()) {
         code = 0;
+        // The card offers gifts to followed players only.
+        if (!m_store.Follows(client.playerId, playerId)) error = kNoFriends;
         for (int id : itemIds) {
             const ShopItem* item = FindShopItem(id);
             if (error.empty()) error = item ? Gift(client, playerId, *item) : kNoItem;

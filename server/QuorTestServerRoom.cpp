@@ -226,8 +226,8 @@ void CQuorTestServer::HandleGame(Client& client, int tag, const Elements& elemen
     if (client.ready) CheckSilentPlayers(client);
     switch (tag) {
     case TAG_GAME_READY: GameReady(client, e); return;
-    case TAG_GAME_DATA:
-    case TAG_CHAT: Relay(client, tag, message); return;
+    case TAG_GAME_DATA: Relay(client, tag, message); return;
+    case TAG_CHAT: RelayChat(client, elements); return;
     case TAG_MATCH_RESULT: ReportedResult(client, elements); return;
     case TAG_MATCH_END: MatchEnd(client, e); return;
     case TAG_KEEP_ALIVE:

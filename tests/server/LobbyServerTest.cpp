@@ -33,10 +33,10 @@ TEST(LobbyServer, AMatchIsKeptForBothARematchStartsAgainAndARestartKeepsIt)
         ASSERT_EQ(TE_OK, server.OpenStore(dir + "/lobby.db"));
         ASSERT_TRUE(server.Start(0, 0));
         Raw ann(server.LobbyPort(), &server), bo(server.LobbyPort(), &server);
-        ASSERT_EQ(0, Register(ann, "Ann", "pw-a"));
-        ASSERT_EQ(0, Register(bo, "Bo", "pw-b"));
-        annId = Login(ann, "Ann", "pw-a");
-        boId = Login(bo, "Bo", "pw-b");
+        ASSERT_EQ(0, Register(ann, "Anna", "pw-a"));
+        ASSERT_EQ(0, Register(bo, "Bobo", "pw-b"));
+        annId = Login(ann, "Anna", "pw-a");
+        boId = Login(bo, "Bobo", "pw-b");
         ASSERT_GT(annId, 0);
         ASSERT_GT(boId, 0);
         auto follow = ann.Ask(Msg().Int(0, boId).Int(1, annId).Int(2, 1).Int(3, 0).Str(4, "")
@@ -75,14 +75,14 @@ TEST(LobbyServer, AMatchIsKeptForBothARematchStartsAgainAndARestartKeepsIt)
     ASSERT_EQ(TE_OK, again.OpenStore(dir + "/lobby.db"));
     ASSERT_TRUE(again.Start(0, 0));
     Raw ann(again.LobbyPort(), &again);
-    ASSERT_EQ(annId, Login(ann, "Ann", "pw-a"));
-    EXPECT_NE(annId, Login(ann, "Ann", "wrong"));
+    ASSERT_EQ(annId, Login(ann, "Anna", "pw-a"));
+    EXPECT_NE(annId, Login(ann, "Anna", "wrong"));
     auto coins = ann.Ask(Msg().Message(kGetCoins), kCoins);
     EXPECT_EQ(250, IntOf(coins, 0));
     ann.Put(Msg().Int(0, 4545).Int(1, 6).Message(kPlayerQuery));
     const std::string results = ann.Next(kResults);
     ASSERT_FALSE(results.empty());
-    EXPECT_NE(std::string::npos, results.find("Bo"));
+    EXPECT_NE(std::string::npos, results.find("Bobo"));
     EXPECT_TRUE(again.Follows(annId, boId));
     const CLobbyStore::Record record = again.Store().RecordOf(boId);
     EXPECT_EQ(1, record.wins);
@@ -90,7 +90,7 @@ TEST(LobbyServer, AMatchIsKeptForBothARematchStartsAgainAndARestartKeepsIt)
     EXPECT_FALSE(again.Store().Achievements(boId).empty());
     // The players page shows Bo, online again, with the figures the store kept.
     Raw bo(again.LobbyPort(), &again);
-    ASSERT_EQ(boId, Login(bo, "Bo", "pw-b"));
+    ASSERT_EQ(boId, Login(bo, "Bobo", "pw-b"));
     const std::string records =
         StrOf(ann.Ask(Msg().Int(0, 0).Int(1, 0).Int(2, 20).Message(kPlayerListRequest), kPlayerList), 3);
     ASSERT_GT(records.size(), 2u);

@@ -52,8 +52,8 @@ TEST_F(Shop, ANewPlayerBuysGivesAndKeepsWhatItBought)
         ASSERT_EQ(TE_OK, server.LoadContent(kContent)) << server.LastError();
         ASSERT_TRUE(server.Start(0, 0));
         Raw ann(server.LobbyPort(), &server), bo(server.LobbyPort(), &server);
-        ASSERT_EQ(0, Register(ann, "Ann", "pw"));
-        annId = Login(ann, "Ann", "pw");
+        ASSERT_EQ(0, Register(ann, "Anna", "pw"));
+        annId = Login(ann, "Anna", "pw");
         const int boId = Guest(bo);
         ASSERT_GT(annId, 0);
         EXPECT_EQ(catalogue.StartCoins(), Coins(ann));
@@ -98,15 +98,28 @@ TEST_F(Shop, ANewPlayerBuysGivesAndKeepsWhatItBought)
             EXPECT_EQ(0, IntOf(notBought, 1));
         }
 
+        // Gifts go to followed players only: before the follow, none is offered or given.
+        std::string gift = Msg().Int(0, boId).Int(1, 0).Content() + IdList(2, {cheap->id});
+        const std::string giveToBo = std::string(1, '\xBF') +
+                                     std::string(1, char(kBuyPlayerItems)) +
+                                     Msg::Length(gift.size()) + gift;
+        auto refused = ann.Ask(Msg().Int(0, boId).Message(113), kGiftItems);
+        EXPECT_EQ(0, IntOf(refused, 0));
+        EXPECT_NE("", StrOf(refused, 1));
+        ann.Put(giveToBo);
+        EXPECT_NE("", StrOf(CQuorTestServer::FieldsOf(ann.Next(kGiftResponse)), 2));
+        EXPECT_EQ(left, Coins(ann));
+        EXPECT_TRUE(server.Store().Items(boId).empty());
+        ann.Ask(Msg().Int(0, boId).Int(1, annId).Int(2, 1).Int(3, 0).Str(4, "").Message(kFollow),
+                kFollowNotice);
+
         // A gift to Bo from the players page: Bo hears of it and owns it.
         auto offer = ann.Ask(Msg().Int(0, boId).Message(113), kGiftItems);
         EXPECT_EQ(boId, IntOf(offer, 0));
-        std::string gift = Msg().Int(0, boId).Int(1, 0).Content() + IdList(2, {cheap->id});
-        ann.Put(std::string(1, '\xBF') + std::string(1, char(kBuyPlayerItems)) +
-                Msg::Length(gift.size()) + gift);
+        ann.Put(giveToBo);
         EXPECT_EQ("", StrOf(CQuorTestServer::FieldsOf(ann.Next(kGiftResponse)), 2));
         EXPECT_NE(std::string::npos, StrOf(CQuorTestServer::FieldsOf(bo.Next(kNotification)), 1)
-                                         .find("Ann"));
+                                         .find("Anna"));
         EXPECT_EQ(left - cheap->giftPrice, Coins(ann));
         ASSERT_EQ(1u, server.Store().Items(boId).size());
     }
@@ -115,7 +128,7 @@ TEST_F(Shop, ANewPlayerBuysGivesAndKeepsWhatItBought)
     ASSERT_EQ(TE_OK, again.LoadContent(kContent));
     ASSERT_TRUE(again.Start(0, 0));
     Raw ann(again.LobbyPort(), &again);
-    ASSERT_EQ(annId, Login(ann, "Ann", "pw"));
+    ASSERT_EQ(annId, Login(ann, "Anna", "pw"));
     EXPECT_EQ(catalogue.StartCoins() - cheap->price - cheap->giftPrice, Coins(ann));
     // The own items list the item bought, switched on.
     ann.Put(Msg().Int(0, 1).Message(kPlayerState));

@@ -243,6 +243,8 @@ TEST_F(ShopDisplay, PurchasesShowTheirPriceAndSendWhatWasChosen)
     ShopOfThree();
     // The receivers a gift's options name are players the server knows.
     for (int id : {4, 5, 6}) server.AddAccount("player" + std::to_string(id), "pw", id, "t");
+    // The server refills only what a player owns: one plasma fill is owned already.
+    ASSERT_EQ(TE_OK, server.Store().BuyItem(Menu()->GetSession()->GetOwnPlayerId(), 12, 0, 1));
     ASSERT_NO_FATAL_FAILURE(OpenList("shop_root", false, 3));
     struct Case {
         const char* name;

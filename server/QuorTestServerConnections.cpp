@@ -28,8 +28,13 @@ const int64_t kScanMs = 50;
 // Events taken per pass; when a pass is full, the time limits wait for a calmer one, so a
 // client whose bytes are already here is not judged by them.
 const int kMaxEvents = 256;
+// Whole messages one client has handled before the others get their turn: a client with
+// many requests waiting does not hold up one with a single request.
+const int kMessagesPerTurn = 4;
 // The most one read takes.
 const size_t kReadChunk = 65536;
+// The most a message's identifier and length take.
+const size_t kHeadBytes = 8;
 // Room past the longest message for the header and the start of the next one.
 const size_t kHeaderRoom = 16;
 // An emptied input buffer that grew past this gives its memory back.
@@ -195,7 +200,8 @@ bool CQuorTestServer::Poll(int timeoutMs)
         m_acceptRestUntil = 0;
         RestListeners(false);
     }
-    int wait = std::max(0, timeoutMs);
+    // Requests waiting for their turn: no waiting for more.
+    int wait = m_resume.empty() ? std::max(0, timeoutMs) : 0;
     wait = static_cast<int>(std::min<int64_t>(wait, std::max<int64_t>(0, m_nextScan - now)));
     if (m_acceptRestUntil != 0)
         wait = static_cast<int>(
@@ -226,16 +232,18 @@ bool CQuorTestServer::Poll(int timeoutMs)
         if (c.fd >= 0 && c.closing) Doom(c);
         if (c.fd >= 0) Watch(c);
     }
-    // Requests held back while the answers had no room, taken up now that they drained.
-    for (size_t i = 0; i < m_resume.size(); ++i) {
-        Client& c = *m_resume[i];
+    // Requests held back for their turn or while the answers had no room, each client's
+    // next few; those still waiting after it go on in the next pass.
+    std::vector<Client*> resume;
+    resume.swap(m_resume);
+    for (Client* r : resume) {
+        Client& c = *r;
         c.resuming = false;
         if (c.fd < 0 || c.closing || !HasRoom(c)) continue;
         if (!HandleInput(c)) Close(c);
         if (c.fd >= 0 && c.closing) Doom(c);
         Watch(c);
     }
-    m_resume.clear();
     now = NowMs();
     if (ready < kMaxEvents && now >= m_nextScan) {
         Scan(now);
@@ -253,9 +261,10 @@ void CQuorTestServer::Watch(Client& client)
         client.resuming = true;
         m_resume.push_back(&client);
     }
-    // Requests are read only while the answers have room; a closing one is left alone.
+    // Requests are read only while the answers have room and none already here waits for
+    // its turn; a closing one is left alone.
     uint32_t events = 0;
-    if (!client.closing && HasRoom(client)) events |= EPOLLIN;
+    if (!client.closing && HasRoom(client) && !client.resuming) events |= EPOLLIN;
     if (client.outBytes > 0) events |= EPOLLOUT;
     if (events == client.events) return;
     client.events = events;
@@ -347,8 +356,10 @@ bool CQuorTestServer::HandleInput(Client& client)
     size_t at = 0;
     bool unfinished = false;
     const int64_t now = NowMs();
+    int turn = 0;
     while (client.fd >= 0 && !client.closing && HasRoom(client)) {
-        const std::string head = client.in.substr(at, kHeaderRoom);
+        if (turn++ == kMessagesPerTurn) break; // the rest on a later pass
+        const std::string head = client.in.substr(at, kHeadBytes);
         const long long total = CLobbyMessageReader::TotalLength(head, kMaxClientMessage);
         if (total < 0) {
             CutOff(client, "sent what cannot be a message (or one too long)");

@@ -9,13 +9,15 @@ program=$1
 scratch=${THORNET_SCRATCH:-$(mktemp -d)}
 fail() { echo "FAIL: $*"; exit 1; }
 # A server the script started dies with it, whatever way it ends.
-trap '[ -n "${LOBBY_PID:-}" ] && kill "$LOBBY_PID" 2>/dev/null' EXIT
+trap '[ -n "${lobby_pid:-}" ] && kill "$lobby_pid" 2>/dev/null; [ -n "${open_pid:-}" ] && kill "$open_pid" 2>/dev/null' EXIT
 
 "$program" --help | grep -q -- "--data DIR" || fail "no help"
 for signal in TERM INT; do
   data="$scratch/data-$signal"
   # The content beside the program: its pictures make the answers big.
   coproc LOBBY { exec "$program" --port 0 --game-port 0 --data "$data"; }
+  # Kept at once: bash may unset LOBBY_PID when it reaps an earlier coprocess late.
+  lobby_pid=$LOBBY_PID
   # Lines about the content may come first; the start line follows them.
   line=""
   for _ in $(seq 1 50); do
@@ -36,7 +38,7 @@ for signal in TERM INT; do
   second=$("$program" 0 0 --data "$data" --content "" 2>&1)
   status=$?
   [ $status -eq 1 ] || fail "a second server on the data folder ended with $status"
-  [[ $second == "thornet-lobby: the data folder $data is in use by another thornet-lobby (pid $LOBBY_PID)" ]] ||
+  [[ $second == "thornet-lobby: the data folder $data is in use by another thornet-lobby (pid $lobby_pid)" ]] ||
     fail "lock line: $second"
   # A guest that asks for 64 MB of the data pack's chunks and reads none of them.
   exec {hog}<>"/dev/tcp/127.0.0.1/$port" || fail "no connection to the server"
@@ -46,9 +48,10 @@ for signal in TERM INT; do
   done
   sleep 0.5 # the server is busy with the answers now, or done with them
   started=$(date +%s%N)
-  kill -"$signal" "$LOBBY_PID"
-  wait "$LOBBY_PID"
+  kill -"$signal" "$lobby_pid"
+  wait "$lobby_pid"
   status=$?
+  lobby_pid=""
   took=$((($(date +%s%N) - started) / 1000000))
   exec {hog}>&-
   [ $status -eq 0 ] || fail "SIG$signal gave $status"
@@ -61,15 +64,17 @@ for bad in "70000" "--port" "--port x" "--listen"; do
   [ $? -eq 2 ] || fail "'$bad' was taken"
 done
 # Listening where other machines reach it is warned of.
-coproc LOBBY { exec "$program" --listen 0.0.0.0 --port 0 --game-port 0 --data "$scratch/open" --content ""; }
+"$program" --listen 0.0.0.0 --port 0 --game-port 0 --data "$scratch/open" --content "" >"$scratch/open.log" 2>&1 &
+open_pid=$!
 warned=""
-for _ in $(seq 1 5); do
-  read -t 10 -r line <&"${LOBBY[0]}" || break
-  [[ $line == *"warning: 0.0.0.0 is not a loopback address"* ]] && warned=yes && break
+for _ in $(seq 1 100); do
+  grep -q "warning: 0.0.0.0 is not a loopback address" "$scratch/open.log" && warned=yes && break
+  sleep 0.1
 done
-kill "$LOBBY_PID"
-wait "$LOBBY_PID"
-[ -n "$warned" ] || fail "no warning for 0.0.0.0"
+kill "$open_pid"
+wait "$open_pid"
+open_pid=""
+[ -n "$warned" ] || fail "no warning for 0.0.0.0: $(cat "$scratch/open.log")"
 "$program" --listen 300.1.1.1 --port 0 --game-port 0 --data "$scratch/bad" 2>&1 |
   grep -q "cannot listen on 300.1.1.1: not an IPv4 address" || fail "a bad address was taken"
 echo "thornet-lobby behaves"

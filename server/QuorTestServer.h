@@ -30,7 +30,7 @@ public:
     static constexpr int kMaxRelay = 32768;
     // Limits that keep one client from stopping the others: the longest message a client
     // may send, its burst and its lasting rate, and how long it may stay silent (clients
-    // send a keep-alive every 30 s). A client that takes nothing for 2 s is cut off.
+    // send a keep-alive every 30 s). The rest are in Limits.
     static constexpr size_t kMaxClientMessage = 256 * 1024;
     static constexpr double kBurstMessages = 6000, kMessagesPerSecond = 2000;
     static constexpr double kBurstBytes = 16.0 * 1024 * 1024, kBytesPerSecond = 4.0 * 1024 * 1024;

@@ -114,7 +114,9 @@ public:
     void DropNextMidMessage() { m_dropNext = true; }
     // Nothing is sent while set.
     void SetSilent(bool silent) { m_silent = silent; }
-    // Sends the bytes as they are to every lobby client (game clients with game set).
+    // Sends the bytes as they are to every lobby client (game clients with game set), at
+    // once and waiting for each as a blocking socket would: a test's flood, never the
+    // program's.
     void SendRaw(const std::string& bytes, bool game = false);
     // Closes the game connection of this player.
     void CloseGameConnection(int playerId);

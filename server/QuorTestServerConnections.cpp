@@ -13,6 +13,7 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -31,6 +32,8 @@ const int kMaxEvents = 256;
 // Whole messages one client has handled before the others get their turn: a client with
 // many requests waiting does not hold up one with a single request.
 const int kMessagesPerTurn = 4;
+// How long a test's raw injection waits for a client that takes nothing.
+const int kRawWaitMs = 2000;
 // The most one read takes.
 const size_t kReadChunk = 65536;
 // The most a message's identifier and length take.
@@ -485,11 +488,28 @@ void CQuorTestServer::CloseGameConnection(int playerId)
 
 void CQuorTestServer::SendRaw(const std::string& bytes, bool game)
 {
-    for (Client& c : m_clients)
-        if (c.fd >= 0 && !c.closing && c.game == game) {
-            Queue(c, bytes);
-            Watch(c);
+    // A test's injection, written at once as a blocking socket would (after what waits in
+    // the queue), so a test can flood a client from a thread of its own without the event
+    // loop; it gives up on a client that takes nothing for kRawWaitMs.
+    for (Client& c : m_clients) {
+        if (c.fd < 0 || c.closing || c.game != game) continue;
+        size_t done = 0;
+        while (c.fd >= 0 && !c.closing && (c.outBytes > 0 || done < bytes.size())) {
+            ssize_t n = 0;
+            if (c.outBytes > 0) {
+                const size_t before = c.outBytes;
+                Flush(c);
+                n = static_cast<ssize_t>(before - c.outBytes);
+            } else {
+                n = send(c.fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+                if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) break;
+                if (n > 0) done += static_cast<size_t>(n);
+            }
+            pollfd writable{c.fd, POLLOUT, 0};
+            if (n <= 0 && poll(&writable, 1, kRawWaitMs) <= 0) break;
         }
+        Watch(c);
+    }
 }
 
 void CQuorTestServer::Queue(Client& client, const std::string& bytes)

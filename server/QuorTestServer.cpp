@@ -11,7 +11,6 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -92,7 +91,6 @@ using QuorTestFields::StrOf;
 
 std::string Record(const Enc& fields) { return CQuorTestMessage::Record(fields); }
 
-
 } // namespace
 
 CQuorTestServer::CQuorTestServer()
@@ -168,7 +166,10 @@ int CQuorTestServer::GameClients() const
     return n;
 }
 
-std::string CQuorTestServer::Md5Hex(const std::string& bytes) { return CLobbyDigest::Md5Hex(bytes); }
+std::string CQuorTestServer::Md5Hex(const std::string& bytes)
+{
+    return CLobbyDigest::Md5Hex(bytes);
+}
 
 std::string
 CQuorTestServer::MakePack(const std::vector<std::pair<std::string, std::string>>& entries)
@@ -191,13 +192,6 @@ CQuorTestServer::MakePack(const std::vector<std::pair<std::string, std::string>>
         data += e.second;
     }
     return head + data;
-}
-
-CQuorTestServer::Client* CQuorTestServer::LobbyClient(int playerId)
-{
-    for (Client& c : m_clients)
-        if (c.fd >= 0 && !c.game && c.playerId == playerId) return &c;
-    return nullptr;
 }
 
 std::string CQuorTestServer::PlayerName(int playerId)
@@ -450,7 +444,8 @@ void CQuorTestServer::Login(Client& client, const Elements& elements)
 std::map<int, std::string> CQuorTestServer::FieldsOf(const std::string& message)
 {
     std::map<int, std::string> out;
-    for (const auto& [n, element] : CLobbyMessageReader::ElementsOf(message)) out[n] = element.content;
+    for (const auto& [n, element] : CLobbyMessageReader::ElementsOf(message))
+        out[n] = element.content;
     return out;
 }
 

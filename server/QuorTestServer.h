@@ -4,19 +4,21 @@
 // replies (handshake, guest and password logins, key values, keep-alives, language and
 // theme packs, match requests and challenges, the owned-items chain, the game room's relay)
 // and switches that cut, drop, silence or inject what it sends. Single-threaded: Poll runs
-// one pass on the caller's thread.
+// one pass of its event loop on the caller's thread; no socket ever blocks it.
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <list>
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "server/LobbyCatalogue.h"
 #include "server/LobbyLoginThrottle.h"
 #include "server/LobbyMessageReader.h"
 #include "server/LobbyStore.h"
-
 
 class CQuorTestServer {
 public:
@@ -29,12 +31,37 @@ public:
     static constexpr int kMaxRelay = 32768;
     // Limits that keep one client from stopping the others: the longest message a client
     // may send, its burst and its lasting rate, and how long it may stay silent (clients
-    // send a keep-alive every 30 s). A client that takes nothing for 2 s is cut off.
+    // send a keep-alive every 30 s). The rest are in Limits.
     static constexpr size_t kMaxClientMessage = 256 * 1024;
     static constexpr double kBurstMessages = 6000, kMessagesPerSecond = 2000;
     static constexpr double kBurstBytes = 16.0 * 1024 * 1024, kBytesPerSecond = 4.0 * 1024 * 1024;
     static constexpr int64_t kSilentMs = 150 * 1000;
     static constexpr int kDefaultGameId = 4545;
+
+    // What one client may cost the others; the defaults suit players, tests shorten them.
+    struct Limits {
+        // Its answers waiting to go out: past maxQueue it is cut off, and its requests are
+        // read only while less than queueRoom waits, so one answer at a time piles up.
+        size_t maxQueue = 4 * 1024 * 1024;
+        size_t queueRoom = 256 * 1024;
+        // Answers waiting and none taken for this long: it reads nothing.
+        int64_t stallMs = 5000;
+        // The longest message before login (logins and name checks are short).
+        size_t maxMessageBeforeLogin = 16 * 1024;
+        // What all clients' unfinished input may hold together; once spent, a client may
+        // hold no more than smallInput of it.
+        size_t inputBudget = 64 * 1024 * 1024;
+        size_t smallInput = 4096;
+        // Before login a whole message at least this often (the client's keep-alives come
+        // every 30 s), and a message begun must be whole within messageMs.
+        int64_t idleBeforeLoginMs = 60 * 1000;
+        int64_t messageMs = 15 * 1000;
+        int64_t silentMs = kSilentMs;
+        // Connections at once from one address.
+        int perAddress = 64;
+    };
+    void SetLimits(const Limits& limits) { m_limits = limits; }
+    const Limits& GetLimits() const { return m_limits; }
 
     CQuorTestServer();
     ~CQuorTestServer();
@@ -51,8 +78,8 @@ public:
     int GamePort() const { return m_gamePort; }
     const std::string& LastError() const { return m_error; }
 
-    // Waits up to timeoutMs for something to do, then accepts, reads and answers.
-    // False when waiting failed for another reason than a signal.
+    // Waits up to timeoutMs for something to do, then accepts, reads and answers. A
+    // signal ends the wait at once. False when waiting failed for another reason.
     bool Poll(int timeoutMs);
 
     // Scripted replies.
@@ -88,7 +115,9 @@ public:
     void DropNextMidMessage() { m_dropNext = true; }
     // Nothing is sent while set.
     void SetSilent(bool silent) { m_silent = silent; }
-    // Sends the bytes as they are to every lobby client (game clients with game set).
+    // Sends the bytes as they are to every lobby client (game clients with game set), at
+    // once and waiting for each as a blocking socket would: a test's flood, never the
+    // program's.
     void SendRaw(const std::string& bytes, bool game = false);
     // Closes the game connection of this player.
     void CloseGameConnection(int playerId);
@@ -183,7 +212,7 @@ public:
     // Tests shorten it.
     void SetMatchSilence(int64_t ms) { m_matchSilentMs = ms; }
     struct ShopScript {
-        int coins = 0; // what a new player starts with
+        int coins = 0;              // what a new player starts with
         ShopList shop, mine, owned; // list kinds 0, 1 and both owned-items chains
         int emptyOwnedBatchAt = -1; // the owned-items batch at this offset comes back empty
         std::map<int, std::string> icons[2]; // item id -> image bytes, small and large
@@ -202,8 +231,8 @@ public:
         std::vector<PlayerScores> scores;
         int scoreMode = -1; // the mode the scores answer names; -1 echoes the request's
         std::map<std::string, std::pair<std::string, std::string>> imageLinks; // key -> image, link
-        std::map<std::string, std::string> imageLinkLabels; // key -> label
-        std::string imageLinkLabel;                          // when set, the label of every key
+        std::map<std::string, std::string> imageLinkLabels;                    // key -> label
+        std::string imageLinkLabel; // when set, the label of every key
     };
     ShopScript shop;
 
@@ -253,6 +282,19 @@ private:
         int fd = -1;
         bool game = false;
         std::string in;
+        // Answers not yet taken, in the pieces they go out in, the front one sent up to
+        // outFront; outBytes in all; drainedAt: when the queue last began or moved.
+        std::deque<std::string> out;
+        size_t outFront = 0, outBytes = 0;
+        int64_t drainedAt = 0;
+        int64_t partialSince = 0; // when the unfinished message at the front began; 0 none
+        uint32_t address = 0;     // the peer's IPv4 address
+        uint32_t events = 0;      // what the event loop waits for on it
+        bool doomed = false;      // on the list of those to remove at the end of the pass
+        bool resuming = false;    // on the list of those whose held requests go on
+        std::list<Client>::iterator self;
+        int indexedPlayer = -1;  // as the lobby index holds it
+        int64_t indexedRoom = 0; // as the room index holds it
         int playerId = -1;
         std::string name;
         int64_t room = 0;
@@ -275,8 +317,8 @@ private:
     struct Room {
         int64_t id = 0;
         std::vector<int> players;
-        int match = 0;          // matches started in the room
-        std::set<int> rematch;  // players who asked for the next match
+        int match = 0;         // matches started in the room
+        std::set<int> rematch; // players who asked for the next match
     };
     // One match's reports and how it ended; kept a while after its room closed.
     enum MatchState { MATCH_OPEN, MATCH_DECIDED, MATCH_DISPUTED };
@@ -295,8 +337,26 @@ private:
     // Connections: Connections.cpp.
     void Accept(int listener, bool game);
     bool ReadFrom(Client& client);
+    bool HandleInput(Client& client);
     bool WithinBudget(Client& client, size_t bytes);
-    void Sweep();
+    bool HasRoom(const Client& client) const { return client.outBytes < m_limits.queueRoom; }
+    static bool LoggedIn(const Client& client)
+    {
+        return client.game ? client.ready : client.playerId >= 0;
+    }
+    void Flush(Client& client);
+    void Queue(Client& client, const std::string& bytes);
+    void CutOff(Client& client, const std::string& why);
+    void Doom(Client& client);
+    void Watch(Client& client);
+    void RestListeners(bool rest);
+    void Scan(int64_t now);
+    void Reap();
+    // The lobby connection by player and the game connections by room, kept up to date
+    // after each message, so a lookup does not walk every client.
+    void Reindex(Client& client);
+    void Unindex(Client& client);
+    std::vector<Client*> RoomClients(int64_t room);
     void Handle(Client& client, const std::string& message);
     void HandleLobby(Client& client, int tag, const Elements& e, const std::string& message);
     void HandleGame(Client& client, int tag, const Elements& e, const std::string& message);
@@ -408,7 +468,18 @@ private:
     int m_gamePort = 0;
     int64_t m_acceptRestUntil = 0; // steady-clock ms until which the listeners rest; 0 none
     std::string m_error;
-    std::vector<Client> m_clients;
+    std::list<Client> m_clients;
+    Limits m_limits;
+    int m_epoll = -1;
+    std::vector<Client*> m_doomed;
+    std::vector<Client*> m_resume;
+    Client* m_handling = nullptr; // the client whose message is being handled
+    size_t m_inputBytes = 0;      // all clients' unread input
+    int64_t m_nextScan = 0;
+    std::unordered_map<int, std::vector<Client*>> m_byPlayer;
+    std::unordered_map<int64_t, std::vector<Client*>> m_byRoom;
+    std::unordered_map<uint32_t, int> m_perAddress;
+    std::set<uint32_t> m_refusing; // addresses at their cap, said once until one leaves
     bool m_recording = true;
     std::vector<int> m_receivedTags;
     std::vector<std::string> m_receivedMessages;

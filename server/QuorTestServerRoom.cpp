@@ -117,10 +117,10 @@ void CQuorTestServer::Relay(Client& client, int tag, const std::string& message)
             std::to_string(client.playerId) + " dropped");
         return;
     }
-    for (Client& other : m_clients)
-        if (&other != &client && other.fd >= 0 && other.game && other.room == client.room) {
-            Send(other, message);
-            if (tag == TAG_GAME_DATA) LogRelay(client, other);
+    for (Client* other : RoomClients(client.room))
+        if (other != &client && other->fd >= 0 && other->game && other->room == client.room) {
+            Send(*other, message);
+            if (tag == TAG_GAME_DATA) LogRelay(client, *other);
         }
 }
 

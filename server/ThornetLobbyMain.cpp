@@ -1,11 +1,15 @@
 // thornet-lobby: the local platform server as a program. It listens on 127.0.0.1 unless
 // told otherwise, keeps its state in the data folder (one server per folder), writes one
-// line per event and per error on its output, and stops cleanly on SIGINT and SIGTERM.
+// line per event and per error on its output, each with its time, and stops cleanly on
+// SIGINT and SIGTERM within a pass of its loop, whatever the clients do.
+#include <arpa/inet.h>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <ctime>
 #include <string>
 
 #include "engine/runtime/TorvelTypes.h"
@@ -96,8 +100,7 @@ bool ParseOptions(int argc, char** argv, Options* o)
         else if (arg == "--content") {
             o->content = argv[++i];
             o->contentGiven = true;
-        }
-        else if (positional < 2 && arg[0] != '-') {
+        } else if (positional < 2 && arg[0] != '-') {
             if (!ParsePort(argv[i], positional == 0 ? &o->lobbyPort : &o->gamePort)) return false;
             ++positional;
         } else
@@ -112,6 +115,30 @@ void Line(FILE* to, const std::string& text)
 {
     std::fprintf(to, "thornet-lobby: %s\n", text.c_str());
     std::fflush(to);
+}
+
+// An event line, with its time (UTC, to the millisecond) after the program's name.
+void Event(const std::string& text)
+{
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const long millis = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+        1000);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &utc);
+    char line[48];
+    std::snprintf(line, sizeof line, "%s.%03ldZ ", stamp, millis);
+    Line(stdout, line + text);
+}
+
+// Whether the address is one of this machine's loopback ones (127.0.0.0/8).
+bool Loopback(const std::string& host)
+{
+    in_addr address{};
+    return inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
 }
 
 } // namespace
@@ -140,7 +167,7 @@ int main(int argc, char** argv)
         return 1;
     }
     CQuorTestServer server;
-    server.log = [](const std::string& line) { Line(stdout, line); };
+    server.log = [](const std::string& line) { Event(line); };
     server.SetRecording(false);
     server.SetAdvertisementShown(options.advertise);
     const std::string store = options.data + "/lobby.db";
@@ -149,9 +176,9 @@ int main(int argc, char** argv)
         return 1;
     }
     if (options.content.empty())
-        Line(stdout, "no platform content: an empty shop");
+        Event("no platform content: an empty shop");
     else if (!std::filesystem::exists(options.content + "/catalogue.txt") && !options.contentGiven)
-        Line(stdout, "no platform content in " + options.content + ": an empty shop");
+        Event("no platform content in " + options.content + ": an empty shop");
     else if (server.LoadContent(options.content) != TE_OK) {
         Line(stderr, server.LastError());
         return 1;
@@ -161,15 +188,18 @@ int main(int argc, char** argv)
         Line(stderr, server.LastError());
         return 1;
     }
-    Line(stdout, "listening on " + options.host + ", lobby port " +
-                     std::to_string(server.LobbyPort()) + ", game port " +
-                     std::to_string(server.GamePort()) + ", data " + options.data);
+    Event("listening on " + options.host + ", lobby port " + std::to_string(server.LobbyPort()) +
+          ", game port " + std::to_string(server.GamePort()) + ", data " + options.data);
+    if (!Loopback(options.host))
+        Event("warning: " + options.host +
+              " is not a loopback address: other machines can reach this server, and what "
+              "it carries is not encrypted");
     while (!g_stop)
         if (!server.Poll(kPollMs)) {
             Line(stderr, server.LastError());
             return 1;
         }
     server.Stop();
-    Line(stdout, "stopped");
+    Event("stopped");
     return 0;
 }

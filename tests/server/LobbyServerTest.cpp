@@ -3,6 +3,7 @@
 // misbehave without stopping it serving the others.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
@@ -39,9 +40,9 @@ TEST(LobbyServer, AMatchIsKeptForBothARematchStartsAgainAndARestartKeepsIt)
         boId = Login(bo, "Bobo", "pw-b");
         ASSERT_GT(annId, 0);
         ASSERT_GT(boId, 0);
-        auto follow = ann.Ask(Msg().Int(0, boId).Int(1, annId).Int(2, 1).Int(3, 0).Str(4, "")
-                                  .Message(kFollow),
-                              kFollowNotice);
+        auto follow = ann.Ask(
+            Msg().Int(0, boId).Int(1, annId).Int(2, 1).Int(3, 0).Str(4, "").Message(kFollow),
+            kFollowNotice);
         EXPECT_EQ(boId, IntOf(follow, 0));
 
         ann.Put(Msg().Int(0, 4545).Int(1, 1).Int(2, 2).Message(kMatchRequest));
@@ -91,12 +92,13 @@ TEST(LobbyServer, AMatchIsKeptForBothARematchStartsAgainAndARestartKeepsIt)
     // The players page shows Bo, online again, with the figures the store kept.
     Raw bo(again.LobbyPort(), &again);
     ASSERT_EQ(boId, Login(bo, "Bobo", "pw-b"));
-    const std::string records =
-        StrOf(ann.Ask(Msg().Int(0, 0).Int(1, 0).Int(2, 20).Message(kPlayerListRequest), kPlayerList), 3);
+    const std::string records = StrOf(
+        ann.Ask(Msg().Int(0, 0).Int(1, 0).Int(2, 20).Message(kPlayerListRequest), kPlayerList), 3);
     ASSERT_GT(records.size(), 2u);
     ASSERT_EQ('\x30', records[0]);
     const std::string first = records.substr(2, static_cast<unsigned char>(records[1]));
-    auto bos = CQuorTestServer::FieldsOf(std::string(1, '\xA0') + Msg::Length(first.size()) + first);
+    auto bos =
+        CQuorTestServer::FieldsOf(std::string(1, '\xA0') + Msg::Length(first.size()) + first);
     EXPECT_EQ(boId, IntOf(bos, 0));
     EXPECT_EQ(1, IntOf(bos, 8)) << "wins";
     EXPECT_EQ(1, IntOf(bos, 9)) << "losses";
@@ -132,15 +134,20 @@ TEST(LobbyServer, KillNineAtAnyMomentLeavesASoundStore)
         const auto killAt = Clock::now() + std::chrono::milliseconds(20 + std::rand() % 150);
         int seen = 0;
         while (Clock::now() < killAt) {
-            auto reply = client.Ask(Msg().Str(0, "guest").Str(1, "1").Int(2, 1).Str(3, "")
-                                        .Message(kLogin),
-                                    kLoginReply);
+            auto reply =
+                client.Ask(Msg().Str(0, "guest").Str(1, "1").Int(2, 1).Str(3, "").Message(kLogin),
+                           kLoginReply);
             const int id = static_cast<int>(IntOf(reply, 0, -1));
             if (id > 0) {
                 EXPECT_GT(id, lastGuest) << "a guest number was given twice";
                 seen = id;
             }
-            client.Put(Msg().Int(0, 1001).Int(1, id).Int(2, 1).Int(3, round % 2).Str(4, "")
+            client.Put(Msg()
+                           .Int(0, 1001)
+                           .Int(1, id)
+                           .Int(2, 1)
+                           .Int(3, round % 2)
+                           .Str(4, "")
                            .Message(kFollow));
         }
         kill(child, SIGKILL);
@@ -166,10 +173,15 @@ TEST(LobbyServer, MisbehavingClientsNeverStopItServingTheOthers)
     std::vector<std::string> lines;
     server.log = [&](const std::string& line) { lines.push_back(line); };
     server.SetTheme("big", std::string(1024 * 1024, 'x'));
+    // A client that reads nothing is given up on in a fraction of a second here.
+    CQuorTestServer::Limits limits;
+    limits.stallMs = 300;
+    server.SetLimits(limits);
     ASSERT_TRUE(server.Start(0, 0));
     Raw good(server.LobbyPort(), &server);
     ASSERT_GT(Guest(good), 0);
-    const std::string login = Msg().Str(0, "guest").Str(1, "1").Int(2, 1).Str(3, "").Message(kLogin);
+    const std::string login =
+        Msg().Str(0, "guest").Str(1, "1").Int(2, 1).Str(3, "").Message(kLogin);
     struct Case {
         const char* what;
         std::string bytes;
@@ -206,12 +218,19 @@ TEST(LobbyServer, MisbehavingClientsNeverStopItServingTheOthers)
             bad.Put(c.bytes);
         }
         for (int i = 0; i < 20; ++i) server.Poll(5);
+        // A cut comes within its limit.
+        const auto cutBy = Clock::now() + std::chrono::seconds(3);
+        auto cut = [&] {
+            return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+                return line.find("cut off") != std::string::npos;
+            });
+        };
+        while (c.cut && !cut() && Clock::now() < cutBy) server.Poll(5);
         EXPECT_EQ(Guest(good) > 0, true);
         EXPECT_GE(IntOf(good.Ask(Msg().Message(kGetCoins), kCoins), 0, -1), 0);
         // A cut is said in exactly one line.
         int cuts = 0;
-        for (const std::string& line : lines)
-            cuts += line.find("cut off") != std::string::npos;
+        for (const std::string& line : lines) cuts += line.find("cut off") != std::string::npos;
         EXPECT_EQ(c.cut != nullptr ? 1 : 0, cuts);
         if (c.cut) {
             bool named = false;
@@ -228,8 +247,12 @@ TEST(LobbyServer, ABurstOfConnectsIsTakenInOnePassAndAnswered)
 {
     CQuorTestServer server;
     server.SetRecording(false);
-    ASSERT_TRUE(server.Start(0, 0));
     const int kClients = 300;
+    // All from one address here, as many clients behind one router.
+    CQuorTestServer::Limits limits;
+    limits.perAddress = kClients;
+    server.SetLimits(limits);
+    ASSERT_TRUE(server.Start(0, 0));
     std::vector<int> fds;
     for (int i = 0; i < kClients; ++i) {
         const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -256,7 +279,8 @@ TEST(LobbyServer, ABurstOfConnectsIsTakenInOnePassAndAnswered)
     server.Poll(0);
     EXPECT_EQ(kClients, server.LobbyClients());
     const std::string connect = Msg().Str(0, "burst").Message(0);
-    for (int fd : fds) ASSERT_EQ(ssize_t(connect.size()), send(fd, connect.data(), connect.size(), MSG_NOSIGNAL));
+    for (int fd : fds)
+        ASSERT_EQ(ssize_t(connect.size()), send(fd, connect.data(), connect.size(), MSG_NOSIGNAL));
     int answered = 0;
     std::vector<bool> heard(fds.size(), false);
     const auto end = Clock::now() + std::chrono::seconds(20);

@@ -64,8 +64,10 @@ TEST(LobbyGuards, EachBadNameIsRefusedAtTheNameCheckAndAtTheRegistration)
     ASSERT_TRUE(l.server.Start(0, 0));
     Raw first(l.server.LobbyPort(), &l.server);
     ASSERT_EQ(0, Register(first, "Victim", "pw"));
+    // A name longer than a message before login may be ends its connection instead (the
+    // connection tests cover that); this one passes the framing and meets the name check.
     const std::string names[] = {
-        std::string(200000, 'n'),
+        std::string(2000, 'n'),
         std::string("vic\0tim", 7),
         "vic\xC3\x28tim",
         "vic\xE2\x80\xAEtim",
@@ -286,7 +288,9 @@ TEST(LobbyGuards, DataChunkRequestsAreKeptOnlyWhileRecording)
         Raw c(server.LobbyPort(), &server);
         for (int i = 0; i < 50; ++i)
             c.Put(Msg().Int(0, 1).Int(1, i).Int(2, 100).Message(kDataChunk));
-        for (int i = 0; i < 10; ++i) c.Pump(5);
+        // The server answers a client's waiting requests a few at a time: pump until the last
+        // one has had its turn.
+        for (int i = 0; i < 100 && server.DataChunkRequests().size() < 50; ++i) c.Pump(5);
         EXPECT_EQ(recording ? 50u : 0u, server.DataChunkRequests().size());
     }
 }

@@ -14,7 +14,7 @@
 
 #include "engine/runtime/TorvelTypes.h"
 #include "server/LobbyDataLock.h"
-#include "server/QuorTestServer.h"
+#include "server/LobbyServer.h"
 
 namespace {
 
@@ -166,7 +166,7 @@ int main(int argc, char** argv)
         Line(stderr, lock.Error());
         return 1;
     }
-    CQuorTestServer server;
+    CLobbyServer server;
     server.log = [](const std::string& line) { Event(line); };
     server.SetRecording(false);
     server.SetAdvertisementShown(options.advertise);

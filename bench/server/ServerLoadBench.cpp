@@ -36,13 +36,13 @@
 #include "bench/support/BenchRatio.h"
 #include "engine/runtime/TorvelTypes.h"
 #include "platform/network/QuorMessageTags.h"
-#include "server/QuorTestFields.h"
-#include "server/QuorTestMessage.h"
-#include "server/QuorTestServer.h"
+#include "server/LobbyFields.h"
+#include "server/LobbyMessage.h"
+#include "server/LobbyServer.h"
 
 namespace {
 
-using Msg = CQuorTestMessage;
+using Msg = CLobbyMessage;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kSetupLimit = std::chrono::seconds(60);
@@ -210,7 +210,7 @@ private:
         RaiseDescriptorLimit();
         int ports[2] = {0, 0};
         {
-            CQuorTestServer server;
+            CLobbyServer server;
             server.SetRecording(false);
             if (server.OpenStore(m_dir + "/lobby.db") == TE_OK &&
                 server.LoadContent(THORNET_LOBBY_CONTENT) == TE_OK && server.Start(0, 0)) {
@@ -444,8 +444,8 @@ void LoadRun::OnMessage(size_t index, bool game, int tag, const std::string& mes
 {
     SimClient& c = m_clients[index];
     if (tag == QUOR_MSG_LOGIN_REPLY && c.playerId < 0) {
-        const std::map<int, std::string> e = CQuorTestServer::FieldsOf(message);
-        c.playerId = static_cast<int>(QuorTestFields::IntOf(e, 0, -1));
+        const std::map<int, std::string> e = CLobbyServer::FieldsOf(message);
+        c.playerId = static_cast<int>(LobbyFields::IntOf(e, 0, -1));
         m_logins.push_back(Ms(Clock::now() - c.sentAt));
         return;
     }
@@ -453,12 +453,12 @@ void LoadRun::OnMessage(size_t index, bool game, int tag, const std::string& mes
         if (game)
             c.started = true;
         else
-            c.room = QuorTestFields::IntOf(CQuorTestServer::FieldsOf(message), 0);
+            c.room = LobbyFields::IntOf(CLobbyServer::FieldsOf(message), 0);
         return;
     }
     if (tag == QUOR_MSG_RELAY_DATA || tag == QUOR_MSG_CHAT) {
         // The opponent's request ends when its data reaches this client.
-        const std::string payload = QuorTestFields::StrOf(CQuorTestServer::FieldsOf(message), 0);
+        const std::string payload = LobbyFields::StrOf(CLobbyServer::FieldsOf(message), 0);
         uint32_t sender = 0;
         if (payload.size() >= sizeof sender) std::memcpy(&sender, payload.data(), sizeof sender);
         if (sender < m_clients.size() && m_clients[sender].awaited == tag)
@@ -645,10 +645,10 @@ bool LoadRun::Run(std::string* error)
 
 std::vector<int> ShopItems()
 {
-    CQuorTestServer catalogue;
+    CLobbyServer catalogue;
     std::vector<int> ids;
     if (catalogue.LoadContent(THORNET_LOBBY_CONTENT) == TE_OK)
-        for (const CQuorTestServer::ShopItem& item : catalogue.shop.shop.items)
+        for (const CLobbyServer::ShopItem& item : catalogue.shop.shop.items)
             ids.push_back(item.id);
     return ids;
 }

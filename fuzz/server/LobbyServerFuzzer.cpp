@@ -10,15 +10,15 @@
 #include <unistd.h>
 
 #include "server/LobbyMessageReader.h"
-#include "server/QuorTestServer.h"
+#include "server/LobbyServer.h"
 
 namespace {
 const int kRounds = 64;
 
-CQuorTestServer& Server()
+CLobbyServer& Server()
 {
-    static CQuorTestServer* server = [] {
-        auto* s = new CQuorTestServer;
+    static CLobbyServer* server = [] {
+        auto* s = new CLobbyServer;
         s->SetRecording(false);
         s->Start(0, 0);
         return s;
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CLobbyMessageReader::ElementsOf(message);
         rest.erase(0, static_cast<size_t>(total));
     }
-    CQuorTestServer& server = Server();
+    CLobbyServer& server = Server();
     const int fd = Connect(data[0] & 1 ? server.GamePort() : server.LobbyPort());
     size_t sent = 0;
     for (int round = 0; round < kRounds && (sent < stream.size() || round < 4); ++round) {

@@ -70,7 +70,7 @@ int Lines(const std::vector<std::string>& lines, const std::string& words)
 // The server keeps polling (each wait of the good client's pumps it) until done or the
 // deadline; false after the deadline.
 template <typename Done>
-bool PollUntil(CQuorTestServer& server, int ms, Done done)
+bool PollUntil(CLobbyServer& server, int ms, Done done)
 {
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
     while (!done()) {
@@ -95,10 +95,10 @@ long ResidentKiB()
 // limit.
 TEST(LobbyConnections, NeverReadingAndSlowReadersDoNotStallAGoodClient)
 {
-    CQuorTestServer server;
+    CLobbyServer server;
     std::vector<std::string> lines;
     server.log = [&](const std::string& line) { lines.push_back(line); };
-    CQuorTestServer::Limits limits;
+    CLobbyServer::Limits limits;
     limits.stallMs = 1500;
     server.SetLimits(limits);
     server.SetTheme("big", std::string(256 * 1024, 't'));
@@ -149,10 +149,10 @@ TEST(LobbyConnections, NeverReadingAndSlowReadersDoNotStallAGoodClient)
 // reads everything: all are answered, one after another as the answers drain.
 TEST(LobbyConnections, PipelinedRequestsAreAnsweredAsTheQueueDrains)
 {
-    CQuorTestServer server;
+    CLobbyServer server;
     std::vector<std::string> lines;
     server.log = [&](const std::string& line) { lines.push_back(line); };
-    CQuorTestServer::Limits limits;
+    CLobbyServer::Limits limits;
     limits.maxQueue = 1024 * 1024;
     limits.queueRoom = 64 * 1024;
     server.SetLimits(limits);
@@ -173,11 +173,11 @@ TEST(LobbyConnections, PipelinedRequestsAreAnsweredAsTheQueueDrains)
 // passes the cap, the memory stays near the cap, and a good client is answered.
 TEST(LobbyConnections, AHugeRequestCannotGrowTheQueuePastItsCap)
 {
-    CQuorTestServer server;
+    CLobbyServer server;
     server.SetRecording(false);
     std::vector<std::string> lines;
     server.log = [&](const std::string& line) { lines.push_back(line); };
-    CQuorTestServer::Limits limits;
+    CLobbyServer::Limits limits;
     limits.maxQueue = 2 * 1024 * 1024;
     server.SetLimits(limits);
     for (int id = 1; id <= 10; ++id) server.shop.icons[0][id] = std::string(64 * 1024, 'i');
@@ -219,10 +219,10 @@ TEST(LobbyConnections, AHugeRequestCannotGrowTheQueuePastItsCap)
 // is quiet as long stays.
 TEST(LobbyConnections, HalfAMessageAndAnIdleConnectionBeforeLoginAreCutOffAfterTheirLimits)
 {
-    CQuorTestServer server;
+    CLobbyServer server;
     std::vector<std::string> lines;
     server.log = [&](const std::string& line) { lines.push_back(line); };
-    CQuorTestServer::Limits limits;
+    CLobbyServer::Limits limits;
     limits.messageMs = 400;
     limits.idleBeforeLoginMs = 600;
     server.SetLimits(limits);
@@ -274,10 +274,10 @@ TEST(LobbyConnections, HalfAMessageAndAnIdleConnectionBeforeLoginAreCutOffAfterT
 // line for the burst; another address is still taken, and one leaving makes room again.
 TEST(LobbyConnections, ConnectionsFromOneAddressAreCapped)
 {
-    CQuorTestServer server;
+    CLobbyServer server;
     std::vector<std::string> lines;
     server.log = [&](const std::string& line) { lines.push_back(line); };
-    CQuorTestServer::Limits limits;
+    CLobbyServer::Limits limits;
     limits.perAddress = 3;
     server.SetLimits(limits);
     ASSERT_TRUE(server.Start(0, 0));

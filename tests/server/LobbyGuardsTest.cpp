@@ -22,7 +22,7 @@ enum : int {
 };
 
 struct Logged {
-    CQuorTestServer server;
+    CLobbyServer server;
     std::vector<std::string> lines;
     Logged()
     {
@@ -103,7 +103,7 @@ int64_t Seat(Raw& a, Raw& b, Raw& aGame, Raw& bGame, int aId, int bId)
 {
     a.Put(Msg().Int(0, 4545).Int(1, 1).Int(2, 2).Message(kMatchRequest));
     b.Put(Msg().Int(0, 4545).Int(1, 1).Int(2, 2).Message(kMatchRequest));
-    const int64_t room = IntOf(CQuorTestServer::FieldsOf(a.Next(kRoom)), 0, -1);
+    const int64_t room = IntOf(CLobbyServer::FieldsOf(a.Next(kRoom)), 0, -1);
     aGame.Put(Ready(room, aId));
     bGame.Put(Ready(room, bId));
     EXPECT_FALSE(aGame.Next(kRoom).empty());
@@ -113,7 +113,7 @@ int64_t Seat(Raw& a, Raw& b, Raw& aGame, Raw& bGame, int aId, int bId)
 
 TEST(LobbyGuards, AChatLineCarriesItsSendersIdAndOnlyAKindAClientMaySend)
 {
-    CQuorTestServer server;
+    CLobbyServer server;
     ASSERT_TRUE(server.Start(0, 0));
     Raw ann(server.LobbyPort(), &server), bo(server.LobbyPort(), &server);
     const int annId = Guest(ann), boId = Guest(bo);
@@ -141,7 +141,7 @@ TEST(LobbyGuards, AChatLineCarriesItsSendersIdAndOnlyAKindAClientMaySend)
         SCOPED_TRACE(c.what);
         // The sender claims to be Bo.
         annGame.Put(Msg().Int(0, c.kind).Str(1, c.text).Int(2, boId).Message(kChat));
-        const auto heard = CQuorTestServer::FieldsOf(boGame.Next(kChat, c.relayed ? 3000 : 300));
+        const auto heard = CLobbyServer::FieldsOf(boGame.Next(kChat, c.relayed ? 3000 : 300));
         if (!c.relayed) {
             EXPECT_TRUE(heard.empty());
             continue;
@@ -165,14 +165,14 @@ TEST(LobbyGuards, ABlockedPlayersChallengeNeverReachesTheOneWhoBlocked)
     std::string content = Msg().Int(0, 4545).Content() + IdList(1, {boId, cyId});
     ann.Put(std::string(1, '\xBF') + std::string(1, char(kChallengeRequest)) +
             Msg::Length(content.size()) + content);
-    EXPECT_EQ(annId, IntOf(CQuorTestServer::FieldsOf(cy.Next(kChallenge)), 1, -1));
+    EXPECT_EQ(annId, IntOf(CLobbyServer::FieldsOf(cy.Next(kChallenge)), 1, -1));
     EXPECT_TRUE(bo.Next(kChallenge, 300).empty()) << "the blocked challenger reached Bo";
     EXPECT_EQ(1, l.Count("blocked"));
 }
 
 TEST(LobbyGuards, NothingOfAPlayersIsAnsweredBeforeALogin)
 {
-    CQuorTestServer server;
+    CLobbyServer server;
     ASSERT_TRUE(server.Start(0, 0));
     Raw known(server.LobbyPort(), &server);
     const int knownId = Guest(known);
@@ -206,7 +206,7 @@ TEST(LobbyGuards, NothingOfAPlayersIsAnsweredBeforeALogin)
 
 TEST(LobbyGuards, TheShopGroupsRequestIsAnsweredWithTheGroupsAndTheCoins)
 {
-    CQuorTestServer server;
+    CLobbyServer server;
     server.shop.coins = 70;
     server.shop.shop.groups = {{3, "Looks", 1, 0, 1}};
     ASSERT_TRUE(server.Start(0, 0));
@@ -215,7 +215,7 @@ TEST(LobbyGuards, TheShopGroupsRequestIsAnsweredWithTheGroupsAndTheCoins)
     ann.Put(Msg().Message(kGetCoins));
     const std::string groups = ann.Next(kShopGroups);
     EXPECT_NE(std::string::npos, groups.find("Looks"));
-    EXPECT_EQ(70, IntOf(CQuorTestServer::FieldsOf(ann.Next(kCoins)), 0, -1));
+    EXPECT_EQ(70, IntOf(CLobbyServer::FieldsOf(ann.Next(kCoins)), 0, -1));
 }
 
 // A purchase; the answer's error text.
@@ -226,16 +226,16 @@ std::string Buy(Raw& c, int item, int kind)
 
 TEST(LobbyGuards, CountsNeverPassTheLargestAndARefillNeedsTheItemOwned)
 {
-    CQuorTestServer server;
+    CLobbyServer server;
     server.shop.coins = 1000;
-    CQuorTestServer::ShopItem boost;
+    CLobbyServer::ShopItem boost;
     boost.id = 7;
     boost.name = "Boost";
     boost.price = 60;
     boost.refillPrice = 50;
     boost.giftPrice = 40;
     boost.amount = 1;
-    CQuorTestServer::ShopItem heap = boost;
+    CLobbyServer::ShopItem heap = boost;
     heap.id = 8;
     heap.name = "Heap";
     heap.price = 1;
@@ -269,7 +269,7 @@ TEST(LobbyGuards, CountsNeverPassTheLargestAndARefillNeedsTheItemOwned)
         std::string gift = Msg().Int(0, boId).Int(1, 0).Content() + IdList(2, {heap.id});
         ann.Put(std::string(1, '\xBF') + std::string(1, char(kBuyPlayerItems)) +
                 Msg::Length(gift.size()) + gift);
-        return StrOf(CQuorTestServer::FieldsOf(ann.Next(kGiftResponse)), 2);
+        return StrOf(CLobbyServer::FieldsOf(ann.Next(kGiftResponse)), 2);
     };
     EXPECT_EQ("", Give());
     EXPECT_NE("", Give());
@@ -282,7 +282,7 @@ TEST(LobbyGuards, DataChunkRequestsAreKeptOnlyWhileRecording)
 {
     for (bool recording : {true, false}) {
         SCOPED_TRACE(recording);
-        CQuorTestServer server;
+        CLobbyServer server;
         server.SetRecording(recording);
         ASSERT_TRUE(server.Start(0, 0));
         Raw c(server.LobbyPort(), &server);

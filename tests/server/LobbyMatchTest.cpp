@@ -48,7 +48,7 @@ std::string MatchRequest(int game) { return Msg().Int(0, game).Int(1, 1).Int(2, 
 
 TEST(LobbyMatch, RequestsHearTheLobbyAndPairWithinTheirGame)
 {
-    CQuorTestServer server;
+    CLobbyServer server;
     ASSERT_TRUE(server.Start(0, 0));
 
     // Not logged in: the client is told to log in again, and waits for nobody.
@@ -82,9 +82,9 @@ TEST(LobbyMatch, RequestsHearTheLobbyAndPairWithinTheirGame)
     ASSERT_EQ(2u, apart.ids.size()) << "the list holds as many as a match";
     EXPECT_EQ(cyId, apart.ids[0]);
     bo->Put(MatchRequest(kGame));
-    const int64_t room = IntOf(CQuorTestServer::FieldsOf(ann->Next(kRoom)), 0, -1);
+    const int64_t room = IntOf(CLobbyServer::FieldsOf(ann->Next(kRoom)), 0, -1);
     EXPECT_GT(room, 0);
-    EXPECT_EQ(room, IntOf(CQuorTestServer::FieldsOf(bo->Next(kRoom)), 0, -2));
+    EXPECT_EQ(room, IntOf(CLobbyServer::FieldsOf(bo->Next(kRoom)), 0, -2));
     EXPECT_TRUE(cy.Next(kRoom, 300).empty());
 
     // The others leave, one by logging out and one by going: the waiting one is alone again.
@@ -126,7 +126,7 @@ std::string AnswerTo(int challenger, int code)
 // form of a refusal from the challenger, and a late answer opens no room.
 TEST(LobbyMatch, AWithdrawnChallengeIsToldToTheChallengedAndCannotBeAccepted)
 {
-    CQuorTestServer server;
+    CLobbyServer server;
     ASSERT_TRUE(server.Start(0, 0));
     Raw ann(server.LobbyPort(), &server), bo(server.LobbyPort(), &server);
     const int annId = Guest(ann);

@@ -26,7 +26,7 @@ const double kSlower = 1;
 std::map<int, std::pair<int, int>> Figures(const std::string& answer)
 {
     std::map<int, std::pair<int, int>> out;
-    const std::string records = StrOf(CQuorTestServer::FieldsOf(answer), 3);
+    const std::string records = StrOf(CLobbyServer::FieldsOf(answer), 3);
     for (size_t at = 0; at + 2 <= records.size();) {
         size_t length = static_cast<unsigned char>(records[at + 1]), head = 2;
         if (length & 0x80) {
@@ -38,7 +38,7 @@ std::map<int, std::pair<int, int>> Figures(const std::string& answer)
         }
         const std::string record = records.substr(at + head, length);
         auto fields =
-            CQuorTestServer::FieldsOf(std::string(1, '\xA0') + Msg::Length(record.size()) + record);
+            CLobbyServer::FieldsOf(std::string(1, '\xA0') + Msg::Length(record.size()) + record);
         out[static_cast<int>(IntOf(fields, 0))] = {static_cast<int>(IntOf(fields, 8)),
                                                    static_cast<int>(IntOf(fields, 11))};
         at += head + length;
@@ -48,7 +48,7 @@ std::map<int, std::pair<int, int>> Figures(const std::string& answer)
 
 TEST(LobbyPlayerList, FortyGuestsPagingTwentyAtATimeAreAnsweredQuicklyWhateverTheHistory)
 {
-    CQuorTestServer server;
+    CLobbyServer server;
     server.SetRecording(false);
     ASSERT_TRUE(server.Start(0, 0));
     const int kGuests = 40, kPage = 20, kResults = 250, kFollowsEach = 500;

@@ -31,7 +31,7 @@ std::string Tie(int64_t room, int a, int b)
 }
 
 // Whether the server closed this connection within the wait.
-bool ClosedByServer(Raw& c, CQuorTestServer& server, int ms = 3000)
+bool ClosedByServer(Raw& c, CLobbyServer& server, int ms = 3000)
 {
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
     while (Clock::now() < end) {
@@ -46,7 +46,7 @@ bool ClosedByServer(Raw& c, CQuorTestServer& server, int ms = 3000)
 
 // Two guests in one room, both seated on the game port with the first match started.
 struct Pair {
-    CQuorTestServer server;
+    CLobbyServer server;
     std::unique_ptr<Raw> ann, bo, annGame, boGame;
     int annId = 0, boId = 0;
     int64_t room = 0;
@@ -62,7 +62,7 @@ struct Pair {
         ASSERT_GT(boId, 0);
         ann->Put(MatchRequest());
         bo->Put(MatchRequest());
-        room = IntOf(CQuorTestServer::FieldsOf(ann->Next(kRoom)), 0, -1);
+        room = IntOf(CLobbyServer::FieldsOf(ann->Next(kRoom)), 0, -1);
         ASSERT_GT(room, 0);
         annGame = std::make_unique<Raw>(server.GamePort(), &server);
         boGame = std::make_unique<Raw>(server.GamePort(), &server);
@@ -91,13 +91,13 @@ struct Pair {
 
 TEST(LobbyResult, AGameConnectionFromElsewhereCannotTakeALoggedInPlayersSeat)
 {
-    CQuorTestServer server;
+    CLobbyServer server;
     ASSERT_TRUE(server.Start(0, 0));
     Raw ann(server.LobbyPort(), &server), bo(server.LobbyPort(), &server);
     const int annId = Guest(ann), boId = Guest(bo);
     ann.Put(MatchRequest());
     bo.Put(MatchRequest());
-    const int64_t room = IntOf(CQuorTestServer::FieldsOf(ann.Next(kRoom)), 0, -1);
+    const int64_t room = IntOf(CLobbyServer::FieldsOf(ann.Next(kRoom)), 0, -1);
     ASSERT_GT(room, 0);
     // Another host names Ann's seat first: it is turned away, and Ann still takes it.
     Raw forger(server.GamePort(), &server, "127.0.0.2");
@@ -196,7 +196,7 @@ TEST(LobbyResult, APlayerSilentInAMatchIsTakenAsGoneAndTheOthersReportCounts)
         left = p.annGame->Next(kPlayerLeft, 100);
     }
     ASSERT_FALSE(left.empty());
-    EXPECT_EQ(p.boId, IntOf(CQuorTestServer::FieldsOf(left), 1));
+    EXPECT_EQ(p.boId, IntOf(CLobbyServer::FieldsOf(left), 1));
     EXPECT_TRUE(ClosedByServer(*p.boGame, p.server));
     p.annGame->Put(Result(p.room, p.annId, p.boId));
     EXPECT_EQ(1u, p.ResultsOfAnn(1));

@@ -29,7 +29,7 @@ TEST(LobbyServer, AMatchIsKeptForBothARematchStartsAgainAndARestartKeepsIt)
     const std::string dir = Scratch("server-match");
     int annId = 0, boId = 0;
     {
-        CQuorTestServer server;
+        CLobbyServer server;
         server.shop.coins = 250;
         ASSERT_EQ(TE_OK, server.OpenStore(dir + "/lobby.db"));
         ASSERT_TRUE(server.Start(0, 0));
@@ -47,7 +47,7 @@ TEST(LobbyServer, AMatchIsKeptForBothARematchStartsAgainAndARestartKeepsIt)
 
         ann.Put(Msg().Int(0, 4545).Int(1, 1).Int(2, 2).Message(kMatchRequest));
         bo.Put(Msg().Int(0, 4545).Int(1, 1).Int(2, 2).Message(kMatchRequest));
-        const int64_t room = IntOf(CQuorTestServer::FieldsOf(ann.Next(kRoom)), 0, -1);
+        const int64_t room = IntOf(CLobbyServer::FieldsOf(ann.Next(kRoom)), 0, -1);
         ASSERT_GT(room, 0);
         Raw annGame(server.GamePort(), &server), boGame(server.GamePort(), &server);
         // A game connection that names someone else's seat is turned away.
@@ -72,7 +72,7 @@ TEST(LobbyServer, AMatchIsKeptForBothARematchStartsAgainAndARestartKeepsIt)
         EXPECT_FALSE(ann.Next(kRoomClosed).empty());
         EXPECT_EQ(server.Store().Results(annId, 10).size(), 2u);
     }
-    CQuorTestServer again;
+    CLobbyServer again;
     ASSERT_EQ(TE_OK, again.OpenStore(dir + "/lobby.db"));
     ASSERT_TRUE(again.Start(0, 0));
     Raw ann(again.LobbyPort(), &again);
@@ -98,7 +98,7 @@ TEST(LobbyServer, AMatchIsKeptForBothARematchStartsAgainAndARestartKeepsIt)
     ASSERT_EQ('\x30', records[0]);
     const std::string first = records.substr(2, static_cast<unsigned char>(records[1]));
     auto bos =
-        CQuorTestServer::FieldsOf(std::string(1, '\xA0') + Msg::Length(first.size()) + first);
+        CLobbyServer::FieldsOf(std::string(1, '\xA0') + Msg::Length(first.size()) + first);
     EXPECT_EQ(boId, IntOf(bos, 0));
     EXPECT_EQ(1, IntOf(bos, 8)) << "wins";
     EXPECT_EQ(1, IntOf(bos, 9)) << "losses";
@@ -120,7 +120,7 @@ TEST(LobbyServer, KillNineAtAnyMomentLeavesASoundStore)
         ASSERT_GE(child, 0);
         if (child == 0) {
             close(pipefd[0]);
-            CQuorTestServer server;
+            CLobbyServer server;
             if (server.OpenStore(file) != TE_OK || !server.Start(0, 0)) _exit(3);
             const int port = server.LobbyPort();
             if (write(pipefd[1], &port, sizeof port) != sizeof port) _exit(4);
@@ -169,12 +169,12 @@ TEST(LobbyServer, KillNineAtAnyMomentLeavesASoundStore)
 // ones that cannot be served are cut off with a line of their own.
 TEST(LobbyServer, MisbehavingClientsNeverStopItServingTheOthers)
 {
-    CQuorTestServer server;
+    CLobbyServer server;
     std::vector<std::string> lines;
     server.log = [&](const std::string& line) { lines.push_back(line); };
     server.SetTheme("big", std::string(1024 * 1024, 'x'));
     // A client that reads nothing is given up on in a fraction of a second here.
-    CQuorTestServer::Limits limits;
+    CLobbyServer::Limits limits;
     limits.stallMs = 300;
     server.SetLimits(limits);
     ASSERT_TRUE(server.Start(0, 0));
@@ -210,7 +210,7 @@ TEST(LobbyServer, MisbehavingClientsNeverStopItServingTheOthers)
                 bad.Put(std::string(1, b));
                 bad.Pump(1);
             }
-            EXPECT_GT(IntOf(CQuorTestServer::FieldsOf(bad.Next(kLoginReply)), 0, -1), 0);
+            EXPECT_GT(IntOf(CLobbyServer::FieldsOf(bad.Next(kLoginReply)), 0, -1), 0);
         } else if (std::string(c.what) == "reads nothing") {
             // Never reads: the answers pile up until the server gives up on it.
             bad.Put(c.bytes);
@@ -245,11 +245,11 @@ TEST(LobbyServer, MisbehavingClientsNeverStopItServingTheOthers)
 // takes every one of them; each is then answered.
 TEST(LobbyServer, ABurstOfConnectsIsTakenInOnePassAndAnswered)
 {
-    CQuorTestServer server;
+    CLobbyServer server;
     server.SetRecording(false);
     const int kClients = 300;
     // All from one address here, as many clients behind one router.
-    CQuorTestServer::Limits limits;
+    CLobbyServer::Limits limits;
     limits.perAddress = kClients;
     server.SetLimits(limits);
     ASSERT_TRUE(server.Start(0, 0));

@@ -37,7 +37,7 @@ struct Shop : ::testing::Test {
         std::string content = m.Content() + (to.empty() ? "" : IdList(2, to));
         c.Put(std::string(1, '\xBF') + std::string(1, char(kBuyItem)) + Msg::Length(content.size()) +
               content);
-        return CQuorTestServer::FieldsOf(c.Next(kBuyResponse));
+        return CLobbyServer::FieldsOf(c.Next(kBuyResponse));
     }
     int Coins(Raw& c) { return static_cast<int>(IntOf(c.Ask(Msg().Message(kGetCoins), kCoins), 0, -1)); }
 };
@@ -47,7 +47,7 @@ TEST_F(Shop, ANewPlayerBuysGivesAndKeepsWhatItBought)
     const std::string dir = Scratch("server-shop");
     int annId = 0;
     {
-        CQuorTestServer server;
+        CLobbyServer server;
         ASSERT_EQ(TE_OK, server.OpenStore(dir + "/lobby.db"));
         ASSERT_EQ(TE_OK, server.LoadContent(kContent)) << server.LastError();
         ASSERT_TRUE(server.Start(0, 0));
@@ -70,7 +70,7 @@ TEST_F(Shop, ANewPlayerBuysGivesAndKeepsWhatItBought)
             std::string request = IdList(0, {cheap->id}) + Msg().Int(1, kind).Content();
             ann.Put(std::string(1, '\xBF') + std::string(1, char(kGetIcons)) +
                     Msg::Length(request.size()) + request);
-            auto icon = CQuorTestServer::FieldsOf(ann.Next(kIcon));
+            auto icon = CLobbyServer::FieldsOf(ann.Next(kIcon));
             EXPECT_EQ(cheap->id, IntOf(icon, 0));
             EXPECT_EQ(0, StrOf(icon, 2).compare(1, 3, "PNG")) << "size kind " << kind;
         }
@@ -107,7 +107,7 @@ TEST_F(Shop, ANewPlayerBuysGivesAndKeepsWhatItBought)
         EXPECT_EQ(0, IntOf(refused, 0));
         EXPECT_NE("", StrOf(refused, 1));
         ann.Put(giveToBo);
-        EXPECT_NE("", StrOf(CQuorTestServer::FieldsOf(ann.Next(kGiftResponse)), 2));
+        EXPECT_NE("", StrOf(CLobbyServer::FieldsOf(ann.Next(kGiftResponse)), 2));
         EXPECT_EQ(left, Coins(ann));
         EXPECT_TRUE(server.Store().Items(boId).empty());
         ann.Ask(Msg().Int(0, boId).Int(1, annId).Int(2, 1).Int(3, 0).Str(4, "").Message(kFollow),
@@ -117,13 +117,13 @@ TEST_F(Shop, ANewPlayerBuysGivesAndKeepsWhatItBought)
         auto offer = ann.Ask(Msg().Int(0, boId).Message(113), kGiftItems);
         EXPECT_EQ(boId, IntOf(offer, 0));
         ann.Put(giveToBo);
-        EXPECT_EQ("", StrOf(CQuorTestServer::FieldsOf(ann.Next(kGiftResponse)), 2));
-        EXPECT_NE(std::string::npos, StrOf(CQuorTestServer::FieldsOf(bo.Next(kNotification)), 1)
+        EXPECT_EQ("", StrOf(CLobbyServer::FieldsOf(ann.Next(kGiftResponse)), 2));
+        EXPECT_NE(std::string::npos, StrOf(CLobbyServer::FieldsOf(bo.Next(kNotification)), 1)
                                          .find("Anna"));
         EXPECT_EQ(left - cheap->giftPrice, Coins(ann));
         ASSERT_EQ(1u, server.Store().Items(boId).size());
     }
-    CQuorTestServer again;
+    CLobbyServer again;
     ASSERT_EQ(TE_OK, again.OpenStore(dir + "/lobby.db"));
     ASSERT_EQ(TE_OK, again.LoadContent(kContent));
     ASSERT_TRUE(again.Start(0, 0));
@@ -149,15 +149,15 @@ TEST_F(Shop, TheAdvertisementIsShownOnlyWhenTheFixtureAsks)
     const CLobbyCatalogue::Advert& ad = catalogue.Adverts()[0];
     for (const bool shown : {false, true}) {
         SCOPED_TRACE(shown);
-        CQuorTestServer server;
+        CLobbyServer server;
         ASSERT_EQ(TE_OK, server.LoadContent(kContent)) << server.LastError();
         server.SetAdvertisementShown(shown);
         ASSERT_TRUE(server.Start(0, 0));
         Raw guest(server.LobbyPort(), &server);
         ASSERT_GT(Guest(guest), 0);
         guest.Put(Msg().Int(0, kOwnItemsState).Message(kPlayerState));
-        const auto advert = CQuorTestServer::FieldsOf(guest.Next(kAdvertisement));
-        EXPECT_EQ(shown ? CQuorTestServer::kAdvertShowAndQuit : 0, IntOf(advert, 7, -1));
+        const auto advert = CLobbyServer::FieldsOf(guest.Next(kAdvertisement));
+        EXPECT_EQ(shown ? CLobbyServer::kAdvertShowAndQuit : 0, IntOf(advert, 7, -1));
         EXPECT_EQ(0, StrOf(advert, 2).compare(1, 3, "PNG")) << "its picture";
         EXPECT_EQ(ad.closeMs, IntOf(advert, 4, -1));
         EXPECT_EQ(ad.title, StrOf(advert, 8));
@@ -173,7 +173,7 @@ TEST_F(Shop, AFaultyCatalogueIsRefusedWithItsLine)
         std::fputs("[shop]\ncoins = many\n", f);
         std::fclose(f);
     }
-    CQuorTestServer server;
+    CLobbyServer server;
     EXPECT_NE(TE_OK, server.LoadContent(dir));
     EXPECT_NE(std::string::npos, server.LastError().find("line 2")) << server.LastError();
 }
@@ -181,7 +181,7 @@ TEST_F(Shop, AFaultyCatalogueIsRefusedWithItsLine)
 // The own page's picture links and the players' pictures come from the content folder.
 TEST_F(Shop, PictureLinksAndPlayersPicturesComeFromTheContent)
 {
-    CQuorTestServer server;
+    CLobbyServer server;
     ASSERT_EQ(TE_OK, server.LoadContent(kContent)) << server.LastError();
     ASSERT_TRUE(server.Start(0, 0));
     Raw ann(server.LobbyPort(), &server), bo(server.LobbyPort(), &server);
@@ -203,7 +203,7 @@ TEST_F(Shop, PictureLinksAndPlayersPicturesComeFromTheContent)
     // A batch of the players page is followed by each listed player's picture.
     ann.Put(Msg().Int(0, 0).Int(1, 0).Int(2, 20).Message(kPlayerListRequest));
     ASSERT_FALSE(ann.Next(kPlayerList).empty());
-    auto picture = CQuorTestServer::FieldsOf(ann.Next(kImage));
+    auto picture = CLobbyServer::FieldsOf(ann.Next(kImage));
     EXPECT_EQ(boId, IntOf(picture, 0, -1));
     EXPECT_EQ(0, StrOf(picture, 2).compare(1, 3, "PNG"));
 }

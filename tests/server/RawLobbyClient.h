@@ -14,16 +14,16 @@
 #include <unistd.h>
 #include <vector>
 
-#include "server/QuorTestFields.h"
-#include "server/QuorTestMessage.h"
-#include "server/QuorTestServer.h"
+#include "server/LobbyFields.h"
+#include "server/LobbyMessage.h"
+#include "server/LobbyServer.h"
 
 namespace lobbytest {
 
-using Msg = CQuorTestMessage;
+using Msg = CLobbyMessage;
 using Clock = std::chrono::steady_clock;
-using QuorTestFields::IntOf;
-using QuorTestFields::StrOf;
+using LobbyFields::IntOf;
+using LobbyFields::StrOf;
 
 enum : int {
     kLogin = 5, kLoginReply = 6, kMatchRequest = 7, kRoom = 12, kMatchResult = 15,
@@ -71,10 +71,10 @@ inline size_t Whole(const std::string& s)
 struct Raw {
     int fd = -1;
     std::string in;
-    CQuorTestServer* server = nullptr;
+    CLobbyServer* server = nullptr;
 
     // from: the loopback address it connects from (another host, as the server sees it).
-    Raw(int port, CQuorTestServer* s, const char* from = nullptr) : server(s)
+    Raw(int port, CLobbyServer* s, const char* from = nullptr) : server(s)
     {
         fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (from) {
@@ -134,7 +134,7 @@ struct Raw {
     std::map<int, std::string> Ask(const std::string& request, int tag)
     {
         Put(request);
-        return CQuorTestServer::FieldsOf(Next(tag));
+        return CLobbyServer::FieldsOf(Next(tag));
     }
 };
 
@@ -143,7 +143,7 @@ inline int Register(Raw& c, const std::string& name, const std::string& password
 {
     auto ack = c.Ask(Msg().Str(0, name).Message(kConfirmName), kNameAck);
     if (IntOf(ack, 0, -9) != 0) return -1;
-    const std::string response = CQuorTestServer::Md5Hex(password + StrOf(ack, 1));
+    const std::string response = CLobbyServer::Md5Hex(password + StrOf(ack, 1));
     auto done = c.Ask(Msg().Str(0, name).Str(1, name + "@example.org").Str(2, response).Int(3, 0)
                           .Str(4, "").Str(5, "").Message(kConfirmEmail),
                       kEmailAck);
@@ -153,7 +153,7 @@ inline int Register(Raw& c, const std::string& name, const std::string& password
 inline int Login(Raw& c, const std::string& name, const std::string& password)
 {
     auto challenge = c.Ask(Msg().Str(0, name).Message(kNameLogin), kLoginChallenge);
-    const std::string response = CQuorTestServer::Md5Hex(password + StrOf(challenge, 0));
+    const std::string response = CLobbyServer::Md5Hex(password + StrOf(challenge, 0));
     auto reply = c.Ask(Msg().Str(0, name).Str(1, response).Int(2, 1).Str(3, "").Message(kLogin),
                        kLoginReply);
     return static_cast<int>(IntOf(reply, 0, -99));

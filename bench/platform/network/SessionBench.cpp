@@ -13,8 +13,8 @@
 #include "bench/support/BenchRatio.h"
 #include "platform/network/QuorNetworkSession.h"
 #include "platform/network/QuorStreamRecord.h"
-#include "server/QuorTestMessage.h"
-#include "server/QuorTestServer.h"
+#include "server/LobbyMessage.h"
+#include "server/LobbyServer.h"
 #include "tests/support/session/FakeSessionHost.h"
 #include "tests/support/session/RecordingSessionObserver.h"
 
@@ -24,7 +24,7 @@
 
 namespace {
 
-using Msg = CQuorTestMessage;
+using Msg = CLobbyMessage;
 const int kMessages = 1000;
 
 // A lobby's traffic: game data of 8 and 20 bytes, chat lines, coin updates and a notice.
@@ -153,7 +153,7 @@ void BM_Dispatch(benchmark::State& state)
 // started; one round trip is a packet from one to the other and back.
 void BM_GameRoundTrip(benchmark::State& state)
 {
-    CQuorTestServer server;
+    CLobbyServer server;
     if (!server.Start()) {
         state.SkipWithError("no loopback server");
         return;

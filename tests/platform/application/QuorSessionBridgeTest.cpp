@@ -10,13 +10,13 @@
 
 #include "ApplicationFixture.h"
 #include "platform/application/QuorSessionBridge.h"
-#include "server/QuorTestMessage.h"
-#include "server/QuorTestServer.h"
+#include "server/LobbyMessage.h"
+#include "server/LobbyServer.h"
 #include "tests/support/session/RecordingSessionObserver.h"
 
 namespace {
 
-using Msg = CQuorTestMessage;
+using Msg = CLobbyMessage;
 const int kPumpRounds = 3000;
 
 Log Only(const Log& log, const std::string& prefix)
@@ -80,7 +80,7 @@ protected:
         ASSERT_TRUE(Pump([&] { return login.Count("loggedIn") == 1; })) << login.All();
     }
 
-    CQuorTestServer server;
+    CLobbyServer server;
     Log log;
     CQuorSessionBridge sessions;
     CRecordingMenuMaker menus{&log};

@@ -63,7 +63,7 @@ TEST_F(PlayersDisplay, ChallengesTimeOutOnTheMenusClock)
             EXPECT_EQ(own, menu->Challenges().GetChallengeId());
             const std::vector<std::string> sent = server.ReceivedOf(kTagChallengeRequest);
             ASSERT_GT((int)sent.size(), requests);
-            EXPECT_EQ(expected, IntsOf(CQuorTestServer::FieldsOf(sent.back())[1]));
+            EXPECT_EQ(expected, IntsOf(CLobbyServer::FieldsOf(sent.back())[1]));
             if (c.chosen[1] >= 0) Capture("challenge_waiting.png");
         }
         menu->Update(menu->Challenges().GetChallengeTimer() - 0.1f);
@@ -182,7 +182,7 @@ TEST_F(PlayersDisplay, AReceivedChallengeToastsOpensItsPageAndIsAnswered)
     CQuorMenuState* menu = Menu();
     const int challenger = 4242;
     auto challenge = [&](const std::string& name) {
-        server.SendRaw(CQuorTestMessage()
+        server.SendRaw(CLobbyMessage()
                            .Int(0, 0)
                            .Int(1, challenger)
                            .Str(2, name)
@@ -289,7 +289,7 @@ TEST_F(PlayersDisplay, AReceivedChallengeLeavesTheGuestWhereTheyWere)
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(menu->IsOverlayVisible()) << Page();
         const std::string before = Page();
-        server.SendRaw(CQuorTestMessage()
+        server.SendRaw(CLobbyMessage()
                            .Int(0, 0)
                            .Int(1, challenger)
                            .Str(2, "Dave")
@@ -302,7 +302,7 @@ TEST_F(PlayersDisplay, AReceivedChallengeLeavesTheGuestWhereTheyWere)
         ASSERT_NO_FATAL_FAILURE(Tap(toast->GetHitArea()));
         ASSERT_TRUE(Run([&] { return Page() == "challenge_received" && menu->IsOverlayVisible(); }));
         if (c.withdrawn) {
-            server.SendRaw(CQuorTestMessage()
+            server.SendRaw(CLobbyMessage()
                                .Int(0, 0)
                                .Int(1, app->GetGameId())
                                .Int(2, challenger)

@@ -114,7 +114,7 @@ protected:
             utf16.push_back(c);
             utf16.push_back('\0');
         }
-        const std::string pack = CQuorTestServer::MakePack({{"lang/zz.txt", utf16}});
+        const std::string pack = CLobbyServer::MakePack({{"lang/zz.txt", utf16}});
         std::ofstream(fs::path(Scratch()) / "exe" / "quorlanguage_zz.tvp", std::ios::binary)
             << pack;
         CQuorLanguage* language = app->GetLanguage();

@@ -37,7 +37,7 @@ std::string PackBytes(int id)
 {
     std::string data;
     for (int i = 0; i < 40000; ++i) data.push_back(static_cast<char>((i * 31 + id * 7) & 0xFF));
-    return CQuorTestServer::MakePack({{"data/" + std::to_string(id) + ".bin", data}});
+    return CLobbyServer::MakePack({{"data/" + std::to_string(id) + ".bin", data}});
 }
 
 std::string ReadFile(const std::string& path)
@@ -119,7 +119,7 @@ TEST_F(DataPacks, EachAnnouncedPackIsCheckedDownloadedOrRefusedAsItsCaseSays)
             if (c.local == kNoFile) WriteFile(path, PackBytes(id + 2000));
             ASSERT_EQ(1, app->OpenPack(CTorvelString(path.c_str()), 1, 1));
         }
-        CQuorTestServer::DataFile file;
+        CLobbyServer::DataFile file;
         file.id = id;
         file.version = c.version;
         file.bytes = bytes;
@@ -156,7 +156,7 @@ TEST_F(DataPacks, EachAnnouncedPackIsCheckedDownloadedOrRefusedAsItsCaseSays)
         const size_t requests = server.DataChunkRequests().size() - requestsBefore;
         EXPECT_EQ(c.downloads, requests > 0);
         for (size_t i = requestsBefore; i < server.DataChunkRequests().size(); ++i) {
-            const CQuorTestServer::DataChunkRequest& r = server.DataChunkRequests()[i];
+            const CLobbyServer::DataChunkRequest& r = server.DataChunkRequests()[i];
             EXPECT_EQ(id, r.id);
             EXPECT_LE(r.size, CQuorDataPackRoom::kDataChunkSize);
             EXPECT_GT(r.size, 0);
@@ -180,7 +180,7 @@ TEST_F(DataPacks, AGivenUpPackIsFetchedAgainAtTheNextAnnouncement)
 {
     ASSERT_NO_FATAL_FAILURE(LogInAsGuest());
     const int id = 77;
-    CQuorTestServer::DataFile file;
+    CLobbyServer::DataFile file;
     file.id = id;
     file.bytes = PackBytes(id);
     server.AddDataFile(file);
@@ -219,7 +219,7 @@ TEST_F(DataPacks, APageUnderTheLoginsDialogComesBackOpenAfterTheCheck)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ++id;
-        CQuorTestServer::DataFile file;
+        CLobbyServer::DataFile file;
         file.id = id;
         file.bytes = PackBytes(id);
         server.ClearDataFiles();
@@ -242,7 +242,7 @@ TEST_F(DataPacks, APageUnderTheLoginsDialogComesBackOpenAfterTheCheck)
 TEST_F(DataPacks, APackAnnouncedBeyondTheCapIsNeverFetched)
 {
     ASSERT_NO_FATAL_FAILURE(LogInAsGuest());
-    CQuorTestServer::DataFile file;
+    CLobbyServer::DataFile file;
     file.id = 78;
     file.bytes = PackBytes(file.id);
     file.announcedSize = 0x7FFFFFFF;
@@ -258,7 +258,7 @@ TEST_F(DataPacks, AVersion0PackNotOwnedIsSkippedButAFileThatAppearsIsStillDigest
 {
     ASSERT_NO_FATAL_FAILURE(LogInAsGuest());
     const int id = 88;
-    CQuorTestServer::DataFile file;
+    CLobbyServer::DataFile file;
     file.id = id;
     file.version = 0;
     file.bytes = PackBytes(id);
@@ -281,7 +281,7 @@ TEST_F(DataPacks, InAGameRoomNothingIsCheckedOrFetchedUntilTheRoomIsLeft)
 {
     ASSERT_NO_FATAL_FAILURE(LogInAsGuest());
     const int id = 99;
-    CQuorTestServer::DataFile file;
+    CLobbyServer::DataFile file;
     file.id = id;
     file.bytes = PackBytes(id);
     server.AddDataFile(file);
@@ -320,7 +320,7 @@ TEST_F(DataPacks, TheServedDataPackIsFetchedVerifiedAndShadowsTheGamesBackdrop)
 
     const int id = 1;
     game->packIds = {id};
-    CQuorTestServer::DataFile file;
+    CLobbyServer::DataFile file;
     file.id = id;
     file.bytes = served;
     server.AddDataFile(file);

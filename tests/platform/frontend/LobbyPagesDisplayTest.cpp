@@ -47,18 +47,18 @@ TEST_F(LobbyPages, EveryLobbyPageOfTheLayoutIsDrawnAndKept)
 {
     // What the server has to show: a shop of two groups, coins, results and achievements.
     server.shop.shop.groups = {{1, "Boosters", 4, 0, 2}, {2, "Looks", 2, 0, 1}};
-    CQuorTestServer::ShopItem speed;
+    CLobbyServer::ShopItem speed;
     speed.id = 11;
     speed.name = "Speed boost";
     speed.shortText = "Faster units for a minute";
     speed.price = 50;
     speed.giftPrice = 30;
     speed.groupId = 1;
-    CQuorTestServer::ShopItem fill = speed;
+    CLobbyServer::ShopItem fill = speed;
     fill.id = 12;
     fill.name = "Plasma fill";
     fill.price = 40;
-    CQuorTestServer::ShopItem hat = speed;
+    CLobbyServer::ShopItem hat = speed;
     hat.id = 13;
     hat.name = "Hat";
     hat.price = 70;
@@ -75,7 +75,7 @@ TEST_F(LobbyPages, EveryLobbyPageOfTheLayoutIsDrawnAndKept)
     // Players for the players page, in two groups.
     server.SetPlayerGroups({"Online", "Everyone"});
     for (int i = 0; i < 8; ++i) {
-        CQuorTestServer::ListedPlayer p;
+        CLobbyServer::ListedPlayer p;
         p.id = 6000 + i;
         p.name = "Player" + std::to_string(i);
         p.location = "Town";
@@ -172,7 +172,7 @@ TEST_F(LobbyPages, AnOpenPlayerItemPushesTheItemsBelowItOutOfItsWay)
 {
     server.SetPlayerGroups({"Online"});
     for (int i = 0; i < 12; ++i) {
-        CQuorTestServer::ListedPlayer p;
+        CLobbyServer::ListedPlayer p;
         p.id = 7000 + i;
         p.name = "Player" + std::to_string(i);
         p.location = "Town";

@@ -198,7 +198,7 @@ TEST_F(LoginFlow, TheServersRefusalsShowTheLoginTitleAndTheirTexts)
 TEST_F(LoginFlow, AConnectionRefusedWithALinkOffersTheUpdate)
 {
     const std::string link = "https://127.0.0.1/update/thornet";
-    server.SetConnectReply(CQuorTestServer::CONNECT_SERVER_MESSAGE, link);
+    server.SetConnectReply(CLobbyServer::CONNECT_SERVER_MESSAGE, link);
     // The first start's connection was made once its language was chosen: a second start
     // connects at once and meets the reply.
     StopApp();

@@ -10,7 +10,7 @@
 #include "platform/frontend/QuorMenuState.h"
 #include "platform/ui/layouts/PageView.h"
 #include "platform/ui/widgets/Widget.h"
-#include "server/QuorTestServer.h"
+#include "server/LobbyServer.h"
 #include "tests/platform/application/TestApplication.h"
 #include "tests/support/FakeGraphicsHost.h"
 #include "tests/support/WidgetScreenRect.h"
@@ -227,7 +227,7 @@ protected:
         s.Destroy();
     }
 
-    CQuorTestServer server;
+    CLobbyServer server;
     CQuorSessionBridge sessions;
     CQuorMenuState::Maker menus{&sessions};
     CCaptureApplication* app = nullptr;

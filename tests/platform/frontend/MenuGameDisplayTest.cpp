@@ -66,7 +66,7 @@ TEST_F(MenuGame, WithOwnedItemsTheGamesMenuIsBackAfterItsExitAndANewLogin)
     // The owned items take a round trip each batch, so the data-pack list comes first.
     server.shop.owned.groups = {{5, "Fills", 4, 66, 3}};
     for (int i = 0; i < 3; ++i) {
-        CQuorTestServer::ShopItem item;
+        CLobbyServer::ShopItem item;
         item.id = 700 + i;
         item.name = "fill";
         item.groupId = 5;

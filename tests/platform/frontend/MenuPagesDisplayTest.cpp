@@ -11,7 +11,7 @@
 #include "platform/ui/layouts/InfiniteList.h"
 #include "platform/ui/widgets/RotatingImageWidget.h"
 #include "platform/ui/widgets/WebButton.h"
-#include "server/QuorTestServer.h"
+#include "server/LobbyServer.h"
 #include "tests/platform/frontend/HeadlessMenuFixture.h"
 #include "tests/platform/frontend/MenuFixture.h"
 #include "tests/support/gl/GLDriver.h"
@@ -257,10 +257,10 @@ TEST_F(MenuPages, TheLinksCarryTheSessionsTokenAndItsCheck)
     ASSERT_NE(nullptr, game);
     const std::string text = std::to_string(id) + Narrow(game->GetApplicationKey()) + token +
                              Narrow(app->GetDevice()->GetInfo().imei) +
-                             std::to_string(CQuorTestServer::kAcceptRelease);
-    const std::string check = CQuorTestServer::Md5Hex(text);
+                             std::to_string(CLobbyServer::kAcceptRelease);
+    const std::string check = CLobbyServer::Md5Hex(text);
     const std::string query = "&game=" + std::to_string(game->GetGameId()) +
-                              "&release=" + std::to_string(CQuorTestServer::kAcceptRelease) +
+                              "&release=" + std::to_string(CLobbyServer::kAcceptRelease) +
                               "&rid=" + Narrow(CWebButton::Encode(app->GetStoreName()));
 
     browser->ClearCalls();

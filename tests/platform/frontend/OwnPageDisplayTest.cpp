@@ -20,7 +20,7 @@
 
 namespace {
 using namespace menu_fixture;
-using Server = CQuorTestServer;
+using Server = CLobbyServer;
 
 class OwnPage : public MenuFixture {
 protected:

@@ -13,8 +13,8 @@
 #include "platform/ui/widgets/TextWidget.h"
 #include "platform/ui/widgets/ToggleButton.h"
 #include "platform/ui/widgets/WebButton.h"
-#include "server/QuorTestFields.h"
-#include "server/QuorTestMessage.h"
+#include "server/LobbyFields.h"
+#include "server/LobbyMessage.h"
 #include "tests/platform/frontend/MenuFixture.h"
 #include "tests/support/session/FakeSessionHost.h"
 #include "tests/support/session/RecordingSessionObserver.h"
@@ -27,8 +27,8 @@
 namespace players_display {
 using namespace menu_fixture;
 using H_ = CQuorMenuState::Handlers;
-using QuorTestFields::IntOf;
-using QuorTestFields::IntsOf;
+using LobbyFields::IntOf;
+using LobbyFields::IntsOf;
 
 enum Tags {
     kTagMatchRequest = 7,
@@ -62,7 +62,7 @@ protected:
     {
         server.SetPlayerGroups({"Online", "Everyone"});
         for (int i = 0; i < kListedPlayers; ++i) {
-            CQuorTestServer::ListedPlayer p;
+            CLobbyServer::ListedPlayer p;
             p.id = kFirstListedId + i;
             p.name = "Player" + std::to_string(i);
             p.location = "Town" + std::to_string(i);
@@ -132,7 +132,7 @@ protected:
     std::map<int, std::string> LastOf(int tag)
     {
         const std::vector<std::string> all = server.ReceivedOf(tag);
-        return all.empty() ? std::map<int, std::string>() : CQuorTestServer::FieldsOf(all.back());
+        return all.empty() ? std::map<int, std::string>() : CLobbyServer::FieldsOf(all.back());
     }
 
     CCountingGame* game = nullptr;

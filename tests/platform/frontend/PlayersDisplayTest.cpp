@@ -18,8 +18,8 @@ TEST_F(PlayersDisplay, TheGlobalListShowsItsGroupsAndLoadsBatchesWhileScrolling)
     const std::vector<std::string> requests = server.ReceivedOf(kTagPlayerList);
     ASSERT_GE(requests.size(), 2u);
     // The group request first, then the batch the list asked for.
-    EXPECT_EQ(-1, IntOf(CQuorTestServer::FieldsOf(requests[0]), 1));
-    EXPECT_EQ(0, IntOf(CQuorTestServer::FieldsOf(requests[1]), 1));
+    EXPECT_EQ(-1, IntOf(CLobbyServer::FieldsOf(requests[0]), 1));
+    EXPECT_EQ(0, IntOf(CLobbyServer::FieldsOf(requests[1]), 1));
     CInfiniteList* list = List(0);
     ASSERT_NE(nullptr, list);
     EXPECT_TRUE(list->GetDrawEnabled());
@@ -53,7 +53,7 @@ TEST_F(PlayersDisplay, TheGlobalListShowsItsGroupsAndLoadsBatchesWhileScrolling)
     Settle();
     const std::vector<std::string> later = server.ReceivedOf(kTagPlayerList);
     ASSERT_GT(later.size(), before) << "batches were asked for while scrolling";
-    EXPECT_GT(IntOf(CQuorTestServer::FieldsOf(later.back()), 1), 0);
+    EXPECT_GT(IntOf(CLobbyServer::FieldsOf(later.back()), 1), 0);
     CQuorItemWidgetMap& items = menu->Players().GetPlayerItems(0);
     ASSERT_GT(items.Size(), 0);
     EXPECT_GT(items.GetAt(0).key, 0) << "the first players were dropped";
@@ -317,7 +317,7 @@ TEST_F(PlayersWithPeer, TheServersScoresReachEveryViewThatAskedForThem)
     // A challenge of score 1250 arrives while the page is shown.
     auto challengeOn = [&](const char* page) {
         menu->ShowPage(CTorvelString(page), 1);
-        server.SendRaw(CQuorTestMessage()
+        server.SendRaw(CLobbyMessage()
                            .Int(0, 0)
                            .Int(1, 4242)
                            .Str(2, "Carol")
@@ -355,7 +355,7 @@ TEST_F(PlayersWithPeer, TheServersScoresReachEveryViewThatAskedForThem)
         return std::vector<std::string>{TextIn(expanded, "player_score"),
                                         TextIn(expanded, "player_rank")};
     };
-    using Scores = std::vector<CQuorTestServer::PlayerScores>;
+    using Scores = std::vector<CLobbyServer::PlayerScores>;
     const struct {
         const char* what;
         Scores scores;

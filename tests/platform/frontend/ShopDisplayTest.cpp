@@ -23,7 +23,7 @@
 #include <vector>
 
 namespace {
-using Server = CQuorTestServer;
+using Server = CLobbyServer;
 using namespace menu_fixture;
 
 Server::ShopItem Item(int id, const char* name, int price, int groupId)

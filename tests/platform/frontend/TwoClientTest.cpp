@@ -181,7 +181,7 @@ public:
         return text ? Narrow(text->GetText()) : "(none)";
     }
 
-    CQuorTestServer* server = nullptr;
+    CLobbyServer* server = nullptr;
     CQuorSessionBridge sessions;
     CQuorMenuState::Maker menus{&sessions};
     CCaptureApplication* app = nullptr;
@@ -267,7 +267,7 @@ std::string PlayB(const std::string& exeFolder)
 TEST(TwoClients, AChallengeAcceptedLeadsToAMatchWithChatGameDataAndALeave)
 {
     if (!std::getenv("THORNET_SCRATCH")) GTEST_SKIP() << "run through ctest";
-    CQuorTestServer server;
+    CLobbyServer server;
     ASSERT_TRUE(server.Start()) << server.LastError();
     // What the server saw is the first thing to read when a step waits in vain.
     server.log = [](const std::string& line) {

@@ -10,7 +10,7 @@
 #include "engine/runtime/TorvelTypes.h"
 #include "platform/network/QuorPackFile.h"
 #include "platform/network/QuorServerAddress.h"
-#include "server/QuorTestServer.h"
+#include "server/LobbyServer.h"
 #include "tests/support/session/FakeSessionHost.h"
 
 namespace {
@@ -88,9 +88,9 @@ TEST(QuorPackFile, ABadPackLeavesTheOldFileAndAGoodOneReplacesIt)
     CFakeSessionHost host;
     ASSERT_FALSE(host.folder.empty());
     const std::string path = host.folder + "/quortheme_blue.tvp";
-    const std::string old = CQuorTestServer::MakePack({{"theme_blue.xml", "<old/>"}});
-    const std::string good = CQuorTestServer::MakePack({{"theme_blue.xml", "<new/>"}});
-    const std::string noEntry = CQuorTestServer::MakePack({{"other.xml", "<x/>"}});
+    const std::string old = CLobbyServer::MakePack({{"theme_blue.xml", "<old/>"}});
+    const std::string good = CLobbyServer::MakePack({{"theme_blue.xml", "<new/>"}});
+    const std::string noEntry = CLobbyServer::MakePack({{"other.xml", "<x/>"}});
     {
         std::ofstream(path, std::ios::binary) << old;
     }
@@ -106,7 +106,7 @@ TEST(QuorPackFile, ABadPackLeavesTheOldFileAndAGoodOneReplacesIt)
     } cases[] = {
         {"not a pack", "garbage bytes", "", "theme_blue.xml", TE_ERR_MALFORMED},
         {"no theme entry", noEntry, "", "theme_blue.xml", TE_ERR_MALFORMED},
-        {"wrong digest", good, CQuorTestServer::Md5Hex(old), "", TE_ERR_MALFORMED},
+        {"wrong digest", good, CLobbyServer::Md5Hex(old), "", TE_ERR_MALFORMED},
         {"empty", "", "", "", TE_ERR_MALFORMED},
     };
     for (const auto& c : cases) {
@@ -120,7 +120,7 @@ TEST(QuorPackFile, ABadPackLeavesTheOldFileAndAGoodOneReplacesIt)
     }
     EXPECT_EQ(CQuorPackFile::WriteVerified(T(host.folder), T("quortheme_blue.tvp"), good.data(),
                                            static_cast<int>(good.size()),
-                                           T(CQuorTestServer::Md5Hex(good)), T("theme_blue.xml")),
+                                           T(CLobbyServer::Md5Hex(good)), T("theme_blue.xml")),
               TE_OK);
     EXPECT_EQ(ReadFile(path), good);
     std::stringstream still;

@@ -10,13 +10,13 @@
 
 #include "platform/network/QuorNetworkSession.h"
 #include "tests/platform/network/Octets.h"
-#include "server/QuorTestMessage.h"
+#include "server/LobbyMessage.h"
 #include "tests/support/session/FakeSessionHost.h"
 #include "tests/support/session/RecordingSessionObserver.h"
 
 namespace {
 
-using Msg = CQuorTestMessage;
+using Msg = CLobbyMessage;
 
 std::string Digest16() { return std::string(16, '\x11'); }
 

@@ -116,17 +116,17 @@ TEST_F(ServerFixture, ConnectAcknowledgementsThatFail)
 {
     const struct {
         const char* name;
-        CQuorTestServer::ConnectReply reply;
+        CLobbyServer::ConnectReply reply;
         std::string text;
         std::string line;
     } cases[] = {
-        {"server message", CQuorTestServer::CONNECT_SERVER_MESSAGE, "maintenance",
+        {"server message", CLobbyServer::CONNECT_SERVER_MESSAGE, "maintenance",
          "serverMessage maintenance"},
-        {"refusal", CQuorTestServer::CONNECT_REFUSE, "old client", "loginFailed old client"},
-        {"redirect of 256 characters", CQuorTestServer::CONNECT_REDIRECT,
+        {"refusal", CLobbyServer::CONNECT_REFUSE, "old client", "loginFailed old client"},
+        {"redirect of 256 characters", CLobbyServer::CONNECT_REDIRECT,
          std::string(250, 'h') + ":60000", ""},
-        {"redirect to a bad host", CQuorTestServer::CONNECT_REDIRECT, "bad host;x:6000", ""},
-        {"redirect to port 0", CQuorTestServer::CONNECT_REDIRECT, "127.0.0.1:0", ""},
+        {"redirect to a bad host", CLobbyServer::CONNECT_REDIRECT, "bad host;x:6000", ""},
+        {"redirect to port 0", CLobbyServer::CONNECT_REDIRECT, "127.0.0.1:0", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,9 +146,9 @@ TEST_F(ServerFixture, ConnectAcknowledgementsThatFail)
 
 TEST_F(ServerFixture, ARedirectLogsInAtTheSecondServer)
 {
-    CQuorTestServer second;
+    CLobbyServer second;
     ASSERT_TRUE(second.Start());
-    server.SetConnectReply(CQuorTestServer::CONNECT_REDIRECT);
+    server.SetConnectReply(CLobbyServer::CONNECT_REDIRECT);
     server.SetRedirectPort(second.LobbyPort());
     ASSERT_EQ(a.session->Connect(T("127.0.0.1"), server.LobbyPort(), &a.rec), 1);
     ASSERT_TRUE(Pump([&] { return !a.host.calls.empty(); }, &second));
@@ -163,7 +163,7 @@ TEST_F(ServerFixture, ARedirectLogsInAtTheSecondServer)
 
 TEST_F(ServerFixture, ADeadHostFailsOnTheNextFrameWithText3)
 {
-    CQuorTestServer gone;
+    CLobbyServer gone;
     ASSERT_TRUE(gone.Start());
     int port = gone.LobbyPort();
     gone.Stop();
@@ -252,7 +252,7 @@ TEST_F(ServerFixture, KeyValueAnswersReachTheirCallbackAndStayRegistered)
 
 TEST_F(ServerFixture, LanguagePacksWithUnsafeNamesAreNeverWritten)
 {
-    const std::string pack = CQuorTestServer::MakePack({{"texts.txt", "hallo"}});
+    const std::string pack = CLobbyServer::MakePack({{"texts.txt", "hallo"}});
     const std::string names[] = {"en", "../x",     "a/b", "",   std::string(33, 'c'),
                                  "..", "\xC3\xA9", "%s",  "a b"};
     for (const std::string& code : names) server.AddLanguage(code, "quorhallix", pack);
@@ -273,7 +273,7 @@ TEST_F(ServerFixture, LanguagePacksWithUnsafeNamesAreNeverWritten)
 
 TEST_F(ServerFixture, ALanguagePackNamedLikeAnotherChannelsFileLandsOnlyInItsOwn)
 {
-    const std::string pack = CQuorTestServer::MakePack({{"texts.txt", "hallo"}});
+    const std::string pack = CLobbyServer::MakePack({{"texts.txt", "hallo"}});
     // Packages that would make the names of a theme's and a data pack's file.
     server.AddLanguage("blue", "quortheme", pack);
     server.AddLanguage("72_1", "data", pack);
@@ -295,9 +295,9 @@ TEST_F(ServerFixture, ALanguagePackNamedLikeAnotherChannelsFileLandsOnlyInItsOwn
 
 TEST_F(ServerFixture, APackThatDoesNotMatchItsDigestLeavesTheOldFile)
 {
-    const std::string announced = CQuorTestServer::MakePack({{"texts.txt", "new"}});
+    const std::string announced = CLobbyServer::MakePack({{"texts.txt", "new"}});
     server.AddLanguage("de", "quorhallix", announced);
-    server.SetLanguagePackOverride(CQuorTestServer::MakePack({{"texts.txt", "forged"}}));
+    server.SetLanguagePackOverride(CLobbyServer::MakePack({{"texts.txt", "forged"}}));
     const std::string path = a.host.folder + "/quorhallix_de.tvp";
     {
         std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -317,13 +317,13 @@ TEST_F(ServerFixture, APackThatDoesNotMatchItsDigestLeavesTheOldFile)
 
 TEST_F(ServerFixture, AThemePackIsWrittenOnlyWhenItHoldsItsTheme)
 {
-    server.SetTheme("blue", CQuorTestServer::MakePack({{"theme_blue.xml", "<theme/>"}}));
+    server.SetTheme("blue", CLobbyServer::MakePack({{"theme_blue.xml", "<theme/>"}}));
     ASSERT_NO_FATAL_FAILURE(LoginGuest(a));
     ASSERT_TRUE(Pump([&] { return !a.host.calls.empty(); }));
     EXPECT_EQ(a.host.calls[0], "theme blue");
     EXPECT_TRUE(std::filesystem::exists(a.host.folder + "/quortheme_blue.tvp"));
 
-    server.SetTheme("red", CQuorTestServer::MakePack({{"theme_blue.xml", "<theme/>"}}));
+    server.SetTheme("red", CLobbyServer::MakePack({{"theme_blue.xml", "<theme/>"}}));
     ASSERT_NO_FATAL_FAILURE(LoginGuest(b));
     ASSERT_TRUE(Pump([&] { return server.Received(32) == 2; }));
     for (int i = 0; i < 50; ++i) Pump([] { return true; });
@@ -334,7 +334,7 @@ TEST_F(ServerFixture, AThemePackIsWrittenOnlyWhenItHoldsItsTheme)
     server.SendRaw(Msg()
                        .Str(0, "green")
                        .Str(1, "")
-                       .Str(2, CQuorTestServer::MakePack({{"theme_green.xml", "x"}}))
+                       .Str(2, CLobbyServer::MakePack({{"theme_green.xml", "x"}}))
                        .Message(33));
     for (int i = 0; i < 50; ++i) Pump([] { return true; });
     EXPECT_EQ(a.host.calls.size(), 1u);
@@ -745,12 +745,12 @@ TEST_F(ServerFixture, LoginsSurviveEveryWayOfCuttingTheServersBytes)
 {
     const struct {
         const char* name;
-        CQuorTestServer::Chunking chunking;
+        CLobbyServer::Chunking chunking;
         int split;
     } cases[] = {
-        {"1-byte chunks", CQuorTestServer::CHUNK_ONE_BYTE, 1},
-        {"a split after 3 bytes", CQuorTestServer::CHUNK_SPLIT, 3},
-        {"a split after the identifier", CQuorTestServer::CHUNK_SPLIT, 1},
+        {"1-byte chunks", CLobbyServer::CHUNK_ONE_BYTE, 1},
+        {"a split after 3 bytes", CLobbyServer::CHUNK_SPLIT, 3},
+        {"a split after the identifier", CLobbyServer::CHUNK_SPLIT, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -9,11 +9,11 @@
 
 #include "platform/network/QuorStreamRecord.h"
 #include "tests/platform/network/Octets.h"
-#include "server/QuorTestMessage.h"
+#include "server/LobbyMessage.h"
 
 namespace {
 
-using Msg = CQuorTestMessage;
+using Msg = CLobbyMessage;
 
 struct Collector {
     std::vector<std::string> messages;

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "platform/network/QuorNetworkSession.h"
-#include "server/QuorTestMessage.h"
-#include "server/QuorTestServer.h"
+#include "server/LobbyMessage.h"
+#include "server/LobbyServer.h"
 #include "tests/support/session/FakeSessionHost.h"
 #include "tests/support/session/RecordingSessionObserver.h"
 
 namespace {
 
-using Msg = CQuorTestMessage;
+using Msg = CLobbyMessage;
 using S = CQuorNetworkSession;
 
 inline CTorvelString T(const std::string& s) { return CFakeSessionHost::Text(s); }
@@ -49,7 +49,7 @@ class ServerFixture : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(server.Start()) << server.LastError(); }
 
-    bool Pump(const std::function<bool()>& done, CQuorTestServer* other = nullptr)
+    bool Pump(const std::function<bool()>& done, CLobbyServer* other = nullptr)
     {
         for (int i = 0; i < kPumpRounds; ++i) {
             server.Poll(2);
@@ -73,7 +73,7 @@ protected:
         ASSERT_TRUE(Pump([&] { return c.rec.Count("loggedIn") == 1; })) << c.rec.All();
     }
 
-    CQuorTestServer server;
+    CLobbyServer server;
     Client a, b;
     std::vector<Client*> clients = {&a, &b};
 };

@@ -1,7 +1,7 @@
-// The test server's answer to the own page's own-record request: the group answer, then the
+// The lobby's answer to the own page's own-record request: the group answer, then the
 // asking player's record with the own-record bit, and the own avatar when one is set.
-#include "server/QuorTestMessage.h"
-#include "server/QuorTestServer.h"
+#include "server/LobbyMessage.h"
+#include "server/LobbyServer.h"
 
 namespace {
 enum : int {
@@ -9,10 +9,10 @@ enum : int {
     kOwnRecordKind = 32,
     kOwnRecordBit = 0x20,
 };
-using Enc = CQuorTestMessage;
+using Enc = CLobbyMessage;
 } // namespace
 
-void CQuorTestServer::SendOwnRecord(Client& client, int first)
+void CLobbyServer::SendOwnRecord(Client& client, int first)
 {
     if (client.playerId < 0) return;
     ListedPlayer own = ownRecord;

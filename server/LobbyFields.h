@@ -1,12 +1,12 @@
 #pragma once
-// Reads the test server's received elements: an element's integer, its text, and the
+// Reads the lobby's received elements: an element's integer, its text, and the
 // integers of a list of 02 items.
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
-namespace QuorTestFields {
+namespace LobbyFields {
 inline int64_t IntOf(const std::map<int, std::string>& e, int n, int64_t otherwise = 0)
 {
     auto it = e.find(n);
@@ -40,4 +40,4 @@ inline std::vector<int> IntsOf(const std::string& content)
     return out;
 }
 
-} // namespace QuorTestFields
+} // namespace LobbyFields

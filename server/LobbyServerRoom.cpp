@@ -2,9 +2,9 @@
 // connection's ready, relay and chat, the results each player reports (weighed in Match.cpp),
 // and the match end: both asking for a rematch start the next match in the same room, a
 // player leaving tells the other that the room closed.
-#include "server/QuorTestFields.h"
-#include "server/QuorTestMessage.h"
-#include "server/QuorTestServer.h"
+#include "server/LobbyFields.h"
+#include "server/LobbyMessage.h"
+#include "server/LobbyServer.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -24,12 +24,12 @@ enum : int {
     TAG_ROOM_CLOSED = 71,
     TAG_PLAYER_LEFT = 72,
 };
-using Enc = CQuorTestMessage;
-using QuorTestFields::IntOf;
-using QuorTestFields::IntsOf;
+using Enc = CLobbyMessage;
+using LobbyFields::IntOf;
+using LobbyFields::IntsOf;
 } // namespace
 
-std::string CQuorTestServer::GameAddress(const Client& client) const
+std::string CLobbyServer::GameAddress(const Client& client) const
 {
     // The address the player reached this server at also reaches its game port.
     sockaddr_in local{};
@@ -40,7 +40,7 @@ std::string CQuorTestServer::GameAddress(const Client& client) const
     return std::string(text) + ":" + std::to_string(m_gamePort);
 }
 
-std::string CQuorTestServer::RoomMessage(const Room& room, const Client& to)
+std::string CLobbyServer::RoomMessage(const Room& room, const Client& to)
 {
     std::string items;
     for (int id : room.players) items += Enc::Record(Enc().Int(0, id).Str(1, PlayerName(id)));
@@ -55,14 +55,14 @@ std::string CQuorTestServer::RoomMessage(const Room& room, const Client& to)
         .Message(TAG_ROOM);
 }
 
-CQuorTestServer::Room* CQuorTestServer::FindRoom(int64_t id)
+CLobbyServer::Room* CLobbyServer::FindRoom(int64_t id)
 {
     for (Room& room : m_rooms)
         if (room.id == id) return &room;
     return nullptr;
 }
 
-void CQuorTestServer::OpenRoom(const std::vector<int>& players)
+void CLobbyServer::OpenRoom(const std::vector<int>& players)
 {
     Room room;
     room.id = m_nextRoom++;
@@ -73,7 +73,7 @@ void CQuorTestServer::OpenRoom(const std::vector<int>& players)
     Log("room " + std::to_string(room.id) + " opened");
 }
 
-void CQuorTestServer::StartMatch(Room& room)
+void CLobbyServer::StartMatch(Room& room)
 {
     room.rematch.clear();
     ++room.match;
@@ -83,7 +83,7 @@ void CQuorTestServer::StartMatch(Room& room)
     Log("match in room " + std::to_string(room.id) + " started");
 }
 
-void CQuorTestServer::GameReady(Client& client, const std::map<int, std::string>& e)
+void CLobbyServer::GameReady(Client& client, const std::map<int, std::string>& e)
 {
     const int64_t roomId = IntOf(e, 1);
     const int player = static_cast<int>(IntOf(e, 4, -1));
@@ -109,7 +109,7 @@ void CQuorTestServer::GameReady(Client& client, const std::map<int, std::string>
     if (ready == static_cast<int>(room->players.size())) StartMatch(*room);
 }
 
-void CQuorTestServer::Relay(Client& client, int tag, const std::string& message)
+void CLobbyServer::Relay(Client& client, int tag, const std::string& message)
 {
     if (client.room == 0 || !client.ready) return;
     if (tag == TAG_GAME_DATA && message.size() > kMaxRelay + 8) {
@@ -124,7 +124,7 @@ void CQuorTestServer::Relay(Client& client, int tag, const std::string& message)
         }
 }
 
-void CQuorTestServer::ReportedResult(Client& client, const Elements& elements)
+void CLobbyServer::ReportedResult(Client& client, const Elements& elements)
 {
     auto players = elements.find(3), ranks = elements.find(4);
     const std::vector<int> ids =
@@ -158,7 +158,7 @@ void CQuorTestServer::ReportedResult(Client& client, const Elements& elements)
     Decide(*match);
 }
 
-void CQuorTestServer::KeepResult(int player, const CLobbyStore::Result& result)
+void CLobbyServer::KeepResult(int player, const CLobbyStore::Result& result)
 {
     const int status = m_store.AddResult(player, result);
     if (status == TE_ERR_ARGUMENT) return Log("a second result for one match: ignored");
@@ -168,7 +168,7 @@ void CQuorTestServer::KeepResult(int player, const CLobbyStore::Result& result)
     GrantAchievements(player);
 }
 
-void CQuorTestServer::GrantAchievements(int player)
+void CLobbyServer::GrantAchievements(int player)
 {
     const CLobbyStore::Record record = m_store.RecordOf(player);
     const int played = record.wins + record.ties + record.losses;
@@ -177,7 +177,7 @@ void CQuorTestServer::GrantAchievements(int player)
             Log("player " + std::to_string(player) + " earned " + a.key);
 }
 
-void CQuorTestServer::MatchEnd(Client& client, const std::map<int, std::string>& e)
+void CLobbyServer::MatchEnd(Client& client, const std::map<int, std::string>& e)
 {
     Room* room = FindRoom(client.room);
     if (!room || !client.ready) return;
@@ -189,7 +189,7 @@ void CQuorTestServer::MatchEnd(Client& client, const std::map<int, std::string>&
     LeaveRoom(client);
 }
 
-void CQuorTestServer::LeaveRoom(Client& client)
+void CLobbyServer::LeaveRoom(Client& client)
 {
     Room* room = FindRoom(client.room);
     if (!room) return;
@@ -218,7 +218,7 @@ void CQuorTestServer::LeaveRoom(Client& client)
     Log("player " + std::to_string(client.playerId) + " left room " + std::to_string(id));
 }
 
-void CQuorTestServer::HandleGame(Client& client, int tag, const Elements& elements,
+void CLobbyServer::HandleGame(Client& client, int tag, const Elements& elements,
                                  const std::string& message)
 {
     std::map<int, std::string> e;

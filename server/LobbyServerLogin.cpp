@@ -1,10 +1,10 @@
-// The test server's own accounts: a name-only login is answered with the account's fixed
+// The lobby's own accounts: a name-only login is answered with the account's fixed
 // challenge text, and a login is accepted only with the MD5 of the password followed by that
 // text, checked here; a player name is checked and an account registered with the response
 // the client made from the name check's text.
 #include "server/LobbyNames.h"
-#include "server/QuorTestMessage.h"
-#include "server/QuorTestServer.h"
+#include "server/LobbyMessage.h"
+#include "server/LobbyServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -53,7 +53,7 @@ enum : int {
     TAG_BUY_PLAYER_ITEMS = 115,
 };
 
-using Enc = CQuorTestMessage;
+using Enc = CLobbyMessage;
 
 // The address a client connects from, the key its login tries are counted under.
 std::string PeerAddress(int fd)
@@ -67,7 +67,7 @@ std::string PeerAddress(int fd)
 }
 } // namespace
 
-bool CQuorTestServer::NeedsLogin(int tag)
+bool CLobbyServer::NeedsLogin(int tag)
 {
     switch (tag) {
     case TAG_GET_ACHIEVEMENTS:
@@ -89,13 +89,13 @@ bool CQuorTestServer::NeedsLogin(int tag)
     }
 }
 
-std::string CQuorTestServer::ElementText(const Elements& e, int n)
+std::string CLobbyServer::ElementText(const Elements& e, int n)
 {
     auto it = e.find(n);
     return it == e.end() ? std::string() : it->second.content;
 }
 
-int64_t CQuorTestServer::ElementInt(const Elements& e, int n, int64_t otherwise)
+int64_t CLobbyServer::ElementInt(const Elements& e, int n, int64_t otherwise)
 {
     const std::string octets = ElementText(e, n);
     if (octets.empty() || octets.size() > 8) return otherwise;
@@ -104,7 +104,7 @@ int64_t CQuorTestServer::ElementInt(const Elements& e, int n, int64_t otherwise)
     return v;
 }
 
-void CQuorTestServer::AddAccount(const std::string& name, const std::string& password, int id,
+void CLobbyServer::AddAccount(const std::string& name, const std::string& password, int id,
                                  const std::string& token)
 {
     const std::string salt = "salt-" + std::to_string(id);
@@ -113,18 +113,18 @@ void CQuorTestServer::AddAccount(const std::string& name, const std::string& pas
         Log("account " + name + " not added: " + m_store.LastError());
 }
 
-bool CQuorTestServer::AcceptsResponse(const std::string& name, const std::string& response)
+bool CLobbyServer::AcceptsResponse(const std::string& name, const std::string& response)
 {
     return m_store.CheckResponse(name, response) == TE_OK;
 }
 
-bool CQuorTestServer::HasAccount(const std::string& name)
+bool CLobbyServer::HasAccount(const std::string& name)
 {
     CLobbyStore::Player player;
     return m_store.FindAccount(name, &player) == TE_OK;
 }
 
-void CQuorTestServer::NameLogin(Client& client, const Elements& e)
+void CLobbyServer::NameLogin(Client& client, const Elements& e)
 {
     CLobbyStore::Player account;
     // An unknown name gets a challenge too, so that only the login itself is refused; the
@@ -136,7 +136,7 @@ void CQuorTestServer::NameLogin(Client& client, const Elements& e)
     Send(client, Enc().Str(0, text).Message(TAG_LOGIN_CHALLENGE));
 }
 
-void CQuorTestServer::GuestLogin(Client& client)
+void CLobbyServer::GuestLogin(Client& client)
 {
     int id = 0;
     if (m_store.AddGuest(shop.coins, &id) != TE_OK) {
@@ -158,7 +158,7 @@ void CQuorTestServer::GuestLogin(Client& client)
     TellWaitingPlayers();
 }
 
-void CQuorTestServer::AccountLogin(Client& client, const std::string& user,
+void CLobbyServer::AccountLogin(Client& client, const std::string& user,
                                    const std::string& response)
 {
     CLobbyStore::Player account;
@@ -188,7 +188,7 @@ void CQuorTestServer::AccountLogin(Client& client, const std::string& user,
     TellWaitingPlayers();
 }
 
-void CQuorTestServer::ConfirmUserName(Client& client, const Elements& e)
+void CLobbyServer::ConfirmUserName(Client& client, const Elements& e)
 {
     const std::string name = ElementText(e, 0);
     const std::string refusal = CLobbyNames::Refusal(name);
@@ -206,7 +206,7 @@ void CQuorTestServer::ConfirmUserName(Client& client, const Elements& e)
          Enc().Int(0, kRegistered).Str(1, client.registerSalt).Message(TAG_CONFIRM_USER_NAME_ACK));
 }
 
-void CQuorTestServer::ConfirmEmail(Client& client, const Elements& e)
+void CLobbyServer::ConfirmEmail(Client& client, const Elements& e)
 {
     const std::string name = ElementText(e, 0);
     const std::string email = ElementText(e, 1);

@@ -1,8 +1,8 @@
-#include "server/QuorTestServer.h"
+#include "server/LobbyServer.h"
 #include "server/LobbyDigest.h"
 #include "server/LobbyMessageReader.h"
-#include "server/QuorTestFields.h"
-#include "server/QuorTestMessage.h"
+#include "server/LobbyFields.h"
+#include "server/LobbyMessage.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -84,21 +84,21 @@ const int kStateMyItems = 1;
 const int kAnswerAccept = 1;
 const int kAnswerDecline = 0;
 
-using Enc = CQuorTestMessage;
-using QuorTestFields::IntOf;
-using QuorTestFields::IntsOf;
-using QuorTestFields::StrOf;
+using Enc = CLobbyMessage;
+using LobbyFields::IntOf;
+using LobbyFields::IntsOf;
+using LobbyFields::StrOf;
 
-std::string Record(const Enc& fields) { return CQuorTestMessage::Record(fields); }
+std::string Record(const Enc& fields) { return CLobbyMessage::Record(fields); }
 
 } // namespace
 
-CQuorTestServer::CQuorTestServer()
+CLobbyServer::CLobbyServer()
 {
     if (m_store.Open("") != TE_OK) m_error = m_store.LastError();
 }
 
-int CQuorTestServer::OpenStore(const std::string& path)
+int CLobbyServer::OpenStore(const std::string& path)
 {
     const int status = m_store.Open(path);
     if (status != TE_OK) m_error = m_store.LastError();
@@ -107,72 +107,72 @@ int CQuorTestServer::OpenStore(const std::string& path)
     return status;
 }
 
-CQuorTestServer::~CQuorTestServer() { Stop(); }
+CLobbyServer::~CLobbyServer() { Stop(); }
 
-void CQuorTestServer::Log(const std::string& line)
+void CLobbyServer::Log(const std::string& line)
 {
     if (log) log(line);
 }
 
-void CQuorTestServer::SetConnectReply(ConnectReply reply, const std::string& text, int code)
+void CLobbyServer::SetConnectReply(ConnectReply reply, const std::string& text, int code)
 {
     m_connectReply = reply;
     m_connectText = text;
     m_connectCode = code;
 }
 
-void CQuorTestServer::SetLoginRefusal(int id, const std::string& text)
+void CLobbyServer::SetLoginRefusal(int id, const std::string& text)
 {
     m_refusalId = id;
     m_refusalText = text;
 }
 
-void CQuorTestServer::AddLanguage(const std::string& code, const std::string& package,
+void CLobbyServer::AddLanguage(const std::string& code, const std::string& package,
                                   const std::string& pack)
 {
     m_languages.push_back({code, package, pack});
 }
 
-void CQuorTestServer::SetTheme(const std::string& name, const std::string& pack)
+void CLobbyServer::SetTheme(const std::string& name, const std::string& pack)
 {
     m_themeName = name;
     m_themePack = pack;
 }
 
-void CQuorTestServer::SetChunking(Chunking chunking, int split)
+void CLobbyServer::SetChunking(Chunking chunking, int split)
 {
     m_chunking = chunking;
     m_split = split > 0 ? split : 1;
 }
 
-int CQuorTestServer::Received(int tag) const
+int CLobbyServer::Received(int tag) const
 {
     int n = 0;
     for (int t : m_receivedTags) n += t == tag;
     return n;
 }
 
-int CQuorTestServer::LobbyClients() const
+int CLobbyServer::LobbyClients() const
 {
     int n = 0;
     for (const Client& c : m_clients) n += c.fd >= 0 && !c.game;
     return n;
 }
 
-int CQuorTestServer::GameClients() const
+int CLobbyServer::GameClients() const
 {
     int n = 0;
     for (const Client& c : m_clients) n += c.fd >= 0 && c.game;
     return n;
 }
 
-std::string CQuorTestServer::Md5Hex(const std::string& bytes)
+std::string CLobbyServer::Md5Hex(const std::string& bytes)
 {
     return CLobbyDigest::Md5Hex(bytes);
 }
 
 std::string
-CQuorTestServer::MakePack(const std::vector<std::pair<std::string, std::string>>& entries)
+CLobbyServer::MakePack(const std::vector<std::pair<std::string, std::string>>& entries)
 {
     auto u32 = [](std::string& s, uint32_t v) {
         for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
@@ -194,13 +194,13 @@ CQuorTestServer::MakePack(const std::vector<std::pair<std::string, std::string>>
     return head + data;
 }
 
-std::string CQuorTestServer::PlayerName(int playerId)
+std::string CLobbyServer::PlayerName(int playerId)
 {
     Client* c = LobbyClient(playerId);
     return c ? c->name : std::string();
 }
 
-void CQuorTestServer::Handle(Client& client, const std::string& message)
+void CLobbyServer::Handle(Client& client, const std::string& message)
 {
     const int tag = CLobbyMessageReader::Tag(message);
     if (m_recording) {
@@ -214,7 +214,7 @@ void CQuorTestServer::Handle(Client& client, const std::string& message)
         HandleLobby(client, tag, e, message);
 }
 
-void CQuorTestServer::HandleLobby(Client& client, int tag, const Elements& elements,
+void CLobbyServer::HandleLobby(Client& client, int tag, const Elements& elements,
                                   const std::string& message)
 {
     // Lists, purchases and challenges are a player's: nothing is told before a login.
@@ -427,7 +427,7 @@ void CQuorTestServer::HandleLobby(Client& client, int tag, const Elements& eleme
     }
 }
 
-void CQuorTestServer::Login(Client& client, const Elements& elements)
+void CLobbyServer::Login(Client& client, const Elements& elements)
 {
     std::map<int, std::string> e;
     for (auto& [n, el] : elements) e[n] = el.content;
@@ -441,7 +441,7 @@ void CQuorTestServer::Login(Client& client, const Elements& elements)
     AccountLogin(client, user, password);
 }
 
-std::map<int, std::string> CQuorTestServer::FieldsOf(const std::string& message)
+std::map<int, std::string> CLobbyServer::FieldsOf(const std::string& message)
 {
     std::map<int, std::string> out;
     for (const auto& [n, element] : CLobbyMessageReader::ElementsOf(message))
@@ -449,7 +449,7 @@ std::map<int, std::string> CQuorTestServer::FieldsOf(const std::string& message)
     return out;
 }
 
-std::vector<std::string> CQuorTestServer::ReceivedOf(int tag) const
+std::vector<std::string> CLobbyServer::ReceivedOf(int tag) const
 {
     std::vector<std::string> out;
     for (size_t i = 0; i < m_receivedTags.size(); ++i)

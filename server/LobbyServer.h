@@ -20,7 +20,7 @@
 #include "server/LobbyMessageReader.h"
 #include "server/LobbyStore.h"
 
-class CQuorTestServer {
+class CLobbyServer {
 public:
     // The answer to the Connect message.
     enum ConnectReply { CONNECT_ACCEPT, CONNECT_SERVER_MESSAGE, CONNECT_REDIRECT, CONNECT_REFUSE };
@@ -63,10 +63,10 @@ public:
     void SetLimits(const Limits& limits) { m_limits = limits; }
     const Limits& GetLimits() const { return m_limits; }
 
-    CQuorTestServer();
-    ~CQuorTestServer();
-    CQuorTestServer(const CQuorTestServer&) = delete;
-    CQuorTestServer& operator=(const CQuorTestServer&) = delete;
+    CLobbyServer();
+    ~CLobbyServer();
+    CLobbyServer(const CLobbyServer&) = delete;
+    CLobbyServer& operator=(const CLobbyServer&) = delete;
 
     // The IPv4 address Start listens on; 127.0.0.1 unless told otherwise.
     void SetListenAddress(const std::string& host) { m_host = host; }

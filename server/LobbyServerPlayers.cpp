@@ -1,8 +1,8 @@
-// The test server's player lists (19 answered by 20), avatars (85), follows (21 answered
+// The lobby's player lists (19 answered by 20), avatars (85), follows (21 answered
 // by 22) and blocks (76).
-#include "server/QuorTestFields.h"
-#include "server/QuorTestMessage.h"
-#include "server/QuorTestServer.h"
+#include "server/LobbyFields.h"
+#include "server/LobbyMessage.h"
+#include "server/LobbyServer.h"
 
 #include <algorithm>
 #include <set>
@@ -25,9 +25,9 @@ enum : int {
     kFollow = 0,
     kOwnRecordKind = 32,
 };
-using Enc = CQuorTestMessage;
-using QuorTestFields::IntOf;
-using QuorTestFields::StrOf;
+using Enc = CLobbyMessage;
+using LobbyFields::IntOf;
+using LobbyFields::StrOf;
 
 std::string Lower(std::string text)
 {
@@ -36,19 +36,19 @@ std::string Lower(std::string text)
 }
 } // namespace
 
-void CQuorTestServer::AddListedPlayer(const ListedPlayer& player)
+void CLobbyServer::AddListedPlayer(const ListedPlayer& player)
 {
     m_listedPlayers.push_back(player);
 }
 
-bool CQuorTestServer::Follows(int follower, int target)
+bool CLobbyServer::Follows(int follower, int target)
 {
     return m_store.Follows(follower, target);
 }
 
-bool CQuorTestServer::Blocks(int player, int target) { return m_store.Blocks(player, target); }
+bool CLobbyServer::Blocks(int player, int target) { return m_store.Blocks(player, target); }
 
-std::vector<CQuorTestServer::ListedPlayer> CQuorTestServer::Directory(const Client& asker, int kind,
+std::vector<CLobbyServer::ListedPlayer> CLobbyServer::Directory(const Client& asker, int kind,
                                                                       const std::string& search)
 {
     // A page is asked for often and by many: only names and ids are gathered here; the
@@ -89,11 +89,11 @@ std::vector<CQuorTestServer::ListedPlayer> CQuorTestServer::Directory(const Clie
 }
 
 namespace {
-std::string RecordOf(const CQuorTestServer::ListedPlayer& p, int flags)
+std::string RecordOf(const CLobbyServer::ListedPlayer& p, int flags)
 {
     const std::string nested = Enc().Int(0, 0).Int(1, 0).Int(2, 0).Content();
     // Fixed order; losses come before ties on the wire.
-    return CQuorTestMessage::Record(Enc()
+    return CLobbyMessage::Record(Enc()
                                         .Int(0, p.id)
                                         .Str(1, p.name)
                                         .Str(2, "")
@@ -110,7 +110,7 @@ std::string RecordOf(const CQuorTestServer::ListedPlayer& p, int flags)
 }
 } // namespace
 
-std::string CQuorTestServer::PlayerRecord(const Client& asker, const ListedPlayer& p)
+std::string CLobbyServer::PlayerRecord(const Client& asker, const ListedPlayer& p)
 {
     int flags = p.flags;
     if (Follows(asker.playerId, p.id)) flags |= kFlagFollowed;
@@ -118,7 +118,7 @@ std::string CQuorTestServer::PlayerRecord(const Client& asker, const ListedPlaye
     return RecordOf(p, flags);
 }
 
-const std::string* CQuorTestServer::AvatarOf(int playerId) const
+const std::string* CLobbyServer::AvatarOf(int playerId) const
 {
     auto it = m_avatars.find(playerId);
     if (it != m_avatars.end()) return &it->second;
@@ -126,14 +126,14 @@ const std::string* CQuorTestServer::AvatarOf(int playerId) const
     return &m_avatarPictures[static_cast<size_t>(playerId) % m_avatarPictures.size()];
 }
 
-void CQuorTestServer::SendAvatars(Client& client, const std::vector<ListedPlayer>& players)
+void CLobbyServer::SendAvatars(Client& client, const std::vector<ListedPlayer>& players)
 {
     for (const ListedPlayer& p : players)
         if (const std::string* image = AvatarOf(p.id))
             Send(client, Enc().Int(0, p.id).Int(1, 0).Str(2, *image).Message(TAG_IMAGE));
 }
 
-void CQuorTestServer::SendPlayerList(Client& client, const std::map<int, std::string>& e)
+void CLobbyServer::SendPlayerList(Client& client, const std::map<int, std::string>& e)
 {
     const int kind = static_cast<int>(IntOf(e, 0));
     if (kind == kOwnRecordKind) return SendOwnRecord(client, static_cast<int>(IntOf(e, 1, -1)));
@@ -151,7 +151,7 @@ void CQuorTestServer::SendPlayerList(Client& client, const std::map<int, std::st
                     return p.group == static_cast<int>(g);
                 }));
             if (n > 0)
-                groups += CQuorTestMessage::Record(Enc().Str(0, m_playerGroups[g]).Int(1, n));
+                groups += CLobbyMessage::Record(Enc().Str(0, m_playerGroups[g]).Int(1, n));
         }
         Send(client,
              Enc().Int(0, total).Int(1, first).Int(2, kind).List(3, "").List(4, groups).Message(
@@ -191,7 +191,7 @@ void CQuorTestServer::SendPlayerList(Client& client, const std::map<int, std::st
     SendAvatars(client, batch);
 }
 
-void CQuorTestServer::ChangeFollow(Client& client, const std::map<int, std::string>& e)
+void CLobbyServer::ChangeFollow(Client& client, const std::map<int, std::string>& e)
 {
     const int target = static_cast<int>(IntOf(e, 0, -1));
     const int value = static_cast<int>(IntOf(e, 3, kFollow));
@@ -220,7 +220,7 @@ void CQuorTestServer::ChangeFollow(Client& client, const std::map<int, std::stri
     if (value == kFollow) Notify(target, client.name + " follows you now.");
 }
 
-void CQuorTestServer::ChangeBlock(Client& client, const std::map<int, std::string>& e)
+void CLobbyServer::ChangeBlock(Client& client, const std::map<int, std::string>& e)
 {
     const int target = static_cast<int>(IntOf(e, 0, -1));
     if (target < 0 || client.playerId < 0) return;

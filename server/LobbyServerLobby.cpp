@@ -2,9 +2,9 @@
 // and the lobby's player list each waiting player is sent. The client's waiting screen
 // gives up when that list holds nobody but the player, so the list is sent again to the
 // waiting players whenever someone logs in or leaves.
-#include "server/QuorTestFields.h"
-#include "server/QuorTestMessage.h"
-#include "server/QuorTestServer.h"
+#include "server/LobbyFields.h"
+#include "server/LobbyMessage.h"
+#include "server/LobbyServer.h"
 
 #include <algorithm>
 
@@ -17,16 +17,16 @@ const int kMaxMatchPlayers = 8;
 const int kLobbyListed = 0;
 const int kLobbyNotLoggedIn = -1;
 
-using Enc = CQuorTestMessage;
-using QuorTestFields::IntOf;
+using Enc = CLobbyMessage;
+using LobbyFields::IntOf;
 } // namespace
 
-bool CQuorTestServer::InLobby(const Client& c)
+bool CLobbyServer::InLobby(const Client& c)
 {
     return c.fd >= 0 && !c.game && !c.closing && c.playerId >= 0;
 }
 
-void CQuorTestServer::SendLobbyPlayers(Client& client)
+void CLobbyServer::SendLobbyPlayers(Client& client)
 {
     if (!InLobby(client)) {
         Send(client, Enc()
@@ -53,13 +53,13 @@ void CQuorTestServer::SendLobbyPlayers(Client& client)
                      .Message(TAG_LOBBY_PLAYERS));
 }
 
-void CQuorTestServer::TellWaitingPlayers()
+void CLobbyServer::TellWaitingPlayers()
 {
     for (Client& c : m_clients)
         if (c.matchWanted && InLobby(c)) SendLobbyPlayers(c);
 }
 
-void CQuorTestServer::MatchRequest(Client& client, const std::map<int, std::string>& e)
+void CLobbyServer::MatchRequest(Client& client, const std::map<int, std::string>& e)
 {
     client.matchGame = static_cast<int>(IntOf(e, 0));
     client.matchPlayers = static_cast<int>(std::clamp<int64_t>(IntOf(e, 2, 2), 2, kMaxMatchPlayers));

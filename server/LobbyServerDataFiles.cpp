@@ -1,7 +1,7 @@
-// The test server's game data packs: the announced list and the chunks it answers with.
+// The lobby's game data packs: the announced list and the chunks it answers with.
 #include "server/LobbyDigest.h"
-#include "server/QuorTestMessage.h"
-#include "server/QuorTestServer.h"
+#include "server/LobbyMessage.h"
+#include "server/LobbyServer.h"
 
 #include <algorithm>
 
@@ -9,37 +9,37 @@ namespace {
 enum : int { TAG_DATA_FILES = 87, TAG_DATA_CHUNK = 89 };
 } // namespace
 
-void CQuorTestServer::AddDataFile(const DataFile& file) { m_dataFiles.push_back(file); }
+void CLobbyServer::AddDataFile(const DataFile& file) { m_dataFiles.push_back(file); }
 
-void CQuorTestServer::SetDataChunkShift(int idShift, int offsetShift)
+void CLobbyServer::SetDataChunkShift(int idShift, int offsetShift)
 {
     m_dataIdShift = idShift;
     m_dataOffsetShift = offsetShift;
 }
 
-std::string CQuorTestServer::DataFileListMessage() const
+std::string CLobbyServer::DataFileListMessage() const
 {
     std::string items;
     for (const DataFile& f : m_dataFiles) {
         const int size = f.announcedSize >= 0 ? f.announcedSize : static_cast<int>(f.bytes.size());
-        items += CQuorTestMessage::Record(
-            CQuorTestMessage()
+        items += CLobbyMessage::Record(
+            CLobbyMessage()
                 .Int(0, f.id)
                 .Int(1, f.version)
                 .Str(2, f.announcedMd5.empty() ? CLobbyDigest::Md5(f.bytes) : f.announcedMd5)
                 .Int(3, size));
     }
-    return CQuorTestMessage().List(0, items).Message(TAG_DATA_FILES);
+    return CLobbyMessage().List(0, items).Message(TAG_DATA_FILES);
 }
 
-void CQuorTestServer::AnnounceDataFiles()
+void CLobbyServer::AnnounceDataFiles()
 {
     const std::string message = DataFileListMessage();
     for (Client& c : m_clients)
         if (c.fd >= 0 && !c.game) Send(c, message);
 }
 
-void CQuorTestServer::SendDataChunk(Client& client, int id, int offset, int size)
+void CLobbyServer::SendDataChunk(Client& client, int id, int offset, int size)
 {
     // Kept for tests only: the program serves chunks for as long as it runs.
     if (m_recording) m_dataRequests.push_back({id, offset, size});
@@ -53,7 +53,7 @@ void CQuorTestServer::SendDataChunk(Client& client, int id, int offset, int size
             f.bytes.substr(static_cast<size_t>(offset), static_cast<size_t>(length));
         if (f.corruptAt >= offset && f.corruptAt < offset + length)
             chunk[static_cast<size_t>(f.corruptAt - offset)] ^= 0x5A;
-        Send(client, CQuorTestMessage()
+        Send(client, CLobbyMessage()
                          .Int(0, id + m_dataIdShift)
                          .Int(1, offset + m_dataOffsetShift)
                          .Str(2, chunk)

@@ -3,7 +3,7 @@
 // counts once the other player is out of the match (left, closed or silent). The outcome is
 // kept a while after the room closes, and nothing reported later changes it. Also the lines
 // of a match that the end-to-end tests look for in the lobby's output.
-#include "server/QuorTestServer.h"
+#include "server/LobbyServer.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -21,17 +21,17 @@ const int kPointsTie = 1;
 // Linux's bound on a connection's retransmission timeout (from 6.15; older headers lack it).
 const int kTcpRtoMaxMs = 44;
 const int kResendBoundMs = 1000;
-const unsigned kGiveUpMs = static_cast<unsigned>(CQuorTestServer::kSilentMs);
+const unsigned kGiveUpMs = static_cast<unsigned>(CLobbyServer::kSilentMs);
 } // namespace
 
-int64_t CQuorTestServer::SteadyMs()
+int64_t CLobbyServer::SteadyMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-bool CQuorTestServer::SameAddress(int fdA, int fdB) const
+bool CLobbyServer::SameAddress(int fdA, int fdB) const
 {
     sockaddr_storage a{}, b{};
     socklen_t la = sizeof a, lb = sizeof b;
@@ -47,14 +47,14 @@ bool CQuorTestServer::SameAddress(int fdA, int fdB) const
     return false;
 }
 
-CQuorTestServer::MatchRecord* CQuorTestServer::CurrentMatch(int64_t room)
+CLobbyServer::MatchRecord* CLobbyServer::CurrentMatch(int64_t room)
 {
     for (auto it = m_matches.rbegin(); it != m_matches.rend(); ++it)
         if (it->room == room) return &*it;
     return nullptr;
 }
 
-void CQuorTestServer::OpenMatchRecord(const Room& room)
+void CLobbyServer::OpenMatchRecord(const Room& room)
 {
     PruneMatches();
     MatchRecord match;
@@ -77,7 +77,7 @@ void CQuorTestServer::OpenMatchRecord(const Room& room)
     }
 }
 
-void CQuorTestServer::PruneMatches()
+void CLobbyServer::PruneMatches()
 {
     const int64_t now = SteadyMs();
     m_matches.erase(std::remove_if(m_matches.begin(), m_matches.end(),
@@ -91,7 +91,7 @@ void CQuorTestServer::PruneMatches()
                             static_cast<std::ptrdiff_t>(m_matches.size() - kKeptMatches + 1));
 }
 
-void CQuorTestServer::PlayerGone(int64_t room, int player)
+void CLobbyServer::PlayerGone(int64_t room, int player)
 {
     MatchRecord* match = CurrentMatch(room);
     if (!match || !std::count(match->players.begin(), match->players.end(), player)) return;
@@ -99,7 +99,7 @@ void CQuorTestServer::PlayerGone(int64_t room, int player)
     if (match->state == MATCH_OPEN) Decide(*match);
 }
 
-void CQuorTestServer::Decide(MatchRecord& match)
+void CLobbyServer::Decide(MatchRecord& match)
 {
     if (match.state != MATCH_OPEN || match.reports.empty()) return;
     if (match.reports.size() == match.players.size()) {
@@ -118,7 +118,7 @@ void CQuorTestServer::Decide(MatchRecord& match)
     KeepOutcome(match, match.reports.begin()->second);
 }
 
-void CQuorTestServer::KeepOutcome(MatchRecord& match, int winner)
+void CLobbyServer::KeepOutcome(MatchRecord& match, int winner)
 {
     match.state = MATCH_DECIDED;
     match.winner = winner;
@@ -138,7 +138,7 @@ void CQuorTestServer::KeepOutcome(MatchRecord& match, int winner)
     }
 }
 
-void CQuorTestServer::CheckSilentPlayers(const Client& from)
+void CLobbyServer::CheckSilentPlayers(const Client& from)
 {
     MatchRecord* match = CurrentMatch(from.room);
     if (!match || match->state != MATCH_OPEN) return;
@@ -153,13 +153,13 @@ void CQuorTestServer::CheckSilentPlayers(const Client& from)
         }
 }
 
-void CQuorTestServer::LogRelay(const Client& from, const Client& to)
+void CLobbyServer::LogRelay(const Client& from, const Client& to)
 {
     Log("game data relayed from player " + std::to_string(from.playerId) + " to player " +
         std::to_string(to.playerId));
 }
 
-void CQuorTestServer::LogMatchResult(const Client& from, const std::vector<int>& players,
+void CLobbyServer::LogMatchResult(const Client& from, const std::vector<int>& players,
                                      const std::vector<int>& ranks)
 {
     std::string line = "match result from player " + std::to_string(from.playerId) + ":";

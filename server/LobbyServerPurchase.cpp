@@ -1,8 +1,8 @@
 // Buying, refilling and giving items for coins, and switching own items on and off. The
 // coins and items change in the store in one transaction each, so a refused purchase
 // changes nothing. Tests may script an answer; a scripted one goes out as it is.
-#include "server/QuorTestMessage.h"
-#include "server/QuorTestServer.h"
+#include "server/LobbyMessage.h"
+#include "server/LobbyServer.h"
 
 #include <set>
 
@@ -33,39 +33,39 @@ const char kNoFriends[] = "Follow a player first to give them a gift.";
 const char kNotGiftable[] = "This item cannot be given.";
 const char kTooMany[] = "No more of this item can be held.";
 
-using Enc = CQuorTestMessage;
+using Enc = CLobbyMessage;
 
-int Price(const CQuorTestServer::ShopItem& item, int op)
+int Price(const CLobbyServer::ShopItem& item, int op)
 {
     if (op == kOpGift) return item.giftPrice;
     if (op == kOpRefill && item.refillPrice > 0) return item.refillPrice;
     return item.price;
 }
 
-int Pieces(const CQuorTestServer::ShopItem& item) { return item.amount > 0 ? item.amount : 1; }
+int Pieces(const CLobbyServer::ShopItem& item) { return item.amount > 0 ? item.amount : 1; }
 
 // Whether a player holding this many can take the item's pieces without the count passing
 // the largest the wire carries.
-bool Fits(int held, const CQuorTestServer::ShopItem& item)
+bool Fits(int held, const CLobbyServer::ShopItem& item)
 {
     return held <= CLobbyStore::kMaxAmount - Pieces(item);
 }
 } // namespace
 
-const CQuorTestServer::ShopItem* CQuorTestServer::FindShopItem(int id) const
+const CLobbyServer::ShopItem* CLobbyServer::FindShopItem(int id) const
 {
     for (const ShopItem& item : shop.shop.items)
         if (item.id == id) return &item;
     return nullptr;
 }
 
-void CQuorTestServer::Notify(int playerId, const std::string& text)
+void CLobbyServer::Notify(int playerId, const std::string& text)
 {
     if (Client* c = LobbyClient(playerId))
         Send(*c, Enc().Int(0, kNotifyPlain).Str(1, text).Int(2, 0).Message(TAG_NOTIFICATION));
 }
 
-void CQuorTestServer::SendBuyOptions(Client& client, int itemId, int kind)
+void CLobbyServer::SendBuyOptions(Client& client, int itemId, int kind)
 {
     const ShopItem* item = FindShopItem(itemId);
     std::string error = shop.buyOptionsError;
@@ -93,7 +93,7 @@ void CQuorTestServer::SendBuyOptions(Client& client, int itemId, int kind)
          Enc().Int(0, itemId).Int(1, kind).Str(2, error).List(3, records).Message(TAG_BUY_OPTIONS));
 }
 
-std::string CQuorTestServer::Gift(Client& client, int receiver, const ShopItem& item)
+std::string CLobbyServer::Gift(Client& client, int receiver, const ShopItem& item)
 {
     // The callers let a gift go only where the options offered it; here the item must have
     // a gift price and the receiver room for it.
@@ -116,7 +116,7 @@ std::string CQuorTestServer::Gift(Client& client, int receiver, const ShopItem& 
     return "";
 }
 
-void CQuorTestServer::SendBuyResponse(Client& client, int itemId, int kind,
+void CLobbyServer::SendBuyResponse(Client& client, int itemId, int kind,
                                       const std::vector<int>& choices)
 {
     std::string error = shop.buyError;
@@ -155,7 +155,7 @@ void CQuorTestServer::SendBuyResponse(Client& client, int itemId, int kind,
     SendCoins(client);
 }
 
-void CQuorTestServer::SendItemState(Client& client, int itemId, int state)
+void CLobbyServer::SendItemState(Client& client, int itemId, int state)
 {
     if (!shop.stateError.empty() || shop.otherItemOff != 0) {
         Send(client, Enc()
@@ -192,7 +192,7 @@ void CQuorTestServer::SendItemState(Client& client, int itemId, int state)
          Enc().Int(0, itemId).Int(1, state).Str(2, error).Int(3, other).Message(TAG_ITEM_STATE));
 }
 
-void CQuorTestServer::SendGiftItems(Client& client, int playerId)
+void CLobbyServer::SendGiftItems(Client& client, int playerId)
 {
     if (!shop.giftItems.empty() || !shop.giftError.empty()) {
         Send(client, Enc()
@@ -219,7 +219,7 @@ void CQuorTestServer::SendGiftItems(Client& client, int playerId)
                      .Message(TAG_GIFT_ITEMS));
 }
 
-void CQuorTestServer::SendGiftBuyResponse(Client& client, int playerId,
+void CLobbyServer::SendGiftBuyResponse(Client& client, int playerId,
                                           const std::vector<int>& itemIds)
 {
     std::string error = shop.giftBuyError;

@@ -4,7 +4,7 @@
 // holds half a message, stays idle before login, stops reading or stays silent. Every cut
 // is one log line; a client that just closed is not one.
 #include "server/LobbyMessageReader.h"
-#include "server/QuorTestServer.h"
+#include "server/LobbyServer.h"
 
 #include <arpa/inet.h>
 #include <algorithm>
@@ -100,7 +100,7 @@ std::string AddressText(uint32_t address)
 }
 } // namespace
 
-bool CQuorTestServer::Start(int lobbyPort, int gamePort)
+bool CLobbyServer::Start(int lobbyPort, int gamePort)
 {
     Stop();
     m_epoll = epoll_create1(EPOLL_CLOEXEC);
@@ -118,7 +118,7 @@ bool CQuorTestServer::Start(int lobbyPort, int gamePort)
     return true;
 }
 
-void CQuorTestServer::Stop()
+void CLobbyServer::Stop()
 {
     for (Client& c : m_clients)
         if (c.fd >= 0) close(c.fd);
@@ -138,14 +138,14 @@ void CQuorTestServer::Stop()
     m_acceptRestUntil = 0;
 }
 
-void CQuorTestServer::RestListeners(bool rest)
+void CLobbyServer::RestListeners(bool rest)
 {
     const uint32_t events = rest ? 0u : static_cast<uint32_t>(EPOLLIN);
     WatchFd(m_epoll, EPOLL_CTL_MOD, m_lobbyListener, events, kLobbyListenerTag);
     WatchFd(m_epoll, EPOLL_CTL_MOD, m_gameListener, events, kGameListenerTag);
 }
 
-void CQuorTestServer::Accept(int listener, bool game)
+void CLobbyServer::Accept(int listener, bool game)
 {
     // Everything waiting, so a burst of connects is taken in one pass.
     for (;;) {
@@ -195,7 +195,7 @@ void CQuorTestServer::Accept(int listener, bool game)
     }
 }
 
-bool CQuorTestServer::Poll(int timeoutMs)
+bool CLobbyServer::Poll(int timeoutMs)
 {
     if (m_epoll < 0) return true;
     int64_t now = NowMs();
@@ -256,7 +256,7 @@ bool CQuorTestServer::Poll(int timeoutMs)
     return true;
 }
 
-void CQuorTestServer::Watch(Client& client)
+void CLobbyServer::Watch(Client& client)
 {
     if (client.fd < 0) return;
     if (!client.closing && HasRoom(client) && !client.in.empty() && client.partialSince == 0 &&
@@ -274,7 +274,7 @@ void CQuorTestServer::Watch(Client& client)
     WatchFd(m_epoll, EPOLL_CTL_MOD, client.fd, events, reinterpret_cast<uintptr_t>(&client));
 }
 
-void CQuorTestServer::Scan(int64_t now)
+void CLobbyServer::Scan(int64_t now)
 {
     for (Client& c : m_clients) {
         if (c.fd < 0) continue;
@@ -294,7 +294,7 @@ void CQuorTestServer::Scan(int64_t now)
     }
 }
 
-void CQuorTestServer::CutOff(Client& client, const std::string& why)
+void CLobbyServer::CutOff(Client& client, const std::string& why)
 {
     if (client.fd < 0 || client.closing) return;
     Log("connection " + std::to_string(client.fd) + " of player " +
@@ -303,14 +303,14 @@ void CQuorTestServer::CutOff(Client& client, const std::string& why)
     Doom(client);
 }
 
-void CQuorTestServer::Doom(Client& client)
+void CLobbyServer::Doom(Client& client)
 {
     if (client.doomed) return;
     client.doomed = true;
     m_doomed.push_back(&client);
 }
 
-void CQuorTestServer::Reap()
+void CLobbyServer::Reap()
 {
     // Closing one may tell others, whose sending may in turn doom them.
     for (size_t i = 0; i < m_doomed.size(); ++i) Close(*m_doomed[i]);
@@ -319,7 +319,7 @@ void CQuorTestServer::Reap()
     m_doomed.clear();
 }
 
-bool CQuorTestServer::WithinBudget(Client& client, size_t bytes)
+bool CLobbyServer::WithinBudget(Client& client, size_t bytes)
 {
     const int64_t now = NowMs();
     const double seconds = static_cast<double>(now - client.budgetAt) / 1000.0;
@@ -332,7 +332,7 @@ bool CQuorTestServer::WithinBudget(Client& client, size_t bytes)
     return client.messageBudget >= 0 && client.byteBudget >= 0;
 }
 
-bool CQuorTestServer::ReadFrom(Client& client)
+bool CLobbyServer::ReadFrom(Client& client)
 {
     // One read a pass, at most what the longest message and its header need beyond what
     // is held, so the buffer stays bounded whatever the client sends.
@@ -354,7 +354,7 @@ bool CQuorTestServer::ReadFrom(Client& client)
     return HandleInput(client);
 }
 
-bool CQuorTestServer::HandleInput(Client& client)
+bool CLobbyServer::HandleInput(Client& client)
 {
     size_t at = 0;
     bool unfinished = false;
@@ -404,7 +404,7 @@ bool CQuorTestServer::HandleInput(Client& client)
     return client.fd >= 0;
 }
 
-void CQuorTestServer::Close(Client& client)
+void CLobbyServer::Close(Client& client)
 {
     if (client.fd < 0) return;
     close(client.fd); // leaves the event loop with it
@@ -424,7 +424,7 @@ void CQuorTestServer::Close(Client& client)
     if (!client.game && client.playerId >= 0) TellWaitingPlayers();
 }
 
-void CQuorTestServer::Reindex(Client& client)
+void CLobbyServer::Reindex(Client& client)
 {
     const int player = client.fd >= 0 && !client.game ? client.playerId : -1;
     const int64_t room = client.fd >= 0 && client.game ? client.room : 0;
@@ -436,7 +436,7 @@ void CQuorTestServer::Reindex(Client& client)
     client.indexedRoom = room;
 }
 
-void CQuorTestServer::Unindex(Client& client)
+void CLobbyServer::Unindex(Client& client)
 {
     auto drop = [&](auto& index, auto key) {
         auto it = index.find(key);
@@ -451,7 +451,7 @@ void CQuorTestServer::Unindex(Client& client)
     client.indexedRoom = 0;
 }
 
-CQuorTestServer::Client* CQuorTestServer::LobbyClient(int playerId)
+CLobbyServer::Client* CLobbyServer::LobbyClient(int playerId)
 {
     // The client being handled may have logged in or out just now.
     if (m_handling) Reindex(*m_handling);
@@ -462,7 +462,7 @@ CQuorTestServer::Client* CQuorTestServer::LobbyClient(int playerId)
     return nullptr;
 }
 
-std::vector<CQuorTestServer::Client*> CQuorTestServer::RoomClients(int64_t room)
+std::vector<CLobbyServer::Client*> CLobbyServer::RoomClients(int64_t room)
 {
     if (m_handling) Reindex(*m_handling);
     auto it = m_byRoom.find(room);
@@ -470,7 +470,7 @@ std::vector<CQuorTestServer::Client*> CQuorTestServer::RoomClients(int64_t room)
     return it == m_byRoom.end() ? std::vector<Client*>() : it->second;
 }
 
-void CQuorTestServer::ForgetChallenges(int playerId)
+void CLobbyServer::ForgetChallenges(int playerId)
 {
     for (auto it = m_challenges.begin(); it != m_challenges.end();) {
         if (it->first == playerId || it->second == playerId)
@@ -480,13 +480,13 @@ void CQuorTestServer::ForgetChallenges(int playerId)
     }
 }
 
-void CQuorTestServer::CloseGameConnection(int playerId)
+void CLobbyServer::CloseGameConnection(int playerId)
 {
     for (Client& c : m_clients)
         if (c.fd >= 0 && c.game && c.playerId == playerId) Close(c);
 }
 
-void CQuorTestServer::SendRaw(const std::string& bytes, bool game)
+void CLobbyServer::SendRaw(const std::string& bytes, bool game)
 {
     // A test's injection, written at once as a blocking socket would (after what waits in
     // the queue), so a test can flood a client from a thread of its own without the event
@@ -512,7 +512,7 @@ void CQuorTestServer::SendRaw(const std::string& bytes, bool game)
     }
 }
 
-void CQuorTestServer::Queue(Client& client, const std::string& bytes)
+void CLobbyServer::Queue(Client& client, const std::string& bytes)
 {
     if (bytes.empty() || client.fd < 0 || client.closing) return;
     if (client.outBytes + bytes.size() > m_limits.maxQueue) {
@@ -526,7 +526,7 @@ void CQuorTestServer::Queue(Client& client, const std::string& bytes)
     Flush(client);
 }
 
-void CQuorTestServer::Flush(Client& client)
+void CLobbyServer::Flush(Client& client)
 {
     // Each piece is its own send, so a chunked answer reaches the client in its pieces.
     bool moved = false;
@@ -553,7 +553,7 @@ void CQuorTestServer::Flush(Client& client)
     if (moved) client.drainedAt = NowMs();
 }
 
-void CQuorTestServer::Send(Client& client, const std::string& bytes)
+void CLobbyServer::Send(Client& client, const std::string& bytes)
 {
     if (client.fd < 0 || client.closing || m_silent) return;
     if (m_dropNext) {

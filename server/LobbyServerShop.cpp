@@ -1,6 +1,6 @@
-// The test server's scripted shop, own-items, own-page and tournament answers.
-#include "server/QuorTestMessage.h"
-#include "server/QuorTestServer.h"
+// The lobby's scripted shop, own-items, own-page and tournament answers.
+#include "server/LobbyMessage.h"
+#include "server/LobbyServer.h"
 
 namespace {
 enum : int {
@@ -21,9 +21,9 @@ constexpr int kAskingPlayer = -1;
 // The own page shows the last results, newest first.
 constexpr int kResultsShown = 10;
 
-using Enc = CQuorTestMessage;
+using Enc = CLobbyMessage;
 
-std::string ItemRecord(const CQuorTestServer::ShopItem& item)
+std::string ItemRecord(const CLobbyServer::ShopItem& item)
 {
     return Enc::Record(Enc()
                            .Int(0, item.id)
@@ -45,7 +45,7 @@ std::string ItemRecord(const CQuorTestServer::ShopItem& item)
 
 } // namespace
 
-std::string CQuorTestServer::ShopItemRecords(const std::vector<ShopItem>& items, size_t first,
+std::string CLobbyServer::ShopItemRecords(const std::vector<ShopItem>& items, size_t first,
                                              size_t count)
 {
     std::string out;
@@ -53,7 +53,7 @@ std::string CQuorTestServer::ShopItemRecords(const std::vector<ShopItem>& items,
     return out;
 }
 
-CQuorTestServer::ShopList CQuorTestServer::ListFor(const Client& client, int kind)
+CLobbyServer::ShopList CLobbyServer::ListFor(const Client& client, int kind)
 {
     if (kind == kListShop) return shop.shop;
     const ShopList& scripted = kind == kListMyItems ? shop.mine : shop.owned;
@@ -79,7 +79,7 @@ CQuorTestServer::ShopList CQuorTestServer::ListFor(const Client& client, int kin
     return own;
 }
 
-void CQuorTestServer::SendShopGroups(Client& client, int kind)
+void CLobbyServer::SendShopGroups(Client& client, int kind)
 {
     const ShopList list = ListFor(client, kind);
     std::string groups;
@@ -94,7 +94,7 @@ void CQuorTestServer::SendShopGroups(Client& client, int kind)
     Send(client, Enc().Int(0, kind).List(1, groups).Message(TAG_SHOP_GROUPS));
 }
 
-void CQuorTestServer::SendShopItems(Client& client, int kind, int count, int offset)
+void CLobbyServer::SendShopItems(Client& client, int kind, int count, int offset)
 {
     const ShopList list = ListFor(client, kind);
     std::string items;
@@ -104,7 +104,7 @@ void CQuorTestServer::SendShopItems(Client& client, int kind, int count, int off
     Send(client, Enc().Int(0, kind).Int(1, offset).List(2, items).Message(TAG_SHOP_ITEMS));
 }
 
-void CQuorTestServer::SendShopIcons(Client& client, const std::vector<int>& ids, int sizeKind)
+void CLobbyServer::SendShopIcons(Client& client, const std::vector<int>& ids, int sizeKind)
 {
     if (sizeKind < 0 || sizeKind >= kIconKinds) return;
     for (int id : ids) {
@@ -114,12 +114,12 @@ void CQuorTestServer::SendShopIcons(Client& client, const std::vector<int>& ids,
     }
 }
 
-void CQuorTestServer::SendCoins(Client& client)
+void CLobbyServer::SendCoins(Client& client)
 {
     Send(client, Enc().Int(0, m_store.Coins(client.playerId)).Message(TAG_COINS));
 }
 
-void CQuorTestServer::SendMatchResults(Client& client)
+void CLobbyServer::SendMatchResults(Client& client)
 {
     std::vector<MatchResult> shown = shop.results;
     for (const CLobbyStore::Result& r : m_store.Results(client.playerId, kResultsShown))
@@ -131,7 +131,7 @@ void CQuorTestServer::SendMatchResults(Client& client)
     Send(client, Enc().List(0, results).Message(TAG_MATCH_RESULTS));
 }
 
-void CQuorTestServer::SendAchievements(Client& client)
+void CLobbyServer::SendAchievements(Client& client)
 {
     std::vector<std::string> titles = shop.achievements;
     for (const std::string& key : m_store.Achievements(client.playerId))
@@ -150,7 +150,7 @@ void CQuorTestServer::SendAchievements(Client& client)
                      .Message(TAG_ACHIEVEMENTS));
 }
 
-void CQuorTestServer::SendTournamentScores(Client& client, const std::vector<int>& ids, int mode)
+void CLobbyServer::SendTournamentScores(Client& client, const std::vector<int>& ids, int mode)
 {
     std::vector<std::string> titles = shop.scoreNames;
     std::vector<PlayerScores> scores = shop.scores;
@@ -183,7 +183,7 @@ void CQuorTestServer::SendTournamentScores(Client& client, const std::vector<int
                      .Message(TAG_TOURNAMENT_SCORES));
 }
 
-void CQuorTestServer::SendImageAndLink(Client& client, const std::string& key)
+void CLobbyServer::SendImageAndLink(Client& client, const std::string& key)
 {
     auto it = shop.imageLinks.find(key);
     if (it == shop.imageLinks.end()) return;

@@ -3,8 +3,8 @@
 // relayed as the server makes it, so that nobody speaks for another or sends what the
 // client cannot show.
 #include "server/LobbyNames.h"
-#include "server/QuorTestMessage.h"
-#include "server/QuorTestServer.h"
+#include "server/LobbyMessage.h"
+#include "server/LobbyServer.h"
 
 namespace {
 enum : int {
@@ -26,7 +26,7 @@ enum : int {
 };
 } // namespace
 
-void CQuorTestServer::RelayChat(Client& client, const Elements& elements)
+void CLobbyServer::RelayChat(Client& client, const Elements& elements)
 {
     const int64_t kind = ElementInt(elements, 0, -1);
     std::string text;
@@ -43,14 +43,14 @@ void CQuorTestServer::RelayChat(Client& client, const Elements& elements)
     }
     // The sender is the connection's player, whatever the line named.
     Relay(client, TAG_CHAT,
-          CQuorTestMessage()
+          CLobbyMessage()
               .Int(0, static_cast<int>(kind))
               .Str(1, text)
               .Int(2, client.playerId)
               .Message(TAG_CHAT));
 }
 
-void CQuorTestServer::AnswerChatAvatars(Client& client)
+void CLobbyServer::AnswerChatAvatars(Client& client)
 {
     const Room* room = nullptr;
     for (const Room& r : m_rooms)
@@ -64,9 +64,9 @@ void CQuorTestServer::AnswerChatAvatars(Client& client)
         // Positional: id, name, two texts, location, flags, comment, (three ints),
         // wins, losses, ties, followers and followed.
         // The location (4) stays empty: nothing is known of where a local player is.
-        CQuorTestMessage nested;
+        CLobbyMessage nested;
         nested.Int(0, 0).Int(1, count + 1).Int(2, 1000 + id % 1000);
-        records += CQuorTestMessage::Record(CQuorTestMessage()
+        records += CLobbyMessage::Record(CLobbyMessage()
                                                 .Int(0, id)
                                                 .Str(1, PlayerName(id))
                                                 .Str(2, "")
@@ -82,7 +82,7 @@ void CQuorTestServer::AnswerChatAvatars(Client& client)
                                                 .Int(12, 0));
         ++count;
     }
-    Send(client, CQuorTestMessage()
+    Send(client, CLobbyMessage()
                      .Int(0, count)
                      .Int(1, 0)
                      .Int(2, kChatAvatarKind)

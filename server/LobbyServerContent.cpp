@@ -5,8 +5,8 @@
 // come from the catalogue's plain names or from a listing of the folder's own files, so
 // nothing a client sends ever names a path.
 #include "server/LobbyCatalogue.h"
-#include "server/QuorTestMessage.h"
-#include "server/QuorTestServer.h"
+#include "server/LobbyMessage.h"
+#include "server/LobbyServer.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -56,7 +56,7 @@ std::vector<std::pair<std::string, std::filesystem::path>> Files(const std::file
 }
 } // namespace
 
-void CQuorTestServer::TakeCatalogue(const CLobbyCatalogue& catalogue, const std::string& dir)
+void CLobbyServer::TakeCatalogue(const CLobbyCatalogue& catalogue, const std::string& dir)
 {
     shop.coins = catalogue.StartCoins();
     shop.shop = {};
@@ -111,7 +111,7 @@ void CQuorTestServer::TakeCatalogue(const CLobbyCatalogue& catalogue, const std:
     }
 }
 
-int CQuorTestServer::LoadContent(const std::string& dir)
+int CLobbyServer::LoadContent(const std::string& dir)
 {
     CLobbyCatalogue catalogue;
     const int status = catalogue.ReadFile(dir + "/catalogue.txt");
@@ -151,7 +151,7 @@ int CQuorTestServer::LoadContent(const std::string& dir)
     return TE_OK;
 }
 
-void CQuorTestServer::SendAdvertisement(Client& client)
+void CLobbyServer::SendAdvertisement(Client& client)
 {
     if (m_adverts.empty() || client.advertised) return;
     client.advertised = true;
@@ -161,9 +161,9 @@ void CQuorTestServer::SendAdvertisement(Client& client)
     std::string frames;
     for (int ms : a.frameMs)
         frames += std::string(1, '\x02') +
-                  CQuorTestMessage::Length(CQuorTestMessage::IntOctets(ms).size()) +
-                  CQuorTestMessage::IntOctets(ms);
-    Send(client, CQuorTestMessage()
+                  CLobbyMessage::Length(CLobbyMessage::IntOctets(ms).size()) +
+                  CLobbyMessage::IntOctets(ms);
+    Send(client, CLobbyMessage()
                      .Str(0, a.name)
                      .Str(1, a.link)
                      .Str(2, content.image)

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-class CQuorTestMessage {
+class CLobbyMessage {
 public:
     static std::string Length(size_t n)
     {
@@ -37,7 +37,7 @@ public:
         return out;
     }
     // A universal SEQUENCE record of the fields built so far.
-    static std::string Record(const CQuorTestMessage& fields)
+    static std::string Record(const CLobbyMessage& fields)
     {
         std::string out(1, '\x30');
         out += Length(fields.Content().size());
@@ -45,15 +45,15 @@ public:
         return out;
     }
 
-    CQuorTestMessage& Int(int n, int64_t v) { return Prim(n, IntOctets(v)); }
-    CQuorTestMessage& Str(int n, const std::string& s) { return Prim(n, s); }
-    CQuorTestMessage& Prim(int n, const std::string& content)
+    CLobbyMessage& Int(int n, int64_t v) { return Prim(n, IntOctets(v)); }
+    CLobbyMessage& Str(int n, const std::string& s) { return Prim(n, s); }
+    CLobbyMessage& Prim(int n, const std::string& content)
     {
         m_out.push_back(static_cast<char>(0x80 | n));
         m_out += Length(content.size()) + content;
         return *this;
     }
-    CQuorTestMessage& List(int n, const std::string& content)
+    CLobbyMessage& List(int n, const std::string& content)
     {
         m_out.push_back(static_cast<char>(0xA0 | n));
         m_out += Length(content.size()) + content;

@@ -19,14 +19,9 @@ public:
     CQuorMenuRoom(const CQuorMenuRoom&) = delete;
     CQuorMenuRoom& operator=(const CQuorMenuRoom&) = delete;
 
-    // An action handler: the sender widget (null when the menu runs it) and the menu state,
-    // which is every handler's context.
-    using Handler = int(CWidget* sender, TorvelContext menu);
-    // Every handler is registered with the menu state as its context.
-    static CQuorMenuState* MenuOf(TorvelContext context)
-    {
-        return reinterpret_cast<CQuorMenuState*>(context);
-    }
+    // An action handler: the sender widget (null when the menu runs it) and the room that
+    // registered it, which is every handler's context.
+    using Handler = int(CWidget* sender, TorvelContext room);
     CQuorMenuState& Menu() const { return m_menu; }
     CWidget* Tree() const;
     CPageView* Pages() const;

@@ -6,6 +6,7 @@
 #include "engine/runtime/TorvelString.h"
 #include "platform/frontend/QuorChatLine.h"
 #include "platform/frontend/QuorItemMaps.h"
+#include "platform/application/QuorLobbyEvents.h"
 #include "platform/frontend/QuorMenuRoom.h"
 
 #include <cstdint>
@@ -13,7 +14,9 @@
 struct CQuorChatEntry;
 struct CQuorPlayerListItem;
 
-class CQuorChatRoom : public CQuorMenuRoom {
+class UIActionRegistry;
+
+class CQuorChatRoom final : public CQuorMenuRoom, public IQuorLobbyEvents {
 public:
     // Theme names and defaults of the chat's colours.
     static constexpr uint32_t kChatDefaultColour = 0xFFFFFFFFu;
@@ -22,8 +25,11 @@ public:
     static constexpr uint32_t kChatHighlightColour = 0xFFFF6600u;
 
     explicit CQuorChatRoom(CQuorMenuState& menu) : CQuorMenuRoom(menu) {}
+    // Registers the room's actions with the room as their context.
+    void RegisterActions(UIActionRegistry& registry);
 
-    // The menu state's chat and room-view events, handed on.
+    // The chat and room-view events: the room's close from the lobby router, the rest from
+    // the application through the menu state.
     void OnChatMessage(CQuorChatEntry* entry, int incoming);
     int OnChatEntry(CQuorChatEntry* entry, int incoming);
     void UpdateChatButtons(int show);
@@ -31,7 +37,7 @@ public:
     void ExitRoom();
     void OnRoomEntered();
     void OnRoomLeft();
-    void OnRoomClosed(int value);
+    void OnRoomClosed(int value) override;
     void OnGameSocketState(int state);
 
     void ResetChatBacklog();

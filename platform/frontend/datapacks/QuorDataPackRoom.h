@@ -4,19 +4,21 @@
 #include "engine/runtime/TorvelArrays.h"
 #include "engine/runtime/TorvelString.h"
 #include "platform/frontend/QuorDataFile.h"
+#include "platform/application/QuorLobbyEvents.h"
 #include "platform/frontend/QuorMenuRoom.h"
 #include "platform/network/QuorListItems.h"
 
-class CQuorDataPackRoom : public CQuorMenuRoom {
+class CQuorDataPackRoom final : public CQuorMenuRoom, public IQuorLobbyEvents {
 public:
     static constexpr int kDataChunkSize = 16384;
     static constexpr float kDataChunkTimeout = 30.0f;
 
     explicit CQuorDataPackRoom(CQuorMenuState& menu) : CQuorMenuRoom(menu) {}
 
-    // The menu state's data-pack events and questions, handed on.
-    void OnDataFileList(const CQuorItemDataArray& packs);
-    void OnDataFileChunk(int packId, int offset, const char* bytes, int length, int remaining);
+    // The lobby's data-pack events, from the lobby router, and the application's questions.
+    void OnDataFileList(const CQuorItemDataArray& packs) override;
+    void OnDataFileChunk(int packId, int offset, const char* bytes, int length,
+                         int remaining) override;
     int GetDataFileName(int packId, CTorvelString& path);
     int RequestDataFile(int first, int second);
     // The check the frame runs while a table is announced and no room is open.

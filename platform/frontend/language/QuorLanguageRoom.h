@@ -4,9 +4,13 @@
 // keeps the chooser's operations and hands them here.
 #include "platform/frontend/QuorMenuRoom.h"
 
+class UIActionRegistry;
+
 class CQuorLanguageRoom : public CQuorMenuRoom {
 public:
     explicit CQuorLanguageRoom(CQuorMenuState& menu) : CQuorMenuRoom(menu) {}
+    // Registers the room's actions with the room as their context.
+    void RegisterActions(UIActionRegistry& registry);
 
     void ShowStartupLanguageChooser();
     int OnShowLanguageChooser(CWidget* widget);

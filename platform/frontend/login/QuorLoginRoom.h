@@ -7,9 +7,13 @@
 
 class CTextWidget;
 
+class UIActionRegistry;
+
 class CQuorLoginRoom : public CQuorMenuRoom {
 public:
     explicit CQuorLoginRoom(CQuorMenuState& menu) : CQuorMenuRoom(menu) {}
+    // Registers the room's actions with the room as their context.
+    void RegisterActions(UIActionRegistry& registry);
 
     void FillLoginForm();
     int ValidatePlayerName(const CTorvelString& text);

@@ -7,6 +7,7 @@
 #include "platform/application/QuorApplication.h"
 #include "platform/application/QuorGameState.h"
 #include "platform/application/QuorLanguage.h"
+#include "platform/frontend/QuorActionTable.h"
 #include "platform/frontend/QuorMenuState.h"
 #include "platform/frontend/QuorMenuTexts.h"
 #include "platform/frontend/QuorMenuWidgets.h"
@@ -138,7 +139,7 @@ void FillOwnItem(CWidget* item)
 
 CQuorOwnPageRoom* CQuorOwnPageRoom::Room(TorvelContext context)
 {
-    return &MenuOf(context)->OwnPage();
+    return quor_actions::OwnerOf<CQuorOwnPageRoom>(context);
 }
 
 int CQuorOwnPageRoom::OnLoadSelf(CWidget* sender, TorvelContext context)
@@ -408,4 +409,15 @@ void CQuorOwnPageRoom::OnImageAndLink(const CTorvelString& name, int size, const
         SetServerText(FindInPages("//label-tournament"), label);
     }
     App()->ReleaseSurface(&surface);
+}
+
+void CQuorOwnPageRoom::RegisterActions(UIActionRegistry& registry)
+{
+    static const SQuorAction kActions[] = {
+        {"load_self", OnLoadSelf},
+        {"unload_self", OnUnloadSelf},
+        {"refresh_self", OnRefreshSelf},
+        {"show_me", OnShowMe},
+    };
+    quor_actions::Register(registry, this, kActions);
 }

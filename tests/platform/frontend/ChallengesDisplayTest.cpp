@@ -95,7 +95,7 @@ TEST_F(PlayersDisplay, AnAcceptedChallengeIsNotWithdrawnAtItsTimeOut)
     ASSERT_EQ("challenge_waiting", Page());
     const int withdrawals = server.Received(kTagMatchWithdraw);
     const int answers = server.Received(kTagChallengeAnswer);
-    menu->OnChallengeAnswer(kFirstListedId + 2, CTorvelString("Bob"), CTorvelString(), 1);
+    menu->Challenges().OnChallengeAnswer(kFirstListedId + 2, CTorvelString("Bob"), CTorvelString(), 1);
     EXPECT_FLOAT_EQ(0.0f, menu->Challenges().GetChallengeTimer());
     menu->Update(25.0f);
     Drain();
@@ -122,7 +122,7 @@ TEST_F(PlayersDisplay, AnswersToOwnChallengesByCode)
         SCOPED_TRACE(std::to_string(c.fromOwn) + " code " + std::to_string(c.code));
         menu->ShowPage(CTorvelString("challenge_waiting"), 1);
         const int failedBefore = game->failed;
-        menu->OnChallengeAnswer(c.fromOwn ? own : kFirstListedId, CTorvelString("Bob"),
+        menu->Challenges().OnChallengeAnswer(c.fromOwn ? own : kFirstListedId, CTorvelString("Bob"),
                                 CTorvelString(), c.code);
         EXPECT_EQ("players_root", Page()) << "the challenge pages are left";
         EXPECT_EQ(failedBefore + c.failed, game->failed);
@@ -211,9 +211,9 @@ TEST_F(PlayersDisplay, AReceivedChallengeToastsOpensItsPageAndIsAnswered)
 
     // The challenger's picture replaces the placeholder; damaged bytes keep it.
     const std::string bytes = SquarePng(0xff3060ff);
-    menu->OnChallengerAvatar(challenger, "not a picture", 13);
+    menu->Challenges().OnChallengerAvatar(challenger, "not a picture", 13);
     EXPECT_NE(nullptr, avatar->GetImage());
-    menu->OnChallengerAvatar(challenger, bytes.data(), (int)bytes.size());
+    menu->Challenges().OnChallengerAvatar(challenger, bytes.data(), (int)bytes.size());
     CTorvelSurface* picture = app->FindSurface(CTorvelString("player_avatar_icon_4242"));
     ASSERT_NE(nullptr, picture);
     EXPECT_EQ(picture, avatar->GetImage());

@@ -483,7 +483,7 @@ TEST_F(ChatDisplay, EnteringOrLeavingTheRoomForgetsTheGiftCandidates)
             item.name = Wide("Gift" + std::to_string(id));
             items.SetAt(items.Count(), item);
         }
-        menu->OnPlayerGiftItems(kPeerId, CTorvelString(), items);
+        menu->Purchases().OnPlayerGiftItems(kPeerId, CTorvelString(), items);
         ASSERT_EQ(2, menu->Purchases().GetGiftOptions().Count());
     };
     ASSERT_NO_FATAL_FAILURE(offerGifts());

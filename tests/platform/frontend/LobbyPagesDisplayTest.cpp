@@ -141,7 +141,7 @@ TEST_F(LobbyPages, EveryLobbyPageOfTheLayoutIsDrawnAndKept)
         }
         if (std::string(name) == "challenge_received") {
             // A rival's challenge, its toast let go before the page is kept.
-            menu->OnChallengeReceived(2001, CTorvelString("Rival"), CTorvelString(), 12, 340);
+            menu->Challenges().OnChallengeReceived(2001, CTorvelString("Rival"), CTorvelString(), 12, 340);
             for (int i = 0; i < 10 && app->GetToast() && app->GetToast()->IsShowing(); ++i)
                 app->GetToast()->Update(100.0f);
         }

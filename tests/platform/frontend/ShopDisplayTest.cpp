@@ -4,7 +4,6 @@
 // on, coins, and the owned-items chain the game reads.
 #include "engine/graphics/TorvelSurface.h"
 #include "platform/application/QuorOwnedItem.h"
-#include "platform/frontend/QuorMenuHandlers.h"
 #include "platform/frontend/QuorMenuState.h"
 #include "platform/ui/layouts/InfiniteList.h"
 #include "platform/ui/layouts/PageView.h"
@@ -119,7 +118,7 @@ protected:
     size_t Mark() { return server.ReceivedTags().size(); }
     int Action(const char* name, CWidget* sender)
     {
-        return CQuorMenuState::Handlers::Run(Menu(), name, sender);
+        return Menu()->RunAction(name, sender);
     }
     // Opens a page of the shop and waits until the list holds `items` filled entries.
     void OpenList(const char* page, bool mine, int items)
@@ -233,7 +232,7 @@ TEST_F(ShopDisplay, GroupsItemsIconsAndCoinsFillTheShopList)
     // A second answer for the same icon is not decoded again: even bytes that are no image
     // give the cached picture.
     CTorvelSurface* cached = icon->GetImage();
-    menu->OnShopItemIcon(11, 0, "junk", 4);
+    menu->Shop().OnShopItemIcon(11, 0, "junk", 4);
     EXPECT_EQ(cached, icon->GetImage());
     Capture("shop_page.png");
 }
@@ -598,8 +597,8 @@ TEST_F(ShopDisplay, DurationsAndRepliesForItemsNotLoaded)
     CQuorShopItemData stray;
     stray.id = 99;
     items.SetAt(0, stray);
-    menu->OnItemList(0, 5000, items);
-    menu->OnItemList(0, 2147483647, items);
+    menu->Shop().OnItemList(0, 5000, items);
+    menu->Shop().OnItemList(0, 2147483647, items);
     EXPECT_EQ(recorded, menu->Shop().GetShopItemWidgets().Size());
     EXPECT_EQ(nullptr, ItemWidget(99));
 }

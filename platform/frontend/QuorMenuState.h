@@ -10,6 +10,7 @@
 #include "platform/application/QuorMenu.h"
 #include "platform/frontend/LoginController.h"
 #include "platform/frontend/QuorItemMaps.h"
+#include "platform/frontend/QuorRoomHost.h"
 #include "platform/frontend/chat/QuorChatRoom.h"
 #include "platform/frontend/datapacks/QuorDataPackRoom.h"
 #include "platform/frontend/language/QuorLanguageRoom.h"
@@ -36,7 +37,7 @@ class IQuorMenuHost;
 class UIActionList;
 class UIActionRegistry;
 
-class CQuorMenuState : public IQuorMenu, public CLoginController {
+class CQuorMenuState : public IQuorMenu, public CLoginController, public IQuorRoomHost {
 public:
     // Makes the menu state for the application's start, over the maker's sessions.
     class Maker : public IQuorMenuMaker {
@@ -72,8 +73,8 @@ public:
     int OnKeyDown(int key) override;
     int OnChar(int character) override;
     int OnLanguageChanged(const CTorvelString& code) override;
-    virtual void ShowLoadingDialog(const CTorvelString& title, const CTorvelString& description);
-    virtual void HideLoadingDialog();
+    void ShowLoadingDialog(const CTorvelString& title, const CTorvelString& description) override;
+    void HideLoadingDialog() override;
     void ReloadLayout() override;
 
     // The login controller's page operations.
@@ -105,7 +106,7 @@ public:
     int IsLoggedIn() override { return GetLoginState() == kLoggedIn; }
     void GetQuorButtonRect(CRect& rect) override;
     void ShowPage(const CTorvelString& name, int open) override;
-    void ShowStatusMessage(const CTorvelString& text);
+    void ShowStatusMessage(const CTorvelString& text) override;
     void RequestKeyValue(const CTorvelString& key);
     void Relogin() override { CLoginController::Relogin(); }
     void Logout() override { CLoginController::Logout(); }
@@ -113,16 +114,16 @@ public:
 
     // The session, through the application's session maker.
     CQuorNetworkSession* GetSession() override;
-    CQuorApplication* GetApplication() const { return m_application; }
+    CQuorApplication* GetApplication() const override { return m_application; }
     // The application's services for the menu; none for an application without them.
-    IQuorMenuHost* Host() const;
+    IQuorMenuHost* Host() const override;
     int ReplaceSession() override;
     CTorvelString GetWebHost() override;
 
     // Layout, pages and form.
     int LoadMenuLayout(CWidget* oldTree);
     int IsOverlayVisible();
-    int IsLoadingDialogCurrent();
+    int IsLoadingDialogCurrent() override;
     void SetMenuOpen(int open);
     void ShowRootPage();
     void UpdateStartScreen();
@@ -140,10 +141,10 @@ public:
     // owner as the context.
     void RegisterActions(UIActionRegistry& registry);
 
-    CWidget* GetTree() const { return m_tree; }
-    CPageView* GetPageView() const { return m_pages; }
+    CWidget* GetTree() const override { return m_tree; }
+    CPageView* GetPageView() const override { return m_pages; }
     CWidget* GetQuorButtonRoot() const { return m_quorRoot; }
-    IQuorGameState* GetGame() const { return m_game; }
+    IQuorGameState* GetGame() const override { return m_game; }
     int IsLoading() const { return m_loading; }
     float GetLoadingTimeout() const { return m_loadingTimeout; }
     int GetSavedOpen() const { return m_savedOpen; }
@@ -152,10 +153,10 @@ public:
     // Login pages: the flag the shop sets when owned items changed, so that closing the
     // overlay reloads them behind the loading dialog.
     void SetItemsChanged(int changed) { m_itemsChanged = changed; }
-    CTorvelString LanguageText(int number) { return Text(number); }
+    CTorvelString LanguageText(int number) override { return Text(number); }
     // Finds a widget by a path from the root ("//name" searches at any depth).
-    CWidget* Find(const char* path);
-    CWidget* FindInPages(const char* path);
+    CWidget* Find(const char* path) override;
+    CWidget* FindInPages(const char* path) override;
 
     // Quor button, web links and language chooser.
     enum ShakeState { kShakeWaiting = 0, kShakeRunning = 1 };
@@ -186,7 +187,7 @@ public:
     }
     CQuorDataPackRoom& DataPacks() { return m_dataPacks; }
     // The loading dialog's closing leaves the overlay closed.
-    void ForgetSavedOpen() { m_savedOpen = 0; }
+    void ForgetSavedOpen() override { m_savedOpen = 0; }
     CTorvelPtrArray* GetOwnedItems() override { return m_shop.GetOwnedItems(); }
     CQuorShopRoom& Shop() { return m_shop; }
     // What the rooms share of the menu's frame: the Quor button, the notifier, the bubbles.
@@ -298,14 +299,14 @@ private:
     // The serial of the session the lobby events are added to, 0 for none.
     unsigned m_lobbySerial = 0;
 
-    CQuorShopRoom m_shop{*this};
-    CQuorChatRoom m_chat{*this};
-    CQuorLanguageRoom m_language{*this};
-    CQuorLoginRoom m_login{*this};
+    CQuorShopRoom m_shop{*this, *this};
+    CQuorChatRoom m_chat{*this, *this};
+    CQuorLanguageRoom m_language{*this, *this};
+    CQuorLoginRoom m_login{*this, *this};
     CQuorSettingsRoom m_settings{*this};
-    CQuorDataPackRoom m_dataPacks{*this};
-    CQuorOwnPageRoom m_ownPage{*this};
-    CQuorPlayersRoom m_players{*this};
-    CQuorChallengeRoom m_challenges{*this};
-    CQuorPurchaseRoom m_purchases{*this};
+    CQuorDataPackRoom m_dataPacks{*this, m_shop};
+    CQuorOwnPageRoom m_ownPage{*this, *this};
+    CQuorPlayersRoom m_players{*this, *this};
+    CQuorChallengeRoom m_challenges{*this, *this};
+    CQuorPurchaseRoom m_purchases{*this, *this};
 };

@@ -16,7 +16,7 @@ struct CQuorPlayerListItem;
 
 class UIActionRegistry;
 
-class CQuorChatRoom final : public CQuorMenuRoom, public IQuorLobbyEvents {
+class CQuorChatRoom final : public CQuorMenuBoundRoom, public IQuorLobbyEvents {
 public:
     // Theme names and defaults of the chat's colours.
     static constexpr uint32_t kChatDefaultColour = 0xFFFFFFFFu;
@@ -24,7 +24,7 @@ public:
     static constexpr uint32_t kChatInfoColour = 0xFF2F9BCEu;
     static constexpr uint32_t kChatHighlightColour = 0xFFFF6600u;
 
-    explicit CQuorChatRoom(CQuorMenuState& menu) : CQuorMenuRoom(menu) {}
+    CQuorChatRoom(IQuorRoomHost& host, CQuorMenuState& menu) : CQuorMenuBoundRoom(host, menu) {}
     // Registers the room's actions with the room as their context.
     void RegisterActions(UIActionRegistry& registry);
 

@@ -6,6 +6,7 @@
 #include "platform/frontend/QuorDataFile.h"
 #include "platform/application/QuorLobbyEvents.h"
 #include "platform/frontend/QuorMenuRoom.h"
+#include "platform/frontend/QuorOwnedItems.h"
 #include "platform/network/QuorListItems.h"
 
 class CQuorDataPackRoom final : public CQuorMenuRoom, public IQuorLobbyEvents {
@@ -13,7 +14,10 @@ public:
     static constexpr int kDataChunkSize = 16384;
     static constexpr float kDataChunkTimeout = 30.0f;
 
-    explicit CQuorDataPackRoom(CQuorMenuState& menu) : CQuorMenuRoom(menu) {}
+    // The check reads the player's own items from `owned`.
+    CQuorDataPackRoom(IQuorRoomHost& host, IQuorOwnedItems& owned)
+        : CQuorMenuRoom(host), m_owned(owned)
+    {}
 
     // The lobby's data-pack events, from the lobby router, and the application's questions.
     void OnDataFileList(const CQuorItemDataArray& packs) override;
@@ -41,6 +45,7 @@ private:
     void GiveUpDataFile(CQuorDataFile& record, const CTorvelString& path);
     void RequestChunk(const CQuorDataFile& record, int offset, int remaining);
 
+    IQuorOwnedItems& m_owned;
     CQuorDataFileArray m_dataFiles;
     int m_dataPackCheck = 0;
     int m_ownedItemsComplete = 0;

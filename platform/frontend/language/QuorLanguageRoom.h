@@ -6,9 +6,9 @@
 
 class UIActionRegistry;
 
-class CQuorLanguageRoom : public CQuorMenuRoom {
+class CQuorLanguageRoom : public CQuorMenuBoundRoom {
 public:
-    explicit CQuorLanguageRoom(CQuorMenuState& menu) : CQuorMenuRoom(menu) {}
+    CQuorLanguageRoom(IQuorRoomHost& host, CQuorMenuState& menu) : CQuorMenuBoundRoom(host, menu) {}
     // Registers the room's actions with the room as their context.
     void RegisterActions(UIActionRegistry& registry);
 

@@ -9,9 +9,9 @@ class CTextWidget;
 
 class UIActionRegistry;
 
-class CQuorLoginRoom : public CQuorMenuRoom {
+class CQuorLoginRoom : public CQuorMenuBoundRoom {
 public:
-    explicit CQuorLoginRoom(CQuorMenuState& menu) : CQuorMenuRoom(menu) {}
+    CQuorLoginRoom(IQuorRoomHost& host, CQuorMenuState& menu) : CQuorMenuBoundRoom(host, menu) {}
     // Registers the room's actions with the room as their context.
     void RegisterActions(UIActionRegistry& registry);
 

@@ -9,7 +9,7 @@
 
 class UIActionRegistry;
 
-class CQuorOwnPageRoom final : public CQuorMenuRoom, public IQuorLobbyEvents {
+class CQuorOwnPageRoom final : public CQuorMenuBoundRoom, public IQuorLobbyEvents {
 public:
     static constexpr int kAchievementRows = 5;
     static constexpr int kScoresOwnPage = 0x1;
@@ -18,7 +18,7 @@ public:
     static constexpr int kScoresChallenge = 0x8;
     static constexpr int kScoresChatAvatars = 0x20;
 
-    explicit CQuorOwnPageRoom(CQuorMenuState& menu) : CQuorMenuRoom(menu) {}
+    CQuorOwnPageRoom(IQuorRoomHost& host, CQuorMenuState& menu) : CQuorMenuBoundRoom(host, menu) {}
     // Registers the room's actions with the room as their context.
     void RegisterActions(UIActionRegistry& registry);
 

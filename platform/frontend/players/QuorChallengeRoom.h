@@ -8,12 +8,13 @@
 
 class UIActionRegistry;
 
-class CQuorChallengeRoom final : public CQuorMenuRoom, public IQuorLobbyEvents {
+class CQuorChallengeRoom final : public CQuorMenuBoundRoom, public IQuorLobbyEvents {
 public:
     static constexpr float kChallengeTimeout = 20.0f;
     static constexpr float kOpenChallengeTimeout = 30.0f;
 
-    explicit CQuorChallengeRoom(CQuorMenuState& menu) : CQuorMenuRoom(menu) {}
+    CQuorChallengeRoom(IQuorRoomHost& host, CQuorMenuState& menu) : CQuorMenuBoundRoom(host, menu)
+    {}
     // Registers the room's actions with the room as their context.
     void RegisterActions(UIActionRegistry& registry);
 

@@ -15,14 +15,14 @@ class CInfiniteList;
 
 class UIActionRegistry;
 
-class CQuorPlayersRoom final : public CQuorMenuRoom, public IQuorLobbyEvents {
+class CQuorPlayersRoom final : public CQuorMenuBoundRoom, public IQuorLobbyEvents {
 public:
     // The list kind of every player-list request: 0 the global list, 64 the follow list.
     static constexpr int kModeGlobal = 0;
     static constexpr int kModeFollow = 64;
     static constexpr int kModeFollowBits = 0xC0;
 
-    explicit CQuorPlayersRoom(CQuorMenuState& menu) : CQuorMenuRoom(menu) {}
+    CQuorPlayersRoom(IQuorRoomHost& host, CQuorMenuState& menu) : CQuorMenuBoundRoom(host, menu) {}
     // Registers the room's actions with the room as their context.
     void RegisterActions(UIActionRegistry& registry);
 

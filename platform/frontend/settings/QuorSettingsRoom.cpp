@@ -5,7 +5,6 @@
 #include "platform/application/QuorApplication.h"
 #include "platform/application/QuorMenuHost.h"
 #include "platform/frontend/QuorActionTable.h"
-#include "platform/frontend/QuorMenuState.h"
 #include "platform/ui/widgets/Slider.h"
 #include "platform/ui/widgets/ToggleButton.h"
 

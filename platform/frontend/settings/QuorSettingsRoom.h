@@ -7,7 +7,7 @@ class UIActionRegistry;
 
 class CQuorSettingsRoom : public CQuorMenuRoom {
 public:
-    explicit CQuorSettingsRoom(CQuorMenuState& menu) : CQuorMenuRoom(menu) {}
+    explicit CQuorSettingsRoom(IQuorRoomHost& host) : CQuorMenuRoom(host) {}
     // Registers the room's actions with the room as their context.
     void RegisterActions(UIActionRegistry& registry);
 

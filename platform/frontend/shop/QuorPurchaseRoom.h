@@ -12,7 +12,7 @@
 
 class UIActionRegistry;
 
-class CQuorPurchaseRoom final : public CQuorMenuRoom, public IQuorLobbyEvents {
+class CQuorPurchaseRoom final : public CQuorMenuBoundRoom, public IQuorLobbyEvents {
 public:
     struct PendingBuy {
         int itemId = 0;
@@ -25,7 +25,7 @@ public:
         int total = 0;
     };
 
-    explicit CQuorPurchaseRoom(CQuorMenuState& menu) : CQuorMenuRoom(menu) {}
+    CQuorPurchaseRoom(IQuorRoomHost& host, CQuorMenuState& menu) : CQuorMenuBoundRoom(host, menu) {}
     // Registers the room's actions with the room as their context.
     void RegisterActions(UIActionRegistry& registry);
 

@@ -7,6 +7,7 @@
 #include "platform/frontend/QuorItemMaps.h"
 #include "platform/application/QuorLobbyEvents.h"
 #include "platform/frontend/QuorMenuRoom.h"
+#include "platform/frontend/QuorOwnedItems.h"
 
 #include <cstdint>
 
@@ -14,7 +15,9 @@ class CInfiniteList;
 
 class UIActionRegistry;
 
-class CQuorShopRoom final : public CQuorMenuRoom, public IQuorLobbyEvents {
+class CQuorShopRoom final : public CQuorMenuBoundRoom,
+                            public IQuorLobbyEvents,
+                            public IQuorOwnedItems {
 public:
     // The group types that decide how an own item shows.
     enum ShopGroupType { kGroupPlain = 1, kGroupSwitch, kGroupTimed, kGroupPieces, kGroupRefill };
@@ -25,7 +28,7 @@ public:
     static constexpr int kIconLarge = 1;
     static constexpr uint32_t kClear = 0x00FFFFFFu;
 
-    explicit CQuorShopRoom(CQuorMenuState& menu) : CQuorMenuRoom(menu) {}
+    CQuorShopRoom(IQuorRoomHost& host, CQuorMenuState& menu) : CQuorMenuBoundRoom(host, menu) {}
     // Registers the room's actions with the room as their context.
     void RegisterActions(UIActionRegistry& registry);
     ~CQuorShopRoom() { ClearOwnedItems(); }
@@ -37,7 +40,7 @@ public:
     void OnShopItemIcon(int itemId, int sizeKind, const char* bytes, int size) override;
     void OnUpdateItemStateResponse(int itemId, int state, const CTorvelString& error,
                                    int otherId) override;
-    CTorvelPtrArray* GetOwnedItems() { return &m_ownedItems; }
+    CTorvelPtrArray* GetOwnedItems() override { return &m_ownedItems; }
 
     void FillShopItems(int first, const CQuorShopItemDataArray& items);
     void FillMyItems(int first, const CQuorShopItemDataArray& items);

@@ -2,7 +2,7 @@
 // real session and the loopback test server: the lists' groups and batches while scrolling,
 // searches, follows, blocks, the items' figures and report links. Frames go to PNG files in
 // the test's scratch folder.
-#include "tests/platform/frontend/PlayersDisplayFixture.h"
+#include "tests/platform/frontend/players/PlayersDisplayFixture.h"
 
 using namespace menu_fixture;
 using namespace players_display;

@@ -1,7 +1,7 @@
 // The challenges as a guest meets them, under an Xvfb of its own, with the built packs, the
 // real session and the loopback test server: their time-outs on the menu's own clock, the
 // answers, a refused player list, a received challenge and one between two players.
-#include "tests/platform/frontend/PlayersDisplayFixture.h"
+#include "tests/platform/frontend/players/PlayersDisplayFixture.h"
 
 using namespace menu_fixture;
 using namespace players_display;

@@ -11,7 +11,6 @@
 #include "platform/application/QuorStats.h"
 #include "platform/frontend/QuorMenuTexts.h"
 #include "platform/frontend/QuorMenuWidgets.h"
-#include "platform/ui/UIWebServices.h"
 #include "platform/ui/actions/UIActionList.h"
 #include "platform/ui/actions/UIActionRegistry.h"
 #include "platform/ui/layouts/PageView.h"
@@ -68,8 +67,8 @@ int CQuorMenuState::ReplaceSession()
 
 CTorvelString CQuorMenuState::GetWebHost()
 {
-    IUIWebServices* web = dynamic_cast<IUIWebServices*>(m_application);
-    return web ? web->GetWebHost() : CTorvelString();
+    IQuorMenuHost* host = Host();
+    return host ? host->GetWebHost() : CTorvelString();
 }
 
 void CQuorMenuState::DropActions()
@@ -142,7 +141,7 @@ int CQuorMenuState::Enter()
     ShowLoadingDialog(Text(kTextLoadingTitle), Text(kTextLoadingConnecting));
     if (m_pages) m_pages->StopAll();
     m_savedOpen = 1;
-    FillLoginForm();
+    m_login.FillLoginForm();
     m_entered = 1;
     CQuorStats* stats = m_application ? m_application->GetStats() : nullptr;
     CQuorStats::Value* launched = stats ? stats->Find(T("__Quor_TimesLaunched")) : nullptr;
@@ -520,16 +519,16 @@ void CQuorMenuState::ShowStatusMessage(const CTorvelString& text)
 }
 
 namespace {
-void GuestLoginReply(const CTorvelString&, const CTorvelString& value, void* menu)
+void GuestLoginReply(const CTorvelString&, const CTorvelString& value, void* loginPages)
 {
-    static_cast<CQuorMenuState*>(menu)->OnGuestLoginKeyValue(value);
+    static_cast<CQuorLoginRoom*>(loginPages)->OnGuestLoginKeyValue(value);
 }
 } // namespace
 
 void CQuorMenuState::RequestKeyValue(const CTorvelString& key)
 {
     if (CQuorNetworkSession* session = GetSession())
-        session->GetKeyValue(key, GuestLoginReply, this);
+        session->GetKeyValue(key, GuestLoginReply, &m_login);
 }
 
 void CQuorMenuState::OnConnectionState(int state)

@@ -128,10 +128,6 @@ public:
     void ShowRootPage();
     void UpdateStartScreen();
     void ShowConfirmBox(const CTorvelString& head, const CTorvelString& text);
-    void FillLoginForm() { m_login.FillLoginForm(); }
-    int ValidatePlayerName(const CTorvelString& text) { return m_login.ValidatePlayerName(text); }
-    int ValidateEmailInput(const CTorvelString& text) { return m_login.ValidateEmailInput(text); }
-    void OnGuestLoginKeyValue(const CTorvelString& value) { m_login.OnGuestLoginKeyValue(value); }
     void OnBackKey();
 
     // The names registered for the layout, in order.
@@ -221,8 +217,7 @@ public:
     }
     void UpdateChatButtons(int show) override { m_chat.UpdateChatButtons(show); }
     void ShowRoomChat(int leaveIfEmpty) override { m_chat.ShowRoomChat(leaveIfEmpty); }
-    void ExitRoom(int) override { ExitRoom(); }
-    void ExitRoom() { m_chat.ExitRoom(); }
+    void ExitRoom(int) override { m_chat.ExitRoom(); }
     void OnRoomEntered() override { m_chat.OnRoomEntered(); }
     void OnRoomLeft() override { m_chat.OnRoomLeft(); }
     void OnGameSocketState(int state) override { m_chat.OnGameSocketState(state); }

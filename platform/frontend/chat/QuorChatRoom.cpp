@@ -11,7 +11,7 @@
 #include "platform/application/QuorMenuHost.h"
 #include "platform/application/QuorLanguage.h"
 #include "platform/application/QuorStats.h"
-#include "platform/application/QuorUIFont.h"
+#include "platform/ui/UIFont.h"
 #include "platform/frontend/QuorActionTable.h"
 #include "platform/frontend/QuorMenuState.h"
 #include "platform/frontend/QuorMenuTexts.h"
@@ -238,8 +238,8 @@ void CQuorChatRoom::StepChatBacklog()
         }
         return;
     }
-    CQuorUIFont* font = dynamic_cast<CQuorUIFont*>(text->GetFont());
-    if (CTorvelBitmapFont* bitmap = font ? font->GetFont() : nullptr) {
+    IUIFont* font = text->GetFont();
+    if (CTorvelBitmapFont* bitmap = font ? font->GetBitmapFont() : nullptr) {
         CRect measured{0, 0, text->GetWidth(),
                        kBacklogMeasureLines * static_cast<int>(bitmap->GetLineHeight())};
         // Measured as it is drawn: colour codes count as the characters they are.

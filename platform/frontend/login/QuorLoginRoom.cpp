@@ -186,8 +186,8 @@ int CQuorLoginRoom::OnLoginQuorHallix(CWidget*, TorvelContext context)
         menu->CLoginController::Relogin();
     } else {
         if (name.IsEmpty()) name = login->GetDisplayText();
-        const int ok = name.FindChar(u'@') >= 0 ? menu->ValidateEmailInput(name)
-                                                : menu->ValidatePlayerName(name);
+        const int ok = name.FindChar(u'@') >= 0 ? room->ValidateEmailInput(name)
+                                                : room->ValidatePlayerName(name);
         if (!ok) return 0;
         menu->Login(name, typed, autoLogin);
     }

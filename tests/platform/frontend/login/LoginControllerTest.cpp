@@ -337,8 +337,8 @@ TEST(MenuChecks, NamesAndAddressesOfTheLoginForm)
         {"a b@c.de", 0, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.name, menu.ValidatePlayerName(CTorvelString(c.text))) << c.text;
-        EXPECT_EQ(c.email, menu.ValidateEmailInput(CTorvelString(c.text))) << c.text;
+        EXPECT_EQ(c.name, menu.LoginPages().ValidatePlayerName(CTorvelString(c.text))) << c.text;
+        EXPECT_EQ(c.email, menu.LoginPages().ValidateEmailInput(CTorvelString(c.text))) << c.text;
     }
 }
 TEST(MenuChecks, TheMenuListensToASessionMadeAtTheAddressOfTheFreedOne)

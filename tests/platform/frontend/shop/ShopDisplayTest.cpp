@@ -116,10 +116,7 @@ protected:
         return out;
     }
     size_t Mark() { return server.ReceivedTags().size(); }
-    int Action(const char* name, CWidget* sender)
-    {
-        return Menu()->RunAction(name, sender);
-    }
+    int Action(const char* name, CWidget* sender) { return Menu()->RunAction(name, sender); }
     // Opens a page of the shop and waits until the list holds `items` filled entries.
     void OpenList(const char* page, bool mine, int items)
     {
@@ -495,8 +492,11 @@ TEST_F(ShopDisplay, OwnItemsShowWhatTheirGroupTypeOffersAndSwitchOn)
     ASSERT_EQ(1u, sent.size());
     EXPECT_EQ(35, sent[0].Int(0));
     EXPECT_EQ(1, sent[0].Int(1));
-    EXPECT_EQ(
-        1, Menu()->Shop().GetShopItemRecords().GetAt(Menu()->Shop().GetShopItemRecords().Find(35)).value.state);
+    EXPECT_EQ(1, Menu()
+                     ->Shop()
+                     .GetShopItemRecords()
+                     .GetAt(Menu()->Shop().GetShopItemRecords().Find(35))
+                     .value.state);
     for (const char* part : {"list_item_small", "list_item_big"}) {
         EXPECT_EQ(
             1, CToggleButton::Cast(In(In(ItemWidget(35, true), part), "enable-item"))->GetState())
@@ -625,8 +625,9 @@ TEST_F(ShopDisplay, AnOpenedItemShowsItsDetailsAndAClosedOneItsRow)
         ASSERT_TRUE(big && small);
         for (bool open : {true, false}) {
             Action("expand_shop_item", item);
-            EXPECT_TRUE(Run([&] { return big->IsVisible() == open && small->IsVisible() == !open; }))
-                << (open ? "opened" : "closed");
+            EXPECT_TRUE(Run([&] {
+                return big->IsVisible() == open && small->IsVisible() == !open;
+            })) << (open ? "opened" : "closed");
         }
     }
 }

@@ -300,7 +300,7 @@ private:
     CQuorLoginRoom m_login{*this, *this};
     CQuorSettingsRoom m_settings{*this};
     CQuorDataPackRoom m_dataPacks{*this, m_shop};
-    CQuorOwnPageRoom m_ownPage{*this, *this};
+    CQuorOwnPageRoom m_ownPage{*this, m_chat};
     CQuorPlayersRoom m_players{*this, *this};
     CQuorChallengeRoom m_challenges{*this, *this};
     CQuorPurchaseRoom m_purchases{*this, *this};

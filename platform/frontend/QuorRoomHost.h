@@ -35,6 +35,8 @@ public:
     virtual void ForgetSavedOpen() = 0;
     // A game room view is open.
     virtual int IsInRoom() = 0;
+    // Navigates the menu's page view to the named page; `open` shows the overlay.
+    virtual void ShowPage(const CTorvelString& name, int open) = 0;
 
 protected:
     ~IQuorRoomHost() = default;

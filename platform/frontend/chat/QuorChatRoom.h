@@ -8,6 +8,7 @@
 #include "platform/frontend/QuorItemMaps.h"
 #include "platform/application/QuorLobbyEvents.h"
 #include "platform/frontend/QuorMenuRoom.h"
+#include "platform/frontend/QuorChatAvatars.h"
 
 #include <cstdint>
 
@@ -16,7 +17,9 @@ struct CQuorPlayerListItem;
 
 class UIActionRegistry;
 
-class CQuorChatRoom final : public CQuorMenuBoundRoom, public IQuorLobbyEvents {
+class CQuorChatRoom final : public CQuorMenuBoundRoom,
+                            public IQuorLobbyEvents,
+                            public IQuorChatAvatars {
 public:
     // Theme names and defaults of the chat's colours.
     static constexpr uint32_t kChatDefaultColour = 0xFFFFFFFFu;
@@ -52,7 +55,7 @@ public:
 
     const CQuorChatLineArray& GetChatLines() const { return m_chatLines; }
     int GetChatQueueCount() const { return m_chatQueue.Count(); }
-    CQuorItemWidgetMap& GetAvatarItems() { return m_chatAvatarItems; }
+    CQuorItemWidgetMap& GetAvatarItems() override { return m_chatAvatarItems; }
     int IsRematchPossible() const { return m_rematchPossible; }
     int IsChatOpened() const { return m_chatOpened; }
     int IsLeavingRoom() const { return m_leavingRoom; }

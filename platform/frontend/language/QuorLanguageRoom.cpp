@@ -5,7 +5,7 @@
 #include "platform/application/QuorApplication.h"
 #include "platform/application/QuorLanguage.h"
 #include "platform/frontend/QuorActionTable.h"
-#include "platform/frontend/QuorMenuState.h"
+#include "platform/frontend/LoginController.h"
 #include "platform/frontend/QuorMenuWidgets.h"
 #include "platform/ui/layouts/InfiniteList.h"
 #include "platform/ui/layouts/PageView.h"
@@ -41,7 +41,7 @@ void CQuorLanguageRoom::ShowStartupLanguageChooser()
 {
     if (m_startupChooserShown) return;
     m_startupChooserShown = 1;
-    m_menu.ShowPage(T(kStartupPage), 1);
+    m_host.ShowPage(T(kStartupPage), 1);
 }
 
 int CQuorLanguageRoom::OnShowLanguageChooser(CWidget* widget)
@@ -109,10 +109,10 @@ int CQuorLanguageRoom::OnChooseLanguage(CWidget* widget)
     }
     CWidget* page = widget ? widget->FindByPath(T(kStartupPagePath)) : nullptr;
     if (!page) return 1;
-    if (m_menu.CanAutoLogin())
-        m_menu.Relogin();
+    if (m_login.CanAutoLogin())
+        m_login.Relogin();
     else
-        m_menu.Connect();
+        m_login.Connect();
     return 1;
 }
 

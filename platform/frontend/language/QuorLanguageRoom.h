@@ -4,11 +4,15 @@
 // keeps the chooser's operations and hands them here.
 #include "platform/frontend/QuorMenuRoom.h"
 
+class CLoginController;
 class UIActionRegistry;
 
-class CQuorLanguageRoom : public CQuorMenuBoundRoom {
+class CQuorLanguageRoom : public CQuorMenuRoom {
 public:
-    CQuorLanguageRoom(IQuorRoomHost& host, CQuorMenuState& menu) : CQuorMenuBoundRoom(host, menu) {}
+    // The first launch's choice starts the login through `login`.
+    CQuorLanguageRoom(IQuorRoomHost& host, CLoginController& login)
+        : CQuorMenuRoom(host), m_login(login)
+    {}
     // Registers the room's actions with the room as their context.
     void RegisterActions(UIActionRegistry& registry);
 
@@ -24,6 +28,7 @@ public:
     int IsStartupChooserShown() const { return m_startupChooserShown; }
 
 private:
+    CLoginController& m_login;
     int m_selectedLanguage = 0;
     int m_startupChooserShown = 0;
 };

@@ -1,6 +1,8 @@
 // The own page: the own player's item with its record and avatar, the last match results,
 // the achievement rows and the own tournament scores; the tournament-score answers of the
 // other views; the menu's two image-and-link buttons.
+#include "platform/frontend/me/QuorOwnPageRoom.h"
+
 #include "engine/graphics/TorvelGraphicsContext.h"
 #include "engine/graphics/TorvelSurface.h"
 #include "engine/runtime/TorvelTypes.h"
@@ -8,7 +10,7 @@
 #include "platform/application/QuorGameState.h"
 #include "platform/application/QuorLanguage.h"
 #include "platform/frontend/QuorActionTable.h"
-#include "platform/frontend/QuorMenuState.h"
+#include "platform/network/QuorNetworkSession.h"
 #include "platform/frontend/QuorMenuTexts.h"
 #include "platform/frontend/QuorMenuWidgets.h"
 #include "platform/ui/layouts/GridLayout.h"
@@ -376,8 +378,8 @@ void CQuorOwnPageRoom::SetListScores(int follow, int playerId, int score)
 
 void CQuorOwnPageRoom::SetChatAvatarScore(int playerId, int score)
 {
-    for (int i = 0; i < m_menu.Chat().GetAvatarItems().Size(); ++i) {
-        CQuorPlayerListItem* record = RecordOf(m_menu.Chat().GetAvatarItems().GetAt(i).value);
+    for (int i = 0; i < m_chatAvatars.GetAvatarItems().Size(); ++i) {
+        CQuorPlayerListItem* record = RecordOf(m_chatAvatars.GetAvatarItems().GetAt(i).value);
         if (!record || record->id != playerId) continue;
         // The chat card shows this slot as the player's score.
         record->nested[2] = score;

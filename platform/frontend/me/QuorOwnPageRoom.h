@@ -5,11 +5,12 @@
 #include "engine/runtime/TorvelString.h"
 #include "platform/application/QuorLobbyEvents.h"
 #include "platform/frontend/QuorMenuRoom.h"
+#include "platform/frontend/QuorChatAvatars.h"
 #include "platform/network/QuorListItems.h"
 
 class UIActionRegistry;
 
-class CQuorOwnPageRoom final : public CQuorMenuBoundRoom, public IQuorLobbyEvents {
+class CQuorOwnPageRoom final : public CQuorMenuRoom, public IQuorLobbyEvents {
 public:
     static constexpr int kAchievementRows = 5;
     static constexpr int kScoresOwnPage = 0x1;
@@ -18,7 +19,10 @@ public:
     static constexpr int kScoresChallenge = 0x8;
     static constexpr int kScoresChatAvatars = 0x20;
 
-    CQuorOwnPageRoom(IQuorRoomHost& host, CQuorMenuState& menu) : CQuorMenuBoundRoom(host, menu) {}
+    // The chat's player cards show the scores the page learns.
+    CQuorOwnPageRoom(IQuorRoomHost& host, IQuorChatAvatars& chatAvatars)
+        : CQuorMenuRoom(host), m_chatAvatars(chatAvatars)
+    {}
     // Registers the room's actions with the room as their context.
     void RegisterActions(UIActionRegistry& registry);
 
@@ -49,5 +53,6 @@ public:
 private:
     static CQuorOwnPageRoom* Room(TorvelContext context);
 
+    IQuorChatAvatars& m_chatAvatars;
     CWidget* m_selfItem = nullptr;
 };

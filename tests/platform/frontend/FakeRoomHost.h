@@ -43,6 +43,10 @@ public:
     int IsLoadingDialogCurrent() override { return loading; }
     void ForgetSavedOpen() override { log.push_back("overlay closes after loading"); }
     int IsInRoom() override { return inRoom; }
+    void ShowPage(const CTorvelString& name, int open) override
+    {
+        log.push_back("page " + Narrow(name) + (open ? " open" : ""));
+    }
 
     CWidget* tree = nullptr;
     CPageView* pages = nullptr;

@@ -1,7 +1,8 @@
 #pragma once
-// The application's lobby observer: each lobby event of the session goes to the menu state,
-// unless the notification filter keeps challenges out, the player list is another game's, or
-// there is no menu state yet (the session can report before the menu exists).
+// The application's lobby observer: each lobby event of the session goes to the parts of the
+// menu state that take the lobby's events (its rooms), unless the notification filter keeps
+// challenges out, the player list is another game's, or there is no menu state yet (the
+// session can report before the menu exists).
 #include "platform/network/QuorNetworkSession.h"
 
 class CQuorHallixApplication;
@@ -15,7 +16,6 @@ public:
     CQuorLobbyRouter& operator=(const CQuorLobbyRouter&) = delete;
 
     void OnPlayerList(CQuorNetworkSession* s, int value1, int gameId, int value3) override;
-    void Reserved1() override {}
     void OnFollowChanged(CQuorNetworkSession* s, int playerId, int kind, int value,
                          const CTorvelString& text, const CTorvelString& text2) override;
     void OnMatchResult(CQuorNetworkSession* s, int index, const CQuorMatchResult& result) override;
@@ -52,8 +52,11 @@ public:
 
 private:
     IQuorMenu* Menu() const;
-    // The menu state when challenges are let through, else null.
-    IQuorMenu* ChallengeMenu() const;
+    // 1 unless the notification filter keeps challenges out.
+    int ChallengesAllowed() const;
+    // Hands an event to every part of the menu state that takes the lobby's events.
+    template <class Event>
+    void Hand(Event&& event) const;
 
     CQuorHallixApplication* m_application;
 };

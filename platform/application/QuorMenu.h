@@ -11,8 +11,12 @@ class CQuorApplication;
 class CTorvelPtrArray;
 struct CQuorChatEntry;
 
-class IQuorMenu : public IQuorState, public IQuorLobbyEvents {
+class IQuorMenu : public IQuorState {
 public:
+    // The parts of the menu that take the lobby's events; the lobby router hands each event to
+    // every one of them.
+    virtual int GetLobbyListenerCount() { return 0; }
+    virtual IQuorLobbyEvents* GetLobbyListener(int) { return nullptr; }
     virtual CTorvelString GetDisplayName() { return CTorvelString(); }
     virtual int IsGuest() { return 0; }
     virtual int IsLoggedIn() { return 0; }

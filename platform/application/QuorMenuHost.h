@@ -26,6 +26,8 @@ public:
     virtual int IsResultReported() const = 0;
     virtual void SetNotificationFilter(int bits) = 0;
     virtual int GetNotificationFilter() const = 0;
+    // The host name of the platform's web front, which the outside login's page lives on.
+    virtual CTorvelString GetWebHost() = 0;
 
 protected:
     ~IQuorMenuHost() = default;

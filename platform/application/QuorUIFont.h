@@ -15,6 +15,7 @@ public:
     void Unload() override {}
 
     CTorvelBitmapFont* GetFont() const { return m_font; }
+    CTorvelBitmapFont* GetBitmapFont() const override { return m_font; }
     int m_count = 0;
 
 private:

@@ -8,8 +8,6 @@
 #include "platform/frontend/QuorMenuTexts.h"
 #include "platform/frontend/QuorMenuWidgets.h"
 
-float g_ReloginDelay = 1.0f;
-
 const char* const CLoginController::kNameCharacters =
     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ01234567890-_";
 
@@ -18,7 +16,6 @@ using quor_menu::Decimal;
 
 constexpr const char* kDefaultHost = "127.0.0.1";
 constexpr const char* kGuestName = "guest";
-constexpr float kReloginGrowth = 10.0f;
 // Server ports whose web pages live under the test path.
 constexpr int kTestWebPorts[] = {7000, 8000};
 
@@ -55,10 +52,12 @@ void CLoginController::ReloginTimer::Run(float seconds)
         break;
     default: break;
     }
-    g_ReloginDelay = std::min(g_ReloginDelay * kReloginGrowth, kMaxReloginDelay);
+    m_controller->GetReloginPolicy().OnTimerFired();
 }
 
-CLoginController::CLoginController() : m_serverHost(kDefaultHost) {}
+CLoginController::CLoginController(CReloginPolicy* relogin)
+    : m_serverHost(kDefaultHost), m_relogin(relogin ? relogin : &m_ownRelogin)
+{}
 
 CLoginController::~CLoginController() { delete m_timer; }
 
@@ -560,14 +559,14 @@ void CLoginController::OnStatusChanged(CQuorNetworkSession* s, int lobbyState)
 {
     if (lobbyState == kLobbyClosed) {
         if (m_loginState != kIdle)
-            StartReloginTimer(g_ReloginDelay, kActionRelogin);
+            StartReloginTimer(m_relogin->GetDelay(), kActionRelogin);
         else
             StartReloginTimer(0.0f, kActionRelogin);
         return;
     }
     if (lobbyState != kLobbyAccepted) return;
     StartReloginTimer(0.0f, kActionRelogin);
-    g_ReloginDelay = 1.0f;
+    m_relogin->OnAccepted();
     Action pending = m_pending;
     m_pending = nullptr;
     if (pending) (this->*pending)(s);
@@ -578,7 +577,8 @@ void CLoginController::ScheduleRelogin(const CTorvelString& host, int port)
     m_redirectHost = host;
     m_redirectPort = port;
     m_redirect = 1;
-    StartReloginTimer(g_ReloginDelay, m_loginState == kIdle ? kActionConnect : kActionRelogin);
+    StartReloginTimer(m_relogin->GetDelay(),
+                      m_loginState == kIdle ? kActionConnect : kActionRelogin);
 }
 
 CTorvelString CLoginController::GetExternalLoginUrl()

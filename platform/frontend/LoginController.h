@@ -8,11 +8,9 @@
 #include "platform/network/QuorNetworkSession.h"
 
 #include "platform/application/QuorStats.h"
+#include "platform/frontend/ReloginPolicy.h"
 
 class CQuorApplication;
-
-// The delay of the next automatic relogin, in seconds.
-extern float g_ReloginDelay;
 
 class CLoginController : public CQuorNetworkSession::StatusObserver,
                          public CQuorNetworkSession::LoginObserver {
@@ -33,7 +31,7 @@ public:
     static constexpr int kMaxPort = 65535;
     static constexpr int kMinNameLength = 4;
     static constexpr int kMaxNameLength = 15;
-    static constexpr float kMaxReloginDelay = 10.0f;
+    static constexpr float kMaxReloginDelay = CReloginPolicy::kMaxDelay;
     static const char* const kNameCharacters;
 
     // Runs the controller's action once its time is up, from the application's runnables.
@@ -62,7 +60,8 @@ public:
         int m_action = kActionRelogin;
     };
 
-    CLoginController();
+    // The relogin waits follow the given policy, or the controller's own without one.
+    explicit CLoginController(CReloginPolicy* relogin = nullptr);
     virtual ~CLoginController();
 
     // StatusObserver.
@@ -123,9 +122,6 @@ public:
                    const CTorvelString& text5, int value4) override;
     int OnUserNameConfirmed(CQuorNetworkSession* s, int code, const CTorvelString& text) override;
     int OnEmailConfirmed(CQuorNetworkSession* s, int code, const CTorvelString& name) override;
-    int Reserved6() override { return 0; }
-    int Reserved7() override { return 0; }
-    int Reserved8() override { return 0; }
 
     // The outside-login listener's two calls.
     virtual void OnExternalLoginSucceeded();
@@ -159,6 +155,7 @@ public:
     int GetServerPort() const { return m_serverPort; }
     int HasRedirect() const { return m_redirect; }
     ReloginTimer* GetReloginTimer() const { return m_timer; }
+    CReloginPolicy& GetReloginPolicy() const { return *m_relogin; }
     const CTorvelString& GetUserName() const { return m_userName; }
     int IsNameOnly() const { return m_nameOnly; }
 
@@ -201,4 +198,8 @@ protected:
     int m_justRegistered = 0;
     // The serial of the session heard, 0 for none: a replacement may reuse the address.
     unsigned m_observedSerial = 0;
+
+private:
+    CReloginPolicy m_ownRelogin;
+    CReloginPolicy* m_relogin;
 };

@@ -1,45 +1,49 @@
 #pragma once
 // Private to the folder.
 // The base of the menu's page rooms: each room keeps one page's state and handlers, and
-// reaches the menu state's tree, pages, game, application and session through these steps.
+// reaches the menu's tree, pages, game, application and session through its host.
 #include "engine/runtime/TorvelString.h"
 #include "engine/runtime/TorvelTypes.h"
+#include "platform/frontend/QuorRoomHost.h"
 
-class CPageView;
-class CQuorApplication;
-class IQuorMenuHost;
 class CQuorMenuState;
-class CQuorNetworkSession;
-class CWidget;
-class IQuorGameState;
 
 class CQuorMenuRoom {
 public:
-    explicit CQuorMenuRoom(CQuorMenuState& menu) : m_menu(menu) {}
+    explicit CQuorMenuRoom(IQuorRoomHost& host) : m_host(host) {}
     CQuorMenuRoom(const CQuorMenuRoom&) = delete;
     CQuorMenuRoom& operator=(const CQuorMenuRoom&) = delete;
 
-    // An action handler: the sender widget (null when the menu runs it) and the menu state,
-    // which is every handler's context.
-    using Handler = int(CWidget* sender, TorvelContext menu);
-    // Every handler is registered with the menu state as its context.
-    static CQuorMenuState* MenuOf(TorvelContext context)
-    {
-        return reinterpret_cast<CQuorMenuState*>(context);
-    }
-    CQuorMenuState& Menu() const { return m_menu; }
-    CWidget* Tree() const;
-    CPageView* Pages() const;
-    IQuorGameState* Game() const;
-    CQuorApplication* App() const;
-    IQuorMenuHost* Host() const;
-    CQuorNetworkSession* GetSession() const;
-    CWidget* Find(const char* path) const;
-    CWidget* FindInPages(const char* path) const;
-    CTorvelString Text(int number) const;
+    // An action handler: the sender widget (null when the menu runs it) and the room that
+    // registered it, which is every handler's context.
+    using Handler = int(CWidget* sender, TorvelContext room);
+    CWidget* Tree() const { return m_host.GetTree(); }
+    CPageView* Pages() const { return m_host.GetPageView(); }
+    IQuorGameState* Game() const { return m_host.GetGame(); }
+    CQuorApplication* App() const { return m_host.GetApplication(); }
+    IQuorMenuHost* Host() const { return m_host.Host(); }
+    CQuorNetworkSession* GetSession() const { return m_host.GetSession(); }
+    CWidget* Find(const char* path) const { return m_host.Find(path); }
+    CWidget* FindInPages(const char* path) const { return m_host.FindInPages(path); }
+    CTorvelString Text(int number) const { return m_host.LanguageText(number); }
 
 protected:
     ~CQuorMenuRoom() = default;
+
+    IQuorRoomHost& m_host;
+};
+
+// A room that still reaches the rest of the menu (other rooms, the login controller, the
+// frame's widgets) through the menu state itself.
+class CQuorMenuBoundRoom : public CQuorMenuRoom {
+public:
+    CQuorMenuBoundRoom(IQuorRoomHost& host, CQuorMenuState& menu)
+        : CQuorMenuRoom(host), m_menu(menu)
+    {}
+    CQuorMenuState& Menu() const { return m_menu; }
+
+protected:
+    ~CQuorMenuBoundRoom() = default;
 
     CQuorMenuState& m_menu;
 };

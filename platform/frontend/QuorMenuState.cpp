@@ -11,8 +11,8 @@
 #include "platform/application/QuorStats.h"
 #include "platform/frontend/QuorMenuTexts.h"
 #include "platform/frontend/QuorMenuWidgets.h"
-#include "platform/ui/UIWebServices.h"
 #include "platform/ui/actions/UIActionList.h"
+#include "platform/ui/actions/UIActionRegistry.h"
 #include "platform/ui/layouts/PageView.h"
 #include "platform/ui/widgets/Bubble.h"
 #include "platform/ui/widgets/Button.h"
@@ -20,7 +20,6 @@
 #include "platform/ui/widgets/TextWidget.h"
 #include "platform/ui/widgets/WebButton.h"
 #include "platform/ui/widgets/Widget.h"
-#include "platform/frontend/QuorMenuHandlers.h"
 
 #include <cstdio>
 
@@ -29,13 +28,9 @@ constexpr int kMaxTimesLoggedInForBubble = 5;
 constexpr float kFullTurn = 6.2831855f;
 constexpr float kNotifierPeriod = 2.0f;
 constexpr float kNotifierStep = 0.5f;
-// The codes of a refused player list.
-enum PlayerListRefusals { kPlayerListRelogin = -1, kPlayerListLogout = -2 };
 
 using quor_menu::T;
 } // namespace
-
-int CQuorMenuState::PlayerListMode = CQuorMenuState::kModeFollow;
 
 IQuorMenu* CQuorMenuState::Maker::MakeMenu(CQuorApplication*)
 {
@@ -47,6 +42,7 @@ CQuorMenuState::CQuorMenuState(CQuorSessionBridge* sessions) : m_sessions(sessio
 CQuorMenuState::~CQuorMenuState()
 {
     DropActions();
+    delete m_runnableActions;
     if (m_tree) {
         m_tree->Shutdown();
         delete m_tree;
@@ -71,8 +67,8 @@ int CQuorMenuState::ReplaceSession()
 
 CTorvelString CQuorMenuState::GetWebHost()
 {
-    IUIWebServices* web = dynamic_cast<IUIWebServices*>(m_application);
-    return web ? web->GetWebHost() : CTorvelString();
+    IQuorMenuHost* host = Host();
+    return host ? host->GetWebHost() : CTorvelString();
 }
 
 void CQuorMenuState::DropActions()
@@ -145,13 +141,13 @@ int CQuorMenuState::Enter()
     ShowLoadingDialog(Text(kTextLoadingTitle), Text(kTextLoadingConnecting));
     if (m_pages) m_pages->StopAll();
     m_savedOpen = 1;
-    FillLoginForm();
+    m_login.FillLoginForm();
     m_entered = 1;
     CQuorStats* stats = m_application ? m_application->GetStats() : nullptr;
     CQuorStats::Value* launched = stats ? stats->Find(T("__Quor_TimesLaunched")) : nullptr;
     if (!launched) return 1;
     if (launched->intValue == 1)
-        ShowStartupLanguageChooser();
+        m_language.ShowStartupLanguageChooser();
     else if (CanAutoLogin())
         CLoginController::Relogin();
     else
@@ -316,7 +312,7 @@ void CQuorMenuState::OnBackKey()
     auto is = [&](const char* n) { return name.Compare(T(n)) == 0; };
     if (m_quorRoot && m_quorRoot->IsVisible()) {
         if (is("challenge_received") || is("challenge_waiting")) {
-            Handlers::Run(this, "reject_challenge", nullptr);
+            RunAction("reject_challenge", nullptr);
             m_pages->Navigate(T(":back"));
         } else {
             RunQuorButtonAction();
@@ -324,7 +320,7 @@ void CQuorMenuState::OnBackKey()
         return;
     }
     if (is("loginscreen_root") || is("startup_language_chooser")) {
-        if (page->FindChild(T("exit-button"), -1)) Handlers::Run(this, "exit_app", nullptr);
+        if (page->FindChild(T("exit-button"), -1)) RunAction("exit_app", nullptr);
         return;
     }
     if (is("loading_dialog")) return;
@@ -343,7 +339,7 @@ int CQuorMenuState::OnLanguageChanged(const CTorvelString& code)
 int CQuorMenuState::Rebuild(int resize, int width, int height)
 {
     m_players.ResetPlayerTables();
-    const int listMode = PlayerListMode;
+    const int listMode = m_players.GetListMode();
     CWidget* old = m_tree;
     const int overlay = IsOverlayVisible();
     CWidget* current = m_pages ? m_pages->GetCurrentPage() : nullptr;
@@ -379,7 +375,7 @@ int CQuorMenuState::Rebuild(int resize, int width, int height)
     // The players page asks again for the list it showed.
     if (overlay && (!resize || currentName.CompareNoCase(T("players_root")) == 0)) {
         m_players.ClearSearchText();
-        PlayerListMode = listMode;
+        m_players.SetListMode(listMode);
         m_players.NewPlayerSearch();
     }
     if (m_quorButton) m_quorButtonRect = m_quorButton->GetRect();
@@ -523,16 +519,16 @@ void CQuorMenuState::ShowStatusMessage(const CTorvelString& text)
 }
 
 namespace {
-void GuestLoginReply(const CTorvelString&, const CTorvelString& value, void* menu)
+void GuestLoginReply(const CTorvelString&, const CTorvelString& value, void* loginPages)
 {
-    static_cast<CQuorMenuState*>(menu)->OnGuestLoginKeyValue(value);
+    static_cast<CQuorLoginRoom*>(loginPages)->OnGuestLoginKeyValue(value);
 }
 } // namespace
 
 void CQuorMenuState::RequestKeyValue(const CTorvelString& key)
 {
     if (CQuorNetworkSession* session = GetSession())
-        session->GetKeyValue(key, GuestLoginReply, this);
+        session->GetKeyValue(key, GuestLoginReply, &m_login);
 }
 
 void CQuorMenuState::OnConnectionState(int state)
@@ -542,16 +538,13 @@ void CQuorMenuState::OnConnectionState(int state)
     RequestKeyValue(T("guestLogin"));
 }
 
-void CQuorMenuState::OnPlayerListStatus(int, int, int code)
+int CQuorMenuState::GetLobbyListenerCount() { return kLobbyListenerCount; }
+
+IQuorLobbyEvents* CQuorMenuState::GetLobbyListener(int index)
 {
-    if (code != kPlayerListLogout && code != kPlayerListRelogin) return;
-    if (m_game) m_game->MatchRequestFailed();
-    ShowStatusMessage(
-        Text(code == kPlayerListLogout ? kTextPlayerListFailed : kTextPlayerListBusy));
-    if (code == kPlayerListLogout)
-        CLoginController::Logout();
-    else
-        CLoginController::Relogin();
+    IQuorLobbyEvents* const listeners[kLobbyListenerCount] = {
+        &m_players, &m_challenges, &m_ownPage, &m_chat, &m_dataPacks, &m_shop, &m_purchases};
+    return index >= 0 && index < kLobbyListenerCount ? listeners[index] : nullptr;
 }
 
 void CQuorMenuState::OnSessionObserved(CQuorNetworkSession* session)

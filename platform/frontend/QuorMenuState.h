@@ -10,6 +10,7 @@
 #include "platform/application/QuorMenu.h"
 #include "platform/frontend/LoginController.h"
 #include "platform/frontend/QuorItemMaps.h"
+#include "platform/frontend/QuorRoomHost.h"
 #include "platform/frontend/chat/QuorChatRoom.h"
 #include "platform/frontend/datapacks/QuorDataPackRoom.h"
 #include "platform/frontend/language/QuorLanguageRoom.h"
@@ -34,8 +35,9 @@ class CWidget;
 class IQuorGameState;
 class IQuorMenuHost;
 class UIActionList;
+class UIActionRegistry;
 
-class CQuorMenuState : public IQuorMenu, public CLoginController {
+class CQuorMenuState : public IQuorMenu, public CLoginController, public IQuorRoomHost {
 public:
     // Makes the menu state for the application's start, over the maker's sessions.
     class Maker : public IQuorMenuMaker {
@@ -71,8 +73,8 @@ public:
     int OnKeyDown(int key) override;
     int OnChar(int character) override;
     int OnLanguageChanged(const CTorvelString& code) override;
-    virtual void ShowLoadingDialog(const CTorvelString& title, const CTorvelString& description);
-    virtual void HideLoadingDialog();
+    void ShowLoadingDialog(const CTorvelString& title, const CTorvelString& description) override;
+    void HideLoadingDialog() override;
     void ReloadLayout() override;
 
     // The login controller's page operations.
@@ -89,9 +91,13 @@ public:
     void ShowGoogleLogin() override;
     int ShowRegisterError(int text) override { return m_login.ShowRegisterError(text); }
 
+    // The rooms the application's lobby router hands the lobby's events to.
+    static constexpr int kLobbyListenerCount = 7;
+    int GetLobbyListenerCount() override;
+    IQuorLobbyEvents* GetLobbyListener(int index) override;
+
     // Platform events.
     void OnSessionObserved(CQuorNetworkSession* session) override;
-    void OnPlayerListStatus(int value1, int gameId, int code) override;
     void OnConnectionState(int state) override;
 
     // What the application asks.
@@ -100,7 +106,7 @@ public:
     int IsLoggedIn() override { return GetLoginState() == kLoggedIn; }
     void GetQuorButtonRect(CRect& rect) override;
     void ShowPage(const CTorvelString& name, int open) override;
-    void ShowStatusMessage(const CTorvelString& text);
+    void ShowStatusMessage(const CTorvelString& text) override;
     void RequestKeyValue(const CTorvelString& key);
     void Relogin() override { CLoginController::Relogin(); }
     void Logout() override { CLoginController::Logout(); }
@@ -108,34 +114,33 @@ public:
 
     // The session, through the application's session maker.
     CQuorNetworkSession* GetSession() override;
-    CQuorApplication* GetApplication() const { return m_application; }
+    CQuorApplication* GetApplication() const override { return m_application; }
     // The application's services for the menu; none for an application without them.
-    IQuorMenuHost* Host() const;
+    IQuorMenuHost* Host() const override;
     int ReplaceSession() override;
     CTorvelString GetWebHost() override;
 
     // Layout, pages and form.
     int LoadMenuLayout(CWidget* oldTree);
     int IsOverlayVisible();
-    int IsLoadingDialogCurrent();
+    int IsLoadingDialogCurrent() override;
     void SetMenuOpen(int open);
     void ShowRootPage();
     void UpdateStartScreen();
     void ShowConfirmBox(const CTorvelString& head, const CTorvelString& text);
-    void FillLoginForm() { m_login.FillLoginForm(); }
-    int ValidatePlayerName(const CTorvelString& text) { return m_login.ValidatePlayerName(text); }
-    int ValidateEmailInput(const CTorvelString& text) { return m_login.ValidateEmailInput(text); }
-    void OnGuestLoginKeyValue(const CTorvelString& value) { m_login.OnGuestLoginKeyValue(value); }
     void OnBackKey();
 
     // The names registered for the layout, in order.
     static int GetActionCount();
     static const char* GetActionName(int index);
+    // Registers every action of the layout: the menu's own and each room's, each with its
+    // owner as the context.
+    void RegisterActions(UIActionRegistry& registry);
 
-    CWidget* GetTree() const { return m_tree; }
-    CPageView* GetPageView() const { return m_pages; }
+    CWidget* GetTree() const override { return m_tree; }
+    CPageView* GetPageView() const override { return m_pages; }
     CWidget* GetQuorButtonRoot() const { return m_quorRoot; }
-    IQuorGameState* GetGame() const { return m_game; }
+    IQuorGameState* GetGame() const override { return m_game; }
     int IsLoading() const { return m_loading; }
     float GetLoadingTimeout() const { return m_loadingTimeout; }
     int GetSavedOpen() const { return m_savedOpen; }
@@ -144,10 +149,10 @@ public:
     // Login pages: the flag the shop sets when owned items changed, so that closing the
     // overlay reloads them behind the loading dialog.
     void SetItemsChanged(int changed) { m_itemsChanged = changed; }
-    CTorvelString LanguageText(int number) { return Text(number); }
+    CTorvelString LanguageText(int number) override { return Text(number); }
     // Finds a widget by a path from the root ("//name" searches at any depth).
-    CWidget* Find(const char* path);
-    CWidget* FindInPages(const char* path);
+    CWidget* Find(const char* path) override;
+    CWidget* FindInPages(const char* path) override;
 
     // Quor button, web links and language chooser.
     enum ShakeState { kShakeWaiting = 0, kShakeRunning = 1 };
@@ -164,34 +169,10 @@ public:
     const CRect& GetShakeRect() const { return m_shakeRect; }
     void SetRematchAsked(int asked) { m_rematchAsked = asked; }
     void SetInRoom(int inRoom) { m_inRoom = inRoom; }
-    // The language chooser's operations, handed to its room.
-    void ShowStartupLanguageChooser() { m_language.ShowStartupLanguageChooser(); }
-    int OnShowLanguageChooser(CWidget* widget) { return m_language.OnShowLanguageChooser(widget); }
-    int OnLoadLanguageItem(CWidget* item) { return m_language.OnLoadLanguageItem(item); }
-    int OnUnloadLanguageItem(CWidget* item) { return m_language.OnUnloadLanguageItem(item); }
-    int OnSelectLanguageItem(CWidget* widget) { return m_language.OnSelectLanguageItem(widget); }
-    int OnChooseLanguage(CWidget* widget) { return m_language.OnChooseLanguage(widget); }
-    int OnGetLanguages(CWidget* widget) { return m_language.OnGetLanguages(widget); }
-    int OnUpdateSettingsLanguageLabel(CWidget* widget)
-    {
-        return m_language.OnUpdateSettingsLanguageLabel(widget);
-    }
     CQuorLanguageRoom& Language() { return m_language; }
     CQuorSettingsRoom& Settings() { return m_settings; }
 
-    // Handlers; each takes a null sender.
-    struct Handlers;
-
-    // Data packs, handed to their room.
-    void OnDataFileList(const CQuorItemDataArray& packs) override
-    {
-        m_dataPacks.OnDataFileList(packs);
-    }
-    void OnDataFileChunk(int packId, int offset, const char* bytes, int length,
-                         int remaining) override
-    {
-        m_dataPacks.OnDataFileChunk(packId, offset, bytes, length, remaining);
-    }
+    // Data packs and own items, asked by the application.
     int GetDataFileName(int packId, CTorvelString& path) override
     {
         return m_dataPacks.GetDataFileName(packId, path);
@@ -202,44 +183,7 @@ public:
     }
     CQuorDataPackRoom& DataPacks() { return m_dataPacks; }
     // The loading dialog's closing leaves the overlay closed.
-    void ForgetSavedOpen() { m_savedOpen = 0; }
-    // Shop and own items, handed to their rooms.
-    void OnCoinsChanged(int coins) override { m_shop.OnCoinsChanged(coins); }
-    void OnShopGroups(int kind, const CQuorShopGroupArray& groups) override
-    {
-        m_shop.OnShopGroups(kind, groups);
-    }
-    void OnItemList(int kind, int first, const CQuorShopItemDataArray& items) override
-    {
-        m_shop.OnItemList(kind, first, items);
-    }
-    void OnShopItemIcon(int itemId, int sizeKind, const char* bytes, int size) override
-    {
-        m_shop.OnShopItemIcon(itemId, sizeKind, bytes, size);
-    }
-    void OnBuyItemOptions(int itemId, int kind, const CTorvelString& error,
-                          const CQuorBuyItemPlayerInfoArray& options) override
-    {
-        m_purchases.OnBuyItemOptions(itemId, kind, error, options);
-    }
-    void OnConfirmBuyItemResponse(int itemId, int kind, const CTorvelString& error) override
-    {
-        m_purchases.OnConfirmBuyItemResponse(itemId, kind, error);
-    }
-    void OnUpdateItemStateResponse(int itemId, int state, const CTorvelString& error,
-                                   int otherId) override
-    {
-        m_shop.OnUpdateItemStateResponse(itemId, state, error, otherId);
-    }
-    void OnPlayerGiftItems(int value, const CTorvelString& error,
-                           const CQuorShopItemDataArray& items) override
-    {
-        m_purchases.OnPlayerGiftItems(value, error, items);
-    }
-    void OnConfirmBuyPlayerItemsResponse(int code, int value, const CTorvelString& error) override
-    {
-        m_purchases.OnConfirmBuyPlayerItemsResponse(code, value, error);
-    }
+    void ForgetSavedOpen() override { m_savedOpen = 0; }
     CTorvelPtrArray* GetOwnedItems() override { return m_shop.GetOwnedItems(); }
     CQuorShopRoom& Shop() { return m_shop; }
     // What the rooms share of the menu's frame: the Quor button, the notifier, the bubbles.
@@ -261,27 +205,6 @@ public:
     CInfiniteList* GetShopList() const { return m_shopList; }
     CInfiniteList* GetMyItemsList() const { return m_myItemsList; }
     int GetItemsChanged() const { return m_itemsChanged; }
-    // The own page, results and tournaments, handed to their room.
-    void SetResult(int index, const CQuorMatchResult& result) override
-    {
-        m_ownPage.SetResult(index, result);
-    }
-    void OnAchievementList(int first, int count, int value, const CQuorAchievementInfoArray& list,
-                           int last) override
-    {
-        m_ownPage.OnAchievementList(first, count, value, list, last);
-    }
-    void OnTournamentScores(const CTorvelStringArray& names,
-                            const CQuorTournamentScoresArray& users, int flags) override
-    {
-        m_ownPage.OnTournamentScores(names, users, flags);
-    }
-    void OnImageAndLink(const CTorvelString& name, int size, const char* bytes,
-                        const CTorvelString& link, const CTorvelString& label,
-                        const CTorvelString& text) override
-    {
-        m_ownPage.OnImageAndLink(name, size, bytes, link, label, text);
-    }
     CQuorOwnPageRoom& OwnPage() { return m_ownPage; }
     // Chat and the room view, handed to the chat room.
     void OnChatMessage(CQuorChatEntry* entry, int incoming) override
@@ -294,11 +217,9 @@ public:
     }
     void UpdateChatButtons(int show) override { m_chat.UpdateChatButtons(show); }
     void ShowRoomChat(int leaveIfEmpty) override { m_chat.ShowRoomChat(leaveIfEmpty); }
-    void ExitRoom(int) override { ExitRoom(); }
-    void ExitRoom() { m_chat.ExitRoom(); }
+    void ExitRoom(int) override { m_chat.ExitRoom(); }
     void OnRoomEntered() override { m_chat.OnRoomEntered(); }
     void OnRoomLeft() override { m_chat.OnRoomLeft(); }
-    void OnRoomClosed(int value) override { m_chat.OnRoomClosed(value); }
     void OnGameSocketState(int state) override { m_chat.OnGameSocketState(state); }
     CQuorChatRoom& Chat() { return m_chat; }
     const CTorvelString& GetPlayerIdPlaceholder() const { return m_playerIdPlaceholder; }
@@ -307,76 +228,19 @@ public:
     int RunAction(const char* name, CWidget* sender);
 
     // Player lists and challenges.
-    // The list kind of every player-list request: 0 the global list, 64 the follow list.
-    static int PlayerListMode;
-    static constexpr int kModeGlobal = 0;
-    static constexpr int kModeFollow = 64;
-    static constexpr int kModeFollowBits = 0xC0;
-    // The player lists and challenges, handed to their rooms.
-    void UpdatePlayerItem(int playerId, int kind, int value, const CTorvelString& name,
-                          const CTorvelString& text) override
-    {
-        m_players.UpdatePlayerItem(playerId, kind, value, name, text);
-    }
-    void OnChallengeReceived(int challengerId, const CTorvelString& name, const CTorvelString& text,
-                             int rank, int score) override
-    {
-        m_challenges.OnChallengeReceived(challengerId, name, text, rank, score);
-    }
-    void OnChallengeAnswer(int playerId, const CTorvelString& name, const CTorvelString& text,
-                           int code) override
-    {
-        m_challenges.OnChallengeAnswer(playerId, name, text, code);
-    }
-    void OnChallengerAvatar(int challengerId, const char* bytes, int size) override
-    {
-        m_challenges.OnChallengerAvatar(challengerId, bytes, size);
-    }
-    void LeaveChallengePages() { m_challenges.LeaveChallengePages(); }
     CQuorPlayersRoom& Players() { return m_players; }
     CQuorChallengeRoom& Challenges() { return m_challenges; }
 
 private:
-    // The lobby events reach the menu through the application's lobby router; this observer
+    // The menu's own actions: the about text, the exit, the Quor button and the add-coins link.
+    int OnAbout(CWidget* sender);
+    int OnExit(CWidget* sender);
+    int OnToggleQuorMenu(CWidget* sender);
+    int OnBuyCoins(CWidget* sender);
+
+    // The lobby events reach the rooms through the application's lobby router; this observer
     // only marks the session the menu has already seen.
-    class LobbyEvents : public CQuorNetworkSession::LobbyObserver {
-    public:
-        void OnPlayerList(CQuorNetworkSession*, int, int, int) override {}
-        void Reserved1() override {}
-        void OnFollowChanged(CQuorNetworkSession*, int, int, int, const CTorvelString&,
-                             const CTorvelString&) override
-        {}
-        void OnMatchResult(CQuorNetworkSession*, int, const CQuorMatchResult&) override {}
-        void OnChallengeReceived(CQuorNetworkSession*, int, const CTorvelString&,
-                                 const CTorvelString&, int, int) override
-        {}
-        void OnChallengeAnswer(CQuorNetworkSession*, int, const CTorvelString&,
-                               const CTorvelString&, int) override
-        {}
-        void OnChallengerImage(CQuorNetworkSession*, int, const char*, int) override {}
-        void OnRoomClosed(int) override {}
-        // The application's lobby router hands the menu the data-file list.
-        void OnDataFileList(const CQuorItemDataArray&) override {}
-        void OnDataFileChunk(int, int, const char*, int, int) override {}
-        void OnCoinsChanged(int) override {}
-        void OnShopGroups(int, const CQuorShopGroupArray&) override {}
-        void OnShopItems(int, int, const CQuorShopItemDataArray&) override {}
-        void OnShopItemIcon(int, int, const char*, int) override {}
-        void OnBuyItemOptions(int, int, const CTorvelString&,
-                              const CQuorBuyItemPlayerInfoArray&) override
-        {}
-        void OnConfirmBuyItemResponse(int, int, const CTorvelString&) override {}
-        void OnUpdateItemStateResponse(int, int, const CTorvelString&, int) override {}
-        void OnPlayerGiftItems(int, const CTorvelString&, const CQuorShopItemDataArray&) override {}
-        void OnConfirmBuyPlayerItemsResponse(int, int, const CTorvelString&) override {}
-        void OnAchievementList(int, int, int, const CQuorAchievementInfoArray&, int) override {}
-        void OnTournamentScores(const CTorvelStringArray&, const CQuorTournamentScoresArray&,
-                                int) override
-        {}
-        void OnImageAndLink(const CTorvelString&, int, const char*, const CTorvelString&,
-                            const CTorvelString&, const CTorvelString&) override
-        {}
-    };
+    class LobbyEvents : public CQuorNetworkSession::LobbyObserver {};
 
     void ClearPage();
     void DropActions();
@@ -393,6 +257,8 @@ private:
     CWidget* m_quorRoot = nullptr;
     CWidget* m_chatNotifier = nullptr;
     UIActionList* m_actions = nullptr;
+    // The actions RunAction looks up, registered on its first call.
+    UIActionRegistry* m_runnableActions = nullptr;
     CButton* m_quorButton = nullptr;
     // The Quor button's picture and turn clock, of the current tree; cleared with it. The
     // menu shows one or the other every frame.
@@ -428,14 +294,14 @@ private:
     // The serial of the session the lobby events are added to, 0 for none.
     unsigned m_lobbySerial = 0;
 
-    CQuorShopRoom m_shop{*this};
-    CQuorChatRoom m_chat{*this};
-    CQuorLanguageRoom m_language{*this};
-    CQuorLoginRoom m_login{*this};
+    CQuorShopRoom m_shop{*this, *this};
+    CQuorChatRoom m_chat{*this, *this};
+    CQuorLanguageRoom m_language{*this, *this};
+    CQuorLoginRoom m_login{*this, *this};
     CQuorSettingsRoom m_settings{*this};
-    CQuorDataPackRoom m_dataPacks{*this};
-    CQuorOwnPageRoom m_ownPage{*this};
-    CQuorPlayersRoom m_players{*this};
-    CQuorChallengeRoom m_challenges{*this};
-    CQuorPurchaseRoom m_purchases{*this};
+    CQuorDataPackRoom m_dataPacks{*this, m_shop};
+    CQuorOwnPageRoom m_ownPage{*this, m_chat};
+    CQuorPlayersRoom m_players{*this, *this};
+    CQuorChallengeRoom m_challenges{*this, *this};
+    CQuorPurchaseRoom m_purchases{*this, *this};
 };

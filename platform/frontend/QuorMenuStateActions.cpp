@@ -4,7 +4,7 @@
 #include "platform/application/gameinterface/QuorGameState.h"
 #include "platform/application/QuorMenuHost.h"
 #include "platform/application/QuorLanguage.h"
-#include "platform/frontend/QuorMenuHandlers.h"
+#include "platform/frontend/QuorActionTable.h"
 #include "platform/frontend/QuorMenuState.h"
 #include "platform/frontend/QuorMenuTexts.h"
 #include "platform/ui/actions/UIActionList.h"
@@ -22,170 +22,179 @@
 
 namespace {
 constexpr const char* kLayout = "menu_root.xml";
-constexpr int kApplicationLevel = 1;
-using H = CQuorMenuState::Handlers;
-} // namespace
-
-// Registration order is the layout's contract.
-const H::Entry H::kTable[] = {
-    {"login_quorhallix", CQuorLoginRoom::OnLoginQuorHallix},
-    {"validate_user", CQuorLoginRoom::OnValidateUser},
-    {"validate_email", CQuorLoginRoom::OnValidateEmail},
-    {"username_changed", CQuorLoginRoom::OnUserNameChanged},
-    {"login_show", CQuorLoginRoom::OnLoginShow},
-    {"playername_show", CQuorLoginRoom::OnPlayerNameShow},
-    {"confirm_show", CQuorLoginRoom::OnConfirmShow},
-    {"autologin_toggled", CQuorLoginRoom::OnAutoLoginToggled},
-    {"about_gameinfoonshow", H::About},
-    {"cancel_autorelogin", CQuorLoginRoom::OnCancelAutoRelogin},
-    {"google_show", CQuorLoginRoom::OnGoogleShow},
-    {"google_cookie", CQuorLoginRoom::OnGoogleCookie},
-    {"google_loaded", CQuorLoginRoom::OnGoogleLoaded},
-    {"check_tos", CQuorLoginRoom::OnCheckTos},
-    {"tos_show", CQuorLoginRoom::OnTosShow},
-    {"init_registername", CQuorLoginRoom::OnInitRegisterName},
-    {"init_loginname", CQuorLoginRoom::OnInitLoginName},
-    {"thank_you_close", CQuorLoginRoom::OnThankYouClose},
-    {"start_change_page_chat", CQuorChatRoom::OnStartChangePageChat},
-    {"load_playerlist_item", CQuorPlayersRoom::OnLoadPlayerlistItem},
-    {"load_playerlist_item_batch", CQuorPlayersRoom::OnLoadPlayerlistItemBatch},
-    {"unload_playerlist_item", CQuorPlayersRoom::OnUnloadPlayerlistItem},
-    {"load_playerlist_group", CQuorPlayersRoom::OnLoadPlayerlistGroup},
-    {"load_follow_item", CQuorPlayersRoom::OnLoadFollowItem},
-    {"load_follow_item_batch", CQuorPlayersRoom::OnLoadFollowItemBatch},
-    {"unload_follow_item", CQuorPlayersRoom::OnUnloadFollowItem},
-    {"load_follow_group", CQuorPlayersRoom::OnLoadFollowGroup},
-    {"load_self", CQuorOwnPageRoom::OnLoadSelf},
-    {"unload_self", CQuorOwnPageRoom::OnUnloadSelf},
-    {"refresh_self", CQuorOwnPageRoom::OnRefreshSelf},
-    {"filter_players", CQuorPlayersRoom::OnFilterPlayers},
-    {"show_players_root", CQuorPlayersRoom::OnShowPlayersRoot},
-    {"show_playerlist_items", CQuorPlayersRoom::OnShowPlayerlistItems},
-    {"show_follow_items", CQuorPlayersRoom::OnShowFollowItems},
-    {"expand_list_item", CQuorPlayersRoom::OnExpandListItem},
-    {"end_expand_list_item", CQuorPlayersRoom::OnEndExpandListItem},
-    {"expand_nastybuttons", CQuorPlayersRoom::OnExpandNastybuttons},
-    {"expand_chat_nastybuttons", CQuorChatRoom::OnExpandChatNastybuttons},
-    {"player_details", CQuorPlayersRoom::OnPlayerDetails},
-    {"send_challenge", CQuorChallengeRoom::OnSendChallenge},
-    {"action_player_buddy", CQuorPlayersRoom::OnActionPlayerBuddy},
-    {"action_player_rival", CQuorPlayersRoom::OnActionPlayerRival},
-    {"follow", CQuorPlayersRoom::OnFollow},
-    {"unfollow", CQuorPlayersRoom::OnUnfollow},
-    {"block", CQuorPlayersRoom::OnBlock},
-    {"block_chat", CQuorChatRoom::OnBlockChat},
-    {"action_accept_buddy", CQuorPlayersRoom::OnActionAcceptBuddy},
-    {"action_reject_buddy", CQuorPlayersRoom::OnActionRejectBuddy},
-    {"toggle_quor_menu", H::ToggleQuorMenu},
-    {"accept_challenge", CQuorChallengeRoom::OnAcceptChallenge},
-    {"reject_challenge", CQuorChallengeRoom::OnRejectChallenge},
-    {"toggle_sounds", CQuorSettingsRoom::OnToggleSounds},
-    {"toggle_vibration", CQuorSettingsRoom::OnToggleVibration},
-    {"init_sounds", CQuorSettingsRoom::OnInitSounds},
-    {"init_vibration", CQuorSettingsRoom::OnInitVibration},
-    {"dialog_button", CQuorChallengeRoom::OnDialogButton},
-    {"dialog_close", CQuorChallengeRoom::OnDialogClose},
-    {"init_sounds_slider", CQuorSettingsRoom::OnInitSoundsSlider},
-    {"sounds_slider_changed", CQuorSettingsRoom::OnSoundsSliderChanged},
-    {"init_music_slider", CQuorSettingsRoom::OnInitMusicSlider},
-    {"music_slider_changed", CQuorSettingsRoom::OnMusicSliderChanged},
-    {"init_sound_effects", CQuorSettingsRoom::OnInitSounds},
-    {"toggle_sound_effects", CQuorSettingsRoom::OnToggleSoundEffects},
-    {"init_music", CQuorSettingsRoom::OnInitMusic},
-    {"toggle_music", CQuorSettingsRoom::OnToggleMusic},
-    {"toggle_notifications_ingame",
-     CQuorSettingsRoom::OnToggleNotifications<IQuorMenuHost::kFilterInGame>},
-    {"init_notification_filter_ingame",
-     CQuorSettingsRoom::OnInitNotificationFilter<IQuorMenuHost::kFilterInGame>},
-    {"toggle_notifications_usertriggered",
-     CQuorSettingsRoom::OnToggleNotifications<IQuorMenuHost::kFilterUserTriggered>},
-    {"init_notification_filter_usertriggered",
-     CQuorSettingsRoom::OnInitNotificationFilter<IQuorMenuHost::kFilterUserTriggered>},
-    {"toggle_notifications_challenges",
-     CQuorSettingsRoom::OnToggleNotifications<IQuorMenuHost::kFilterChallenges>},
-    {"init_notification_filter_challenges",
-     CQuorSettingsRoom::OnInitNotificationFilter<IQuorMenuHost::kFilterChallenges>},
-    {"chat_textfield_changed", CQuorChatRoom::OnChatTextfieldChanged},
-    {"chat_send", CQuorChatRoom::OnChatSend},
-    {"chat_exit", CQuorChatRoom::OnChatExit},
-    {"chat_rematch", CQuorChatRoom::OnChatRematch},
-    {"expand_chat_item", CQuorChatRoom::OnExpandChatItem},
-    {"chat_end_expand", CQuorChatRoom::OnChatEndExpand},
-    {"load_chat_item", CQuorChatRoom::OnLoadChatItem},
-    {"unload_chat_item", CQuorChatRoom::OnUnloadChatItem},
-    {"show_chat_avatars", CQuorChatRoom::OnShowChatAvatars},
-    {"show_shop", CQuorShopRoom::OnShowShop},
-    {"show_shop_items", CQuorShopRoom::OnShowShopItems},
-    {"show_my_items", CQuorShopRoom::OnShowMyItems},
-    {"load_shop_item", CQuorShopRoom::OnLoadShopItem},
-    {"load_shop_item_batch", CQuorShopRoom::OnLoadShopItemBatch},
-    {"unload_shop_item", CQuorShopRoom::OnUnloadShopItem},
-    {"load_my_item", CQuorShopRoom::OnLoadMyItem},
-    {"load_my_item_batch", CQuorShopRoom::OnLoadMyItemBatch},
-    {"unload_my_item", CQuorShopRoom::OnUnloadMyItem},
-    {"load_shop_group", CQuorShopRoom::OnLoadShopGroup},
-    {"buy_item", CQuorPurchaseRoom::OnBuyItem},
-    {"refill_item", CQuorPurchaseRoom::OnRefillItem},
-    {"buy_gift", CQuorPurchaseRoom::OnBuyGift},
-    {"show_confirm_buy_dialog", CQuorPurchaseRoom::OnShowConfirmBuyDialog},
-    {"show_confirm_buy_gift_dialog", CQuorPurchaseRoom::OnShowConfirmBuyDialog},
-    {"ok_buy_confirm", CQuorPurchaseRoom::OnOkBuyConfirm},
-    {"cancel_buy_confirm", CQuorPurchaseRoom::OnCancelBuyConfirm},
-    {"ok_buy_gift_confirm", CQuorPurchaseRoom::OnOkBuyConfirm},
-    {"cancel_buy_gift_confirm", CQuorPurchaseRoom::OnCancelBuyConfirm},
-    {"enable_item", CQuorShopRoom::OnEnableItem},
-    {"expand_shop_item", CQuorPlayersRoom::OnExpandListItem},
-    {"shop_item_end_expand", CQuorShopRoom::OnShopItemEndExpand},
-    {"shop_item_hide_large_icon", CQuorShopRoom::OnShopItemHideLargeIcon},
-    {"shop_item_show_large_icon", CQuorShopRoom::OnShopItemShowLargeIcon},
-    {"buy_coins", H::BuyCoins},
-    {"buy_player_gift", CQuorPurchaseRoom::OnBuyPlayerGift},
-    {"show_selection_list", CQuorPurchaseRoom::OnShowSelectionList},
-    {"load_selection_list_item", CQuorPurchaseRoom::OnLoadSelectionListItem},
-    {"unload_selection_list_item", CQuorPurchaseRoom::OnUnloadSelectionListItem},
-    {"ok_list_selection", CQuorPurchaseRoom::OnOkListSelection},
-    {"cancel_list_selection", CQuorPurchaseRoom::OnCancelListSelection},
-    {"select_list_item", CQuorPurchaseRoom::OnSelectListItem},
-    {"show_selection_gift_list", CQuorPurchaseRoom::OnShowSelectionGiftList},
-    {"load_selection_gift_list_item", CQuorPurchaseRoom::OnLoadSelectionGiftListItem},
-    {"unload_selection_gift_list_item", CQuorPurchaseRoom::OnUnloadSelectionGiftListItem},
-    {"ok_gift_list_selection", CQuorPurchaseRoom::OnOkGiftListSelection},
-    {"cancel_gift_list_selection", CQuorPurchaseRoom::OnCancelGiftListSelection},
-    {"select_gift_list_item", CQuorPurchaseRoom::OnSelectGiftListItem},
-    {"show_confirm_buy_player_gift_dialog", CQuorPurchaseRoom::OnShowConfirmBuyPlayerGiftDialog},
-    {"ok_buy_player_gift_confirm", CQuorPurchaseRoom::OnOkBuyPlayerGiftConfirm},
-    {"cancel_buy_player_gift_confirm", CQuorPurchaseRoom::OnCancelBuyPlayerGiftConfirm},
-    {"update_settings_language_label", H::Call<&CQuorMenuState::OnUpdateSettingsLanguageLabel>},
-    {"show_language_chooser", H::Call<&CQuorMenuState::OnShowLanguageChooser>},
-    {"select_language_item", H::Call<&CQuorMenuState::OnSelectLanguageItem>},
-    {"choose_language", H::Call<&CQuorMenuState::OnChooseLanguage>},
-    {"load_language_item", H::Call<&CQuorMenuState::OnLoadLanguageItem>},
-    {"unload_language_item", H::Call<&CQuorMenuState::OnUnloadLanguageItem>},
-    {"get_languages", H::Call<&CQuorMenuState::OnGetLanguages>},
-    {"guest_login", CQuorLoginRoom::OnGuestLogin},
-    {"show_me", CQuorOwnPageRoom::OnShowMe},
-    {"exit_app", H::Exit},
+// The order of the names is the layout's contract; each room registers the handlers of its
+// own names.
+constexpr const char* kActionNames[] = {
+    "login_quorhallix",
+    "validate_user",
+    "validate_email",
+    "username_changed",
+    "login_show",
+    "playername_show",
+    "confirm_show",
+    "autologin_toggled",
+    "about_gameinfoonshow",
+    "cancel_autorelogin",
+    "google_show",
+    "google_cookie",
+    "google_loaded",
+    "check_tos",
+    "tos_show",
+    "init_registername",
+    "init_loginname",
+    "thank_you_close",
+    "start_change_page_chat",
+    "load_playerlist_item",
+    "load_playerlist_item_batch",
+    "unload_playerlist_item",
+    "load_playerlist_group",
+    "load_follow_item",
+    "load_follow_item_batch",
+    "unload_follow_item",
+    "load_follow_group",
+    "load_self",
+    "unload_self",
+    "refresh_self",
+    "filter_players",
+    "show_players_root",
+    "show_playerlist_items",
+    "show_follow_items",
+    "expand_list_item",
+    "end_expand_list_item",
+    "expand_nastybuttons",
+    "expand_chat_nastybuttons",
+    "player_details",
+    "send_challenge",
+    "action_player_buddy",
+    "action_player_rival",
+    "follow",
+    "unfollow",
+    "block",
+    "block_chat",
+    "action_accept_buddy",
+    "action_reject_buddy",
+    "toggle_quor_menu",
+    "accept_challenge",
+    "reject_challenge",
+    "toggle_sounds",
+    "toggle_vibration",
+    "init_sounds",
+    "init_vibration",
+    "dialog_button",
+    "dialog_close",
+    "init_sounds_slider",
+    "sounds_slider_changed",
+    "init_music_slider",
+    "music_slider_changed",
+    "init_sound_effects",
+    "toggle_sound_effects",
+    "init_music",
+    "toggle_music",
+    "toggle_notifications_ingame",
+    "init_notification_filter_ingame",
+    "toggle_notifications_usertriggered",
+    "init_notification_filter_usertriggered",
+    "toggle_notifications_challenges",
+    "init_notification_filter_challenges",
+    "chat_textfield_changed",
+    "chat_send",
+    "chat_exit",
+    "chat_rematch",
+    "expand_chat_item",
+    "chat_end_expand",
+    "load_chat_item",
+    "unload_chat_item",
+    "show_chat_avatars",
+    "show_shop",
+    "show_shop_items",
+    "show_my_items",
+    "load_shop_item",
+    "load_shop_item_batch",
+    "unload_shop_item",
+    "load_my_item",
+    "load_my_item_batch",
+    "unload_my_item",
+    "load_shop_group",
+    "buy_item",
+    "refill_item",
+    "buy_gift",
+    "show_confirm_buy_dialog",
+    "show_confirm_buy_gift_dialog",
+    "ok_buy_confirm",
+    "cancel_buy_confirm",
+    "ok_buy_gift_confirm",
+    "cancel_buy_gift_confirm",
+    "enable_item",
+    "expand_shop_item",
+    "shop_item_end_expand",
+    "shop_item_hide_large_icon",
+    "shop_item_show_large_icon",
+    "buy_coins",
+    "buy_player_gift",
+    "show_selection_list",
+    "load_selection_list_item",
+    "unload_selection_list_item",
+    "ok_list_selection",
+    "cancel_list_selection",
+    "select_list_item",
+    "show_selection_gift_list",
+    "load_selection_gift_list_item",
+    "unload_selection_gift_list_item",
+    "ok_gift_list_selection",
+    "cancel_gift_list_selection",
+    "select_gift_list_item",
+    "show_confirm_buy_player_gift_dialog",
+    "ok_buy_player_gift_confirm",
+    "cancel_buy_player_gift_confirm",
+    "update_settings_language_label",
+    "show_language_chooser",
+    "select_language_item",
+    "choose_language",
+    "load_language_item",
+    "unload_language_item",
+    "get_languages",
+    "guest_login",
+    "show_me",
+    "exit_app",
 };
-static_assert(sizeof(H::kTable) / sizeof(H::kTable[0]) == CQuorMenuState::kActionCount);
+static_assert(sizeof(kActionNames) / sizeof(kActionNames[0]) == CQuorMenuState::kActionCount);
+} // namespace
 
 int CQuorMenuState::GetActionCount() { return kActionCount; }
 
 const char* CQuorMenuState::GetActionName(int index)
 {
-    return index >= 0 && index < kActionCount ? H::kTable[index].name : nullptr;
+    return index >= 0 && index < kActionCount ? kActionNames[index] : nullptr;
+}
+
+void CQuorMenuState::RegisterActions(UIActionRegistry& registry)
+{
+    static const SQuorAction kOwnActions[] = {
+        {"about_gameinfoonshow", quor_actions::Call<CQuorMenuState, &CQuorMenuState::OnAbout>},
+        {"toggle_quor_menu", quor_actions::Call<CQuorMenuState, &CQuorMenuState::OnToggleQuorMenu>},
+        {"buy_coins", quor_actions::Call<CQuorMenuState, &CQuorMenuState::OnBuyCoins>},
+        {"exit_app", quor_actions::Call<CQuorMenuState, &CQuorMenuState::OnExit>},
+    };
+    quor_actions::Register(registry, this, kOwnActions);
+    m_login.RegisterActions(registry);
+    m_chat.RegisterActions(registry);
+    m_players.RegisterActions(registry);
+    m_ownPage.RegisterActions(registry);
+    m_challenges.RegisterActions(registry);
+    m_settings.RegisterActions(registry);
+    m_shop.RegisterActions(registry);
+    m_purchases.RegisterActions(registry);
+    m_language.RegisterActions(registry);
 }
 
 int CQuorMenuState::RunAction(const char* name, CWidget* sender)
 {
-    return name ? H::Run(this, name, sender) : 0;
-}
-
-int H::Run(CQuorMenuState* menu, const char* name, CWidget* sender)
-{
-    for (const Entry& entry : kTable)
-        if (std::strcmp(entry.name, name) == 0)
-            return entry.function(sender, reinterpret_cast<TorvelContext>(menu));
-    return 0;
+    if (!name) return 0;
+    if (!m_runnableActions) {
+        m_runnableActions = new UIActionRegistry;
+        RegisterActions(*m_runnableActions);
+    }
+    return m_runnableActions->Lookup(CTorvelString(name)).Call(sender);
 }
 
 int CQuorMenuState::LoadMenuLayout(CWidget* oldTree)
@@ -211,12 +220,7 @@ int CQuorMenuState::LoadMenuLayout(CWidget* oldTree)
     if (!m_actions) m_actions = new UIActionList;
     UIActionRegistry registry;
     registry.SetSequenceList(m_actions);
-    for (const H::Entry& entry : H::kTable) {
-        UICallback callback;
-        callback.function = entry.function;
-        callback.context = reinterpret_cast<TorvelContext>(this);
-        registry.Register(CTorvelString(entry.name), callback, kApplicationLevel);
-    }
+    RegisterActions(registry);
     CGameXMLLoader loader;
     loader.Setup(m_application ? m_application->GetUIApplication() : nullptr, &registry, nullptr);
     CWidget* tree = nullptr;
@@ -258,22 +262,20 @@ int CQuorMenuState::LoadMenuLayout(CWidget* oldTree)
     return 1;
 }
 
-int H::About(CWidget* sender, TorvelContext context)
+int CQuorMenuState::OnAbout(CWidget* sender)
 {
-    CQuorMenuState* menu = Menu(context);
     CTextWidget* text = CTextWidget::Cast(sender);
-    CQuorLanguage* language = menu->m_application ? menu->m_application->GetLanguage() : nullptr;
+    CQuorLanguage* language = m_application ? m_application->GetLanguage() : nullptr;
     if (!text || !language) return 1;
-    IQuorGameState* game = menu->m_game;
+    IQuorGameState* game = m_game;
     // The pack's text is a pattern checked against the two names it is given.
     text->SetText(language->Format(kTextAbout, {game ? game->GetGameName() : CTorvelString(),
                                                 game ? game->GetVersion() : CTorvelString()}));
     return 1;
 }
 
-int H::Exit(CWidget*, TorvelContext context)
+int CQuorMenuState::OnExit(CWidget*)
 {
-    CQuorMenuState* menu = Menu(context);
-    if (menu && menu->m_application) menu->m_application->RequestQuit();
+    if (m_application) m_application->RequestQuit();
     return 1;
 }

@@ -107,7 +107,7 @@ void CQuorMenuState::ShowLoginRoot()
 
 void CQuorMenuState::ShowLoginForm()
 {
-    FillLoginForm();
+    m_login.FillLoginForm();
     if (m_pages) m_pages->Navigate(T("loginscreen_root"));
     SetShown(m_quorRoot, 0);
     SetMenuOpen(1);

@@ -3,7 +3,6 @@
 #include "platform/application/QuorApplication.h"
 #include "platform/application/QuorDevice.h"
 #include "platform/application/QuorStats.h"
-#include "platform/frontend/QuorMenuHandlers.h"
 #include "platform/frontend/QuorMenuState.h"
 #include "platform/frontend/QuorWebLinks.h"
 #include "platform/ui/UIWebServices.h"
@@ -13,7 +12,6 @@
 #include "platform/ui/widgets/ImageWidget.h"
 
 namespace {
-using H = CQuorMenuState::Handlers;
 constexpr const char* kReturnGameKey = "__Quor_TimesReturnGame";
 // Two chances in five that one shake follows another at once.
 constexpr int kShakeAgainMax = 4;
@@ -125,14 +123,12 @@ void CQuorMenuState::ShakeQuorButton(float seconds)
     m_quorButton->SetRect(moved);
 }
 
-int H::ToggleQuorMenu(CWidget*, TorvelContext context)
+int CQuorMenuState::OnToggleQuorMenu(CWidget*)
 {
-    CQuorMenuState* menu = Menu(context);
-    if (!menu) return 1;
-    menu->RunQuorButtonAction();
+    RunQuorButtonAction();
     int hintDue = 0;
-    CQuorStats* stats = menu->m_application ? menu->m_application->GetStats() : nullptr;
-    if (menu->m_pages && menu->m_pages->IsVisible() && stats) {
+    CQuorStats* stats = m_application ? m_application->GetStats() : nullptr;
+    if (m_pages && m_pages->IsVisible() && stats) {
         const CTorvelString key(kReturnGameKey);
         CQuorStats::Value* times = stats->Find(key);
         if (times) {
@@ -143,16 +139,16 @@ int H::ToggleQuorMenu(CWidget*, TorvelContext context)
         stats->Save();
         hintDue = times && times->intValue < kReturnGameHints;
     }
-    if (menu->m_bubbleJoin) {
-        menu->m_bubbleJoin->SetVisible(0);
-        menu->m_joinSuppressed = 1;
+    if (m_bubbleJoin) {
+        m_bubbleJoin->SetVisible(0);
+        m_joinSuppressed = 1;
     }
-    if (menu->m_bubbleReturn) menu->m_bubbleReturn->SetVisible(hintDue && menu->m_inRoom);
+    if (m_bubbleReturn) m_bubbleReturn->SetVisible(hintDue && m_inRoom);
     return 1;
 }
 
-int H::BuyCoins(CWidget*, TorvelContext context)
+int CQuorMenuState::OnBuyCoins(CWidget*)
 {
-    if (CQuorMenuState* menu = Menu(context)) menu->OpenAddCoinsLink();
+    OpenAddCoinsLink();
     return 1;
 }

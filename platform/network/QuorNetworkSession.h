@@ -71,48 +71,70 @@ public:
         ~StatusObserver() = default;
     };
 
+    // Each lobby event does nothing unless the observer takes it.
     class LobbyObserver {
     public:
-        virtual void OnPlayerList(CQuorNetworkSession* s, int value1, int gameId, int code) = 0;
-        virtual void Reserved1() = 0;
-        virtual void OnFollowChanged(CQuorNetworkSession* s, int playerId, int kind, int value,
-                                     const CTorvelString& text, const CTorvelString& text2) = 0;
-        virtual void OnMatchResult(CQuorNetworkSession* s, int index,
-                                   const CQuorMatchResult& result) = 0;
-        virtual void OnChallengeReceived(CQuorNetworkSession* s, int challengerId,
-                                         const CTorvelString& name, const CTorvelString& text,
-                                         int rank, int score) = 0;
-        virtual void OnChallengeAnswer(CQuorNetworkSession* s, int playerId,
-                                       const CTorvelString& name, const CTorvelString& text,
-                                       int answer) = 0;
-        virtual void OnChallengerImage(CQuorNetworkSession* s, int playerId, const char* bytes,
-                                       int size) = 0;
-        virtual void OnRoomClosed(int flags) = 0;
-        virtual void OnDataFileList(const CQuorItemDataArray& packs) = 0;
-        virtual void OnDataFileChunk(int packId, int offset, const char* bytes, int size,
-                                     int remaining) = 0;
-        virtual void OnCoinsChanged(int coins) = 0;
-        virtual void OnShopGroups(int kind, const CQuorShopGroupArray& groups) = 0;
-        virtual void OnShopItems(int kind, int first, const CQuorShopItemDataArray& items) = 0;
-        virtual void OnShopItemIcon(int itemId, int kind, const char* bytes, int size) = 0;
-        virtual void OnBuyItemOptions(int itemId, int value1, const CTorvelString& error,
-                                      const CQuorBuyItemPlayerInfoArray& options) = 0;
-        virtual void OnConfirmBuyItemResponse(int itemId, int listKind,
-                                              const CTorvelString& error) = 0;
-        virtual void OnUpdateItemStateResponse(int itemId, int state, const CTorvelString& error,
-                                               int clearedId) = 0;
-        virtual void OnPlayerGiftItems(int value, const CTorvelString& error,
-                                       const CQuorShopItemDataArray& items) = 0;
-        virtual void OnConfirmBuyPlayerItemsResponse(int value0, int value1,
-                                                     const CTorvelString& error) = 0;
-        virtual void OnAchievementList(int value0, int value1, int value2,
-                                       const CQuorAchievementInfoArray& achievements,
-                                       int value4) = 0;
-        virtual void OnTournamentScores(const CTorvelStringArray& names,
-                                        const CQuorTournamentScoresArray& scores, int mode) = 0;
-        virtual void OnImageAndLink(const CTorvelString& key, int size, const char* bytes,
-                                    const CTorvelString& link, const CTorvelString& label,
-                                    const CTorvelString& text) = 0;
+        virtual void OnPlayerList(CQuorNetworkSession* /*s*/, int /*value1*/, int /*gameId*/,
+                                  int /*code*/)
+        {}
+        virtual void OnFollowChanged(CQuorNetworkSession* /*s*/, int /*playerId*/, int /*kind*/,
+                                     int /*value*/, const CTorvelString& /*text*/,
+                                     const CTorvelString& /*text2*/)
+        {}
+        virtual void OnMatchResult(CQuorNetworkSession* /*s*/, int /*index*/,
+                                   const CQuorMatchResult& /*result*/)
+        {}
+        virtual void OnChallengeReceived(CQuorNetworkSession* /*s*/, int /*challengerId*/,
+                                         const CTorvelString& /*name*/,
+                                         const CTorvelString& /*text*/, int /*rank*/, int /*score*/)
+        {}
+        virtual void OnChallengeAnswer(CQuorNetworkSession* /*s*/, int /*playerId*/,
+                                       const CTorvelString& /*name*/, const CTorvelString& /*text*/,
+                                       int /*answer*/)
+        {}
+        virtual void OnChallengerImage(CQuorNetworkSession* /*s*/, int /*playerId*/,
+                                       const char* /*bytes*/, int /*size*/)
+        {}
+        virtual void OnRoomClosed(int /*flags*/) {}
+        virtual void OnDataFileList(const CQuorItemDataArray& /*packs*/) {}
+        virtual void OnDataFileChunk(int /*packId*/, int /*offset*/, const char* /*bytes*/,
+                                     int /*size*/, int /*remaining*/)
+        {}
+        virtual void OnCoinsChanged(int /*coins*/) {}
+        virtual void OnShopGroups(int /*kind*/, const CQuorShopGroupArray& /*groups*/) {}
+        virtual void OnShopItems(int /*kind*/, int /*first*/,
+                                 const CQuorShopItemDataArray& /*items*/)
+        {}
+        virtual void OnShopItemIcon(int /*itemId*/, int /*kind*/, const char* /*bytes*/,
+                                    int /*size*/)
+        {}
+        virtual void OnBuyItemOptions(int /*itemId*/, int /*value1*/,
+                                      const CTorvelString& /*error*/,
+                                      const CQuorBuyItemPlayerInfoArray& /*options*/)
+        {}
+        virtual void OnConfirmBuyItemResponse(int /*itemId*/, int /*listKind*/,
+                                              const CTorvelString& /*error*/)
+        {}
+        virtual void OnUpdateItemStateResponse(int /*itemId*/, int /*state*/,
+                                               const CTorvelString& /*error*/, int /*clearedId*/)
+        {}
+        virtual void OnPlayerGiftItems(int /*value*/, const CTorvelString& /*error*/,
+                                       const CQuorShopItemDataArray& /*items*/)
+        {}
+        virtual void OnConfirmBuyPlayerItemsResponse(int /*value0*/, int /*value1*/,
+                                                     const CTorvelString& /*error*/)
+        {}
+        virtual void OnAchievementList(int /*value0*/, int /*value1*/, int /*value2*/,
+                                       const CQuorAchievementInfoArray& /*achievements*/,
+                                       int /*value4*/)
+        {}
+        virtual void OnTournamentScores(const CTorvelStringArray& /*names*/,
+                                        const CQuorTournamentScoresArray& /*scores*/, int /*mode*/)
+        {}
+        virtual void OnImageAndLink(const CTorvelString& /*key*/, int /*size*/,
+                                    const char* /*bytes*/, const CTorvelString& /*link*/,
+                                    const CTorvelString& /*label*/, const CTorvelString& /*text*/)
+        {}
 
     protected:
         ~LobbyObserver() = default;
@@ -153,9 +175,6 @@ public:
                                         const CTorvelString& text) = 0;
         virtual int OnEmailConfirmed(CQuorNetworkSession* s, int code,
                                      const CTorvelString& text) = 0;
-        virtual int Reserved6() = 0;
-        virtual int Reserved7() = 0;
-        virtual int Reserved8() = 0;
 
     protected:
         ~LoginObserver() = default;

@@ -5,6 +5,7 @@
 
 struct CRect;
 class CTorvelString;
+class CTorvelBitmapFont;
 class ITorvelGraphicsContext;
 
 class IUIFont {
@@ -14,4 +15,7 @@ public:
     virtual int DrawText(ITorvelGraphicsContext* context, const CTorvelString& text,
                          const CRect& rect, uint32_t argb, int flags) = 0;
     virtual void Unload() = 0;
+    // The bitmap font the text is drawn with, for measuring it in lines; null for a font
+    // without one.
+    virtual CTorvelBitmapFont* GetBitmapFont() const { return nullptr; }
 };

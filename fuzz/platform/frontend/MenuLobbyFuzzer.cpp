@@ -16,6 +16,15 @@
 
 namespace {
 namespace fs = std::filesystem;
+
+// A lobby event handed to every listener of the menu, as the application's lobby router does.
+template <class... Parameters, class... Arguments>
+void Hand(CQuorMenuState* menu, void (IQuorLobbyEvents::*event)(Parameters...),
+          Arguments&&... arguments)
+{
+    for (int i = 0; i < menu->GetLobbyListenerCount(); ++i)
+        (menu->GetLobbyListener(i)->*event)(arguments...);
+}
 // A small screen: the layout scales to it and each software frame costs less.
 constexpr int kWidth = 320;
 constexpr int kHeight = 192;
@@ -105,15 +114,15 @@ void Feed(CFuzzApplication& app, CQuorMenuState* menu, Reader& in)
                 item.size = in.Byte() % 2 ? in.Int() : in.Byte() * 64;
                 packs.SetAt(packs.Count(), item);
             }
-            menu->OnDataFileList(packs);
+            Hand(menu, &IQuorLobbyEvents::OnDataFileList, packs);
             break;
         }
         case 1: {
             const int id = in.Byte() % 5;
             const int offset = in.Byte() % 2 ? in.Int() : in.Byte() * 64;
             const std::string bytes = in.Bytes(255);
-            menu->OnDataFileChunk(id, offset, bytes.data(), static_cast<int>(bytes.size()),
-                                  in.Int());
+            Hand(menu, &IQuorLobbyEvents::OnDataFileChunk, id, offset, bytes.data(),
+                 static_cast<int>(bytes.size()), in.Int());
             break;
         }
         case 2: menu->Update(static_cast<float>(in.Byte()) * 0.25f); break;
@@ -128,7 +137,9 @@ void Feed(CFuzzApplication& app, CQuorMenuState* menu, Reader& in)
         case 4: menu->OnKeyDown(in.Byte()); break;
         case 5: menu->OnChar(in.Byte()); break;
         case 6: menu->OnConnectionState(in.Byte() % 6); break;
-        case 7: menu->OnPlayerListStatus(in.Int(), in.Int(), in.Int()); break;
+        case 7:
+            Hand(menu, &IQuorLobbyEvents::OnPlayerListStatus, in.Int(), in.Int(), in.Int());
+            break;
         case 8:
             menu->ShowPage(CTorvelString(kPages[in.Byte() % std::size(kPages)]), in.Byte() & 1);
             break;
@@ -153,7 +164,7 @@ void Feed(CFuzzApplication& app, CQuorMenuState* menu, Reader& in)
         case 12: {
             const int id = in.Int(), kind = in.Int(), value = in.Int();
             const CTorvelString a = in.Text(), b = in.Text();
-            menu->UpdatePlayerItem(id, kind, value, a, b);
+            Hand(menu, &IQuorLobbyEvents::UpdatePlayerItem, id, kind, value, a, b);
             break;
         }
         case 13: {
@@ -161,7 +172,7 @@ void Feed(CFuzzApplication& app, CQuorMenuState* menu, Reader& in)
             for (int& v : result.values) v = in.Int();
             result.text = in.Text();
             for (int& v : result.date) v = in.Int();
-            menu->SetResult(in.Int(), result);
+            Hand(menu, &IQuorLobbyEvents::SetResult, in.Int(), result);
             break;
         }
         case 14: {
@@ -169,22 +180,24 @@ void Feed(CFuzzApplication& app, CQuorMenuState* menu, Reader& in)
             const CTorvelString name = in.Text(), text = in.Text();
             const int rank = in.Int(), score = in.Int();
             if (in.Byte() & 1)
-                menu->OnChallengeReceived(id, name, text, rank, score);
+                Hand(menu, &IQuorLobbyEvents::OnChallengeReceived, id, name, text, rank, score);
             else
-                menu->OnChallengeAnswer(id, name, text, in.Int());
+                Hand(menu, &IQuorLobbyEvents::OnChallengeAnswer, id, name, text, in.Int());
             break;
         }
         case 15: {
             const int id = in.Int();
             const std::string bytes = in.Bytes(255);
             if (in.Byte() & 1)
-                menu->OnChallengerAvatar(id, bytes.data(), static_cast<int>(bytes.size()));
+                Hand(menu, &IQuorLobbyEvents::OnChallengerAvatar, id, bytes.data(),
+                     static_cast<int>(bytes.size()));
             else
-                menu->OnShopItemIcon(id, in.Int(), bytes.data(), static_cast<int>(bytes.size()));
+                Hand(menu, &IQuorLobbyEvents::OnShopItemIcon, id, in.Int(), bytes.data(),
+                     static_cast<int>(bytes.size()));
             break;
         }
-        case 16: menu->OnRoomClosed(in.Int()); break;
-        case 17: menu->OnCoinsChanged(in.Int()); break;
+        case 16: Hand(menu, &IQuorLobbyEvents::OnRoomClosed, in.Int()); break;
+        case 17: Hand(menu, &IQuorLobbyEvents::OnCoinsChanged, in.Int()); break;
         case 18: {
             CQuorShopGroupArray groups;
             const int n = in.Byte() % kMaxItems;
@@ -196,7 +209,7 @@ void Feed(CFuzzApplication& app, CQuorMenuState* menu, Reader& in)
                 for (int& v : g.values) v = in.Int();
                 groups.SetAt(groups.Count(), g);
             }
-            menu->OnShopGroups(in.Int(), groups);
+            Hand(menu, &IQuorLobbyEvents::OnShopGroups, in.Int(), groups);
             break;
         }
         case 19: {
@@ -217,9 +230,9 @@ void Feed(CFuzzApplication& app, CQuorMenuState* menu, Reader& in)
             }
             const int kind = in.Int(), first = in.Int();
             if (in.Byte() & 1)
-                menu->OnItemList(kind, first, items);
+                Hand(menu, &IQuorLobbyEvents::OnItemList, kind, first, items);
             else
-                menu->OnPlayerGiftItems(kind, in.Text(), items);
+                Hand(menu, &IQuorLobbyEvents::OnPlayerGiftItems, kind, in.Text(), items);
             break;
         }
         case 20: {
@@ -236,12 +249,16 @@ void Feed(CFuzzApplication& app, CQuorMenuState* menu, Reader& in)
                     o.text2 = in.Text();
                     options.SetAt(options.Count(), o);
                 }
-                menu->OnBuyItemOptions(a, b, text, options);
+                Hand(menu, &IQuorLobbyEvents::OnBuyItemOptions, a, b, text, options);
                 break;
             }
-            case 1: menu->OnConfirmBuyItemResponse(a, b, text); break;
-            case 2: menu->OnUpdateItemStateResponse(a, b, text, in.Int()); break;
-            default: menu->OnConfirmBuyPlayerItemsResponse(a, b, text); break;
+            case 1: Hand(menu, &IQuorLobbyEvents::OnConfirmBuyItemResponse, a, b, text); break;
+            case 2:
+                Hand(menu, &IQuorLobbyEvents::OnUpdateItemStateResponse, a, b, text, in.Int());
+                break;
+            default:
+                Hand(menu, &IQuorLobbyEvents::OnConfirmBuyPlayerItemsResponse, a, b, text);
+                break;
             }
             break;
         }
@@ -256,7 +273,7 @@ void Feed(CFuzzApplication& app, CQuorMenuState* menu, Reader& in)
                 list.SetAt(list.Count(), info);
             }
             const int a = in.Int(), b = in.Int(), c = in.Int();
-            menu->OnAchievementList(a, b, c, list, in.Int());
+            Hand(menu, &IQuorLobbyEvents::OnAchievementList, a, b, c, list, in.Int());
             break;
         }
         case 22: {
@@ -273,7 +290,7 @@ void Feed(CFuzzApplication& app, CQuorMenuState* menu, Reader& in)
                 for (int j = 0; j < k; ++j) s.scores->SetAt(s.scores->Count(), in.Int());
                 scores.SetAt(scores.Count(), s);
             }
-            menu->OnTournamentScores(names, scores, in.Int());
+            Hand(menu, &IQuorLobbyEvents::OnTournamentScores, names, scores, in.Int());
             FreeTournamentScores(scores);
             break;
         }
@@ -281,8 +298,8 @@ void Feed(CFuzzApplication& app, CQuorMenuState* menu, Reader& in)
             const CTorvelString key = in.Text();
             const std::string bytes = in.Bytes(255);
             const CTorvelString link = in.Text(), label = in.Text(), text = in.Text();
-            menu->OnImageAndLink(key, static_cast<int>(bytes.size()), bytes.data(), link, label,
-                                 text);
+            Hand(menu, &IQuorLobbyEvents::OnImageAndLink, key, static_cast<int>(bytes.size()),
+                 bytes.data(), link, label, text);
             break;
         }
         }
@@ -291,6 +308,7 @@ void Feed(CFuzzApplication& app, CQuorMenuState* menu, Reader& in)
     menu->Render();
     (void)app;
 }
+
 } // namespace
 
 // One platform for the process: its packs, language and image caches stay; each input gets

@@ -11,7 +11,8 @@
 #include "platform/application/QuorMenuHost.h"
 #include "platform/application/QuorLanguage.h"
 #include "platform/application/QuorStats.h"
-#include "platform/application/QuorUIFont.h"
+#include "platform/ui/UIFont.h"
+#include "platform/frontend/QuorActionTable.h"
 #include "platform/frontend/QuorMenuState.h"
 #include "platform/frontend/QuorMenuTexts.h"
 #include "platform/frontend/QuorMenuWidgets.h"
@@ -71,7 +72,10 @@ void AvatarsReply(void* room, int kind, int index, int total, const CQuorGroupLi
 }
 } // namespace
 
-CQuorChatRoom* CQuorChatRoom::Room(TorvelContext context) { return &MenuOf(context)->Chat(); }
+CQuorChatRoom* CQuorChatRoom::Room(TorvelContext context)
+{
+    return quor_actions::OwnerOf<CQuorChatRoom>(context);
+}
 
 uint32_t CQuorChatRoom::ChatColour(const char* name, uint32_t fallback)
 {
@@ -234,8 +238,8 @@ void CQuorChatRoom::StepChatBacklog()
         }
         return;
     }
-    CQuorUIFont* font = dynamic_cast<CQuorUIFont*>(text->GetFont());
-    if (CTorvelBitmapFont* bitmap = font ? font->GetFont() : nullptr) {
+    IUIFont* font = text->GetFont();
+    if (CTorvelBitmapFont* bitmap = font ? font->GetBitmapFont() : nullptr) {
         CRect measured{0, 0, text->GetWidth(),
                        kBacklogMeasureLines * static_cast<int>(bitmap->GetLineHeight())};
         // Measured as it is drawn: colour codes count as the characters they are.
@@ -415,7 +419,7 @@ void CQuorChatRoom::OnRoomEntered()
     m_menu.SetInRoom(1);
     m_welcomeShown = 0;
     m_menu.SetMenuOpen(0);
-    m_menu.LeaveChallengePages();
+    m_menu.Challenges().LeaveChallengePages();
     m_menu.UpdateStartScreen();
     // Gift candidates chosen before the match are not offered in the room.
     m_menu.Purchases().ClearGiftOptions();
@@ -673,4 +677,23 @@ int CQuorChatRoom::OnBlockChat(CWidget* sender, TorvelContext context)
     }
     record->flags ^= kFlagBlocked;
     return 1;
+}
+
+void CQuorChatRoom::RegisterActions(UIActionRegistry& registry)
+{
+    static const SQuorAction kActions[] = {
+        {"start_change_page_chat", OnStartChangePageChat},
+        {"expand_chat_nastybuttons", OnExpandChatNastybuttons},
+        {"block_chat", OnBlockChat},
+        {"chat_textfield_changed", OnChatTextfieldChanged},
+        {"chat_send", OnChatSend},
+        {"chat_exit", OnChatExit},
+        {"chat_rematch", OnChatRematch},
+        {"expand_chat_item", OnExpandChatItem},
+        {"chat_end_expand", OnChatEndExpand},
+        {"load_chat_item", OnLoadChatItem},
+        {"unload_chat_item", OnUnloadChatItem},
+        {"show_chat_avatars", OnShowChatAvatars},
+    };
+    quor_actions::Register(registry, this, kActions);
 }

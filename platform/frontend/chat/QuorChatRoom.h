@@ -6,14 +6,20 @@
 #include "engine/runtime/TorvelString.h"
 #include "platform/frontend/QuorChatLine.h"
 #include "platform/frontend/QuorItemMaps.h"
+#include "platform/application/QuorLobbyEvents.h"
 #include "platform/frontend/QuorMenuRoom.h"
+#include "platform/frontend/QuorChatAvatars.h"
 
 #include <cstdint>
 
 struct CQuorChatEntry;
 struct CQuorPlayerListItem;
 
-class CQuorChatRoom : public CQuorMenuRoom {
+class UIActionRegistry;
+
+class CQuorChatRoom final : public CQuorMenuBoundRoom,
+                            public IQuorLobbyEvents,
+                            public IQuorChatAvatars {
 public:
     // Theme names and defaults of the chat's colours.
     static constexpr uint32_t kChatDefaultColour = 0xFFFFFFFFu;
@@ -21,9 +27,12 @@ public:
     static constexpr uint32_t kChatInfoColour = 0xFF2F9BCEu;
     static constexpr uint32_t kChatHighlightColour = 0xFFFF6600u;
 
-    explicit CQuorChatRoom(CQuorMenuState& menu) : CQuorMenuRoom(menu) {}
+    CQuorChatRoom(IQuorRoomHost& host, CQuorMenuState& menu) : CQuorMenuBoundRoom(host, menu) {}
+    // Registers the room's actions with the room as their context.
+    void RegisterActions(UIActionRegistry& registry);
 
-    // The menu state's chat and room-view events, handed on.
+    // The chat and room-view events: the room's close from the lobby router, the rest from
+    // the application through the menu state.
     void OnChatMessage(CQuorChatEntry* entry, int incoming);
     int OnChatEntry(CQuorChatEntry* entry, int incoming);
     void UpdateChatButtons(int show);
@@ -31,7 +40,7 @@ public:
     void ExitRoom();
     void OnRoomEntered();
     void OnRoomLeft();
-    void OnRoomClosed(int value);
+    void OnRoomClosed(int value) override;
     void OnGameSocketState(int state);
 
     void ResetChatBacklog();
@@ -46,7 +55,7 @@ public:
 
     const CQuorChatLineArray& GetChatLines() const { return m_chatLines; }
     int GetChatQueueCount() const { return m_chatQueue.Count(); }
-    CQuorItemWidgetMap& GetAvatarItems() { return m_chatAvatarItems; }
+    CQuorItemWidgetMap& GetAvatarItems() override { return m_chatAvatarItems; }
     int IsRematchPossible() const { return m_rematchPossible; }
     int IsChatOpened() const { return m_chatOpened; }
     int IsLeavingRoom() const { return m_leavingRoom; }

@@ -7,8 +7,8 @@
 #include "platform/application/gameinterface/QuorGameState.h"
 #include "platform/application/QuorOwnedItem.h"
 #include "platform/frontend/datapacks/QuorDataPackRoom.h"
-#include "platform/frontend/QuorMenuState.h"
 #include "platform/frontend/QuorMenuTexts.h"
+#include "platform/network/QuorNetworkSession.h"
 
 #include <cstring>
 #include <unistd.h>
@@ -76,7 +76,7 @@ CQuorDataFile* CQuorDataPackRoom::FindDataFile(int packId)
 
 int CQuorDataPackRoom::OwnsItem(int itemId)
 {
-    CTorvelPtrArray* owned = m_menu.GetOwnedItems();
+    CTorvelPtrArray* owned = m_owned.GetOwnedItems();
     if (!owned) return 0;
     for (int i = 0; i < owned->count; ++i) {
         const CQuorOwnedItem* item = static_cast<const CQuorOwnedItem*>(owned->items[i]);
@@ -176,7 +176,7 @@ void CQuorDataPackRoom::GiveUpDataFile(CQuorDataFile& record, const CTorvelStrin
     RemoveFile(path);
     for (int i = m_reopenPacks.Count() - 1; i >= 0; --i)
         if (m_reopenPacks.At(i).Compare(path) == 0) m_reopenPacks.RemoveAt(i);
-    m_menu.ShowStatusMessage(Text(kTextDataPackFailed));
+    m_host.ShowStatusMessage(Text(kTextDataPackFailed));
 }
 
 void CQuorDataPackRoom::FinishDataFile(CQuorDataFile& record, const CTorvelString& path)
@@ -224,7 +224,7 @@ void CQuorDataPackRoom::OnDataFileChunk(int packId, int offset, const char* byte
 
 void CQuorDataPackRoom::CheckDataFiles(float seconds)
 {
-    if (!m_dataPackCheck || m_menu.IsInRoom()) return;
+    if (!m_dataPackCheck || m_host.IsInRoom()) return;
     int ready = 1;
     for (int i = 0; i < m_dataFiles.Count(); ++i) {
         CQuorDataFile& record = m_dataFiles.At(i);
@@ -256,9 +256,9 @@ void CQuorDataPackRoom::CheckDataFiles(float seconds)
         // Over a dialog already up (the login's) the page it returns to stays: the thanks for
         // a new account would be lost otherwise, and the Quor button would reopen it later.
         // Taking the screen itself, the check closes the overlay when it ends.
-        const int dialogUp = m_menu.IsLoadingDialogCurrent();
-        m_menu.ShowLoadingDialog(Text(kTextLoadingTitle), Text(kTextLoadingConnecting));
-        if (!dialogUp) m_menu.ForgetSavedOpen();
+        const int dialogUp = m_host.IsLoadingDialogCurrent();
+        m_host.ShowLoadingDialog(Text(kTextLoadingTitle), Text(kTextLoadingConnecting));
+        if (!dialogUp) m_host.ForgetSavedOpen();
         return;
     }
     m_dataPackCheck = 0;
@@ -269,5 +269,5 @@ void CQuorDataPackRoom::CheckDataFiles(float seconds)
         m_ownedItemsComplete = 0;
         if (Game()) Game()->LoadResources();
     }
-    m_menu.HideLoadingDialog();
+    m_host.HideLoadingDialog();
 }

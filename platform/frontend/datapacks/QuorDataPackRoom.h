@@ -4,19 +4,25 @@
 #include "engine/runtime/TorvelArrays.h"
 #include "engine/runtime/TorvelString.h"
 #include "platform/frontend/QuorDataFile.h"
+#include "platform/application/QuorLobbyEvents.h"
 #include "platform/frontend/QuorMenuRoom.h"
+#include "platform/frontend/QuorOwnedItems.h"
 #include "platform/network/QuorListItems.h"
 
-class CQuorDataPackRoom : public CQuorMenuRoom {
+class CQuorDataPackRoom final : public CQuorMenuRoom, public IQuorLobbyEvents {
 public:
     static constexpr int kDataChunkSize = 16384;
     static constexpr float kDataChunkTimeout = 30.0f;
 
-    explicit CQuorDataPackRoom(CQuorMenuState& menu) : CQuorMenuRoom(menu) {}
+    // The check reads the player's own items from `owned`.
+    CQuorDataPackRoom(IQuorRoomHost& host, IQuorOwnedItems& owned)
+        : CQuorMenuRoom(host), m_owned(owned)
+    {}
 
-    // The menu state's data-pack events and questions, handed on.
-    void OnDataFileList(const CQuorItemDataArray& packs);
-    void OnDataFileChunk(int packId, int offset, const char* bytes, int length, int remaining);
+    // The lobby's data-pack events, from the lobby router, and the application's questions.
+    void OnDataFileList(const CQuorItemDataArray& packs) override;
+    void OnDataFileChunk(int packId, int offset, const char* bytes, int length,
+                         int remaining) override;
     int GetDataFileName(int packId, CTorvelString& path);
     int RequestDataFile(int first, int second);
     // The check the frame runs while a table is announced and no room is open.
@@ -39,6 +45,7 @@ private:
     void GiveUpDataFile(CQuorDataFile& record, const CTorvelString& path);
     void RequestChunk(const CQuorDataFile& record, int offset, int remaining);
 
+    IQuorOwnedItems& m_owned;
     CQuorDataFileArray m_dataFiles;
     int m_dataPackCheck = 0;
     int m_ownedItemsComplete = 0;

@@ -4,7 +4,8 @@
 
 #include "platform/application/QuorApplication.h"
 #include "platform/application/QuorLanguage.h"
-#include "platform/frontend/QuorMenuState.h"
+#include "platform/frontend/QuorActionTable.h"
+#include "platform/frontend/LoginController.h"
 #include "platform/frontend/QuorMenuWidgets.h"
 #include "platform/ui/layouts/InfiniteList.h"
 #include "platform/ui/layouts/PageView.h"
@@ -40,7 +41,7 @@ void CQuorLanguageRoom::ShowStartupLanguageChooser()
 {
     if (m_startupChooserShown) return;
     m_startupChooserShown = 1;
-    m_menu.ShowPage(T(kStartupPage), 1);
+    m_host.ShowPage(T(kStartupPage), 1);
 }
 
 int CQuorLanguageRoom::OnShowLanguageChooser(CWidget* widget)
@@ -108,10 +109,10 @@ int CQuorLanguageRoom::OnChooseLanguage(CWidget* widget)
     }
     CWidget* page = widget ? widget->FindByPath(T(kStartupPagePath)) : nullptr;
     if (!page) return 1;
-    if (m_menu.CanAutoLogin())
-        m_menu.Relogin();
+    if (m_login.CanAutoLogin())
+        m_login.Relogin();
     else
-        m_menu.Connect();
+        m_login.Connect();
     return 1;
 }
 
@@ -128,4 +129,25 @@ int CQuorLanguageRoom::OnUpdateSettingsLanguageLabel(CWidget* widget)
     const CQuorLanguage::Pack* current = language ? language->GetCurrentPack() : nullptr;
     if (label && current) label->SetText(current->name);
     return 1;
+}
+
+void CQuorLanguageRoom::RegisterActions(UIActionRegistry& registry)
+{
+    static const SQuorAction kActions[] = {
+        {"update_settings_language_label",
+         quor_actions::Call<CQuorLanguageRoom, &CQuorLanguageRoom::OnUpdateSettingsLanguageLabel>},
+        {"show_language_chooser",
+         quor_actions::Call<CQuorLanguageRoom, &CQuorLanguageRoom::OnShowLanguageChooser>},
+        {"select_language_item",
+         quor_actions::Call<CQuorLanguageRoom, &CQuorLanguageRoom::OnSelectLanguageItem>},
+        {"choose_language",
+         quor_actions::Call<CQuorLanguageRoom, &CQuorLanguageRoom::OnChooseLanguage>},
+        {"load_language_item",
+         quor_actions::Call<CQuorLanguageRoom, &CQuorLanguageRoom::OnLoadLanguageItem>},
+        {"unload_language_item",
+         quor_actions::Call<CQuorLanguageRoom, &CQuorLanguageRoom::OnUnloadLanguageItem>},
+        {"get_languages",
+         quor_actions::Call<CQuorLanguageRoom, &CQuorLanguageRoom::OnGetLanguages>},
+    };
+    quor_actions::Register(registry, this, kActions);
 }

@@ -4,9 +4,17 @@
 // keeps the chooser's operations and hands them here.
 #include "platform/frontend/QuorMenuRoom.h"
 
+class CLoginController;
+class UIActionRegistry;
+
 class CQuorLanguageRoom : public CQuorMenuRoom {
 public:
-    explicit CQuorLanguageRoom(CQuorMenuState& menu) : CQuorMenuRoom(menu) {}
+    // The first launch's choice starts the login through `login`.
+    CQuorLanguageRoom(IQuorRoomHost& host, CLoginController& login)
+        : CQuorMenuRoom(host), m_login(login)
+    {}
+    // Registers the room's actions with the room as their context.
+    void RegisterActions(UIActionRegistry& registry);
 
     void ShowStartupLanguageChooser();
     int OnShowLanguageChooser(CWidget* widget);
@@ -20,6 +28,7 @@ public:
     int IsStartupChooserShown() const { return m_startupChooserShown; }
 
 private:
+    CLoginController& m_login;
     int m_selectedLanguage = 0;
     int m_startupChooserShown = 0;
 };

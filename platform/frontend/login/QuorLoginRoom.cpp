@@ -5,6 +5,7 @@
 #include "platform/application/QuorMenuHost.h"
 #include "platform/application/QuorLanguage.h"
 #include "platform/application/QuorStats.h"
+#include "platform/frontend/QuorActionTable.h"
 #include "platform/frontend/QuorMenuState.h"
 #include "platform/frontend/QuorMenuTexts.h"
 #include "platform/frontend/QuorMenuWidgets.h"
@@ -41,7 +42,7 @@ int AllIn(const CTorvelString& text, const char* allowed)
 
 CQuorLoginRoom* CQuorLoginRoom::Room(TorvelContext context)
 {
-    return &MenuOf(context)->LoginPages();
+    return quor_actions::OwnerOf<CQuorLoginRoom>(context);
 }
 
 int CQuorLoginRoom::PlayerNameError(const CTorvelString& text)
@@ -185,8 +186,8 @@ int CQuorLoginRoom::OnLoginQuorHallix(CWidget*, TorvelContext context)
         menu->CLoginController::Relogin();
     } else {
         if (name.IsEmpty()) name = login->GetDisplayText();
-        const int ok = name.FindChar(u'@') >= 0 ? menu->ValidateEmailInput(name)
-                                                : menu->ValidatePlayerName(name);
+        const int ok = name.FindChar(u'@') >= 0 ? room->ValidateEmailInput(name)
+                                                : room->ValidatePlayerName(name);
         if (!ok) return 0;
         menu->Login(name, typed, autoLogin);
     }
@@ -393,3 +394,28 @@ int CQuorLoginRoom::OnUserNameChanged(CWidget*, TorvelContext context)
 int CQuorLoginRoom::OnGoogleShow(CWidget*, TorvelContext) { return 1; }
 int CQuorLoginRoom::OnGoogleCookie(CWidget*, TorvelContext) { return 1; }
 int CQuorLoginRoom::OnGoogleLoaded(CWidget*, TorvelContext) { return 1; }
+
+void CQuorLoginRoom::RegisterActions(UIActionRegistry& registry)
+{
+    static const SQuorAction kActions[] = {
+        {"login_quorhallix", OnLoginQuorHallix},
+        {"validate_user", OnValidateUser},
+        {"validate_email", OnValidateEmail},
+        {"username_changed", OnUserNameChanged},
+        {"login_show", OnLoginShow},
+        {"playername_show", OnPlayerNameShow},
+        {"confirm_show", OnConfirmShow},
+        {"autologin_toggled", OnAutoLoginToggled},
+        {"cancel_autorelogin", OnCancelAutoRelogin},
+        {"google_show", OnGoogleShow},
+        {"google_cookie", OnGoogleCookie},
+        {"google_loaded", OnGoogleLoaded},
+        {"check_tos", OnCheckTos},
+        {"tos_show", OnTosShow},
+        {"init_registername", OnInitRegisterName},
+        {"init_loginname", OnInitLoginName},
+        {"thank_you_close", OnThankYouClose},
+        {"guest_login", OnGuestLogin},
+    };
+    quor_actions::Register(registry, this, kActions);
+}

@@ -7,9 +7,13 @@
 
 class CTextWidget;
 
-class CQuorLoginRoom : public CQuorMenuRoom {
+class UIActionRegistry;
+
+class CQuorLoginRoom : public CQuorMenuBoundRoom {
 public:
-    explicit CQuorLoginRoom(CQuorMenuState& menu) : CQuorMenuRoom(menu) {}
+    CQuorLoginRoom(IQuorRoomHost& host, CQuorMenuState& menu) : CQuorMenuBoundRoom(host, menu) {}
+    // Registers the room's actions with the room as their context.
+    void RegisterActions(UIActionRegistry& registry);
 
     void FillLoginForm();
     int ValidatePlayerName(const CTorvelString& text);

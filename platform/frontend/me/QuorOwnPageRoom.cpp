@@ -1,13 +1,16 @@
 // The own page: the own player's item with its record and avatar, the last match results,
 // the achievement rows and the own tournament scores; the tournament-score answers of the
 // other views; the menu's two image-and-link buttons.
+#include "platform/frontend/me/QuorOwnPageRoom.h"
+
 #include "engine/graphics/TorvelGraphicsContext.h"
 #include "engine/graphics/TorvelSurface.h"
 #include "engine/runtime/TorvelTypes.h"
 #include "platform/application/QuorApplication.h"
 #include "platform/application/gameinterface/QuorGameState.h"
 #include "platform/application/QuorLanguage.h"
-#include "platform/frontend/QuorMenuState.h"
+#include "platform/frontend/QuorActionTable.h"
+#include "platform/network/QuorNetworkSession.h"
 #include "platform/frontend/QuorMenuTexts.h"
 #include "platform/frontend/QuorMenuWidgets.h"
 #include "platform/ui/layouts/GridLayout.h"
@@ -138,7 +141,7 @@ void FillOwnItem(CWidget* item)
 
 CQuorOwnPageRoom* CQuorOwnPageRoom::Room(TorvelContext context)
 {
-    return &MenuOf(context)->OwnPage();
+    return quor_actions::OwnerOf<CQuorOwnPageRoom>(context);
 }
 
 int CQuorOwnPageRoom::OnLoadSelf(CWidget* sender, TorvelContext context)
@@ -375,8 +378,8 @@ void CQuorOwnPageRoom::SetListScores(int follow, int playerId, int score)
 
 void CQuorOwnPageRoom::SetChatAvatarScore(int playerId, int score)
 {
-    for (int i = 0; i < m_menu.Chat().GetAvatarItems().Size(); ++i) {
-        CQuorPlayerListItem* record = RecordOf(m_menu.Chat().GetAvatarItems().GetAt(i).value);
+    for (int i = 0; i < m_chatAvatars.GetAvatarItems().Size(); ++i) {
+        CQuorPlayerListItem* record = RecordOf(m_chatAvatars.GetAvatarItems().GetAt(i).value);
         if (!record || record->id != playerId) continue;
         // The chat card shows this slot as the player's score.
         record->nested[2] = score;
@@ -408,4 +411,15 @@ void CQuorOwnPageRoom::OnImageAndLink(const CTorvelString& name, int size, const
         SetServerText(FindInPages("//label-tournament"), label);
     }
     App()->ReleaseSurface(&surface);
+}
+
+void CQuorOwnPageRoom::RegisterActions(UIActionRegistry& registry)
+{
+    static const SQuorAction kActions[] = {
+        {"load_self", OnLoadSelf},
+        {"unload_self", OnUnloadSelf},
+        {"refresh_self", OnRefreshSelf},
+        {"show_me", OnShowMe},
+    };
+    quor_actions::Register(registry, this, kActions);
 }

@@ -3,10 +3,14 @@
 // achievement rows, the tournament scores of every view, and the image-and-link buttons.
 #include "engine/runtime/TorvelArrays.h"
 #include "engine/runtime/TorvelString.h"
+#include "platform/application/QuorLobbyEvents.h"
 #include "platform/frontend/QuorMenuRoom.h"
+#include "platform/frontend/QuorChatAvatars.h"
 #include "platform/network/QuorListItems.h"
 
-class CQuorOwnPageRoom : public CQuorMenuRoom {
+class UIActionRegistry;
+
+class CQuorOwnPageRoom final : public CQuorMenuRoom, public IQuorLobbyEvents {
 public:
     static constexpr int kAchievementRows = 5;
     static constexpr int kScoresOwnPage = 0x1;
@@ -15,17 +19,22 @@ public:
     static constexpr int kScoresChallenge = 0x8;
     static constexpr int kScoresChatAvatars = 0x20;
 
-    explicit CQuorOwnPageRoom(CQuorMenuState& menu) : CQuorMenuRoom(menu) {}
+    // The chat's player cards show the scores the page learns.
+    CQuorOwnPageRoom(IQuorRoomHost& host, IQuorChatAvatars& chatAvatars)
+        : CQuorMenuRoom(host), m_chatAvatars(chatAvatars)
+    {}
+    // Registers the room's actions with the room as their context.
+    void RegisterActions(UIActionRegistry& registry);
 
-    // The menu state's events of the own page, handed on.
-    void SetResult(int index, const CQuorMatchResult& result);
+    // The lobby's events of the own page, from the lobby router.
+    void SetResult(int index, const CQuorMatchResult& result) override;
     void OnAchievementList(int first, int count, int value, const CQuorAchievementInfoArray& list,
-                           int last);
+                           int last) override;
     void OnTournamentScores(const CTorvelStringArray& names,
-                            const CQuorTournamentScoresArray& users, int flags);
+                            const CQuorTournamentScoresArray& users, int flags) override;
     void OnImageAndLink(const CTorvelString& name, int size, const char* bytes,
                         const CTorvelString& link, const CTorvelString& label,
-                        const CTorvelString& text);
+                        const CTorvelString& text) override;
     // The first score of a player in every item of the global (0) or follow (1) list, and
     // in the record of the player's chat avatar.
     void SetListScores(int follow, int playerId, int score);
@@ -44,5 +53,6 @@ public:
 private:
     static CQuorOwnPageRoom* Room(TorvelContext context);
 
+    IQuorChatAvatars& m_chatAvatars;
     CWidget* m_selfItem = nullptr;
 };

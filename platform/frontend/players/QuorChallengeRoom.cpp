@@ -5,6 +5,7 @@
 #include "platform/application/QuorMenuHost.h"
 #include "platform/application/QuorLanguage.h"
 #include "platform/application/QuorToastNotification.h"
+#include "platform/frontend/QuorActionTable.h"
 #include "platform/frontend/QuorMenuState.h"
 #include "platform/frontend/QuorMenuTexts.h"
 #include "platform/frontend/QuorMenuWidgets.h"
@@ -44,7 +45,7 @@ int IsCurrent(CPageView* pages, const char* name)
 
 CQuorChallengeRoom* CQuorChallengeRoom::Room(TorvelContext context)
 {
-    return &MenuOf(context)->Challenges();
+    return quor_actions::OwnerOf<CQuorChallengeRoom>(context);
 }
 
 int CQuorChallengeRoom::AddChallengeTarget(CWidget* sender)
@@ -235,4 +236,14 @@ int CQuorChallengeRoom::OnDialogClose(CWidget*, TorvelContext context)
 {
     Room(context)->WithdrawChallenge();
     return 1;
+}
+
+void CQuorChallengeRoom::RegisterActions(UIActionRegistry& registry)
+{
+    static const SQuorAction kActions[] = {
+        {"send_challenge", OnSendChallenge},     {"accept_challenge", OnAcceptChallenge},
+        {"reject_challenge", OnRejectChallenge}, {"dialog_button", OnDialogButton},
+        {"dialog_close", OnDialogClose},
+    };
+    quor_actions::Register(registry, this, kActions);
 }

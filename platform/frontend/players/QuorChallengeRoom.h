@@ -3,21 +3,27 @@
 // and withdrawal, a received challenge's toast and page, and the answers to own challenges.
 #include "engine/runtime/TorvelString.h"
 #include "platform/frontend/QuorItemMaps.h"
+#include "platform/application/QuorLobbyEvents.h"
 #include "platform/frontend/QuorMenuRoom.h"
 
-class CQuorChallengeRoom : public CQuorMenuRoom {
+class UIActionRegistry;
+
+class CQuorChallengeRoom final : public CQuorMenuBoundRoom, public IQuorLobbyEvents {
 public:
     static constexpr float kChallengeTimeout = 20.0f;
     static constexpr float kOpenChallengeTimeout = 30.0f;
 
-    explicit CQuorChallengeRoom(CQuorMenuState& menu) : CQuorMenuRoom(menu) {}
+    CQuorChallengeRoom(IQuorRoomHost& host, CQuorMenuState& menu) : CQuorMenuBoundRoom(host, menu)
+    {}
+    // Registers the room's actions with the room as their context.
+    void RegisterActions(UIActionRegistry& registry);
 
-    // The menu state's challenge events, handed on.
+    // The lobby's challenge events, from the lobby router.
     void OnChallengeReceived(int challengerId, const CTorvelString& name, const CTorvelString& text,
-                             int rank, int score);
+                             int rank, int score) override;
     void OnChallengeAnswer(int playerId, const CTorvelString& name, const CTorvelString& text,
-                           int code);
-    void OnChallengerAvatar(int challengerId, const char* bytes, int size);
+                           int code) override;
+    void OnChallengerAvatar(int challengerId, const char* bytes, int size) override;
 
     int AddChallengeTarget(CWidget* sender);
     void SendChallenge();

@@ -3,8 +3,10 @@
 #include "engine/graphics/TorvelGraphicsContext.h"
 #include "engine/graphics/TorvelSurface.h"
 #include "platform/application/QuorApplication.h"
+#include "platform/application/QuorGameState.h"
 #include "platform/application/QuorMenuHost.h"
 #include "platform/application/QuorLanguage.h"
+#include "platform/frontend/QuorActionTable.h"
 #include "platform/frontend/QuorMenuState.h"
 #include "platform/frontend/QuorMenuTexts.h"
 #include "platform/frontend/QuorMenuWidgets.h"
@@ -31,6 +33,8 @@ enum PlayerFlags {
 enum Follows { kFollowKind = 1, kFollowNotice = 3, kFollow = 0, kUnfollow = 1 };
 // The item's borders, by the grid's edges.
 enum Borders { kBorderTop = 1, kBorderBottom = 3 };
+// The codes of a refused player list.
+enum PlayerListRefusals { kPlayerListRelogin = -1, kPlayerListLogout = -2 };
 constexpr float kScrollSeconds = 0.5f;
 constexpr int kPercent = 100;
 
@@ -95,7 +99,7 @@ void ForgetWidget(CQuorItemWidgetMap& items, const CWidget* widget)
 
 CQuorPlayersRoom* CQuorPlayersRoom::Room(TorvelContext context)
 {
-    return &MenuOf(context)->Players();
+    return quor_actions::OwnerOf<CQuorPlayersRoom>(context);
 }
 
 // --- lists ------------------------------------------------------------------------------------
@@ -134,7 +138,7 @@ int CQuorPlayersRoom::NewPlayerSearch()
     CTextWidget* field = CTextWidget::Cast(Child(Tree(), "search_text"));
     m_playerSearch = field ? field->GetText() : CTorvelString();
     ResetPlayerLists();
-    const int follow = (CQuorMenuState::PlayerListMode & CQuorMenuState::kModeFollowBits) != 0;
+    const int follow = IsFollowMode();
     CWidget* page = Find(follow ? "//players_root//follow_page" : "//players_root//global_page");
     SetShown(page, "no_results", 0);
     SetShown(page, "loading", 1);
@@ -143,8 +147,7 @@ int CQuorPlayersRoom::NewPlayerSearch()
     m_globalItems.Free();
     m_followItems.Free();
     session->ClearPendingRequests();
-    session->RequestPlayerList(CQuorMenuState::PlayerListMode, m_playerSearch, 0, 0, -1, 0,
-                               PlayerListReply, this);
+    session->RequestPlayerList(m_listMode, m_playerSearch, 0, 0, -1, 0, PlayerListReply, this);
     return 1;
 }
 
@@ -153,7 +156,7 @@ void CQuorPlayersRoom::OnPlayerListReply(int, int index, int count,
                                          const CQuorPlayerListItem* player, const char* image,
                                          int imageSize)
 {
-    const int follow = (CQuorMenuState::PlayerListMode & CQuorMenuState::kModeFollowBits) != 0;
+    const int follow = IsFollowMode();
     CInfiniteList* list = GetPlayerList(follow);
     CQuorItemWidgetMap& items = GetPlayerItems(follow);
     CWidget* page = list ? list->GetParent() : nullptr;
@@ -381,14 +384,14 @@ int CQuorPlayersRoom::OnShowPlayersRoot(CWidget* sender, TorvelContext context)
 int CQuorPlayersRoom::OnShowPlayerlistItems(CWidget* sender, TorvelContext context)
 {
     Room(context)->ClearSearchText();
-    CQuorMenuState::PlayerListMode = CQuorMenuState::kModeGlobal;
+    Room(context)->SetListMode(kModeGlobal);
     return OnFilterPlayers(sender, context);
 }
 
 int CQuorPlayersRoom::OnShowFollowItems(CWidget* sender, TorvelContext context)
 {
     Room(context)->ClearSearchText();
-    CQuorMenuState::PlayerListMode = CQuorMenuState::kModeFollow;
+    Room(context)->SetListMode(kModeFollow);
     return OnFilterPlayers(sender, context);
 }
 
@@ -451,8 +454,8 @@ int RequestBatch(CQuorPlayersRoom* room, CWidget* sender)
     int count = 0, first = -1;
     list->GetLoadedBatch(&count, &first);
     if (count <= 0 || first < 0) return 1;
-    session->RequestPlayerList(CQuorMenuState::PlayerListMode, room->GetPlayerSearch(), 0, 0, first,
-                               count, PlayerListReply, room);
+    session->RequestPlayerList(room->GetListMode(), room->GetPlayerSearch(), 0, 0, first, count,
+                               PlayerListReply, room);
     return 1;
 }
 } // namespace
@@ -581,4 +584,47 @@ int CQuorPlayersRoom::OnBlock(CWidget* sender, TorvelContext context)
         room->Menu().ShowStatusMessage(
             language->Format(state ? kTextBlocked : kTextUnblocked, {record->name}));
     return 1;
+}
+
+void CQuorPlayersRoom::RegisterActions(UIActionRegistry& registry)
+{
+    static const SQuorAction kActions[] = {
+        {"load_playerlist_item", OnLoadPlayerlistItem},
+        {"load_playerlist_item_batch", OnLoadPlayerlistItemBatch},
+        {"unload_playerlist_item", OnUnloadPlayerlistItem},
+        {"load_playerlist_group", OnLoadPlayerlistGroup},
+        {"load_follow_item", OnLoadFollowItem},
+        {"load_follow_item_batch", OnLoadFollowItemBatch},
+        {"unload_follow_item", OnUnloadFollowItem},
+        {"load_follow_group", OnLoadFollowGroup},
+        {"filter_players", OnFilterPlayers},
+        {"show_players_root", OnShowPlayersRoot},
+        {"show_playerlist_items", OnShowPlayerlistItems},
+        {"show_follow_items", OnShowFollowItems},
+        {"expand_list_item", OnExpandListItem},
+        {"end_expand_list_item", OnEndExpandListItem},
+        {"expand_nastybuttons", OnExpandNastybuttons},
+        {"player_details", OnPlayerDetails},
+        {"action_player_buddy", OnActionPlayerBuddy},
+        {"action_player_rival", OnActionPlayerRival},
+        {"follow", OnFollow},
+        {"unfollow", OnUnfollow},
+        {"block", OnBlock},
+        {"action_accept_buddy", OnActionAcceptBuddy},
+        {"action_reject_buddy", OnActionRejectBuddy},
+        {"expand_shop_item", OnExpandListItem},
+    };
+    quor_actions::Register(registry, this, kActions);
+}
+
+void CQuorPlayersRoom::OnPlayerListStatus(int, int, int code)
+{
+    if (code != kPlayerListLogout && code != kPlayerListRelogin) return;
+    if (IQuorGameState* game = Game()) game->MatchRequestFailed();
+    m_menu.ShowStatusMessage(
+        Text(code == kPlayerListLogout ? kTextPlayerListFailed : kTextPlayerListBusy));
+    if (code == kPlayerListLogout)
+        m_menu.CLoginController::Logout();
+    else
+        m_menu.CLoginController::Relogin();
 }

@@ -5,6 +5,7 @@
 #include "engine/runtime/TorvelArrays.h"
 #include "engine/runtime/TorvelString.h"
 #include "platform/frontend/QuorItemMaps.h"
+#include "platform/application/QuorLobbyEvents.h"
 #include "platform/frontend/QuorMenuRoom.h"
 #include "platform/network/QuorListItems.h"
 
@@ -12,16 +13,28 @@ class CExpandable;
 class CImageWidget;
 class CInfiniteList;
 
-class CQuorPlayersRoom : public CQuorMenuRoom {
+class UIActionRegistry;
+
+class CQuorPlayersRoom final : public CQuorMenuBoundRoom, public IQuorLobbyEvents {
 public:
-    explicit CQuorPlayersRoom(CQuorMenuState& menu) : CQuorMenuRoom(menu) {}
+    // The list kind of every player-list request: 0 the global list, 64 the follow list.
+    static constexpr int kModeGlobal = 0;
+    static constexpr int kModeFollow = 64;
+    static constexpr int kModeFollowBits = 0xC0;
+
+    CQuorPlayersRoom(IQuorRoomHost& host, CQuorMenuState& menu) : CQuorMenuBoundRoom(host, menu) {}
+    // Registers the room's actions with the room as their context.
+    void RegisterActions(UIActionRegistry& registry);
 
     void OnPlayerListReply(int kind, int index, int count, const CQuorGroupListItemArray* groups,
                            const CQuorPlayerListItem* player, const char* image, int imageSize);
     void FillPlayerItem(CWidget* item);
     void SendFollow(CWidget* sender, int kind, int value);
+    // The lobby's player-list events, from the lobby router: a refused list logs out or in
+    // again, a follow change updates the item.
+    void OnPlayerListStatus(int value1, int gameId, int code) override;
     void UpdatePlayerItem(int playerId, int kind, int value, const CTorvelString& name,
-                          const CTorvelString& text);
+                          const CTorvelString& text) override;
     void ResetPlayerLists();
     // The lists emptied with their item and group tables, as a new layout needs them.
     void ResetPlayerTables();
@@ -46,6 +59,9 @@ public:
     void ForgetExpandedItem(const CWidget* item);
     const CTorvelString& GetPlayerSearch() const { return m_playerSearch; }
     void ForgetPlayerSearch() { m_playerSearch.Clear(); }
+    int GetListMode() const { return m_listMode; }
+    void SetListMode(int mode) { m_listMode = mode; }
+    int IsFollowMode() const { return (m_listMode & kModeFollowBits) != 0; }
 
     static Handler OnShowPlayersRoot, OnShowPlayerlistItems, OnShowFollowItems, OnFilterPlayers,
         OnLoadPlayerlistGroup, OnLoadFollowGroup, OnLoadPlayerlistItem, OnLoadFollowItem,
@@ -61,6 +77,7 @@ public:
 private:
     static CQuorPlayersRoom* Room(TorvelContext context);
 
+    int m_listMode = kModeFollow;
     // The list items by index, the group names, and the one expanded item.
     CTorvelString m_playerSearch;
     CQuorItemWidgetMap m_globalItems;

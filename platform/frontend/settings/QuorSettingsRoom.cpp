@@ -4,7 +4,7 @@
 
 #include "platform/application/QuorApplication.h"
 #include "platform/application/QuorMenuHost.h"
-#include "platform/frontend/QuorMenuState.h"
+#include "platform/frontend/QuorActionTable.h"
 #include "platform/ui/widgets/Slider.h"
 #include "platform/ui/widgets/ToggleButton.h"
 
@@ -30,7 +30,7 @@ void ShowVolume(CSlider* slider, int volume)
 
 CQuorSettingsRoom* CQuorSettingsRoom::Room(TorvelContext context)
 {
-    return &MenuOf(context)->Settings();
+    return quor_actions::OwnerOf<CQuorSettingsRoom>(context);
 }
 
 int CQuorSettingsRoom::OnInitSounds(CWidget* sender, TorvelContext context)
@@ -158,3 +158,32 @@ CQuorSettingsRoom::OnToggleNotifications<IQuorMenuHost::kFilterUserTriggered>(CW
                                                                               TorvelContext);
 template int
 CQuorSettingsRoom::OnToggleNotifications<IQuorMenuHost::kFilterChallenges>(CWidget*, TorvelContext);
+
+void CQuorSettingsRoom::RegisterActions(UIActionRegistry& registry)
+{
+    static const SQuorAction kActions[] = {
+        {"toggle_sounds", OnToggleSounds},
+        {"toggle_vibration", OnToggleVibration},
+        {"init_sounds", OnInitSounds},
+        {"init_vibration", OnInitVibration},
+        {"init_sounds_slider", OnInitSoundsSlider},
+        {"sounds_slider_changed", OnSoundsSliderChanged},
+        {"init_music_slider", OnInitMusicSlider},
+        {"music_slider_changed", OnMusicSliderChanged},
+        {"init_sound_effects", OnInitSounds},
+        {"toggle_sound_effects", OnToggleSoundEffects},
+        {"init_music", OnInitMusic},
+        {"toggle_music", OnToggleMusic},
+        {"toggle_notifications_ingame", OnToggleNotifications<IQuorMenuHost::kFilterInGame>},
+        {"init_notification_filter_ingame", OnInitNotificationFilter<IQuorMenuHost::kFilterInGame>},
+        {"toggle_notifications_usertriggered",
+         OnToggleNotifications<IQuorMenuHost::kFilterUserTriggered>},
+        {"init_notification_filter_usertriggered",
+         OnInitNotificationFilter<IQuorMenuHost::kFilterUserTriggered>},
+        {"toggle_notifications_challenges",
+         OnToggleNotifications<IQuorMenuHost::kFilterChallenges>},
+        {"init_notification_filter_challenges",
+         OnInitNotificationFilter<IQuorMenuHost::kFilterChallenges>},
+    };
+    quor_actions::Register(registry, this, kActions);
+}

@@ -3,9 +3,13 @@
 // vibration preferences and its notification filter. The page keeps no state of its own.
 #include "platform/frontend/QuorMenuRoom.h"
 
+class UIActionRegistry;
+
 class CQuorSettingsRoom : public CQuorMenuRoom {
 public:
-    explicit CQuorSettingsRoom(CQuorMenuState& menu) : CQuorMenuRoom(menu) {}
+    explicit CQuorSettingsRoom(IQuorRoomHost& host) : CQuorMenuRoom(host) {}
+    // Registers the room's actions with the room as their context.
+    void RegisterActions(UIActionRegistry& registry);
 
     // Each "init" action shows the current value, each change applies it.
     static Handler OnInitSounds, OnToggleSounds, OnToggleSoundEffects, OnInitMusic, OnToggleMusic,

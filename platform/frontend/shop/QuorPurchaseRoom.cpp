@@ -3,6 +3,7 @@
 #include "platform/frontend/shop/QuorPurchaseRoom.h"
 
 #include "engine/runtime/TorvelTypes.h"
+#include "platform/frontend/QuorActionTable.h"
 #include "platform/frontend/QuorMenuState.h"
 #include "platform/frontend/QuorMenuWidgets.h"
 #include "platform/frontend/shop/QuorShopRoom.h"
@@ -20,7 +21,7 @@ constexpr int kOpBuy = 0, kOpGift = 1, kOpRefill = 2;
 
 CQuorPurchaseRoom* CQuorPurchaseRoom::Room(TorvelContext context)
 {
-    return &MenuOf(context)->Purchases();
+    return quor_actions::OwnerOf<CQuorPurchaseRoom>(context);
 }
 
 void CQuorPurchaseRoom::Release()
@@ -359,4 +360,36 @@ void CQuorPurchaseRoom::OnConfirmBuyPlayerItemsResponse(int code, int, const CTo
         return;
     }
     RequestReload(FindInPages("//dialog_gift_list_selection//selection_gift_list_content"));
+}
+
+void CQuorPurchaseRoom::RegisterActions(UIActionRegistry& registry)
+{
+    static const SQuorAction kActions[] = {
+        {"buy_item", OnBuyItem},
+        {"refill_item", OnRefillItem},
+        {"buy_gift", OnBuyGift},
+        {"show_confirm_buy_dialog", OnShowConfirmBuyDialog},
+        {"show_confirm_buy_gift_dialog", OnShowConfirmBuyDialog},
+        {"ok_buy_confirm", OnOkBuyConfirm},
+        {"cancel_buy_confirm", OnCancelBuyConfirm},
+        {"ok_buy_gift_confirm", OnOkBuyConfirm},
+        {"cancel_buy_gift_confirm", OnCancelBuyConfirm},
+        {"buy_player_gift", OnBuyPlayerGift},
+        {"show_selection_list", OnShowSelectionList},
+        {"load_selection_list_item", OnLoadSelectionListItem},
+        {"unload_selection_list_item", OnUnloadSelectionListItem},
+        {"ok_list_selection", OnOkListSelection},
+        {"cancel_list_selection", OnCancelListSelection},
+        {"select_list_item", OnSelectListItem},
+        {"show_selection_gift_list", OnShowSelectionGiftList},
+        {"load_selection_gift_list_item", OnLoadSelectionGiftListItem},
+        {"unload_selection_gift_list_item", OnUnloadSelectionGiftListItem},
+        {"ok_gift_list_selection", OnOkGiftListSelection},
+        {"cancel_gift_list_selection", OnCancelGiftListSelection},
+        {"select_gift_list_item", OnSelectGiftListItem},
+        {"show_confirm_buy_player_gift_dialog", OnShowConfirmBuyPlayerGiftDialog},
+        {"ok_buy_player_gift_confirm", OnOkBuyPlayerGiftConfirm},
+        {"cancel_buy_player_gift_confirm", OnCancelBuyPlayerGiftConfirm},
+    };
+    quor_actions::Register(registry, this, kActions);
 }

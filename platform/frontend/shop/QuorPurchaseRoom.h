@@ -3,13 +3,16 @@
 // for a player of the lists, and the confirm dialogs that send them.
 #include "engine/runtime/TorvelArray.h"
 #include "engine/runtime/TorvelString.h"
+#include "platform/application/QuorLobbyEvents.h"
 #include "platform/frontend/QuorMenuRoom.h"
 #include "platform/frontend/QuorPurchaseOption.h"
 #include "platform/network/QuorListItems.h"
 
 #include <memory>
 
-class CQuorPurchaseRoom : public CQuorMenuRoom {
+class UIActionRegistry;
+
+class CQuorPurchaseRoom final : public CQuorMenuBoundRoom, public IQuorLobbyEvents {
 public:
     struct PendingBuy {
         int itemId = 0;
@@ -22,15 +25,17 @@ public:
         int total = 0;
     };
 
-    explicit CQuorPurchaseRoom(CQuorMenuState& menu) : CQuorMenuRoom(menu) {}
+    CQuorPurchaseRoom(IQuorRoomHost& host, CQuorMenuState& menu) : CQuorMenuBoundRoom(host, menu) {}
+    // Registers the room's actions with the room as their context.
+    void RegisterActions(UIActionRegistry& registry);
 
-    // The menu state's events of the purchases, handed on.
+    // The lobby's events of the purchases, from the lobby router.
     void OnBuyItemOptions(int itemId, int kind, const CTorvelString& error,
-                          const CQuorBuyItemPlayerInfoArray& options);
-    void OnConfirmBuyItemResponse(int itemId, int kind, const CTorvelString& error);
+                          const CQuorBuyItemPlayerInfoArray& options) override;
+    void OnConfirmBuyItemResponse(int itemId, int kind, const CTorvelString& error) override;
     void OnPlayerGiftItems(int value, const CTorvelString& error,
-                           const CQuorShopItemDataArray& items);
-    void OnConfirmBuyPlayerItemsResponse(int code, int value, const CTorvelString& error);
+                           const CQuorShopItemDataArray& items) override;
+    void OnConfirmBuyPlayerItemsResponse(int code, int value, const CTorvelString& error) override;
     // Drops the options and pending records, as the room's end and the shop's release do.
     void Release();
     void ClearGiftOptions() { m_giftOptions.SetSize(0); }

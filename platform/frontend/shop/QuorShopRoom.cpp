@@ -7,6 +7,7 @@
 #include "engine/runtime/TorvelTypes.h"
 #include "platform/application/QuorApplication.h"
 #include "platform/application/QuorLanguage.h"
+#include "platform/frontend/QuorActionTable.h"
 #include "platform/frontend/QuorMenuState.h"
 #include "platform/frontend/QuorMenuTexts.h"
 #include "platform/frontend/QuorMenuWidgets.h"
@@ -108,7 +109,10 @@ void CQuorShopRoom::ShowCached(CQuorApplication* application, CWidget* widget,
     if (surface) application->ReleaseSurface(&surface);
 }
 
-CQuorShopRoom* CQuorShopRoom::Room(TorvelContext context) { return &MenuOf(context)->Shop(); }
+CQuorShopRoom* CQuorShopRoom::Room(TorvelContext context)
+{
+    return quor_actions::OwnerOf<CQuorShopRoom>(context);
+}
 
 CInfiniteList* CQuorShopRoom::ShopList() const { return m_menu.GetShopList(); }
 
@@ -625,4 +629,25 @@ void CQuorShopRoom::OnCoinsChanged(int coins)
     text.Format(L"%d", coins);
     for (const char* path : kCoinWidgets)
         if (CTextWidget* widget = CTextWidget::Cast(FindInPages(path))) widget->SetText(text);
+}
+
+void CQuorShopRoom::RegisterActions(UIActionRegistry& registry)
+{
+    static const SQuorAction kActions[] = {
+        {"show_shop", OnShowShop},
+        {"show_shop_items", OnShowShopItems},
+        {"show_my_items", OnShowMyItems},
+        {"load_shop_item", OnLoadShopItem},
+        {"load_shop_item_batch", OnLoadShopItemBatch},
+        {"unload_shop_item", OnUnloadShopItem},
+        {"load_my_item", OnLoadMyItem},
+        {"load_my_item_batch", OnLoadMyItemBatch},
+        {"unload_my_item", OnUnloadMyItem},
+        {"load_shop_group", OnLoadShopGroup},
+        {"enable_item", OnEnableItem},
+        {"shop_item_end_expand", OnShopItemEndExpand},
+        {"shop_item_hide_large_icon", OnShopItemHideLargeIcon},
+        {"shop_item_show_large_icon", OnShopItemShowLargeIcon},
+    };
+    quor_actions::Register(registry, this, kActions);
 }

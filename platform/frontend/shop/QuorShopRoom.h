@@ -5,13 +5,19 @@
 #include "engine/runtime/TorvelPtrArray.h"
 #include "engine/runtime/TorvelString.h"
 #include "platform/frontend/QuorItemMaps.h"
+#include "platform/application/QuorLobbyEvents.h"
 #include "platform/frontend/QuorMenuRoom.h"
+#include "platform/frontend/QuorOwnedItems.h"
 
 #include <cstdint>
 
 class CInfiniteList;
 
-class CQuorShopRoom : public CQuorMenuRoom {
+class UIActionRegistry;
+
+class CQuorShopRoom final : public CQuorMenuBoundRoom,
+                            public IQuorLobbyEvents,
+                            public IQuorOwnedItems {
 public:
     // The group types that decide how an own item shows.
     enum ShopGroupType { kGroupPlain = 1, kGroupSwitch, kGroupTimed, kGroupPieces, kGroupRefill };
@@ -22,16 +28,19 @@ public:
     static constexpr int kIconLarge = 1;
     static constexpr uint32_t kClear = 0x00FFFFFFu;
 
-    explicit CQuorShopRoom(CQuorMenuState& menu) : CQuorMenuRoom(menu) {}
+    CQuorShopRoom(IQuorRoomHost& host, CQuorMenuState& menu) : CQuorMenuBoundRoom(host, menu) {}
+    // Registers the room's actions with the room as their context.
+    void RegisterActions(UIActionRegistry& registry);
     ~CQuorShopRoom() { ClearOwnedItems(); }
 
-    // The menu state's events of the shop, handed on.
-    void OnCoinsChanged(int coins);
-    void OnShopGroups(int kind, const CQuorShopGroupArray& groups);
-    void OnItemList(int kind, int first, const CQuorShopItemDataArray& items);
-    void OnShopItemIcon(int itemId, int sizeKind, const char* bytes, int size);
-    void OnUpdateItemStateResponse(int itemId, int state, const CTorvelString& error, int otherId);
-    CTorvelPtrArray* GetOwnedItems() { return &m_ownedItems; }
+    // The lobby's events of the shop, from the lobby router.
+    void OnCoinsChanged(int coins) override;
+    void OnShopGroups(int kind, const CQuorShopGroupArray& groups) override;
+    void OnItemList(int kind, int first, const CQuorShopItemDataArray& items) override;
+    void OnShopItemIcon(int itemId, int sizeKind, const char* bytes, int size) override;
+    void OnUpdateItemStateResponse(int itemId, int state, const CTorvelString& error,
+                                   int otherId) override;
+    CTorvelPtrArray* GetOwnedItems() override { return &m_ownedItems; }
 
     void FillShopItems(int first, const CQuorShopItemDataArray& items);
     void FillMyItems(int first, const CQuorShopItemDataArray& items);

@@ -21,9 +21,11 @@ std::string Str(const CTorvelString& s)
 }
 
 // The menu state's side of every routed event, written to the log.
-class CRoutingMenu : public CRecordingMenu {
+class CRoutingMenu : public CRecordingMenu, public IQuorLobbyEvents {
 public:
     explicit CRoutingMenu(Log* log) : CRecordingMenu(log), m_log(log) {}
+    int GetLobbyListenerCount() override { return 1; }
+    IQuorLobbyEvents* GetLobbyListener(int) override { return this; }
     void OnConnectionState(int s) override { Put("Connection " + std::to_string(s)); }
     void OnGameSocketState(int s) override { Put("GameSocket " + std::to_string(s)); }
     void OnChatMessage(CQuorChatEntry* e, int incoming) override
@@ -228,7 +230,6 @@ TEST_F(EventRoutingTest, EveryLobbyEventReachesTheMenuUnderItsCondition)
          [&] { Router().OnPlayerList(nullptr, 5, 72, 9); },
          {"menu.PlayerListStatus 5 72 9"}},
         {"another game's player list", 1, [&] { Router().OnPlayerList(nullptr, 5, 73, 9); }, {}},
-        {"reserved slot", 1, [&] { Router().Reserved1(); }, {}},
         {"follow",
          1,
          [&] { Router().OnFollowChanged(nullptr, 12, 1, 2, a, b); },

@@ -141,7 +141,8 @@ TEST_F(LobbyPages, EveryLobbyPageOfTheLayoutIsDrawnAndKept)
         }
         if (std::string(name) == "challenge_received") {
             // A rival's challenge, its toast let go before the page is kept.
-            menu->OnChallengeReceived(2001, CTorvelString("Rival"), CTorvelString(), 12, 340);
+            menu->Challenges().OnChallengeReceived(2001, CTorvelString("Rival"), CTorvelString(),
+                                                   12, 340);
             for (int i = 0; i < 10 && app->GetToast() && app->GetToast()->IsShowing(); ++i)
                 app->GetToast()->Update(100.0f);
         }
@@ -322,7 +323,8 @@ class LobbyLanguages : public MenuFixture {
 protected:
     void PrepareExeFolder(const std::string& folder) override
     {
-        const fs::path served = fs::path(THORNET_BINARY_DIR) / "bin" / "lobby-content" / "languages";
+        const fs::path served =
+            fs::path(THORNET_BINARY_DIR) / "bin" / "lobby-content" / "languages";
         for (const char* code : {"de", "fr", "es"}) {
             const std::string name = std::string("quorlanguage_") + code + ".tvp";
             fs::copy_file(served / name, fs::path(folder) / name,
@@ -343,8 +345,7 @@ void CollectTexts(CWidget* widget, std::vector<CTextWidget*>* texts)
 std::string PathOf(const CWidget* widget)
 {
     std::string path;
-    for (const CWidget* w = widget; w; w = w->GetParent())
-        path = "/" + Narrow(w->GetName()) + path;
+    for (const CWidget* w = widget; w; w = w->GetParent()) path = "/" + Narrow(w->GetName()) + path;
     return path;
 }
 } // namespace

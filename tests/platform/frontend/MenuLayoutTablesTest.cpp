@@ -2,6 +2,7 @@
 // the menu state needs missing gives 8 from Enter, the optional ones leave it loading.
 #include "tests/platform/frontend/HeadlessMenuFixture.h"
 
+#include "platform/ui/actions/UIActionRegistry.h"
 #include "platform/ui/widgets/Button.h"
 #include "platform/ui/widgets/PieWidget.h"
 
@@ -191,13 +192,13 @@ TEST_F(MenuLayoutTables, TheQuorButtonShowsTheTurnClockOfTheTreeBuiltLast)
         float timer;
         bool clock;
     };
-    const Case cases[] = {{true, 0.25f, true}, {true, 0.0f, false}, {false, 0.5f, false},
-                          {true, 0.75f, true}};
+    const Case cases[] = {
+        {true, 0.25f, true}, {true, 0.0f, false}, {false, 0.5f, false}, {true, 0.75f, true}};
     for (int build = 0; build < 2; ++build) {
         if (build == 1) menu->ReloadLayout();
         for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << "build " << build << " open " << c.open
-                                            << " timer " << c.timer);
+            SCOPED_TRACE(testing::Message()
+                         << "build " << build << " open " << c.open << " timer " << c.timer);
             menu->SetMenuOpen(c.open);
             game->timer = c.timer;
             menu->Update(0.0f);
@@ -219,14 +220,28 @@ TEST_F(MenuLayoutTables, TheQuorButtonShowsTheTurnClockOfTheTreeBuiltLast)
     }
 }
 
+// The rooms together register every listed name and nothing else, each also under "app:".
+TEST(MenuActions, TheRoomsRegisterExactlyTheListedNames)
+{
+    CQuorMenuState menu;
+    UIActionRegistry registry;
+    menu.RegisterActions(registry);
+    EXPECT_EQ(2 * CQuorMenuState::GetActionCount(), registry.Count()) << "a name twice or extra";
+    for (int i = 0; i < CQuorMenuState::GetActionCount(); ++i) {
+        const std::string name = CQuorMenuState::GetActionName(i);
+        EXPECT_TRUE(registry.Lookup(CTorvelString(name.c_str())).IsSet()) << name;
+        EXPECT_TRUE(registry.Lookup(CTorvelString(("app:" + name).c_str())).IsSet()) << name;
+    }
+}
+
 // Each named action is reachable from some layout, except those whose handler does nothing
 // and those whose page the layout does not have.
 TEST_F(MenuLayoutTables, EveryActionIsBoundByALayoutButTheNamedExceptions)
 {
     const std::set<std::string> unbound = {
         // they do nothing
-        "action_player_buddy", "action_player_rival", "action_accept_buddy",
-        "action_reject_buddy", "cancel_buy_gift_confirm",
+        "action_player_buddy", "action_player_rival", "action_accept_buddy", "action_reject_buddy",
+        "cancel_buy_gift_confirm",
         // the withdrawal box and the gift confirmation are not pages of the layout; the
         // waiting page's cancel withdraws through "dialog_close", the one confirmation
         // page serves both cases through the shared handlers

@@ -7,7 +7,6 @@
 #include "engine/runtime/MD5.h"
 #include "engine/runtime/TorvelThread.h"
 #include "platform/application/QuorSessionBridge.h"
-#include "platform/frontend/QuorMenuHandlers.h"
 #include "platform/ui/layouts/InfiniteList.h"
 #include "platform/ui/widgets/RotatingImageWidget.h"
 #include "platform/ui/widgets/WebButton.h"
@@ -26,7 +25,6 @@ using headless_menu::kSuomiMarker;
 using headless_menu::Narrow;
 
 namespace {
-using H = CQuorMenuState::Handlers;
 constexpr int W = menu_fixture::kWidth;
 constexpr int H_ = menu_fixture::kHeight;
 // GL and software may round blends and glyph edges apart: a pixel counts as different
@@ -233,7 +231,7 @@ TEST_F(MenuPages, ASecondLanguageIsAnnouncedToTheServerAndEveryTextReloads)
     ASSERT_TRUE(Run([&] { return menu->Language().GetSelectedLanguage() == 2; }))
         << menu->Language().GetSelectedLanguage();
     // As from the settings page: outside the first start's page no login follows.
-    ASSERT_EQ(1, H::Run(menu, "choose_language", nullptr));
+    ASSERT_EQ(1, menu->RunAction("choose_language", nullptr));
     ASSERT_TRUE(Run([&] { return !server.LanguageChanges().empty(); }));
     EXPECT_EQ(std::vector<std::string>{"fi"}, server.LanguageChanges());
     EXPECT_EQ(1, server.Received(37));
@@ -264,7 +262,7 @@ TEST_F(MenuPages, TheLinksCarryTheSessionsTokenAndItsCheck)
                               "&rid=" + Narrow(CWebButton::Encode(app->GetStoreName()));
 
     browser->ClearCalls();
-    ASSERT_EQ(1, H::Run(Menu(), "buy_coins", nullptr));
+    ASSERT_EQ(1, Menu()->RunAction("buy_coins", nullptr));
     std::vector<std::string> opened;
     for (const std::string& call : browser->GetCalls())
         if (call.rfind("open ", 0) == 0) opened.push_back(call);

@@ -1,7 +1,6 @@
 // The Quor button over the real layout without a window: what its action does with the
 // overlay by login state, guest, room and rematch; the count of openings; its shake; and
 // the signed links it and "buy_coins" open, with every value percent-encoded.
-#include "platform/frontend/QuorMenuHandlers.h"
 #include "platform/ui/widgets/Button.h"
 #include "platform/ui/widgets/ImageWidget.h"
 #include "tests/platform/frontend/HeadlessMenuFixture.h"
@@ -9,7 +8,6 @@
 using namespace headless_menu;
 
 namespace {
-using H = CQuorMenuState::Handlers;
 
 class QuorButton : public MenuTest {
 protected:
@@ -57,7 +55,7 @@ TEST_F(QuorButton, TheActionOpensTogglesOrGoesToTheChatByLoginStateGuestRoomAndR
         menu->SetInRoom(c.inRoom);
         menu->SetRematchAsked(c.rematch);
         const int before = Opened();
-        ASSERT_EQ(1, H::Run(menu, "toggle_quor_menu", Button()));
+        ASSERT_EQ(1, menu->RunAction("toggle_quor_menu", Button()));
         EXPECT_EQ(c.openAfter, Open()) << c.what;
         // Every time the overlay is open after the press counts as an opening.
         EXPECT_EQ(before + c.openAfter, Opened()) << c.what;
@@ -123,7 +121,7 @@ TEST_F(QuorButton, LinksCarryEveryValuePercentEncoded)
     const std::string token = "to%26ken%3D1%20x%2F%C3%A9";
     const std::string query = "&game=72&release=3&rid=Ezu%20Store%26x%3D1%20%23";
 
-    ASSERT_EQ(1, H::Run(menu, "buy_coins", nullptr));
+    ASSERT_EQ(1, menu->RunAction("buy_coins", nullptr));
     ASSERT_EQ(1u, browser->GetCalls().size());
     EXPECT_EQ("open " + page + "?link=add_coins&token=" + token + "&check=" + session->check +
                   query + "&lang=en",
@@ -132,7 +130,7 @@ TEST_F(QuorButton, LinksCarryEveryValuePercentEncoded)
     // Without the pages the Quor button opens the game's page.
     browser->ClearCalls();
     menu->Leave();
-    ASSERT_EQ(1, H::Run(menu, "toggle_quor_menu", nullptr));
+    ASSERT_EQ(1, menu->RunAction("toggle_quor_menu", nullptr));
     ASSERT_EQ(1u, browser->GetCalls().size());
     EXPECT_EQ("open " + page + "?link=quor_game&token=" + token + "&check=" + session->check +
                   query,
@@ -156,7 +154,9 @@ TEST_F(QuorButton, ResizesAndALayoutReloadKeepTheButtonAndTheMoreGamesPicture)
     const struct {
         const char* what;
         int width, height;
-    } rebuilds[] = {{"1000 x 600", 1000, 600}, {"480 x 800", 480, 800}, {"800 x 480", 800, 480},
+    } rebuilds[] = {{"1000 x 600", 1000, 600},
+                    {"480 x 800", 480, 800},
+                    {"800 x 480", 800, 480},
                     {"a reloaded layout", 0, 0}};
     for (const auto& r : rebuilds) {
         SCOPED_TRACE(r.what);
@@ -167,7 +167,7 @@ TEST_F(QuorButton, ResizesAndALayoutReloadKeepTheButtonAndTheMoreGamesPicture)
         ASSERT_NE(nullptr, Button());
         EXPECT_TRUE(menu->GetQuorButtonRoot()->IsVisible());
         menu->SetMenuOpen(0);
-        ASSERT_EQ(1, H::Run(menu, "toggle_quor_menu", Button()));
+        ASSERT_EQ(1, menu->RunAction("toggle_quor_menu", Button()));
         EXPECT_EQ(1, Open()) << "the button still opens the pages";
         if (r.width) {
             CImageWidget* more = CImageWidget::Cast(Find("//button_moregames"));

@@ -66,7 +66,6 @@ void CRecordingSessionObserver::OnPlayerList(S* s, int value1, int value2, int v
 {
     Record("playerList " + N(value1) + " " + N(value2) + " " + N(value3), s);
 }
-void CRecordingSessionObserver::Reserved1() { Record("reserved1"); }
 void CRecordingSessionObserver::OnFollowChanged(S* s, int playerId, int kind, int value,
                                                 const CTorvelString& text,
                                                 const CTorvelString& text2)
@@ -226,6 +225,3 @@ int CRecordingSessionObserver::OnEmailConfirmed(S* s, int code, const CTorvelStr
     Record("emailConfirmed " + N(code) + " " + U(text), s);
     return 1;
 }
-int CRecordingSessionObserver::Reserved6() { return 0; }
-int CRecordingSessionObserver::Reserved7() { return 0; }
-int CRecordingSessionObserver::Reserved8() { return 0; }

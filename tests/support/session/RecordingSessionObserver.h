@@ -29,7 +29,6 @@ public:
     void OnNotification(S* s, int kind, int value, const CTorvelString& text) override;
 
     void OnPlayerList(S* s, int value1, int value2, int value3) override;
-    void Reserved1() override;
     void OnFollowChanged(S* s, int playerId, int kind, int value, const CTorvelString& text,
                          const CTorvelString& text2) override;
     void OnMatchResult(S* s, int index, const CQuorMatchResult& result) override;
@@ -79,9 +78,6 @@ public:
                    const CTorvelString& text2, const CTorvelString& text5, int value4) override;
     int OnUserNameConfirmed(S* s, int code, const CTorvelString& text) override;
     int OnEmailConfirmed(S* s, int code, const CTorvelString& text) override;
-    int Reserved6() override;
-    int Reserved7() override;
-    int Reserved8() override;
 
     std::vector<std::string> lines;
     // Game data as it arrived, one entry per call.

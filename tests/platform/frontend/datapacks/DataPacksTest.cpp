@@ -84,7 +84,8 @@ protected:
     bool Settled(int id)
     {
         const CQuorDataFile* r = Record(id);
-        return r && r->result == 1 && !Menu()->DataPacks().IsDataPackCheckPending() && !Menu()->IsLoading();
+        return r && r->result == 1 && !Menu()->DataPacks().IsDataPackCheckPending() &&
+               !Menu()->IsLoading();
     }
     CPackGame* game = nullptr;
 };
@@ -226,8 +227,7 @@ TEST_F(DataPacks, APageUnderTheLoginsDialogComesBackOpenAfterTheCheck)
         server.AddDataFile(file);
         menu->ShowPage(CTorvelString("loginscreen_thank"), 1);
         ASSERT_EQ("loginscreen_thank", Page());
-        if (c.loginDialog)
-            menu->ShowLoadingDialog(CTorvelString("title"), CTorvelString("text"));
+        if (c.loginDialog) menu->ShowLoadingDialog(CTorvelString("title"), CTorvelString("text"));
         const size_t requests = server.DataChunkRequests().size();
         server.AnnounceDataFiles();
         ASSERT_TRUE(Run([&] { return server.DataChunkRequests().size() > requests; }));

@@ -1,7 +1,6 @@
 // The language chooser over the real layout without a window, with English, Suomi and an
 // "ar-sa" fixture pack: the first start's page, the list's order and marks, the choice,
 // a choice that matched no item, and the login that follows.
-#include "platform/frontend/QuorMenuHandlers.h"
 #include "platform/ui/layouts/InfiniteList.h"
 
 #include "tests/platform/frontend/HeadlessMenuFixture.h"
@@ -9,7 +8,6 @@
 using namespace headless_menu;
 
 namespace {
-using H = CQuorMenuState::Handlers;
 
 class LanguageChooser : public MenuTest {
 protected:
@@ -41,7 +39,7 @@ protected:
     }
     void Fire(const char* action, CWidget* sender)
     {
-        ASSERT_EQ(1, H::Run(menu, action, sender)) << action;
+        ASSERT_EQ(1, menu->RunAction(action, sender)) << action;
     }
     // A touch in the middle of the widget, through the menu's input routing; with
     // `oneFrame` the press and the release come before a single frame.
@@ -80,7 +78,7 @@ TEST_F(LanguageChooser, TheFirstStartShowsThePacksArSaFirstThenByNameWithTheCurr
 
     // A second call in the same run leaves the page where the user went.
     menu->GetPageView()->Navigate(CTorvelString("loginscreen_root"));
-    menu->ShowStartupLanguageChooser();
+    menu->Language().ShowStartupLanguageChooser();
     EXPECT_EQ("loginscreen_root", Page());
 }
 

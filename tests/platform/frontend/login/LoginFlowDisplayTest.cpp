@@ -2,7 +2,7 @@
 // session against the loopback test server, which checks the password responses itself: a
 // name login and the next start's automatic login, the server's refusals, a connection
 // refused with an update link or not made at all, and making an account.
-#include "tests/platform/frontend/LoginDisplayFixture.h"
+#include "tests/platform/frontend/login/LoginDisplayFixture.h"
 
 #include "platform/ui/widgets/ToggleButton.h"
 #include "platform/ui/widgets/WebButton.h"

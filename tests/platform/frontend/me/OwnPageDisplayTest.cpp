@@ -2,7 +2,6 @@
 // results by outcome, achievement rows, the own record and avatar, the own tournament
 // scores, the scores of other views, and the image-and-link buttons.
 #include "engine/graphics/TorvelSurface.h"
-#include "platform/frontend/QuorMenuHandlers.h"
 #include "platform/frontend/QuorMenuState.h"
 #include "platform/ui/UIFont.h"
 #include "platform/ui/layouts/GridLayout.h"
@@ -121,7 +120,7 @@ TEST_F(OwnPage, ResultsByOutcomeAchievementsAndCoinsFillTheOwnItem)
     own.losses = 2;
     const std::string avatar = SquarePng(0xFF20C040u);
     CQuorOwnPageRoom::OnSelfAvatarReply(&Menu()->OwnPage(), 32, 0, 1, nullptr, &own, avatar.data(),
-                                      static_cast<int>(avatar.size()));
+                                        static_cast<int>(avatar.size()));
     EXPECT_EQ("Guest1001", TextAt(item + "player_name"));
     EXPECT_EQ("3", TextAt(item + "player_wins"));
     EXPECT_EQ("50", TextAt(item + "player_wins_percent"));
@@ -135,17 +134,17 @@ TEST_F(OwnPage, ResultsByOutcomeAchievementsAndCoinsFillTheOwnItem)
     // A refresh from a widget inside the item drops its record and asks again for it.
     CWidget* self = Menu()->OwnPage().GetSelfItem();
     const int queries = server.Received(74);
-    CQuorMenuState::Handlers::Run(Menu(), "refresh_self", Find(item + "player_name"));
+    Menu()->RunAction("refresh_self", Find(item + "player_name"));
     EXPECT_EQ(self, Menu()->OwnPage().GetSelfItem());
     EXPECT_EQ(0u, self->GetUserData());
     ASSERT_TRUE(Run([&] { return server.Received(74) > queries; }));
 
     // Without the own item the answers land nowhere.
-    CQuorMenuState::Handlers::Run(Menu(), "unload_self", nullptr);
+    Menu()->RunAction("unload_self", nullptr);
     EXPECT_EQ(nullptr, Menu()->OwnPage().GetSelfItem());
     CQuorMatchResult late;
     late.values[1] = 1;
-    Menu()->SetResult(0, late);
+    Menu()->OwnPage().SetResult(0, late);
     EXPECT_EQ("Lost", TextAt(item + "my_result_1"));
 }
 

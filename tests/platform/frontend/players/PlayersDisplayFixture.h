@@ -5,7 +5,6 @@
 #include "engine/graphics/TorvelSurface.h"
 #include "platform/application/QuorLanguage.h"
 #include "platform/application/QuorToastNotification.h"
-#include "platform/frontend/QuorMenuHandlers.h"
 #include "platform/network/QuorNetworkSession.h"
 #include "platform/ui/layouts/InfiniteList.h"
 #include "platform/ui/widgets/Expandable.h"
@@ -26,7 +25,6 @@
 
 namespace players_display {
 using namespace menu_fixture;
-using H_ = CQuorMenuState::Handlers;
 using LobbyFields::IntOf;
 using LobbyFields::IntsOf;
 
@@ -89,7 +87,7 @@ protected:
     {
         for (int i = 0; i < 30; ++i) server.Poll(10);
     }
-    int Handlers(const char* action, CWidget* sender) { return H_::Run(Menu(), action, sender); }
+    int Handlers(const char* action, CWidget* sender) { return Menu()->RunAction(action, sender); }
     // Every toast shown since the last call, in order.
     std::vector<CQuorToastNotification::Entry> Toasts()
     {

@@ -140,7 +140,8 @@ protected:
             if (CWidget* w = avatars->GetChildren().At(i); w && w->GetUserData()) item = w;
         ASSERT_NE(nullptr, item);
         *reinterpret_cast<CQuorPlayerListItem*>(item->GetUserData()) = player;
-        ASSERT_EQ(1, menu->RunAction("expand_chat_item", item->FindChild(Wide("avatar_button"), -1)));
+        ASSERT_EQ(1,
+                  menu->RunAction("expand_chat_item", item->FindChild(Wide("avatar_button"), -1)));
     }
 
     CQuorMenuState* menu = nullptr;
@@ -483,7 +484,7 @@ TEST_F(ChatDisplay, EnteringOrLeavingTheRoomForgetsTheGiftCandidates)
             item.name = Wide("Gift" + std::to_string(id));
             items.SetAt(items.Count(), item);
         }
-        menu->OnPlayerGiftItems(kPeerId, CTorvelString(), items);
+        menu->Purchases().OnPlayerGiftItems(kPeerId, CTorvelString(), items);
         ASSERT_EQ(2, menu->Purchases().GetGiftOptions().Count());
     };
     ASSERT_NO_FATAL_FAILURE(offerGifts());
@@ -593,7 +594,7 @@ TEST_F(ChatDisplay, TheOwnCardOffersNothingToDoToOneself)
     CExpandable* card = CExpandable::Cast(menu->FindInPages("//chat_root//chat_expand_item"));
     ASSERT_NE(nullptr, card);
     const char* controls[] = {"player_status", "player_invite_button", "button_follow",
-                              "button_gift", "button-report", "arrow"};
+                              "button_gift",   "button-report",        "arrow"};
     const struct {
         const char* name;
         bool own;
@@ -669,8 +670,7 @@ TEST_F(ChatDisplay, ThePressedRematchButtonKeepsItsLabelReadable)
     menu->UpdateChatButtons(1);
     for (CQuorToastNotification* toast = app->GetToast(); toast && toast->IsShowing();)
         toast->Update(100.0f);
-    CToggleButton* rematch =
-        CToggleButton::Cast(menu->FindInPages("//chat_root//rematch-button"));
+    CToggleButton* rematch = CToggleButton::Cast(menu->FindInPages("//chat_root//rematch-button"));
     ASSERT_NE(nullptr, rematch);
     ASSERT_TRUE(Run([&] { return rematch->IsVisible() == 1; }));
     Frames(20);
@@ -736,7 +736,7 @@ TEST_F(ChatDisplay, EveryFigureOnTheCardHasItsLabel)
         }
         EXPECT_TRUE(labelled) << "shows " << Narrow(value->GetText()) << " with no label";
     }
-    EXPECT_EQ("4/9", Narrow(CTextWidget::Cast(card->FindChild(Wide("player_followers"), -1))
-                                ->GetText()));
+    EXPECT_EQ("4/9",
+              Narrow(CTextWidget::Cast(card->FindChild(Wide("player_followers"), -1))->GetText()));
     Capture("chat_card_labelled.png");
 }

@@ -3,6 +3,7 @@
 #include "engine/runtime/TorvelRunnableHost.h"
 #include "platform/frontend/LoginController.h"
 #include "platform/frontend/QuorMenuState.h"
+#include "tests/support/TestText.h"
 #include "tests/support/session/FakeSessionHost.h"
 
 #include <gtest/gtest.h>
@@ -12,13 +13,6 @@
 #include <vector>
 
 namespace {
-std::string Narrow(const CTorvelString& text)
-{
-    char buffer[256] = {};
-    text.ToNarrow(buffer, sizeof buffer);
-    return buffer;
-}
-
 class CRecordingHost : public ITorvelRunnableHost {
 public:
     int AddRunnable(ITorvelRunnable* r) override
@@ -42,6 +36,7 @@ public:
 // Records every page the controller asks for; the session is one the test may give.
 class CRecordingController : public CLoginController {
 public:
+    explicit CRecordingController(CReloginPolicy* relogin = nullptr) : CLoginController(relogin) {}
     void OnLoginSucceeded(const CTorvelString& name, const CTorvelString&, int just) override
     {
         log.push_back("succeeded " + Narrow(name) + " " + std::to_string(just));
@@ -132,7 +127,6 @@ TEST(LoginController, RelogsInAfter1Then10Then10SecondsAndAnAcceptedConnectionRe
     CRecordingHost host;
     CRecordingController controller;
     controller.UseTimer(&host);
-    g_ReloginDelay = 1.0f;
     const float expected[] = {1.0f, 10.0f, 10.0f};
     for (float delay : expected) {
         controller.SetState(CLoginController::kLoggedIn);
@@ -148,11 +142,36 @@ TEST(LoginController, RelogsInAfter1Then10Then10SecondsAndAnAcceptedConnectionRe
         EXPECT_TRUE(host.list.empty());
     }
     controller.OnStatusChanged(nullptr, CLoginController::kLobbyAccepted);
-    EXPECT_FLOAT_EQ(1.0f, g_ReloginDelay);
+    EXPECT_FLOAT_EQ(1.0f, controller.GetReloginPolicy().GetDelay());
     // A drop while idle schedules nothing.
     controller.SetState(CLoginController::kIdle);
     controller.OnStatusChanged(nullptr, CLoginController::kLobbyClosed);
     EXPECT_TRUE(host.list.empty());
+}
+
+// A policy handed in decides the waits; the controller tells it each firing and each accepted
+// connection.
+TEST(LoginController, AGivenReloginPolicyDecidesTheWaitsAndHearsFiringsAndAcceptance)
+{
+    class CFixedPolicy : public CReloginPolicy {
+    public:
+        float GetDelay() const override { return 0.25f; }
+        void OnTimerFired() override { ++fired; }
+        void OnAccepted() override { ++accepted; }
+        int fired = 0;
+        int accepted = 0;
+    } policy;
+    CRecordingHost host;
+    CRecordingController controller(&policy);
+    controller.UseTimer(&host);
+    controller.SetState(CLoginController::kLoggedIn);
+    controller.OnStatusChanged(nullptr, CLoginController::kLobbyClosed);
+    ASSERT_EQ(1u, host.list.size());
+    EXPECT_FLOAT_EQ(0.25f, controller.GetReloginTimer()->GetRemaining());
+    host.list[0]->Run(0.3f);
+    EXPECT_EQ(1, policy.fired);
+    controller.OnStatusChanged(nullptr, CLoginController::kLobbyAccepted);
+    EXPECT_EQ(1, policy.accepted);
 }
 
 TEST(LoginController, ARunningReloginTimerLeavesItsHostWithTheController)
@@ -161,7 +180,6 @@ TEST(LoginController, ARunningReloginTimerLeavesItsHostWithTheController)
     {
         CRecordingController controller;
         controller.UseTimer(&host);
-        g_ReloginDelay = 1.0f;
         controller.SetState(CLoginController::kLoggedIn);
         controller.OnStatusChanged(nullptr, CLoginController::kLobbyClosed);
         ASSERT_EQ(1u, host.list.size());
@@ -319,8 +337,8 @@ TEST(MenuChecks, NamesAndAddressesOfTheLoginForm)
         {"a b@c.de", 0, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.name, menu.ValidatePlayerName(CTorvelString(c.text))) << c.text;
-        EXPECT_EQ(c.email, menu.ValidateEmailInput(CTorvelString(c.text))) << c.text;
+        EXPECT_EQ(c.name, menu.LoginPages().ValidatePlayerName(CTorvelString(c.text))) << c.text;
+        EXPECT_EQ(c.email, menu.LoginPages().ValidateEmailInput(CTorvelString(c.text))) << c.text;
     }
 }
 TEST(MenuChecks, TheMenuListensToASessionMadeAtTheAddressOfTheFreedOne)

@@ -4,7 +4,6 @@
 // on, coins, and the owned-items chain the game reads.
 #include "engine/graphics/TorvelSurface.h"
 #include "platform/application/QuorOwnedItem.h"
-#include "platform/frontend/QuorMenuHandlers.h"
 #include "platform/frontend/QuorMenuState.h"
 #include "platform/ui/layouts/InfiniteList.h"
 #include "platform/ui/layouts/PageView.h"
@@ -117,10 +116,7 @@ protected:
         return out;
     }
     size_t Mark() { return server.ReceivedTags().size(); }
-    int Action(const char* name, CWidget* sender)
-    {
-        return CQuorMenuState::Handlers::Run(Menu(), name, sender);
-    }
+    int Action(const char* name, CWidget* sender) { return Menu()->RunAction(name, sender); }
     // Opens a page of the shop and waits until the list holds `items` filled entries.
     void OpenList(const char* page, bool mine, int items)
     {
@@ -233,7 +229,7 @@ TEST_F(ShopDisplay, GroupsItemsIconsAndCoinsFillTheShopList)
     // A second answer for the same icon is not decoded again: even bytes that are no image
     // give the cached picture.
     CTorvelSurface* cached = icon->GetImage();
-    menu->OnShopItemIcon(11, 0, "junk", 4);
+    menu->Shop().OnShopItemIcon(11, 0, "junk", 4);
     EXPECT_EQ(cached, icon->GetImage());
     Capture("shop_page.png");
 }
@@ -498,8 +494,11 @@ TEST_F(ShopDisplay, OwnItemsShowWhatTheirGroupTypeOffersAndSwitchOn)
     ASSERT_EQ(1u, sent.size());
     EXPECT_EQ(35, sent[0].Int(0));
     EXPECT_EQ(1, sent[0].Int(1));
-    EXPECT_EQ(
-        1, Menu()->Shop().GetShopItemRecords().GetAt(Menu()->Shop().GetShopItemRecords().Find(35)).value.state);
+    EXPECT_EQ(1, Menu()
+                     ->Shop()
+                     .GetShopItemRecords()
+                     .GetAt(Menu()->Shop().GetShopItemRecords().Find(35))
+                     .value.state);
     for (const char* part : {"list_item_small", "list_item_big"}) {
         EXPECT_EQ(
             1, CToggleButton::Cast(In(In(ItemWidget(35, true), part), "enable-item"))->GetState())
@@ -600,8 +599,8 @@ TEST_F(ShopDisplay, DurationsAndRepliesForItemsNotLoaded)
     CQuorShopItemData stray;
     stray.id = 99;
     items.SetAt(0, stray);
-    menu->OnItemList(0, 5000, items);
-    menu->OnItemList(0, 2147483647, items);
+    menu->Shop().OnItemList(0, 5000, items);
+    menu->Shop().OnItemList(0, 2147483647, items);
     EXPECT_EQ(recorded, menu->Shop().GetShopItemWidgets().Size());
     EXPECT_EQ(nullptr, ItemWidget(99));
 }
@@ -628,8 +627,9 @@ TEST_F(ShopDisplay, AnOpenedItemShowsItsDetailsAndAClosedOneItsRow)
         ASSERT_TRUE(big && small);
         for (bool open : {true, false}) {
             Action("expand_shop_item", item);
-            EXPECT_TRUE(Run([&] { return big->IsVisible() == open && small->IsVisible() == !open; }))
-                << (open ? "opened" : "closed");
+            EXPECT_TRUE(Run([&] {
+                return big->IsVisible() == open && small->IsVisible() == !open;
+            })) << (open ? "opened" : "closed");
         }
     }
 }

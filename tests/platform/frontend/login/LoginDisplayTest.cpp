@@ -3,7 +3,7 @@
 // tap on it, and the logged-in menu with the overlay closed and the Quor button shown. The
 // frames are saved as PNG files under build/<type>/screens.
 #include "engine/runtime/shell/TorvelKeys.h"
-#include "tests/platform/frontend/LoginDisplayFixture.h"
+#include "tests/platform/frontend/login/LoginDisplayFixture.h"
 
 using namespace login_display;
 

@@ -2,7 +2,7 @@
 // real session and the loopback test server: the lists' groups and batches while scrolling,
 // searches, follows, blocks, the items' figures and report links. Frames go to PNG files in
 // the test's scratch folder.
-#include "tests/platform/frontend/PlayersDisplayFixture.h"
+#include "tests/platform/frontend/players/PlayersDisplayFixture.h"
 
 using namespace menu_fixture;
 using namespace players_display;
@@ -14,7 +14,7 @@ TEST_F(PlayersDisplay, TheGlobalListShowsItsGroupsAndLoadsBatchesWhileScrolling)
     server.SetAvatar(kFirstListedId, avatar);
     ASSERT_NO_FATAL_FAILURE(OpenPlayers());
     CQuorMenuState* menu = Menu();
-    EXPECT_EQ(CQuorMenuState::kModeGlobal, CQuorMenuState::PlayerListMode);
+    EXPECT_EQ(CQuorPlayersRoom::kModeGlobal, menu->Players().GetListMode());
     const std::vector<std::string> requests = server.ReceivedOf(kTagPlayerList);
     ASSERT_GE(requests.size(), 2u);
     // The group request first, then the batch the list asked for.
@@ -81,11 +81,11 @@ TEST_F(PlayersDisplay, AResizeOnThePlayersPageKeepsTheFollowListMode)
     CPageView::Cast(menu->Find("//players_root//players_content_root"))
         ->Navigate(CTorvelString("follow_page"));
     Handlers("show_follow_items", nullptr);
-    ASSERT_EQ(CQuorMenuState::kModeFollow, CQuorMenuState::PlayerListMode);
+    ASSERT_EQ(CQuorPlayersRoom::kModeFollow, menu->Players().GetListMode());
     EXPECT_EQ(1, menu->OnResize(800, 480));
     Settle();
     EXPECT_EQ("players_root", Page());
-    EXPECT_EQ(CQuorMenuState::kModeFollow, CQuorMenuState::PlayerListMode);
+    EXPECT_EQ(CQuorPlayersRoom::kModeFollow, menu->Players().GetListMode());
     EXPECT_NE(nullptr, menu->Find("//players_root//global_page")) << "the new tree is built";
 }
 
@@ -165,7 +165,7 @@ TEST_F(PlayersDisplay, ASearchWithoutPlayersShowsNoResultsAndTheFollowListOnlyFo
     CPageView::Cast(menu->Find("//players_root//players_content_root"))
         ->Navigate(CTorvelString("follow_page"));
     Handlers("show_follow_items", nullptr);
-    EXPECT_EQ(CQuorMenuState::kModeFollow, CQuorMenuState::PlayerListMode);
+    EXPECT_EQ(CQuorPlayersRoom::kModeFollow, menu->Players().GetListMode());
     ASSERT_TRUE(Run([&] { return Record(Item(1, 1)) != nullptr; }));
     EXPECT_EQ(3, List(1)->GetItemCount());
     EXPECT_EQ(kFirstListedId + 1, Record(Item(1, 0))->id);

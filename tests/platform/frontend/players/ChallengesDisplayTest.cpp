@@ -1,7 +1,7 @@
 // The challenges as a guest meets them, under an Xvfb of its own, with the built packs, the
 // real session and the loopback test server: their time-outs on the menu's own clock, the
 // answers, a refused player list, a received challenge and one between two players.
-#include "tests/platform/frontend/PlayersDisplayFixture.h"
+#include "tests/platform/frontend/players/PlayersDisplayFixture.h"
 
 using namespace menu_fixture;
 using namespace players_display;
@@ -95,7 +95,8 @@ TEST_F(PlayersDisplay, AnAcceptedChallengeIsNotWithdrawnAtItsTimeOut)
     ASSERT_EQ("challenge_waiting", Page());
     const int withdrawals = server.Received(kTagMatchWithdraw);
     const int answers = server.Received(kTagChallengeAnswer);
-    menu->OnChallengeAnswer(kFirstListedId + 2, CTorvelString("Bob"), CTorvelString(), 1);
+    menu->Challenges().OnChallengeAnswer(kFirstListedId + 2, CTorvelString("Bob"), CTorvelString(),
+                                         1);
     EXPECT_FLOAT_EQ(0.0f, menu->Challenges().GetChallengeTimer());
     menu->Update(25.0f);
     Drain();
@@ -122,8 +123,8 @@ TEST_F(PlayersDisplay, AnswersToOwnChallengesByCode)
         SCOPED_TRACE(std::to_string(c.fromOwn) + " code " + std::to_string(c.code));
         menu->ShowPage(CTorvelString("challenge_waiting"), 1);
         const int failedBefore = game->failed;
-        menu->OnChallengeAnswer(c.fromOwn ? own : kFirstListedId, CTorvelString("Bob"),
-                                CTorvelString(), c.code);
+        menu->Challenges().OnChallengeAnswer(c.fromOwn ? own : kFirstListedId, CTorvelString("Bob"),
+                                             CTorvelString(), c.code);
         EXPECT_EQ("players_root", Page()) << "the challenge pages are left";
         EXPECT_EQ(failedBefore + c.failed, game->failed);
         const std::vector<CQuorToastNotification::Entry> toasts = Toasts();
@@ -211,9 +212,9 @@ TEST_F(PlayersDisplay, AReceivedChallengeToastsOpensItsPageAndIsAnswered)
 
     // The challenger's picture replaces the placeholder; damaged bytes keep it.
     const std::string bytes = SquarePng(0xff3060ff);
-    menu->OnChallengerAvatar(challenger, "not a picture", 13);
+    menu->Challenges().OnChallengerAvatar(challenger, "not a picture", 13);
     EXPECT_NE(nullptr, avatar->GetImage());
-    menu->OnChallengerAvatar(challenger, bytes.data(), (int)bytes.size());
+    menu->Challenges().OnChallengerAvatar(challenger, bytes.data(), (int)bytes.size());
     CTorvelSurface* picture = app->FindSurface(CTorvelString("player_avatar_icon_4242"));
     ASSERT_NE(nullptr, picture);
     EXPECT_EQ(picture, avatar->GetImage());
@@ -297,10 +298,12 @@ TEST_F(PlayersDisplay, AReceivedChallengeLeavesTheGuestWhereTheyWere)
                            .Int(4, 3)
                            .Int(5, 900)
                            .Message(kTagChallenge));
-        ASSERT_TRUE(Run([&] { return toast->GetShownKind() == CQuorToastNotification::kChallengeReceived; }));
+        ASSERT_TRUE(Run(
+            [&] { return toast->GetShownKind() == CQuorToastNotification::kChallengeReceived; }));
         Frames(60); // the toast has slid in
         ASSERT_NO_FATAL_FAILURE(Tap(toast->GetHitArea()));
-        ASSERT_TRUE(Run([&] { return Page() == "challenge_received" && menu->IsOverlayVisible(); }));
+        ASSERT_TRUE(
+            Run([&] { return Page() == "challenge_received" && menu->IsOverlayVisible(); }));
         if (c.withdrawn) {
             server.SendRaw(CLobbyMessage()
                                .Int(0, 0)
@@ -314,8 +317,9 @@ TEST_F(PlayersDisplay, AReceivedChallengeLeavesTheGuestWhereTheyWere)
             ASSERT_TRUE(Run([&] { return menu->Challenges().GetChallengeId() == 0; }));
             EXPECT_NE(CQuorToastNotification::kChallengeReceived, toast->GetShownKind())
                 << "a touch on the leaving toast opens no challenge";
-            EXPECT_TRUE(Run([&] { return Narrow(toast->GetCurrent().text) == Formatted(5, "Dave"); }))
-                << Narrow(toast->GetCurrent().text);
+            EXPECT_TRUE(Run([&] {
+                return Narrow(toast->GetCurrent().text) == Formatted(5, "Dave");
+            })) << Narrow(toast->GetCurrent().text);
         } else {
             const int answers = server.Received(kTagChallengeAnswer);
             ASSERT_NO_FATAL_FAILURE(Tap(menu->Find("//challenge_received//reject_button")));

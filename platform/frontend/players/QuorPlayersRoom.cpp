@@ -3,7 +3,7 @@
 #include "engine/graphics/TorvelGraphicsContext.h"
 #include "engine/graphics/TorvelSurface.h"
 #include "platform/application/QuorApplication.h"
-#include "platform/application/QuorGameState.h"
+#include "platform/application/gameinterface/QuorGameState.h"
 #include "platform/application/QuorMenuHost.h"
 #include "platform/application/QuorLanguage.h"
 #include "platform/frontend/QuorActionTable.h"

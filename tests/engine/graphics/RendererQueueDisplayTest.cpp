@@ -7,7 +7,7 @@
 #include "engine/graphics/TorvelSurface.h"
 #include "engine/runtime/Rect.h"
 #include "tests/engine/graphics/FontFixture.h"
-#include "tests/engine/runtime/shell/support/TestApplication.h"
+#include "tests/engine/runtime/shell/support/RecordingShellApplication.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ const int W = 800;
 const int H = 480;
 
 struct RendererQueue : ::testing::Test {
-    CTestApplication app;
+    CRecordingShellApplication app;
     CTorvelGraphicsExt_GLES2* gl = nullptr;
     CTorvelSurface red;    // 32 x 32 opaque
     CTorvelSurface blue;   // 32 x 32 opaque

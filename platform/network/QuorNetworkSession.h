@@ -68,7 +68,7 @@ public:
                                     const CTorvelString& text) = 0;
 
     protected:
-        ~StatusObserver() = default;
+        virtual ~StatusObserver() = default;
     };
 
     class LobbyObserver {
@@ -115,7 +115,7 @@ public:
                                     const CTorvelString& text) = 0;
 
     protected:
-        ~LobbyObserver() = default;
+        virtual ~LobbyObserver() = default;
     };
 
     class GameObserver {
@@ -126,7 +126,7 @@ public:
         virtual void OnPlayerLeft(CQuorNetworkSession* s, int playerId) = 0;
 
     protected:
-        ~GameObserver() = default;
+        virtual ~GameObserver() = default;
     };
 
     class AdvertisementObserver {
@@ -138,7 +138,7 @@ public:
                                      const CTorvelString& text9) = 0;
 
     protected:
-        ~AdvertisementObserver() = default;
+        virtual ~AdvertisementObserver() = default;
     };
 
     class LoginObserver {
@@ -158,7 +158,7 @@ public:
         virtual int Reserved8() = 0;
 
     protected:
-        ~LoginObserver() = default;
+        virtual ~LoginObserver() = default;
     };
 
     class GameSocketObserver : public ISocketEngineObserver {

@@ -139,9 +139,9 @@ TEST_F(RendererQueue, InterleavedTexturesFillsAndTextMatchTheSoftwareScene)
             const uint8_t* p = &rgba[((size_t)(H - 1 - y) * W + x) * 4];
             const uint32_t got = ((uint32_t)p[0] << 16) | ((uint32_t)p[1] << 8) | p[2];
             back.SetPixel(x, y, got | 0xFF000000u);
-            const int d = Diff(got, screen.GetPixel(x, y));
-            worst = std::max(worst, d);
-            if (d > 2 && off++ == 0) {
+            const int diff = Diff(got, screen.GetPixel(x, y));
+            worst = std::max(worst, diff);
+            if (diff > 2 && off++ == 0) {
                 first = "first at " + std::to_string(x) + ", " + std::to_string(y);
             }
         }

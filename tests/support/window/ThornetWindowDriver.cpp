@@ -37,6 +37,10 @@ extern char** environ;
 namespace {
 using namespace std::chrono_literals;
 
+// Frames the program shows between two steps of a touch or key: at the display's 60 Hz about
+// the pace of a person's quick tap.
+constexpr int kTouchFrames = 4;
+
 // Windows already taken by a driver of this process: two instances share one display.
 std::set<unsigned long>& TakenWindows()
 {
@@ -511,9 +515,9 @@ void CThornetWindowDriver::Press(ThornetPoint p, bool down)
     XTranslateCoordinates(m_display, m_window, DefaultRootWindow(m_display), p.x, p.y, &rx, &ry,
                           &child);
     XTestFakeMotionEvent(m_display, -1, rx, ry, 0);
-    AwaitHandled();
+    AwaitHandled(kTouchFrames);
     XTestFakeButtonEvent(m_display, 1, down, 0);
-    AwaitHandled();
+    AwaitHandled(kTouchFrames);
 }
 
 void CThornetWindowDriver::Tap(ThornetPoint p)
@@ -522,11 +526,14 @@ void CThornetWindowDriver::Tap(ThornetPoint p)
     Press(p, false);
 }
 
-void CThornetWindowDriver::AwaitHandled()
+void CThornetWindowDriver::AwaitHandled(int frames)
 {
     // Synced: the server has taken the input and queued its events to the program. The program
-    // reads all it has queued before each frame, so the second frame shown from here on was
-    // drawn after it had the input (the first may have been under way already).
+    // reads all it has queued before each frame, so of the frames shown from here on the first
+    // may have been under way already and the rest were drawn after it had the input. Frames
+    // come at most once a display refresh, so that a count of them is also a least time: the
+    // program's pages take a touch only once they have come in, which a person's touch leaves
+    // them time for.
     XSync(m_display, False);
     if (!m_damage) return;
     XDamageSubtract(m_display, m_damage, 0, 0);
@@ -535,17 +542,17 @@ void CThornetWindowDriver::AwaitHandled()
     while (XCheckTypedWindowEvent(m_display, m_window, m_damageEvents + XDamageNotify, &event)) {}
     // A program that shows no frames (paused, or gone) is not waited for longer than this.
     const auto end = std::chrono::steady_clock::now() + 2s;
-    int frames = 0;
-    while (frames < 2 && Running()) {
-        while (frames < 2 && XCheckTypedWindowEvent(m_display, m_window,
-                                                    m_damageEvents + XDamageNotify, &event)) {
-            ++frames;
+    int shown = 0;
+    while (shown < frames && Running()) {
+        while (shown < frames && XCheckTypedWindowEvent(m_display, m_window,
+                                                        m_damageEvents + XDamageNotify, &event)) {
+            ++shown;
             XDamageSubtract(m_display, m_damage, 0, 0);
             XFlush(m_display);
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             end - std::chrono::steady_clock::now());
-        if (frames >= 2 || left.count() <= 0) break;
+        if (shown >= frames || left.count() <= 0) break;
         pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
         if (XPending(m_display) == 0) poll(&fd, 1, int(std::min<long>(left.count(), 100)));
     }
@@ -556,9 +563,9 @@ void CThornetWindowDriver::Key(const char* name)
     const KeyCode code = XKeysymToKeycode(m_display, XStringToKeysym(name));
     if (!code) return;
     XTestFakeKeyEvent(m_display, code, True, 0);
-    AwaitHandled();
+    AwaitHandled(kTouchFrames);
     XTestFakeKeyEvent(m_display, code, False, 0);
-    AwaitHandled();
+    AwaitHandled(kTouchFrames);
 }
 
 void CThornetWindowDriver::Save(const ThornetShot& shot, const std::string& file)
@@ -590,9 +597,9 @@ void CThornetWindowDriver::Type(const std::string& text)
         const bool shifted = XkbKeycodeToKeysym(m_display, code, 0, 0) != sym;
         if (shifted) XTestFakeKeyEvent(m_display, shift, True, 0);
         XTestFakeKeyEvent(m_display, code, True, 0);
-        AwaitHandled();
+        AwaitHandled(kTouchFrames);
         XTestFakeKeyEvent(m_display, code, False, 0);
         if (shifted) XTestFakeKeyEvent(m_display, shift, False, 0);
-        AwaitHandled();
+        AwaitHandled(kTouchFrames);
     }
 }

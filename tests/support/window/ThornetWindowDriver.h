@@ -164,8 +164,9 @@ public:
     static void SaveTo(const ThornetShot& shot, const std::string& path);
 
 private:
-    // Returns once the program has taken the input sent so far and shown a frame after it.
-    void AwaitHandled();
+    // Returns once the program has taken the input sent so far and shown frames after it (or
+    // shows none for a while).
+    void AwaitHandled(int frames);
 
     struct _XDisplay* m_display = nullptr;
     unsigned long m_window = 0;

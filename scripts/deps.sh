@@ -9,7 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   # window, rendering and input
-  libx11-dev libxext-dev libxrandr-dev libxtst-dev xvfb xauth x11-xserver-utils
+  libx11-dev libxext-dev libxrandr-dev libxtst-dev libxdamage-dev xvfb xauth x11-xserver-utils
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   # toolkit, images and text
   libgtk2.0-dev libgdk-pixbuf-2.0-dev libpango1.0-dev libglib2.0-dev libdbus-glib-1-dev

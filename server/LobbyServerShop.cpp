@@ -168,13 +168,13 @@ void CLobbyServer::SendTournamentScores(Client& client, const std::vector<int>& 
         names += std::string(1, '\x0c') + Enc::Length(name.size()) + name;
     std::string users;
     for (const PlayerScores& user : scores) {
-        std::string scores;
+        std::string userScores;
         for (int score : user.scores) {
             const std::string octets = Enc::IntOctets(score);
-            scores += std::string(1, '\x02') + Enc::Length(octets.size()) + octets;
+            userScores += std::string(1, '\x02') + Enc::Length(octets.size()) + octets;
         }
         const int id = user.playerId == kAskingPlayer ? client.playerId : user.playerId;
-        users += Enc::Record(Enc().Int(0, id).Prim(1, scores));
+        users += Enc::Record(Enc().Int(0, id).Prim(1, userScores));
     }
     Send(client, Enc()
                      .List(0, names)

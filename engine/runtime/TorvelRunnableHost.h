@@ -11,5 +11,5 @@ public:
     virtual void RemoveRunnable(ITorvelRunnable* runnable) = 0;
 
 protected:
-    ~ITorvelRunnableHost() = default;
+    virtual ~ITorvelRunnableHost() = default;
 };

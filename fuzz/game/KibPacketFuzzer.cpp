@@ -80,9 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             // The simulator itself must survive any command, not only validated ones.
             uint8_t c[13] = {};
             for (size_t k = 0; k < take && k < sizeof c; k++) c[k] = data[at + k];
-            const uint32_t time = uint32_t(c[3]) | uint32_t(c[4]) << 8 | uint32_t(c[5]) << 16;
+            const uint32_t when = uint32_t(c[3]) | uint32_t(c[4]) << 8 | uint32_t(c[5]) << 16;
             const int argument = int(int8_t(c[6])) * 65536 + c[7];
-            host.sim.QueueCommand(int8_t(c[0]), int8_t(c[1]), int8_t(c[2]), time, argument);
+            host.sim.QueueCommand(int8_t(c[0]), int8_t(c[1]), int8_t(c[2]), when, argument);
         } else {
             link.GameDataReceived(data + at, take);
         }

@@ -68,7 +68,7 @@ public:
                                     const CTorvelString& text) = 0;
 
     protected:
-        ~StatusObserver() = default;
+        virtual ~StatusObserver() = default;
     };
 
     // Each lobby event does nothing unless the observer takes it.
@@ -137,7 +137,7 @@ public:
         {}
 
     protected:
-        ~LobbyObserver() = default;
+        virtual ~LobbyObserver() = default;
     };
 
     class GameObserver {
@@ -148,7 +148,7 @@ public:
         virtual void OnPlayerLeft(CQuorNetworkSession* s, int playerId) = 0;
 
     protected:
-        ~GameObserver() = default;
+        virtual ~GameObserver() = default;
     };
 
     class AdvertisementObserver {
@@ -160,7 +160,7 @@ public:
                                      const CTorvelString& text9) = 0;
 
     protected:
-        ~AdvertisementObserver() = default;
+        virtual ~AdvertisementObserver() = default;
     };
 
     class LoginObserver {
@@ -177,7 +177,7 @@ public:
                                      const CTorvelString& text) = 0;
 
     protected:
-        ~LoginObserver() = default;
+        virtual ~LoginObserver() = default;
     };
 
     class GameSocketObserver : public ISocketEngineObserver {

@@ -67,5 +67,5 @@ public:
     virtual CTorvelSurface* LoadImageFromMemory(const char* bytes, int size) = 0;
 
 protected:
-    ~IQuorSessionHost() = default;
+    virtual ~IQuorSessionHost() = default;
 };

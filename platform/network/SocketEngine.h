@@ -63,7 +63,7 @@ public:
     virtual void OnData(const char* data, int size) = 0;
 
 protected:
-    ~ISocketEngineObserver() = default;
+    virtual ~ISocketEngineObserver() = default;
 };
 
 // A queue entry: data (owned by the queue, delete[]) with size, or a status pair with

@@ -12,6 +12,7 @@
 
 #include "SoundTestVoices.h"
 #include "TorvelSound/TorvelSoundEngine.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -47,9 +48,7 @@ TEST(SoundAlsa, FileDeviceReceivesTheMixedSamples)
     ASSERT_NE(voice, nullptr);
     voice->SetPan(100);
     voice->Play(0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (voice->IsPlaying() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    WaitFor(std::chrono::seconds(10), [&] { return !voice->IsPlaying(); });
     EXPECT_FALSE(voice->IsPlaying());
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     DropVoice(voice);

@@ -12,6 +12,7 @@
 #include "engine/runtime/TorvelString.h"
 #include "TorvelSound/TorvelSoundMusicPlayer.h"
 #include "tests/support/FullDisk.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -42,11 +43,14 @@ TEST(MusicPlayerFullDisk, PlaysOnWhenNothingCanBeWritten)
     ASSERT_EQ(player.Open(nullptr, CTorvelString(music.c_str())), 1);
     player.SetVolume(40); // the volume element does the work
     ASSERT_EQ(player.Play(0), 1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (player.GetPosition() < 0.5f && std::chrono::steady_clock::now() < deadline) {
-        player.Run(0.02f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    WaitFor(
+        std::chrono::seconds(20),
+        [&] {
+            if (player.GetPosition() >= 0.5f) return true;
+            player.Run(0.02f);
+            return false;
+        },
+        std::chrono::milliseconds(20));
     EXPECT_GE(player.GetPosition(), 0.5f);
     player.Close();
 }

@@ -11,6 +11,7 @@
 #include "SoundTestVoices.h"
 #include "TorvelSound/TorvelSoundEngine.h"
 #include "TorvelSound/TorvelSoundWave.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -31,9 +32,9 @@ std::vector<uint8_t> TinyWave(int frames)
 
 void WaitForPeriods(CRecordingSoundDevice& device, int periods)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (device.Periods() < periods && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    WaitFor(
+        std::chrono::seconds(20), [&] { return device.Periods() >= periods; },
+        std::chrono::milliseconds(2));
 }
 
 } // namespace

@@ -10,20 +10,13 @@
 #include <vector>
 
 #include "engine/runtime/TorvelMediaPack.h"
+#include "tests/support/TestText.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const fs::path kBin = fs::path(THORNET_BINARY_DIR) / "bin";
-
-std::string Narrow(const CTorvelString& s)
-{
-    std::string out(static_cast<size_t>(s.Length()) + 1, '\0');
-    if (s.Length() > 0) s.ToNarrow(out.data(), static_cast<int>(out.size()));
-    out.resize(static_cast<size_t>(s.Length()));
-    return out;
-}
 
 // Every entry of a pack by name, with its bytes.
 std::map<std::string, std::string> ReadPack(const fs::path& path)

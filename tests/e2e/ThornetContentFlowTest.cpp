@@ -6,6 +6,7 @@
 // pack downloaded and in use. One account and one start serve the pages that follow one
 // another; the gift has a pair of its own.
 #include "tests/e2e/ThornetE2eOnline.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -246,9 +247,8 @@ TEST_F(ThornetContent, TheGamesDataPackIsDownloadedWhole)
     const std::string kept = Home() + "/.Thornet/" + pack;
     const std::vector<uint8_t> want = FileBytes(served);
     ASSERT_FALSE(want.empty()) << served;
-    const auto end = std::chrono::steady_clock::now() + 60s;
-    while (FileBytes(kept) != want && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(200ms);
+    WaitFor(
+        60s, [&] { return FileBytes(kept) == want; }, 200ms);
     EXPECT_TRUE(FileBytes(kept) == want) << "the data pack in the per-user folder is not whole";
 }
 

@@ -1,4 +1,5 @@
 #include "tests/e2e/ThornetE2eOnline.h"
+#include "tests/support/WaitUntil.h"
 
 #include <cctype>
 #include <cmath>
@@ -175,12 +176,8 @@ int CountLines(const std::string& log, const std::string& text)
 bool WaitLines(const CThornetLobby& lobby, const std::string& text, int count,
                std::chrono::seconds limit)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (CountLines(lobby.Log(), text) < count) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(100ms);
-    }
-    return true;
+    return WaitFor(
+        limit, [&] { return CountLines(lobby.Log(), text) >= count; }, 100ms);
 }
 
 std::vector<std::string> Guests(const std::string& log)

@@ -148,8 +148,8 @@ TEST_P(ThornetHelp, ARunThroughByTouchesKeepsHowFarItWasRead)
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, ThornetHelp, testing::Range(0, kParts),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return "from_box_" + std::to_string(kPartStarts[info.param]);
+                         [](const testing::TestParamInfo<int>& c) {
+                             return "from_box_" + std::to_string(kPartStarts[c.param]);
                          });
 
 // Starts the program, waits for it to begin a save of its preference store (the temporary

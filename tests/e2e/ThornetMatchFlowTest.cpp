@@ -96,7 +96,7 @@ TEST_P(ThornetMatches, AMatchByTapsToItsResultAndBackToTheMenuThenASecondStart)
 }
 
 INSTANTIATE_TEST_SUITE_P(EachDifficulty, ThornetMatches, testing::Range(0, kLevels),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return std::string(kLevelNames[info.param]);
+                         [](const testing::TestParamInfo<int>& c) {
+                             return std::string(kLevelNames[c.param]);
                          });
 } // namespace

@@ -1,6 +1,7 @@
 // Starts of the executable as built: killed while it saves its preference store, a second
 // start beside the first, and a required pack missing or damaged.
 #include "tests/e2e/ThornetE2ePlayer.h"
+#include "tests/support/WaitUntil.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -57,14 +58,18 @@ bool KillAtSave(Player& player, const std::string& log, const std::string& folde
 // Waits until the running program has saved a whole store that counts this many launches.
 bool WaitForStats(Player& player, const std::string& path, int launches)
 {
-    const auto end = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < end && player.Running()) {
-        const StatsFile stats = ReadStats(path);
-        const auto it = stats.ints.find("__Quor_TimesLaunched");
-        if (stats.whole && it != stats.ints.end() && it->second == launches) return true;
-        std::this_thread::sleep_for(100ms);
-    }
-    return false;
+    bool saved = false;
+    WaitFor(
+        30s,
+        [&] {
+            if (!player.Running()) return true;
+            const StatsFile stats = ReadStats(path);
+            const auto it = stats.ints.find("__Quor_TimesLaunched");
+            saved = stats.whole && it != stats.ints.end() && it->second == launches;
+            return saved;
+        },
+        100ms);
+    return saved;
 }
 
 TEST(ThornetPlayThrough, AKillWhileStatsDatIsSavedLeavesTheEarlierDataWhole)

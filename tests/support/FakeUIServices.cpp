@@ -2,17 +2,12 @@
 
 #include "engine/graphics/Torvel3DProgram.h"
 #include "engine/graphics/TorvelSurface.h"
+#include "tests/support/TestText.h"
 
 namespace {
 int g_fontsDeleted = 0;
 int g_soundsDeleted = 0;
 
-std::string Narrow(const CTorvelString& s)
-{
-    std::string out;
-    for (int i = 0; i < s.Length(); ++i) out.push_back(static_cast<char>(s.Data()[i]));
-    return out;
-}
 } // namespace
 
 int* CFakeFont::s_deleted = &g_fontsDeleted;

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <thread>
 
+#include "tests/support/WaitUntil.h"
+
 // The process the lock names, live or not, or 0 (no lock, or one being written).
 inline pid_t ThornetLockNamed()
 {
@@ -28,7 +30,7 @@ inline pid_t ThornetLockHolder()
 // Waits up to the given time for the lock to be free; true when it is.
 inline bool WaitForThornetLock(int seconds)
 {
-    for (int i = 0; i < seconds * 10 && ThornetLockHolder(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    return ThornetLockHolder() == 0;
+    return WaitFor(
+        std::chrono::seconds(seconds), [] { return ThornetLockHolder() == 0; },
+        std::chrono::milliseconds(100));
 }

@@ -6,7 +6,7 @@
 #include "engine/graphics/TorvelSurface.h"
 #include "engine/runtime/Rect.h"
 #include "tests/engine/graphics/FontFixture.h"
-#include "tests/engine/runtime/shell/support/TestApplication.h"
+#include "tests/engine/runtime/shell/support/RecordingShellApplication.h"
 #include "tests/support/gl/GLDriver.h"
 
 #include <GLES2/gl2.h>
@@ -24,7 +24,7 @@ const int W = 800;
 const int H = 480;
 
 struct FontDisplay : ::testing::Test {
-    CTestApplication app;
+    CRecordingShellApplication app;
     ITorvelGraphicsExt* gl = nullptr;
     CTorvelSurface screen;
     CTorvelBitmapFont font;

@@ -4,7 +4,7 @@
 #include "engine/graphics/TorvelGraphicsExt.h"
 #include "engine/graphics/TorvelSurface.h"
 #include "engine/runtime/Rect.h"
-#include "tests/engine/runtime/shell/support/TestApplication.h"
+#include "tests/engine/runtime/shell/support/RecordingShellApplication.h"
 #include "tests/support/gl/GLReadBack.h"
 
 #include <GLES2/gl2.h>
@@ -28,7 +28,7 @@ int Off(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
 }
 
 struct RendererLevels : ::testing::Test {
-    CTestApplication app;
+    CRecordingShellApplication app;
     ITorvelGraphicsExt* gl = nullptr;
     // One-texel checks, so that a minified drawing shows which level was sampled; half
     // transparent in one corner, so that blended draws show it too.

@@ -7,7 +7,7 @@
 #include "engine/graphics/TorvelSurface.h"
 #include "engine/runtime/Rect.h"
 #include "tests/engine/graphics/FontFixture.h"
-#include "tests/engine/runtime/shell/support/TestApplication.h"
+#include "tests/engine/runtime/shell/support/RecordingShellApplication.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ const int W = 800;
 const int H = 480;
 
 struct RendererQueue : ::testing::Test {
-    CTestApplication app;
+    CRecordingShellApplication app;
     ITorvelGraphicsExt* gl = nullptr;
     CTorvelSurface red;    // 32 x 32 opaque
     CTorvelSurface blue;   // 32 x 32 opaque
@@ -139,9 +139,9 @@ TEST_F(RendererQueue, InterleavedTexturesFillsAndTextMatchTheSoftwareScene)
             const uint8_t* p = &rgba[((size_t)(H - 1 - y) * W + x) * 4];
             const uint32_t got = ((uint32_t)p[0] << 16) | ((uint32_t)p[1] << 8) | p[2];
             back.SetPixel(x, y, got | 0xFF000000u);
-            const int d = Diff(got, screen.GetPixel(x, y));
-            worst = std::max(worst, d);
-            if (d > 2 && off++ == 0) {
+            const int diff = Diff(got, screen.GetPixel(x, y));
+            worst = std::max(worst, diff);
+            if (diff > 2 && off++ == 0) {
                 first = "first at " + std::to_string(x) + ", " + std::to_string(y);
             }
         }

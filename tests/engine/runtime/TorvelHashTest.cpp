@@ -3,6 +3,7 @@
 #include "engine/runtime/TorvelHashedString.h"
 #include "engine/runtime/TorvelSortedMap.h"
 #include "engine/runtime/TorvelString.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +13,6 @@
 #include <vector>
 
 namespace {
-std::string Narrow(const CTorvelString& s)
-{
-    std::string out(static_cast<size_t>(s.Length()) + 1, '\0');
-    s.ToNarrow(out.data(), static_cast<int>(out.size()));
-    out.pop_back();
-    return out;
-}
-
 std::string Md5Hex(const std::string& message)
 {
     CMD5 md5;

@@ -3,18 +3,11 @@
 #include <string>
 
 #include "engine/runtime/TorvelIniFile.h"
+#include "tests/support/TestText.h"
 
 namespace {
 
 CTorvelString S(const char* text) { return CTorvelString(text); }
-
-std::string Narrow(const CTorvelString& s)
-{
-    std::string out(static_cast<size_t>(s.Length()) + 1, '\0');
-    if (s.Length()) s.ToNarrow(out.data(), static_cast<int>(out.size()));
-    out.resize(static_cast<size_t>(s.Length()));
-    return out;
-}
 
 // A settings file in the shape the system ships, with comments and mixed line ends.
 const char kSettings[] = "; display\r\n"

@@ -1,25 +1,10 @@
 #include "tests/game/screens/KibFakeApplication.h"
 
 #include "game/GameTables.h"
+#include "tests/support/TestText.h"
 
 #include <cstdlib>
 #include <filesystem>
-
-std::string KibNarrow(const CTorvelString& text)
-{
-    std::string out;
-    for (int i = 0; i < text.Length(); ++i) out += static_cast<char>(text.Data()[i]);
-    return out;
-}
-
-namespace {
-std::string Narrow(const wchar_t* text)
-{
-    std::string out;
-    for (; *text; ++text) out += static_cast<char>(*text);
-    return out;
-}
-} // namespace
 
 CKibFakeSession::CKibFakeSession() { lobby.Init(2, 2); }
 
@@ -64,18 +49,18 @@ void CKibFakeApplication::UseRealPacksAndTexts(const std::string& folder,
     SetTitle(CTorvelString("Thornet"));
     CTorvelString settings;
     GetSettingsPath(settings, CTorvelString("thornetlanguage_en.tvp"));
-    std::filesystem::copy_file(folder + "/thornetlanguage_en.tvp", KibNarrow(settings),
+    std::filesystem::copy_file(folder + "/thornetlanguage_en.tvp", Narrow(settings),
                                std::filesystem::copy_options::overwrite_existing);
 }
 
 int CKibFakeApplication::OpenPack(const CTorvelString& name, int fullPath, int group)
 {
     if (packFolder.empty()) {
-        packs.push_back(KibNarrow(name));
+        packs.push_back(Narrow(name));
         return TE_OK;
     }
     if (fullPath) return CQuorResourceManager::OpenPack(name, fullPath, group);
-    const std::string path = packFolder + "/" + KibNarrow(name);
+    const std::string path = packFolder + "/" + Narrow(name);
     return CQuorResourceManager::OpenPack(CTorvelString(path.c_str()), 1, group);
 }
 
@@ -83,14 +68,14 @@ int CKibFakeApplication::OpenPackForScreen(const CTorvelString& baseName, CTorve
                                            int* size)
 {
     if (!packFolder.empty()) return CQuorResourceManager::OpenPackForScreen(baseName, name, size);
-    packs.push_back(KibNarrow(baseName) + " for the screen");
+    packs.push_back(Narrow(baseName) + " for the screen");
     return TE_OK;
 }
 
 CTorvelSurface* CKibFakeApplication::GetSurface(const CTorvelString& name)
 {
     if (!packFolder.empty()) return CQuorResourceManager::GetSurface(name);
-    const std::string n = KibNarrow(name);
+    const std::string n = Narrow(name);
     fetches.push_back("image:" + n);
     if (!available.count(n)) return nullptr;
     CKibFakeGame::Surface& s = m_surfaces[n];
@@ -115,7 +100,7 @@ int CKibFakeApplication::ReleaseSurface(CTorvelSurface** surface)
 ITorvelSoundSource* CKibFakeApplication::GetSound(const CTorvelString& name, int flags, int voices)
 {
     if (!packFolder.empty()) return CQuorResourceManager::GetSound(name, flags, voices);
-    const std::string n = KibNarrow(name);
+    const std::string n = Narrow(name);
     fetches.push_back("sound:" + n + ":" + std::to_string(voices));
     if (!available.count(n)) return nullptr;
     std::unique_ptr<CKibFakeSound>& s = m_sounds[n];

@@ -11,13 +11,12 @@
 #include "platform/application/lobby/QuorLobby.h"
 #include "tests/game/KibFakeGame.h"
 #include "tests/support/RecordingContext.h"
+#include "tests/support/TestText.h"
 
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-std::string KibNarrow(const CTorvelString& text);
 
 // The session as the game's default services see it.
 class CKibFakeSession : public IQuorSessionLink {
@@ -114,7 +113,7 @@ public:
     void SetAllMute(int) override {}
     int PlayMusic(const CTorvelString& path, int loop) override
     {
-        music.push_back(KibNarrow(path));
+        music.push_back(Narrow(path));
         musicLoop = loop;
         return TE_OK;
     }

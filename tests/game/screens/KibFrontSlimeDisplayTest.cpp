@@ -5,7 +5,7 @@
 #include "engine/graphics/TorvelSurface.h"
 #include "engine/runtime/TorvelMediaPack.h"
 #include "game/KibImageCut.h"
-#include "tests/engine/runtime/shell/support/TestApplication.h"
+#include "tests/engine/runtime/shell/support/RecordingShellApplication.h"
 #include "tests/support/gl/GLDriver.h"
 #include "tests/support/gl/GLReadBack.h"
 
@@ -62,7 +62,7 @@ struct FrontSlime : ::testing::TestWithParam<const char*> {
         return ReadBackFrame(W, H);
     }
 
-    CTestApplication app;
+    CRecordingShellApplication app;
     ITorvelGraphicsExt* gl = nullptr;
     CTorvelMediaPack pack;
     CTorvelSurface slime, backdrop;

@@ -26,7 +26,7 @@ struct GameLanguage : ::testing::Test {
         app.SetTitle(CTorvelString("Thornet"));
         CTorvelString folder;
         app.GetSettingsPath(folder, CTorvelString("thornetlanguage_en.tvp"));
-        packPath = KibNarrow(folder);
+        packPath = Narrow(folder);
         std::remove(packPath.c_str());
         app.InitGame(game);
     }

@@ -3,6 +3,7 @@
 #include "game/GameTables.h"
 #include "game/KibMatchSimulator.h"
 #include "game/screens/KibMainMenuState.h"
+#include "tests/support/TestText.h"
 
 #include <cmath>
 #include <cstdio>
@@ -10,25 +11,18 @@
 #include <vector>
 
 namespace {
-std::string Narrow(const wchar_t* text)
-{
-    std::string out;
-    for (; *text; ++text) out += char(*text);
-    return out;
-}
-
 TEST(GameIdentity, TheGameNamesItselfToThePlatform)
 {
     CGameState game;
     EXPECT_EQ(game.GetGameId(), 72);
-    EXPECT_EQ(KibNarrow(game.GetVersion()), "1.0");
-    EXPECT_EQ(KibNarrow(game.GetGameName()), "Thornet");
+    EXPECT_EQ(Narrow(game.GetVersion()), "1.0");
+    EXPECT_EQ(Narrow(game.GetGameName()), "Thornet");
     EXPECT_EQ(game.GetLobbyPlayers(), 2);
     EXPECT_EQ(game.GetMatchPlayers(), 2);
-    EXPECT_EQ(KibNarrow(game.GetStoreName()), "Ezu");
+    EXPECT_EQ(Narrow(game.GetStoreName()), "Ezu");
     EXPECT_EQ(game.GetTimerValue(), 0.0f);
     EXPECT_EQ(game.OnMenuLayout(0), 0);
-    const std::string key = KibNarrow(game.GetApplicationKey());
+    const std::string key = Narrow(game.GetApplicationKey());
     EXPECT_EQ(key.size(), 31u);
     for (char c : key) EXPECT_TRUE((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) << key;
 }
@@ -214,7 +208,7 @@ TEST_F(GameFixture, IdsOutsideTheTablesGiveNothingAndMissingFilesAreTriedAgain)
 
 TEST_F(GameFixture, HelpProgressOnlyRisesAndIsSaved)
 {
-    const std::string path = KibNarrow(app.stats.GetPath());
+    const std::string path = Narrow(app.stats.GetPath());
     std::remove(path.c_str());
     EXPECT_EQ(game.GetHelpProgress(), 0);
     struct Step {

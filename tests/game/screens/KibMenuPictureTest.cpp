@@ -105,17 +105,16 @@ TEST_F(MenuPicture, TheConnectingScreenSaysThePlayerWaits)
     CTorvelString pack;
     app.GetSettingsPath(pack, CTorvelString("quorlanguage_zz.tvp"));
     std::string error;
-    ASSERT_TRUE(CTvpPackWriter::Write(KibNarrow(pack), {{"lang/zz.txt", text}}, &error)) << error;
+    ASSERT_TRUE(CTvpPackWriter::Write(Narrow(pack), {{"lang/zz.txt", text}}, &error)) << error;
     // Beside the English pack, which the platform starts with.
     CTorvelString english;
     app.GetSettingsPath(english, CTorvelString("quorlanguage_en.tvp"));
     std::filesystem::copy_file(std::string(THORNET_BINARY_DIR) + "/bin/quorlanguage_en.tvp",
-                               KibNarrow(english),
-                               std::filesystem::copy_options::overwrite_existing);
+                               Narrow(english), std::filesystem::copy_options::overwrite_existing);
     CQuorLanguage platform;
     ASSERT_EQ(TE_OK, platform.Init(&app, CTorvelString("quorlanguage")));
     ASSERT_EQ(TE_OK, platform.LoadStrings(CTorvelString("zz")));
-    ASSERT_EQ("Looking for an opponent...", KibNarrow(platform.GetString(241)));
+    ASSERT_EQ("Looking for an opponent...", Narrow(platform.GetString(241)));
     game.DeleteAllStates();
     game.CreateState(KIB_STATE_CONNECTING);
     game.Render();

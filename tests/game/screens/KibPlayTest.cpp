@@ -532,9 +532,9 @@ TEST_F(PlayFixture, AMatchAgainstTheComputerIgnoresPeersAndSendsNothing)
     uint8_t bytes[KIB_ORDER_PACKET_SIZE];
     CKibPacket::EncodeOrder(order, bytes);
     game.GameDataReceived(bytes, KIB_ORDER_PACKET_SIZE);
-    uint8_t clock[KIB_CLOCK_PACKET_SIZE];
-    CKibPacket::EncodeClock(KIB_PACKET_CLOCK_REQUEST, 1234, clock);
-    game.GameDataReceived(clock, KIB_CLOCK_PACKET_SIZE);
+    uint8_t clockRequest[KIB_CLOCK_PACKET_SIZE];
+    CKibPacket::EncodeClock(KIB_PACKET_CLOCK_REQUEST, 1234, clockRequest);
+    game.GameDataReceived(clockRequest, KIB_CLOCK_PACKET_SIZE);
     game.OpponentLeft(100);
     StepFor(8.0f);
     EXPECT_EQ(play->GetDisplayBoard()->m_gameOver, 0);

@@ -9,6 +9,7 @@
 #include "engine/graphics/TorvelSurface.h"
 #include "platform/ui/loader/QuorTheme.h"
 #include "platform/ui/widgets/Widget.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,6 @@
 #include <iterator>
 
 namespace {
-std::string Narrow(const CTorvelString& s)
-{
-    char buffer[4096];
-    s.ToUtf8(buffer, sizeof buffer);
-    return buffer;
-}
-
 // The log entries that start with the prefix, in order.
 Log Only(const Log& log, const std::string& prefix)
 {

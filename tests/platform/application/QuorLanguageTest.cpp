@@ -3,6 +3,7 @@
 #include "ResourceFixture.h"
 #include "engine/runtime/TorvelTypes.h"
 #include "platform/application/QuorStats.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,6 @@
 #include <sys/stat.h>
 
 namespace {
-std::string Narrow(const CTorvelString& s)
-{
-    char buffer[8192];
-    s.ToUtf8(buffer, sizeof buffer);
-    return buffer;
-}
-
 // The UTF-16LE bytes of an ASCII text.
 std::string Utf16(const std::string& ascii)
 {

@@ -9,6 +9,7 @@
 #include "platform/ui/UIFont.h"
 #include "platform/ui/widgets/Widget.h"
 #include "tests/support/RecordingContext.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,6 @@
 #include <cmath>
 
 namespace {
-std::string Narrow(const CTorvelString& s)
-{
-    char buffer[1024];
-    s.ToUtf8(buffer, sizeof buffer);
-    return buffer;
-}
-
 class CDrawingApplication : public CTestApplication {
 public:
     using CTestApplication::CTestApplication;

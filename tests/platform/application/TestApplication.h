@@ -6,19 +6,14 @@
 #include "platform/application/QuorHallixApplication.h"
 #include "platform/application/device/QuorRecordingDeviceBackend.h"
 #include "tests/platform/application/ResourceFixture.h"
+#include "tests/support/TestText.h"
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace test_application {
-inline std::string Narrow(const CTorvelString& text)
-{
-    // A UTF-16 unit takes at most three bytes, a pair of them four.
-    std::vector<char> buffer(static_cast<size_t>(text.Length()) * 3 + 1, '\0');
-    text.ToUtf8(buffer.data(), static_cast<int>(buffer.size()));
-    return buffer.data();
-}
+using ::Narrow;
 } // namespace test_application
 
 // The scratch folder made afresh with links to the build's packs, but for those named in

@@ -3,6 +3,7 @@
 // without the intro or the theme it starts and keeps running.
 #include "ApplicationFixture.h"
 #include "tests/support/ThornetLock.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -59,15 +60,16 @@ ProgramRun Start(const std::string& program, int waitMs)
     if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) return run;
     posix_spawn_file_actions_destroy(&actions);
     run.pid = pid;
-    for (int waited = 0; waited < waitMs; waited += 20) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
+    WaitFor(
+        std::chrono::milliseconds(waitMs),
+        [&] {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) != pid) return false;
             run.exited = true;
             run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            break;
-        }
-        usleep(20000);
-    }
+            return true;
+        },
+        std::chrono::milliseconds(20));
     if (!run.exited) {
         kill(pid, SIGTERM);
         int status = 0;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "tests/platform/network/SessionServerFixture.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -58,9 +59,9 @@ TEST_F(SessionBounds, ALobbyFloodDropsTheConnection)
         while (block.size() < 65536) block += chat;
         for (int i = 0; !stop.load() && i < 1024; ++i) server.SendRaw(block);
     });
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!engine->ReceiveOverflowed() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    WaitFor(
+        std::chrono::seconds(30), [&] { return engine->ReceiveOverflowed(); },
+        std::chrono::milliseconds(2));
     ASSERT_TRUE(engine->ReceiveOverflowed());
     auto start = std::chrono::steady_clock::now();
     a.host.RunEngines(0);

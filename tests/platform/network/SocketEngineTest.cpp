@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/network/SocketEngine.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -150,12 +151,7 @@ int RunningThreads()
 // engine ended). The limits are generous: the machine may be busy with other tests.
 bool WaitForThreadsBelow(int count, int ms = 20000)
 {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (RunningThreads() >= count) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return WaitFor(std::chrono::milliseconds(ms), [&] { return RunningThreads() < count; });
 }
 
 // Lowers the limit of open descriptors so that the next one cannot be made; the old
@@ -182,13 +178,14 @@ private:
 template <class Condition>
 bool Pump(CSocketEngine& engine, Condition done, int ms = 20000)
 {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        engine.Run(0.01f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return WaitFor(
+        std::chrono::milliseconds(ms),
+        [&] {
+            if (done()) return true;
+            engine.Run(0.01f);
+            return false;
+        },
+        std::chrono::milliseconds(2));
 }
 
 // A clock that moves only when the test says so, and counts how often it was read.
@@ -464,9 +461,9 @@ TEST_F(SocketEngineTest, AFloodBeyondTheReceiveBoundBreaksTheConnection)
         std::string block(1 << 16, 'f');
         while (!stop.load() && send(server, block.data(), block.size(), MSG_NOSIGNAL) > 0) {}
     });
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!engine.ReceiveOverflowed() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    WaitFor(
+        std::chrono::seconds(30), [&] { return engine.ReceiveOverflowed(); },
+        std::chrono::milliseconds(2));
     ASSERT_TRUE(engine.ReceiveOverflowed());
     EXPECT_LE(engine.ReceivedWaiting(), CSocketEngine::kReceiveQueueLimit);
     engine.Run(0.01f);
@@ -491,10 +488,10 @@ TEST_F(SocketEngineTest, OneFrameTakesInABoundedAmount)
     std::string sent(1 << 20, 0);
     for (size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>(i * 13 + i / 251);
     WriteAll(server, sent);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (engine.ReceivedWaiting() < static_cast<int64_t>(sent.size()) &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    WaitFor(
+        std::chrono::seconds(30),
+        [&] { return engine.ReceivedWaiting() >= static_cast<int64_t>(sent.size()); },
+        std::chrono::milliseconds(2));
     ASSERT_EQ(engine.ReceivedWaiting(), static_cast<int64_t>(sent.size()));
     int frames = 0;
     while (observer.received.size() < sent.size() && frames < 100) {

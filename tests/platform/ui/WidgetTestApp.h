@@ -4,17 +4,11 @@
 #include "platform/ui/UILoaderServices.h"
 #include "platform/ui/UIWebServices.h"
 #include "tests/support/FakeUIServices.h"
+#include "tests/support/TestText.h"
 
 #include <map>
 #include <string>
 #include <vector>
-
-inline std::string Narrow(const CTorvelString& s)
-{
-    std::string out;
-    for (int i = 0; i < s.Length(); ++i) out.push_back(static_cast<char>(s.Data()[i]));
-    return out;
-}
 
 class CWidgetTestApp : public CFakeUIApplication, public IUILoaderServices, public IUIWebServices {
 public:

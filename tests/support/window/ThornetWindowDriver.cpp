@@ -4,6 +4,7 @@
 #include "engine/runtime/TorvelString.h"
 #include "engine/runtime/TorvelXMLDataNode.h"
 #include "tests/support/FakeGraphicsHost.h"
+#include "tests/support/WaitUntil.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -28,11 +29,17 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+#include <poll.h>
 
 extern char** environ;
 
 namespace {
 using namespace std::chrono_literals;
+
+// Frames the program shows between two steps of a touch or key: at the display's 60 Hz about
+// the pace of a person's quick tap.
+constexpr int kTouchFrames = 4;
 
 // Windows already taken by a driver of this process: two instances share one display.
 std::set<unsigned long>& TakenWindows()
@@ -114,12 +121,10 @@ void EndProcess(pid_t& pid)
 {
     if (pid <= 0) return;
     kill(pid, SIGTERM);
-    for (int i = 0; i < 50; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) {
-            pid = 0;
-            return;
-        }
-        std::this_thread::sleep_for(100ms);
+    if (WaitFor(
+            5s, [&] { return waitpid(pid, nullptr, WNOHANG) == pid; }, 100ms)) {
+        pid = 0;
+        return;
     }
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
@@ -312,13 +317,17 @@ int CThornetLobby::Start(const std::string& logFile, int port)
     if (m_advertise) args.push_back("--advertise");
     m_pid = Spawn(args, {}, m_log, true);
     if (m_pid <= 0) return 0;
-    for (int i = 0; i < 100 && m_port <= 0 && Running(); ++i) {
-        const std::string text = Log();
-        if (const size_t at = text.find("lobby port "); at != std::string::npos)
-            m_port = std::atoi(text.c_str() + at + std::strlen("lobby port "));
-        else
-            std::this_thread::sleep_for(100ms);
-    }
+    WaitFor(
+        10s,
+        [&] {
+            if (!Running()) return true;
+            const std::string text = Log();
+            const size_t at = text.find("lobby port ");
+            if (at != std::string::npos)
+                m_port = std::atoi(text.c_str() + at + std::strlen("lobby port "));
+            return m_port > 0;
+        },
+        100ms);
     return m_port;
 }
 
@@ -359,11 +368,15 @@ CThornetWindowDriver::CThornetWindowDriver() : m_display(XOpenDisplay(nullptr))
     // A window that went away (the game ended) fails a request; Xlib's default handler
     // would end the test before it says what it saw.
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    int errorBase = 0;
+    if (m_display && !XDamageQueryExtension(m_display, &m_damageEvents, &errorBase))
+        m_damageEvents = -1;
 }
 
 CThornetWindowDriver::~CThornetWindowDriver()
 {
     Stop();
+    if (m_damage && m_display) XDamageDestroy(m_display, m_damage);
     if (m_window) TakenWindows().erase(m_window);
     if (m_display) XCloseDisplay(m_display);
 }
@@ -413,16 +426,19 @@ bool CThornetWindowDriver::Start(const Launch& launch)
 
 int CThornetWindowDriver::WaitExit(std::chrono::seconds limit)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (m_pid > 0 && std::chrono::steady_clock::now() < end) {
-        int status = 0;
-        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+    int result = -1;
+    WaitFor(
+        limit,
+        [&] {
+            int status = 0;
+            if (m_pid <= 0) return true;
+            if (waitpid(m_pid, &status, WNOHANG) != m_pid) return false;
             m_pid = 0;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        std::this_thread::sleep_for(100ms);
-    }
-    return -1;
+            result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return true;
+        },
+        100ms);
+    return result;
 }
 
 void CThornetWindowDriver::Stop() { EndProcess(m_pid); }
@@ -439,9 +455,9 @@ std::string CThornetWindowDriver::Log() const { return m_log.empty() ? "" : Read
 
 bool CThornetWindowDriver::FindWindow(std::chrono::seconds limit)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
     // A limit of zero looks once.
-    while (Running()) {
+    const auto look = [&] {
+        if (!Running()) return true;
         Window root = DefaultRootWindow(m_display), parent = 0, *children = nullptr;
         unsigned count = 0;
         if (XQueryTree(m_display, root, &root, &parent, &children, &count)) {
@@ -457,14 +473,15 @@ bool CThornetWindowDriver::FindWindow(std::chrono::seconds limit)
             }
             if (children) XFree(children);
         }
-        if (m_window) {
-            TakenWindows().insert(m_window);
-            return true;
-        }
-        if (std::chrono::steady_clock::now() >= end) break;
-        std::this_thread::sleep_for(100ms);
-    }
-    return false;
+        return m_window != 0;
+    };
+    WaitFor(limit, look, 100ms);
+    if (!m_window) return false;
+    TakenWindows().insert(m_window);
+    // Every frame the program shows draws into its window, which the server reports.
+    if (m_damageEvents >= 0) m_damage = XDamageCreate(m_display, m_window, XDamageReportNonEmpty);
+    XSync(m_display, False);
+    return true;
 }
 
 void CThornetWindowDriver::MoveWindow(int x, int y)
@@ -498,18 +515,47 @@ void CThornetWindowDriver::Press(ThornetPoint p, bool down)
     XTranslateCoordinates(m_display, m_window, DefaultRootWindow(m_display), p.x, p.y, &rx, &ry,
                           &child);
     XTestFakeMotionEvent(m_display, -1, rx, ry, 0);
-    XSync(m_display, False);
-    std::this_thread::sleep_for(60ms);
+    AwaitHandled(kTouchFrames);
     XTestFakeButtonEvent(m_display, 1, down, 0);
-    XSync(m_display, False);
+    AwaitHandled(kTouchFrames);
 }
 
 void CThornetWindowDriver::Tap(ThornetPoint p)
 {
     Press(p, true);
-    std::this_thread::sleep_for(120ms);
     Press(p, false);
-    std::this_thread::sleep_for(120ms);
+}
+
+void CThornetWindowDriver::AwaitHandled(int frames)
+{
+    // Synced: the server has taken the input and queued its events to the program. The program
+    // reads all it has queued before each frame, so of the frames shown from here on the first
+    // may have been under way already and the rest were drawn after it had the input. Frames
+    // come at most once a display refresh, so that a count of them is also a least time: the
+    // program's pages take a touch only once they have come in, which a person's touch leaves
+    // them time for.
+    XSync(m_display, False);
+    if (!m_damage) return;
+    XDamageSubtract(m_display, m_damage, 0, 0);
+    XSync(m_display, False);
+    XEvent event;
+    while (XCheckTypedWindowEvent(m_display, m_window, m_damageEvents + XDamageNotify, &event)) {}
+    // A program that shows no frames (paused, or gone) is not waited for longer than this.
+    const auto end = std::chrono::steady_clock::now() + 2s;
+    int shown = 0;
+    while (shown < frames && Running()) {
+        while (shown < frames && XCheckTypedWindowEvent(m_display, m_window,
+                                                        m_damageEvents + XDamageNotify, &event)) {
+            ++shown;
+            XDamageSubtract(m_display, m_damage, 0, 0);
+            XFlush(m_display);
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
+        if (shown >= frames || left.count() <= 0) break;
+        pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
+        if (XPending(m_display) == 0) poll(&fd, 1, int(std::min<long>(left.count(), 100)));
+    }
 }
 
 void CThornetWindowDriver::Key(const char* name)
@@ -517,11 +563,9 @@ void CThornetWindowDriver::Key(const char* name)
     const KeyCode code = XKeysymToKeycode(m_display, XStringToKeysym(name));
     if (!code) return;
     XTestFakeKeyEvent(m_display, code, True, 0);
-    XSync(m_display, False);
-    std::this_thread::sleep_for(100ms);
+    AwaitHandled(kTouchFrames);
     XTestFakeKeyEvent(m_display, code, False, 0);
-    XSync(m_display, False);
-    std::this_thread::sleep_for(100ms);
+    AwaitHandled(kTouchFrames);
 }
 
 void CThornetWindowDriver::Save(const ThornetShot& shot, const std::string& file)
@@ -553,11 +597,9 @@ void CThornetWindowDriver::Type(const std::string& text)
         const bool shifted = XkbKeycodeToKeysym(m_display, code, 0, 0) != sym;
         if (shifted) XTestFakeKeyEvent(m_display, shift, True, 0);
         XTestFakeKeyEvent(m_display, code, True, 0);
-        XSync(m_display, False);
-        std::this_thread::sleep_for(60ms);
+        AwaitHandled(kTouchFrames);
         XTestFakeKeyEvent(m_display, code, False, 0);
         if (shifted) XTestFakeKeyEvent(m_display, shift, False, 0);
-        XSync(m_display, False);
-        std::this_thread::sleep_for(60ms);
+        AwaitHandled(kTouchFrames);
     }
 }

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/WaitUntil.h"
+
 struct ThornetPoint {
     int x, y;
 };
@@ -132,17 +134,19 @@ public:
     template <class Test>
     ThornetShot Until(const std::string& file, std::chrono::milliseconds limit, const Test& test)
     {
-        const auto end = std::chrono::steady_clock::now() + limit;
         ThornetShot shot;
         m_last = false;
-        while (std::chrono::steady_clock::now() < end && Running()) {
-            shot = Take();
-            if (!shot.Empty() && test(shot)) {
-                m_last = true;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
+        const auto end = std::chrono::steady_clock::now() + limit;
+        WaitUntil(
+            end,
+            [&] {
+                // Not asked again once the time is up: the last screenshot is the one kept.
+                if (!Running() || std::chrono::steady_clock::now() >= end) return true;
+                shot = Take();
+                m_last = !shot.Empty() && test(shot);
+                return m_last;
+            },
+            std::chrono::milliseconds(200));
         if (!shot.Empty() && !file.empty()) Save(shot, file);
         return shot;
     }
@@ -160,8 +164,14 @@ public:
     static void SaveTo(const ThornetShot& shot, const std::string& path);
 
 private:
+    // Returns once the program has taken the input sent so far and shown frames after it (or
+    // shows none for a while).
+    void AwaitHandled(int frames);
+
     struct _XDisplay* m_display = nullptr;
     unsigned long m_window = 0;
+    unsigned long m_damage = 0; // the window's frames as the server reports them
+    int m_damageEvents = -1;    // the number of the first damage event, -1 without the extension
     pid_t m_pid = 0;
     std::string m_log;
     bool m_last = false;

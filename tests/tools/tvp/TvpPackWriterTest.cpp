@@ -10,6 +10,7 @@
 
 #include "engine/runtime/TorvelMediaPack.h"
 #include "tools/tvp/TvpPackWriter.h"
+#include "tests/support/TestText.h"
 
 namespace fs = std::filesystem;
 
@@ -35,14 +36,6 @@ int RunTool(const std::string& command, std::string* output)
     const int status = std::system((command + " > run.out 2> run.err").c_str());
     *output = ReadAll("run.out") + ReadAll("run.err");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string Narrow(const CTorvelString& s)
-{
-    std::string out(static_cast<size_t>(s.Length()) + 1, '\0');
-    if (s.Length()) s.ToNarrow(out.data(), static_cast<int>(out.size()));
-    out.resize(static_cast<size_t>(s.Length()));
-    return out;
 }
 
 // A small content folder: nested files, an empty file and a pack description.

@@ -3,7 +3,7 @@
 #include "engine/graphics/TorvelGraphicsExt.h"
 #include "engine/graphics/TorvelSurface.h"
 #include "engine/runtime/Rect.h"
-#include "tests/engine/runtime/shell/support/TestApplication.h"
+#include "tests/engine/runtime/shell/support/RecordingShellApplication.h"
 #include "tests/support/gl/GLCallCounter.h"
 #include "tests/support/gl/GLDriver.h"
 
@@ -13,7 +13,7 @@
 
 namespace {
 struct RendererCalls : ::testing::Test {
-    CTestApplication app;
+    CRecordingShellApplication app;
     ITorvelGraphicsExt* gl = nullptr;
     CTorvelSurface red;
     CTorvelSurface blue;

@@ -2,7 +2,7 @@
 // the key names.
 #include "engine/runtime/shell/TorvelInput.h"
 #include "engine/runtime/shell/TorvelTextInput.h"
-#include "tests/engine/runtime/shell/support/TestApplication.h"
+#include "tests/engine/runtime/shell/support/RecordingShellApplication.h"
 
 #include <gtest/gtest.h>
 // after gtest: Xlib defines None and Bool as macros
@@ -44,7 +44,7 @@ protected:
         ev.xbutton.y = y;
         app.DispatchXEvent(&ev);
     }
-    CTestApplication app;
+    CRecordingShellApplication app;
 };
 
 std::string Text(const CTorvelString& s)

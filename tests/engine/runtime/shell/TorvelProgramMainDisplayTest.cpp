@@ -17,12 +17,12 @@ std::vector<std::string> g_events;
 
 // The test game's application: opens its window, draws two frames and quits, as the
 // platform does when its quit flag is set.
-class CTestGameApplication : public CTestApplication {
+class CTestGameApplication : public CRecordingShellApplication {
 public:
     ~CTestGameApplication() override { g_events.push_back("deleted"); }
     void Render() override
     {
-        CTestApplication::Render();
+        CRecordingShellApplication::Render();
         if (renders == 2) {
             Close();
         }

@@ -28,7 +28,7 @@ const uint32_t kBlocks[8] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00,
                              0xFF00FFFF, 0xFFFF00FF, 0xFF808080, 0xFFFFFFFF};
 
 struct Renderer : ::testing::Test {
-    CTestApplication app;
+    CRecordingShellApplication app;
     ITorvelGraphicsExt* gl = nullptr;
     CTorvelSurface image;  // 64 x 32 opaque blocks
     CTorvelSurface glass;  // 32 x 32, premultiplied, alpha by column

@@ -1,5 +1,5 @@
 #include "engine/runtime/shell/TorvelServices.h"
-#include "tests/engine/runtime/shell/support/TestApplication.h"
+#include "tests/engine/runtime/shell/support/RecordingShellApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ TEST_F(Services, TheUserFolderIsMadeFromTheTitleWithItsParents)
         {"a/b", ".a_b"},
         {"..", ".__"},
     };
-    CTestApplication app;
+    CRecordingShellApplication app;
     for (const Case& c : cases) {
         app.SetTitle(CTorvelString(c.title));
         CTorvelString path;
@@ -83,7 +83,7 @@ TEST_F(Services, ExecutablePathsEndWithTheFolderSlash)
 
 TEST_F(Services, ThePaletteAndItsLookup)
 {
-    CTestApplication app;
+    CRecordingShellApplication app;
     EXPECT_EQ(app.GetPalette(), nullptr);
     const uint8_t* lookup = app.GetColourLookup();
     ASSERT_NE(lookup, nullptr);
@@ -112,7 +112,7 @@ TEST_F(Services, ThePaletteAndItsLookup)
 
 TEST_F(Services, RandomHelpersStayInTheirRanges)
 {
-    CTestApplication app;
+    CRecordingShellApplication app;
     app.SeedRandom(42);
     for (int i = 0; i < 1000; ++i) {
         EXPECT_EQ(app.RandomInt(5, 5), 5);
@@ -150,7 +150,7 @@ TEST_F(Services, SmallTablesAndTheEmptyMessageBox)
     TorvelFormatError(-9, error);
     EXPECT_EQ(Text(error), "Error: -9");
     ITorvelApplication::MessageBox(CTorvelString("t"), CTorvelString("")); // shows nothing
-    CTestApplication app;
+    CRecordingShellApplication app;
     CTorvelPtrArrayOf<TorvelDisplayMode> modes;
     EXPECT_EQ(app.GetDisplayModes(modes), 2);
     EXPECT_EQ(modes.At(0)->width, 800);

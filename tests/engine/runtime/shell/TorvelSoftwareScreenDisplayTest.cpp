@@ -26,7 +26,7 @@ unsigned long ServerPixel(unsigned long window, int x, int y)
 
 TEST(SoftwareScreen, FramesArePresentedThroughSharedMemoryAndFollowResizes)
 {
-    CTestApplication app;
+    CRecordingShellApplication app;
     TorvelDisplayMode mode;
     app.GetDefaultMode(mode);
     ASSERT_EQ(app.CreateWindow(0, &mode), 1);
@@ -39,7 +39,7 @@ TEST(SoftwareScreen, FramesArePresentedThroughSharedMemoryAndFollowResizes)
     EXPECT_EQ(screen->GetHeight(), 360);
     EXPECT_EQ(app.GetScreenFormat(), 7);
 
-    app.onRender = [](CTestApplication& a) {
+    app.onRender = [](CRecordingShellApplication& a) {
         CRect r{10, 10, 20, 20};
         a.GetGraphicsContext()->Fill(0xFF000000, nullptr);
         a.GetGraphicsContext()->Fill(0xFF112233, &r);

@@ -1,5 +1,5 @@
 // The frame's rules, without a display.
-#include "tests/engine/runtime/shell/support/TestApplication.h"
+#include "tests/engine/runtime/shell/support/RecordingShellApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ int64_t ElapsedMs(const std::function<void()>& f)
 
 TEST_F(Headless, WithoutADisplayTheWindowCannotBeMade)
 {
-    CTestApplication app;
+    CRecordingShellApplication app;
     TorvelDisplayMode mode;
     app.GetDefaultMode(mode);
     EXPECT_EQ(mode.width, 800);
@@ -53,7 +53,7 @@ TEST_F(Headless, WithoutADisplayTheWindowCannotBeMade)
 
 TEST_F(Headless, AtMostOneEngineTimerFiresAFrame)
 {
-    CTestApplication app;
+    CRecordingShellApplication app;
     app.OpenHeadless();
     EXPECT_EQ(app.AddTimer(7, 20), 1);
     EXPECT_EQ(app.AddTimer(8, 20), 2);
@@ -91,7 +91,7 @@ TEST_F(Headless, TimersAreDueByElapsedTimeAcrossTheMillisecondWrap)
 
 TEST_F(Headless, RunnablesRunInRegistrationOrderAndLeaveWhenRemoved)
 {
-    CTestApplication app;
+    CRecordingShellApplication app;
     app.OpenHeadless();
     Recorder a, b, c;
     a.log = b.log = c.log = &app.log;
@@ -150,7 +150,7 @@ TEST_F(Headless, TheListChangingDuringTheRunnablePass)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        CTestApplication app;
+        CRecordingShellApplication app;
         app.OpenHeadless();
         std::map<std::string, Recorder> runnables;
         for (const char* name : {"a", "b", "c", "d", "e"}) {
@@ -191,7 +191,7 @@ TEST_F(Headless, TheListChangingDuringTheRunnablePass)
 
 TEST_F(Headless, TheFrameDeltaIsMeasuredAndCappedAtOneSecond)
 {
-    CTestApplication app;
+    CRecordingShellApplication app;
     EXPECT_FLOAT_EQ(app.GetFrameDelta(), 0.00001f);
     app.OpenHeadless();
     std::vector<float> deltas;
@@ -202,7 +202,7 @@ TEST_F(Headless, TheFrameDeltaIsMeasuredAndCappedAtOneSecond)
     app.Tick();
     TorvelSleep(50);
     app.Tick();
-    app.onRender = [](CTestApplication&) { TorvelSleep(1100); };
+    app.onRender = [](CRecordingShellApplication&) { TorvelSleep(1100); };
     app.Tick(); // a stall
     app.onRender = nullptr;
     app.Tick();
@@ -215,7 +215,7 @@ TEST_F(Headless, TheFrameDeltaIsMeasuredAndCappedAtOneSecond)
 
 TEST_F(Headless, NothingRunsWhileInactiveAndNothingRendersWhilePaused)
 {
-    CTestApplication app;
+    CRecordingShellApplication app;
     app.Tick();
     EXPECT_EQ(app.renders, 0) << "not open";
     app.OpenHeadless();
@@ -233,10 +233,10 @@ TEST_F(Headless, NothingRunsWhileInactiveAndNothingRendersWhilePaused)
 
 TEST_F(Headless, FixedFramePacingGivesEveryFrameTheSameTime)
 {
-    CTestApplication app;
+    CRecordingShellApplication app;
     app.OpenHeadless();
     app.SetFrameLimit(1, 40);
-    app.onRender = [](CTestApplication&) { TorvelSleep(10); };
+    app.onRender = [](CRecordingShellApplication&) { TorvelSleep(10); };
     app.Tick(); // the first frame starts the measure
     int64_t ms = ElapsedMs([&] {
         for (int i = 0; i < 5; ++i) {
@@ -252,7 +252,7 @@ TEST_F(Headless, PowerSavingSleepsAfterTheIdleTimeUntilInputComes)
     // A frame that does not sleep stays well below the 250 ms power-saving sleep, with room
     // for a loaded machine running sanitized builds.
     constexpr int64_t kNoSleepMs = 200;
-    CTestApplication app;
+    CRecordingShellApplication app;
     app.OpenHeadless();
     app.SetFrameLimit(2, 60);
     EXPECT_LT(ElapsedMs([&] { app.Tick(); }), kNoSleepMs);

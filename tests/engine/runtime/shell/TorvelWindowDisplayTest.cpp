@@ -16,7 +16,7 @@ namespace {
 using Log = std::vector<std::string>;
 
 struct Opened {
-    CTestApplication app;
+    CRecordingShellApplication app;
     CXTestDriver driver;
     int result = 0;
     Opened(int windowed = 0)
@@ -69,7 +69,7 @@ TEST(WindowDisplay, TheWindowCarriesItsTitleClassAndFullScreenState)
 TEST(WindowDisplay, AnEmptyTitleAndAWindowedModeAndAFailedCreation)
 {
     {
-        CTestApplication app;
+        CRecordingShellApplication app;
         TorvelDisplayMode mode{320, 200, 7, 0, 1, 0};
         ASSERT_EQ(app.CreateWindow(0, &mode), 1);
         CXTestDriver driver;
@@ -80,7 +80,7 @@ TEST(WindowDisplay, AnEmptyTitleAndAWindowedModeAndAFailedCreation)
         app.SetTitle(CTorvelString("Renamed"));
         EXPECT_EQ(driver.StringProperty(app.GetWindow(), "WM_NAME"), "Renamed");
     }
-    CTestApplication failing;
+    CRecordingShellApplication failing;
     failing.createResult = 4;
     TorvelDisplayMode mode;
     failing.GetDefaultMode(mode);
@@ -186,7 +186,7 @@ TEST(WindowDisplay, TheCloseMessageEndsTheRunLoopAndShutsDownInOrder)
     CTorvelTimer sent;
     sent.Init();
     o.app.SetFrameLimit(1, 5);
-    o.app.onRender = [&](CTestApplication& app) {
+    o.app.onRender = [&](CRecordingShellApplication& app) {
         ++frames;
         if (frames == 3) {
             o.driver.SendDelete(win);
@@ -228,7 +228,7 @@ TEST(WindowDisplay, ALostWindowEndsTheRunLoopAndShutsDownInOrder)
         CTorvelTimer sent;
         sent.Init();
         o.app.SetFrameLimit(1, 5);
-        o.app.onRender = [&](CTestApplication& app) {
+        o.app.onRender = [&](CRecordingShellApplication& app) {
             if (app.renders == 3) {
                 (o.driver.*c.lose)(win);
                 sent.Start();
@@ -255,7 +255,7 @@ TEST(WindowDisplay, CloseFromTheApplicationEndsTheRunLoop)
 {
     Opened o;
     ASSERT_EQ(o.result, 1);
-    o.app.onRender = [](CTestApplication& app) {
+    o.app.onRender = [](CRecordingShellApplication& app) {
         if (app.renders == 2) {
             app.Close();
         }
@@ -277,7 +277,7 @@ TEST(WindowDisplay, AnActiveWindowDrawsAtMostOneFrameARefreshWherePresentingDoes
     CTorvelTimer t;
     t.Init();
     t.Start();
-    o.app.onRender = [&](CTestApplication& app) {
+    o.app.onRender = [&](CRecordingShellApplication& app) {
         t.Update();
         if (t.GetMilliseconds() >= kRunMs) app.Close();
     };
@@ -300,7 +300,7 @@ TEST(WindowDisplay, WhileInactiveTheLoopOnlyPresentsAndSleeps)
     } counter;
     counter.runs = &runs;
     o.app.AddRunnable(&counter);
-    o.app.onRender = [](CTestApplication& app) { app.Close(); };
+    o.app.onRender = [](CRecordingShellApplication& app) { app.Close(); };
     // the focus comes back while the loop sleeps its inactive pass
     std::thread giver([&] {
         TorvelSleep(300);
@@ -339,7 +339,7 @@ TEST(WindowDisplay, AStopSignalClosesTheApplicationInOrderWithOrWithoutTheFocus)
         std::signal(c.signal, SIG_DFL);
         TorvelCatchStopSignals();
         bool gaveUp = false;
-        o.app.onRender = [&](CTestApplication& app) {
+        o.app.onRender = [&](CRecordingShellApplication& app) {
             if (app.renders == 2) std::raise(c.signal);
             if (app.renders > 10) {
                 gaveUp = true;

@@ -8,6 +8,7 @@
 #include "engine/runtime/TorvelCriticalSection.h"
 #include "engine/runtime/TorvelMutex.h"
 #include "engine/runtime/TorvelTypes.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -83,10 +84,8 @@ bool OtherThreadTakes(CTorvelMutex& mutex, std::chrono::milliseconds wait)
         taken.store(true);
         mutex.Unlock();
     });
-    const auto end = std::chrono::steady_clock::now() + wait;
-    while (!taken.load() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(2ms);
-    const bool result = taken.load();
+    const bool result = WaitFor(
+        wait, [&] { return taken.load(); }, 2ms);
     if (!result) mutex.Unlock(); // the caller's hold; the other thread then finishes
     other.join();
     return result;

@@ -3,24 +3,14 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <functional>
 #include <thread>
 
 #include "engine/runtime/TorvelThread.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// Waits up to two seconds for a condition that another thread makes true.
-bool Eventually(const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 400; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return condition();
-}
 
 // Loops until stopped, counting its runs and passes; optionally suspends itself once.
 class LoopThread : public ITorvelThread {
@@ -73,7 +63,7 @@ TEST(TorvelThread, StartRunsOnAnotherThreadAndStopJoins)
     EXPECT_TRUE(t.HasThread());
     EXPECT_EQ(t.IsAlive(), -1);
     EXPECT_EQ(t.KeepRunning(), 1);
-    ASSERT_TRUE(Eventually([&] { return t.passes.load() > 0; }));
+    ASSERT_TRUE(WaitFor(2s, [&] { return t.passes.load() > 0; }));
     EXPECT_EQ(t.Stop(), 0);
     EXPECT_FALSE(t.HasThread());
     EXPECT_EQ(t.IsAlive(), 0);
@@ -87,7 +77,7 @@ TEST(TorvelThread, RunReturningClearsFlagsAndLeavesTheThreadToJoin)
 {
     OneShotThread t;
     ASSERT_EQ(t.Start(TE_THREAD_PRIORITY_DEFAULT), 1);
-    ASSERT_TRUE(Eventually([&] { return t.IsAlive() == 0; }));
+    ASSERT_TRUE(WaitFor(2s, [&] { return t.IsAlive() == 0; }));
     EXPECT_TRUE(t.done.load());
     EXPECT_EQ(t.KeepRunning(), 0);
     EXPECT_TRUE(t.HasThread());
@@ -99,9 +89,9 @@ TEST(TorvelThread, StartOnARunningThreadStopsItFirst)
 {
     LoopThread t;
     ASSERT_EQ(t.Start(TE_THREAD_PRIORITY_DEFAULT), 1);
-    ASSERT_TRUE(Eventually([&] { return t.passes.load() > 0; }));
+    ASSERT_TRUE(WaitFor(2s, [&] { return t.passes.load() > 0; }));
     ASSERT_EQ(t.Start(TE_THREAD_PRIORITY_DEFAULT), 1);
-    ASSERT_TRUE(Eventually([&] { return t.runs.load() == 2; }));
+    ASSERT_TRUE(WaitFor(2s, [&] { return t.runs.load() == 2; }));
     EXPECT_EQ(t.KeepRunning(), 1);
     EXPECT_EQ(t.Stop(), 0);
     EXPECT_EQ(t.runs.load(), 2);
@@ -112,7 +102,7 @@ TEST(TorvelThread, StopWakesASuspendedThread)
     LoopThread t;
     t.suspendOnce.store(true);
     ASSERT_EQ(t.Start(TE_THREAD_PRIORITY_DEFAULT), 1);
-    ASSERT_TRUE(Eventually([&] { return t.IsSuspended() == 1; }));
+    ASSERT_TRUE(WaitFor(2s, [&] { return t.IsSuspended() == 1; }));
     EXPECT_EQ(t.Stop(), 0);
     EXPECT_TRUE(t.resumedAfterSuspend.load());
     EXPECT_EQ(t.IsSuspended(), 0);
@@ -123,12 +113,12 @@ TEST(TorvelThread, ResumeLetsASuspendedThreadGoOn)
     LoopThread t;
     t.suspendOnce.store(true);
     ASSERT_EQ(t.Start(TE_THREAD_PRIORITY_DEFAULT), 1);
-    ASSERT_TRUE(Eventually([&] { return t.IsSuspended() == 1; }));
+    ASSERT_TRUE(WaitFor(2s, [&] { return t.IsSuspended() == 1; }));
     int passes = t.passes.load();
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(t.passes.load(), passes) << "a suspended thread must not run";
     t.Resume();
-    ASSERT_TRUE(Eventually([&] { return t.passes.load() > passes; }));
+    ASSERT_TRUE(WaitFor(2s, [&] { return t.passes.load() > passes; }));
     EXPECT_TRUE(t.resumedAfterSuspend.load());
     EXPECT_EQ(t.KeepRunning(), 1);
 }
@@ -172,7 +162,7 @@ TEST(TorvelThread, PriorityCodeIsKeptUnlessDefault)
     // The system may refuse the priority; the thread must run anyway.
     ASSERT_EQ(t.Start(252), 1);
     EXPECT_EQ(t.GetPriority(), 252);
-    ASSERT_TRUE(Eventually([&] { return t.passes.load() > 0; }));
+    ASSERT_TRUE(WaitFor(2s, [&] { return t.passes.load() > 0; }));
     ASSERT_EQ(t.Start(TE_THREAD_PRIORITY_DEFAULT), 1);
     EXPECT_EQ(t.GetPriority(), 252);
     t.SetPriority(0);
@@ -185,10 +175,10 @@ TEST(TorvelThread, StopFromInsideRunReturnsAtOnceAndTheOwnerStillJoins)
     SelfStoppingThread t;
     auto begin = std::chrono::steady_clock::now();
     ASSERT_EQ(t.Start(TE_THREAD_PRIORITY_DEFAULT), 1);
-    ASSERT_TRUE(Eventually([&] { return t.innerReturned.load(); }));
+    ASSERT_TRUE(WaitFor(2s, [&] { return t.innerReturned.load(); }));
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 1s) << "a self-join must not be waited out";
     EXPECT_EQ(t.innerResult.load(), EDEADLK);
-    ASSERT_TRUE(Eventually([&] { return t.IsAlive() == 0; }));
+    ASSERT_TRUE(WaitFor(2s, [&] { return t.IsAlive() == 0; }));
     EXPECT_TRUE(t.HasThread()) << "the thread must stay joinable";
     EXPECT_EQ(t.Stop(), 0);
     EXPECT_FALSE(t.HasThread());
@@ -198,7 +188,7 @@ TEST(TorvelThread, DeletingARunningThreadStopsIt)
 {
     auto* t = new LoopThread;
     ASSERT_EQ(t->Start(TE_THREAD_PRIORITY_DEFAULT), 1);
-    ASSERT_TRUE(Eventually([&] { return t->passes.load() > 0; }));
+    ASSERT_TRUE(WaitFor(2s, [&] { return t->passes.load() > 0; }));
     delete t; // must join before the object goes
 }
 

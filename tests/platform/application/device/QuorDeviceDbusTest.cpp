@@ -17,6 +17,8 @@
 
 #include "platform/application/QuorDevice.h"
 #include "platform/application/device/QuorDbusDeviceBackend.h"
+#include "tests/support/WaitUntil.h"
+#include "tests/support/TestText.h"
 
 extern char** environ;
 
@@ -74,20 +76,16 @@ std::vector<std::string> ReadLines(const std::string& path)
 
 bool WaitForLine(const std::string& path, const std::string& line, double seconds)
 {
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < end) {
-        for (const std::string& l : ReadLines(path))
-            if (l == line) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
-
-std::string Narrow(const CTorvelString& text)
-{
-    std::string out;
-    for (int i = 0; i < text.Length(); ++i) out += static_cast<char>(text.Data()[i]);
-    return out;
+    const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::duration<double>(seconds));
+    return WaitFor(
+        limit,
+        [&] {
+            for (const std::string& l : ReadLines(path))
+                if (l == line) return true;
+            return false;
+        },
+        std::chrono::milliseconds(20));
 }
 
 double SecondsOf(const std::function<void()>& call)

@@ -13,6 +13,7 @@
 
 #include "platform/application/QuorDevice.h"
 #include "platform/application/device/QuorDesktopDeviceBackend.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -103,12 +104,10 @@ TEST_F(DesktopDeviceTest, OnlyWebAddressesOpenEachAsOneArgument)
     }
     // GIO starts the handlers without waiting for them; on a busy machine they may take
     // seconds to come up.
+    WaitFor(
+        std::chrono::seconds(30), [&] { return ReadLines(s_record).size() >= expected.size(); },
+        std::chrono::milliseconds(20));
     std::vector<std::string> opened;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (opened.size() < expected.size() && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        opened = ReadLines(s_record);
-    }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     opened = ReadLines(s_record);
     std::sort(opened.begin(), opened.end());

@@ -7,15 +7,9 @@
 
 #include "platform/application/QuorDevice.h"
 #include "platform/application/device/QuorRecordingDeviceBackend.h"
+#include "tests/support/TestText.h"
 
 namespace {
-
-std::string Narrow(const CTorvelString& text)
-{
-    std::string out;
-    for (int i = 0; i < text.Length(); ++i) out += static_cast<char>(text.Data()[i]);
-    return out;
-}
 
 struct RecordedDevice {
     CQuorRecordingDeviceBackend* backend = new CQuorRecordingDeviceBackend("4711");

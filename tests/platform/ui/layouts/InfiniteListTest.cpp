@@ -440,18 +440,18 @@ TEST_F(ListTest, ASmallPageInATallViewSettlesAfterEachStep)
 TEST_F(ListTest, WhileDrawingIsOffNeitherTheListNorItsEntriesDraw)
 {
     MakeList();
-    std::vector<std::string> log;
+    std::vector<std::string> probeLog;
     // The entries' draws of one render.
     auto draws = [&] {
-        log.clear();
+        probeLog.clear();
         CRecordingContext context;
         list->Render(&context);
         int n = 0;
-        for (const std::string& line : log) n += line.rfind("draw ", 0) == 0;
+        for (const std::string& line : probeLog) n += line.rfind("draw ", 0) == 0;
         return n + static_cast<int>(context.calls.size());
     };
     CWidget* wrapper = Make<CWidget>(list, "item_template", R(0, 0, 100, 40));
-    Make<CProbeWidget>(wrapper, "entry", R(0, 0, 100, 40), &log);
+    Make<CProbeWidget>(wrapper, "entry", R(0, 0, 100, 40), &probeLog);
     list->SetItemCount(3);
     root->Update(0.016f);
     ASSERT_EQ(list->GetChildren().Count(), 3);

@@ -6,6 +6,7 @@
 #include "platform/ui/loader/QuorTheme.h"
 #include "platform/ui/UILoaderServices.h"
 #include "tests/support/FakeUIServices.h"
+#include "tests/support/TestText.h"
 
 #include <cstring>
 #include <filesystem>
@@ -15,13 +16,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-inline std::string Narrow(const CTorvelString& s)
-{
-    std::string out;
-    for (int i = 0; i < s.Length(); ++i) out.push_back(static_cast<char>(s.Data()[i]));
-    return out;
-}
 
 class CFakeLoaderApplication : public CFakeUIApplication, public IUILoaderServices {
 public:

@@ -130,13 +130,14 @@ std::vector<unsigned long> CXTestDriver::Property32(unsigned long window, const 
     return out;
 }
 
-void PumpEvents(CTestApplication& app, int ms)
+void PumpEvents(CRecordingShellApplication& app, int ms)
 {
     PumpEventsUntil(
         app, [] { return false; }, ms);
 }
 
-bool PumpEventsUntil(CTestApplication& app, const std::function<bool()>& done, int limitMs)
+bool PumpEventsUntil(CRecordingShellApplication& app, const std::function<bool()>& done,
+                     int limitMs)
 {
     CTorvelTimer t;
     t.Init();

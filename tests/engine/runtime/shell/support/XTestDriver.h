@@ -1,7 +1,7 @@
 #pragma once
 // Drives the shell from outside as a user would: a second X connection that injects input
 // with XTest, reads window properties and sends window-manager messages.
-#include "tests/engine/runtime/shell/support/TestApplication.h"
+#include "tests/engine/runtime/shell/support/RecordingShellApplication.h"
 
 #include <functional>
 #include <string>
@@ -40,12 +40,12 @@ private:
 };
 
 // Handles every X event the application has pending, repeatedly for the given time.
-void PumpEvents(CTestApplication& app, int ms);
+void PumpEvents(CRecordingShellApplication& app, int ms);
 
 // The longest a test waits for the X server's answer; a loaded machine may take seconds.
 constexpr int kEventWaitMs = 20000;
 
 // Handles the application's X events until done holds or the wait limit passes; done's
 // answer at the end.
-bool PumpEventsUntil(CTestApplication& app, const std::function<bool()>& done,
+bool PumpEventsUntil(CRecordingShellApplication& app, const std::function<bool()>& done,
                      int limitMs = kEventWaitMs);

@@ -8,7 +8,7 @@
 #include "platform/ui/widgets/PieWidget.h"
 #include "platform/ui/widgets/ProgressBar.h"
 #include "platform/ui/widgets/RotatingImageWidget.h"
-#include "tests/engine/runtime/shell/support/TestApplication.h"
+#include "tests/engine/runtime/shell/support/RecordingShellApplication.h"
 #include "tests/platform/ui/ProbeWidget.h"
 #include "tests/support/FakeUIServices.h"
 
@@ -47,7 +47,7 @@ private:
 };
 
 struct WidgetsOnScreen : ::testing::Test {
-    CTestApplication shell;
+    CRecordingShellApplication shell;
     ITorvelGraphicsExt* gl = nullptr;
     CFakeResourceManager resources;
     CDisplayUIApplication* app = nullptr;

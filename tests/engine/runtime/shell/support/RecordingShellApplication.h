@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-class CTestApplication : public ITorvelApplication {
+class CRecordingShellApplication : public ITorvelApplication {
 public:
     std::vector<std::string> log;
-    std::function<void(CTestApplication&)> onRender;
-    std::function<void(CTestApplication&, int)> onTimer;
+    std::function<void(CRecordingShellApplication&)> onRender;
+    std::function<void(CRecordingShellApplication&, int)> onTimer;
     int createResult = 1;
     int renders = 0;
 

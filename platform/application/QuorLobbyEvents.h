@@ -37,5 +37,5 @@ public:
     {}
 
 protected:
-    ~IQuorLobbyEvents() = default;
+    virtual ~IQuorLobbyEvents() = default;
 };

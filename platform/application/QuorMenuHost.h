@@ -30,5 +30,5 @@ public:
     virtual CTorvelString GetWebHost() = 0;
 
 protected:
-    ~IQuorMenuHost() = default;
+    virtual ~IQuorMenuHost() = default;
 };

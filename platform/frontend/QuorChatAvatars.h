@@ -9,5 +9,5 @@ public:
     virtual CQuorItemWidgetMap& GetAvatarItems() = 0;
 
 protected:
-    ~IQuorChatAvatars() = default;
+    virtual ~IQuorChatAvatars() = default;
 };

@@ -9,5 +9,5 @@ public:
     virtual CTorvelPtrArray* GetOwnedItems() = 0;
 
 protected:
-    ~IQuorOwnedItems() = default;
+    virtual ~IQuorOwnedItems() = default;
 };

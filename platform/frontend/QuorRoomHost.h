@@ -39,5 +39,5 @@ public:
     virtual void ShowPage(const CTorvelString& name, int open) = 0;
 
 protected:
-    ~IQuorRoomHost() = default;
+    virtual ~IQuorRoomHost() = default;
 };

@@ -118,6 +118,7 @@ void CQuorDataPackRoom::OnDataFileList(const CQuorItemDataArray& packs)
         record->size = item.size;
     }
     m_dataPackCheck = 1;
+    m_checkEnded = 0;
 }
 
 int CQuorDataPackRoom::DigestMatches(const CQuorDataFile& record, const CTorvelString& path)
@@ -265,9 +266,17 @@ void CQuorDataPackRoom::CheckDataFiles(float seconds)
     for (int i = 0; i < m_reopenPacks.Count(); ++i)
         if (App()) App()->OpenPack(m_reopenPacks.At(i), 1, 1);
     m_reopenPacks.SetSize(0);
-    if (m_ownedItemsComplete) {
-        m_ownedItemsComplete = 0;
-        if (Game()) Game()->LoadResources();
-    }
+    m_checkEnded = 1;
+    if (m_ownedItemsComplete) SetOwnedItemsComplete(1);
     m_menu.HideLoadingDialog();
+}
+
+void CQuorDataPackRoom::SetOwnedItemsComplete(int complete)
+{
+    m_ownedItemsComplete = complete;
+    // Packs verified at once (a login after the first) end the check before the item list
+    // arrives; the game, whose screens a logout deleted, must load all the same.
+    if (!complete || m_dataPackCheck || !m_checkEnded) return;
+    m_ownedItemsComplete = 0;
+    if (Game()) Game()->LoadResources();
 }

@@ -21,13 +21,17 @@ public:
     int RequestDataFile(int first, int second);
     // The check the frame runs while a table is announced and no room is open.
     void CheckDataFiles(float seconds);
-    void StopCheck() { m_dataPackCheck = 0; }
+    void StopCheck()
+    {
+        m_dataPackCheck = 0;
+        m_checkEnded = 0;
+    }
 
     const CQuorDataFileArray& GetDataFiles() const { return m_dataFiles; }
     int IsDataPackCheckPending() const { return m_dataPackCheck; }
     // Set once the player's own items have all arrived: the next finished check has the
-    // game load its resources.
-    void SetOwnedItemsComplete(int complete) { m_ownedItemsComplete = complete; }
+    // game load its resources, or the game loads them at once when the check already ended.
+    void SetOwnedItemsComplete(int complete);
     int GetOwnedItemsComplete() const { return m_ownedItemsComplete; }
 
 private:
@@ -42,6 +46,8 @@ private:
     CQuorDataFileArray m_dataFiles;
     int m_dataPackCheck = 0;
     int m_ownedItemsComplete = 0;
+    // The check of the last announced table has ended: owned items load at once.
+    int m_checkEnded = 0;
     CTorvelStringArray m_reopenPacks;
     char m_readBuffer[kDataChunkSize] = {};
 };

@@ -39,9 +39,9 @@ TEST(LobbyServer, AMatchIsKeptForBothARematchStartsAgainAndARestartKeepsIt)
         boId = Login(bo, "Bo", "pw-b");
         ASSERT_GT(annId, 0);
         ASSERT_GT(boId, 0);
-        auto follow = ann.Ask(Msg().Int(0, boId).Int(1, annId).Int(2, 1).Int(3, 0).Str(4, "")
-                                  .Message(kFollow),
-                              kFollowNotice);
+        auto follow = ann.Ask(
+            Msg().Int(0, boId).Int(1, annId).Int(2, 1).Int(3, 0).Str(4, "").Message(kFollow),
+            kFollowNotice);
         EXPECT_EQ(boId, IntOf(follow, 0));
 
         ann.Put(Msg().Int(0, 4545).Int(1, 1).Int(2, 2).Message(kMatchRequest));
@@ -91,16 +91,102 @@ TEST(LobbyServer, AMatchIsKeptForBothARematchStartsAgainAndARestartKeepsIt)
     // The players page shows Bo, online again, with the figures the store kept.
     Raw bo(again.LobbyPort(), &again);
     ASSERT_EQ(boId, Login(bo, "Bo", "pw-b"));
-    const std::string records =
-        StrOf(ann.Ask(Msg().Int(0, 0).Int(1, 0).Int(2, 20).Message(kPlayerListRequest), kPlayerList), 3);
+    const std::string records = StrOf(
+        ann.Ask(Msg().Int(0, 0).Int(1, 0).Int(2, 20).Message(kPlayerListRequest), kPlayerList), 3);
     ASSERT_GT(records.size(), 2u);
     ASSERT_EQ('\x30', records[0]);
     const std::string first = records.substr(2, static_cast<unsigned char>(records[1]));
-    auto bos = CQuorTestServer::FieldsOf(std::string(1, '\xA0') + Msg::Length(first.size()) + first);
+    auto bos =
+        CQuorTestServer::FieldsOf(std::string(1, '\xA0') + Msg::Length(first.size()) + first);
     EXPECT_EQ(boId, IntOf(bos, 0));
     EXPECT_EQ(1, IntOf(bos, 8)) << "wins";
     EXPECT_EQ(1, IntOf(bos, 9)) << "losses";
     EXPECT_EQ(1, IntOf(bos, 11)) << "followers";
+}
+
+// The records of a player list's list element, each as the fields of one record.
+std::vector<std::map<int, std::string>> Records(const std::string& list)
+{
+    std::vector<std::map<int, std::string>> out;
+    size_t at = 0;
+    while (at + 2 <= list.size() && list[at] == '\x30') {
+        size_t length = static_cast<unsigned char>(list[at + 1]);
+        size_t head = 2;
+        if (length & 0x80) {
+            const size_t octets = length & 0x7F;
+            length = 0;
+            for (size_t i = 0; i < octets && at + 2 + i < list.size(); ++i)
+                length = length << 8 | static_cast<unsigned char>(list[at + 2 + i]);
+            head += octets;
+        }
+        if (at + head + length > list.size()) break;
+        const std::string body = list.substr(at + head, length);
+        out.push_back(
+            CQuorTestServer::FieldsOf(std::string(1, '\xA0') + Msg::Length(body.size()) + body));
+        at += head + length;
+    }
+    return out;
+}
+
+// The room's player card is filled from the asker's own relation to each player and the
+// store's figures, as the players page is: a followed player is not offered Follow again.
+TEST(LobbyServer, TheRoomsPlayerRecordsCarryTheFollowAndTheFigures)
+{
+    const std::string dir = Scratch("server-room-card");
+    CQuorTestServer server;
+    ASSERT_EQ(TE_OK, server.OpenStore(dir + "/lobby.db"));
+    ASSERT_TRUE(server.Start(0, 0));
+    Raw ann(server.LobbyPort(), &server), bo(server.LobbyPort(), &server);
+    ASSERT_EQ(0, Register(ann, "Ann", "pw-a"));
+    ASSERT_EQ(0, Register(bo, "Bo", "pw-b"));
+    const int annId = Login(ann, "Ann", "pw-a");
+    const int boId = Login(bo, "Bo", "pw-b");
+    ASSERT_GT(annId, 0);
+    ASSERT_GT(boId, 0);
+    ann.Ask(Msg().Int(0, boId).Int(1, annId).Int(2, 1).Int(3, 0).Str(4, "").Message(kFollow),
+            kFollowNotice);
+    // A match between them, so that the store holds a result for each.
+    auto meet = [&] {
+        ann.Put(Msg().Int(0, 4545).Int(1, 1).Int(2, 2).Message(kMatchRequest));
+        bo.Put(Msg().Int(0, 4545).Int(1, 1).Int(2, 2).Message(kMatchRequest));
+        return IntOf(CQuorTestServer::FieldsOf(ann.Next(kRoom)), 0, -1);
+    };
+    const int64_t room = meet();
+    ASSERT_GT(room, 0);
+    Raw annGame(server.GamePort(), &server), boGame(server.GamePort(), &server);
+    annGame.Put(Ready(room, annId));
+    boGame.Put(Ready(room, boId));
+    ASSERT_FALSE(annGame.Next(kRoom).empty());
+    ASSERT_FALSE(boGame.Next(kRoom).empty());
+    annGame.Put(Result(room, annId, boId));
+    boGame.Put(Result(room, annId, boId));
+    // The results come in on the game connections; the store has them within moments.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server.Store().RecordOf(boId).losses < 1 && std::chrono::steady_clock::now() < deadline)
+        ann.Ask(Msg().Message(kGetCoins), kCoins);
+    ASSERT_EQ(1, server.Store().RecordOf(boId).losses);
+
+    const auto records = [&](Raw& asker) {
+        constexpr int kChatAvatarsRequest = 18;
+        asker.Put(Msg().Int(0, 256).Message(kChatAvatarsRequest));
+        return Records(StrOf(CQuorTestServer::FieldsOf(asker.Next(kPlayerList)), 3));
+    };
+    std::map<int, std::map<int, std::string>> seenByAnn;
+    for (const auto& r : records(ann)) seenByAnn[static_cast<int>(IntOf(r, 0))] = r;
+    ASSERT_EQ(1u, seenByAnn.count(boId));
+    const auto& boCard = seenByAnn[boId];
+    EXPECT_EQ(0x10, IntOf(boCard, 5) & 0x10) << "Bo, whom Ann follows, is offered Follow";
+    EXPECT_EQ(0, IntOf(boCard, 8)) << "wins";
+    EXPECT_EQ(1, IntOf(boCard, 9)) << "losses";
+    EXPECT_EQ(1, IntOf(boCard, 11)) << "followers";
+    EXPECT_EQ(0, IntOf(boCard, 12)) << "followed";
+    EXPECT_EQ(1, IntOf(seenByAnn[annId], 8)) << "Ann's own wins";
+    EXPECT_EQ(1, IntOf(seenByAnn[annId], 12)) << "the one player Ann follows";
+    // Bo follows nobody: Ann's card offers Bo the Follow.
+    for (const auto& r : records(bo)) {
+        if (IntOf(r, 0) != annId) continue;
+        EXPECT_EQ(0, IntOf(r, 5) & 0x10);
+    }
 }
 
 // A server in a child process on a file store, killed with SIGKILL at a random moment
@@ -132,15 +218,20 @@ TEST(LobbyServer, KillNineAtAnyMomentLeavesASoundStore)
         const auto killAt = Clock::now() + std::chrono::milliseconds(20 + std::rand() % 150);
         int seen = 0;
         while (Clock::now() < killAt) {
-            auto reply = client.Ask(Msg().Str(0, "guest").Str(1, "1").Int(2, 1).Str(3, "")
-                                        .Message(kLogin),
-                                    kLoginReply);
+            auto reply =
+                client.Ask(Msg().Str(0, "guest").Str(1, "1").Int(2, 1).Str(3, "").Message(kLogin),
+                           kLoginReply);
             const int id = static_cast<int>(IntOf(reply, 0, -1));
             if (id > 0) {
                 EXPECT_GT(id, lastGuest) << "a guest number was given twice";
                 seen = id;
             }
-            client.Put(Msg().Int(0, 1001).Int(1, id).Int(2, 1).Int(3, round % 2).Str(4, "")
+            client.Put(Msg()
+                           .Int(0, 1001)
+                           .Int(1, id)
+                           .Int(2, 1)
+                           .Int(3, round % 2)
+                           .Str(4, "")
                            .Message(kFollow));
         }
         kill(child, SIGKILL);
@@ -169,7 +260,8 @@ TEST(LobbyServer, MisbehavingClientsNeverStopItServingTheOthers)
     ASSERT_TRUE(server.Start(0, 0));
     Raw good(server.LobbyPort(), &server);
     ASSERT_GT(Guest(good), 0);
-    const std::string login = Msg().Str(0, "guest").Str(1, "1").Int(2, 1).Str(3, "").Message(kLogin);
+    const std::string login =
+        Msg().Str(0, "guest").Str(1, "1").Int(2, 1).Str(3, "").Message(kLogin);
     struct Case {
         const char* what;
         std::string bytes;
@@ -210,8 +302,7 @@ TEST(LobbyServer, MisbehavingClientsNeverStopItServingTheOthers)
         EXPECT_GE(IntOf(good.Ask(Msg().Message(kGetCoins), kCoins), 0, -1), 0);
         // A cut is said in exactly one line.
         int cuts = 0;
-        for (const std::string& line : lines)
-            cuts += line.find("cut off") != std::string::npos;
+        for (const std::string& line : lines) cuts += line.find("cut off") != std::string::npos;
         EXPECT_EQ(c.cut != nullptr ? 1 : 0, cuts);
         if (c.cut) {
             bool named = false;
@@ -256,7 +347,8 @@ TEST(LobbyServer, ABurstOfConnectsIsTakenInOnePassAndAnswered)
     server.Poll(0);
     EXPECT_EQ(kClients, server.LobbyClients());
     const std::string connect = Msg().Str(0, "burst").Message(0);
-    for (int fd : fds) ASSERT_EQ(ssize_t(connect.size()), send(fd, connect.data(), connect.size(), MSG_NOSIGNAL));
+    for (int fd : fds)
+        ASSERT_EQ(ssize_t(connect.size()), send(fd, connect.data(), connect.size(), MSG_NOSIGNAL));
     int answered = 0;
     std::vector<bool> heard(fds.size(), false);
     const auto end = Clock::now() + std::chrono::seconds(20);

@@ -92,7 +92,6 @@ using QuorTestFields::StrOf;
 
 std::string Record(const Enc& fields) { return CQuorTestMessage::Record(fields); }
 
-
 } // namespace
 
 CQuorTestServer::CQuorTestServer()
@@ -168,7 +167,10 @@ int CQuorTestServer::GameClients() const
     return n;
 }
 
-std::string CQuorTestServer::Md5Hex(const std::string& bytes) { return CLobbyDigest::Md5Hex(bytes); }
+std::string CQuorTestServer::Md5Hex(const std::string& bytes)
+{
+    return CLobbyDigest::Md5Hex(bytes);
+}
 
 std::string
 CQuorTestServer::MakePack(const std::vector<std::pair<std::string, std::string>>& entries)
@@ -214,10 +216,19 @@ void CQuorTestServer::Handle(Client& client, const std::string& message)
         m_receivedMessages.push_back(message);
     }
     const Elements e = CLobbyMessageReader::ElementsOf(message);
-    if (client.game)
+    if (client.game) {
         HandleGame(client, tag, e, message);
-    else
-        HandleLobby(client, tag, e, message);
+        return;
+    }
+    // The client's texts in its language; put back afterwards for the next client. The
+    // language is taken before, so that a change comes into force with the next message.
+    const std::string language = client.language;
+    SwapLanguage(client);
+    HandleLobby(client, tag, e, message);
+    const std::string changed = client.language;
+    client.language = language;
+    SwapLanguage(client);
+    client.language = changed;
 }
 
 void CQuorTestServer::HandleLobby(Client& client, int tag, const Elements& elements,
@@ -227,6 +238,13 @@ void CQuorTestServer::HandleLobby(Client& client, int tag, const Elements& eleme
     for (auto& [n, el] : elements) e[n] = el.content;
     switch (tag) {
     case TAG_CONNECT:
+        // The client names its language among its details: "...;lang_code:de".
+        for (const auto& [n, text] : e) {
+            const size_t at = text.find("lang_code:");
+            if (at == std::string::npos) continue;
+            const std::string code = text.substr(at + 10, text.find(';', at) - at - 10);
+            if (CLobbyCatalogue::IsPlainName(code)) client.language = code;
+        }
         switch (m_connectReply) {
         case CONNECT_ACCEPT:
             Send(client,
@@ -286,7 +304,7 @@ void CQuorTestServer::HandleLobby(Client& client, int tag, const Elements& eleme
                                  .Message(TAG_LANGUAGE_PACK));
             }
         return;
-    case TAG_CHANGE_LANGUAGE: OnChangeLanguage(elements); return;
+    case TAG_CHANGE_LANGUAGE: OnChangeLanguage(client, elements); return;
     case TAG_GET_THEME_PACK:
         if (!m_themeName.empty() && StrOf(e, 0) != Md5Hex(m_themePack))
             Send(client,
@@ -438,7 +456,8 @@ void CQuorTestServer::Login(Client& client, const Elements& elements)
 std::map<int, std::string> CQuorTestServer::FieldsOf(const std::string& message)
 {
     std::map<int, std::string> out;
-    for (const auto& [n, element] : CLobbyMessageReader::ElementsOf(message)) out[n] = element.content;
+    for (const auto& [n, element] : CLobbyMessageReader::ElementsOf(message))
+        out[n] = element.content;
     return out;
 }
 

@@ -16,7 +16,6 @@
 #include "server/LobbyMessageReader.h"
 #include "server/LobbyStore.h"
 
-
 class CQuorTestServer {
 public:
     // The answer to the Connect message.
@@ -171,7 +170,7 @@ public:
     // A result's room key: the room id above these bits, the match in the room below.
     static constexpr int kRoomMatchBits = 8;
     struct ShopScript {
-        int coins = 0; // what a new player starts with
+        int coins = 0;              // what a new player starts with
         ShopList shop, mine, owned; // list kinds 0, 1 and both owned-items chains
         int emptyOwnedBatchAt = -1; // the owned-items batch at this offset comes back empty
         std::map<int, std::string> icons[2]; // item id -> image bytes, small and large
@@ -190,8 +189,8 @@ public:
         std::vector<PlayerScores> scores;
         int scoreMode = -1; // the mode the scores answer names; -1 echoes the request's
         std::map<std::string, std::pair<std::string, std::string>> imageLinks; // key -> image, link
-        std::map<std::string, std::string> imageLinkLabels; // key -> label
-        std::string imageLinkLabel;                          // when set, the label of every key
+        std::map<std::string, std::string> imageLinkLabels;                    // key -> label
+        std::string imageLinkLabel; // when set, the label of every key
     };
     ShopScript shop;
 
@@ -249,6 +248,8 @@ private:
         // The player name that passed this connection's name check, and its account text.
         std::string registerName;
         std::string registerSalt;
+        // The language the client told at connecting or changed to since.
+        std::string language = "en";
     };
     using Elements = CLobbyMessageReader::Elements;
     struct Language {
@@ -257,8 +258,8 @@ private:
     struct Room {
         int64_t id = 0;
         std::vector<int> players;
-        int match = 0;          // matches started in the room
-        std::set<int> rematch;  // players who asked for the next match
+        int match = 0;         // matches started in the room
+        std::set<int> rematch; // players who asked for the next match
     };
 
     // Connections: Connections.cpp.
@@ -348,9 +349,19 @@ private:
         std::string image;
     };
     std::vector<AdvertContent> m_adverts;
+    // The catalogue's texts in each language it gives them in, by language code.
+    struct Localised {
+        ShopList shop;
+        std::map<std::string, std::string> imageLinkLabels;
+        std::vector<AdvertContent> adverts;
+    };
+    std::map<std::string, Localised> m_localised;
+    // Puts the catalogue's texts of the client's language in place of the file's own ones,
+    // or back: called in pairs around the handling of one of the client's messages.
+    void SwapLanguage(const Client& client);
     int m_advertFlags = 0;
     // Language changes.
-    void OnChangeLanguage(const Elements& elements);
+    void OnChangeLanguage(Client& client, const Elements& elements);
     std::vector<std::string> m_languageChanges;
 
     // What the end-to-end tests read in the lobby's output: game data relayed between the

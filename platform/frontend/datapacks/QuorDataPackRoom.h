@@ -11,6 +11,9 @@ class CQuorDataPackRoom : public CQuorMenuRoom {
 public:
     static constexpr int kDataChunkSize = 16384;
     static constexpr float kDataChunkTimeout = 30.0f;
+    // How long owned items that came after an ended check wait for a table announced with
+    // them before the check runs again on the table it has.
+    static constexpr float kRecheckDelay = 2.0f;
 
     explicit CQuorDataPackRoom(CQuorMenuState& menu) : CQuorMenuRoom(menu) {}
 
@@ -25,12 +28,13 @@ public:
     {
         m_dataPackCheck = 0;
         m_checkEnded = 0;
+        m_recheckIn = 0.0f;
     }
 
     const CQuorDataFileArray& GetDataFiles() const { return m_dataFiles; }
     int IsDataPackCheckPending() const { return m_dataPackCheck; }
     // Set once the player's own items have all arrived: the next finished check has the
-    // game load its resources, or the game loads them at once when the check already ended.
+    // game load its resources; after a check that ended without them, the check runs again.
     void SetOwnedItemsComplete(int complete);
     int GetOwnedItemsComplete() const { return m_ownedItemsComplete; }
 
@@ -46,8 +50,9 @@ private:
     CQuorDataFileArray m_dataFiles;
     int m_dataPackCheck = 0;
     int m_ownedItemsComplete = 0;
-    // The check of the last announced table has ended: owned items load at once.
+    // The check of the last announced table ended before the owned items had all come.
     int m_checkEnded = 0;
+    float m_recheckIn = 0.0f;
     CTorvelStringArray m_reopenPacks;
     char m_readBuffer[kDataChunkSize] = {};
 };

@@ -295,14 +295,15 @@ TEST_F(LobbyPages, ThePagesLeaveTheQuorButtonsCornerFree)
     server.shop.achievements = {"First win", "Ten wins", "Shopper"};
     ASSERT_NO_FATAL_FAILURE(LogInAsGuest());
     CQuorMenuState* menu = Menu();
-    CWidget* quor = menu->Find("//quor_button_root");
+    // The button itself: its root is a wider area that lets touches through, for its hints.
+    CWidget* quor = menu->Find("//quor_button_root//quor_button");
     ASSERT_NE(nullptr, quor);
     for (const char* name : {"settings_root", "me_root"}) {
         SCOPED_TRACE(name);
         menu->ShowPage(CTorvelString(name), 1);
         Frames(80);
         ASSERT_EQ(name, Page());
-        ASSERT_TRUE(quor->IsVisible());
+        ASSERT_TRUE(quor->IsVisible() && quor->GetParent()->IsVisible());
         const CRect corner = ScreenRectOf(quor);
         std::vector<CWidget*> shown;
         CollectShown(menu->FindInPages((std::string("//") + name).c_str()), &shown);
@@ -322,7 +323,8 @@ class LobbyLanguages : public MenuFixture {
 protected:
     void PrepareExeFolder(const std::string& folder) override
     {
-        const fs::path served = fs::path(THORNET_BINARY_DIR) / "bin" / "lobby-content" / "languages";
+        const fs::path served =
+            fs::path(THORNET_BINARY_DIR) / "bin" / "lobby-content" / "languages";
         for (const char* code : {"de", "fr", "es"}) {
             const std::string name = std::string("quorlanguage_") + code + ".tvp";
             fs::copy_file(served / name, fs::path(folder) / name,
@@ -343,8 +345,7 @@ void CollectTexts(CWidget* widget, std::vector<CTextWidget*>* texts)
 std::string PathOf(const CWidget* widget)
 {
     std::string path;
-    for (const CWidget* w = widget; w; w = w->GetParent())
-        path = "/" + Narrow(w->GetName()) + path;
+    for (const CWidget* w = widget; w; w = w->GetParent()) path = "/" + Narrow(w->GetName()) + path;
     return path;
 }
 } // namespace

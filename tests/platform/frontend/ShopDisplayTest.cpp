@@ -3,6 +3,7 @@
 // and without options, gifts, refills, errors, the own items by group type, switching items
 // on, coins, and the owned-items chain the game reads.
 #include "engine/graphics/TorvelSurface.h"
+#include "platform/ui/widgets/Bubble.h"
 #include "platform/application/QuorOwnedItem.h"
 #include "platform/frontend/QuorMenuHandlers.h"
 #include "platform/frontend/QuorMenuState.h"
@@ -496,8 +497,11 @@ TEST_F(ShopDisplay, OwnItemsShowWhatTheirGroupTypeOffersAndSwitchOn)
     ASSERT_EQ(1u, sent.size());
     EXPECT_EQ(35, sent[0].Int(0));
     EXPECT_EQ(1, sent[0].Int(1));
-    EXPECT_EQ(
-        1, Menu()->Shop().GetShopItemRecords().GetAt(Menu()->Shop().GetShopItemRecords().Find(35)).value.state);
+    EXPECT_EQ(1, Menu()
+                     ->Shop()
+                     .GetShopItemRecords()
+                     .GetAt(Menu()->Shop().GetShopItemRecords().Find(35))
+                     .value.state);
     for (const char* part : {"list_item_small", "list_item_big"}) {
         EXPECT_EQ(
             1, CToggleButton::Cast(In(In(ItemWidget(35, true), part), "enable-item"))->GetState())
@@ -626,8 +630,9 @@ TEST_F(ShopDisplay, AnOpenedItemShowsItsDetailsAndAClosedOneItsRow)
         ASSERT_TRUE(big && small);
         for (bool open : {true, false}) {
             Action("expand_shop_item", item);
-            EXPECT_TRUE(Run([&] { return big->IsVisible() == open && small->IsVisible() == !open; }))
-                << (open ? "opened" : "closed");
+            EXPECT_TRUE(Run([&] {
+                return big->IsVisible() == open && small->IsVisible() == !open;
+            })) << (open ? "opened" : "closed");
         }
     }
 }
@@ -694,6 +699,9 @@ TEST_F(ShopDisplay, TheButtonsOfAnOpenedItemTakeTheirTaps)
         ASSERT_NO_FATAL_FAILURE(Tap(item));
         ASSERT_TRUE(Run([&] { return big->IsVisible(); })) << "the tap did not open the item";
         Frames(40);
+        // A new guest's join hint stands over the pages' lower right until the Quor button
+        // opens them; these pages were opened without it.
+        if (CBubble* hint = Menu()->GetJoinBubble()) hint->SetVisible(0);
         const size_t mark = Mark();
         ASSERT_NO_FATAL_FAILURE(Tap(In(big, c.button)));
         ASSERT_TRUE(Run([&] { return !Sent(102, mark).empty(); })) << "page " << Page();

@@ -105,6 +105,7 @@ public:
 
 private:
     bool Header(const std::string& line, std::string* error);
+    bool Translation(const std::string& key, const std::string& value, std::string* error);
     bool Value(const std::string& key, const std::string& value, std::string* error);
     bool Shop(const std::string& key, const std::string& value, std::string* error);
     bool GroupValue(const std::string& key, const std::string& value, std::string* error);
@@ -153,7 +154,40 @@ bool Parser::Line(const std::string& raw, std::string* error)
         *error = "\"" + key.substr(0, CLobbyCatalogue::kMaxName) + "\" given twice";
         return false;
     }
+    if (key.find('.') != std::string::npos)
+        return Translation(key, Trim(line.substr(equals + 1)), error);
     return Value(key, Trim(line.substr(equals + 1)), error);
+}
+
+// "KEY.CODE = text": a text of the entry in another language, for the keys that hold texts.
+bool Parser::Translation(const std::string& key, const std::string& value, std::string* error)
+{
+    const size_t dot = key.find('.');
+    const std::string base = key.substr(0, dot), code = key.substr(dot + 1);
+    const bool codeOk = code.size() >= 2 && code.size() <= 8 &&
+                        std::all_of(code.begin(), code.end(),
+                                    [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; });
+    if (!codeOk) return *error = "a language code is 2 to 8 of a-z and -", false;
+    static const std::pair<Section, std::set<std::string>> texts[] = {
+        {Section::kGroup, {"name"}},
+        {Section::kItem, {"name", "display", "short", "full"}},
+        {Section::kAdvert, {"name", "title"}},
+        {Section::kLink, {"label"}}};
+    CLobbyCatalogue::Translations* translations = nullptr;
+    for (const auto& [section, keys] : texts) {
+        if (section != m_section || !keys.count(base)) continue;
+        switch (m_section) {
+        case Section::kGroup: translations = &m_groups->back().translations; break;
+        case Section::kItem: translations = &m_items->back().translations; break;
+        case Section::kAdvert: translations = &m_adverts->back().translations; break;
+        default: translations = &m_links->back().translations; break;
+        }
+    }
+    if (!translations)
+        return *error = "\"" + base.substr(0, CLobbyCatalogue::kMaxName) +
+                        "\" has no texts in other languages here",
+               false;
+    return Text(key, value, CLobbyCatalogue::kMaxText, &(*translations)[code][base], error);
 }
 
 bool Parser::Header(const std::string& line, std::string* error)
@@ -204,7 +238,7 @@ bool Parser::Header(const std::string& line, std::string* error)
     }
     const int value = static_cast<int>(id);
     switch (m_section) {
-    case Section::kGroup: m_groups->push_back({value, {}, 0, 0}); break;
+    case Section::kGroup: m_groups->emplace_back().id = value; break;
     case Section::kItem: m_items->emplace_back().id = value; break;
     case Section::kAdvert: m_adverts->emplace_back().id = value; break;
     case Section::kLink: m_links->emplace_back().id = value; break;
@@ -388,7 +422,8 @@ bool Parser::Finish(std::string* error)
         const std::string which = "link " + std::to_string(l.id);
         if (l.key.empty()) return *error = which + " has no key", false;
         if (l.image.empty()) return *error = which + " has no image", false;
-        if (!keys.insert(l.key).second) return *error = which + ": key " + l.key + " given twice", false;
+        if (!keys.insert(l.key).second)
+            return *error = which + ": key " + l.key + " given twice", false;
     }
     // The client's lists take the items group by group, in the groups' order.
     std::vector<CLobbyCatalogue::Item> sorted;
@@ -491,4 +526,47 @@ int CLobbyCatalogue::ItemCount(int groupId) const
 {
     return static_cast<int>(std::count_if(m_items.begin(), m_items.end(),
                                           [&](const Item& it) { return it.groupId == groupId; }));
+}
+
+std::set<std::string> CLobbyCatalogue::Languages() const
+{
+    std::set<std::string> codes;
+    auto add = [&codes](const Translations& t) {
+        for (const auto& [code, texts] : t) codes.insert(code);
+    };
+    for (const Group& g : m_groups) add(g.translations);
+    for (const Item& i : m_items) add(i.translations);
+    for (const Advert& a : m_adverts) add(a.translations);
+    for (const Link& l : m_links) add(l.translations);
+    return codes;
+}
+
+namespace {
+// The entry's text of that key in the language, when the file gives one.
+void Take(const CLobbyCatalogue::Translations& t, const std::string& code, const char* key,
+          std::string* text)
+{
+    const auto language = t.find(code);
+    if (language == t.end()) return;
+    const auto found = language->second.find(key);
+    if (found != language->second.end()) *text = found->second;
+}
+} // namespace
+
+CLobbyCatalogue CLobbyCatalogue::Translated(const std::string& code) const
+{
+    CLobbyCatalogue out(*this);
+    for (Group& g : out.m_groups) Take(g.translations, code, "name", &g.name);
+    for (Item& i : out.m_items) {
+        Take(i.translations, code, "name", &i.name);
+        Take(i.translations, code, "display", &i.displayName);
+        Take(i.translations, code, "short", &i.shortText);
+        Take(i.translations, code, "full", &i.fullText);
+    }
+    for (Advert& a : out.m_adverts) {
+        Take(a.translations, code, "name", &a.name);
+        Take(a.translations, code, "title", &a.title);
+    }
+    for (Link& l : out.m_links) Take(l.translations, code, "label", &l.label);
+    return out;
 }

@@ -6,11 +6,16 @@
 // breaks a rule is refused whole, with a status and one line naming the first fault, and
 // the catalogue keeps what it held before.
 #include <cstddef>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 class CLobbyCatalogue {
 public:
+    // A text of an entry in other languages: "KEY.CODE = text" in the file, kept here by the
+    // code and then the key ("de" -> "name" -> text).
+    using Translations = std::map<std::string, std::map<std::string, std::string>>;
     // A choice the buy-options answer offers for an item.
     struct Option {
         int id = 0;
@@ -21,6 +26,7 @@ public:
         std::string name;
         int type = 0;
         int value = 0; // copied into the owned items of the group
+        Translations translations;
     };
     struct Item {
         int id = 0;
@@ -33,6 +39,7 @@ public:
         int kind = 0;
         std::string icon; // icons/small/ICON.png and icons/large/ICON.png
         std::vector<Option> options;
+        Translations translations;
     };
     struct Advert {
         int id = 0;
@@ -40,6 +47,7 @@ public:
         std::string link, secondLink, forwardLink;
         int displayMs = 0, closeMs = 0;
         std::vector<int> frameMs;
+        Translations translations;
     };
     // A picture with a link that the client asks for by name ("moregames", "tournaments").
     struct Link {
@@ -47,6 +55,7 @@ public:
         std::string key;   // the name the client asks for
         std::string image; // links/IMAGE.png
         std::string link, label;
+        Translations translations;
     };
     struct DataPack {
         int id = 0;
@@ -74,6 +83,11 @@ public:
     const std::vector<Advert>& Adverts() const { return m_adverts; }
     const std::vector<Link>& Links() const { return m_links; }
     const std::vector<DataPack>& DataPacks() const { return m_dataPacks; }
+    // The language codes any text is given in, besides the file's own texts.
+    std::set<std::string> Languages() const;
+    // The catalogue with the texts of that language where the file gives them, the file's
+    // own texts elsewhere.
+    CLobbyCatalogue Translated(const std::string& code) const;
     const Group* FindGroup(int id) const;
     const Item* FindItem(int id) const;
     int ItemCount(int groupId) const;

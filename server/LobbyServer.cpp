@@ -208,10 +208,19 @@ void CLobbyServer::Handle(Client& client, const std::string& message)
         m_receivedMessages.push_back(message);
     }
     const Elements e = CLobbyMessageReader::ElementsOf(message);
-    if (client.game)
+    if (client.game) {
         HandleGame(client, tag, e, message);
-    else
-        HandleLobby(client, tag, e, message);
+        return;
+    }
+    // The client's texts in its language; put back afterwards for the next client. The
+    // language is taken before, so that a change comes into force with the next message.
+    const std::string language = client.language;
+    SwapLanguage(client);
+    HandleLobby(client, tag, e, message);
+    const std::string changed = client.language;
+    client.language = language;
+    SwapLanguage(client);
+    client.language = changed;
 }
 
 void CLobbyServer::HandleLobby(Client& client, int tag, const Elements& elements,
@@ -223,6 +232,13 @@ void CLobbyServer::HandleLobby(Client& client, int tag, const Elements& elements
     for (auto& [n, el] : elements) e[n] = el.content;
     switch (tag) {
     case TAG_CONNECT:
+        // The client names its language among its details: "...;lang_code:de".
+        for (const auto& [n, text] : e) {
+            const size_t at = text.find("lang_code:");
+            if (at == std::string::npos) continue;
+            const std::string code = text.substr(at + 10, text.find(';', at) - at - 10);
+            if (CLobbyCatalogue::IsPlainName(code)) client.language = code;
+        }
         switch (m_connectReply) {
         case CONNECT_ACCEPT:
             Send(client,
@@ -282,7 +298,7 @@ void CLobbyServer::HandleLobby(Client& client, int tag, const Elements& elements
                                  .Message(TAG_LANGUAGE_PACK));
             }
         return;
-    case TAG_CHANGE_LANGUAGE: OnChangeLanguage(elements); return;
+    case TAG_CHANGE_LANGUAGE: OnChangeLanguage(client, elements); return;
     case TAG_GET_THEME_PACK:
         if (!m_themeName.empty() && StrOf(e, 0) != Md5Hex(m_themePack))
             Send(client,

@@ -309,6 +309,8 @@ private:
         // The player name that passed this connection's name check, and its account text.
         std::string registerName;
         std::string registerSalt;
+        // The language the client told at connecting or changed to since.
+        std::string language = "en";
     };
     using Elements = CLobbyMessageReader::Elements;
     struct Language {
@@ -450,9 +452,19 @@ private:
         std::string image;
     };
     std::vector<AdvertContent> m_adverts;
+    // The catalogue's texts in each language it gives them in, by language code.
+    struct Localised {
+        ShopList shop;
+        std::map<std::string, std::string> imageLinkLabels;
+        std::vector<AdvertContent> adverts;
+    };
+    std::map<std::string, Localised> m_localised;
+    // Puts the catalogue's texts of the client's language in place of the file's own ones,
+    // or back: called in pairs around the handling of one of the client's messages.
+    void SwapLanguage(const Client& client);
     int m_advertFlags = 0;
     // Language changes.
-    void OnChangeLanguage(const Elements& elements);
+    void OnChangeLanguage(Client& client, const Elements& elements);
     std::vector<std::string> m_languageChanges;
 
     // What the end-to-end tests read in the lobby's output: game data relayed between the

@@ -14,6 +14,8 @@ enum : int {
     kChatAvatarKind = 256,
     // The room's players carry the status and challenge controls.
     kFlagControls = 0x1,
+    kFlagFollowed = 0x10,
+    kFlagBlocked = 0x100,
 };
 // The kinds a client sends: notices of joining, leaving, a rematch offer and leaving the
 // room (all without text), and text lines. Info lines are never a client's.
@@ -66,20 +68,27 @@ void CLobbyServer::AnswerChatAvatars(Client& client)
         // The location (4) stays empty: nothing is known of where a local player is.
         CLobbyMessage nested;
         nested.Int(0, 0).Int(1, count + 1).Int(2, 1000 + id % 1000);
-        records += CLobbyMessage::Record(CLobbyMessage()
-                                                .Int(0, id)
-                                                .Str(1, PlayerName(id))
-                                                .Str(2, "")
-                                                .Str(3, "")
-                                                .Str(4, "")
-                                                .Int(5, kFlagControls)
-                                                .Str(6, "")
-                                                .List(7, nested.Content())
-                                                .Int(8, 0)
-                                                .Int(9, 0)
-                                                .Int(10, 0)
-                                                .Int(11, 0)
-                                                .Int(12, 0));
+        // The card offers Follow or Unfollow and shows the figures as the player lists do,
+        // from the asker's own relation to the player and the store's counts.
+        int flags = kFlagControls;
+        if (Follows(client.playerId, id)) flags |= kFlagFollowed;
+        if (Blocks(client.playerId, id)) flags |= kFlagBlocked;
+        const CLobbyStore::Record figures = m_store.RecordOf(id);
+        records +=
+            CLobbyMessage::Record(CLobbyMessage()
+                                         .Int(0, id)
+                                         .Str(1, PlayerName(id))
+                                         .Str(2, "")
+                                         .Str(3, "")
+                                         .Str(4, "")
+                                         .Int(5, flags)
+                                         .Str(6, "")
+                                         .List(7, nested.Content())
+                                         .Int(8, figures.wins)
+                                         .Int(9, figures.losses)
+                                         .Int(10, figures.ties)
+                                         .Int(11, m_store.Followers(id))
+                                         .Int(12, static_cast<int>(m_store.Following(id).size())));
         ++count;
     }
     Send(client, CLobbyMessage()

@@ -37,9 +37,8 @@ bool ReadBytes(const std::filesystem::path& path, std::string* out)
 
 // The files of a folder whose names are PREFIX + a middle + SUFFIX, by that middle, in
 // name order.
-std::vector<std::pair<std::string, std::filesystem::path>> Files(const std::filesystem::path& dir,
-                                                                 const std::string& prefix,
-                                                                 const std::string& suffix)
+std::vector<std::pair<std::string, std::filesystem::path>>
+Files(const std::filesystem::path& dir, const std::string& prefix, const std::string& suffix)
 {
     std::vector<std::pair<std::string, std::filesystem::path>> out;
     std::error_code failure;
@@ -109,6 +108,47 @@ void CLobbyServer::TakeCatalogue(const CLobbyCatalogue& catalogue, const std::st
         }
         m_adverts.push_back({a, image});
     }
+    // The same texts in each language the catalogue gives, for the clients that speak it:
+    // only the texts differ, the pictures are those just read.
+    m_localised.clear();
+    for (const std::string& code : catalogue.Languages()) {
+        const CLobbyCatalogue translated = catalogue.Translated(code);
+        Localised& l = m_localised[code];
+        for (const ShopGroup& g : shop.shop.groups) {
+            ShopGroup group = g;
+            if (const CLobbyCatalogue::Group* t = translated.FindGroup(g.id)) group.name = t->name;
+            l.shop.groups.push_back(group);
+        }
+        for (const ShopItem& i : shop.shop.items) {
+            ShopItem item = i;
+            if (const CLobbyCatalogue::Item* t = translated.FindItem(i.id)) {
+                item.name = t->name;
+                item.displayName = t->displayName;
+                item.shortText = t->shortText;
+                item.fullText = t->fullText;
+            }
+            l.shop.items.push_back(item);
+        }
+        l.imageLinkLabels = shop.imageLinkLabels;
+        for (const CLobbyCatalogue::Link& link : translated.Links())
+            if (l.imageLinkLabels.count(link.key)) l.imageLinkLabels[link.key] = link.label;
+        for (const AdvertContent& a : m_adverts) {
+            AdvertContent advert = a;
+            for (const CLobbyCatalogue::Advert& t : translated.Adverts())
+                if (t.id == a.advert.id) advert.advert = t;
+            l.adverts.push_back(advert);
+        }
+    }
+}
+
+void CLobbyServer::SwapLanguage(const Client& client)
+{
+    auto found = m_localised.find(client.language);
+    if (found == m_localised.end()) return;
+    Localised& l = found->second;
+    std::swap(shop.shop, l.shop);
+    std::swap(shop.imageLinkLabels, l.imageLinkLabels);
+    std::swap(m_adverts, l.adverts);
 }
 
 int CLobbyServer::LoadContent(const std::string& dir)
@@ -122,7 +162,8 @@ int CLobbyServer::LoadContent(const std::string& dir)
     TakeCatalogue(catalogue, dir);
     const std::filesystem::path root(dir);
     for (const char* base : {kPlatformLanguageBase, kGameLanguageBase})
-        for (const auto& [code, path] : Files(root / "languages", std::string(base) + "_", ".tvp")) {
+        for (const auto& [code, path] :
+             Files(root / "languages", std::string(base) + "_", ".tvp")) {
             std::string bytes;
             if (CLobbyCatalogue::IsPlainName(code) && ReadBytes(path, &bytes))
                 AddLanguage(code, base == kGameLanguageBase ? kGamePackage : base, bytes);

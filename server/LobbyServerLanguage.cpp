@@ -1,8 +1,11 @@
-// The language change a client announces: nothing is answered, the code is kept for tests.
+// The language change a client announces: nothing is answered; the catalogue's texts follow
+// it from then on, and the code is kept for tests.
 #include "server/LobbyServer.h"
 
-void CLobbyServer::OnChangeLanguage(const Elements& elements)
+void CLobbyServer::OnChangeLanguage(Client& client, const Elements& elements)
 {
     auto code = elements.find(0);
-    m_languageChanges.push_back(code == elements.end() ? std::string() : code->second.content);
+    const std::string text = code == elements.end() ? std::string() : code->second.content;
+    m_languageChanges.push_back(text);
+    if (!text.empty()) client.language = text;
 }

@@ -103,6 +103,12 @@ void CQuorMenuState::ShakeQuorButton(float seconds)
         if (m_application) m_application->ResetIdleTimer();
         return;
     }
+    // A layout built anew meanwhile (the window resized) placed a new button of another
+    // size: the shake goes on about where that one was laid out, not the old rectangle.
+    const CRect& now = m_quorButton->GetRect();
+    if (now.Width() != m_shakeRect.Width() ||
+        now.bottom - now.top != m_shakeRect.bottom - m_shakeRect.top)
+        m_shakeRect = now;
     m_shakeClock += seconds * kShakeSpeed;
     if (m_shakeClock > kShakeLength) {
         m_shakeClock = 0.0f;

@@ -348,15 +348,15 @@ struct LanguagePack {
 std::vector<LanguagePack> LanguagePacks()
 {
     const std::string served = "lobby-content/languages/";
-    return {{"quorlanguage_en.tvp", 243, "English", "en"},
+    return {{"quorlanguage_en.tvp", 244, "English", "en"},
                           {"thornetlanguage_en.tvp", 42, "English", "en"},
-                          {served + "quorlanguage_en.tvp", 243, "English", "en"},
-                          {served + "quorlanguage_de.tvp", 243, "Deutsch", "de"},
-                          {served + "quorlanguage_fr.tvp", 243, "Fran?ais", "fr"},
+                          {served + "quorlanguage_en.tvp", 244, "English", "en"},
+                          {served + "quorlanguage_de.tvp", 244, "Deutsch", "de"},
+                          {served + "quorlanguage_fr.tvp", 244, "Fran?ais", "fr"},
                           {served + "thornetlanguage_en.tvp", 42, "English", "en"},
                           {served + "thornetlanguage_de.tvp", 42, "Deutsch", "de"},
                           {served + "thornetlanguage_fr.tvp", 42, "Fran?ais", "fr"},
-                          {served + "quorlanguage_es.tvp", 243, "Espa?ol", "es"},
+                          {served + "quorlanguage_es.tvp", 244, "Espa?ol", "es"},
                           {served + "thornetlanguage_es.tvp", 42, "Espa?ol", "es"}};
 }
 

@@ -79,3 +79,27 @@ TEST(ThornetAdvertisement, AShownAdvertisementCountsDownToItsCloseButtonWhichEnd
         << lobby;
 }
 } // namespace
+
+// Its More button opens the advertisement's second link and closes it as the close button
+// does: the process ends in order, not by a fault.
+TEST(ThornetAdvertisement, ItsMoreButtonClosesItAsTheCloseButtonDoes)
+{
+    std::filesystem::remove_all(Home());
+    Player player;
+    player.Lobby().ServeContent(CThornetLobby::BuiltContent());
+    player.Lobby().Advertise(true);
+    START_OR_SKIP(player, "advertisement_more.log");
+    ASSERT_TRUE(ReachLoginPage(player, "advertisement_more_1_"));
+    player.Tap(kGuest);
+    player.Until("advertisement_more_3_shown.png", 30s, PanelShown);
+    ASSERT_TRUE(player.Passed()) << "no advertisement\n" << player.Lobby().Log();
+    player.Until("", 15s, CloseShown);
+    ASSERT_TRUE(player.Passed()) << "no close button after the countdown";
+    EXPECT_TRUE(WaitNoToast(player));
+    const Box more = AdBox("ad_panel/ad_ok_button");
+    player.Tap({(more.x0 + more.x1) / 2, (more.y0 + more.y1) / 2});
+    EXPECT_EQ(0, player.WaitExit(30s)) << player.Log();
+    const std::string lobby = player.Lobby().Log();
+    EXPECT_TRUE(CountLines(lobby, "logged out") + CountLines(lobby, "lobby connection closed") > 0)
+        << lobby;
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "engine/runtime/TorvelTypes.h"
@@ -54,6 +55,46 @@ TEST(LobbyCatalogue, ReadsEverySectionAndOrdersItemsByGroup)
     EXPECT_EQ(c.DataPacks()[0].version, 2);
 }
 
+// Texts in other languages beside the file's own: a translated catalogue takes them where
+// given and keeps the file's own text elsewhere; numbers and names are the same in each.
+TEST(LobbyCatalogue, GivesEachLanguageItsTextsAndTheFilesOwnWhereNoneIsGiven)
+{
+    CLobbyCatalogue c;
+    ASSERT_EQ(c.Read("[group 1]\nname = Charms\nname.de = Glücksbringer\nname.fr = Porte-bonheur\n"
+                     "[item 10]\ngroup = 1\nname = Charm\nname.de = Talisman\nshort = Lucky\n"
+                     "full = A charm.\nfull.es = Un amuleto.\nprice = 5\n"
+                     "[advert 1]\nimage = sheet\nframes = 100\ntitle = Open\ntitle.fr = Ouvert\n"
+                     "[link 1]\nkey = tournaments\nimage = cup\nlabel = Tournaments\n"
+                     "label.de = Turniere\n"),
+              TE_OK)
+        << c.Error();
+    EXPECT_EQ((std::set<std::string>{"de", "es", "fr"}), c.Languages());
+    const CLobbyCatalogue de = c.Translated("de");
+    EXPECT_EQ("Glücksbringer", de.Groups()[0].name);
+    EXPECT_EQ("Talisman", de.Items()[0].name);
+    EXPECT_EQ("Lucky", de.Items()[0].shortText);
+    EXPECT_EQ("A charm.", de.Items()[0].fullText);
+    EXPECT_EQ(5, de.Items()[0].price);
+    EXPECT_EQ("Open", de.Adverts()[0].title);
+    EXPECT_EQ("Turniere", de.Links()[0].label);
+    EXPECT_EQ("Ouvert", c.Translated("fr").Adverts()[0].title);
+    EXPECT_EQ("Un amuleto.", c.Translated("es").Items()[0].fullText);
+    EXPECT_EQ("Charms", c.Translated("en").Groups()[0].name);
+    EXPECT_EQ("Charms", c.Groups()[0].name) << "the catalogue itself keeps its own texts";
+    // Only texts have other languages, each once, under a code of letters.
+    const char* faults[] = {"[group 1]\nname = G\ntype.de = 3\n",
+                            "[group 1]\nname = G\nname.de = A\nname.de = B\n",
+                            "[group 1]\nname = G\nname.DE = A\n",
+                            "[group 1]\nname = G\nname. = A\n",
+                            "[item 1]\ngroup = 1\nname = I\nicon.de = x\n",
+                            "[shop]\ncoins.de = 3\n",
+                            "[group 1]\nname = G\nname.de = \x01\n"};
+    for (const char* fault : faults) {
+        CLobbyCatalogue f;
+        EXPECT_EQ(TE_ERR_MALFORMED, f.Read(fault)) << fault;
+    }
+}
+
 TEST(LobbyCatalogue, TakesCrLfABomAndCommentsAndLeavesEmptyAsNothing)
 {
     CLobbyCatalogue c;
@@ -80,25 +121,35 @@ TEST(LobbyCatalogue, RefusesTheFirstFaultAndKeepsWhatItHeld)
         {"id too large", "[item 1000000000]\n", "ID of 1"},
         {"id not a number", "[item 1x]\n", "ID of 1"},
         {"header not closed", "[group 1\n", "ends with ]"},
-        {"section twice", "[group 1]\nname = a\n[group 1]\nname = b\n", "line 3: [group 1] given twice"},
+        {"section twice", "[group 1]\nname = a\n[group 1]\nname = b\n",
+         "line 3: [group 1] given twice"},
         {"shop twice", "[shop]\n[shop]\n", "[shop] given twice"},
         {"key twice", "[group 1]\nname = a\nname = b\n", "\"name\" given twice"},
         {"unknown key", "[group 1]\ncolour = red\n", "unknown key \"colour\""},
-        {"negative price", "[group 1]\nname=a\n[item 2]\ngroup=1\nname=b\nprice=-1\n", "price must"},
-        {"price overflows an int", "[group 1]\nname=a\n[item 2]\ngroup=1\nname=b\nprice=99999999999\n",
+        {"negative price", "[group 1]\nname=a\n[item 2]\ngroup=1\nname=b\nprice=-1\n",
          "price must"},
-        {"enabled beyond a flag", "[group 1]\nname=a\n[item 2]\ngroup=1\nname=b\nenabled=2\n", "enabled"},
-        {"icon with a path", "[group 1]\nname=a\n[item 2]\ngroup=1\nname=b\nicon=../x\n", "icon must"},
-        {"icon in capitals", "[group 1]\nname=a\n[item 2]\ngroup=1\nname=b\nicon=Big\n", "icon must"},
-        {"option without text", "[group 1]\nname=a\n[item 2]\ngroup=1\nname=b\noption=3\n", "option must"},
-        {"control character", "[group 1]\nname = a\x01" "b\n", "without control"},
+        {"price overflows an int",
+         "[group 1]\nname=a\n[item 2]\ngroup=1\nname=b\nprice=99999999999\n", "price must"},
+        {"enabled beyond a flag", "[group 1]\nname=a\n[item 2]\ngroup=1\nname=b\nenabled=2\n",
+         "enabled"},
+        {"icon with a path", "[group 1]\nname=a\n[item 2]\ngroup=1\nname=b\nicon=../x\n",
+         "icon must"},
+        {"icon in capitals", "[group 1]\nname=a\n[item 2]\ngroup=1\nname=b\nicon=Big\n",
+         "icon must"},
+        {"option without text", "[group 1]\nname=a\n[item 2]\ngroup=1\nname=b\noption=3\n",
+         "option must"},
+        {"control character",
+         "[group 1]\nname = a\x01"
+         "b\n",
+         "without control"},
         {"broken UTF-8", "[group 1]\nname = \xc3\n", "UTF-8"},
         {"overlong UTF-8", "[group 1]\nname = \xc0\xaf\n", "UTF-8"},
         {"surrogate in UTF-8", "[group 1]\nname = \xed\xa0\x80\n", "UTF-8"},
         {"text too long", "[group 1]\nname = " + std::string(1001, 'a') + "\n", "at most 1000"},
         {"group without a name", "[group 1]\ntype = 2\n", "group 1 has no name"},
         {"item without a name", "[group 1]\nname=a\n[item 2]\ngroup=1\n", "item 2 has no name"},
-        {"item of no group", "[group 1]\nname=a\n[item 2]\nname=b\ngroup=3\n", "item 2 names no known group"},
+        {"item of no group", "[group 1]\nname=a\n[item 2]\nname=b\ngroup=3\n",
+         "item 2 names no known group"},
         {"advert without frames", "[advert 1]\nimage = a\n", "advert 1 has no frames"},
         {"advert without image", "[advert 1]\nframes = 10\n", "advert 1 has no image"},
         {"zero frame time", "[advert 1]\nimage = a\nframes = 10 0\n", "frames must"},
@@ -109,14 +160,15 @@ TEST(LobbyCatalogue, RefusesTheFirstFaultAndKeepsWhatItHeld)
         {"picture link image with a path", "[link 1]\nkey = a\nimage = ../a\n", "image must"},
         {"picture link of another scheme", "[link 1]\nkey = a\nimage = a\nlink = javascript:x\n",
          "http(s)"},
-        {"two picture links of one key", "[link 1]\nkey = a\nimage = a\n[link 2]\nkey = a\nimage = b\n",
-         "key a given twice"},
+        {"two picture links of one key",
+         "[link 1]\nkey = a\nimage = a\n[link 2]\nkey = a\nimage = b\n", "key a given twice"},
         {"too many options",
-         "[group 1]\nname=a\n[item 2]\ngroup=1\nname=b\n" + [] {
-             std::string s;
-             for (int i = 0; i < 33; ++i) s += "option = 1 x\n";
-             return s;
-         }(),
+         "[group 1]\nname=a\n[item 2]\ngroup=1\nname=b\n" +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 33; ++i) s += "option = 1 x\n";
+                 return s;
+             }(),
          "more than 32 options"},
     };
     for (const Refusal& r : cases) {
@@ -174,8 +226,7 @@ std::pair<int, int> PngSize(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     unsigned char header[24] = {};
-    if (!in.read(reinterpret_cast<char*>(header), sizeof header) || header[1] != 'P')
-        return {0, 0};
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header) || header[1] != 'P') return {0, 0};
     auto word = [&](int at) {
         return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
     };

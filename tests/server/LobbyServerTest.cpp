@@ -105,6 +105,91 @@ TEST(LobbyServer, AMatchIsKeptForBothARematchStartsAgainAndARestartKeepsIt)
     EXPECT_EQ(1, IntOf(bos, 11)) << "followers";
 }
 
+// The records of a player list's list element, each as the fields of one record.
+std::vector<std::map<int, std::string>> Records(const std::string& list)
+{
+    std::vector<std::map<int, std::string>> out;
+    size_t at = 0;
+    while (at + 2 <= list.size() && list[at] == '\x30') {
+        size_t length = static_cast<unsigned char>(list[at + 1]);
+        size_t head = 2;
+        if (length & 0x80) {
+            const size_t octets = length & 0x7F;
+            length = 0;
+            for (size_t i = 0; i < octets && at + 2 + i < list.size(); ++i)
+                length = length << 8 | static_cast<unsigned char>(list[at + 2 + i]);
+            head += octets;
+        }
+        if (at + head + length > list.size()) break;
+        const std::string body = list.substr(at + head, length);
+        out.push_back(
+            CLobbyServer::FieldsOf(std::string(1, '\xA0') + Msg::Length(body.size()) + body));
+        at += head + length;
+    }
+    return out;
+}
+
+// The room's player card is filled from the asker's own relation to each player and the
+// store's figures, as the players page is: a followed player is not offered Follow again.
+TEST(LobbyServer, TheRoomsPlayerRecordsCarryTheFollowAndTheFigures)
+{
+    const std::string dir = Scratch("server-room-card");
+    CLobbyServer server;
+    ASSERT_EQ(TE_OK, server.OpenStore(dir + "/lobby.db"));
+    ASSERT_TRUE(server.Start(0, 0));
+    Raw ann(server.LobbyPort(), &server), bo(server.LobbyPort(), &server);
+    ASSERT_EQ(0, Register(ann, "Ann", "pw-a"));
+    ASSERT_EQ(0, Register(bo, "Bo", "pw-b"));
+    const int annId = Login(ann, "Ann", "pw-a");
+    const int boId = Login(bo, "Bo", "pw-b");
+    ASSERT_GT(annId, 0);
+    ASSERT_GT(boId, 0);
+    ann.Ask(Msg().Int(0, boId).Int(1, annId).Int(2, 1).Int(3, 0).Str(4, "").Message(kFollow),
+            kFollowNotice);
+    // A match between them, so that the store holds a result for each.
+    auto meet = [&] {
+        ann.Put(Msg().Int(0, 4545).Int(1, 1).Int(2, 2).Message(kMatchRequest));
+        bo.Put(Msg().Int(0, 4545).Int(1, 1).Int(2, 2).Message(kMatchRequest));
+        return IntOf(CLobbyServer::FieldsOf(ann.Next(kRoom)), 0, -1);
+    };
+    const int64_t room = meet();
+    ASSERT_GT(room, 0);
+    Raw annGame(server.GamePort(), &server), boGame(server.GamePort(), &server);
+    annGame.Put(Ready(room, annId));
+    boGame.Put(Ready(room, boId));
+    ASSERT_FALSE(annGame.Next(kRoom).empty());
+    ASSERT_FALSE(boGame.Next(kRoom).empty());
+    annGame.Put(Result(room, annId, boId));
+    boGame.Put(Result(room, annId, boId));
+    // The results come in on the game connections; the store has them within moments.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server.Store().RecordOf(boId).losses < 1 && std::chrono::steady_clock::now() < deadline)
+        ann.Ask(Msg().Message(kGetCoins), kCoins);
+    ASSERT_EQ(1, server.Store().RecordOf(boId).losses);
+
+    const auto records = [&](Raw& asker) {
+        constexpr int kChatAvatarsRequest = 18;
+        asker.Put(Msg().Int(0, 256).Message(kChatAvatarsRequest));
+        return Records(StrOf(CLobbyServer::FieldsOf(asker.Next(kPlayerList)), 3));
+    };
+    std::map<int, std::map<int, std::string>> seenByAnn;
+    for (const auto& r : records(ann)) seenByAnn[static_cast<int>(IntOf(r, 0))] = r;
+    ASSERT_EQ(1u, seenByAnn.count(boId));
+    const auto& boCard = seenByAnn[boId];
+    EXPECT_EQ(0x10, IntOf(boCard, 5) & 0x10) << "Bo, whom Ann follows, is offered Follow";
+    EXPECT_EQ(0, IntOf(boCard, 8)) << "wins";
+    EXPECT_EQ(1, IntOf(boCard, 9)) << "losses";
+    EXPECT_EQ(1, IntOf(boCard, 11)) << "followers";
+    EXPECT_EQ(0, IntOf(boCard, 12)) << "followed";
+    EXPECT_EQ(1, IntOf(seenByAnn[annId], 8)) << "Ann's own wins";
+    EXPECT_EQ(1, IntOf(seenByAnn[annId], 12)) << "the one player Ann follows";
+    // Bo follows nobody: Ann's card offers Bo the Follow.
+    for (const auto& r : records(bo)) {
+        if (IntOf(r, 0) != annId) continue;
+        EXPECT_EQ(0, IntOf(r, 5) & 0x10);
+    }
+}
+
 // A server in a child process on a file store, killed with SIGKILL at a random moment
 // while a client writes; the parent checks the file after every kill.
 TEST(LobbyServer, KillNineAtAnyMomentLeavesASoundStore)

@@ -35,11 +35,14 @@ struct Shop : ::testing::Test {
         Msg m;
         m.Int(0, item).Int(1, kind);
         std::string content = m.Content() + (to.empty() ? "" : IdList(2, to));
-        c.Put(std::string(1, '\xBF') + std::string(1, char(kBuyItem)) + Msg::Length(content.size()) +
-              content);
+        c.Put(std::string(1, '\xBF') + std::string(1, char(kBuyItem)) +
+              Msg::Length(content.size()) + content);
         return CLobbyServer::FieldsOf(c.Next(kBuyResponse));
     }
-    int Coins(Raw& c) { return static_cast<int>(IntOf(c.Ask(Msg().Message(kGetCoins), kCoins), 0, -1)); }
+    int Coins(Raw& c)
+    {
+        return static_cast<int>(IntOf(c.Ask(Msg().Message(kGetCoins), kCoins), 0, -1));
+    }
 };
 
 TEST_F(Shop, ANewPlayerBuysGivesAndKeepsWhatItBought)
@@ -63,8 +66,8 @@ TEST_F(Shop, ANewPlayerBuysGivesAndKeepsWhatItBought)
         const std::string groups = ann.Next(kShopGroups);
         for (const CLobbyCatalogue::Group& g : catalogue.Groups())
             EXPECT_NE(std::string::npos, groups.find(g.name)) << g.name;
-        auto items = ann.Ask(Msg().Int(0, 0).Int(1, 100).Int(2, 0).Message(kShopItemsRequest),
-                             kShopItems);
+        auto items =
+            ann.Ask(Msg().Int(0, 0).Int(1, 100).Int(2, 0).Message(kShopItemsRequest), kShopItems);
         EXPECT_NE(std::string::npos, items[2].find(cheap->name));
         for (int kind : {0, 1}) {
             std::string request = IdList(0, {cheap->id}) + Msg().Int(1, kind).Content();
@@ -86,14 +89,14 @@ TEST_F(Shop, ANewPlayerBuysGivesAndKeepsWhatItBought)
         auto on = ann.Ask(Msg().Int(0, cheap->id).Int(1, 1).Message(kSelectItem), kItemState);
         EXPECT_EQ("", StrOf(on, 2));
         EXPECT_EQ(1, IntOf(on, 1));
-        auto notOwned = ann.Ask(Msg().Int(0, dear->id + 100000).Int(1, 1).Message(kSelectItem),
-                                kItemState);
+        auto notOwned =
+            ann.Ask(Msg().Int(0, dear->id + 100000).Int(1, 1).Message(kSelectItem), kItemState);
         EXPECT_NE("", StrOf(notOwned, 2));
         // The client switches on what it just gave away too: a sold item not owned stays
         // off, without an error for the player.
         if (dear->id != cheap->id) {
-            auto notBought = ann.Ask(Msg().Int(0, dear->id).Int(1, 1).Message(kSelectItem),
-                                     kItemState);
+            auto notBought =
+                ann.Ask(Msg().Int(0, dear->id).Int(1, 1).Message(kSelectItem), kItemState);
             EXPECT_EQ("", StrOf(notBought, 2));
             EXPECT_EQ(0, IntOf(notBought, 1));
         }
@@ -133,8 +136,8 @@ TEST_F(Shop, ANewPlayerBuysGivesAndKeepsWhatItBought)
     // The own items list the item bought, switched on.
     ann.Put(Msg().Int(0, 1).Message(kPlayerState));
     ASSERT_FALSE(ann.Next(kShopGroups).empty());
-    auto mine = ann.Ask(Msg().Int(0, 1).Int(1, 100).Int(2, 0).Message(kShopItemsRequest),
-                        kShopItems);
+    auto mine =
+        ann.Ask(Msg().Int(0, 1).Int(1, 100).Int(2, 0).Message(kShopItemsRequest), kShopItems);
     EXPECT_NE(std::string::npos, mine[2].find(cheap->name));
     const auto owned = again.Store().Items(annId);
     ASSERT_EQ(1u, owned.size());
@@ -162,6 +165,38 @@ TEST_F(Shop, TheAdvertisementIsShownOnlyWhenTheFixtureAsks)
         EXPECT_EQ(ad.closeMs, IntOf(advert, 4, -1));
         EXPECT_EQ(ad.title, StrOf(advert, 8));
     }
+}
+
+// Each client reads the catalogue's texts in the language it told: the groups' names and the
+// advertisement's title in German after the change to German, in English before and for an
+// English client beside it.
+TEST_F(Shop, TheCatalogueSpeaksEachClientsLanguage)
+{
+    const CLobbyCatalogue german = catalogue.Translated("de");
+    ASSERT_FALSE(catalogue.Groups().empty());
+    ASSERT_NE(catalogue.Groups()[0].name, german.Groups()[0].name) << "no German in the content";
+    CLobbyServer server;
+    ASSERT_EQ(TE_OK, server.LoadContent(kContent)) << server.LastError();
+    server.SetAdvertisementShown(true);
+    ASSERT_TRUE(server.Start(0, 0));
+    Raw ann(server.LobbyPort(), &server), bo(server.LobbyPort(), &server);
+    ASSERT_GT(Guest(ann), 0);
+    ASSERT_GT(Guest(bo), 0);
+    constexpr int kChangeLanguage = 37, kShopState = 0;
+    auto groups = [](Raw& c) {
+        c.Put(Msg().Int(0, kShopState).Message(kPlayerState));
+        return c.Next(kShopGroups);
+    };
+    EXPECT_NE(std::string::npos, groups(ann).find(catalogue.Groups()[0].name));
+    ann.Put(Msg().Str(0, "de").Message(kChangeLanguage));
+    EXPECT_NE(std::string::npos, groups(ann).find(german.Groups()[0].name));
+    EXPECT_NE(std::string::npos, groups(bo).find(catalogue.Groups()[0].name));
+    ann.Put(Msg().Int(0, kOwnItemsState).Message(kPlayerState));
+    EXPECT_EQ(german.Adverts()[0].title,
+              StrOf(CLobbyServer::FieldsOf(ann.Next(kAdvertisement)), 8));
+    bo.Put(Msg().Int(0, kOwnItemsState).Message(kPlayerState));
+    EXPECT_EQ(catalogue.Adverts()[0].title,
+              StrOf(CLobbyServer::FieldsOf(bo.Next(kAdvertisement)), 8));
 }
 
 TEST_F(Shop, AFaultyCatalogueIsRefusedWithItsLine)

@@ -118,6 +118,8 @@ void CQuorDataPackRoom::OnDataFileList(const CQuorItemDataArray& packs)
         record->size = item.size;
     }
     m_dataPackCheck = 1;
+    m_checkEnded = 0;
+    m_recheckIn = 0.0f;
 }
 
 int CQuorDataPackRoom::DigestMatches(const CQuorDataFile& record, const CTorvelString& path)
@@ -224,6 +226,13 @@ void CQuorDataPackRoom::OnDataFileChunk(int packId, int offset, const char* byte
 
 void CQuorDataPackRoom::CheckDataFiles(float seconds)
 {
+    if (m_recheckIn > 0.0f) {
+        m_recheckIn -= seconds;
+        if (m_recheckIn <= 0.0f) {
+            m_recheckIn = 0.0f;
+            m_dataPackCheck = 1;
+        }
+    }
     if (!m_dataPackCheck || m_host.IsInRoom()) return;
     int ready = 1;
     for (int i = 0; i < m_dataFiles.Count(); ++i) {
@@ -265,9 +274,21 @@ void CQuorDataPackRoom::CheckDataFiles(float seconds)
     for (int i = 0; i < m_reopenPacks.Count(); ++i)
         if (App()) App()->OpenPack(m_reopenPacks.At(i), 1, 1);
     m_reopenPacks.SetSize(0);
+    // Ended without the owned items: their list, when it comes, runs the check once more.
+    m_checkEnded = !m_ownedItemsComplete;
     if (m_ownedItemsComplete) {
         m_ownedItemsComplete = 0;
         if (Game()) Game()->LoadResources();
     }
     m_host.HideLoadingDialog();
+}
+
+void CQuorDataPackRoom::SetOwnedItemsComplete(int complete)
+{
+    m_ownedItemsComplete = complete;
+    // Packs verified at once (a login after the first) end the check before the item list
+    // arrives; the game, whose screens a logout deleted, must load all the same.
+    if (!complete || m_dataPackCheck || !m_checkEnded) return;
+    m_checkEnded = 0;
+    m_recheckIn = kRecheckDelay;
 }

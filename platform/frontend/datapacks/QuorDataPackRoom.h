@@ -13,6 +13,9 @@ class CQuorDataPackRoom final : public CQuorMenuRoom, public IQuorLobbyEvents {
 public:
     static constexpr int kDataChunkSize = 16384;
     static constexpr float kDataChunkTimeout = 30.0f;
+    // How long owned items that came after an ended check wait for a table announced with
+    // them before the check runs again on the table it has.
+    static constexpr float kRecheckDelay = 2.0f;
 
     // The check reads the player's own items from `owned`.
     CQuorDataPackRoom(IQuorRoomHost& host, IQuorOwnedItems& owned)
@@ -27,13 +30,18 @@ public:
     int RequestDataFile(int first, int second);
     // The check the frame runs while a table is announced and no room is open.
     void CheckDataFiles(float seconds);
-    void StopCheck() { m_dataPackCheck = 0; }
+    void StopCheck()
+    {
+        m_dataPackCheck = 0;
+        m_checkEnded = 0;
+        m_recheckIn = 0.0f;
+    }
 
     const CQuorDataFileArray& GetDataFiles() const { return m_dataFiles; }
     int IsDataPackCheckPending() const { return m_dataPackCheck; }
     // Set once the player's own items have all arrived: the next finished check has the
-    // game load its resources.
-    void SetOwnedItemsComplete(int complete) { m_ownedItemsComplete = complete; }
+    // game load its resources; after a check that ended without them, the check runs again.
+    void SetOwnedItemsComplete(int complete);
     int GetOwnedItemsComplete() const { return m_ownedItemsComplete; }
 
 private:
@@ -49,6 +57,9 @@ private:
     CQuorDataFileArray m_dataFiles;
     int m_dataPackCheck = 0;
     int m_ownedItemsComplete = 0;
+    // The check of the last announced table ended before the owned items had all come.
+    int m_checkEnded = 0;
+    float m_recheckIn = 0.0f;
     CTorvelStringArray m_reopenPacks;
     char m_readBuffer[kDataChunkSize] = {};
 };

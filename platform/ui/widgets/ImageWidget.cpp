@@ -119,8 +119,15 @@ int CImageWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& r)
         const float fw = static_cast<float>(frame.right - frame.left);
         const float fh = static_cast<float>(frame.bottom - frame.top);
         CRect fitted = r;
-        if (fh > 0.0f && fitted.FitAspect(fw / fh, 0.5f))
+        if (!(fh > 0.0f && fitted.FitAspect(fw / fh, 0.5f))) {
+            // Nothing fits.
+        } else if (m_imageFlags & UI_IMAGE_FADING) {
+            // A fade-in keeps the image's shape as well.
+            status = context->StretchBlitTinted(&fitted, m_image, sourcePtr, GetFadeColour(),
+                                                TE_BLT_ALPHA | TE_BLT_ALPHA_ONLY);
+        } else {
             status = context->StretchBlit(&fitted, m_image, sourcePtr, TE_BLT_ALPHA);
+        }
     } else if (m_imageFlags & UI_IMAGE_FADING) {
         status = context->StretchBlitTinted(&r, m_image, sourcePtr, GetFadeColour(),
                                             TE_BLT_ALPHA | TE_BLT_ALPHA_ONLY);

@@ -296,14 +296,15 @@ TEST_F(LobbyPages, ThePagesLeaveTheQuorButtonsCornerFree)
     server.shop.achievements = {"First win", "Ten wins", "Shopper"};
     ASSERT_NO_FATAL_FAILURE(LogInAsGuest());
     CQuorMenuState* menu = Menu();
-    CWidget* quor = menu->Find("//quor_button_root");
+    // The button itself: its root is a wider area that lets touches through, for its hints.
+    CWidget* quor = menu->Find("//quor_button_root//quor_button");
     ASSERT_NE(nullptr, quor);
     for (const char* name : {"settings_root", "me_root"}) {
         SCOPED_TRACE(name);
         menu->ShowPage(CTorvelString(name), 1);
         Frames(80);
         ASSERT_EQ(name, Page());
-        ASSERT_TRUE(quor->IsVisible());
+        ASSERT_TRUE(quor->IsVisible() && quor->GetParent()->IsVisible());
         const CRect corner = ScreenRectOf(quor);
         std::vector<CWidget*> shown;
         CollectShown(menu->FindInPages((std::string("//") + name).c_str()), &shown);

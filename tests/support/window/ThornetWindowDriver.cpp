@@ -490,6 +490,12 @@ void CThornetWindowDriver::MoveWindow(int x, int y)
     XSync(m_display, False);
 }
 
+void CThornetWindowDriver::ResizeWindow(int width, int height)
+{
+    XResizeWindow(m_display, m_window, unsigned(width), unsigned(height));
+    XSync(m_display, False);
+}
+
 ThornetShot CThornetWindowDriver::Take()
 {
     ThornetShot shot;

@@ -128,6 +128,8 @@ public:
     // zero looks once.
     bool FindWindow(std::chrono::seconds limit);
     void MoveWindow(int x, int y);
+    // As a window manager does when it maximises or turns the window.
+    void ResizeWindow(int width, int height);
 
     ThornetShot Take();
     // Screenshots until one passes the test, up to the limit; the last one is saved.

@@ -3,6 +3,7 @@
 // and without options, gifts, refills, errors, the own items by group type, switching items
 // on, coins, and the owned-items chain the game reads.
 #include "engine/graphics/TorvelSurface.h"
+#include "platform/ui/widgets/Bubble.h"
 #include "platform/application/QuorOwnedItem.h"
 #include "platform/frontend/QuorMenuState.h"
 #include "platform/ui/layouts/InfiniteList.h"
@@ -696,6 +697,9 @@ TEST_F(ShopDisplay, TheButtonsOfAnOpenedItemTakeTheirTaps)
         ASSERT_NO_FATAL_FAILURE(Tap(item));
         ASSERT_TRUE(Run([&] { return big->IsVisible(); })) << "the tap did not open the item";
         Frames(40);
+        // A new guest's join hint stands over the pages' lower right until the Quor button
+        // opens them; these pages were opened without it.
+        if (CBubble* hint = Menu()->GetJoinBubble()) hint->SetVisible(0);
         const size_t mark = Mark();
         ASSERT_NO_FATAL_FAILURE(Tap(In(big, c.button)));
         ASSERT_TRUE(Run([&] { return !Sent(102, mark).empty(); })) << "page " << Page();

@@ -29,9 +29,10 @@ int CLobbyDataLock::Acquire(const std::string& folder)
     if (flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
         char holder[32] = {};
         const ssize_t got = pread(m_fd, holder, sizeof holder - 1, 0);
-        m_error = "the data folder " + folder + " is in use by another thornet-lobby" +
-                  (got > 0 ? std::string(" (pid ") + std::string(holder, std::strcspn(holder, "\n")) + ")"
-                           : std::string());
+        m_error =
+            "the data folder " + folder + " is in use by another thornet-lobby" +
+            (got > 0 ? std::string(" (pid ") + std::string(holder, std::strcspn(holder, "\n")) + ")"
+                     : std::string());
         close(m_fd);
         m_fd = -1;
         return TE_ERR_DEVICE;

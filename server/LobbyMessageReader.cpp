@@ -19,7 +19,8 @@ bool ReadLength(const std::string& s, size_t* pos, size_t* length, bool* incompl
     *incomplete = *pos + count > s.size();
     if (*incomplete) return false;
     *length = 0;
-    for (size_t i = 0; i < count; ++i) *length = (*length << 8) | static_cast<unsigned char>(s[(*pos)++]);
+    for (size_t i = 0; i < count; ++i)
+        *length = (*length << 8) | static_cast<unsigned char>(s[(*pos)++]);
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "server/LobbyServer.h"
+#include "platform/network/QuorMessageTags.h"
 #include "server/LobbyDigest.h"
 #include "server/LobbyMessageReader.h"
 #include "server/LobbyFields.h"
@@ -18,63 +19,6 @@
 #include "engine/runtime/TorvelTypes.h"
 
 namespace {
-
-// Tags the server reads and writes.
-enum : int {
-    TAG_CONNECT = 0,
-    TAG_CONNECT_ACK = 2,
-    TAG_LOGIN = 5,
-    TAG_LOGIN_REPLY = 6,
-    TAG_MATCH_REQUEST = 7,
-    TAG_MATCH_WITHDRAW = 9,
-    TAG_ROOM = 12,
-    TAG_GAME_DATA = 13,
-    TAG_MATCH_RESULT = 15,
-    TAG_KEY_VALUE = 17,
-    TAG_CHAT_AVATARS_REQUEST = 18,
-    TAG_PLAYER_LIST_REQUEST = 19,
-    TAG_FOLLOW = 21,
-    TAG_GET_KEY_VALUE = 25,
-    TAG_LANGUAGE_LIST = 28,
-    TAG_LANGUAGES = 29,
-    TAG_GET_LANGUAGE_PACK = 30,
-    TAG_LANGUAGE_PACK = 31,
-    TAG_GET_THEME_PACK = 32,
-    TAG_THEME_PACK = 33,
-    TAG_CHANGE_LANGUAGE = 37,
-    TAG_CHALLENGE_REQUEST = 38,
-    TAG_CHALLENGE = 39,
-    TAG_CHALLENGE_ANSWER = 40,
-    TAG_KEEP_ALIVE = 44,
-    TAG_GAME_READY = 46,
-    TAG_NAME_LOGIN = 57,
-    TAG_CHAT = 64,
-    TAG_BLOCK_USER = 76,
-    TAG_DATA_FILES = 87,
-    TAG_GET_DATA_CHUNK = 88,
-    TAG_PLAYER_STATE = 92,
-    TAG_SHOP_GROUPS = 93,
-    TAG_SHOP_ITEMS_REQUEST = 96,
-    TAG_SHOP_ITEMS = 97,
-    TAG_GET_ACHIEVEMENTS = 10,
-    TAG_GET_TOURNAMENT_SCORES = 14,
-    TAG_GET_IMAGE_AND_LINK = 51,
-    TAG_PLAYER_QUERY = 74,
-    TAG_GET_SHOP_GROUPS = 90,
-    TAG_COINS = 91,
-    TAG_SELECT_ITEM = 98,
-    TAG_GET_SHOP_ICONS = 99,
-    TAG_GET_BUY_OPTIONS = 102,
-    TAG_BUY_ITEM = 104,
-    TAG_GET_GIFT_ITEMS = 113,
-    TAG_BUY_PLAYER_ITEMS = 115,
-    TAG_CONFIRM_USER_NAME = 107,
-    TAG_LOGOUT = 59,
-    TAG_ITEM_LIST_DONE = 94,
-    TAG_REQUEST_DATA_FILE = 101,
-    TAG_ADVERTISEMENT_DONE = 112,
-    TAG_CONFIRM_EMAIL = 109,
-};
 
 // Player states that start the owned-items chains.
 const int kStateInRoom = 1025;
@@ -128,7 +72,7 @@ void CLobbyServer::SetLoginRefusal(int id, const std::string& text)
 }
 
 void CLobbyServer::AddLanguage(const std::string& code, const std::string& package,
-                                  const std::string& pack)
+                               const std::string& pack)
 {
     m_languages.push_back({code, package, pack});
 }
@@ -166,13 +110,9 @@ int CLobbyServer::GameClients() const
     return n;
 }
 
-std::string CLobbyServer::Md5Hex(const std::string& bytes)
-{
-    return CLobbyDigest::Md5Hex(bytes);
-}
+std::string CLobbyServer::Md5Hex(const std::string& bytes) { return CLobbyDigest::Md5Hex(bytes); }
 
-std::string
-CLobbyServer::MakePack(const std::vector<std::pair<std::string, std::string>>& entries)
+std::string CLobbyServer::MakePack(const std::vector<std::pair<std::string, std::string>>& entries)
 {
     auto u32 = [](std::string& s, uint32_t v) {
         for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
@@ -224,14 +164,14 @@ void CLobbyServer::Handle(Client& client, const std::string& message)
 }
 
 void CLobbyServer::HandleLobby(Client& client, int tag, const Elements& elements,
-                                  const std::string& message)
+                               const std::string& message)
 {
     // Lists, purchases and challenges are a player's: nothing is told before a login.
     if (client.playerId < 0 && NeedsLogin(tag)) return;
     std::map<int, std::string> e;
     for (auto& [n, el] : elements) e[n] = el.content;
     switch (tag) {
-    case TAG_CONNECT:
+    case QUOR_MSG_CONNECT:
         // The client names its language among its details: "...;lang_code:de".
         for (const auto& [n, text] : e) {
             const size_t at = text.find("lang_code:");
@@ -242,11 +182,11 @@ void CLobbyServer::HandleLobby(Client& client, int tag, const Elements& elements
         switch (m_connectReply) {
         case CONNECT_ACCEPT:
             Send(client,
-                 Enc().Str(0, "").Int(1, 0).Int(3, kAcceptRelease).Message(TAG_CONNECT_ACK));
+                 Enc().Str(0, "").Int(1, 0).Int(3, kAcceptRelease).Message(QUOR_MSG_CONNECT_ACK));
             break;
         case CONNECT_SERVER_MESSAGE:
             Send(client,
-                 Enc().Str(0, "").Int(1, -1).Str(2, m_connectText).Message(TAG_CONNECT_ACK));
+                 Enc().Str(0, "").Int(1, -1).Str(2, m_connectText).Message(QUOR_MSG_CONNECT_ACK));
             break;
         case CONNECT_REDIRECT:
             Send(client,
@@ -255,37 +195,37 @@ void CLobbyServer::HandleLobby(Client& client, int tag, const Elements& elements
                      .Int(1, -3)
                      .Str(2, m_connectText.empty() ? "127.0.0.1:" + std::to_string(m_redirectPort)
                                                    : m_connectText)
-                     .Message(TAG_CONNECT_ACK));
+                     .Message(QUOR_MSG_CONNECT_ACK));
             break;
         case CONNECT_REFUSE:
             Send(client,
-                 Enc().Str(0, m_connectText).Int(1, m_connectCode).Message(TAG_CONNECT_ACK));
+                 Enc().Str(0, m_connectText).Int(1, m_connectCode).Message(QUOR_MSG_CONNECT_ACK));
             break;
         }
         return;
-    case TAG_LOGIN: Login(client, elements); return;
-    case TAG_NAME_LOGIN: NameLogin(client, elements); return;
-    case TAG_CONFIRM_USER_NAME: ConfirmUserName(client, elements); return;
-    case TAG_CONFIRM_EMAIL: ConfirmEmail(client, elements); return;
-    case TAG_GET_KEY_VALUE:
+    case QUOR_MSG_LOGIN: Login(client, elements); return;
+    case QUOR_MSG_NAME_LOGIN: NameLogin(client, elements); return;
+    case QUOR_MSG_CONFIRM_USER_NAME: ConfirmUserName(client, elements); return;
+    case QUOR_MSG_CONFIRM_EMAIL: ConfirmEmail(client, elements); return;
+    case QUOR_MSG_GET_KEY_VALUE:
         if (StrOf(e, 0) == "guestLogin")
-            Send(client, Enc().Str(0, "guestLogin").Str(1, "1").Message(TAG_KEY_VALUE));
+            Send(client, Enc().Str(0, "guestLogin").Str(1, "1").Message(QUOR_MSG_KEY_VALUE));
         return;
-    case TAG_KEEP_ALIVE:
-        if (IntOf(e, 0, 0) < 0) Send(client, Enc().Int(0, 0).Message(TAG_KEEP_ALIVE));
+    case QUOR_MSG_KEEP_ALIVE:
+        if (IntOf(e, 0, 0) < 0) Send(client, Enc().Int(0, 0).Message(QUOR_MSG_KEEP_ALIVE));
         return;
-    case TAG_PLAYER_LIST_REQUEST: SendPlayerList(client, e); return;
-    case TAG_FOLLOW: ChangeFollow(client, e); return;
-    case TAG_BLOCK_USER: ChangeBlock(client, e); return;
-    case TAG_LANGUAGE_LIST: {
+    case QUOR_MSG_PLAYER_LIST_REQUEST: SendPlayerList(client, e); return;
+    case QUOR_MSG_FOLLOW: ChangeFollow(client, e); return;
+    case QUOR_MSG_BLOCK_USER: ChangeBlock(client, e); return;
+    case QUOR_MSG_GET_LANGUAGES: {
         std::string items;
         for (const Language& l : m_languages)
             items +=
                 Record(Enc().Str(0, l.code).Str(1, l.package).Str(2, Md5Hex(l.pack)).Int(3, 0));
-        Send(client, Enc().List(0, items).Message(TAG_LANGUAGES));
+        Send(client, Enc().List(0, items).Message(QUOR_MSG_LANGUAGES));
         return;
     }
-    case TAG_GET_LANGUAGE_PACK:
+    case QUOR_MSG_GET_LANGUAGE_PACK:
         for (const Language& l : m_languages)
             if (l.code == StrOf(e, 0) && l.package == StrOf(e, 1)) {
                 const std::string& pack = m_languageOverride.empty() ? l.pack : m_languageOverride;
@@ -295,19 +235,22 @@ void CLobbyServer::HandleLobby(Client& client, int tag, const Elements& elements
                                  .Str(2, "")
                                  .Int(3, 0)
                                  .Str(4, pack)
-                                 .Message(TAG_LANGUAGE_PACK));
+                                 .Message(QUOR_MSG_LANGUAGE_PACK));
             }
         return;
-    case TAG_CHANGE_LANGUAGE: OnChangeLanguage(client, elements); return;
-    case TAG_GET_THEME_PACK:
+    case QUOR_MSG_CHANGE_LANGUAGE: OnChangeLanguage(client, elements); return;
+    case QUOR_MSG_GET_THEME_PACK:
         if (!m_themeName.empty() && StrOf(e, 0) != Md5Hex(m_themePack))
-            Send(client,
-                 Enc().Str(0, m_themeName).Str(1, "").Str(2, m_themePack).Message(TAG_THEME_PACK));
+            Send(client, Enc()
+                             .Str(0, m_themeName)
+                             .Str(1, "")
+                             .Str(2, m_themePack)
+                             .Message(QUOR_MSG_THEME_PACK));
         return;
-    case TAG_MATCH_REQUEST: MatchRequest(client, e); return;
-    case TAG_MATCH_WITHDRAW: client.matchWanted = false; return;
-    case TAG_CHAT_AVATARS_REQUEST: AnswerChatAvatars(client); return;
-    case TAG_CHALLENGE_REQUEST: {
+    case QUOR_MSG_CHALLENGE: MatchRequest(client, e); return;
+    case QUOR_MSG_CANCEL_CHALLENGE: client.matchWanted = false; return;
+    case QUOR_MSG_CHAT_AVATARS_REQUEST: AnswerChatAvatars(client); return;
+    case QUOR_MSG_CHALLENGE_REQUEST: {
         auto list = elements.find(1);
         std::vector<int> ids =
             list == elements.end() ? std::vector<int>() : IntsOf(list->second.content);
@@ -332,11 +275,11 @@ void CLobbyServer::HandleLobby(Client& client, int tag, const Elements& elements
                               .Str(3, "")
                               .Int(4, 1)
                               .Int(5, 100)
-                              .Message(TAG_CHALLENGE));
+                              .Message(QUOR_MSG_CHALLENGE_RECEIVED));
         }
         return;
     }
-    case TAG_CHALLENGE_ANSWER: {
+    case QUOR_MSG_CHALLENGE_ANSWER: {
         int challenger = static_cast<int>(IntOf(e, 3, -1));
         if (challenger == client.playerId) {
             // The challenger withdraws: each challenged player hears it, so a toast does not
@@ -355,7 +298,7 @@ void CLobbyServer::HandleLobby(Client& client, int tag, const Elements& elements
                                       .Str(4, client.name)
                                       .Str(5, "")
                                       .Str(6, "")
-                                      .Message(TAG_CHALLENGE_ANSWER));
+                                      .Message(QUOR_MSG_CHALLENGE_ANSWER));
                 c = m_challenges.erase(c);
             }
             return;
@@ -378,11 +321,11 @@ void CLobbyServer::HandleLobby(Client& client, int tag, const Elements& elements
                           .Str(4, client.name)
                           .Str(5, StrOf(e, 5))
                           .Str(6, StrOf(e, 5))
-                          .Message(TAG_CHALLENGE_ANSWER));
+                          .Message(QUOR_MSG_CHALLENGE_ANSWER));
         if (answer == kAnswerAccept) OpenRoom({challenger, client.playerId});
         return;
     }
-    case TAG_PLAYER_STATE: {
+    case QUOR_MSG_PLAYER_STATE: {
         int64_t state = IntOf(e, 0, 0);
         if (state == kStateInRoom) {
             SendShopGroups(client, 1024);
@@ -395,43 +338,47 @@ void CLobbyServer::HandleLobby(Client& client, int tag, const Elements& elements
         }
         return;
     }
-    case TAG_GET_DATA_CHUNK:
+    case QUOR_MSG_GET_DATA_CHUNK:
         SendDataChunk(client, static_cast<int>(IntOf(e, 0)), static_cast<int>(IntOf(e, 1)),
                       static_cast<int>(IntOf(e, 2)));
         return;
-    case TAG_SHOP_ITEMS_REQUEST:
+    case QUOR_MSG_GET_SHOP_ITEMS:
         SendShopItems(client, static_cast<int>(IntOf(e, 0)), static_cast<int>(IntOf(e, 1)),
                       static_cast<int>(IntOf(e, 2)));
         return;
-    case TAG_GET_SHOP_GROUPS:
+    case QUOR_MSG_GET_SHOP_GROUPS:
         // The shop's groups, and the coins the client's pages show from the same request.
         SendShopGroups(client, kStateShop);
         SendCoins(client);
         return;
-    case TAG_GET_SHOP_ICONS: SendShopIcons(client, IntsOf(StrOf(e, 0)), (int)IntOf(e, 1)); return;
-    case TAG_GET_BUY_OPTIONS: SendBuyOptions(client, (int)IntOf(e, 0), (int)IntOf(e, 1)); return;
-    case TAG_BUY_ITEM:
+    case QUOR_MSG_GET_SHOP_ITEM_IMAGE:
+        SendShopIcons(client, IntsOf(StrOf(e, 0)), (int)IntOf(e, 1));
+        return;
+    case QUOR_MSG_SET_ITEM_STATE:
+        SendBuyOptions(client, (int)IntOf(e, 0), (int)IntOf(e, 1));
+        return;
+    case QUOR_MSG_CONFIRM_BUY_ITEM:
         SendBuyResponse(client, (int)IntOf(e, 0), (int)IntOf(e, 1), IntsOf(StrOf(e, 2)));
         return;
-    case TAG_SELECT_ITEM: SendItemState(client, (int)IntOf(e, 0), (int)IntOf(e, 1)); return;
-    case TAG_GET_GIFT_ITEMS: SendGiftItems(client, (int)IntOf(e, 0, -1)); return;
-    case TAG_BUY_PLAYER_ITEMS:
+    case QUOR_MSG_SELECT_ITEM: SendItemState(client, (int)IntOf(e, 0), (int)IntOf(e, 1)); return;
+    case QUOR_MSG_GET_GIFT_PLAYERS: SendGiftItems(client, (int)IntOf(e, 0, -1)); return;
+    case QUOR_MSG_CONFIRM_BUY_PLAYER_ITEMS:
         SendGiftBuyResponse(client, (int)IntOf(e, 0, -1), IntsOf(StrOf(e, 2)));
         return;
-    case TAG_PLAYER_QUERY: SendMatchResults(client); return;
-    case TAG_GET_ACHIEVEMENTS: SendAchievements(client); return;
-    case TAG_GET_TOURNAMENT_SCORES:
+    case QUOR_MSG_PLAYER_QUERY: SendMatchResults(client); return;
+    case QUOR_MSG_GET_ACHIEVEMENT_LIST: SendAchievements(client); return;
+    case QUOR_MSG_GET_TOURNAMENT_SCORES:
         SendTournamentScores(client, IntsOf(StrOf(e, 0)), (int)IntOf(e, 1));
         return;
-    case TAG_GET_IMAGE_AND_LINK: SendImageAndLink(client, StrOf(e, 0)); return;
-    case TAG_REQUEST_DATA_FILE: Send(client, DataFileListMessage()); return;
-    case TAG_ITEM_LIST_DONE:
+    case QUOR_MSG_GET_IMAGE_AND_LINK: SendImageAndLink(client, StrOf(e, 0)); return;
+    case QUOR_MSG_GET_DATA_FILE: Send(client, DataFileListMessage()); return;
+    case QUOR_MSG_ITEM_LIST_DONE:
         Log("player " + std::to_string(client.playerId) + " has its own items");
         return;
-    case TAG_ADVERTISEMENT_DONE:
+    case QUOR_MSG_ADVERTISEMENT_DONE:
         Log("player " + std::to_string(client.playerId) + " closed the advertisement");
         return;
-    case TAG_LOGOUT:
+    case QUOR_MSG_LOGOUT:
         Log("player " + std::to_string(client.playerId) + " logged out");
         // Out of the lobby until it logs in again on this connection.
         ForgetChallenges(client.playerId);
@@ -450,7 +397,7 @@ void CLobbyServer::Login(Client& client, const Elements& elements)
     std::string user = StrOf(e, 0);
     std::string password = StrOf(e, 1);
     if (m_refusalId < 0) {
-        Send(client, Enc().Int(0, m_refusalId).Str(1, m_refusalText).Message(TAG_LOGIN_REPLY));
+        Send(client, Enc().Int(0, m_refusalId).Str(1, m_refusalText).Message(QUOR_MSG_LOGIN_REPLY));
         return;
     }
     if (user.rfind("guest", 0) == 0) return GuestLogin(client);

@@ -3,13 +3,12 @@
 // relayed as the server makes it, so that nobody speaks for another or sends what the
 // client cannot show.
 #include "server/LobbyNames.h"
+#include "platform/network/QuorMessageTags.h"
 #include "server/LobbyMessage.h"
 #include "server/LobbyServer.h"
 
 namespace {
 enum : int {
-    TAG_CHAT = 64,
-    TAG_PLAYER_LIST = 20,
     // The kind the client gives its request for the room's players.
     kChatAvatarKind = 256,
     // The room's players carry the status and challenge controls.
@@ -44,12 +43,12 @@ void CLobbyServer::RelayChat(Client& client, const Elements& elements)
     default: return;
     }
     // The sender is the connection's player, whatever the line named.
-    Relay(client, TAG_CHAT,
+    Relay(client, QUOR_MSG_CHAT,
           CLobbyMessage()
               .Int(0, static_cast<int>(kind))
               .Str(1, text)
               .Int(2, client.playerId)
-              .Message(TAG_CHAT));
+              .Message(QUOR_MSG_CHAT));
 }
 
 void CLobbyServer::AnswerChatAvatars(Client& client)
@@ -76,19 +75,19 @@ void CLobbyServer::AnswerChatAvatars(Client& client)
         const CLobbyStore::Record figures = m_store.RecordOf(id);
         records +=
             CLobbyMessage::Record(CLobbyMessage()
-                                         .Int(0, id)
-                                         .Str(1, PlayerName(id))
-                                         .Str(2, "")
-                                         .Str(3, "")
-                                         .Str(4, "")
-                                         .Int(5, flags)
-                                         .Str(6, "")
-                                         .List(7, nested.Content())
-                                         .Int(8, figures.wins)
-                                         .Int(9, figures.losses)
-                                         .Int(10, figures.ties)
-                                         .Int(11, m_store.Followers(id))
-                                         .Int(12, static_cast<int>(m_store.Following(id).size())));
+                                      .Int(0, id)
+                                      .Str(1, PlayerName(id))
+                                      .Str(2, "")
+                                      .Str(3, "")
+                                      .Str(4, "")
+                                      .Int(5, flags)
+                                      .Str(6, "")
+                                      .List(7, nested.Content())
+                                      .Int(8, figures.wins)
+                                      .Int(9, figures.losses)
+                                      .Int(10, figures.ties)
+                                      .Int(11, m_store.Followers(id))
+                                      .Int(12, static_cast<int>(m_store.Following(id).size())));
         ++count;
     }
     Send(client, CLobbyMessage()
@@ -97,7 +96,7 @@ void CLobbyServer::AnswerChatAvatars(Client& client)
                      .Int(2, kChatAvatarKind)
                      .List(3, records)
                      .List(4, "")
-                     .Message(TAG_PLAYER_LIST));
+                     .Message(QUOR_MSG_PLAYER_LIST));
     std::vector<ListedPlayer> pictured;
     for (int id : room->players) pictured.emplace_back().id = id;
     SendAvatars(client, pictured);

@@ -5,6 +5,7 @@
 // come from the catalogue's plain names or from a listing of the folder's own files, so
 // nothing a client sends ever names a path.
 #include "server/LobbyCatalogue.h"
+#include "platform/network/QuorMessageTags.h"
 #include "server/LobbyMessage.h"
 #include "server/LobbyServer.h"
 
@@ -16,7 +17,6 @@
 #include "engine/runtime/TorvelTypes.h"
 
 namespace {
-enum : int { TAG_ADVERTISEMENT = 80 };
 // The theme offered to every client: the client's own look, so a fresh client changes
 // nothing, while one with an old copy of it is brought up to date.
 const char kServedTheme[] = "quorhallix-white";
@@ -215,7 +215,7 @@ void CLobbyServer::SendAdvertisement(Client& client)
                      .Int(7, m_advertFlags)
                      .Str(8, a.title)
                      .Str(9, a.forwardLink)
-                     .Message(TAG_ADVERTISEMENT));
+                     .Message(QUOR_MSG_ADVERTISEMENT));
     Log("advertisement " + std::to_string(a.id) + " sent to player " +
         std::to_string(client.playerId) + (m_advertFlags ? " to be shown" : ""));
 }

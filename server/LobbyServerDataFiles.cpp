@@ -1,13 +1,12 @@
 // The lobby's game data packs: the announced list and the chunks it answers with.
 #include "server/LobbyDigest.h"
+#include "platform/network/QuorMessageTags.h"
 #include "server/LobbyMessage.h"
 #include "server/LobbyServer.h"
 
 #include <algorithm>
 
-namespace {
-enum : int { TAG_DATA_FILES = 87, TAG_DATA_CHUNK = 89 };
-} // namespace
+namespace {} // namespace
 
 void CLobbyServer::AddDataFile(const DataFile& file) { m_dataFiles.push_back(file); }
 
@@ -29,7 +28,7 @@ std::string CLobbyServer::DataFileListMessage() const
                 .Str(2, f.announcedMd5.empty() ? CLobbyDigest::Md5(f.bytes) : f.announcedMd5)
                 .Int(3, size));
     }
-    return CLobbyMessage().List(0, items).Message(TAG_DATA_FILES);
+    return CLobbyMessage().List(0, items).Message(QUOR_MSG_DATA_FILE_LIST);
 }
 
 void CLobbyServer::AnnounceDataFiles()
@@ -58,7 +57,7 @@ void CLobbyServer::SendDataChunk(Client& client, int id, int offset, int size)
                          .Int(1, offset + m_dataOffsetShift)
                          .Str(2, chunk)
                          .Int(3, total - offset - length)
-                         .Message(TAG_DATA_CHUNK));
+                         .Message(QUOR_MSG_DATA_CHUNK));
         return;
     }
 }

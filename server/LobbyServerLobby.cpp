@@ -3,13 +3,13 @@
 // gives up when that list holds nobody but the player, so the list is sent again to the
 // waiting players whenever someone logs in or leaves.
 #include "server/LobbyFields.h"
+#include "platform/network/QuorMessageTags.h"
 #include "server/LobbyMessage.h"
 #include "server/LobbyServer.h"
 
 #include <algorithm>
 
 namespace {
-enum : int { TAG_LOBBY_PLAYERS = 8 };
 // The players a match request may name; the client asks for two.
 const int kMaxMatchPlayers = 8;
 // The lobby list's status: listed, or the asker is not logged in (the client logs in
@@ -34,7 +34,7 @@ void CLobbyServer::SendLobbyPlayers(Client& client)
                          .Int(1, client.matchPlayers)
                          .Int(2, client.matchGame)
                          .Int(3, kLobbyNotLoggedIn)
-                         .Message(TAG_LOBBY_PLAYERS));
+                         .Message(QUOR_MSG_LOBBY_PLAYERS));
         return;
     }
     // The asker first, then the others: the client keeps only as many as a match holds.
@@ -50,7 +50,7 @@ void CLobbyServer::SendLobbyPlayers(Client& client)
                      .Int(1, client.matchPlayers)
                      .Int(2, client.matchGame)
                      .Int(3, kLobbyListed)
-                     .Message(TAG_LOBBY_PLAYERS));
+                     .Message(QUOR_MSG_LOBBY_PLAYERS));
 }
 
 void CLobbyServer::TellWaitingPlayers()
@@ -62,7 +62,8 @@ void CLobbyServer::TellWaitingPlayers()
 void CLobbyServer::MatchRequest(Client& client, const std::map<int, std::string>& e)
 {
     client.matchGame = static_cast<int>(IntOf(e, 0));
-    client.matchPlayers = static_cast<int>(std::clamp<int64_t>(IntOf(e, 2, 2), 2, kMaxMatchPlayers));
+    client.matchPlayers =
+        static_cast<int>(std::clamp<int64_t>(IntOf(e, 2, 2), 2, kMaxMatchPlayers));
     SendLobbyPlayers(client);
     if (!InLobby(client)) return;
     client.matchWanted = true;

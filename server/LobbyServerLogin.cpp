@@ -3,6 +3,7 @@
 // text, checked here; a player name is checked and an account registered with the response
 // the client made from the name check's text.
 #include "server/LobbyNames.h"
+#include "platform/network/QuorMessageTags.h"
 #include "server/LobbyMessage.h"
 #include "server/LobbyServer.h"
 
@@ -13,12 +14,6 @@
 #include "engine/runtime/TorvelTypes.h"
 
 namespace {
-enum : int {
-    TAG_LOGIN_REPLY = 6,
-    TAG_LOGIN_CHALLENGE = 58,
-    TAG_CONFIRM_USER_NAME_ACK = 108,
-    TAG_CONFIRM_EMAIL_ACK = 110,
-};
 
 // The registration's answers.
 enum : int {
@@ -33,25 +28,6 @@ enum : int {
 };
 const int kLoginRefusedBadAccount = -2;
 const int kLoginFailed = -5;
-
-// Tags that only a logged-in player is answered.
-enum : int {
-    TAG_GET_ACHIEVEMENTS = 10,
-    TAG_GET_TOURNAMENT_SCORES = 14,
-    TAG_CHAT_AVATARS_REQUEST = 18,
-    TAG_PLAYER_LIST_REQUEST = 19,
-    TAG_FOLLOW = 21,
-    TAG_CHALLENGE_REQUEST = 38,
-    TAG_CHALLENGE_ANSWER = 40,
-    TAG_PLAYER_QUERY = 74,
-    TAG_BLOCK_USER = 76,
-    TAG_GET_SHOP_GROUPS = 90,
-    TAG_SELECT_ITEM = 98,
-    TAG_GET_BUY_OPTIONS = 102,
-    TAG_BUY_ITEM = 104,
-    TAG_GET_GIFT_ITEMS = 113,
-    TAG_BUY_PLAYER_ITEMS = 115,
-};
 
 using Enc = CLobbyMessage;
 
@@ -70,21 +46,21 @@ std::string PeerAddress(int fd)
 bool CLobbyServer::NeedsLogin(int tag)
 {
     switch (tag) {
-    case TAG_GET_ACHIEVEMENTS:
-    case TAG_GET_TOURNAMENT_SCORES:
-    case TAG_CHAT_AVATARS_REQUEST:
-    case TAG_PLAYER_LIST_REQUEST:
-    case TAG_FOLLOW:
-    case TAG_CHALLENGE_REQUEST:
-    case TAG_CHALLENGE_ANSWER:
-    case TAG_PLAYER_QUERY:
-    case TAG_BLOCK_USER:
-    case TAG_GET_SHOP_GROUPS:
-    case TAG_SELECT_ITEM:
-    case TAG_GET_BUY_OPTIONS:
-    case TAG_BUY_ITEM:
-    case TAG_GET_GIFT_ITEMS:
-    case TAG_BUY_PLAYER_ITEMS: return true;
+    case QUOR_MSG_GET_ACHIEVEMENT_LIST:
+    case QUOR_MSG_GET_TOURNAMENT_SCORES:
+    case QUOR_MSG_CHAT_AVATARS_REQUEST:
+    case QUOR_MSG_PLAYER_LIST_REQUEST:
+    case QUOR_MSG_FOLLOW:
+    case QUOR_MSG_CHALLENGE_REQUEST:
+    case QUOR_MSG_CHALLENGE_ANSWER:
+    case QUOR_MSG_PLAYER_QUERY:
+    case QUOR_MSG_BLOCK_USER:
+    case QUOR_MSG_GET_SHOP_GROUPS:
+    case QUOR_MSG_SELECT_ITEM:
+    case QUOR_MSG_SET_ITEM_STATE:
+    case QUOR_MSG_CONFIRM_BUY_ITEM:
+    case QUOR_MSG_GET_GIFT_PLAYERS:
+    case QUOR_MSG_CONFIRM_BUY_PLAYER_ITEMS: return true;
     default: return false;
     }
 }
@@ -105,7 +81,7 @@ int64_t CLobbyServer::ElementInt(const Elements& e, int n, int64_t otherwise)
 }
 
 void CLobbyServer::AddAccount(const std::string& name, const std::string& password, int id,
-                                 const std::string& token)
+                              const std::string& token)
 {
     const std::string salt = "salt-" + std::to_string(id);
     if (m_store.AddAccount(name, salt, Md5Hex(password + salt), "", token, shop.coins, &id) !=
@@ -133,15 +109,17 @@ void CLobbyServer::NameLogin(Client& client, const Elements& e)
     const std::string text = m_store.FindAccount(ElementText(e, 0), &account) == TE_OK
                                  ? account.salt
                                  : "c" + std::to_string(++m_challengeCounter) + "x";
-    Send(client, Enc().Str(0, text).Message(TAG_LOGIN_CHALLENGE));
+    Send(client, Enc().Str(0, text).Message(QUOR_MSG_LOGIN_CHALLENGE));
 }
 
 void CLobbyServer::GuestLogin(Client& client)
 {
     int id = 0;
     if (m_store.AddGuest(shop.coins, &id) != TE_OK) {
-        Send(client,
-             Enc().Int(0, kLoginFailed).Str(1, "server storage failed").Message(TAG_LOGIN_REPLY));
+        Send(client, Enc()
+                         .Int(0, kLoginFailed)
+                         .Str(1, "server storage failed")
+                         .Message(QUOR_MSG_LOGIN_REPLY));
         Log("guest login failed: " + m_store.LastError());
         return;
     }
@@ -153,13 +131,13 @@ void CLobbyServer::GuestLogin(Client& client)
                      .Int(0, client.playerId)
                      .Str(1, "g" + std::to_string(id))
                      .Str(3, client.name)
-                     .Message(TAG_LOGIN_REPLY));
+                     .Message(QUOR_MSG_LOGIN_REPLY));
     Log("guest " + client.name + " logged in");
     TellWaitingPlayers();
 }
 
 void CLobbyServer::AccountLogin(Client& client, const std::string& user,
-                                   const std::string& response)
+                                const std::string& response)
 {
     CLobbyStore::Player account;
     const std::string address = PeerAddress(client.fd);
@@ -172,7 +150,7 @@ void CLobbyServer::AccountLogin(Client& client, const std::string& user,
         Send(client, Enc()
                          .Int(0, kLoginRefusedBadAccount)
                          .Str(1, "wrong name or password")
-                         .Message(TAG_LOGIN_REPLY));
+                         .Message(QUOR_MSG_LOGIN_REPLY));
         if (allowed) {
             const std::string line = m_loginThrottle.Missed(address, who);
             if (!line.empty()) Log(line);
@@ -182,8 +160,11 @@ void CLobbyServer::AccountLogin(Client& client, const std::string& user,
     m_loginThrottle.Succeeded(who);
     client.playerId = account.id;
     client.name = user;
-    Send(client,
-         Enc().Int(0, client.playerId).Str(1, account.token).Str(3, user).Message(TAG_LOGIN_REPLY));
+    Send(client, Enc()
+                     .Int(0, client.playerId)
+                     .Str(1, account.token)
+                     .Str(3, user)
+                     .Message(QUOR_MSG_LOGIN_REPLY));
     Log(who + " logged in");
     TellWaitingPlayers();
 }
@@ -195,15 +176,17 @@ void CLobbyServer::ConfirmUserName(Client& client, const Elements& e)
     const int code = !refusal.empty() ? kNameRefused : m_store.NameInUse(name) ? kNameTaken : 0;
     if (code != 0) {
         client.registerName.clear();
-        Send(client, Enc().Int(0, code).Str(1, "").Message(TAG_CONFIRM_USER_NAME_ACK));
+        Send(client, Enc().Int(0, code).Str(1, "").Message(QUOR_MSG_CONFIRM_USER_NAME_ACK));
         Log("name " + CLobbyNames::ForLog(name) +
             " refused: " + (refusal.empty() ? "taken" : refusal));
         return;
     }
     client.registerName = name;
     client.registerSalt = "s" + m_store.RandomText();
-    Send(client,
-         Enc().Int(0, kRegistered).Str(1, client.registerSalt).Message(TAG_CONFIRM_USER_NAME_ACK));
+    Send(client, Enc()
+                     .Int(0, kRegistered)
+                     .Str(1, client.registerSalt)
+                     .Message(QUOR_MSG_CONFIRM_USER_NAME_ACK));
 }
 
 void CLobbyServer::ConfirmEmail(Client& client, const Elements& e)
@@ -223,7 +206,7 @@ void CLobbyServer::ConfirmEmail(Client& client, const Elements& e)
     else if (m_store.EmailInUse(email))
         code = kEmailInUse;
     if (code != kRegistered) {
-        Send(client, Enc().Int(0, code).Str(1, "").Message(TAG_CONFIRM_EMAIL_ACK));
+        Send(client, Enc().Int(0, code).Str(1, "").Message(QUOR_MSG_CONFIRM_EMAIL_ACK));
         Log("registration of " + CLobbyNames::ForLog(name) + " refused");
         return;
     }
@@ -238,12 +221,12 @@ void CLobbyServer::ConfirmEmail(Client& client, const Elements& e)
         Send(client, Enc()
                          .Int(0, taken ? kNameTaken : kStorageFailed)
                          .Str(1, "")
-                         .Message(TAG_CONFIRM_EMAIL_ACK));
+                         .Message(QUOR_MSG_CONFIRM_EMAIL_ACK));
         Log("registration of " + CLobbyNames::ForLog(name) +
             " failed: " + (taken ? "name taken" : m_store.LastError()));
         return;
     }
     client.registerName.clear();
-    Send(client, Enc().Int(0, kRegistered).Str(1, name).Message(TAG_CONFIRM_EMAIL_ACK));
+    Send(client, Enc().Int(0, kRegistered).Str(1, name).Message(QUOR_MSG_CONFIRM_EMAIL_ACK));
     Log(CLobbyNames::ForLog(name) + " registered");
 }

@@ -160,7 +160,7 @@ void CLobbyServer::LogRelay(const Client& from, const Client& to)
 }
 
 void CLobbyServer::LogMatchResult(const Client& from, const std::vector<int>& players,
-                                     const std::vector<int>& ranks)
+                                  const std::vector<int>& ranks)
 {
     std::string line = "match result from player " + std::to_string(from.playerId) + ":";
     for (size_t i = 0; i < players.size(); ++i)

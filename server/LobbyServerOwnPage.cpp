@@ -1,11 +1,11 @@
 // The lobby's answer to the own page's own-record request: the group answer, then the
 // asking player's record with the own-record bit, and the own avatar when one is set.
 #include "server/LobbyMessage.h"
+#include "platform/network/QuorMessageTags.h"
 #include "server/LobbyServer.h"
 
 namespace {
 enum : int {
-    TAG_PLAYER_LIST = 20,
     kOwnRecordKind = 32,
     kOwnRecordBit = 0x20,
 };
@@ -31,6 +31,6 @@ void CLobbyServer::SendOwnRecord(Client& client, int first)
                      .Int(2, kOwnRecordKind)
                      .List(3, records)
                      .List(4, "")
-                     .Message(TAG_PLAYER_LIST));
+                     .Message(QUOR_MSG_PLAYER_LIST));
     if (first >= 0) SendAvatars(client, {own});
 }

@@ -1,6 +1,7 @@
 // The lobby's player lists (19 answered by 20), avatars (85), follows (21 answered
 // by 22) and blocks (76).
 #include "server/LobbyFields.h"
+#include "platform/network/QuorMessageTags.h"
 #include "server/LobbyMessage.h"
 #include "server/LobbyServer.h"
 
@@ -11,12 +12,6 @@
 #include <cctype>
 
 namespace {
-enum : int {
-    TAG_PLAYER_LIST = 20,
-    TAG_FOLLOWED = 21,
-    TAG_FOLLOW_NOTICE = 22,
-    TAG_IMAGE = 85,
-};
 enum : int {
     kFlagFollowed = 0x10,
     kFlagBlocked = 0x100,
@@ -41,15 +36,12 @@ void CLobbyServer::AddListedPlayer(const ListedPlayer& player)
     m_listedPlayers.push_back(player);
 }
 
-bool CLobbyServer::Follows(int follower, int target)
-{
-    return m_store.Follows(follower, target);
-}
+bool CLobbyServer::Follows(int follower, int target) { return m_store.Follows(follower, target); }
 
 bool CLobbyServer::Blocks(int player, int target) { return m_store.Blocks(player, target); }
 
 std::vector<CLobbyServer::ListedPlayer> CLobbyServer::Directory(const Client& asker, int kind,
-                                                                      const std::string& search)
+                                                                const std::string& search)
 {
     // A page is asked for often and by many: only names and ids are gathered here; the
     // figures are read from the store for the batch sent only.
@@ -94,19 +86,19 @@ std::string RecordOf(const CLobbyServer::ListedPlayer& p, int flags)
     const std::string nested = Enc().Int(0, 0).Int(1, 0).Int(2, 0).Content();
     // Fixed order; losses come before ties on the wire.
     return CLobbyMessage::Record(Enc()
-                                        .Int(0, p.id)
-                                        .Str(1, p.name)
-                                        .Str(2, "")
-                                        .Str(3, "")
-                                        .Str(4, p.location)
-                                        .Int(5, flags)
-                                        .Str(6, p.comment)
-                                        .List(7, nested)
-                                        .Int(8, p.wins)
-                                        .Int(9, p.losses)
-                                        .Int(10, p.ties)
-                                        .Int(11, p.followers)
-                                        .Int(12, p.followers2));
+                                     .Int(0, p.id)
+                                     .Str(1, p.name)
+                                     .Str(2, "")
+                                     .Str(3, "")
+                                     .Str(4, p.location)
+                                     .Int(5, flags)
+                                     .Str(6, p.comment)
+                                     .List(7, nested)
+                                     .Int(8, p.wins)
+                                     .Int(9, p.losses)
+                                     .Int(10, p.ties)
+                                     .Int(11, p.followers)
+                                     .Int(12, p.followers2));
 }
 } // namespace
 
@@ -130,7 +122,7 @@ void CLobbyServer::SendAvatars(Client& client, const std::vector<ListedPlayer>& 
 {
     for (const ListedPlayer& p : players)
         if (const std::string* image = AvatarOf(p.id))
-            Send(client, Enc().Int(0, p.id).Int(1, 0).Str(2, *image).Message(TAG_IMAGE));
+            Send(client, Enc().Int(0, p.id).Int(1, 0).Str(2, *image).Message(QUOR_MSG_IMAGE));
 }
 
 void CLobbyServer::SendPlayerList(Client& client, const std::map<int, std::string>& e)
@@ -150,12 +142,11 @@ void CLobbyServer::SendPlayerList(Client& client, const std::map<int, std::strin
                 std::count_if(players.begin(), players.end(), [&](const ListedPlayer& p) {
                     return p.group == static_cast<int>(g);
                 }));
-            if (n > 0)
-                groups += CLobbyMessage::Record(Enc().Str(0, m_playerGroups[g]).Int(1, n));
+            if (n > 0) groups += CLobbyMessage::Record(Enc().Str(0, m_playerGroups[g]).Int(1, n));
         }
         Send(client,
              Enc().Int(0, total).Int(1, first).Int(2, kind).List(3, "").List(4, groups).Message(
-                 TAG_PLAYER_LIST));
+                 QUOR_MSG_PLAYER_LIST));
         return;
     }
     // One read of the asker's follows and blocks and one of each listed player's figures,
@@ -187,7 +178,7 @@ void CLobbyServer::SendPlayerList(Client& client, const std::map<int, std::strin
                      .Int(2, kind)
                      .List(3, records)
                      .List(4, "")
-                     .Message(TAG_PLAYER_LIST));
+                     .Message(QUOR_MSG_PLAYER_LIST));
     SendAvatars(client, batch);
 }
 
@@ -206,7 +197,7 @@ void CLobbyServer::ChangeFollow(Client& client, const std::map<int, std::string>
                      .Int(3, value)
                      .Str(4, "")
                      .Str(5, "")
-                     .Message(TAG_FOLLOW_NOTICE));
+                     .Message(QUOR_MSG_FOLLOW_BACK));
     // The followed player hears of it, unless it blocks the follower.
     Client* followed = LobbyClient(target);
     if (!followed || m_store.Blocks(target, client.playerId)) return;
@@ -216,7 +207,7 @@ void CLobbyServer::ChangeFollow(Client& client, const std::map<int, std::string>
                         .Int(2, 1)
                         .Int(3, value)
                         .Str(4, client.name)
-                        .Message(TAG_FOLLOWED));
+                        .Message(QUOR_MSG_FOLLOW));
     if (value == kFollow) Notify(target, client.name + " follows you now.");
 }
 

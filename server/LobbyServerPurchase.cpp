@@ -2,6 +2,7 @@
 // coins and items change in the store in one transaction each, so a refused purchase
 // changes nothing. Tests may script an answer; a scripted one goes out as it is.
 #include "server/LobbyMessage.h"
+#include "platform/network/QuorMessageTags.h"
 #include "server/LobbyServer.h"
 
 #include <set>
@@ -9,14 +10,6 @@
 #include "engine/runtime/TorvelTypes.h"
 
 namespace {
-enum : int {
-    TAG_NOTIFICATION = 45,
-    TAG_BUY_OPTIONS = 103,
-    TAG_BUY_RESPONSE = 105,
-    TAG_ITEM_STATE = 106,
-    TAG_GIFT_ITEMS = 114,
-    TAG_GIFT_BUY_RESPONSE = 116,
-};
 // The low byte of a purchase's kind.
 enum : int { kOpBuy = 0, kOpGift = 1, kOpRefill = 2 };
 // A gift answer's code that makes the client offer the shop for more coins.
@@ -62,7 +55,7 @@ const CLobbyServer::ShopItem* CLobbyServer::FindShopItem(int id) const
 void CLobbyServer::Notify(int playerId, const std::string& text)
 {
     if (Client* c = LobbyClient(playerId))
-        Send(*c, Enc().Int(0, kNotifyPlain).Str(1, text).Int(2, 0).Message(TAG_NOTIFICATION));
+        Send(*c, Enc().Int(0, kNotifyPlain).Str(1, text).Int(2, 0).Message(QUOR_MSG_NOTIFICATION));
 }
 
 void CLobbyServer::SendBuyOptions(Client& client, int itemId, int kind)
@@ -89,8 +82,12 @@ void CLobbyServer::SendBuyOptions(Client& client, int itemId, int kind)
     std::string records;
     for (const auto& [type, text] : options)
         records += Enc::Record(Enc().Int(0, type).Str(1, text).Str(2, ""));
-    Send(client,
-         Enc().Int(0, itemId).Int(1, kind).Str(2, error).List(3, records).Message(TAG_BUY_OPTIONS));
+    Send(client, Enc()
+                     .Int(0, itemId)
+                     .Int(1, kind)
+                     .Str(2, error)
+                     .List(3, records)
+                     .Message(QUOR_MSG_BUY_ITEM_OPTIONS));
 }
 
 std::string CLobbyServer::Gift(Client& client, int receiver, const ShopItem& item)
@@ -117,7 +114,7 @@ std::string CLobbyServer::Gift(Client& client, int receiver, const ShopItem& ite
 }
 
 void CLobbyServer::SendBuyResponse(Client& client, int itemId, int kind,
-                                      const std::vector<int>& choices)
+                                   const std::vector<int>& choices)
 {
     std::string error = shop.buyError;
     const ShopItem* item = FindShopItem(itemId);
@@ -151,7 +148,8 @@ void CLobbyServer::SendBuyResponse(Client& client, int itemId, int kind,
             Log("player " + std::to_string(client.playerId) + " bought item " +
                 std::to_string(itemId));
     }
-    Send(client, Enc().Int(0, itemId).Int(1, kind).Str(2, error).Message(TAG_BUY_RESPONSE));
+    Send(client, Enc().Int(0, itemId).Int(1, kind).Str(2, error).Message(
+                     QUOR_MSG_CONFIRM_BUY_ITEM_RESPONSE));
     SendCoins(client);
 }
 
@@ -163,7 +161,7 @@ void CLobbyServer::SendItemState(Client& client, int itemId, int state)
                          .Int(1, state)
                          .Str(2, shop.stateError)
                          .Int(3, shop.otherItemOff)
-                         .Message(TAG_ITEM_STATE));
+                         .Message(QUOR_MSG_UPDATE_ITEM_STATE_RESPONSE));
         return;
     }
     std::string error;
@@ -188,8 +186,8 @@ void CLobbyServer::SendItemState(Client& client, int itemId, int state)
                 }
         }
     }
-    Send(client,
-         Enc().Int(0, itemId).Int(1, state).Str(2, error).Int(3, other).Message(TAG_ITEM_STATE));
+    Send(client, Enc().Int(0, itemId).Int(1, state).Str(2, error).Int(3, other).Message(
+                     QUOR_MSG_UPDATE_ITEM_STATE_RESPONSE));
 }
 
 void CLobbyServer::SendGiftItems(Client& client, int playerId)
@@ -199,7 +197,7 @@ void CLobbyServer::SendGiftItems(Client& client, int playerId)
                          .Int(0, shop.giftValue)
                          .Str(1, shop.giftError)
                          .List(2, ShopItemRecords(shop.giftItems, 0, shop.giftItems.size()))
-                         .Message(TAG_GIFT_ITEMS));
+                         .Message(QUOR_MSG_PLAYER_GIFT_ITEMS));
         return;
     }
     CLobbyStore::Player receiver;
@@ -216,11 +214,11 @@ void CLobbyServer::SendGiftItems(Client& client, int playerId)
                              : known  ? kNoFriends
                                       : kNoPlayer)
                      .List(2, ShopItemRecords(giftable, 0, giftable.size()))
-                     .Message(TAG_GIFT_ITEMS));
+                     .Message(QUOR_MSG_PLAYER_GIFT_ITEMS));
 }
 
 void CLobbyServer::SendGiftBuyResponse(Client& client, int playerId,
-                                          const std::vector<int>& itemIds)
+                                       const std::vector<int>& itemIds)
 {
     std::string error = shop.giftBuyError;
     int code = shop.giftValue;
@@ -234,6 +232,7 @@ void CLobbyServer::SendGiftBuyResponse(Client& client, int playerId,
         }
         if (error == kNoCoins) code = kCodeMoreCoins;
     }
-    Send(client, Enc().Int(0, code).Int(1, 0).Str(2, error).Message(TAG_GIFT_BUY_RESPONSE));
+    Send(client, Enc().Int(0, code).Int(1, 0).Str(2, error).Message(
+                     QUOR_MSG_CONFIRM_BUY_PLAYER_ITEMS_RESPONSE));
     SendCoins(client);
 }

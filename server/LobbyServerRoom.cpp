@@ -3,6 +3,7 @@
 // and the match end: both asking for a rematch start the next match in the same room, a
 // player leaving tells the other that the room closed.
 #include "server/LobbyFields.h"
+#include "platform/network/QuorMessageTags.h"
 #include "server/LobbyMessage.h"
 #include "server/LobbyServer.h"
 
@@ -13,17 +14,6 @@
 #include "engine/runtime/TorvelTypes.h"
 
 namespace {
-enum : int {
-    TAG_ROOM = 12,
-    TAG_GAME_DATA = 13,
-    TAG_MATCH_RESULT = 15,
-    TAG_KEEP_ALIVE = 44,
-    TAG_GAME_READY = 46,
-    TAG_CHAT = 64,
-    TAG_MATCH_END = 70,
-    TAG_ROOM_CLOSED = 71,
-    TAG_PLAYER_LEFT = 72,
-};
 using Enc = CLobbyMessage;
 using LobbyFields::IntOf;
 using LobbyFields::IntsOf;
@@ -52,7 +42,7 @@ std::string CLobbyServer::RoomMessage(const Room& room, const Client& to)
         .Int(3, 0)
         .Str(4, GameAddress(to))
         .Int(5, 0)
-        .Message(TAG_ROOM);
+        .Message(QUOR_MSG_ROOM);
 }
 
 CLobbyServer::Room* CLobbyServer::FindRoom(int64_t id)
@@ -112,7 +102,7 @@ void CLobbyServer::GameReady(Client& client, const std::map<int, std::string>& e
 void CLobbyServer::Relay(Client& client, int tag, const std::string& message)
 {
     if (client.room == 0 || !client.ready) return;
-    if (tag == TAG_GAME_DATA && message.size() > kMaxRelay + 8) {
+    if (tag == QUOR_MSG_RELAY_DATA && message.size() > kMaxRelay + 8) {
         Log("game data of " + std::to_string(message.size()) + " bytes from player " +
             std::to_string(client.playerId) + " dropped");
         return;
@@ -120,7 +110,7 @@ void CLobbyServer::Relay(Client& client, int tag, const std::string& message)
     for (Client* other : RoomClients(client.room))
         if (other != &client && other->fd >= 0 && other->game && other->room == client.room) {
             Send(*other, message);
-            if (tag == TAG_GAME_DATA) LogRelay(client, *other);
+            if (tag == QUOR_MSG_RELAY_DATA) LogRelay(client, *other);
         }
 }
 
@@ -203,11 +193,11 @@ void CLobbyServer::LeaveRoom(Client& client)
     // The others of the room hear that this player left.
     for (Client& other : m_clients)
         if (other.fd >= 0 && other.game && other.room == id)
-            Send(other, Enc().Int(0, id).Int(1, client.playerId).Message(TAG_PLAYER_LEFT));
+            Send(other, Enc().Int(0, id).Int(1, client.playerId).Message(QUOR_MSG_PLAYER_LEFT));
     // The ones still there can neither play on nor ask for a rematch.
     for (int other : room->players)
         if (Client* lobby = LobbyClient(other))
-            Send(*lobby, Enc().Int(0, 0).Message(TAG_ROOM_CLOSED));
+            Send(*lobby, Enc().Int(0, 0).Message(QUOR_MSG_ROOM_CLOSED));
     if (room->players.size() <= 1) {
         if (MatchRecord* match = CurrentMatch(id); match && match->endedAt == 0)
             match->endedAt = SteadyMs();
@@ -219,19 +209,19 @@ void CLobbyServer::LeaveRoom(Client& client)
 }
 
 void CLobbyServer::HandleGame(Client& client, int tag, const Elements& elements,
-                                 const std::string& message)
+                              const std::string& message)
 {
     std::map<int, std::string> e;
     for (auto& [n, el] : elements) e[n] = el.content;
     if (client.ready) CheckSilentPlayers(client);
     switch (tag) {
-    case TAG_GAME_READY: GameReady(client, e); return;
-    case TAG_GAME_DATA: Relay(client, tag, message); return;
-    case TAG_CHAT: RelayChat(client, elements); return;
-    case TAG_MATCH_RESULT: ReportedResult(client, elements); return;
-    case TAG_MATCH_END: MatchEnd(client, e); return;
-    case TAG_KEEP_ALIVE:
-        if (IntOf(e, 0, 0) < 0) Send(client, Enc().Int(0, 0).Message(TAG_KEEP_ALIVE));
+    case QUOR_MSG_GAME_READY: GameReady(client, e); return;
+    case QUOR_MSG_RELAY_DATA: Relay(client, tag, message); return;
+    case QUOR_MSG_CHAT: RelayChat(client, elements); return;
+    case QUOR_MSG_MATCH_RESULT: ReportedResult(client, elements); return;
+    case QUOR_MSG_MATCH_END: MatchEnd(client, e); return;
+    case QUOR_MSG_KEEP_ALIVE:
+        if (IntOf(e, 0, 0) < 0) Send(client, Enc().Int(0, 0).Message(QUOR_MSG_KEEP_ALIVE));
         return;
     default: return;
     }

@@ -1,18 +1,9 @@
 // The lobby's scripted shop, own-items, own-page and tournament answers.
 #include "server/LobbyMessage.h"
+#include "platform/network/QuorMessageTags.h"
 #include "server/LobbyServer.h"
 
 namespace {
-enum : int {
-    TAG_ACHIEVEMENTS = 11,
-    TAG_COINS = 91,
-    TAG_TOURNAMENT_SCORES = 16,
-    TAG_IMAGE_AND_LINK = 52,
-    TAG_MATCH_RESULTS = 75,
-    TAG_SHOP_GROUPS = 93,
-    TAG_SHOP_ITEMS = 97,
-    TAG_SHOP_ICON = 100,
-};
 constexpr int kListShop = 0;
 constexpr int kListMyItems = 1;
 constexpr int kOwnedChainFirst = 512;
@@ -46,7 +37,7 @@ std::string ItemRecord(const CLobbyServer::ShopItem& item)
 } // namespace
 
 std::string CLobbyServer::ShopItemRecords(const std::vector<ShopItem>& items, size_t first,
-                                             size_t count)
+                                          size_t count)
 {
     std::string out;
     for (size_t i = first; i < items.size() && i < first + count; ++i) out += ItemRecord(items[i]);
@@ -91,7 +82,7 @@ void CLobbyServer::SendShopGroups(Client& client, int kind)
                                   .Int(3, 0)
                                   .Int(4, g.value)
                                   .Int(5, g.count));
-    Send(client, Enc().Int(0, kind).List(1, groups).Message(TAG_SHOP_GROUPS));
+    Send(client, Enc().Int(0, kind).List(1, groups).Message(QUOR_MSG_SHOP_GROUPS));
 }
 
 void CLobbyServer::SendShopItems(Client& client, int kind, int count, int offset)
@@ -100,8 +91,9 @@ void CLobbyServer::SendShopItems(Client& client, int kind, int count, int offset
     std::string items;
     const bool emptied = kind >= kOwnedChainFirst && offset == shop.emptyOwnedBatchAt;
     if (offset >= 0 && count > 0 && !emptied)
-        items = ShopItemRecords(list.items, static_cast<size_t>(offset), static_cast<size_t>(count));
-    Send(client, Enc().Int(0, kind).Int(1, offset).List(2, items).Message(TAG_SHOP_ITEMS));
+        items =
+            ShopItemRecords(list.items, static_cast<size_t>(offset), static_cast<size_t>(count));
+    Send(client, Enc().Int(0, kind).Int(1, offset).List(2, items).Message(QUOR_MSG_SHOP_ITEMS));
 }
 
 void CLobbyServer::SendShopIcons(Client& client, const std::vector<int>& ids, int sizeKind)
@@ -110,13 +102,14 @@ void CLobbyServer::SendShopIcons(Client& client, const std::vector<int>& ids, in
     for (int id : ids) {
         auto it = shop.icons[sizeKind].find(id);
         if (it == shop.icons[sizeKind].end()) continue;
-        Send(client, Enc().Int(0, id).Int(1, sizeKind).Str(2, it->second).Message(TAG_SHOP_ICON));
+        Send(client,
+             Enc().Int(0, id).Int(1, sizeKind).Str(2, it->second).Message(QUOR_MSG_SHOP_ITEM_ICON));
     }
 }
 
 void CLobbyServer::SendCoins(Client& client)
 {
-    Send(client, Enc().Int(0, m_store.Coins(client.playerId)).Message(TAG_COINS));
+    Send(client, Enc().Int(0, m_store.Coins(client.playerId)).Message(QUOR_MSG_COINS));
 }
 
 void CLobbyServer::SendMatchResults(Client& client)
@@ -128,7 +121,7 @@ void CLobbyServer::SendMatchResults(Client& client)
     for (const MatchResult& r : shown)
         results += Enc::Record(
             Enc().Int(0, 0).Int(1, r.outcome).Int(2, r.points).Int(3, 0).Str(4, r.opponent));
-    Send(client, Enc().List(0, results).Message(TAG_MATCH_RESULTS));
+    Send(client, Enc().List(0, results).Message(QUOR_MSG_MATCH_RESULTS));
 }
 
 void CLobbyServer::SendAchievements(Client& client)
@@ -147,7 +140,7 @@ void CLobbyServer::SendAchievements(Client& client)
                      .Int(2, 0)
                      .List(3, entries)
                      .Int(4, 0)
-                     .Message(TAG_ACHIEVEMENTS));
+                     .Message(QUOR_MSG_ACHIEVEMENT_LIST));
 }
 
 void CLobbyServer::SendTournamentScores(Client& client, const std::vector<int>& ids, int mode)
@@ -180,7 +173,7 @@ void CLobbyServer::SendTournamentScores(Client& client, const std::vector<int>& 
                      .List(0, names)
                      .List(1, users)
                      .Int(2, shop.scoreMode < 0 ? mode : shop.scoreMode)
-                     .Message(TAG_TOURNAMENT_SCORES));
+                     .Message(QUOR_MSG_TOURNAMENT_SCORES));
 }
 
 void CLobbyServer::SendImageAndLink(Client& client, const std::string& key)
@@ -196,5 +189,5 @@ void CLobbyServer::SendImageAndLink(Client& client, const std::string& key)
                                  ? shop.imageLinkLabel
                                  : label->second)
                      .Str(4, "")
-                     .Message(TAG_IMAGE_AND_LINK));
+                     .Message(QUOR_MSG_IMAGE_AND_LINK));
 }

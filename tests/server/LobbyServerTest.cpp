@@ -138,10 +138,10 @@ TEST(LobbyServer, TheRoomsPlayerRecordsCarryTheFollowAndTheFigures)
     ASSERT_EQ(TE_OK, server.OpenStore(dir + "/lobby.db"));
     ASSERT_TRUE(server.Start(0, 0));
     Raw ann(server.LobbyPort(), &server), bo(server.LobbyPort(), &server);
-    ASSERT_EQ(0, Register(ann, "Ann", "pw-a"));
-    ASSERT_EQ(0, Register(bo, "Bo", "pw-b"));
-    const int annId = Login(ann, "Ann", "pw-a");
-    const int boId = Login(bo, "Bo", "pw-b");
+    ASSERT_EQ(0, Register(ann, "Anna", "pw-a"));
+    ASSERT_EQ(0, Register(bo, "Bobo", "pw-b"));
+    const int annId = Login(ann, "Anna", "pw-a");
+    const int boId = Login(bo, "Bobo", "pw-b");
     ASSERT_GT(annId, 0);
     ASSERT_GT(boId, 0);
     ann.Ask(Msg().Int(0, boId).Int(1, annId).Int(2, 1).Int(3, 0).Str(4, "").Message(kFollow),

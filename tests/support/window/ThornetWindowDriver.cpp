@@ -315,6 +315,8 @@ int CThornetLobby::Start(const std::string& logFile, int port)
     std::vector<std::string> args = {program,  "--port", std::to_string(port), "--game-port", "0",
                                      "--data", data,     "--content",          m_content};
     if (m_advertise) args.push_back("--advertise");
+    if (!m_listen.empty()) args.insert(args.end(), {"--listen", m_listen});
+    args.insert(args.begin(), m_wrapper.begin(), m_wrapper.end());
     m_pid = Spawn(args, {}, m_log, true);
     if (m_pid <= 0) return 0;
     WaitFor(
@@ -419,6 +421,8 @@ bool CThornetWindowDriver::Start(const Launch& launch)
         argv = {"/usr/bin/unshare", "-m", "--",
                 "/bin/sh",          "-c", "mount -t tmpfs tmpfs /tmp && exec \"$0\"",
                 launch.program};
+    argv.insert(argv.begin(), launch.wrapper.begin(), launch.wrapper.end());
+    set.insert(set.end(), launch.environment.begin(), launch.environment.end());
     m_log = launch.log;
     m_pid = Spawn(argv, set, m_log, false);
     return m_pid > 0;

@@ -74,6 +74,13 @@ public:
     // The next start sends the content's advertisement to be shown (closing it ends the
     // client): the lobby's fixture for the pop-up's tests.
     void Advertise(bool on) { m_advertise = on; }
+    // The next start runs the lobby under this command (a network namespace's), listening
+    // on that address instead of the loopback one.
+    void RunUnder(const std::vector<std::string>& wrapper, const std::string& listen)
+    {
+        m_wrapper = wrapper;
+        m_listen = listen;
+    }
     static std::string BuiltContent();
     void Stop();
     bool Running();
@@ -86,6 +93,8 @@ private:
     std::string m_log;
     std::string m_content;
     bool m_advertise = false;
+    std::vector<std::string> m_wrapper;
+    std::string m_listen;
 };
 
 // The executable copied into a folder of its own beside links to the built packs, with a
@@ -101,6 +110,10 @@ public:
         std::string home;        // "" keeps the test's HOME
         bool silent = true;      // no sound device: ALSA finds no configuration to open
         bool privateTmp = false; // a /tmp of its own, so another instance's lock is not met
+        // Runs the program under this command (a network namespace's): the program's path
+        // follows it as the last argument.
+        std::vector<std::string> wrapper;
+        std::vector<std::string> environment; // NAME=value entries set for the program
     };
 
     CThornetWindowDriver();

@@ -365,11 +365,16 @@ std::string ThornetPrepareFolder(const std::string& folder, int lobbyPort, int w
     return folder + "/thornet";
 }
 
+namespace {
+// A window that went away (the game ended) fails a request, and its damage watch goes with it;
+// Xlib's default handler, or the toolkit's that a library of the test may have put in its place,
+// would end the test before it says what it saw.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+} // namespace
+
 CThornetWindowDriver::CThornetWindowDriver() : m_display(XOpenDisplay(nullptr))
 {
-    // A window that went away (the game ended) fails a request; Xlib's default handler
-    // would end the test before it says what it saw.
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    XSetErrorHandler(IgnoreXError);
     int errorBase = 0;
     if (m_display && !XDamageQueryExtension(m_display, &m_damageEvents, &errorBase))
         m_damageEvents = -1;
@@ -378,7 +383,11 @@ CThornetWindowDriver::CThornetWindowDriver() : m_display(XOpenDisplay(nullptr))
 CThornetWindowDriver::~CThornetWindowDriver()
 {
     Stop();
-    if (m_damage && m_display) XDamageDestroy(m_display, m_damage);
+    if (m_damage && m_display) {
+        XSetErrorHandler(IgnoreXError);
+        XDamageDestroy(m_display, m_damage);
+        XSync(m_display, False);
+    }
     if (m_window) TakenWindows().erase(m_window);
     if (m_display) XCloseDisplay(m_display);
 }
@@ -544,6 +553,7 @@ void CThornetWindowDriver::AwaitHandled(int frames)
     // come at most once a display refresh, so that a count of them is also a least time: the
     // program's pages take a touch only once they have come in, which a person's touch leaves
     // them time for.
+    XSetErrorHandler(IgnoreXError);
     XSync(m_display, False);
     if (!m_damage) return;
     XDamageSubtract(m_display, m_damage, 0, 0);

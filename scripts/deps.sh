@@ -7,7 +7,7 @@ packages=(
   # toolchain and test frameworks
   build-essential cmake ninja-build pkg-config git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   # window, rendering and input
   libx11-dev libxext-dev libxrandr-dev libxtst-dev libxdamage-dev xvfb xauth x11-xserver-utils
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the AddressSanitizer + UndefinedBehaviorSanitizer
-# build, the same suite optimised as scripts/play.sh builds the game, the thread tests under
-# ThreadSanitizer, and a short run of every fuzz target.
+# Sets up, checks every C++ source against .clang-format, builds and runs every test: the
+# AddressSanitizer + UndefinedBehaviorSanitizer build, the same suite optimised as
+# scripts/play.sh builds the game, the thread tests under ThreadSanitizer, and a short run of
+# every fuzz target.
 # The builds come first, one after another with every core, and the fuzz targets build and
 # run beside them, one target at a time on a core of their own. Then the sanitized and the
 # optimised suite run side by side.
@@ -12,6 +13,10 @@ jobs=$(nproc)
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+# The style first: a drifted file is named at once, before half an hour of builds.
+echo "== format check"
+bash scripts/format-check.sh
 
 mkdir -p build
 fuzz_log=build/fuzz-run.log

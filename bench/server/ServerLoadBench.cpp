@@ -648,8 +648,7 @@ std::vector<int> ShopItems()
     CLobbyServer catalogue;
     std::vector<int> ids;
     if (catalogue.LoadContent(THORNET_LOBBY_CONTENT) == TE_OK)
-        for (const CLobbyServer::ShopItem& item : catalogue.shop.shop.items)
-            ids.push_back(item.id);
+        for (const CLobbyServer::ShopItem& item : catalogue.shop.shop.items) ids.push_back(item.id);
     return ids;
 }
 

@@ -40,8 +40,7 @@ int Connect(int port)
 void Drain(int fd)
 {
     char sink[65536];
-    while (recv(fd, sink, sizeof sink, 0) > 0) {
-    }
+    while (recv(fd, sink, sizeof sink, 0) > 0) {}
 }
 } // namespace
 

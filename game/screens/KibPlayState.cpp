@@ -461,7 +461,8 @@ void CKibPlayState::Render()
 void CKibPlayState::DrawPeerQuiet()
 {
     ITorvelGraphicsContext* gc = m_game->GetGraphicsContext();
-    CTorvelBitmapFont* font = gc ? m_game->Platform().GetFont(CTorvelString(kPeerQuietFont)) : nullptr;
+    CTorvelBitmapFont* font =
+        gc ? m_game->Platform().GetFont(CTorvelString(kPeerQuietFont)) : nullptr;
     if (!font) return;
     const int h = gc->GetHeight();
     const CRect line{0, h / 3, gc->GetWidth(), h / 3 + font->GetScaledLineHeight()};

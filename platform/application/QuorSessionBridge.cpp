@@ -25,8 +25,7 @@ CQuorSessionBridge::~CQuorSessionBridge()
 
 // --- making and ending -----------------------------------------------------------------------
 
-IQuorSessionLink* CQuorSessionBridge::MakeSession(CQuorHallixApplication* application,
-                                                  int* result)
+IQuorSessionLink* CQuorSessionBridge::MakeSession(CQuorHallixApplication* application, int* result)
 {
     m_application = application;
     if (m_session) CQuorNetworkSession::Release(m_session);

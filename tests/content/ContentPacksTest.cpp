@@ -339,7 +339,7 @@ int Count(const std::string& text, const std::string& what)
 
 struct LanguagePack {
     std::string pack;
-    size_t count; // texts 0 .. count - 1
+    size_t count;     // texts 0 .. count - 1
     const char* name; // its letters beyond ASCII read as "?"
     const char* code;
 };
@@ -349,15 +349,15 @@ std::vector<LanguagePack> LanguagePacks()
 {
     const std::string served = "lobby-content/languages/";
     return {{"quorlanguage_en.tvp", 244, "English", "en"},
-                          {"thornetlanguage_en.tvp", 42, "English", "en"},
-                          {served + "quorlanguage_en.tvp", 244, "English", "en"},
-                          {served + "quorlanguage_de.tvp", 244, "Deutsch", "de"},
-                          {served + "quorlanguage_fr.tvp", 244, "Fran?ais", "fr"},
-                          {served + "thornetlanguage_en.tvp", 42, "English", "en"},
-                          {served + "thornetlanguage_de.tvp", 42, "Deutsch", "de"},
-                          {served + "thornetlanguage_fr.tvp", 42, "Fran?ais", "fr"},
-                          {served + "quorlanguage_es.tvp", 244, "Espa?ol", "es"},
-                          {served + "thornetlanguage_es.tvp", 42, "Espa?ol", "es"}};
+            {"thornetlanguage_en.tvp", 42, "English", "en"},
+            {served + "quorlanguage_en.tvp", 244, "English", "en"},
+            {served + "quorlanguage_de.tvp", 244, "Deutsch", "de"},
+            {served + "quorlanguage_fr.tvp", 244, "Fran?ais", "fr"},
+            {served + "thornetlanguage_en.tvp", 42, "English", "en"},
+            {served + "thornetlanguage_de.tvp", 42, "Deutsch", "de"},
+            {served + "thornetlanguage_fr.tvp", 42, "Fran?ais", "fr"},
+            {served + "quorlanguage_es.tvp", 244, "Espa?ol", "es"},
+            {served + "thornetlanguage_es.tvp", 42, "Espa?ol", "es"}};
 }
 
 TEST(ContentPacks, LanguagePacksHoldEveryNumberAndNoneIsEmpty)

@@ -94,9 +94,8 @@ TEST(ThornetChallenges, AWithdrawnChallengeTakesTheToastAndThePageAwayFromTheCha
     ASSERT_TRUE(pair.OpenReceived("withdrawn_again"));
     const Shot received = pair.b.Take();
     pair.a.Tap(At("challenge_waiting/waiting_cancel"));
-    pair.b.Until("withdrawn_b_6_page_closed.png", 20s, [&](const Shot& s) {
-        return GameMenuBack(received, s, l);
-    });
+    pair.b.Until("withdrawn_b_6_page_closed.png", 20s,
+                 [&](const Shot& s) { return GameMenuBack(received, s, l); });
     EXPECT_TRUE(pair.b.Passed()) << "the challenge's page stayed\n" << pair.lobby.Log();
     SavePage(pair.b.Take(), "challenge_withdrawn_closed");
     // No answer went to a challenge the lobby no longer held.

@@ -80,7 +80,8 @@ bool ConfirmShown(const Shot& s)
 bool OptionsShown(const Shot& s)
 {
     return DialogShown(s, "dialog_list_selection/selection_panel",
-                       "dialog_list_selection/selection_ok", "dialog_list_selection/selection_cancel");
+                       "dialog_list_selection/selection_ok",
+                       "dialog_list_selection/selection_cancel");
 }
 
 constexpr const char* kShopList = "shop_root/shop_page_list";
@@ -111,9 +112,8 @@ bool Purchase(Player& p, const CThornetLobby& lobby, const char* button, const s
 {
     const Shot before = p.Take();
     p.Tap(Centre(InFirstItem(kShopList, button)));
-    const Shot asked = p.Until(page + "_not_asked.png", 15s, [](const Shot& s) {
-        return ConfirmShown(s) || OptionsShown(s);
-    });
+    const Shot asked = p.Until(page + "_not_asked.png", 15s,
+                               [](const Shot& s) { return ConfirmShown(s) || OptionsShown(s); });
     if (!p.Passed()) return ADD_FAILURE() << "no confirmation after " << button, false;
     if (!ConfirmShown(asked)) {
         const Shot options = WaitStill(p, BoxOf("dialog_list_selection/selection_panel"));
@@ -176,8 +176,8 @@ TEST_F(ThornetContent, TheShopListsTheCatalogueAndABuyTakesItsPriceAndFillsTheOw
     ASSERT_TRUE(OpenStartPage(P())) << "the Quor button opened no start page\n" << P().Log();
     ASSERT_TRUE(OpenShopItem(P(), list_, open_, "shop_items", "shop_item_open"));
     EXPECT_TRUE(Labelled(list_, "shop_root/quorcoins_amount")) << "no coins shown";
-    for (const char* price : {"list_item_big/buy-button/item_price",
-                              "list_item_big/gift-button/gift_price"})
+    for (const char* price :
+         {"list_item_big/buy-button/item_price", "list_item_big/gift-button/gift_price"})
         EXPECT_GT(open_.Colours(InFirstItem(kShopList, price)), 4) << price << " shows no price";
     ASSERT_TRUE(Purchase(P(), P().Lobby(), "list_item_big/buy-button", "shop_confirm_buy",
                          "bought item", 1));
@@ -377,8 +377,8 @@ TEST(ThornetGift, ItemsGivenFromTheCardAndTheShopToAFollowedPlayerAreTheirsAndTh
     Shot list, open;
     ASSERT_TRUE(OpenShopItem(a, list, open, "", "gift_item_open"));
     quiet = b.Take();
-    ASSERT_TRUE(Purchase(a, pair.lobby, "list_item_big/gift-button", "shop_confirm_gift",
-                         "gave item", 2));
+    ASSERT_TRUE(
+        Purchase(a, pair.lobby, "list_item_big/gift-button", "shop_confirm_gift", "gave item", 2));
     SavePage(WaitStill(a, BoxOf("shop_root/quorcoins_amount")), "shop_gift_given");
 
     // The receiver is told, and its own items hold the gift (a guest's Quor button opens the
@@ -392,7 +392,8 @@ TEST(ThornetGift, ItemsGivenFromTheCardAndTheShopToAFollowedPlayerAreTheirsAndTh
     ASSERT_FALSE(OpenPage(b, "startscreen_root/startscreen_shop", "shop_receiver").Empty());
     ASSERT_FALSE(OpenPage(b, "shop_root/shop_tab_mine", "own_items_gift").Empty());
     const char* mine = "shop_my_items_root/my_items_page_list";
-    b.Until("gift_b_own_items.png", 20s, [&](const Shot& s) { return RowShown(s, FirstRow(mine)); });
+    b.Until("gift_b_own_items.png", 20s,
+            [&](const Shot& s) { return RowShown(s, FirstRow(mine)); });
     EXPECT_TRUE(b.Passed()) << "the gift is not among the receiver's own items";
     SavePage(WaitStill(b, BoxOf(mine)), "own_items_gift");
     EXPECT_TRUE(a.Running() && b.Running());

@@ -63,10 +63,11 @@ Layout ReadLayout()
     l.singleFace = MenuFaceOf(buttons->FindButton(KIB_MENU_SINGLE_PLAY), 0.95, 0.55, 0.1);
     l.multiFace = MenuFaceOf(buttons->FindButton(KIB_MENU_MULTI_PLAY), 0.55, 0.3, 0.9);
     l.cornerFace = MenuFaceOf(buttons->FindButton(KIB_MENU_EXIT), 0.85, 0.2, 0.18);
-    const double levelColours[kLevels][3] = {{0.25, 0.75, 0.3}, {0.95, 0.6, 0.1}, {0.85, 0.15, 0.15}};
+    const double levelColours[kLevels][3] = {
+        {0.25, 0.75, 0.3}, {0.95, 0.6, 0.1}, {0.85, 0.15, 0.15}};
     for (int d = 0; d < kLevels; ++d)
         l.levelFaces[d] = MenuFaceOf(buttons->FindButton(KIB_MENU_EASY + d), levelColours[d][0],
-                                 levelColours[d][1], levelColours[d][2]);
+                                     levelColours[d][1], levelColours[d][2]);
     menu->OnButtonClicked(buttons->FindButton(KIB_MENU_EASY));
     const auto step = [&](float seconds) {
         for (float t = 0; t < seconds; t += kFrame) {

@@ -76,8 +76,7 @@ Box FirstPlayerBox(const char* control, const char* list)
     // The first row under the list's group header, where the item is closed.
     const std::string path(list);
     const Box header = BoxOf((path + "/group_template").c_str());
-    const float spacing =
-        ThornetLayoutValue("menu_root.xml", list, "item-spacing", "$vertical");
+    const float spacing = ThornetLayoutValue("menu_root.xml", list, "item-spacing", "$vertical");
     Box at = BoxOf((path + "/" + control).c_str());
     const int down = (header.y1 - header.y0) + int(std::lround(spacing * kHeight));
     at.y0 += down;
@@ -155,8 +154,8 @@ bool OnlinePair::Meet(const Layout& l, Shot boards[2], const std::string& name)
     for (int i = 0; i < 2; ++i) {
         players[i]->Tap(l.play);
         // Its button grown, not the page at rest: the page's buttons pulse while it is shown.
-        const Shot modes = players[i]->Until(
-            "", 10s, [&](const Shot& s) { return FaceShown(s, l.multiFace); });
+        const Shot modes =
+            players[i]->Until("", 10s, [&](const Shot& s) { return FaceShown(s, l.multiFace); });
         if (!players[i]->Passed()) return ADD_FAILURE() << "no page of play modes", false;
         players[i]->Tap(l.multi);
         // The waiting screen replaces the modes.

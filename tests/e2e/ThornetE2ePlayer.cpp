@@ -440,9 +440,8 @@ Shot OpenMatch(Player& player, const Layout& l, int level, const std::string& n)
     if (!player.Passed()) return ADD_FAILURE() << "no page of play modes", Shot{};
     player.Tap(l.single);
     const Point at = l.levels[level];
-    const Shot levels = player.Until(n + "4_levels.png", 10s, [&](const Shot& s) {
-        return FaceShown(s, l.levelFaces[level]);
-    });
+    const Shot levels = player.Until(
+        n + "4_levels.png", 10s, [&](const Shot& s) { return FaceShown(s, l.levelFaces[level]); });
     if (!player.Passed()) return ADD_FAILURE() << "no page of difficulties", Shot{};
     player.Tap(at);
     // The board and its countdown replace the menu.

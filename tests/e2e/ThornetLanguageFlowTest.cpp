@@ -17,16 +17,21 @@ using namespace thornet_e2e;
 // English in every text these pages show.
 constexpr int kSpanishRow = 2;
 
-const char* const kSettingsTexts[] = {
-    "settings_root/settings_title",        "settings_root/settings_sound_label",
-    "settings_root/settings_back_text",    "settings_root/label_sound_effects",
-    "settings_root/label_sound_volume",    "settings_root/label_music",
-    "settings_root/label_music_volume",    "settings_root/label_vibration",
-    "settings_root/label_language",        "settings_root/settings_language_name",
-    "settings_root/settings_language_button_text", "settings_root/label_notifications",
-    "settings_root/label_notifications_ingame",
-    "settings_root/label_notifications_usertriggered",
-    "settings_root/label_notifications_challenges"};
+const char* const kSettingsTexts[] = {"settings_root/settings_title",
+                                      "settings_root/settings_sound_label",
+                                      "settings_root/settings_back_text",
+                                      "settings_root/label_sound_effects",
+                                      "settings_root/label_sound_volume",
+                                      "settings_root/label_music",
+                                      "settings_root/label_music_volume",
+                                      "settings_root/label_vibration",
+                                      "settings_root/label_language",
+                                      "settings_root/settings_language_name",
+                                      "settings_root/settings_language_button_text",
+                                      "settings_root/label_notifications",
+                                      "settings_root/label_notifications_ingame",
+                                      "settings_root/label_notifications_usertriggered",
+                                      "settings_root/label_notifications_challenges"};
 
 // Every text of the start page but the platform's name.
 const char* const kStartTexts[] = {
@@ -62,12 +67,12 @@ TEST(ThornetLanguage, ALanguageDownloadedFromTheLobbyChangesEveryTextOfTheSettin
     ASSERT_FALSE(chooser.Empty());
     const Box list = BoxOf("settings_language_chooser/settings_language_list");
     const Box firstRow = BoxOf("settings_language_chooser/settings_language_list/item_template");
-    const int step = firstRow.y1 - firstRow.y0 +
-                     int(std::lround(ThornetLayoutValue(
-                                         "menu_root.xml",
-                                         "settings_language_chooser/settings_language_list",
-                                         "item-spacing", "$vertical") *
-                                     kHeight));
+    const int step =
+        firstRow.y1 - firstRow.y0 +
+        int(std::lround(ThornetLayoutValue("menu_root.xml",
+                                           "settings_language_chooser/settings_language_list",
+                                           "item-spacing", "$vertical") *
+                        kHeight));
     const Point spanish{(firstRow.x0 + firstRow.x1) / 2,
                         (firstRow.y0 + firstRow.y1) / 2 + kSpanishRow * step};
     // The lobby's languages, fetched at the login, fill the list beside English; a row holds

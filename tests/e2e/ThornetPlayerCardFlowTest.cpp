@@ -29,8 +29,9 @@ Shot OpenCard(Player& a, const std::string& page)
 {
     const Shot closed = WaitStill(a, BoxOf(kGlobalList));
     a.Tap(FirstPlayerRow("player_name"));
-    a.Until("", 15s, [](const Shot& s) { return CardButton(s, "button_follow") ||
-                                                CardButton(s, "button_gift"); });
+    a.Until("", 15s, [](const Shot& s) {
+        return CardButton(s, "button_follow") || CardButton(s, "button_gift");
+    });
     if (!a.Passed()) return ADD_FAILURE() << "the player's card did not open", Shot{};
     const Shot card = WaitStill(a, BoxOf(kGlobalList));
     SavePage(card, page);
@@ -63,8 +64,9 @@ TEST(ThornetPlayerCard, FollowPutsThePlayerInTheFollowedListAndTellsItAndBlockKe
     EXPECT_TRUE(CardLabelled(card, "text_follow")) << "Follow is blank";
     const Shot quiet = pair.b.Take();
     a.Tap(FirstPlayerRow("button_follow"));
-    pair.b.Until("card_b_4_followed.png", 20s,
-                 [&](const Shot& s) { return ThornetChanged(quiet, s, s.All()) > 0.01 && ToastSaysSomething(s); });
+    pair.b.Until("card_b_4_followed.png", 20s, [&](const Shot& s) {
+        return ThornetChanged(quiet, s, s.All()) > 0.01 && ToastSaysSomething(s);
+    });
     EXPECT_TRUE(pair.b.Passed()) << "the followed player was not told";
     SavePage(pair.b.Take(), "toast_followed");
     EXPECT_TRUE(WaitChange(a, card, FirstPlayerBox("text_follow"), 0.05))

@@ -44,7 +44,10 @@ Lobby Latest(Raw& c)
     return last;
 }
 
-std::string MatchRequest(int game) { return Msg().Int(0, game).Int(1, 1).Int(2, 2).Message(kMatchRequest); }
+std::string MatchRequest(int game)
+{
+    return Msg().Int(0, game).Int(1, 1).Int(2, 2).Message(kMatchRequest);
+}
 
 TEST(LobbyMatch, RequestsHearTheLobbyAndPairWithinTheirGame)
 {
@@ -118,7 +121,13 @@ Answer ReadAnswer(const std::string& message)
 
 std::string AnswerTo(int challenger, int code)
 {
-    return Msg().Int(0, code).Int(1, kGame).Int(2, 0).Int(3, challenger).Str(4, "").Str(5, "")
+    return Msg()
+        .Int(0, code)
+        .Int(1, kGame)
+        .Int(2, 0)
+        .Int(3, challenger)
+        .Str(4, "")
+        .Str(5, "")
         .Message(kChallengeAnswer);
 }
 

@@ -97,8 +97,7 @@ TEST(LobbyServer, AMatchIsKeptForBothARematchStartsAgainAndARestartKeepsIt)
     ASSERT_GT(records.size(), 2u);
     ASSERT_EQ('\x30', records[0]);
     const std::string first = records.substr(2, static_cast<unsigned char>(records[1]));
-    auto bos =
-        CLobbyServer::FieldsOf(std::string(1, '\xA0') + Msg::Length(first.size()) + first);
+    auto bos = CLobbyServer::FieldsOf(std::string(1, '\xA0') + Msg::Length(first.size()) + first);
     EXPECT_EQ(boId, IntOf(bos, 0));
     EXPECT_EQ(1, IntOf(bos, 8)) << "wins";
     EXPECT_EQ(1, IntOf(bos, 9)) << "losses";

@@ -121,8 +121,8 @@ TEST_F(Shop, ANewPlayerBuysGivesAndKeepsWhatItBought)
         EXPECT_EQ(boId, IntOf(offer, 0));
         ann.Put(giveToBo);
         EXPECT_EQ("", StrOf(CLobbyServer::FieldsOf(ann.Next(kGiftResponse)), 2));
-        EXPECT_NE(std::string::npos, StrOf(CLobbyServer::FieldsOf(bo.Next(kNotification)), 1)
-                                         .find("Anna"));
+        EXPECT_NE(std::string::npos,
+                  StrOf(CLobbyServer::FieldsOf(bo.Next(kNotification)), 1).find("Anna"));
         EXPECT_EQ(left - cheap->giftPrice, Coins(ann));
         ASSERT_EQ(1u, server.Store().Items(boId).size());
     }

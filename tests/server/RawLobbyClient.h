@@ -26,15 +26,49 @@ using LobbyFields::IntOf;
 using LobbyFields::StrOf;
 
 enum : int {
-    kLogin = 5, kLoginReply = 6, kMatchRequest = 7, kRoom = 12, kMatchResult = 15,
-    kFollow = 21, kFollowNotice = 22, kNotification = 45, kGameReady = 46, kNameLogin = 57,
-    kLoginChallenge = 58, kMatchEnd = 70, kRoomClosed = 71, kPlayerQuery = 74, kResults = 75,
-    kGetCoins = 90, kCoins = 91, kPlayerState = 92, kShopGroups = 93, kShopItemsRequest = 96,
-    kShopItems = 97, kSelectItem = 98, kGetIcons = 99, kIcon = 100, kBuyOptionsRequest = 102,
-    kBuyOptions = 103, kBuyItem = 104, kBuyResponse = 105, kItemState = 106,
-    kConfirmName = 107, kNameAck = 108, kConfirmEmail = 109, kEmailAck = 110, kGiftItems = 114,
-    kBuyPlayerItems = 115, kGiftResponse = 116, kPlayerListRequest = 19, kPlayerList = 20,
-    kGetImageAndLink = 51, kImageAndLink = 52, kImage = 85, kGameData = 13, kPlayerLeft = 72,
+    kLogin = 5,
+    kLoginReply = 6,
+    kMatchRequest = 7,
+    kRoom = 12,
+    kMatchResult = 15,
+    kFollow = 21,
+    kFollowNotice = 22,
+    kNotification = 45,
+    kGameReady = 46,
+    kNameLogin = 57,
+    kLoginChallenge = 58,
+    kMatchEnd = 70,
+    kRoomClosed = 71,
+    kPlayerQuery = 74,
+    kResults = 75,
+    kGetCoins = 90,
+    kCoins = 91,
+    kPlayerState = 92,
+    kShopGroups = 93,
+    kShopItemsRequest = 96,
+    kShopItems = 97,
+    kSelectItem = 98,
+    kGetIcons = 99,
+    kIcon = 100,
+    kBuyOptionsRequest = 102,
+    kBuyOptions = 103,
+    kBuyItem = 104,
+    kBuyResponse = 105,
+    kItemState = 106,
+    kConfirmName = 107,
+    kNameAck = 108,
+    kConfirmEmail = 109,
+    kEmailAck = 110,
+    kGiftItems = 114,
+    kBuyPlayerItems = 115,
+    kGiftResponse = 116,
+    kPlayerListRequest = 19,
+    kPlayerList = 20,
+    kGetImageAndLink = 51,
+    kImageAndLink = 52,
+    kImage = 85,
+    kGameData = 13,
+    kPlayerLeft = 72,
 };
 
 inline std::string Scratch(const char* name)
@@ -62,7 +96,8 @@ inline size_t Whole(const std::string& s)
         const size_t count = length & 0x7F;
         if (s.size() < pos + count) return 0;
         length = 0;
-        for (size_t i = 0; i < count; ++i) length = (length << 8) | static_cast<unsigned char>(s[pos++]);
+        for (size_t i = 0; i < count; ++i)
+            length = (length << 8) | static_cast<unsigned char>(s[pos++]);
     }
     return s.size() >= pos + length ? pos + length : 0;
 }
@@ -144,8 +179,14 @@ inline int Register(Raw& c, const std::string& name, const std::string& password
     auto ack = c.Ask(Msg().Str(0, name).Message(kConfirmName), kNameAck);
     if (IntOf(ack, 0, -9) != 0) return -1;
     const std::string response = CLobbyServer::Md5Hex(password + StrOf(ack, 1));
-    auto done = c.Ask(Msg().Str(0, name).Str(1, name + "@example.org").Str(2, response).Int(3, 0)
-                          .Str(4, "").Str(5, "").Message(kConfirmEmail),
+    auto done = c.Ask(Msg()
+                          .Str(0, name)
+                          .Str(1, name + "@example.org")
+                          .Str(2, response)
+                          .Int(3, 0)
+                          .Str(4, "")
+                          .Str(5, "")
+                          .Message(kConfirmEmail),
                       kEmailAck);
     return static_cast<int>(IntOf(done, 0, -9));
 }
@@ -162,15 +203,24 @@ inline int Login(Raw& c, const std::string& name, const std::string& password)
 inline std::string IdList(int n, const std::vector<int>& ids)
 {
     std::string items;
-    for (int id : ids) items += std::string(1, '\x02') + Msg::Length(Msg::IntOctets(id).size()) + Msg::IntOctets(id);
+    for (int id : ids)
+        items +=
+            std::string(1, '\x02') + Msg::Length(Msg::IntOctets(id).size()) + Msg::IntOctets(id);
     return std::string(1, static_cast<char>(0xA0 | n)) + Msg::Length(items.size()) + items;
 }
 
 // The game-ready message of a player for a room.
 inline std::string Ready(int64_t room, int player)
 {
-    return Msg().Int(0, 1).Int(1, room).Int(2, 2).Int(3, 0).Int(4, player).Int(5, 4545)
-        .Str(6, "2.05").Message(kGameReady);
+    return Msg()
+        .Int(0, 1)
+        .Int(1, room)
+        .Int(2, 2)
+        .Int(3, 0)
+        .Int(4, player)
+        .Int(5, 4545)
+        .Str(6, "2.05")
+        .Message(kGameReady);
 }
 
 // A match result message: the winner first.
@@ -184,11 +234,10 @@ inline std::string Result(int64_t room, int winner, int loser)
            content;
 }
 
-
 inline int Guest(Raw& c)
 {
-    auto reply = c.Ask(Msg().Str(0, "guest").Str(1, "1").Int(2, 1).Str(3, "").Message(kLogin),
-                       kLoginReply);
+    auto reply =
+        c.Ask(Msg().Str(0, "guest").Str(1, "1").Int(2, 1).Str(3, "").Message(kLogin), kLoginReply);
     return static_cast<int>(IntOf(reply, 0, -1));
 }
 

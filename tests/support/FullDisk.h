@@ -29,8 +29,7 @@ std::string MakeFullTmp(Before before)
     std::FILE* fill = std::fopen("/tmp/fill", "wb");
     if (!fill) return "";
     static const char block[4096] = {};
-    while (std::fwrite(block, 1, sizeof block, fill) == sizeof block) {
-    }
+    while (std::fwrite(block, 1, sizeof block, fill) == sizeof block) {}
     std::fclose(fill);
     return home;
 }

@@ -100,7 +100,9 @@ TEST_F(MenuPicture, TheConnectingScreenSaysThePlayerWaits)
     source += "241=Looking for an opponent...\r\n";
     std::string utf16;
     for (char c : source) utf16 += std::string{c, '\0'};
-    const std::string text = std::string(std::getenv("THORNET_SCRATCH") ? std::getenv("THORNET_SCRATCH") : ".") + "/zz.txt";
+    const std::string text =
+        std::string(std::getenv("THORNET_SCRATCH") ? std::getenv("THORNET_SCRATCH") : ".") +
+        "/zz.txt";
     std::ofstream(text, std::ios::binary) << utf16;
     CTorvelString pack;
     app.GetSettingsPath(pack, CTorvelString("quorlanguage_zz.tvp"));

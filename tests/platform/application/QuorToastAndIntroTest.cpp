@@ -254,9 +254,9 @@ TEST_F(IntroTest, PicturesAfterTheFirstAreDecodedAsTheFramesComeToThem)
     for (int i = 0; i < 4; ++i) intro->Update(0.0f);
     // f = 9.5: pictures 9 and 10 are drawn before the frames reached them.
     intro->Update(9.5f / 11.0f);
-    EXPECT_EQ((std::vector<std::string>{"FillNormalized", "BlitNormalized",
-                                        "BlitTintedNormalized 128"}),
-              Drawn());
+    EXPECT_EQ(
+        (std::vector<std::string>{"FillNormalized", "BlitNormalized", "BlitTintedNormalized 128"}),
+        Drawn());
     EXPECT_EQ(1, intro->IsPictureLoaded(9));
     EXPECT_EQ(1, intro->IsPictureLoaded(10));
 }

@@ -198,7 +198,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Tap(guest));
         ASSERT_TRUE(Run([&] {
             CQuorMenuState* menu = Menu();
-            return menu->IsLoggedIn() && !menu->IsLoading() && !menu->DataPacks().IsDataPackCheckPending();
+            return menu->IsLoggedIn() && !menu->IsLoading() &&
+                   !menu->DataPacks().IsDataPackCheckPending();
         })) << "page "
             << Page();
     }

@@ -94,7 +94,8 @@ TEST_F(MenuTextFit, EveryTextOfEveryPageFitsItsWidgetInEachLanguage)
         Collect(menu->GetTree(), texts);
         ASSERT_FALSE(texts.empty());
         for (CTextWidget* t : texts) {
-            const CRect r = LaidOut(t, &app->screen, app->GetUIApplication()->GetLanguageTextFlags());
+            const CRect r =
+                LaidOut(t, &app->screen, app->GetUIApplication()->GetLanguageTextFlags());
             if (r.right == 0) continue;
             ++checked;
             if (r.right <= t->GetWidth() && r.bottom <= t->GetHeight()) continue;

@@ -139,8 +139,8 @@ TEST(ListDecoders, AScoreListReadTwiceKeepsTheLastAndLosesNoArray)
     // arrays must not be left behind (the leak check of the test build sees them).
     std::string first = Item(Hex("80 01 01 81 06 02 01 0A 02 01 14"));
     std::string second = Item(Hex("80 01 02 81 03 02 01 1E"));
-    std::string message = Hex("B0") + List("\x81" + List(first + first) + "\x81" +
-                                           List(second) + Hex("82 01 02"));
+    std::string message =
+        Hex("B0") + List("\x81" + List(first + first) + "\x81" + List(second) + Hex("82 01 02"));
     CTorvelStringArray names;
     CQuorTournamentScoresArray scores;
     int mode = 0;

@@ -205,8 +205,8 @@ void* CTorvelWindowBackendX11::NextEvent()
     XEvent* event = static_cast<XEvent*>(m_event);
     // The window's destruction goes before the focus and map changes it queued: answering
     // those would draw into a window that is gone.
-    if (!m_lost && (m_window == 0 || !XCheckTypedWindowEvent(m_display, m_window,
-                                                            DestroyNotify, event))) {
+    if (!m_lost &&
+        (m_window == 0 || !XCheckTypedWindowEvent(m_display, m_window, DestroyNotify, event))) {
         XNextEvent(m_display, event);
     }
     if (m_lost) {

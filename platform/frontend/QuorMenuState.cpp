@@ -344,6 +344,10 @@ int CQuorMenuState::Rebuild(int resize, int width, int height)
     const int overlay = IsOverlayVisible();
     CWidget* current = m_pages ? m_pages->GetCurrentPage() : nullptr;
     const CTorvelString currentName = current ? current->GetName() : CTorvelString();
+    // The same layout gives the same pages, so the new view takes the old one's history by
+    // name and Back still leads where it led before the rebuild.
+    CTorvelArray<CTorvelString> history;
+    if (m_pages) m_pages->SavePages(&history);
     // The new tree's Quor button starts hidden, as it does before a login.
     const int quorShown = m_quorRoot && m_quorRoot->IsVisible();
     m_tree = nullptr;
@@ -363,7 +367,10 @@ int CQuorMenuState::Rebuild(int resize, int width, int height)
     }
     m_players.ForgetPlayerSearch();
     UpdateStartScreen();
-    if (m_pages && !currentName.IsEmpty()) m_pages->Navigate(currentName);
+    if (m_pages && history.Count() > 0)
+        m_pages->RestorePages(&history);
+    else if (m_pages && !currentName.IsEmpty())
+        m_pages->Navigate(currentName);
     SetMenuOpen(overlay);
     int result = loaded == 1;
     if (resize) {

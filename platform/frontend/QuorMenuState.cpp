@@ -418,19 +418,23 @@ void CQuorMenuState::SetMenuOpen(int open)
     if (open) {
         if (m_game) m_game->Pause();
     } else {
-        const int reload = m_itemsChanged;
-        if (reload) {
-            m_itemsChanged = 0;
-            if (CQuorNetworkSession* session = GetSession())
-                session->SendPlayerState(kPlayerStateOnline);
-            // The dialog reopens the overlay; the game stays paused under it.
-            ShowLoadingDialog(Text(kTextLoadingTitle), Text(kTextLoadingConnecting));
-            m_savedOpen = 0;
-        }
+        ReloadChangedItems();
         if (m_game && !IsOverlayVisible()) m_game->Resume();
     }
     Update(0.0f);
     Render();
+}
+
+void CQuorMenuState::ReloadChangedItems()
+{
+    // Inside a game room the data packs are not checked, so the dialog would wait for its
+    // time-out; the change waits for the room to be left.
+    if (!m_itemsChanged || m_inRoom) return;
+    m_itemsChanged = 0;
+    if (CQuorNetworkSession* session = GetSession()) session->SendPlayerState(kPlayerStateOnline);
+    // The dialog reopens the overlay; the game stays paused under it.
+    ShowLoadingDialog(Text(kTextLoadingTitle), Text(kTextLoadingConnecting));
+    m_savedOpen = 0;
 }
 
 void CQuorMenuState::ShowLoadingDialog(const CTorvelString& title, const CTorvelString& description)

@@ -344,6 +344,10 @@ int CQuorMenuState::Rebuild(int resize, int width, int height)
     const int overlay = IsOverlayVisible();
     CWidget* current = m_pages ? m_pages->GetCurrentPage() : nullptr;
     const CTorvelString currentName = current ? current->GetName() : CTorvelString();
+    // The same layout gives the same pages, so the new view takes the old one's history by
+    // name and Back still leads where it led before the rebuild.
+    CTorvelArray<CTorvelString> history;
+    if (m_pages) m_pages->SavePages(&history);
     // The new tree's Quor button starts hidden, as it does before a login.
     const int quorShown = m_quorRoot && m_quorRoot->IsVisible();
     m_tree = nullptr;
@@ -363,7 +367,10 @@ int CQuorMenuState::Rebuild(int resize, int width, int height)
     }
     m_players.ForgetPlayerSearch();
     UpdateStartScreen();
-    if (m_pages && !currentName.IsEmpty()) m_pages->Navigate(currentName);
+    if (m_pages && history.Count() > 0)
+        m_pages->RestorePages(&history);
+    else if (m_pages && !currentName.IsEmpty())
+        m_pages->Navigate(currentName);
     SetMenuOpen(overlay);
     int result = loaded == 1;
     if (resize) {
@@ -411,19 +418,23 @@ void CQuorMenuState::SetMenuOpen(int open)
     if (open) {
         if (m_game) m_game->Pause();
     } else {
-        const int reload = m_itemsChanged;
-        if (reload) {
-            m_itemsChanged = 0;
-            if (CQuorNetworkSession* session = GetSession())
-                session->SendPlayerState(kPlayerStateOnline);
-            // The dialog reopens the overlay; the game stays paused under it.
-            ShowLoadingDialog(Text(kTextLoadingTitle), Text(kTextLoadingConnecting));
-            m_savedOpen = 0;
-        }
+        ReloadChangedItems();
         if (m_game && !IsOverlayVisible()) m_game->Resume();
     }
     Update(0.0f);
     Render();
+}
+
+void CQuorMenuState::ReloadChangedItems()
+{
+    // Inside a game room the data packs are not checked, so the dialog would wait for its
+    // time-out; the change waits for the room to be left.
+    if (!m_itemsChanged || m_inRoom) return;
+    m_itemsChanged = 0;
+    if (CQuorNetworkSession* session = GetSession()) session->SendPlayerState(kPlayerStateOnline);
+    // The dialog reopens the overlay; the game stays paused under it.
+    ShowLoadingDialog(Text(kTextLoadingTitle), Text(kTextLoadingConnecting));
+    m_savedOpen = 0;
 }
 
 void CQuorMenuState::ShowLoadingDialog(const CTorvelString& title, const CTorvelString& description)

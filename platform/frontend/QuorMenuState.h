@@ -149,6 +149,9 @@ public:
     // Login pages: the flag the shop sets when owned items changed, so that closing the
     // overlay reloads them behind the loading dialog.
     void SetItemsChanged(int changed) { m_itemsChanged = changed; }
+    // Asks for the player's items and packs again behind the loading dialog once they changed,
+    // unless a game room is open.
+    void ReloadChangedItems();
     CTorvelString LanguageText(int number) override { return Text(number); }
     // Finds a widget by a path from the root ("//name" searches at any depth).
     CWidget* Find(const char* path) override;

@@ -38,7 +38,7 @@ TEST(ThornetOwnPage, AnOnlineMatchFillsTheResultsAchievementsAndTournamentOfTheO
     ASSERT_TRUE(pair.Start(l, menus, "ownpage", "gwen"));
     Player& a = pair.a;
     // Before any match: the tournaments button with its cup, and no rows of results,
-    // achievements or scores.
+    // achievements or scores but their None.
     ASSERT_TRUE(OpenStartPage(a)) << a.Log();
     const Shot empty = OpenPage(a, "startscreen_root/startscreen_me", "me_no_matches");
     ASSERT_FALSE(empty.Empty());
@@ -50,7 +50,12 @@ TEST(ThornetOwnPage, AnOnlineMatchFillsTheResultsAchievementsAndTournamentOfTheO
     SavePage(before, "me_no_matches");
     EXPECT_TRUE(Labelled(before, "me_root/label-tournament")) << "the tournaments button is blank";
     EXPECT_GT(before.Colours(tournaments), 8);
-    for (const char* row : kFilled) EXPECT_FALSE(Labelled(before, row)) << row << " before a match";
+    // Before any match the results and achievements read "None" in their first row, and no
+    // opponent is named.
+    EXPECT_TRUE(Labelled(before, "me_root/my_results_none")) << "no None under the results";
+    EXPECT_TRUE(Labelled(before, "me_root/my_achievements_none"))
+        << "no None under the achievements";
+    EXPECT_FALSE(Labelled(before, "me_root/my_opponent_1")) << "an opponent before a match";
     ASSERT_TRUE(TapUntil(a, "me_root/me_back", StartPageShown));
     ASSERT_TRUE(TapUntil(a, "startscreen_root/startscreen_play", [&](const Shot& s) {
         return MenuBack(before, s, l);

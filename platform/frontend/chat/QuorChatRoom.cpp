@@ -495,6 +495,8 @@ void CQuorChatRoom::OnRoomLeft()
     m_menu.SetMenuOpen(0);
     if (Pages()) Pages()->Navigate(T(m_menu.IsGuest() ? "loginscreen_root" : "startscreen_root"));
     if (Game()) Game()->SessionEnd();
+    // Items bought or given in the room are checked now that the packs can be.
+    m_menu.ReloadChangedItems();
 }
 
 void CQuorChatRoom::OnRoomClosed(int value)

@@ -45,6 +45,7 @@ constexpr ResultLook kResultLooks[] = {
 using quor_menu::Child;
 using quor_menu::Decimal;
 using quor_menu::SetServerText;
+using quor_menu::SetShown;
 
 using quor_menu::T;
 
@@ -237,10 +238,12 @@ void CQuorOwnPageRoom::SetResult(int index, const CQuorMatchResult& result)
         if (look) points->SetColour(look->colour);
     }
     SetServerText(Child(m_selfItem, Numbered(L"my_opponent_%d", n)), result.text);
+    SetShown(Child(m_selfItem, "my_results_none"), 0);
 }
 
 void CQuorOwnPageRoom::OnAchievementList(int, int, int, const CQuorAchievementInfoArray& list, int)
 {
+    if (Pages()) SetShown(Pages()->FindByPath(T("//my_achievements_none")), list.Count() == 0);
     for (int i = 1; i <= kAchievementRows; ++i) {
         CTorvelString path("//");
         path.Append(Numbered(L"my_achievement_%d", i));

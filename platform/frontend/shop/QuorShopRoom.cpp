@@ -409,6 +409,9 @@ void CQuorShopRoom::FillShopItems(int first, const CQuorShopItemDataArray& items
         SetServerText(big, "info_descfull", item.fullDescription);
         SetNumber(big, "item_price", item.price);
         SetNumber(big, "gift_price", item.giftPrice);
+        // The refill button shows what its confirmation will ask.
+        SetNumber(Child(Child(big, "button-grid"), "refill-button"), "refill_price",
+                  item.refillPrice < 1 ? item.price : item.refillPrice);
     }
 }
 
@@ -439,11 +442,15 @@ void CQuorShopRoom::FillMyItems(int first, const CQuorShopItemDataArray& items)
         CTorvelString info = pieces;
         if (type == kGroupTimed) FormatDuration(item.amount, info);
         if (CTextWidget* text = CTextWidget::Cast(Child(big, "info_message"))) text->SetText(info);
+        SetServerText(big, "item_descshort", item.shortDescription);
+        SetServerText(big, "info_descfull", item.fullDescription);
 
         CWidget* grid = Child(big, "button-grid");
         if (look && look->enableRemoved) {
             RemoveChild(Child(small, "enable-item"));
+            SetShown(Child(big, "enable_label"), 0);
         } else {
+            SetShown(Child(big, "enable_label"), 1);
             SetToggle(Child(small, "enable-item"), item.state);
             SetToggle(Child(grid, "enable-item"), item.state);
         }

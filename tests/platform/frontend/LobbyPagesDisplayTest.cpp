@@ -457,3 +457,58 @@ TEST_F(LobbyPages, EveryCheckBoxHasALabelOnItsRow)
         EXPECT_TRUE(labelled) << PathOf(toggle) << " has no label";
     }
 }
+
+namespace {
+// Where a text's drawn line begins and ends on screen, from its alignment.
+std::pair<int, int> DrawnSpan(CTextWidget* text)
+{
+    const CRect at = ScreenRectOf(text);
+    const int width = text->GetFont()->MeasureWidth(text->GetDisplayText());
+    const int flags = text->GetTextFlags();
+    if (flags & 0x40000) return {at.right - width, at.right};
+    if (flags & 0x100) {
+        const int left = at.left + (at.right - at.left - width) / 2;
+        return {left, left + width};
+    }
+    return {at.left, at.left + width};
+}
+} // namespace
+
+// The own figures' row reads as three groups in every language: each word stands apart
+// from the number or sign before it.
+TEST_F(LobbyLanguages, TheOwnFiguresKeepASpaceBetweenTheirGroups)
+{
+    ASSERT_NO_FATAL_FAILURE(LogInAsGuest());
+    CQuorMenuState* menu = Menu();
+    CQuorLanguage* language = app->GetLanguage();
+    ASSERT_NE(nullptr, language);
+    menu->ShowPage(CTorvelString("me_root"), 1);
+    ASSERT_TRUE(Run([&] { return menu->OwnPage().GetSelfItem() != nullptr; })) << Page();
+    const char* const row[] = {
+        "me_wins_label",   "player_wins", "player_wins_percent", "player_wins_percent_sign",
+        "me_ties_label",   "my_ties",     "my_ties_percent",     "my_ties_percent_sign",
+        "me_losses_label", "my_losses",   "my_losses_percent",   "my_losses_percent_sign"};
+    for (const char* code : {"en", "de", "fr", "es"}) {
+        SCOPED_TRACE(code);
+        if (!language->IsPackKnown(CTorvelString(code))) {
+            ASSERT_EQ(TE_OK, language->AddPack(CTorvelString(code)));
+        }
+        app->ChangeLanguage(CTorvelString(code));
+        Frames(3);
+        std::vector<CTextWidget*> texts;
+        for (const char* name : row) {
+            CTextWidget* text =
+                CTextWidget::Cast(menu->FindInPages((std::string("//list_me//") + name).c_str()));
+            ASSERT_NE(nullptr, text) << name;
+            ASSERT_NE(nullptr, text->GetFont()) << name;
+            texts.push_back(text);
+        }
+        const int space = std::max(3, texts[0]->GetFont()->MeasureWidth(CTorvelString(" ")));
+        for (size_t i = 1; i < texts.size(); ++i) {
+            // A sign follows its number closely; a word or a number keeps a space.
+            if (std::string(row[i]).find("sign") != std::string::npos) continue;
+            const int gap = DrawnSpan(texts[i]).first - DrawnSpan(texts[i - 1]).second;
+            EXPECT_GE(gap, space) << row[i - 1] << " runs into " << row[i];
+        }
+    }
+}

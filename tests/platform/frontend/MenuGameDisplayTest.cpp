@@ -1,10 +1,12 @@
 // Where the menu state and the game meet, with the real game over the built packs, the real
 // session and the loopback test server: the game leaves through its main menu's exit, the
 // player logs in again, and the game's menu is there again.
+#include "game/KibButton.h"
 #include "game/KibButtonManager.h"
 #include "game/screens/GameState.h"
 #include "game/screens/KibMainMenuState.h"
 #include "game/screens/KibPlayState.h"
+#include "platform/application/QuorToastNotification.h"
 #include "tests/platform/frontend/MenuFixture.h"
 
 namespace {
@@ -97,4 +99,36 @@ TEST_F(MenuGame, AChangeOfItemsDuringAMatchAgainstTheComputerLeavesTheMatchGoing
     EXPECT_EQ(game->GetPlayScreen(), play);
     EXPECT_EQ(game->GetTopState(), static_cast<CKibState*>(play));
     EXPECT_EQ(game->GetStateCount(), 1);
+}
+
+// The welcome toast after a login lies over neither the game's exit nor the Quor button, so
+// a tap on either while it is up reaches its button.
+TEST_F(MenuGame, TheWelcomeToastLeavesTheExitAndTheQuorButtonFree)
+{
+    ASSERT_NO_FATAL_FAILURE(LogInAsGuest());
+    ASSERT_TRUE(Run([&] { return GameMenuShown(); }));
+    CQuorToastNotification* toast = app->GetToast();
+    ASSERT_NE(nullptr, toast);
+    ASSERT_TRUE(Run([&] { return toast->IsShowing() && toast->GetTimer() > 0.6f; }))
+        << "no welcome toast";
+    const CRect bar = ScreenRectOf(toast->GetHitArea());
+    auto apart = [&](const CRect& r) {
+        return r.right <= bar.left || bar.right <= r.left || r.bottom <= bar.top ||
+               bar.bottom <= r.top;
+    };
+    auto* menu = static_cast<CKibMainMenuState*>(game->GetTopState());
+    const CKibButton* exit = menu->GetButtons()->FindButton(KIB_MENU_EXIT);
+    ASSERT_NE(nullptr, exit);
+    const CRect exitRect{static_cast<int>(exit->m_centre.x - exit->m_baseHalfSize.x),
+                         static_cast<int>(exit->m_centre.y - exit->m_baseHalfSize.y),
+                         static_cast<int>(exit->m_centre.x + exit->m_baseHalfSize.x),
+                         static_cast<int>(exit->m_centre.y + exit->m_baseHalfSize.y)};
+    EXPECT_TRUE(apart(exitRect)) << "the toast covers the game's exit";
+    CWidget* quor = Menu()->Find("//quor_button_root//quor_button");
+    ASSERT_NE(nullptr, quor);
+    ASSERT_TRUE(quor->IsVisible());
+    EXPECT_TRUE(apart(ScreenRectOf(quor))) << "the toast covers the Quor button";
+    // A tap on the Quor button while the toast is up opens the menu.
+    ASSERT_NO_FATAL_FAILURE(Tap(quor));
+    EXPECT_TRUE(Run([&] { return Menu()->GetPageView()->IsVisible(); }));
 }

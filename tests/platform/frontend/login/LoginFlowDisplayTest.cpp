@@ -361,6 +361,27 @@ TEST_F(LoginFlow, ClosingTheOverlayWithChangedItemsKeepsTheGamePausedUnderTheDia
     ASSERT_TRUE(Run([&] { return server.Received(92) == states + 1; }));
 }
 
+TEST_F(LoginFlow, ItemsChangedInAGameRoomAreReloadedWhenTheRoomIsLeftNotOnClosingTheOverlay)
+{
+    ASSERT_TRUE(AtLoginPage()) << Page();
+    CQuorMenuState* menu = Menu();
+    menu->SetInRoom(1);
+    menu->SetMenuOpen(1);
+    const int states = server.Received(92);
+    menu->SetItemsChanged(1);
+    menu->SetMenuOpen(0);
+    EXPECT_NE("loading_dialog", Page());
+    EXPECT_FALSE(menu->IsLoading()) << "no dialog waits for a check the room skips";
+    EXPECT_FALSE(menu->GetPageView()->IsVisible());
+    EXPECT_EQ(1, menu->GetItemsChanged()) << "the change is kept for the room's end";
+    Frames(10);
+    EXPECT_EQ(states, server.Received(92));
+    menu->OnRoomLeft();
+    EXPECT_EQ("loading_dialog", Page());
+    EXPECT_EQ(0, menu->GetItemsChanged());
+    ASSERT_TRUE(Run([&] { return server.Received(92) == states + 1; }));
+}
+
 TEST_F(LoginFlow, EveryLoginPageIsDrawnAndNoTwoAreAlike)
 {
     ASSERT_TRUE(AtLoginPage()) << Page();

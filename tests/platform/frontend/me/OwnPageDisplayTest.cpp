@@ -106,6 +106,8 @@ TEST_F(OwnPage, ResultsByOutcomeAchievementsAndCoinsFillTheOwnItem)
         ASSERT_NE(nullptr, image);
         EXPECT_EQ(i <= 3, image->GetImage() != nullptr);
     }
+    EXPECT_FALSE(Find(item + "my_results_none")->IsVisible());
+    EXPECT_FALSE(Find(item + "my_achievements_none")->IsVisible());
     EXPECT_EQ("480", TextAt("//list_me//quorcoins_amount"));
     EXPECT_EQ("480", TextAt("//shop_root//quorcoins_amount"));
     EXPECT_EQ("480", TextAt("//generic_error_dialog_more_coins//coins-value"));
@@ -146,6 +148,23 @@ TEST_F(OwnPage, ResultsByOutcomeAchievementsAndCoinsFillTheOwnItem)
     late.values[1] = 1;
     Menu()->OwnPage().SetResult(0, late);
     EXPECT_EQ("Lost", TextAt(item + "my_result_1"));
+}
+
+// A new player without results or achievements reads "None" under each title.
+TEST_F(OwnPage, ANewPlayersEmptyResultsAndAchievementsSayNone)
+{
+    server.shop.results = {};
+    server.shop.achievements = {};
+    ASSERT_NO_FATAL_FAILURE(OpenOwnPage());
+    for (const char* name : {"my_results_none", "my_achievements_none"}) {
+        SCOPED_TRACE(name);
+        CWidget* none = Find(std::string("//list_me//") + name);
+        ASSERT_NE(nullptr, none);
+        EXPECT_TRUE(none->IsVisible());
+        EXPECT_EQ("None", Narrow(CTextWidget::Cast(none)->GetDisplayText()));
+    }
+    EXPECT_EQ("", TextAt("//list_me//my_result_1"));
+    EXPECT_EQ("", TextAt("//my_achievement_1"));
 }
 
 TEST_F(OwnPage, FiveTournamentNamesGiveThreeRowsThatASecondAnswerLeavesAsTheyAre)

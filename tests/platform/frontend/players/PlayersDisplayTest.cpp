@@ -89,6 +89,26 @@ TEST_F(PlayersDisplay, AResizeOnThePlayersPageKeepsTheFollowListMode)
     EXPECT_NE(nullptr, menu->Find("//players_root//global_page")) << "the new tree is built";
 }
 
+TEST_F(PlayersDisplay, BackAfterTwoResizesReturnsToThePageBeforeAndNotToTheLogin)
+{
+    // The way a player comes: the Quor button's start page, then the players.
+    Menu()->ShowPage(CTorvelString("startscreen_root"), 1);
+    Settle();
+    const std::string before = Page();
+    ASSERT_EQ("startscreen_root", before);
+    ASSERT_NO_FATAL_FAILURE(OpenPlayers());
+    CQuorMenuState* menu = Menu();
+    EXPECT_EQ(1, menu->OnResize(480, 800));
+    Settle();
+    EXPECT_EQ(1, menu->OnResize(800, 480));
+    Settle();
+    ASSERT_EQ("players_root", Page());
+    ASSERT_NO_FATAL_FAILURE(Tap(menu->Find("//players_root//players_back")));
+    Settle();
+    EXPECT_EQ(before, Page());
+    EXPECT_TRUE(menu->IsLoggedIn());
+}
+
 TEST_F(PlayersDisplay, ResultFiguresAreCutPercentagesOfAllGames)
 {
     ASSERT_NO_FATAL_FAILURE(OpenPlayers());

@@ -201,3 +201,21 @@ TEST_F(SettingsPage, TheStartPageLeadsHereAndHereToTheLanguageChooser)
     ASSERT_TRUE(Run([&] { return Page() == "settings_root"; })) << Page();
     EXPECT_EQ(state, Menu()->GetLoginState()) << "no login started";
 }
+
+// The language chooser reached from the settings goes back to them without choosing.
+TEST_F(SettingsPage, TheLanguageChooserFromTheSettingsHasABack)
+{
+    ASSERT_TRUE(Run([&] { return Page() == "loginscreen_root" && !Menu()->IsLoading(); }));
+    Menu()->ShowPage(CTorvelString("settings_root"), 1);
+    Frames(40);
+    ASSERT_NO_FATAL_FAILURE(Tap(Widget("settings_language_button")));
+    ASSERT_TRUE(Run([&] { return Page() == "settings_language_chooser"; })) << Page();
+    Frames(40);
+    CWidget* back = Menu()->FindInPages("//settings_language_chooser//settings_language_back");
+    ASSERT_NE(nullptr, back);
+    EXPECT_TRUE(back->IsVisible());
+    const int state = Menu()->GetLoginState();
+    ASSERT_NO_FATAL_FAILURE(Tap(back));
+    ASSERT_TRUE(Run([&] { return Page() == "settings_root"; })) << Page();
+    EXPECT_EQ(state, Menu()->GetLoginState()) << "no login started";
+}

@@ -423,6 +423,8 @@ TEST_F(ShopDisplay, OwnItemsShowWhatTheirGroupTypeOffersAndSwitchOn)
         item.amount = 7200;
         item.state = i % 2;
         item.refillPrice = 5;
+        item.shortText = "short " + std::to_string(i);
+        item.fullText = "full " + std::to_string(i);
         server.shop.mine.items.push_back(item);
     }
     server.shop.otherItemOff = 32;
@@ -475,6 +477,14 @@ TEST_F(ShopDisplay, OwnItemsShowWhatTheirGroupTypeOffersAndSwitchOn)
                   In(In(item, "list_item_small"), "enable-item") != nullptr);
         EXPECT_EQ(row.pieces, TextOf(In(item, "list_item_small"), "value_pcs"));
         EXPECT_EQ(row.info, TextOf(In(item, "list_item_big"), "info_message"));
+        // The opened row tells what the item is, and its switch has a label.
+        EXPECT_EQ("short " + std::to_string(row.id - 31),
+                  TextOf(In(item, "list_item_big"), "item_descshort"));
+        EXPECT_EQ("full " + std::to_string(row.id - 31),
+                  TextOf(In(item, "list_item_big"), "info_descfull"));
+        CWidget* label = In(In(item, "list_item_big"), "enable_label");
+        ASSERT_NE(nullptr, label);
+        EXPECT_EQ(present.find('e') != std::string::npos, label->IsVisible());
         if (CToggleButton* toggle = CToggleButton::Cast(In(grid, "enable-item"))) {
             EXPECT_EQ((row.id - 31) % 2, toggle->GetState());
         }
@@ -626,6 +636,11 @@ TEST_F(ShopDisplay, AnOpenedItemShowsItsDetailsAndAClosedOneItsRow)
         CWidget* big = In(item, "list_item_big");
         CWidget* small = In(item, "list_item_small");
         ASSERT_TRUE(big && small);
+        if (!c.mine) {
+            // The shop's refill button shows what its confirmation asks: here the price, as
+            // the item has no refill price of its own.
+            EXPECT_EQ("50", TextOf(In(big, "refill-button"), "refill_price"));
+        }
         for (bool open : {true, false}) {
             Action("expand_shop_item", item);
             EXPECT_TRUE(Run([&] {
@@ -731,6 +746,43 @@ TEST_F(ShopDisplay, TheConfirmationAfterTheOptionsLeadsBackToTheShop)
         Frames(10);
         EXPECT_EQ("shop_root", Page());
     }
+}
+
+// A gift's OK with nobody ticked keeps the receivers' list open and sends nothing; a tick
+// lets it through. A plain buy's options may all stay unticked.
+TEST_F(ShopDisplay, AGiftForNobodyStaysOnTheReceiversUntilOneIsTicked)
+{
+    ShopOfThree();
+    for (int id : {4, 5}) server.AddAccount("player" + std::to_string(id), "pw", id, "t");
+    server.shop.buyOptions = {{4, "Ann"}, {5, "Bob"}};
+    ASSERT_NO_FATAL_FAILURE(OpenList("shop_root", false, 3));
+    Action("buy_gift", In(ItemWidget(12), "buy-button"));
+    ASSERT_TRUE(Run([&] { return Page() == "dialog_list_selection"; })) << Page();
+    Frames(30);
+    CWidget* ok = Find("//dialog_list_selection//selection_ok");
+    const size_t mark = Mark();
+    ASSERT_NO_FATAL_FAILURE(Tap(ok));
+    Frames(30);
+    EXPECT_EQ("dialog_list_selection", Page());
+    EXPECT_TRUE(Sent(104, mark).empty());
+    CInfiniteList* list =
+        CInfiniteList::Cast(Find("//dialog_list_selection//selection_list_content"));
+    ASSERT_TRUE(Run([&] { return list->GetChildren().Count() == 2; }));
+    Action("select_list_item", In(list->GetChildren().At(1), "select-button"));
+    ASSERT_NO_FATAL_FAILURE(Tap(ok));
+    ASSERT_TRUE(Run([&] { return Page() == "confirm_buy_dialog"; })) << Page();
+    Frames(2);
+    EXPECT_EQ("30", TextAt("//confirm_buy_dialog//value_price"));
+
+    // A buy whose options are all left unticked still goes on.
+    Menu()->GetPageView()->Navigate(CTorvelString("shop_root"));
+    server.shop.buyOptions = {{7, "Red"}};
+    ASSERT_NO_FATAL_FAILURE(OpenList("shop_root", false, 3));
+    Action("buy_item", In(ItemWidget(13), "buy-button"));
+    ASSERT_TRUE(Run([&] { return Page() == "dialog_list_selection"; })) << Page();
+    Frames(30);
+    ASSERT_NO_FATAL_FAILURE(Tap(ok));
+    ASSERT_TRUE(Run([&] { return Page() == "confirm_buy_dialog"; })) << Page();
 }
 
 // A real tap on an own item's check box in its row switches it and tells the lobby.

@@ -98,7 +98,6 @@ void CQuorPurchaseRoom::OnBuyItemOptions(int itemId, int kind, const CTorvelStri
         option.text = options.At(i).text;
         m_buyOptions.SetAt(m_buyOptions.Count(), option);
     }
-    UpdateSelectionOk();
     if (Pages())
         Pages()->Navigate(T(options.Count() > 0 ? "dialog_list_selection" : "confirm_buy_dialog"));
 }
@@ -144,33 +143,7 @@ void ClearSelectionItem(CWidget* sender)
     sender->SetUserData(0);
     if (CWidget* button = Child(sender, "select-button")) button->SetUserData(0);
 }
-
-template <class Options>
-int AnySelected(const Options& options)
-{
-    for (int i = 0; i < options.Count(); ++i)
-        if (options.At(i).selected) return 1;
-    return 0;
-}
-
-// A gift for nobody has nothing to confirm: its OK takes no tap and shows dimmed until a
-// choice is ticked, and the list stays open.
-void AllowOk(CWidget* ok, int allowed)
-{
-    if (!ok) return;
-    ok->SetEnabled(allowed);
-    ok->SetBlendColour(allowed ? 0xFFFFFFFFu : 0x80FFFFFFu);
-}
 } // namespace
-
-void CQuorPurchaseRoom::UpdateSelectionOk()
-{
-    const int gift = m_pendingBuy && (m_pendingBuy->kind & 0xFF) == kOpGift;
-    AllowOk(FindInPages("//dialog_list_selection//selection_ok"),
-            !gift || AnySelected(m_buyOptions));
-    AllowOk(FindInPages("//dialog_gift_list_selection//gift_selection_ok"),
-            AnySelected(m_giftOptions));
-}
 
 int CQuorPurchaseRoom::OnShowSelectionList(CWidget* sender, TorvelContext context)
 {
@@ -199,7 +172,6 @@ int CQuorPurchaseRoom::OnUnloadSelectionGiftListItem(CWidget* sender, TorvelCont
 int CQuorPurchaseRoom::OnSelectListItem(CWidget* sender, TorvelContext context)
 {
     ToggleSelection(sender, Room(context)->m_buyOptions);
-    Room(context)->UpdateSelectionOk();
     return 1;
 }
 
@@ -311,7 +283,6 @@ void CQuorPurchaseRoom::OnPlayerGiftItems(int value, const CTorvelString& error,
         option.name = CQuorShopRoom::ShownName(items.At(i));
         m_giftOptions.SetAt(m_giftOptions.Count(), option);
     }
-    UpdateSelectionOk();
     if (items.Count() > 0 && Pages()) Pages()->Navigate(T("dialog_gift_list_selection"));
 }
 
@@ -330,7 +301,6 @@ int CQuorPurchaseRoom::OnLoadSelectionGiftListItem(CWidget* sender, TorvelContex
 int CQuorPurchaseRoom::OnSelectGiftListItem(CWidget* sender, TorvelContext context)
 {
     ToggleSelection(sender, Room(context)->m_giftOptions);
-    Room(context)->UpdateSelectionOk();
     return 1;
 }
 

@@ -55,8 +55,6 @@ public:
 private:
     static CQuorPurchaseRoom* Room(TorvelContext context);
     void ShowErrorDialog(int code, const CTorvelString& text);
-    // The selection dialogs' OK buttons take a tap only when there is something to confirm.
-    void UpdateSelectionOk();
 
     CQuorBuyOptionArray m_buyOptions;
     CQuorGiftOptionArray m_giftOptions;

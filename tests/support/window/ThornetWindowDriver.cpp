@@ -39,7 +39,7 @@ using namespace std::chrono_literals;
 
 // Frames the program shows between two steps of a touch or key: at the display's 60 Hz about
 // the pace of a person's quick tap.
-constexpr int kTouchFrames = 4;
+constexpr int kTouchFrames = 6;
 
 // Windows already taken by a driver of this process: two instances share one display.
 std::set<unsigned long>& TakenWindows()

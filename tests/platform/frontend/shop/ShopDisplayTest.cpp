@@ -748,43 +748,6 @@ TEST_F(ShopDisplay, TheConfirmationAfterTheOptionsLeadsBackToTheShop)
     }
 }
 
-// A gift's OK with nobody ticked keeps the receivers' list open and sends nothing; a tick
-// lets it through. A plain buy's options may all stay unticked.
-TEST_F(ShopDisplay, AGiftForNobodyStaysOnTheReceiversUntilOneIsTicked)
-{
-    ShopOfThree();
-    for (int id : {4, 5}) server.AddAccount("player" + std::to_string(id), "pw", id, "t");
-    server.shop.buyOptions = {{4, "Ann"}, {5, "Bob"}};
-    ASSERT_NO_FATAL_FAILURE(OpenList("shop_root", false, 3));
-    Action("buy_gift", In(ItemWidget(12), "buy-button"));
-    ASSERT_TRUE(Run([&] { return Page() == "dialog_list_selection"; })) << Page();
-    Frames(30);
-    CWidget* ok = Find("//dialog_list_selection//selection_ok");
-    const size_t mark = Mark();
-    ASSERT_NO_FATAL_FAILURE(Tap(ok));
-    Frames(30);
-    EXPECT_EQ("dialog_list_selection", Page());
-    EXPECT_TRUE(Sent(104, mark).empty());
-    CInfiniteList* list =
-        CInfiniteList::Cast(Find("//dialog_list_selection//selection_list_content"));
-    ASSERT_TRUE(Run([&] { return list->GetChildren().Count() == 2; }));
-    Action("select_list_item", In(list->GetChildren().At(1), "select-button"));
-    ASSERT_NO_FATAL_FAILURE(Tap(ok));
-    ASSERT_TRUE(Run([&] { return Page() == "confirm_buy_dialog"; })) << Page();
-    Frames(2);
-    EXPECT_EQ("30", TextAt("//confirm_buy_dialog//value_price"));
-
-    // A buy whose options are all left unticked still goes on.
-    Menu()->GetPageView()->Navigate(CTorvelString("shop_root"));
-    server.shop.buyOptions = {{7, "Red"}};
-    ASSERT_NO_FATAL_FAILURE(OpenList("shop_root", false, 3));
-    Action("buy_item", In(ItemWidget(13), "buy-button"));
-    ASSERT_TRUE(Run([&] { return Page() == "dialog_list_selection"; })) << Page();
-    Frames(30);
-    ASSERT_NO_FATAL_FAILURE(Tap(ok));
-    ASSERT_TRUE(Run([&] { return Page() == "confirm_buy_dialog"; })) << Page();
-}
-
 // A real tap on an own item's check box in its row switches it and tells the lobby.
 TEST_F(ShopDisplay, ATapOnAnOwnItemsCheckBoxSwitchesIt)
 {

@@ -35,8 +35,6 @@ const int kSendAttempts = 5;
 // all, so that ending the application stays prompt.
 const int kDrainPasses = 10;
 
-std::atomic<int> g_failThreadStart{0};
-
 timespec FromMs(int64_t ms)
 {
     timespec t;
@@ -108,8 +106,6 @@ int CSocketEngine::Init(ITorvelRunnableHost* host, ISocketEngineObserver* observ
     m_socket = -1;
     return 1;
 }
-
-void CSocketEngine::FailThreadStartForTest(int which) { g_failThreadStart.store(which); }
 
 int64_t CSocketEngine::ReceivedWaiting()
 {
@@ -201,7 +197,8 @@ int CSocketEngine::Connect(const CTorvelString& host, int port)
     }
     m_sendBroken = false;
 
-    int failing = g_failThreadStart.exchange(0);
+    const int failing = m_failThreadStart;
+    m_failThreadStart = 0;
     m_receiveThread = failing == 1 ? nullptr : new (std::nothrow) ReceiveThread;
     if (!m_receiveThread || !m_receiveThread->Start(this)) {
         delete m_receiveThread;

@@ -158,9 +158,9 @@ public:
     // the monotonic clock), and a wake-up for the receiver to read it again once moved.
     void SetClock(ISocketClock* clock);
     void ClockMoved();
-    // For tests: the next Connect acts as if its receive (1) or send (2) thread could not
-    // be started; 0 turns it off.
-    static void FailThreadStartForTest(int which);
+    // For tests: this engine's next Connect acts as if its receive (1) or send (2) thread
+    // could not be started; 0 turns it off.
+    void FailNextThreadStart(int which) { m_failThreadStart = which; }
     // For tests: bytes received and not yet delivered, and whether the receiver gave up on
     // a flood (until Run reports it).
     int64_t ReceivedWaiting();
@@ -202,6 +202,7 @@ private:
     int m_pipe[2] = {-1, -1};
     timespec m_receiveWait = {30, 0};
     ISocketClock* m_clock = &CSocketMonotonicClock::Instance();
+    int m_failThreadStart = 0;
     timespec m_sendWait = {1, 0};
     fd_set m_readSet;
     fd_set m_writeSet;

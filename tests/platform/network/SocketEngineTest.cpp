@@ -346,7 +346,7 @@ TEST_F(SocketEngineTest, ThreadThatCannotStartLeavesNoSocketOpen)
     for (int which : {1, 2}) {
         observer.events.clear();
         int before = OpenDescriptors();
-        CSocketEngine::FailThreadStartForTest(which);
+        engine.FailNextThreadStart(which);
         EXPECT_EQ(engine.Connect(CTorvelString(u"127.0.0.1"), listener.port), 0);
         EXPECT_EQ(OpenDescriptors(), before) << which;
         EXPECT_FALSE(engine.IsConnected(false));

@@ -1,8 +1,8 @@
 #pragma once
-// The platform application as the front end sees it: the engine's application, the
-// resource manager, and the platform operations. The UI toolkit reaches it through the bridge
-// it owns, the game through the services it owns. The concrete application implements every
-// operation.
+// The platform application as the front end sees it: the engine's application and the
+// platform operations. It owns the resource manager, the bridge the UI toolkit reaches it
+// through and the services the game reaches it through. The concrete application implements
+// every operation.
 #include "engine/runtime/Rect.h"
 #include "engine/runtime/TorvelArrays.h"
 #include "engine/runtime/TorvelString.h"
@@ -24,11 +24,14 @@ class IQuorGameState;
 class IQuorMenuHost;
 class IQuorState;
 
-class CQuorApplication : public ITorvelApplication, public CQuorResourceManager {
+class CQuorApplication : public ITorvelApplication {
 public:
     CQuorApplication();
     ~CQuorApplication() override;
 
+    // The packs and the counted caches over them: the application's own unless an
+    // application in a test handed another.
+    CQuorResourceManager& GetResourceManager() { return *m_resourceManager; }
     // The application as the UI toolkit's widgets and layout loader ask it.
     virtual IUIApplication* GetUIApplication() { return &m_uiBridge; }
     // The toolkit's counted images and fonts over the resource manager.
@@ -36,8 +39,8 @@ public:
 
     // The folder packs and "settings.txt" are looked for in: the executable's, unless a
     // test gave another.
-    void SetExeFolder(const CTorvelString& folder) { m_exeFolder = folder; }
-    CTorvelString ExePath(const CTorvelString& name) override;
+    void SetExeFolder(const CTorvelString& folder) { GetResourceManager().SetExeFolder(folder); }
+    CTorvelString ExePath(const CTorvelString& name) { return GetResourceManager().ExePath(name); }
 
     virtual void RequestQuit() = 0;
     virtual void ReturnToMenu(int logOut) = 0;
@@ -103,8 +106,14 @@ public:
     virtual void ChangeLanguage(const CTorvelString& code) = 0;
 
 protected:
-    CQuorUIResources m_uiResources;
-    CTorvelString m_exeFolder;
+    // Puts another manager in place of the own one, for the toolkit's resources too; the
+    // caller keeps it alive as long as the application.
+    void UseResourceManager(CQuorResourceManager& manager);
+
+private:
+    CQuorResourceManager m_ownResources{this};
+    CQuorResourceManager* m_resourceManager = &m_ownResources;
+    CQuorUIResources m_uiResources{m_resourceManager};
     CQuorUIBridge m_uiBridge{*this};
     CQuorGameServices m_gameServices{*this};
 };

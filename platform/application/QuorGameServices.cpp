@@ -146,56 +146,58 @@ void CQuorGameServices::StopMusic() { m_application.StopMusic(); }
 
 CTorvelSurface* CQuorGameServices::GetSurface(const CTorvelString& name)
 {
-    return m_application.GetSurface(name);
+    return m_application.GetResourceManager().GetSurface(name);
 }
 
 int CQuorGameServices::ReleaseSurface(CTorvelSurface** surface)
 {
-    return m_application.ReleaseSurface(surface);
+    return m_application.GetResourceManager().ReleaseSurface(surface);
 }
 
 ITorvelSoundSource* CQuorGameServices::GetSound(const CTorvelString& name, int flags, int voices)
 {
-    return m_application.GetSound(name, flags, voices);
+    return m_application.GetResourceManager().GetSound(name, flags, voices);
 }
 
 int CQuorGameServices::ReleaseSound(ITorvelSoundSource** sound)
 {
-    return m_application.ReleaseSound(sound);
+    return m_application.GetResourceManager().ReleaseSound(sound);
 }
 
 CTorvelBitmapFont* CQuorGameServices::GetFont(const CTorvelString& name)
 {
-    return m_application.GetFont(name);
+    return m_application.GetResourceManager().GetFont(name);
 }
 
 int CQuorGameServices::ReleaseFont(CTorvelBitmapFont** font)
 {
-    return m_application.ReleaseFont(font);
+    return m_application.GetResourceManager().ReleaseFont(font);
 }
 
 int CQuorGameServices::ReadFile(const CTorvelString& name, uint8_t** bytes)
 {
-    return m_application.ReadFile(name, bytes);
+    return m_application.GetResourceManager().ReadFile(name, bytes);
 }
 
 int CQuorGameServices::OpenPackForScreen(const CTorvelString& baseName)
 {
-    return m_application.OpenPackForScreen(baseName, nullptr, nullptr);
+    return m_application.GetResourceManager().OpenPackForScreen(baseName, nullptr, nullptr);
 }
 
 int CQuorGameServices::OpenPack(const CTorvelString& name)
 {
-    return m_application.OpenPack(name, 0, CQuorResourceManager::kGroupInstalled);
+    return m_application.GetResourceManager().OpenPack(name, 0,
+                                                       CQuorResourceManager::kGroupInstalled);
 }
 
 int CQuorGameServices::OpenDataPack(int packId)
 {
     CTorvelString path;
     if (m_application.GetDataFileName(packId, path) != TE_OK || !path.FileExists() ||
-        m_application.IsPackOpen(path))
+        m_application.GetResourceManager().IsPackOpen(path))
         return 0;
-    return m_application.OpenPack(path, 1, CQuorResourceManager::kGroupDownloaded) == 1;
+    return m_application.GetResourceManager().OpenPack(path, 1,
+                                                       CQuorResourceManager::kGroupDownloaded) == 1;
 }
 
 // --- the preference store and the shop -------------------------------------------------------

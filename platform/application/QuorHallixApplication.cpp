@@ -82,7 +82,7 @@ int CQuorHallixApplication::OnCreate()
         delete m_soundEngine;
         m_soundEngine = nullptr;
     }
-    Init(this, m_soundEngine);
+    GetResourceManager().Init(this, m_soundEngine);
     const int platform = InitPlatform();
     if (platform != TE_OK) return platform;
     m_toast = new CQuorToastNotification;
@@ -132,13 +132,14 @@ int CQuorHallixApplication::InitPlatform()
         return language;
     }
     for (const char* pack : {"quorsounds.tvp", "quorlayouts.tvp"})
-        if (OpenPack(Text(pack), 0, kGroupInstalled) == 0) {
+        if (GetResourceManager().OpenPack(Text(pack), 0, CQuorResourceManager::kGroupInstalled) ==
+            0) {
             std::fprintf(stderr, "ERROR: %d missing %s\n", TE_ERR_NOT_FOUND, pack);
             m_failureReported = 1;
             return TE_ERR_NOT_FOUND;
         }
     for (const char* base : {"quorfonts", "quorlobby"}) {
-        const int opened = OpenPackForScreen(Text(base), nullptr, nullptr);
+        const int opened = GetResourceManager().OpenPackForScreen(Text(base), nullptr, nullptr);
         if (opened != TE_OK) {
             std::fprintf(stderr, "ERROR: %d missing %s_<size>.tvp\n", opened, base);
             m_failureReported = 1;
@@ -219,8 +220,8 @@ void CQuorHallixApplication::SetTheme(const CTorvelString& name)
         CTorvelString pack, user;
         pack.Format(L"quortheme_%s.tvp", m_theme->GetName());
         GetSettingsPath(user, pack);
-        ClosePack(user, 0);
-        ClosePack(ExePath(pack), 0);
+        GetResourceManager().ClosePack(user, 0);
+        GetResourceManager().ClosePack(ExePath(pack), 0);
         m_theme->Clear();
         delete m_theme;
     }
@@ -419,7 +420,7 @@ void CQuorHallixApplication::OnClose()
     if (m_createdPlatform || m_gameTaken) m_game = nullptr;
     delete m_device;
     m_device = nullptr;
-    UnloadAll();
+    GetResourceManager().UnloadAll();
     if (m_language) {
         m_language->SaveCurrent();
         m_language->Clear();

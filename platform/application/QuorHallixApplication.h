@@ -108,8 +108,9 @@ public:
     void RefreshTheme();
     int BringToFront(IQuorState* state);
     void AddOverlay(CQuorNotification* notification);
-    int ReleaseGraphics() override;
-    int RestoreGraphics() override;
+    // The resource manager's graphics, then the game's and the states'.
+    int ReleaseGraphics();
+    int RestoreGraphics();
 
     // Events of the session's observers that this frame handles itself.
     void OnStatusChanged(int lobbyState);

@@ -168,7 +168,7 @@ void CQuorHallixApplication::Render()
     if (m_overlays.count > 0) ((CQuorNotification*)m_overlays.items[0])->Render();
     RenderAdvertisement();
     if (m_toast) m_toast->Render();
-    Update();
+    GetResourceManager().Update();
     if (m_states.count == 0) RequestQuit();
     if (m_quit) Close();
 }
@@ -244,7 +244,7 @@ void CQuorHallixApplication::OnResize(int width, int height)
 
 int CQuorHallixApplication::ReleaseGraphics()
 {
-    int result = CQuorResourceManager::ReleaseGraphics();
+    int result = GetResourceManager().ReleaseGraphics();
     if (result != TE_OK) return result;
     if (m_game && (result = m_game->UnloadResources()) != TE_OK) return result;
     for (int i = 0; i < m_states.count; ++i)
@@ -254,7 +254,7 @@ int CQuorHallixApplication::ReleaseGraphics()
 
 int CQuorHallixApplication::RestoreGraphics()
 {
-    int result = CQuorResourceManager::RestoreGraphics();
+    int result = GetResourceManager().RestoreGraphics();
     if (result != TE_OK) return result;
     if (m_game && (result = m_game->ReloadResources()) != TE_OK) return result;
     for (int i = 0; i < m_states.count; ++i)

@@ -232,7 +232,7 @@ void CQuorHallixApplication::OnMatchStarted(int, int gameServer)
 
 void CQuorHallixApplication::OnPlayerLeft(int playerId)
 {
-    if (!m_game || playerId == m_gameServices.GetOwnPlayerId()) return;
+    if (!m_game || playerId == GetGameServices().GetOwnPlayerId()) return;
     CQuorChatEntry entry;
     entry.kind = CQuorChatEntry::KIND_PLAYER_LEFT;
     entry.playerId = playerId;

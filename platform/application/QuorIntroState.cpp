@@ -33,12 +33,12 @@ int CQuorIntroState::Enter()
     m_time = 0.0f;
     m_framesToSkip = kFramesToSkip;
     m_rendered = 0;
-    m_application->OpenPack(CTorvelString(kPack), 0, 0);
+    m_application->GetResourceManager().OpenPack(CTorvelString(kPack), 0, 0);
     // The first frame shows the first picture only: the others are decoded as the frames
     // come to them, which takes their cost out of the start.
     if (!Picture(0)) return 0;
-    m_sound = m_application->CQuorResourceManager::GetSound(CTorvelString(kWelcome),
-                                                            CQuorResourceManager::kSoundLoadNow, 0);
+    m_sound = m_application->GetResourceManager().GetSound(CTorvelString(kWelcome),
+                                                           CQuorResourceManager::kSoundLoadNow, 0);
     return 1;
 }
 
@@ -47,7 +47,7 @@ CTorvelSurface* CQuorIntroState::Picture(int index)
     if (index < 0 || index >= kPictureCount) return nullptr;
     if (!m_pictures[index] && !m_pictureTried[index]) {
         m_pictureTried[index] = 1;
-        m_pictures[index] = m_application->CQuorResourceManager::GetSurface(PictureName(index));
+        m_pictures[index] = m_application->GetResourceManager().GetSurface(PictureName(index));
     }
     return m_pictures[index];
 }
@@ -55,14 +55,14 @@ CTorvelSurface* CQuorIntroState::Picture(int index)
 void CQuorIntroState::Leave()
 {
     for (CTorvelSurface*& picture : m_pictures)
-        if (picture) m_application->ReleaseSurface(&picture);
+        if (picture) m_application->GetResourceManager().ReleaseSurface(&picture);
     for (int i = 0; i < kPictureCount; ++i) {
         m_pictures[i] = nullptr;
         m_pictureTried[i] = 0;
     }
-    if (m_sound) m_application->ReleaseSound(&m_sound);
+    if (m_sound) m_application->GetResourceManager().ReleaseSound(&m_sound);
     m_sound = nullptr;
-    m_application->ClosePack(CTorvelString(kPack), 1);
+    m_application->GetResourceManager().ClosePack(CTorvelString(kPack), 1);
 }
 
 int CQuorIntroState::Update(float seconds)

@@ -92,7 +92,13 @@ int CQuorResourceManager::Init(ITorvelGraphicsHost* application, CTorvelSoundEng
 CTorvelString CQuorResourceManager::ExePath(const CTorvelString& name)
 {
     CTorvelString path;
-    ITorvelApplication::MakeExePath(path, name);
+    if (m_exeFolder.IsEmpty()) {
+        ITorvelApplication::MakeExePath(path, name);
+        return path;
+    }
+    path = m_exeFolder;
+    path.AppendChar(u'/');
+    path.Append(name);
     return path;
 }
 

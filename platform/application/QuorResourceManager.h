@@ -82,6 +82,11 @@ public:
     virtual ITorvelSoundSource* LoadSound(const CTorvelString& name, int flags, int voices);
     virtual CTorvelBitmapFont* LoadFont(const CTorvelString& name);
 
+    // The folder packs are looked for in: the executable's, unless a test gave another.
+    void SetExeFolder(const CTorvelString& folder) { m_exeFolder = folder; }
+    // The path of a pack name in that folder.
+    virtual CTorvelString ExePath(const CTorvelString& name);
+
     // The per-frame step of the sound loaders.
     void Update();
 
@@ -115,8 +120,6 @@ protected:
 
     // The smaller side of the graphics context, the size images and fonts are scaled to.
     virtual int ScreenSide();
-    // The path of a pack name in the executable's folder.
-    virtual CTorvelString ExePath(const CTorvelString& name);
     Pack* OpenPackRecord(const CTorvelString& path, int group);
     int LocateInPack(Pack* pack, const CTorvelString& name);
     CTorvelMediaPack* AccessPack(Pack* pack);
@@ -127,6 +130,7 @@ protected:
 
     ITorvelGraphicsHost* m_application = nullptr;
     CTorvelSoundEngine* m_soundEngine = nullptr;
+    CTorvelString m_exeFolder;
     int m_initialised = 0;
     CQuorPackList m_packs; // owned
     CQuorSurfaceCache m_surfaces;

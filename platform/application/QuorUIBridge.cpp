@@ -30,14 +30,14 @@ ITorvelApplication* CQuorUIBridge::GetShell() { return &m_application; }
 uint8_t* CQuorUIBridge::ReadFile(const CTorvelString& name, int* length)
 {
     uint8_t* bytes = nullptr;
-    const int n = m_application.ReadFile(name, &bytes);
+    const int n = m_application.GetResourceManager().ReadFile(name, &bytes);
     if (length) *length = n;
     return bytes;
 }
 
 CTorvelSurface* CQuorUIBridge::GetSurface(const CTorvelString& path)
 {
-    return m_application.GetSurface(path);
+    return m_application.GetResourceManager().GetSurface(path);
 }
 
 IUIFont* CQuorUIBridge::GetFont(const CTorvelString& name)
@@ -47,7 +47,7 @@ IUIFont* CQuorUIBridge::GetFont(const CTorvelString& name)
 
 int CQuorUIBridge::OpenPack(const CTorvelString& path, int fullPath, int group)
 {
-    return m_application.OpenPack(path, fullPath, group);
+    return m_application.GetResourceManager().OpenPack(path, fullPath, group);
 }
 
 CTorvelString CQuorUIBridge::GetDeviceOS()

@@ -28,6 +28,9 @@ public:
     int AddProgram(const CTorvelString& name, CTorvel3DProgram* program) override;
     int ReleaseProgram(CTorvel3DProgram** program) override;
 
+    // Before the first adapter is made: an adapter keeps the object of the manager it came from.
+    void SetManager(CQuorResourceManager* manager) { m_manager = manager; }
+
     // The counted font of that file name behind its adapter, or null.
     IUIFont* GetFont(const CTorvelString& name);
     // Adapters still alive (for tests).

@@ -393,11 +393,12 @@ int CQuorMenuState::Rebuild(int resize, int width, int height)
 void CQuorMenuState::RestoreMoreGames()
 {
     CTorvelSurface* cached =
-        m_application ? m_application->FindSurface(T("imageandlink_moregames")) : nullptr;
+        m_application ? m_application->GetResourceManager().FindSurface(T("imageandlink_moregames"))
+                      : nullptr;
     if (cached) {
         if (CWebButton* button = CWebButton::Cast(FindInPages("//button_moregames")))
             button->SetImage(cached);
-        m_application->ReleaseSurface(&cached);
+        m_application->GetResourceManager().ReleaseSurface(&cached);
         return;
     }
     if (CQuorNetworkSession* session = GetSession()) {

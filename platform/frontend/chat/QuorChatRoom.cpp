@@ -324,7 +324,7 @@ void CQuorChatRoom::OnChatAvatarsReply(int, int index, int count, const CQuorPla
         if (!avatar || !App()) return;
         char name[48];
         std::snprintf(name, sizeof name, "player_avatar_icon_%d", index);
-        CTorvelSurface* surface = App()->GetSurface(T(name));
+        CTorvelSurface* surface = App()->GetResourceManager().GetSurface(T(name));
         if (!surface) {
             surface = new CTorvelSurface;
             if (CTorvelSurface::LoadFromMemory(surface, App(), image,
@@ -334,14 +334,14 @@ void CQuorChatRoom::OnChatAvatarsReply(int, int index, int count, const CQuorPla
                 return;
             }
             surface->CreateTexture(TE_GL_RGBA, TE_GL_UNSIGNED_BYTE, 0);
-            if (App()->AddSurface(T(name), surface) != 1) {
+            if (App()->GetResourceManager().AddSurface(T(name), surface) != 1) {
                 surface->Destroy();
                 delete surface;
                 return;
             }
         }
         avatar->SetImage(surface);
-        App()->ReleaseSurface(&surface);
+        App()->GetResourceManager().ReleaseSurface(&surface);
         return;
     }
     if (!list) return;

@@ -154,8 +154,9 @@ void CQuorDataPackRoom::ReplaceDataFile(CQuorDataFile& record, const CTorvelStri
     record.state = 0;
     record.silence = 0.0f;
     if (App()) {
-        if (App()->IsPackOpen(path)) m_reopenPacks.SetAt(m_reopenPacks.Count(), path);
-        App()->ClosePack(path, 0);
+        if (App()->GetResourceManager().IsPackOpen(path))
+            m_reopenPacks.SetAt(m_reopenPacks.Count(), path);
+        App()->GetResourceManager().ClosePack(path, 0);
     }
     if (path.ClearFile() != TE_OK) {
         CTorvelFile file;
@@ -272,7 +273,7 @@ void CQuorDataPackRoom::CheckDataFiles(float seconds)
     }
     m_dataPackCheck = 0;
     for (int i = 0; i < m_reopenPacks.Count(); ++i)
-        if (App()) App()->OpenPack(m_reopenPacks.At(i), 1, 1);
+        if (App()) App()->GetResourceManager().OpenPack(m_reopenPacks.At(i), 1, 1);
     m_reopenPacks.SetSize(0);
     // Ended without the owned items: their list, when it comes, runs the check once more.
     m_checkEnded = !m_ownedItemsComplete;

@@ -67,7 +67,7 @@ CTorvelSurface* CachedImage(CQuorApplication* application, const CTorvelString& 
                             const char* bytes, int size)
 {
     if (!application) return nullptr;
-    if (CTorvelSurface* cached = application->FindSurface(name)) return cached;
+    if (CTorvelSurface* cached = application->GetResourceManager().FindSurface(name)) return cached;
     if (!bytes || size <= 0) return nullptr;
     CTorvelSurface* surface = new CTorvelSurface;
     if (CTorvelSurface::LoadFromMemory(surface, application, bytes, static_cast<size_t>(size),
@@ -77,7 +77,7 @@ CTorvelSurface* CachedImage(CQuorApplication* application, const CTorvelString& 
         return nullptr;
     }
     surface->CreateTexture(TE_GL_RGBA, TE_GL_UNSIGNED_BYTE, 0);
-    if (!application->AddSurface(name, surface)) {
+    if (!application->GetResourceManager().AddSurface(name, surface)) {
         surface->Destroy();
         delete surface;
         return nullptr;
@@ -204,7 +204,7 @@ void CQuorOwnPageRoom::OnSelfAvatarReply(void* context, int, int, int,
         CTorvelSurface* surface = CachedImage(room->App(), T("self_avatar"), image, imageSize);
         if (surface) {
             if (avatar) avatar->SetImage(surface);
-            room->App()->ReleaseSurface(&surface);
+            room->App()->GetResourceManager().ReleaseSurface(&surface);
         }
     }
     if (player && (player->flags & kOwnRecordBit)) {
@@ -255,9 +255,10 @@ void CQuorOwnPageRoom::OnAchievementList(int, int, int, const CQuorAchievementIn
         if (i <= list.Count()) {
             SetServerText(text, list.At(i - 1).title);
             if (image && App()) {
-                CTorvelSurface* trophy = App()->GetSurface(T("cl-icon-trophy.png"));
+                CTorvelSurface* trophy =
+                    App()->GetResourceManager().GetSurface(T("cl-icon-trophy.png"));
                 image->SetImage(trophy);
-                if (trophy) App()->ReleaseSurface(&trophy);
+                if (trophy) App()->GetResourceManager().ReleaseSurface(&trophy);
             }
         } else {
             CTextWidget::Cast(text)->SetText(CTorvelString());
@@ -413,7 +414,7 @@ void CQuorOwnPageRoom::OnImageAndLink(const CTorvelString& name, int size, const
             icon->SetImage(surface);
         SetServerText(FindInPages("//label-tournament"), label);
     }
-    App()->ReleaseSurface(&surface);
+    App()->GetResourceManager().ReleaseSurface(&surface);
 }
 
 void CQuorOwnPageRoom::RegisterActions(UIActionRegistry& registry)

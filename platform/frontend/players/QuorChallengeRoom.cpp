@@ -137,13 +137,14 @@ void CQuorChallengeRoom::OnChallengeReceived(int challengerId, const CTorvelStri
     if (CImageWidget* avatar = CImageWidget::Cast(Child(page, "player_avatar"))) {
         CTorvelString cached;
         cached.Format(L"player_avatar_icon_%d", challengerId);
-        CTorvelSurface* own = App()->FindSurface(cached);
+        CTorvelSurface* own = App()->GetResourceManager().FindSurface(cached);
         if (!own || avatar->GetImage() != own) {
-            CTorvelSurface* placeholder = App()->GetSurface(T("avatar-icon.png"));
+            CTorvelSurface* placeholder =
+                App()->GetResourceManager().GetSurface(T("avatar-icon.png"));
             avatar->SetImage(placeholder);
-            if (placeholder) App()->ReleaseSurface(&placeholder);
+            if (placeholder) App()->GetResourceManager().ReleaseSurface(&placeholder);
         }
-        if (own) App()->ReleaseSurface(&own);
+        if (own) App()->GetResourceManager().ReleaseSurface(&own);
     }
     quor_menu::SetServerText(page, "player_name", name);
     SetText(page, "player_rank", quor_menu::Decimal(rank));

@@ -316,12 +316,12 @@ int CQuorPlayersRoom::ShowAvatar(CImageWidget* image, int playerId, const char* 
     if (!image || !App()) return 0;
     CTorvelString name;
     name.Format(L"player_avatar_icon_%d", playerId);
-    CTorvelSurface* surface = App()->FindSurface(name);
+    CTorvelSurface* surface = App()->GetResourceManager().FindSurface(name);
     if (!surface && bytes && size > 0) {
         surface = new CTorvelSurface;
         if (CTorvelSurface::LoadFromMemory(surface, App(), bytes, static_cast<size_t>(size),
                                            nullptr) != TE_OK ||
-            !App()->AddSurface(name, surface)) {
+            !App()->GetResourceManager().AddSurface(name, surface)) {
             surface->Destroy();
             delete surface;
             return 0;
@@ -330,7 +330,7 @@ int CQuorPlayersRoom::ShowAvatar(CImageWidget* image, int playerId, const char* 
     }
     if (!surface) return 0;
     image->SetImage(surface);
-    App()->ReleaseSurface(&surface);
+    App()->GetResourceManager().ReleaseSurface(&surface);
     return 1;
 }
 

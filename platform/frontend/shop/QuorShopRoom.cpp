@@ -103,10 +103,11 @@ void CQuorShopRoom::ShowCached(CQuorApplication* application, CWidget* widget,
 {
     CImageWidget* image = CImageWidget::Cast(widget);
     if (!image) return;
-    CTorvelSurface* surface = application ? application->FindSurface(name) : nullptr;
+    CTorvelSurface* surface =
+        application ? application->GetResourceManager().FindSurface(name) : nullptr;
     image->SetImage(surface);
     SetChildrenShown(image, surface ? 0 : 1);
-    if (surface) application->ReleaseSurface(&surface);
+    if (surface) application->GetResourceManager().ReleaseSurface(&surface);
 }
 
 CQuorShopRoom* CQuorShopRoom::Room(TorvelContext context)
@@ -494,7 +495,7 @@ void CQuorShopRoom::OnShopItemIcon(int itemId, int sizeKind, const char* bytes, 
 {
     if (!App()) return;
     const CTorvelString name = IconName(itemId, sizeKind);
-    CTorvelSurface* surface = App()->FindSurface(name);
+    CTorvelSurface* surface = App()->GetResourceManager().FindSurface(name);
     if (!surface) {
         if (!bytes || size <= 0) return;
         surface = new CTorvelSurface;
@@ -505,7 +506,7 @@ void CQuorShopRoom::OnShopItemIcon(int itemId, int sizeKind, const char* bytes, 
             return;
         }
         surface->CreateTexture(TE_GL_RGBA, TE_GL_UNSIGNED_BYTE, 0);
-        if (!App()->AddSurface(name, surface)) {
+        if (!App()->GetResourceManager().AddSurface(name, surface)) {
             surface->Destroy();
             delete surface;
             return;
@@ -533,7 +534,7 @@ void CQuorShopRoom::OnShopItemIcon(int itemId, int sizeKind, const char* bytes, 
             }
         }
     }
-    App()->ReleaseSurface(&surface);
+    App()->GetResourceManager().ReleaseSurface(&surface);
 }
 
 // --- large icon -------------------------------------------------------------------------

@@ -17,8 +17,40 @@ void CKibFakeSession::AddPlayer(int id)
     if (!lobby.AddPlayer(p)) delete p;
 }
 
+int CKibFakeResources::OpenPack(const CTorvelString& name, int fullPath, int group)
+{
+    return m_fake.OpenPack(name, fullPath, group);
+}
+
+int CKibFakeResources::OpenPackForScreen(const CTorvelString& baseName, CTorvelString* name,
+                                         int* size)
+{
+    return m_fake.OpenPackForScreen(baseName, name, size);
+}
+
+CTorvelSurface* CKibFakeResources::GetSurface(const CTorvelString& name)
+{
+    return m_fake.GetSurface(name);
+}
+
+int CKibFakeResources::ReleaseSurface(CTorvelSurface** surface)
+{
+    return m_fake.ReleaseSurface(surface);
+}
+
+ITorvelSoundSource* CKibFakeResources::GetSound(const CTorvelString& name, int flags, int voices)
+{
+    return m_fake.GetSound(name, flags, voices);
+}
+
+int CKibFakeResources::ReleaseSound(ITorvelSoundSource** sound)
+{
+    return m_fake.ReleaseSound(sound);
+}
+
 CKibFakeApplication::CKibFakeApplication(int width, int height) : gc(width, height)
 {
+    UseResourceManager(m_resources);
     // Without a scratch folder (a benchmark run by hand) nothing is saved, so no run leaves a
     // stats.dat in whatever folder it was started from.
     const char* scratch = getenv("THORNET_SCRATCH");
@@ -39,7 +71,7 @@ void CKibFakeApplication::UseRealPacks(const std::string& folder, ITorvelGraphic
 {
     packFolder = folder;
     target = to;
-    CQuorResourceManager::Init(this, nullptr);
+    m_resources.Init(this, nullptr);
 }
 
 void CKibFakeApplication::UseRealPacksAndTexts(const std::string& folder,
@@ -59,22 +91,23 @@ int CKibFakeApplication::OpenPack(const CTorvelString& name, int fullPath, int g
         packs.push_back(Narrow(name));
         return TE_OK;
     }
-    if (fullPath) return CQuorResourceManager::OpenPack(name, fullPath, group);
+    if (fullPath) return m_resources.CQuorResourceManager::OpenPack(name, fullPath, group);
     const std::string path = packFolder + "/" + Narrow(name);
-    return CQuorResourceManager::OpenPack(CTorvelString(path.c_str()), 1, group);
+    return m_resources.CQuorResourceManager::OpenPack(CTorvelString(path.c_str()), 1, group);
 }
 
 int CKibFakeApplication::OpenPackForScreen(const CTorvelString& baseName, CTorvelString* name,
                                            int* size)
 {
-    if (!packFolder.empty()) return CQuorResourceManager::OpenPackForScreen(baseName, name, size);
+    if (!packFolder.empty())
+        return m_resources.CQuorResourceManager::OpenPackForScreen(baseName, name, size);
     packs.push_back(Narrow(baseName) + " for the screen");
     return TE_OK;
 }
 
 CTorvelSurface* CKibFakeApplication::GetSurface(const CTorvelString& name)
 {
-    if (!packFolder.empty()) return CQuorResourceManager::GetSurface(name);
+    if (!packFolder.empty()) return m_resources.CQuorResourceManager::GetSurface(name);
     const std::string n = Narrow(name);
     fetches.push_back("image:" + n);
     if (!available.count(n)) return nullptr;
@@ -90,7 +123,7 @@ CTorvelSurface* CKibFakeApplication::GetSurface(const CTorvelString& name)
 
 int CKibFakeApplication::ReleaseSurface(CTorvelSurface** surface)
 {
-    if (!packFolder.empty()) return CQuorResourceManager::ReleaseSurface(surface);
+    if (!packFolder.empty()) return m_resources.CQuorResourceManager::ReleaseSurface(surface);
     if (!surface || !*surface) return TE_ERR_ARGUMENT;
     --m_references[*surface];
     *surface = nullptr;
@@ -99,7 +132,7 @@ int CKibFakeApplication::ReleaseSurface(CTorvelSurface** surface)
 
 ITorvelSoundSource* CKibFakeApplication::GetSound(const CTorvelString& name, int flags, int voices)
 {
-    if (!packFolder.empty()) return CQuorResourceManager::GetSound(name, flags, voices);
+    if (!packFolder.empty()) return m_resources.CQuorResourceManager::GetSound(name, flags, voices);
     const std::string n = Narrow(name);
     fetches.push_back("sound:" + n + ":" + std::to_string(voices));
     if (!available.count(n)) return nullptr;
@@ -111,7 +144,7 @@ ITorvelSoundSource* CKibFakeApplication::GetSound(const CTorvelString& name, int
 
 int CKibFakeApplication::ReleaseSound(ITorvelSoundSource** sound)
 {
-    if (!packFolder.empty()) return CQuorResourceManager::ReleaseSound(sound);
+    if (!packFolder.empty()) return m_resources.CQuorResourceManager::ReleaseSound(sound);
     if (!sound || !*sound) return TE_ERR_ARGUMENT;
     --m_references[*sound];
     *sound = nullptr;

@@ -58,6 +58,23 @@ public:
     CQuorLobby lobby;
 };
 
+class CKibFakeApplication;
+
+// The application's resource manager: every request goes to the fake application.
+class CKibFakeResources : public CQuorResourceManager {
+public:
+    explicit CKibFakeResources(CKibFakeApplication& application) : m_fake(application) {}
+    int OpenPack(const CTorvelString& name, int fullPath, int group) override;
+    int OpenPackForScreen(const CTorvelString& baseName, CTorvelString* name, int* size) override;
+    CTorvelSurface* GetSurface(const CTorvelString& name) override;
+    int ReleaseSurface(CTorvelSurface** surface) override;
+    ITorvelSoundSource* GetSound(const CTorvelString& name, int flags, int voices) override;
+    int ReleaseSound(ITorvelSoundSource** sound) override;
+
+private:
+    CKibFakeApplication& m_fake;
+};
+
 class CKibFakeApplication : public CQuorApplication {
 public:
     CKibFakeApplication(int width = 800, int height = 480);
@@ -90,12 +107,14 @@ public:
     ITorvelGraphicsContext* GetGraphicsContext() override { return target ? target : &gc; }
     int GetScreenFormat() override { return 6; }
 
-    int OpenPack(const CTorvelString& name, int fullPath, int group) override;
-    int OpenPackForScreen(const CTorvelString& baseName, CTorvelString*, int*) override;
-    CTorvelSurface* GetSurface(const CTorvelString& name) override;
-    int ReleaseSurface(CTorvelSurface** surface) override;
-    ITorvelSoundSource* GetSound(const CTorvelString& name, int flags, int voices) override;
-    int ReleaseSound(ITorvelSoundSource** sound) override;
+    // The resource manager's requests: recorded and answered from the fakes, or from the
+    // real manager once real packs are in use.
+    int OpenPack(const CTorvelString& name, int fullPath, int group);
+    int OpenPackForScreen(const CTorvelString& baseName, CTorvelString* name, int* size);
+    CTorvelSurface* GetSurface(const CTorvelString& name);
+    int ReleaseSurface(CTorvelSurface** surface);
+    ITorvelSoundSource* GetSound(const CTorvelString& name, int flags, int voices);
+    int ReleaseSound(ITorvelSoundSource** sound);
 
     void RequestQuit() override {}
     void ReturnToMenu(int logOut) override { returns.push_back(logOut); }
@@ -192,6 +211,7 @@ public:
     int musicMute = 0;
 
 private:
+    CKibFakeResources m_resources{*this};
     FakeGraphicsHost m_host;
     std::map<std::string, CKibFakeGame::Surface> m_surfaces;
     std::map<std::string, std::unique_ptr<CKibFakeSound>> m_sounds;

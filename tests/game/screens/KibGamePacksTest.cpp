@@ -61,7 +61,7 @@ struct GamePacks : ::testing::Test {
     // reference is handed back at once.
     bool Held(const char* name)
     {
-        CTorvelSurface* s = app.FindSurface(CTorvelString(name));
+        CTorvelSurface* s = app.GetResourceManager().FindSurface(CTorvelString(name));
         if (!s) return false;
         app.ReleaseSurface(&s);
         return true;
@@ -111,7 +111,7 @@ TEST_F(GamePacks, ADownloadedDataPackIsOpenedAtTheNextLoadAndServesItsImages)
         SCOPED_TRACE(load);
         game.LoadResources();
         Preload();
-        EXPECT_EQ(1, app.IsPackOpen(path));
+        EXPECT_EQ(1, app.GetResourceManager().IsPackOpen(path));
         CTorvelSurface* backdrop = game.GetImage(KIB_IMAGE_SLIME_BACK);
         ASSERT_NE(backdrop, nullptr);
         EXPECT_EQ(16, backdrop->GetWidth()) << "the data pack's picture";

@@ -349,8 +349,8 @@ TEST_F(AdvertisementTest, WebButtonsOfALayoutGiveTheSessionOnlyToTheWebHost)
                      std::ios::binary);
     WriteScratch("ads/web-buttons.xml", std::string(std::istreambuf_iterator<char>(in), {}));
     ASSERT_TRUE(MakePack("ads/webtest.tvp", {{"l/web-buttons.xml", "ads/web-buttons.xml"}}));
-    ASSERT_NE(0,
-              app.OpenPack(CTorvelString("webtest.tvp"), 0, CQuorResourceManager::kGroupInstalled));
+    ASSERT_NE(0, app.GetResourceManager().OpenPack(CTorvelString("webtest.tvp"), 0,
+                                                   CQuorResourceManager::kGroupInstalled));
     UIActionRegistry registry;
     CGameXMLLoader loader;
     loader.Setup(app.GetUIApplication(), &registry, nullptr);

@@ -263,10 +263,10 @@ TEST_F(IntroTest, PicturesAfterTheFirstAreDecodedAsTheFramesComeToThem)
 
 TEST_F(IntroTest, LeavingHandsThePicturesBackAndClosesThePack)
 {
-    EXPECT_EQ(1, app.IsPackOpen(app.ExePath(CTorvelString("quorintro.tvp"))));
+    EXPECT_EQ(1, app.GetResourceManager().IsPackOpen(app.ExePath(CTorvelString("quorintro.tvp"))));
     app.RemoveState(intro);
-    EXPECT_EQ(0, app.IsPackOpen(app.ExePath(CTorvelString("quorintro.tvp"))));
-    EXPECT_EQ(nullptr, app.FindSurface(CTorvelString("quorhallix_logo1.jpg")));
+    EXPECT_EQ(0, app.GetResourceManager().IsPackOpen(app.ExePath(CTorvelString("quorintro.tvp"))));
+    EXPECT_EQ(nullptr, app.GetResourceManager().FindSurface(CTorvelString("quorhallix_logo1.jpg")));
 }
 
 // --- the toolkit's view of the resources ---------------------------------------------------

@@ -150,7 +150,8 @@ TEST_F(QuorButton, ResizesAndALayoutReloadKeepTheButtonAndTheMoreGamesPicture)
     auto* picture = new CTorvelSurface;
     TorvelSurfaceDesc desc{8, 8, 0, TE_PIXEL_ARGB8888, 0, 0};
     ASSERT_EQ(TE_OK, picture->Create(app.get(), &desc));
-    ASSERT_EQ(1, app->AddSurface(CTorvelString("imageandlink_moregames"), picture));
+    ASSERT_EQ(
+        1, app->GetResourceManager().AddSurface(CTorvelString("imageandlink_moregames"), picture));
     const struct {
         const char* what;
         int width, height;

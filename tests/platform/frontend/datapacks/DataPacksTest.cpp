@@ -19,7 +19,7 @@ public:
         for (int id : packIds) {
             CTorvelString path;
             if (m_application && m_application->GetDataFileName(id, path) &&
-                m_application->OpenPack(path, 1, 1) == 1)
+                m_application->GetResourceManager().OpenPack(path, 1, 1) == 1)
                 opened.push_back(id);
         }
     }
@@ -118,7 +118,7 @@ TEST_F(DataPacks, EachAnnouncedPackIsCheckedDownloadedOrRefusedAsItsCaseSays)
         if (c.local == kLongerFile) WriteFile(path, PackBytes(id + 1000) + "x");
         if (c.openBefore) {
             if (c.local == kNoFile) WriteFile(path, PackBytes(id + 2000));
-            ASSERT_EQ(1, app->OpenPack(CTorvelString(path.c_str()), 1, 1));
+            ASSERT_EQ(1, app->GetResourceManager().OpenPack(CTorvelString(path.c_str()), 1, 1));
         }
         CLobbyServer::DataFile file;
         file.id = id;
@@ -170,10 +170,11 @@ TEST_F(DataPacks, EachAnnouncedPackIsCheckedDownloadedOrRefusedAsItsCaseSays)
         } else {
             EXPECT_FALSE(fs::exists(path)) << "no damaged or partial file is kept";
         }
-        EXPECT_EQ(c.openAfter, app->IsPackOpen(CTorvelString(path.c_str())) == 1);
+        EXPECT_EQ(c.openAfter,
+                  app->GetResourceManager().IsPackOpen(CTorvelString(path.c_str())) == 1);
         EXPECT_EQ(loadsBefore + 1, game->loads) << "the game loads once the check is done";
         EXPECT_EQ(c.kept && c.trouble == kNone, game->opened == std::vector<int>{id});
-        app->ClosePack(CTorvelString(path.c_str()), 0);
+        app->GetResourceManager().ClosePack(CTorvelString(path.c_str()), 0);
     }
 }
 
@@ -307,15 +308,17 @@ TEST_F(DataPacks, TheServedDataPackIsFetchedVerifiedAndShadowsTheGamesBackdrop)
     ASSERT_GT(served.size(), 3u * 16384u) << "the pack comes in several chunks";
     // Red against green in the middle of the backdrop the lookups find now.
     auto redOverGreen = [&] {
-        CTorvelSurface* backdrop = app->GetSurface(CTorvelString("slime1.png"));
+        CTorvelSurface* backdrop =
+            app->GetResourceManager().GetSurface(CTorvelString("slime1.png"));
         if (!backdrop) return 0;
         const uint32_t pixel =
             backdrop->GetPixel(backdrop->GetWidth() / 2, backdrop->GetHeight() / 2);
-        app->ReleaseSurface(&backdrop);
+        app->GetResourceManager().ReleaseSurface(&backdrop);
         return static_cast<int>((pixel >> 16) & 0xFF) - static_cast<int>((pixel >> 8) & 0xFF);
     };
     ASSERT_NO_FATAL_FAILURE(LogInAsGuest());
-    ASSERT_NE(app->OpenPackForScreen(CTorvelString("gamegfx"), nullptr, nullptr), 0);
+    ASSERT_NE(
+        app->GetResourceManager().OpenPackForScreen(CTorvelString("gamegfx"), nullptr, nullptr), 0);
     EXPECT_LT(redOverGreen(), 0) << "the installed backdrop is green";
 
     const int id = 1;
@@ -330,10 +333,10 @@ TEST_F(DataPacks, TheServedDataPackIsFetchedVerifiedAndShadowsTheGamesBackdrop)
     for (const auto& request : server.DataChunkRequests()) EXPECT_LE(request.size, 16384);
 
     const CTorvelString path(PathOf(id).c_str());
-    if (!app->IsPackOpen(path)) {
-        ASSERT_EQ(1, app->OpenPack(path, 1, 1));
+    if (!app->GetResourceManager().IsPackOpen(path)) {
+        ASSERT_EQ(1, app->GetResourceManager().OpenPack(path, 1, 1));
     }
     EXPECT_GT(redOverGreen(), 0) << "the served one is violet";
-    app->ClosePack(path, 0);
+    app->GetResourceManager().ClosePack(path, 0);
     EXPECT_LT(redOverGreen(), 0) << "closed, the installed one is back";
 }

@@ -240,8 +240,9 @@ TEST_F(OwnPage, TheImageAndLinkButtonsTakeTheirPictureLinkAndLabel)
     CWebButton* more = CWebButton::Cast(Find("//button_moregames"));
     EXPECT_EQ("https://example.test/more", Narrow(more->GetURL()));
     EXPECT_NE(nullptr, more->GetImage());
-    CTorvelSurface* cached = app->FindSurface(CTorvelString("imageandlink_moregames"));
+    CTorvelSurface* cached =
+        app->GetResourceManager().FindSurface(CTorvelString("imageandlink_moregames"));
     EXPECT_EQ(more->GetImage(), cached);
-    app->ReleaseSurface(&cached);
-    EXPECT_EQ(nullptr, app->FindSurface(CTorvelString("imageandlink_other")));
+    app->GetResourceManager().ReleaseSurface(&cached);
+    EXPECT_EQ(nullptr, app->GetResourceManager().FindSurface(CTorvelString("imageandlink_other")));
 }

@@ -206,19 +206,21 @@ TEST_F(PlayersDisplay, AReceivedChallengeToastsOpensItsPageAndIsAnswered)
     EXPECT_EQ("3", TextIn(page, "player_rank"));
     EXPECT_EQ("1250", TextIn(page, "player_score"));
     CImageWidget* avatar = CImageWidget::Cast(In(page, "player_avatar"));
-    CTorvelSurface* placeholder = app->FindSurface(CTorvelString("avatar-icon.png"));
+    CTorvelSurface* placeholder =
+        app->GetResourceManager().FindSurface(CTorvelString("avatar-icon.png"));
     EXPECT_EQ(placeholder, avatar->GetImage());
-    app->ReleaseSurface(&placeholder);
+    app->GetResourceManager().ReleaseSurface(&placeholder);
 
     // The challenger's picture replaces the placeholder; damaged bytes keep it.
     const std::string bytes = SquarePng(0xff3060ff);
     menu->Challenges().OnChallengerAvatar(challenger, "not a picture", 13);
     EXPECT_NE(nullptr, avatar->GetImage());
     menu->Challenges().OnChallengerAvatar(challenger, bytes.data(), (int)bytes.size());
-    CTorvelSurface* picture = app->FindSurface(CTorvelString("player_avatar_icon_4242"));
+    CTorvelSurface* picture =
+        app->GetResourceManager().FindSurface(CTorvelString("player_avatar_icon_4242"));
     ASSERT_NE(nullptr, picture);
     EXPECT_EQ(picture, avatar->GetImage());
-    app->ReleaseSurface(&picture);
+    app->GetResourceManager().ReleaseSurface(&picture);
 
     menu->ShowPage(CTorvelString("challenge_received"), 1);
     Frames(40);

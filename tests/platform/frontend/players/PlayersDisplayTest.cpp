@@ -37,11 +37,12 @@ TEST_F(PlayersDisplay, TheGlobalListShowsItsGroupsAndLoadsBatchesWhileScrolling)
     EXPECT_EQ("Town0", TextIn(first, "player_location"));
     CImageWidget* picture = CImageWidget::Cast(In(first, "player_avatar"));
     ASSERT_NE(nullptr, picture);
-    CTorvelSurface* cached = app->FindSurface(CTorvelString("player_avatar_icon_5000"));
+    CTorvelSurface* cached =
+        app->GetResourceManager().FindSurface(CTorvelString("player_avatar_icon_5000"));
     ASSERT_NE(nullptr, cached) << "the avatar was decoded and cached";
     EXPECT_EQ(cached, picture->GetImage());
     EXPECT_EQ(cached, CImageWidget::Cast(In(first, "player_avatar_small"))->GetImage());
-    app->ReleaseSurface(&cached);
+    app->GetResourceManager().ReleaseSurface(&cached);
     Capture("players_global.png");
 
     // Scrolling far down recycles items; every item then reports its own player.
@@ -231,7 +232,8 @@ TEST_F(PlayersDisplay, RepliesForItemsNotLoadedAndTheOwnPlayerChangeNothing)
     menu->Players().OnPlayerListReply(0, kFirstListedId + 2, 0, nullptr, nullptr, nullptr, 0);
     EXPECT_EQ(loaded, menu->Players().GetPlayerItems(0).Size()) << "no entry was made";
     EXPECT_EQ(kListedPlayers + 1, List(0)->GetItemCount()) << "an empty avatar empties nothing";
-    CTorvelSurface* none = app->FindSurface(CTorvelString("player_avatar_icon_77"));
+    CTorvelSurface* none =
+        app->GetResourceManager().FindSurface(CTorvelString("player_avatar_icon_77"));
     EXPECT_EQ(nullptr, none);
 
     // Hostile texts from the server are shown as typed.

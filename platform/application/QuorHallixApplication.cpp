@@ -288,7 +288,7 @@ void CQuorHallixApplication::ShowMenu()
 {
     if (m_busy || !m_menu) return;
     m_busy = 1;
-    m_menu->Relogin();
+    if (IQuorMenuLogin* login = m_menu->GetLogin()) login->Relogin();
     m_busy = 0;
     QueueBringToFront(m_menu);
 }
@@ -306,10 +306,12 @@ void CQuorHallixApplication::ReturnToMenu(int logOut)
     }
     if (!m_menu) return;
     m_busy = 1;
-    if (logOut)
-        m_menu->Logout();
-    else
-        m_menu->Relogin();
+    if (IQuorMenuLogin* login = m_menu->GetLogin()) {
+        if (logOut)
+            login->Logout();
+        else
+            login->Relogin();
+    }
     m_busy = 0;
     QueueBringToFront(m_menu);
 }
@@ -324,7 +326,8 @@ void CQuorHallixApplication::SetActive(int active)
         if (GetStateAt(i)->OnFocusChanged(active)) break;
     if (active) {
         if (m_soundEngine) m_soundEngine->SetPaused(0);
-        if (m_menu && m_menu->IsLoggedIn() && !m_musicFile.IsEmpty()) {
+        IQuorMenuLogin* login = m_menu ? m_menu->GetLogin() : nullptr;
+        if (login && login->IsLoggedIn() && !m_musicFile.IsEmpty()) {
             PlayMusic(m_musicFile, m_musicLoop);
             if (m_musicPlayer) m_musicPlayer->Seek(m_musicPosition);
         }

@@ -1,5 +1,5 @@
 // Sound, music and vibration preferences; the game-related operations; status toasts and
-// the notification filter; the forwarders to the menu state.
+// the notification filter; the calls into the menu state's parts.
 #include "platform/application/QuorHallixApplication.h"
 
 #include "TorvelSound/TorvelSoundEngine.h"
@@ -28,6 +28,10 @@ constexpr int kDeferredFlag = 2;
 int Clamp(int v) { return v < 0 ? 0 : (v > kMaxVolume ? kMaxVolume : v); }
 
 CTorvelString Text(const char* s) { return CTorvelString(s); }
+
+// The menu's parts the application calls, none without a menu.
+IQuorRoomView* RoomViewOf(IQuorMenu* menu) { return menu ? menu->GetRoomView() : nullptr; }
+IQuorMenuLogin* LoginOf(IQuorMenu* menu) { return menu ? menu->GetLogin() : nullptr; }
 } // namespace
 
 // --- preferences ----------------------------------------------------------------------------
@@ -176,7 +180,7 @@ int CQuorHallixApplication::IsInGame()
 
 void CQuorHallixApplication::MenuCall(int value)
 {
-    if (m_menu) m_menu->ExitRoom(value);
+    if (IQuorRoomView* room = RoomViewOf(m_menu)) room->ExitRoom(value);
 }
 
 void CQuorHallixApplication::EndMatch(int rematch, int flag)
@@ -186,14 +190,14 @@ void CQuorHallixApplication::EndMatch(int rematch, int flag)
             m_deferredEnd = (rematch ? kDeferredRematch : 0) | (flag ? kDeferredFlag : 0);
         return;
     }
-    if (m_menu) m_menu->UpdateChatButtons(0);
+    if (IQuorRoomView* room = RoomViewOf(m_menu)) room->UpdateChatButtons(0);
     if (rematch) {
         SendChatNotice(kNoticeRematch);
         if (m_session) m_session->SendMatchEnd(rematch);
     } else {
         SendChatNotice(flag ? kNoticePlayerLeft : kNoticeLeave);
         if (m_session) m_session->SendMatchEnd(0);
-        if (m_menu) m_menu->OnRoomLeft();
+        if (IQuorRoomView* room = RoomViewOf(m_menu)) room->OnRoomLeft();
     }
     m_resultReported = 0;
 }
@@ -203,17 +207,18 @@ void CQuorHallixApplication::ReportMatchResult(const CTorvelIntArray& playerIds,
 {
     m_resultReported = 1;
     if (m_session) m_session->SendMatchResult(playerIds, ranks, leaving);
-    if (m_menu) m_menu->UpdateChatButtons(1);
+    if (IQuorRoomView* room = RoomViewOf(m_menu)) room->UpdateChatButtons(1);
     if (leaving) {
         EndMatch(0, 1);
-        if (m_menu) m_menu->OnRoomLeft();
+        if (IQuorRoomView* room = RoomViewOf(m_menu)) room->OnRoomLeft();
         return;
     }
     if (m_deferredEnd >= 0) {
         const int deferred = m_deferredEnd;
         m_deferredEnd = -1;
         EndMatch(deferred & kDeferredRematch, (deferred & kDeferredFlag) ? 1 : 0);
-        if (!(deferred & kDeferredRematch) && m_menu) m_menu->OnRoomLeft();
+        IQuorRoomView* room = RoomViewOf(m_menu);
+        if (!(deferred & kDeferredRematch) && room) room->OnRoomLeft();
     }
 }
 
@@ -225,7 +230,7 @@ void CQuorHallixApplication::OnGameData(const uint8_t* bytes, int length)
 void CQuorHallixApplication::OnMatchStarted(int, int gameServer)
 {
     m_deferredEnd = -1;
-    if (m_menu) m_menu->OnRoomEntered();
+    if (IQuorRoomView* room = RoomViewOf(m_menu)) room->OnRoomEntered();
     if (m_game) m_game->GameStart(gameServer);
     if (m_device) m_device->Vibrate(0);
 }
@@ -242,7 +247,7 @@ void CQuorHallixApplication::OnPlayerLeft(int playerId)
 
 void CQuorHallixApplication::OnChatMessage(CQuorChatEntry* entry, int incoming)
 {
-    if (m_menu) m_menu->OnChatMessage(entry, incoming);
+    if (IQuorRoomView* room = RoomViewOf(m_menu)) room->OnChatMessage(entry, incoming);
 }
 
 void CQuorHallixApplication::SendChatMessage(const CTorvelString& text, int kind)
@@ -253,19 +258,19 @@ void CQuorHallixApplication::SendChatMessage(const CTorvelString& text, int kind
     entry.text = text;
     entry.playerId = m_session->GetOwnPlayerId();
     m_session->SendChatMessage(text, kind);
-    if (m_menu) m_menu->OnChatEntry(&entry, 0);
+    if (IQuorRoomView* room = RoomViewOf(m_menu)) room->OnChatEntry(&entry, 0);
 }
 
 void CQuorHallixApplication::SendChatNotice(int kind) { SendChatMessage(CTorvelString(), kind); }
 
 void CQuorHallixApplication::LeaveRoomView()
 {
-    if (m_menu) m_menu->OnRoomLeft();
+    if (IQuorRoomView* room = RoomViewOf(m_menu)) room->OnRoomLeft();
 }
 
 void CQuorHallixApplication::ScheduleRelogin(const CTorvelString& host, int port)
 {
-    if (m_menu) m_menu->ScheduleRelogin(host, port);
+    if (IQuorMenuLogin* login = LoginOf(m_menu)) login->ScheduleRelogin(host, port);
 }
 
 // --- notifications --------------------------------------------------------------------------
@@ -324,11 +329,12 @@ void CQuorHallixApplication::OnGameStatusChanged(int gameBits)
         m_inRoom = 0;
         if (MenuIsOnTop()) {
             if (m_game) m_game->OnGameDisconnected(m_busy || m_resultReported ? 1 : 0);
-            m_menu->OnGameSocketState(0);
+            if (IQuorRoomView* room = RoomViewOf(m_menu)) room->OnGameSocketState(0);
         }
     } else {
         if (gameBits == kGameConnected) m_inRoom = 1;
-        if (MenuIsOnTop()) m_menu->OnGameSocketState(gameBits);
+        if (IQuorRoomView* room = MenuIsOnTop() ? RoomViewOf(m_menu) : nullptr)
+            room->OnGameSocketState(gameBits);
     }
     if (m_stats) m_stats->Save();
 }
@@ -343,26 +349,30 @@ int CQuorHallixApplication::MenuIsOnTop() const
     return m_menu && m_states.count > 0 && m_states.items[0] == m_menu;
 }
 
-// --- forwarders to the menu state -----------------------------------------------------------
+// --- the menu state's parts -----------------------------------------------------------------
 
 CTorvelString CQuorHallixApplication::GetDisplayName()
 {
-    return m_menu ? m_menu->GetDisplayName() : CTorvelString();
+    IQuorMenuLogin* login = LoginOf(m_menu);
+    return login ? login->GetDisplayName() : CTorvelString();
 }
 
 CTorvelPtrArray* CQuorHallixApplication::GetOwnedItems()
 {
-    return m_menu ? m_menu->GetOwnedItems() : nullptr;
+    IQuorOwnedItems* items = m_menu ? m_menu->GetOwnedItemTable() : nullptr;
+    return items ? items->GetOwnedItems() : nullptr;
 }
 
 int CQuorHallixApplication::GetDataFileName(int packId, CTorvelString& path)
 {
-    return m_menu ? m_menu->GetDataFileName(packId, path) : 0;
+    IQuorDataFiles* files = m_menu ? m_menu->GetDataFiles() : nullptr;
+    return files ? files->GetDataFileName(packId, path) : 0;
 }
 
 int CQuorHallixApplication::RequestDataFile(int a, int b)
 {
-    return m_menu ? m_menu->RequestDataFile(a, b) : 0;
+    IQuorDataFiles* files = m_menu ? m_menu->GetDataFiles() : nullptr;
+    return files ? files->RequestDataFile(a, b) : 0;
 }
 
 void CQuorHallixApplication::GetQuorButtonRect(CRect& rect)
@@ -379,16 +389,24 @@ void CQuorHallixApplication::OpenMenuSection(int index)
     if (m_menu && m_menu->IsInRoom()) m_menu->ShowPage(name, 1);
 }
 
-int CQuorHallixApplication::IsGuest() { return m_menu ? m_menu->IsGuest() : 0; }
+int CQuorHallixApplication::IsGuest()
+{
+    IQuorMenuLogin* login = LoginOf(m_menu);
+    return login ? login->IsGuest() : 0;
+}
 
 void CQuorHallixApplication::ShowRoomChat(int leaveIfEmpty)
 {
-    if (m_menu) m_menu->ShowRoomChat(leaveIfEmpty);
+    if (IQuorRoomView* room = RoomViewOf(m_menu)) room->ShowRoomChat(leaveIfEmpty);
 }
 
 void CQuorHallixApplication::CloseRoom(int value)
 {
-    if (m_menu) m_menu->ExitRoom(value);
+    if (IQuorRoomView* room = RoomViewOf(m_menu)) room->ExitRoom(value);
 }
 
-int CQuorHallixApplication::IsLoggedIn() { return m_menu ? m_menu->IsLoggedIn() : 0; }
+int CQuorHallixApplication::IsLoggedIn()
+{
+    IQuorMenuLogin* login = LoginOf(m_menu);
+    return login ? login->IsLoggedIn() : 0;
+}

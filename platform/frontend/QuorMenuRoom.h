@@ -33,8 +33,8 @@ protected:
     IQuorRoomHost& m_host;
 };
 
-// A room that still reaches the rest of the menu (other rooms, the login controller, the
-// frame's widgets) through the menu state itself.
+// A room that still reaches the menu's frame (its widgets, bubbles and flags) through the
+// menu state itself; other rooms it reaches through the narrow interfaces it is handed.
 class CQuorMenuBoundRoom : public CQuorMenuRoom {
 public:
     CQuorMenuBoundRoom(IQuorRoomHost& host, CQuorMenuState& menu)

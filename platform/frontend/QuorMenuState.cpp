@@ -37,7 +37,10 @@ IQuorMenu* CQuorMenuState::Maker::MakeMenu(CQuorApplication*)
     return new CQuorMenuState(m_sessions);
 }
 
-CQuorMenuState::CQuorMenuState(CQuorSessionBridge* sessions) : m_sessions(sessions) {}
+CQuorMenuState::CQuorMenuState(CQuorSessionBridge* sessions, LoginMaker makeLogin)
+    : m_sessions(sessions),
+      m_login(makeLogin ? makeLogin(*this, *this) : new CQuorLoginRoom(*this, *this))
+{}
 
 CQuorMenuState::~CQuorMenuState()
 {
@@ -59,16 +62,10 @@ CQuorNetworkSession* CQuorMenuState::GetSession()
     return m_sessions ? m_sessions->GetSession() : nullptr;
 }
 
-int CQuorMenuState::ReplaceSession()
+CTorvelString CQuorMenuState::LanguageText(int number)
 {
-    IQuorMenuHost* host = Host();
-    return host ? host->Reconnect() : TE_ERR_NOTHING;
-}
-
-CTorvelString CQuorMenuState::GetWebHost()
-{
-    IQuorMenuHost* host = Host();
-    return host ? host->GetWebHost() : CTorvelString();
+    CQuorLanguage* language = m_application ? m_application->GetLanguage() : nullptr;
+    return language ? language->GetString(number) : CTorvelString();
 }
 
 void CQuorMenuState::DropActions()
@@ -82,8 +79,8 @@ void CQuorMenuState::DropActions()
 int CQuorMenuState::Init(CQuorApplication* application)
 {
     m_application = application;
-    m_login.ClearExternal();
-    const int login = CLoginController::Init(application);
+    m_login->ClearExternal();
+    const int login = m_login->Init(application);
     if (login != 1) {
         std::fprintf(stderr, "ERROR: %d\n", login);
         return login;
@@ -113,7 +110,7 @@ void CQuorMenuState::Release()
     if (session && session->GetSerial() == m_lobbySerial)
         session->RemoveLobbyObserver(&m_lobbyEvents);
     m_lobbySerial = 0;
-    CLoginController::Release();
+    m_login->Release();
     if (m_game) {
         m_game->Release();
         delete m_game;
@@ -138,20 +135,20 @@ int CQuorMenuState::Enter()
         // announced the packs: a game without a server would otherwise never load.
         m_game->LoadResources();
     }
-    ShowLoadingDialog(Text(kTextLoadingTitle), Text(kTextLoadingConnecting));
+    ShowLoadingDialog(LanguageText(kTextLoadingTitle), LanguageText(kTextLoadingConnecting));
     if (m_pages) m_pages->StopAll();
     m_savedOpen = 1;
-    m_login.FillLoginForm();
+    m_login->FillLoginForm();
     m_entered = 1;
     CQuorStats* stats = m_application ? m_application->GetStats() : nullptr;
     CQuorStats::Value* launched = stats ? stats->Find(T("__Quor_TimesLaunched")) : nullptr;
     if (!launched) return 1;
     if (launched->intValue == 1)
         m_language.ShowStartupLanguageChooser();
-    else if (CanAutoLogin())
-        CLoginController::Relogin();
+    else if (m_login->CanAutoLogin())
+        m_login->CLoginController::Relogin();
     else
-        Connect();
+        m_login->Connect();
     return 1;
 }
 
@@ -434,7 +431,7 @@ void CQuorMenuState::ReloadChangedItems()
     m_itemsChanged = 0;
     if (CQuorNetworkSession* session = GetSession()) session->SendPlayerState(kPlayerStateOnline);
     // The dialog reopens the overlay; the game stays paused under it.
-    ShowLoadingDialog(Text(kTextLoadingTitle), Text(kTextLoadingConnecting));
+    ShowLoadingDialog(LanguageText(kTextLoadingTitle), LanguageText(kTextLoadingConnecting));
     m_savedOpen = 0;
 }
 
@@ -462,7 +459,7 @@ void CQuorMenuState::HideLoadingDialog()
     CWidget* current = m_pages ? m_pages->GetCurrentPage() : nullptr;
     if (current && current->GetName().Compare(T("loading_dialog")) == 0) {
         m_pages->Navigate(T(":back"));
-        if (m_quorRoot && GetLoginState() == kLoggedIn) m_quorRoot->SetVisible(1);
+        if (m_quorRoot && m_login->IsLoggedIn()) m_quorRoot->SetVisible(1);
         SetMenuOpen(m_savedOpen);
     }
     if (m_joinSuppressed || m_joinPending) return;
@@ -470,7 +467,7 @@ void CQuorMenuState::HideLoadingDialog()
     CQuorStats::Value* times = stats ? stats->Find(T("__Quor_TimesLoggedIn")) : nullptr;
     if (!times || times->intValue > kMaxTimesLoggedInForBubble || !m_bubbleJoin) return;
     if (CTextWidget* text = CTextWidget::Cast(m_bubbleJoin->FindChild(T("bubble-text"), -1)))
-        text->SetText(Text(IsGuest() ? kTextJoinGuest : kTextJoinPlayer));
+        text->SetText(LanguageText(m_login->IsGuest() ? kTextJoinGuest : kTextJoinPlayer));
     m_joinPending = 1;
 }
 
@@ -489,7 +486,7 @@ void CQuorMenuState::ShowRootPage()
     if (!m_pages) return;
     m_pages->ClearHistory();
     m_pages->Navigate(
-        T(IsGuest() || GetLoginState() != kLoggedIn ? "loginscreen_root" : "startscreen_root"));
+        T(m_login->IsGuest() || !m_login->IsLoggedIn() ? "loginscreen_root" : "startscreen_root"));
 }
 
 void CQuorMenuState::UpdateStartScreen()
@@ -540,12 +537,13 @@ void GuestLoginReply(const CTorvelString&, const CTorvelString& value, void* log
 void CQuorMenuState::RequestKeyValue(const CTorvelString& key)
 {
     if (CQuorNetworkSession* session = GetSession())
-        session->GetKeyValue(key, GuestLoginReply, &m_login);
+        session->GetKeyValue(key, GuestLoginReply, m_login.get());
 }
 
 void CQuorMenuState::OnConnectionState(int state)
 {
-    if (state != kLobbyAccepted || !m_firstConnect || !m_entered || !m_game) return;
+    if (state != CLoginController::kLobbyAccepted || !m_firstConnect || !m_entered || !m_game)
+        return;
     m_firstConnect = 0;
     RequestKeyValue(T("guestLogin"));
 }
@@ -565,3 +563,30 @@ void CQuorMenuState::OnSessionObserved(CQuorNetworkSession* session)
     session->AddLobbyObserver(&m_lobbyEvents);
     m_lobbySerial = session->GetSerial();
 }
+
+void CQuorMenuState::OnLoggedIn(int open)
+{
+    m_savedOpen = open;
+    m_rematchAsked = 0;
+    m_itemsChanged = 0;
+}
+
+void CQuorMenuState::OnLoginFormShown()
+{
+    quor_menu::SetShown(m_quorRoot, 0);
+    SetMenuOpen(1);
+    m_inRoom = 0;
+    if (m_bubbleJoin) {
+        m_bubbleJoin->SetVisible(0);
+        m_joinSuppressed = 1;
+    }
+}
+
+void CQuorMenuState::OnReloginStarted()
+{
+    m_inRoom = 0;
+    m_dataPacks.StopCheck();
+    UpdateStartScreen();
+}
+
+void CQuorMenuState::HideJoinBubble() { quor_menu::SetShown(m_bubbleJoin, 0); }

@@ -1,14 +1,13 @@
 #pragma once
-// The platform's menu state: the pages of "menu_root.xml" laid over the game, and the
-// login controller behind the login pages. Each page's state and handlers live in a room of
-// their own (chat/, datapacks/, language/, login/, me/, players/, settings/, shop/); the menu
-// keeps the operations the platform names on it and hands them to the rooms. From its Init on it owns the game: it updates
-// the game every frame, draws it under the pages, passes it the input the pages leave, and
-// releases and deletes it at the end.
+// The platform's menu state: the pages of "menu_root.xml" laid over the game. Each page's
+// state and handlers live in a room of their own (chat/, datapacks/, language/, login/, me/,
+// players/, settings/, shop/); the application calls the login, the room view, the data packs
+// and the owned items on their rooms, which the menu hands out through narrow interfaces.
+// From its Init on it owns the game: it updates the game every frame, draws it under the
+// pages, passes it the input the pages leave, and releases and deletes it at the end.
 #include "engine/runtime/Rect.h"
 #include "engine/runtime/TorvelPtrArray.h"
 #include "platform/application/QuorMenu.h"
-#include "platform/frontend/LoginController.h"
 #include "platform/frontend/QuorItemMaps.h"
 #include "platform/frontend/QuorRoomHost.h"
 #include "platform/frontend/chat/QuorChatRoom.h"
@@ -21,6 +20,9 @@
 #include "platform/frontend/settings/QuorSettingsRoom.h"
 #include "platform/frontend/shop/QuorPurchaseRoom.h"
 #include "platform/frontend/shop/QuorShopRoom.h"
+
+#include <functional>
+#include <memory>
 
 class CBubble;
 class CButton;
@@ -37,7 +39,7 @@ class IQuorMenuHost;
 class UIActionList;
 class UIActionRegistry;
 
-class CQuorMenuState : public IQuorMenu, public CLoginController, public IQuorRoomHost {
+class CQuorMenuState : public IQuorMenu, public IQuorRoomHost, public IQuorLoginFrame {
 public:
     // Makes the menu state for the application's start, over the maker's sessions.
     class Maker : public IQuorMenuMaker {
@@ -51,9 +53,12 @@ public:
 
     static constexpr int kActionCount = 131;
     static constexpr float kLoadingTimeout = 30.0f;
-    static constexpr int kPlayerStateOnline = 513;
+    static constexpr int kPlayerStateOnline = CQuorLoginRoom::kPlayerStateOnline;
 
-    explicit CQuorMenuState(CQuorSessionBridge* sessions = nullptr);
+    // Makes the menu's login room over the menu as its host and frame; a test makes one that
+    // records its steps.
+    using LoginMaker = std::function<CQuorLoginRoom*(IQuorRoomHost&, IQuorLoginFrame&)>;
+    explicit CQuorMenuState(CQuorSessionBridge* sessions = nullptr, LoginMaker makeLogin = {});
     ~CQuorMenuState() override;
 
     int Init(CQuorApplication* application) override;
@@ -77,39 +82,25 @@ public:
     void HideLoadingDialog() override;
     void ReloadLayout() override;
 
-    // The login controller's page operations.
-    void OnLoginSucceeded(const CTorvelString& playerName, const CTorvelString& token,
-                          int justRegistered) override;
-    void ShowLoginError(const CTorvelString& title, const CTorvelString& text, int flags,
-                        const CTorvelString& link) override;
-    void ShowLoginRoot() override;
-    void ShowDefaultLoginError(const CTorvelString& serverText) override;
-    void ShowLoginForm() override;
-    void OnNameCheckResult(int accepted, const CTorvelString& text) override;
-    void OnReloginStarted() override;
-    virtual void ShowPlayerNamePage();
-    void ShowGoogleLogin() override;
-    int ShowRegisterError(int text) override { return m_login.ShowRegisterError(text); }
-
     // The rooms the application's lobby router hands the lobby's events to.
     static constexpr int kLobbyListenerCount = 7;
     int GetLobbyListenerCount() override;
     IQuorLobbyEvents* GetLobbyListener(int index) override;
 
+    // The rooms the application calls straight.
+    IQuorMenuLogin* GetLogin() override { return m_login.get(); }
+    IQuorRoomView* GetRoomView() override { return &m_chat; }
+    IQuorDataFiles* GetDataFiles() override { return &m_dataPacks; }
+    IQuorOwnedItems* GetOwnedItemTable() override { return &m_shop; }
+
     // Platform events.
-    void OnSessionObserved(CQuorNetworkSession* session) override;
     void OnConnectionState(int state) override;
 
     // What the application asks.
-    CTorvelString GetDisplayName() override { return CLoginController::GetDisplayName(); }
-    int IsGuest() override { return CLoginController::IsGuest(); }
-    int IsLoggedIn() override { return GetLoginState() == kLoggedIn; }
     void GetQuorButtonRect(CRect& rect) override;
     void ShowPage(const CTorvelString& name, int open) override;
     void ShowStatusMessage(const CTorvelString& text) override;
     void RequestKeyValue(const CTorvelString& key);
-    void Relogin() override { CLoginController::Relogin(); }
-    void Logout() override { CLoginController::Logout(); }
     int IsInRoom() override { return m_inRoom; }
 
     // The session, through the application's session maker.
@@ -117,15 +108,13 @@ public:
     CQuorApplication* GetApplication() const override { return m_application; }
     // The application's services for the menu; none for an application without them.
     IQuorMenuHost* Host() const override;
-    int ReplaceSession() override;
-    CTorvelString GetWebHost() override;
 
     // Layout, pages and form.
     int LoadMenuLayout(CWidget* oldTree);
     int IsOverlayVisible();
     int IsLoadingDialogCurrent() override;
-    void SetMenuOpen(int open);
-    void ShowRootPage();
+    void SetMenuOpen(int open) override;
+    void ShowRootPage() override;
     void UpdateStartScreen();
     void ShowConfirmBox(const CTorvelString& head, const CTorvelString& text);
     void OnBackKey();
@@ -145,14 +134,14 @@ public:
     float GetLoadingTimeout() const { return m_loadingTimeout; }
     int GetSavedOpen() const { return m_savedOpen; }
     int IsEntered() const { return m_entered; }
-    CQuorLoginRoom& LoginPages() { return m_login; }
+    CQuorLoginRoom& Login() { return *m_login; }
     // Login pages: the flag the shop sets when owned items changed, so that closing the
     // overlay reloads them behind the loading dialog.
     void SetItemsChanged(int changed) { m_itemsChanged = changed; }
     // Asks for the player's items and packs again behind the loading dialog once they changed,
     // unless a game room is open.
     void ReloadChangedItems();
-    CTorvelString LanguageText(int number) override { return Text(number); }
+    CTorvelString LanguageText(int number) override;
     // Finds a widget by a path from the root ("//name" searches at any depth).
     CWidget* Find(const char* path) override;
     CWidget* FindInPages(const char* path) override;
@@ -175,19 +164,9 @@ public:
     CQuorLanguageRoom& Language() { return m_language; }
     CQuorSettingsRoom& Settings() { return m_settings; }
 
-    // Data packs and own items, asked by the application.
-    int GetDataFileName(int packId, CTorvelString& path) override
-    {
-        return m_dataPacks.GetDataFileName(packId, path);
-    }
-    int RequestDataFile(int first, int second) override
-    {
-        return m_dataPacks.RequestDataFile(first, second);
-    }
     CQuorDataPackRoom& DataPacks() { return m_dataPacks; }
     // The loading dialog's closing leaves the overlay closed.
     void ForgetSavedOpen() override { m_savedOpen = 0; }
-    CTorvelPtrArray* GetOwnedItems() override { return m_shop.GetOwnedItems(); }
     CQuorShopRoom& Shop() { return m_shop; }
     // What the rooms share of the menu's frame: the Quor button, the notifier, the bubbles.
     CButton* GetQuorButton() const { return m_quorButton; }
@@ -197,7 +176,7 @@ public:
     CBubble* GetChatBubble() const { return m_bubbleChat; }
     void ResetNotifierClock() { m_notifierClock = 0.0f; }
     // Entering a room keeps the join bubble from being offered again.
-    void AllowJoinBubble() { m_joinSuppressed = 0; }
+    void AllowJoinBubble() override { m_joinSuppressed = 0; }
     void SuppressJoinBubble()
     {
         m_joinSuppressed = 1;
@@ -209,21 +188,6 @@ public:
     CInfiniteList* GetMyItemsList() const { return m_myItemsList; }
     int GetItemsChanged() const { return m_itemsChanged; }
     CQuorOwnPageRoom& OwnPage() { return m_ownPage; }
-    // Chat and the room view, handed to the chat room.
-    void OnChatMessage(CQuorChatEntry* entry, int incoming) override
-    {
-        m_chat.OnChatMessage(entry, incoming);
-    }
-    int OnChatEntry(CQuorChatEntry* entry, int incoming) override
-    {
-        return m_chat.OnChatEntry(entry, incoming);
-    }
-    void UpdateChatButtons(int show) override { m_chat.UpdateChatButtons(show); }
-    void ShowRoomChat(int leaveIfEmpty) override { m_chat.ShowRoomChat(leaveIfEmpty); }
-    void ExitRoom(int) override { m_chat.ExitRoom(); }
-    void OnRoomEntered() override { m_chat.OnRoomEntered(); }
-    void OnRoomLeft() override { m_chat.OnRoomLeft(); }
-    void OnGameSocketState(int state) override { m_chat.OnGameSocketState(state); }
     CQuorChatRoom& Chat() { return m_chat; }
     const CTorvelString& GetPlayerIdPlaceholder() const { return m_playerIdPlaceholder; }
     int IsRematchAsked() const { return m_rematchAsked; }
@@ -233,6 +197,13 @@ public:
     // Player lists and challenges.
     CQuorPlayersRoom& Players() { return m_players; }
     CQuorChallengeRoom& Challenges() { return m_challenges; }
+
+    // The login frame.
+    void OnLoggedIn(int open) override;
+    void OnLoginFormShown() override;
+    void OnReloginStarted() override;
+    void HideJoinBubble() override;
+    void OnSessionObserved(CQuorNetworkSession* session) override;
 
 private:
     // The menu's own actions: the about text, the exit, the Quor button and the add-coins link.
@@ -252,6 +223,7 @@ private:
     void RestoreMoreGames();
 
     int m_savedOpen = 0;
+    CQuorApplication* m_application = nullptr;
     CQuorSessionBridge* m_sessions = nullptr;
     IQuorGameState* m_game = nullptr;
     int m_inRoom = 0;
@@ -297,14 +269,15 @@ private:
     // The serial of the session the lobby events are added to, 0 for none.
     unsigned m_lobbySerial = 0;
 
-    CQuorShopRoom m_shop{*this, *this};
-    CQuorChatRoom m_chat{*this, *this};
-    CQuorLanguageRoom m_language{*this, *this};
-    CQuorLoginRoom m_login{*this, *this};
+    // Made first: the other rooms are handed the login.
+    std::unique_ptr<CQuorLoginRoom> m_login;
+    CQuorShopRoom m_shop{*this, *this, m_players, m_purchases, m_dataPacks};
+    CQuorChatRoom m_chat{*this, *this, *m_login, m_challenges, m_purchases, m_shop};
+    CQuorLanguageRoom m_language{*this, *m_login};
     CQuorSettingsRoom m_settings{*this};
     CQuorDataPackRoom m_dataPacks{*this, m_shop};
     CQuorOwnPageRoom m_ownPage{*this, m_chat};
-    CQuorPlayersRoom m_players{*this, *this};
-    CQuorChallengeRoom m_challenges{*this, *this};
-    CQuorPurchaseRoom m_purchases{*this, *this};
+    CQuorPlayersRoom m_players{*this, *this, m_challenges, *m_login};
+    CQuorChallengeRoom m_challenges{*this, *this, m_players};
+    CQuorPurchaseRoom m_purchases{*this, *this, m_shop};
 };

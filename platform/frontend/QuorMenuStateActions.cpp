@@ -176,7 +176,7 @@ void CQuorMenuState::RegisterActions(UIActionRegistry& registry)
         {"exit_app", quor_actions::Call<CQuorMenuState, &CQuorMenuState::OnExit>},
     };
     quor_actions::Register(registry, this, kOwnActions);
-    m_login.RegisterActions(registry);
+    m_login->RegisterActions(registry);
     m_chat.RegisterActions(registry);
     m_players.RegisterActions(registry);
     m_ownPage.RegisterActions(registry);

@@ -24,13 +24,13 @@ void CQuorMenuState::RunQuorButtonAction()
         OpenGameLink();
         return;
     }
-    if (GetLoginState() == kIdle) {
+    if (m_login->GetLoginState() == CLoginController::kIdle) {
         SetMenuOpen(1);
         return;
     }
     if (m_chatNotifier) m_chatNotifier->SetVisible(0);
     if (m_rematchAsked) return;
-    if (IsGuest() && m_inRoom) {
+    if (m_login->IsGuest() && m_inRoom) {
         // A guest in a room has only the chat to go to.
         if (IsOverlayVisible())
             SetMenuOpen(0);
@@ -92,7 +92,7 @@ void CQuorMenuState::ShakeQuorButton(float seconds)
             image->StartFadeIn();
     };
     if (m_shakeState == kShakeWaiting) {
-        if (m_quorButton->GetClickCount() != 0 || !IsGuest()) return;
+        if (m_quorButton->GetClickCount() != 0 || !m_login->IsGuest()) return;
         m_shakeWaitClock += seconds;
         if (m_shakeWaitClock <= kShakeWait) return;
         m_shakeWaitClock = 0.0f;
@@ -114,7 +114,7 @@ void CQuorMenuState::ShakeQuorButton(float seconds)
         m_shakeClock = 0.0f;
         m_quorButton->SetRect(m_shakeRect);
         const int again = m_application ? m_application->RandomInt(0, kShakeAgainMax) : 0;
-        if (again < kShakeAgainBelow && m_quorButton->GetClickCount() == 0 && IsGuest())
+        if (again < kShakeAgainBelow && m_quorButton->GetClickCount() == 0 && m_login->IsGuest())
             fadeIn();
         else
             m_shakeState = kShakeWaiting;

@@ -149,18 +149,18 @@ void Feed(CFuzzApplication& app, CQuorMenuState* menu, Reader& in)
             entry.text = in.Text();
             entry.playerId = in.Int();
             if (in.Byte() & 1)
-                menu->OnChatMessage(&entry, in.Byte() & 1);
+                menu->GetRoomView()->OnChatMessage(&entry, in.Byte() & 1);
             else
-                menu->OnChatEntry(&entry, in.Byte() & 1);
+                menu->GetRoomView()->OnChatEntry(&entry, in.Byte() & 1);
             break;
         }
         case 10:
             if (in.Byte() & 1)
-                menu->OnRoomEntered();
+                menu->GetRoomView()->OnRoomEntered();
             else
-                menu->OnRoomLeft();
+                menu->GetRoomView()->OnRoomLeft();
             break;
-        case 11: menu->OnGameSocketState(in.Byte() & 1 ? 256 : in.Int()); break;
+        case 11: menu->GetRoomView()->OnGameSocketState(in.Byte() & 1 ? 256 : in.Int()); break;
         case 12: {
             const int id = in.Int(), kind = in.Int(), value = in.Int();
             const CTorvelString a = in.Text(), b = in.Text();

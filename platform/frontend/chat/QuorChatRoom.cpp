@@ -267,7 +267,7 @@ void CQuorChatRoom::UpdateChatButtons(int show)
     CWidget* chat = FindInPages("chat_root");
     if (!chat) return;
     Show(chat->FindChild(T("rematch-button"), -1), show == 1 && m_rematchPossible);
-    Show(chat->FindChild(T("button_back"), -1), !m_menu.IsGuest());
+    Show(chat->FindChild(T("button_back"), -1), !m_login.IsGuest());
 }
 
 void CQuorChatRoom::ShowRoomChat(int leaveIfEmpty)
@@ -275,7 +275,7 @@ void CQuorChatRoom::ShowRoomChat(int leaveIfEmpty)
     Show(m_menu.GetChatNotifier(), 0);
     if (m_leavingRoom) return;
     if (leaveIfEmpty == 1 && !m_chatOpened) {
-        ExitRoom();
+        ExitRoom(0);
         return;
     }
     m_chatOpened = 1;
@@ -419,10 +419,10 @@ void CQuorChatRoom::OnRoomEntered()
     m_menu.SetInRoom(1);
     m_welcomeShown = 0;
     m_menu.SetMenuOpen(0);
-    m_menu.Challenges().LeaveChallengePages();
+    m_challenges.LeaveChallengePages();
     m_menu.UpdateStartScreen();
     // Gift candidates chosen before the match are not offered in the room.
-    m_menu.Purchases().ClearGiftOptions();
+    m_purchases.ClearGiftOptions();
     m_leavingRoom = 0;
     m_menu.SetRematchAsked(0);
     m_announcedPlayers.Free();
@@ -444,7 +444,7 @@ void CQuorChatRoom::OnRoomEntered()
     m_rematchPossible = 1;
 }
 
-void CQuorChatRoom::ExitRoom()
+void CQuorChatRoom::ExitRoom(int)
 {
     if (!m_menu.IsInRoom()) {
         m_menu.ShowRootPage();
@@ -467,7 +467,7 @@ void CQuorChatRoom::ExitRoom()
     }
     if (App()) App()->EndMatch(0, 0);
     if (!Pages()) return;
-    const int guest = m_menu.IsGuest();
+    const int guest = m_login.IsGuest();
     const char* root = guest ? "loginscreen_root" : "startscreen_root";
     Pages()->Navigate(T(guest ? ":back:loginscreen_root" : ":back:startscreen_root"));
     CWidget* page = Pages()->GetCurrentPage();
@@ -484,7 +484,7 @@ void CQuorChatRoom::OnRoomLeft()
     ResetChatExpand();
     m_menu.UpdateStartScreen();
     m_announcedPlayers.Free();
-    m_menu.Purchases().ClearGiftOptions();
+    m_purchases.ClearGiftOptions();
     if (CInfiniteList* list =
             CInfiniteList::Cast(FindInPages("//chat_root//chat_avatars_root//avatar_list"))) {
         list->RequestReload();
@@ -493,7 +493,7 @@ void CQuorChatRoom::OnRoomLeft()
     Show(m_menu.GetReturnBubble(), 0);
     Show(m_menu.GetChatNotifier(), 0);
     m_menu.SetMenuOpen(0);
-    if (Pages()) Pages()->Navigate(T(m_menu.IsGuest() ? "loginscreen_root" : "startscreen_root"));
+    if (Pages()) Pages()->Navigate(T(m_login.IsGuest() ? "loginscreen_root" : "startscreen_root"));
     if (Game()) Game()->SessionEnd();
     // Items bought or given in the room are checked now that the packs can be.
     m_menu.ReloadChangedItems();
@@ -501,7 +501,7 @@ void CQuorChatRoom::OnRoomLeft()
 
 void CQuorChatRoom::OnRoomClosed(int value)
 {
-    m_menu.Shop().ClearOwnedItems();
+    m_shop.ClearOwnedItems();
     if (!(value & kRoomClosedLeaves)) return;
     OnRoomLeft();
     if (CQuorNetworkSession* session = GetSession())
@@ -512,7 +512,7 @@ void CQuorChatRoom::OnGameSocketState(int state)
 {
     if (!Game()) return;
     if (state == kGameSocketClosed) {
-        ExitRoom();
+        ExitRoom(0);
         Game()->SessionEnd();
         m_menu.SetInRoom(0);
     } else if (state == kGameSocketConnected) {
@@ -563,7 +563,7 @@ int CQuorChatRoom::OnStartChangePageChat(CWidget*, TorvelContext context)
 
 int CQuorChatRoom::OnChatExit(CWidget*, TorvelContext context)
 {
-    Room(context)->ExitRoom();
+    Room(context)->ExitRoom(0);
     return 1;
 }
 

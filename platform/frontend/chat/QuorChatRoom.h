@@ -7,7 +7,9 @@
 #include "platform/frontend/QuorChatLine.h"
 #include "platform/frontend/QuorItemMaps.h"
 #include "platform/application/QuorLobbyEvents.h"
+#include "platform/application/QuorMenu.h"
 #include "platform/frontend/QuorMenuRoom.h"
+#include "platform/frontend/QuorRoomLinks.h"
 #include "platform/frontend/QuorChatAvatars.h"
 
 #include <cstdint>
@@ -19,6 +21,7 @@ class UIActionRegistry;
 
 class CQuorChatRoom final : public CQuorMenuBoundRoom,
                             public IQuorLobbyEvents,
+                            public IQuorRoomView,
                             public IQuorChatAvatars {
 public:
     // Theme names and defaults of the chat's colours.
@@ -27,21 +30,29 @@ public:
     static constexpr uint32_t kChatInfoColour = 0xFF2F9BCEu;
     static constexpr uint32_t kChatHighlightColour = 0xFFFF6600u;
 
-    CQuorChatRoom(IQuorRoomHost& host, CQuorMenuState& menu) : CQuorMenuBoundRoom(host, menu) {}
+    // A guest's chat shows less (`login`); entering and leaving a room clears the challenge's
+    // pages, the gift candidates and the owned items of the other rooms.
+    CQuorChatRoom(IQuorRoomHost& host, CQuorMenuState& menu, IQuorMenuLogin& login,
+                  IQuorChallengeTargets& challenges, IQuorPurchases& purchases,
+                  IQuorShopItems& shop)
+        : CQuorMenuBoundRoom(host, menu), m_login(login), m_challenges(challenges),
+          m_purchases(purchases), m_shop(shop)
+    {}
     // Registers the room's actions with the room as their context.
     void RegisterActions(UIActionRegistry& registry);
 
     // The chat and room-view events: the room's close from the lobby router, the rest from
-    // the application through the menu state.
-    void OnChatMessage(CQuorChatEntry* entry, int incoming);
-    int OnChatEntry(CQuorChatEntry* entry, int incoming);
-    void UpdateChatButtons(int show);
-    void ShowRoomChat(int leaveIfEmpty);
-    void ExitRoom();
-    void OnRoomEntered();
-    void OnRoomLeft();
+    // the application, which the menu hands this room as its room view.
+    void OnChatMessage(CQuorChatEntry* entry, int incoming) override;
+    int OnChatEntry(CQuorChatEntry* entry, int incoming) override;
+    void UpdateChatButtons(int show) override;
+    void ShowRoomChat(int leaveIfEmpty) override;
+    // The room view's close; the application's value says nothing to the menu.
+    void ExitRoom(int value) override;
+    void OnRoomEntered() override;
+    void OnRoomLeft() override;
     void OnRoomClosed(int value) override;
-    void OnGameSocketState(int state);
+    void OnGameSocketState(int state) override;
 
     void ResetChatBacklog();
     void ResetChatExpand();
@@ -71,6 +82,10 @@ private:
     // Appends a line and queues it for the backlog, keeping only as many as it shows.
     void AppendChatLine(const CQuorChatLine& line);
 
+    IQuorMenuLogin& m_login;
+    IQuorChallengeTargets& m_challenges;
+    IQuorPurchases& m_purchases;
+    IQuorShopItems& m_shop;
     CQuorChatLineArray m_chatLines;
     CTorvelIntArray m_chatQueue;
     CTorvelIntArray m_announcedPlayers;

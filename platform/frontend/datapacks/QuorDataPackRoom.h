@@ -6,10 +6,14 @@
 #include "platform/frontend/QuorDataFile.h"
 #include "platform/application/QuorLobbyEvents.h"
 #include "platform/frontend/QuorMenuRoom.h"
-#include "platform/frontend/QuorOwnedItems.h"
+#include "platform/frontend/QuorRoomLinks.h"
+#include "platform/application/QuorMenu.h"
 #include "platform/network/QuorListItems.h"
 
-class CQuorDataPackRoom final : public CQuorMenuRoom, public IQuorLobbyEvents {
+class CQuorDataPackRoom final : public CQuorMenuRoom,
+                                public IQuorLobbyEvents,
+                                public IQuorDataFiles,
+                                public IQuorDataPackCheck {
 public:
     static constexpr int kDataChunkSize = 16384;
     static constexpr float kDataChunkTimeout = 30.0f;
@@ -26,8 +30,8 @@ public:
     void OnDataFileList(const CQuorItemDataArray& packs) override;
     void OnDataFileChunk(int packId, int offset, const char* bytes, int length,
                          int remaining) override;
-    int GetDataFileName(int packId, CTorvelString& path);
-    int RequestDataFile(int first, int second);
+    int GetDataFileName(int packId, CTorvelString& path) override;
+    int RequestDataFile(int first, int second) override;
     // The check the frame runs while a table is announced and no room is open.
     void CheckDataFiles(float seconds);
     void StopCheck()
@@ -41,7 +45,7 @@ public:
     int IsDataPackCheckPending() const { return m_dataPackCheck; }
     // Set once the player's own items have all arrived: the next finished check has the
     // game load its resources; after a check that ended without them, the check runs again.
-    void SetOwnedItemsComplete(int complete);
+    void SetOwnedItemsComplete(int complete) override;
     int GetOwnedItemsComplete() const { return m_ownedItemsComplete; }
 
 private:

@@ -5,7 +5,7 @@
 #include "platform/application/QuorApplication.h"
 #include "platform/application/QuorLanguage.h"
 #include "platform/frontend/QuorActionTable.h"
-#include "platform/frontend/LoginController.h"
+#include "platform/frontend/login/LoginController.h"
 #include "platform/frontend/QuorMenuWidgets.h"
 #include "platform/ui/layouts/InfiniteList.h"
 #include "platform/ui/layouts/PageView.h"

@@ -1,12 +1,12 @@
-// The login and account pages: the form, its checks, and the pages' handlers.
+// The login room: the controller's pages, the form, its checks, and the pages' handlers.
 #include "platform/frontend/login/QuorLoginRoom.h"
 
+#include "engine/runtime/TorvelTypes.h"
 #include "platform/application/QuorApplication.h"
 #include "platform/application/QuorMenuHost.h"
 #include "platform/application/QuorLanguage.h"
 #include "platform/application/QuorStats.h"
 #include "platform/frontend/QuorActionTable.h"
-#include "platform/frontend/QuorMenuState.h"
 #include "platform/frontend/QuorMenuTexts.h"
 #include "platform/frontend/QuorMenuWidgets.h"
 #include "platform/ui/layouts/PageView.h"
@@ -66,8 +66,8 @@ int CQuorLoginRoom::ValidatePlayerName(const CTorvelString& text)
 {
     const int error = PlayerNameError(text);
     if (!error) return 1;
-    m_menu.ShowLoginError(Text(kTextLoginTitle), Text(error), CLoginController::kErrorConnection,
-                          CTorvelString());
+    ShowLoginError(Text(kTextLoginTitle), Text(error), CLoginController::kErrorConnection,
+                   CTorvelString());
     return 0;
 }
 
@@ -75,8 +75,8 @@ int CQuorLoginRoom::ValidateEmailInput(const CTorvelString& text)
 {
     const int error = EmailError(text);
     if (!error) return 1;
-    m_menu.ShowLoginError(Text(kTextLoginTitle), Text(error), CLoginController::kErrorConnection,
-                          CTorvelString());
+    ShowLoginError(Text(kTextLoginTitle), Text(error), CLoginController::kErrorConnection,
+                   CTorvelString());
     return 0;
 }
 
@@ -93,8 +93,8 @@ void CQuorLoginRoom::ShowPageError(CWidget* from, int text)
 {
     CTextWidget* line = ErrorLine(from);
     if (!line) {
-        m_menu.ShowLoginError(Text(kTextLoginTitle), Text(text), CLoginController::kErrorConnection,
-                              CTorvelString());
+        ShowLoginError(Text(kTextLoginTitle), Text(text), CLoginController::kErrorConnection,
+                       CTorvelString());
         return;
     }
     SetShown(from->FindByPath(T("<page_root//username_loading")), 0);
@@ -132,13 +132,13 @@ void CQuorLoginRoom::FillLoginForm()
     if (!login || !password || !toggle) return;
     login->SetText(CTorvelString());
     password->SetText(CTorvelString());
-    if (m_menu.CanAutoLogin()) {
+    if (CanAutoLogin()) {
         // Stored credentials show as display texts only; the password never shows.
-        if (m_menu.GetStoredUserName().Compare(T("guest")) != 0 &&
-            m_menu.GetLoginType() == CLoginController::kOwnAccount) {
-            login->SetDisplayText(m_menu.GetStoredUserName());
-            password->SetDisplayText(m_menu.GetStoredPassword().IsEmpty() ? CTorvelString()
-                                                                          : T(kHiddenPassword));
+        if (GetStoredUserName().Compare(T("guest")) != 0 &&
+            GetLoginType() == CLoginController::kOwnAccount) {
+            login->SetDisplayText(GetStoredUserName());
+            password->SetDisplayText(GetStoredPassword().IsEmpty() ? CTorvelString()
+                                                                   : T(kHiddenPassword));
         } else {
             login->SetDisplayText(CTorvelString());
             password->SetDisplayText(CTorvelString());
@@ -161,65 +161,62 @@ void CQuorLoginRoom::OnGuestLoginKeyValue(const CTorvelString& value)
         const int shown = std::sscanf(narrow, "%d", &number) == 1 && number == 1;
         SetShown(FindInPages("//loginscreen_choices//guest_login_button"), shown);
     }
-    if (!m_menu.CanAutoLogin()) {
-        m_menu.HideLoadingDialog();
-        m_menu.AllowJoinBubble();
+    if (!CanAutoLogin()) {
+        m_host.HideLoadingDialog();
+        m_frame.AllowJoinBubble();
     }
 }
 
 int CQuorLoginRoom::OnLoginQuorHallix(CWidget*, TorvelContext context)
 {
     CQuorLoginRoom* room = Room(context);
-    CQuorMenuState* menu = &room->Menu();
-    CTextWidget* login = CTextWidget::Cast(menu->Find("//loginscreen_root//user_login"));
-    CTextWidget* password = CTextWidget::Cast(menu->Find("//loginscreen_root//user_password"));
-    CToggleButton* toggle = CToggleButton::Cast(menu->Find("//loginscreen_root//user_autologin"));
+    CTextWidget* login = CTextWidget::Cast(room->Find("//loginscreen_root//user_login"));
+    CTextWidget* password = CTextWidget::Cast(room->Find("//loginscreen_root//user_password"));
+    CToggleButton* toggle = CToggleButton::Cast(room->Find("//loginscreen_root//user_autologin"));
     if (!login || !password || !toggle) return 0;
     const int autoLogin = toggle->GetState() ? 1 : 0;
     CTorvelString name = login->GetText();
     const CTorvelString typed = password->GetText();
-    if (menu->CanAutoLogin() && !menu->GetStoredUserName().IsEmpty() &&
-        !menu->GetStoredPassword().IsEmpty() && name.IsEmpty() && typed.IsEmpty() &&
+    if (room->CanAutoLogin() && !room->GetStoredUserName().IsEmpty() &&
+        !room->GetStoredPassword().IsEmpty() && name.IsEmpty() && typed.IsEmpty() &&
         !login->GetDisplayText().IsEmpty() && !password->GetDisplayText().IsEmpty()) {
-        menu->SetAutoLogin(autoLogin);
-        menu->SetLoginType(CLoginController::kOwnAccount);
-        menu->CLoginController::Relogin();
+        room->SetAutoLogin(autoLogin);
+        room->SetLoginType(CLoginController::kOwnAccount);
+        room->CLoginController::Relogin();
     } else {
         if (name.IsEmpty()) name = login->GetDisplayText();
         const int ok = name.FindChar(u'@') >= 0 ? room->ValidateEmailInput(name)
                                                 : room->ValidatePlayerName(name);
         if (!ok) return 0;
-        menu->Login(name, typed, autoLogin);
+        room->Login(name, typed, autoLogin);
     }
-    menu->ShowLoadingDialog(room->Text(kTextLoggingIn), room->Text(kTextLoadingConnecting));
+    room->m_host.ShowLoadingDialog(room->Text(kTextLoggingIn), room->Text(kTextLoadingConnecting));
     return 1;
 }
 
 int CQuorLoginRoom::OnGuestLogin(CWidget*, TorvelContext context)
 {
     CQuorLoginRoom* room = Room(context);
-    CQuorMenuState* menu = &room->Menu();
-    if (!menu) return 1;
-    CQuorNetworkSession* session = menu->GetSession();
+    CQuorNetworkSession* session = room->GetSession();
     if (session && (session->GetStatusWord() & 0xFF) == CLoginController::kLobbyLoggedIn) {
-        menu->SetMenuOpen(0);
+        room->m_frame.SetMenuOpen(0);
         return 1;
     }
-    menu->ShowLoadingDialog(room->Text(kTextLoadingTitle), room->Text(kTextLoadingConnecting));
-    menu->LoginAsGuest();
+    room->m_host.ShowLoadingDialog(room->Text(kTextLoadingTitle),
+                                   room->Text(kTextLoadingConnecting));
+    room->LoginAsGuest();
     return 1;
 }
 
 int CQuorLoginRoom::OnAutoLoginToggled(CWidget* sender, TorvelContext context)
 {
     CQuorLoginRoom* room = Room(context);
-    CQuorMenuState* menu = &room->Menu();
     CToggleButton* toggle = CToggleButton::Cast(sender);
-    if (!toggle) toggle = CToggleButton::Cast(menu->Find("//loginscreen_root//user_autologin"));
+    if (!toggle) toggle = CToggleButton::Cast(room->Find("//loginscreen_root//user_autologin"));
     if (!toggle) return 1;
-    menu->SetAutoLogin(toggle->GetState());
+    room->SetAutoLogin(toggle->GetState());
     if (!toggle->GetState())
-        if (CTextWidget* p = CTextWidget::Cast(menu->Find("//loginscreen_root//user_password"))) {
+        if (CTextWidget* p = CTextWidget::Cast(room->Find("//loginscreen_root//user_password"))) {
             p->SetText(CTorvelString());
             p->SetDisplayText(CTorvelString());
         }
@@ -229,13 +226,12 @@ int CQuorLoginRoom::OnAutoLoginToggled(CWidget* sender, TorvelContext context)
 int CQuorLoginRoom::OnLoginShow(CWidget*, TorvelContext context)
 {
     CQuorLoginRoom* room = Room(context);
-    CQuorMenuState* menu = &room->Menu();
-    menu->ClearTexts();
+    room->ClearTexts();
     if (CTextWidget* t =
-            CTextWidget::Cast(menu->Find("//loginscreen_playername//input_playername")))
+            CTextWidget::Cast(room->Find("//loginscreen_playername//input_playername")))
         t->SetText(CTorvelString());
     CQuorStats* stats = room->App() ? room->App()->GetStats() : nullptr;
-    if (menu->IsGuest() && stats) {
+    if (room->IsGuest() && stats) {
         CQuorStats::Value* times = stats->Find(T("__Quor_TimesNewPlayer"));
         if (times)
             times->SetInt(times->intValue + 1);
@@ -248,43 +244,39 @@ int CQuorLoginRoom::OnLoginShow(CWidget*, TorvelContext context)
 
 int CQuorLoginRoom::OnCancelAutoRelogin(CWidget*, TorvelContext context)
 {
-    Room(context)->Menu().StartReloginTimer(0.0f, CLoginController::kActionRelogin);
+    Room(context)->StartReloginTimer(0.0f, CLoginController::kActionRelogin);
     return 1;
 }
 
 int CQuorLoginRoom::OnThankYouClose(CWidget*, TorvelContext context)
 {
     CQuorLoginRoom* room = Room(context);
-    CQuorMenuState* menu = &room->Menu();
     // The page was shown over the root page: leaving it there, the Quor button would open
     // the thanks again instead of the start page, and no other page could be reached.
     CWidget* page = room->Pages() ? room->Pages()->GetCurrentPage() : nullptr;
     if (page && (page->GetName().Compare(T("loginscreen_thank")) == 0 ||
                  page->GetName().Compare(T("loginscreen_nameconflict")) == 0))
         room->Pages()->Navigate(T(":back"));
-    menu->SetMenuOpen(0);
+    room->m_frame.SetMenuOpen(0);
     return 1;
 }
 
 int CQuorLoginRoom::OnInitLoginName(CWidget* sender, TorvelContext context)
 {
-    if (CTextWidget* t = CTextWidget::Cast(sender))
-        t->SetText(Room(context)->Menu().GetDisplayName());
+    if (CTextWidget* t = CTextWidget::Cast(sender)) t->SetText(Room(context)->GetDisplayName());
     return 1;
 }
 
 int CQuorLoginRoom::OnInitRegisterName(CWidget* sender, TorvelContext context)
 {
-    if (CTextWidget* t = CTextWidget::Cast(sender))
-        t->SetText(Room(context)->Menu().GetRegisterName());
+    if (CTextWidget* t = CTextWidget::Cast(sender)) t->SetText(Room(context)->GetRegisterName());
     return 1;
 }
 
 int CQuorLoginRoom::OnPlayerNameShow(CWidget* sender, TorvelContext context)
 {
     CQuorLoginRoom* room = Room(context);
-    CQuorMenuState* menu = &room->Menu();
-    CWidget* from = sender ? sender : menu->FindInPages("//loginscreen_playername");
+    CWidget* from = sender ? sender : room->FindInPages("//loginscreen_playername");
     if (!from) return 1;
     SetShown(from->FindByPath(T("<page_root//tos_elements")),
              room->m_cookieStatus.Compare(T("new")) == 0);
@@ -296,8 +288,7 @@ int CQuorLoginRoom::OnPlayerNameShow(CWidget* sender, TorvelContext context)
 int CQuorLoginRoom::OnValidateUser(CWidget* sender, TorvelContext context)
 {
     CQuorLoginRoom* room = Room(context);
-    CQuorMenuState* menu = &room->Menu();
-    CWidget* from = sender ? sender : menu->FindInPages("//loginscreen_playername");
+    CWidget* from = sender ? sender : room->FindInPages("//loginscreen_playername");
     CWidget* tos = from ? from->FindByPath(T("<page_root//tos_elements")) : nullptr;
     if (tos && tos->IsVisible()) {
         CToggleButton* agree = CToggleButton::Cast(tos->FindChild(T("button_agree"), -1));
@@ -306,7 +297,7 @@ int CQuorLoginRoom::OnValidateUser(CWidget* sender, TorvelContext context)
             return 0;
         }
     }
-    CTextWidget* name = CTextWidget::Cast(menu->Find("//loginscreen_playername//input_playername"));
+    CTextWidget* name = CTextWidget::Cast(room->Find("//loginscreen_playername//input_playername"));
     if (!name) return 0;
     // A mistake keeps the page with what is wrong on it, so nothing typed is lost.
     if (const int error = room->PlayerNameError(name->GetText())) {
@@ -318,13 +309,13 @@ int CQuorLoginRoom::OnValidateUser(CWidget* sender, TorvelContext context)
         room->HidePageError(from);
         SetShown(from->FindByPath(T("<page_root//username_loading")), 1);
     }
-    menu->CheckUserName(name->GetText());
+    room->CheckUserName(name->GetText());
     return 1;
 }
 
 int CQuorLoginRoom::OnConfirmShow(CWidget* sender, TorvelContext context)
 {
-    CWidget* from = sender ? sender : Room(context)->Menu().FindInPages("//loginscreen_confirm");
+    CWidget* from = sender ? sender : Room(context)->FindInPages("//loginscreen_confirm");
     if (CToggleButton* agree =
             CToggleButton::Cast(from ? from->FindChild(T("button_agree"), -1) : nullptr))
         agree->SetState(0);
@@ -335,7 +326,6 @@ int CQuorLoginRoom::OnConfirmShow(CWidget* sender, TorvelContext context)
 int CQuorLoginRoom::OnCheckTos(CWidget* sender, TorvelContext context)
 {
     CQuorLoginRoom* room = Room(context);
-    CQuorMenuState* menu = &room->Menu();
     CPageButton* button = CPageButton::Cast(sender);
     const CTorvelString target = button ? button->GetPage() : CTorvelString();
     room->m_loginChoice = target.Compare(T("loginscreen_facebook")) == 0 ? 1
@@ -351,7 +341,7 @@ int CQuorLoginRoom::OnCheckTos(CWidget* sender, TorvelContext context)
     }
     room->HidePageError(button);
     // The page it opens starts without the message of an earlier try.
-    SetShown(menu->FindInPages("//loginscreen_email//text_inputerror"), 0);
+    SetShown(room->FindInPages("//loginscreen_email//text_inputerror"), 0);
     // No web view exists here to start.
     return 1;
 }
@@ -359,10 +349,9 @@ int CQuorLoginRoom::OnCheckTos(CWidget* sender, TorvelContext context)
 int CQuorLoginRoom::OnValidateEmail(CWidget* sender, TorvelContext context)
 {
     CQuorLoginRoom* room = Room(context);
-    CQuorMenuState* menu = &room->Menu();
-    CTextWidget* name = CTextWidget::Cast(menu->Find("//loginscreen_playername//input_playername"));
-    CTextWidget* email = CTextWidget::Cast(menu->Find("//loginscreen_email//input_email"));
-    CTextWidget* password = CTextWidget::Cast(menu->Find("//loginscreen_email//input_password"));
+    CTextWidget* name = CTextWidget::Cast(room->Find("//loginscreen_playername//input_playername"));
+    CTextWidget* email = CTextWidget::Cast(room->Find("//loginscreen_email//input_email"));
+    CTextWidget* password = CTextWidget::Cast(room->Find("//loginscreen_email//input_password"));
     if (!name || !email || !password) return 0;
     CWidget* from = sender ? sender : email;
     if (const int error = room->EmailError(email->GetText())) {
@@ -376,8 +365,8 @@ int CQuorLoginRoom::OnValidateEmail(CWidget* sender, TorvelContext context)
         return 0;
     }
     room->HidePageError(from);
-    if (!menu->CreateAccount(name->GetText(), password->GetText(), email->GetText()))
-        menu->ShowLoginError(room->Text(kTextProblem), room->Text(kTextNoConnection),
+    if (!room->CreateAccount(name->GetText(), password->GetText(), email->GetText()))
+        room->ShowLoginError(room->Text(kTextProblem), room->Text(kTextNoConnection),
                              CLoginController::kErrorConnection, CTorvelString());
     return 1;
 }
@@ -385,7 +374,7 @@ int CQuorLoginRoom::OnValidateEmail(CWidget* sender, TorvelContext context)
 int CQuorLoginRoom::OnUserNameChanged(CWidget*, TorvelContext context)
 {
     if (CTextWidget* p =
-            CTextWidget::Cast(Room(context)->Menu().Find("//loginscreen_email//input_password")))
+            CTextWidget::Cast(Room(context)->Find("//loginscreen_email//input_password")))
         p->SetText(CTorvelString());
     return 1;
 }
@@ -418,4 +407,157 @@ void CQuorLoginRoom::RegisterActions(UIActionRegistry& registry)
         {"guest_login", OnGuestLogin},
     };
     quor_actions::Register(registry, this, kActions);
+}
+
+// --- the controller's pages -----------------------------------------------------------------
+
+namespace {
+constexpr float kWelcomeSeconds = 6.0f;
+
+CTextWidget* TextAt(CWidget* from, const char* path)
+{
+    return from ? CTextWidget::Cast(from->FindByPath(T(path))) : nullptr;
+}
+} // namespace
+
+void CQuorLoginRoom::OnLoginSucceeded(const CTorvelString& playerName, const CTorvelString&,
+                                      int justRegistered)
+{
+    CPageView* pages = Pages();
+    if (!pages) return;
+    m_frame.ShowRootPage();
+    int shown = 0;
+    if (GetLoginType() != kOwnAccount && !GetConfirmedName().IsEmpty() &&
+        GetConfirmedName().Compare(playerName) != 0) {
+        pages->Navigate(T("loginscreen_nameconflict"));
+        m_frame.SetMenuOpen(1);
+        shown = 1;
+    } else if (justRegistered) {
+        pages->Navigate(T("loginscreen_thank"));
+        m_frame.SetMenuOpen(1);
+        shown = 1;
+    }
+    CQuorApplication* application = App();
+    CQuorStats* stats = application ? application->GetStats() : nullptr;
+    CQuorStats::Value* mute = stats ? stats->Find(T("__Quor_Music_Mute")) : nullptr;
+    if (application && !(mute && (mute->boolValue || mute->intValue))) application->SetMusicMute(0);
+    CQuorLanguage* language = application ? application->GetLanguage() : nullptr;
+    IQuorMenuHost* host = Host();
+    // The pack's text is a pattern checked against the one name it is given.
+    if (language && host)
+        host->ShowStatusMessage(language->Format(kTextLoginWelcome, {playerName}), kWelcomeSeconds,
+                                0);
+    m_host.ShowLoadingDialog(Text(kTextLoadingTitle), Text(kTextLoadingConnecting));
+    m_frame.OnLoggedIn(shown);
+    if (CQuorNetworkSession* session = GetSession()) {
+        session->SendPlayerState(kPlayerStateOnline);
+        session->RequestImageAndLink(T("moregames"), CTorvelString());
+        session->RequestImageAndLink(T("tournaments"), CTorvelString());
+    }
+}
+
+void CQuorLoginRoom::ShowLoginError(const CTorvelString& title, const CTorvelString& text,
+                                    int flags, const CTorvelString& link)
+{
+    CPageView* pages = Pages();
+    m_frame.HideJoinBubble();
+    // A name check that cannot be answered stops its waiting sign.
+    SetShown(pages ? pages->FindChild(T("username_loading"), -1) : nullptr, 0);
+    CWidget* page = pages ? pages->FindChild(T("loginscreen_error"), -1) : nullptr;
+    if (!page) return;
+    if (CTextWidget* t = TextAt(page, "//loginerror_title")) t->SetText(title);
+    if (CTextWidget* t = TextAt(page, "//loginerror_message")) t->SetText(text);
+    SetShown(page->FindByPath(T("//button_recover")), flags & 1);
+    CWidget* update = page->FindByPath(T("//button_update"));
+    CWidget* again = page->FindByPath(T("//button_tryagain"));
+    if (!link.IsEmpty()) {
+        if (CWebButton* web = CWebButton::Cast(update)) web->SetURL(link);
+        SetShown(update, 1);
+        SetShown(again, 0);
+    } else {
+        SetShown(update, 0);
+        SetShown(again, 1);
+        if (CTextWidget* label = TextAt(page, "//label_tryagain"))
+            label->SetText(Text(flags & 2 ? kTextTryAgain : kTextOk));
+    }
+    m_host.HideLoadingDialog();
+    pages->Navigate(T("loginscreen_error"));
+    m_frame.SetMenuOpen(1);
+}
+
+void CQuorLoginRoom::ShowDefaultLoginError(const CTorvelString& serverText)
+{
+    ShowLoginError(Text(kTextLoginTitle), Text(kTextUpdate), 0, serverText);
+}
+
+void CQuorLoginRoom::ShowLoginRoot()
+{
+    m_host.HideLoadingDialog();
+    if (Pages()) Pages()->Navigate(T("loginscreen_root"));
+}
+
+void CQuorLoginRoom::ShowLoginForm()
+{
+    FillLoginForm();
+    if (Pages()) Pages()->Navigate(T("loginscreen_root"));
+    m_frame.OnLoginFormShown();
+}
+
+void CQuorLoginRoom::OnNameCheckResult(int accepted, const CTorvelString& text)
+{
+    CPageView* pages = Pages();
+    if (accepted && m_cookieStatus.Compare(T("new")) != 0) {
+        if (pages) pages->Navigate(T("loginscreen_confirm"));
+        return;
+    }
+    if (accepted) {
+        CTextWidget* name = CTextWidget::Cast(Find("//loginscreen_playername//input_playername"));
+        if (!name) {
+            ShowLoginError(Text(kTextProblem), Text(kTextProblemText), kErrorConnection,
+                           CTorvelString());
+            return;
+        }
+        RegisterExternalAccount(name->GetText(), m_cookieId, m_cookieToken);
+        ClearExternal();
+        return;
+    }
+    if (!pages) return;
+    SetShown(pages->FindChild(T("username_loading"), -1), 0);
+    CTextWidget* taken = CTextWidget::Cast(pages->FindChild(T("text_usernametaken"), -1));
+    if (taken) {
+        taken->SetText(text);
+        taken->SetVisible(1);
+    }
+}
+
+void CQuorLoginRoom::OnReloginStarted()
+{
+    m_frame.OnReloginStarted();
+    m_host.HideLoadingDialog();
+    m_host.ShowLoadingDialog(Text(kTextLoggingIn), Text(kTextLoadingConnecting));
+}
+
+void CQuorLoginRoom::ShowPlayerNamePage()
+{
+    MarkExternalNew();
+    if (Pages()) Pages()->Navigate(T("loginscreen_playername"));
+}
+
+void CQuorLoginRoom::ShowGoogleLogin() { m_host.ShowPage(T("loginscreen_google"), 1); }
+
+int CQuorLoginRoom::ReplaceSession()
+{
+    IQuorMenuHost* host = Host();
+    return host ? host->Reconnect() : TE_ERR_NOTHING;
+}
+
+CTorvelString CQuorLoginRoom::GetWebHost()
+{
+    IQuorMenuHost* host = Host();
+    return host ? host->GetWebHost() : CTorvelString();
+}
+
+void CQuorLoginRoom::OnSessionObserved(CQuorNetworkSession* session)
+{
+    m_frame.OnSessionObserved(session);
 }

@@ -1,19 +1,51 @@
 #pragma once
-// The login and account pages: the login form and its checks, the choices of the account
-// pages, and the handlers of their actions. The menu state, which is the login controller,
-// keeps the controller's page operations and hands the form's to this room.
+// The login as one room: the login controller (the flows, the state, the stored credentials,
+// the relogin) and its pages: the login form and its checks, the account pages, the errors,
+// the name check and the outside login's pages, with the handlers of their actions. It reaches
+// the menu's tree and dialogs through its host and the overlay and bubbles through its frame.
 #include "engine/runtime/TorvelString.h"
 #include "platform/frontend/QuorMenuRoom.h"
+#include "platform/frontend/login/LoginController.h"
+#include "platform/frontend/login/QuorLoginFrame.h"
 
 class CTextWidget;
 
 class UIActionRegistry;
 
-class CQuorLoginRoom : public CQuorMenuBoundRoom {
+class CQuorLoginRoom : public CLoginController, public CQuorMenuRoom {
 public:
-    CQuorLoginRoom(IQuorRoomHost& host, CQuorMenuState& menu) : CQuorMenuBoundRoom(host, menu) {}
+    // The player state a login announces.
+    static constexpr int kPlayerStateOnline = 513;
+
+    // The relogin waits follow `relogin`, or the controller's own without one.
+    CQuorLoginRoom(IQuorRoomHost& host, IQuorLoginFrame& frame, CReloginPolicy* relogin = nullptr)
+        : CLoginController(relogin), CQuorMenuRoom(host), m_frame(frame)
+    {}
     // Registers the room's actions with the room as their context.
     void RegisterActions(UIActionRegistry& registry);
+
+    // The controller's pages.
+    void OnLoginSucceeded(const CTorvelString& playerName, const CTorvelString& token,
+                          int justRegistered) override;
+    void ShowLoginError(const CTorvelString& title, const CTorvelString& text, int flags,
+                        const CTorvelString& link) override;
+    void ShowLoginRoot() override;
+    void ShowDefaultLoginError(const CTorvelString& serverText) override;
+    void ShowLoginForm() override;
+    void OnNameCheckResult(int accepted, const CTorvelString& text) override;
+    void OnReloginStarted() override;
+    virtual void ShowPlayerNamePage();
+    void ShowGoogleLogin() override;
+    // The server refused a new account: shown on the e-mail page when it is up, else 0.
+    int ShowRegisterError(int text) override;
+
+    // What the controller asks of the menu: the session through the host, its replacement
+    // and the web host through the application's services, the language's texts.
+    CQuorNetworkSession* GetSession() override { return m_host.GetSession(); }
+    int ReplaceSession() override;
+    CTorvelString GetWebHost() override;
+    void OnSessionObserved(CQuorNetworkSession* session) override;
+    CTorvelString Text(int number) override { return m_host.LanguageText(number); }
 
     void FillLoginForm();
     int ValidatePlayerName(const CTorvelString& text);
@@ -21,8 +53,6 @@ public:
     // The text number of what is wrong with a player name or an e-mail address, 0 for none.
     static int PlayerNameError(const CTorvelString& text);
     static int EmailError(const CTorvelString& text);
-    // The server refused a new account: shown on the e-mail page when it is up, else 0.
-    int ShowRegisterError(int text);
     void OnGuestLoginKeyValue(const CTorvelString& value);
     int GetLoginChoice() const { return m_loginChoice; }
     const CTorvelString& GetExternalStatus() const { return m_cookieStatus; }
@@ -54,6 +84,7 @@ private:
     // A refused field is emptied, so that new typing does not append to the mistake.
     static void Refuse(CTextWidget* field);
 
+    IQuorLoginFrame& m_frame;
     // The outside login's status, id and token, and the account page chosen.
     CTorvelString m_cookieStatus;
     CTorvelString m_cookieId;

@@ -161,8 +161,8 @@ void CQuorChallengeRoom::OnChallengerAvatar(int challengerId, const char* bytes,
 {
     CWidget* page = Pages() ? Pages()->FindChild(T("challenge_received"), 0) : nullptr;
     if (!bytes || size <= 0 || !page) return;
-    m_menu.Players().ShowAvatar(CImageWidget::Cast(Child(page, "player_avatar")), challengerId,
-                                bytes, size);
+    m_players.ShowAvatar(CImageWidget::Cast(Child(page, "player_avatar")), challengerId, bytes,
+                         size);
 }
 
 void CQuorChallengeRoom::OnChallengeAnswer(int playerId, const CTorvelString& name,

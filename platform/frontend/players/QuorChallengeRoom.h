@@ -5,15 +5,20 @@
 #include "platform/frontend/QuorItemMaps.h"
 #include "platform/application/QuorLobbyEvents.h"
 #include "platform/frontend/QuorMenuRoom.h"
+#include "platform/frontend/QuorRoomLinks.h"
 
 class UIActionRegistry;
 
-class CQuorChallengeRoom final : public CQuorMenuBoundRoom, public IQuorLobbyEvents {
+class CQuorChallengeRoom final : public CQuorMenuBoundRoom,
+                                 public IQuorLobbyEvents,
+                                 public IQuorChallengeTargets {
 public:
     static constexpr float kChallengeTimeout = 20.0f;
     static constexpr float kOpenChallengeTimeout = 30.0f;
 
-    CQuorChallengeRoom(IQuorRoomHost& host, CQuorMenuState& menu) : CQuorMenuBoundRoom(host, menu)
+    // A received challenge's avatar shows through the players page (`players`).
+    CQuorChallengeRoom(IQuorRoomHost& host, CQuorMenuState& menu, IQuorPlayerCards& players)
+        : CQuorMenuBoundRoom(host, menu), m_players(players)
     {}
     // Registers the room's actions with the room as their context.
     void RegisterActions(UIActionRegistry& registry);
@@ -29,7 +34,7 @@ public:
     void SendChallenge();
     void LeaveChallengeReceived();
     void LeaveChallengeWaiting();
-    void LeaveChallengePages();
+    void LeaveChallengePages() override;
     void WithdrawChallenge();
     // The received challenge's page is opened; over a closed menu, leaving it closes the menu
     // again, so whoever answers stays where they were.
@@ -37,9 +42,9 @@ public:
     // The own challenge's time-out, counted down by the menu's frame.
     void UpdateChallengeTimer(float seconds);
     // Each new player search chooses again.
-    void ClearTargets() { m_challengeTargets.Free(); }
+    void ClearTargets() override { m_challengeTargets.Free(); }
 
-    const CQuorIdValueMap& GetChallengeTargets() const { return m_challengeTargets; }
+    const CQuorIdValueMap& GetChallengeTargets() const override { return m_challengeTargets; }
     int GetChallengeId() const { return m_challengeId; }
     float GetChallengeTimer() const { return m_challengeTimer; }
 
@@ -48,6 +53,8 @@ public:
 
 private:
     static CQuorChallengeRoom* Room(TorvelContext context);
+
+    IQuorPlayerCards& m_players;
 
     // The chosen players, and the own challenge or the received one.
     CQuorIdValueMap m_challengeTargets;

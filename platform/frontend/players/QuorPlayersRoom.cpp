@@ -134,7 +134,7 @@ int CQuorPlayersRoom::NewPlayerSearch()
 {
     if (!Pages()) return 0;
     m_expandedItem = nullptr;
-    m_menu.Challenges().ClearTargets();
+    m_challenges.ClearTargets();
     CTextWidget* field = CTextWidget::Cast(Child(Tree(), "search_text"));
     m_playerSearch = field ? field->GetText() : CTorvelString();
     ResetPlayerLists();
@@ -191,7 +191,7 @@ void CQuorPlayersRoom::OnPlayerListReply(int, int index, int count,
         *record = *player;
         FillPlayerItem(item);
         item->SetEnabled(1);
-        if (m_menu.Challenges().GetChallengeTargets().Contains(record->id))
+        if (m_challenges.GetChallengeTargets().Contains(record->id))
             SetToggle(item, "player_invite_button", 1);
         // A recycled item still holds its former player's link: start from the layout's.
         CWebButton* report = CWebButton::Cast(Child(item, "button-report"));
@@ -624,7 +624,7 @@ void CQuorPlayersRoom::OnPlayerListStatus(int, int, int code)
     m_menu.ShowStatusMessage(
         Text(code == kPlayerListLogout ? kTextPlayerListFailed : kTextPlayerListBusy));
     if (code == kPlayerListLogout)
-        m_menu.CLoginController::Logout();
+        m_login.Logout();
     else
-        m_menu.CLoginController::Relogin();
+        m_login.Relogin();
 }

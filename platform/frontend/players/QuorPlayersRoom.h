@@ -6,7 +6,9 @@
 #include "engine/runtime/TorvelString.h"
 #include "platform/frontend/QuorItemMaps.h"
 #include "platform/application/QuorLobbyEvents.h"
+#include "platform/application/QuorMenu.h"
 #include "platform/frontend/QuorMenuRoom.h"
+#include "platform/frontend/QuorRoomLinks.h"
 #include "platform/network/QuorListItems.h"
 
 class CExpandable;
@@ -15,14 +17,21 @@ class CInfiniteList;
 
 class UIActionRegistry;
 
-class CQuorPlayersRoom final : public CQuorMenuBoundRoom, public IQuorLobbyEvents {
+class CQuorPlayersRoom final : public CQuorMenuBoundRoom,
+                               public IQuorLobbyEvents,
+                               public IQuorPlayerCards {
 public:
     // The list kind of every player-list request: 0 the global list, 64 the follow list.
     static constexpr int kModeGlobal = 0;
     static constexpr int kModeFollow = 64;
     static constexpr int kModeFollowBits = 0xC0;
 
-    CQuorPlayersRoom(IQuorRoomHost& host, CQuorMenuState& menu) : CQuorMenuBoundRoom(host, menu) {}
+    // The list marks the players chosen in `challenges`; a refused list logs out or in again
+    // through `login`.
+    CQuorPlayersRoom(IQuorRoomHost& host, CQuorMenuState& menu, IQuorChallengeTargets& challenges,
+                     IQuorMenuLogin& login)
+        : CQuorMenuBoundRoom(host, menu), m_challenges(challenges), m_login(login)
+    {}
     // Registers the room's actions with the room as their context.
     void RegisterActions(UIActionRegistry& registry);
 
@@ -47,7 +56,7 @@ public:
     int CloseExpandedItem(CExpandable* except);
     // Shows player id's avatar in the image: the cached surface, else one decoded from the
     // bytes and cached; 0 when there is neither.
-    int ShowAvatar(CImageWidget* image, int playerId, const char* bytes, int size);
+    int ShowAvatar(CImageWidget* image, int playerId, const char* bytes, int size) override;
     CInfiniteList* GetPlayerList(int follow);
     CQuorItemWidgetMap& GetPlayerItems(int follow)
     {
@@ -56,7 +65,7 @@ public:
     CExpandable* GetExpandedItem() const { return m_expandedItem; }
     // The shop's lists open their items through the same handler: an item they drop, or all
     // of them when a list reloads (null), is forgotten here before it is deleted.
-    void ForgetExpandedItem(const CWidget* item);
+    void ForgetExpandedItem(const CWidget* item) override;
     const CTorvelString& GetPlayerSearch() const { return m_playerSearch; }
     void ForgetPlayerSearch() { m_playerSearch.Clear(); }
     int GetListMode() const { return m_listMode; }
@@ -75,6 +84,9 @@ public:
     static int OnActionRejectBuddy(CWidget*, TorvelContext) { return 1; }
 
 private:
+    IQuorChallengeTargets& m_challenges;
+    IQuorMenuLogin& m_login;
+
     static CQuorPlayersRoom* Room(TorvelContext context);
 
     int m_listMode = kModeFollow;

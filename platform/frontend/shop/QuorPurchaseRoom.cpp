@@ -34,7 +34,7 @@ void CQuorPurchaseRoom::Release()
 
 void CQuorPurchaseRoom::ShowErrorDialog(int code, const CTorvelString& text)
 {
-    m_menu.Shop().ShowErrorDialog(code, text);
+    m_shop.ShowErrorDialog(code, text);
 }
 
 // --- buying -------------------------------------------------------------------------------
@@ -197,9 +197,9 @@ int CQuorPurchaseRoom::OnShowConfirmBuyDialog(CWidget* sender, TorvelContext con
 {
     CQuorPurchaseRoom* room = Room(context);
     const PendingBuy* buy = room->m_pendingBuy.get();
-    const int at = buy ? room->Menu().Shop().GetShopItemRecords().Find(buy->itemId) : -1;
+    const int at = buy ? room->m_shop.GetShopItemRecords().Find(buy->itemId) : -1;
     if (at < 0 || !sender) return 1;
-    const CQuorShopItemData& item = room->Menu().Shop().GetShopItemRecords().GetAt(at).value;
+    const CQuorShopItemData& item = room->m_shop.GetShopItemRecords().GetAt(at).value;
     CQuorShopRoom::ShowCached(room->App(), Child(sender, "item-icon"),
                               CQuorShopRoom::IconName(item.id, CQuorShopRoom::kIconSmall));
     SetServerText(sender, "item-name", CQuorShopRoom::ShownName(item));

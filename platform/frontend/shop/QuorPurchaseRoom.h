@@ -5,6 +5,7 @@
 #include "engine/runtime/TorvelString.h"
 #include "platform/application/QuorLobbyEvents.h"
 #include "platform/frontend/QuorMenuRoom.h"
+#include "platform/frontend/QuorRoomLinks.h"
 #include "platform/frontend/QuorPurchaseOption.h"
 #include "platform/network/QuorListItems.h"
 
@@ -12,7 +13,9 @@
 
 class UIActionRegistry;
 
-class CQuorPurchaseRoom final : public CQuorMenuBoundRoom, public IQuorLobbyEvents {
+class CQuorPurchaseRoom final : public CQuorMenuBoundRoom,
+                                public IQuorLobbyEvents,
+                                public IQuorPurchases {
 public:
     struct PendingBuy {
         int itemId = 0;
@@ -25,7 +28,10 @@ public:
         int total = 0;
     };
 
-    CQuorPurchaseRoom(IQuorRoomHost& host, CQuorMenuState& menu) : CQuorMenuBoundRoom(host, menu) {}
+    // The buys and gifts read the item records of `shop` and show their errors there.
+    CQuorPurchaseRoom(IQuorRoomHost& host, CQuorMenuState& menu, IQuorShopItems& shop)
+        : CQuorMenuBoundRoom(host, menu), m_shop(shop)
+    {}
     // Registers the room's actions with the room as their context.
     void RegisterActions(UIActionRegistry& registry);
 
@@ -37,8 +43,8 @@ public:
                            const CQuorShopItemDataArray& items) override;
     void OnConfirmBuyPlayerItemsResponse(int code, int value, const CTorvelString& error) override;
     // Drops the options and pending records, as the room's end and the shop's release do.
-    void Release();
-    void ClearGiftOptions() { m_giftOptions.SetSize(0); }
+    void Release() override;
+    void ClearGiftOptions() override { m_giftOptions.SetSize(0); }
 
     const CQuorBuyOptionArray& GetBuyOptions() const { return m_buyOptions; }
     const CQuorGiftOptionArray& GetGiftOptions() const { return m_giftOptions; }
@@ -56,6 +62,7 @@ private:
     static CQuorPurchaseRoom* Room(TorvelContext context);
     void ShowErrorDialog(int code, const CTorvelString& text);
 
+    IQuorShopItems& m_shop;
     CQuorBuyOptionArray m_buyOptions;
     CQuorGiftOptionArray m_giftOptions;
     std::unique_ptr<PendingBuy> m_pendingBuy;

@@ -152,7 +152,7 @@ void CQuorShopRoom::ResetShopTables()
 {
     m_shopItems.Clear();
     m_myItems.Clear();
-    m_menu.Players().ForgetExpandedItem(nullptr);
+    m_players.ForgetExpandedItem(nullptr);
     m_largeIconItem = nullptr;
     m_largeIconDelay = -1.0f;
     m_iconFade = 0.0f;
@@ -168,7 +168,7 @@ void CQuorShopRoom::ClearOwnedItems()
 void CQuorShopRoom::ReleaseShop()
 {
     ResetShopTables();
-    m_menu.Purchases().Release();
+    m_purchases.Release();
     m_shopItemRecords.Clear();
     m_ownedGroups.Clear();
     m_shopGroups.SetSize(0);
@@ -194,7 +194,7 @@ int CQuorShopRoom::OnShowShopItems(CWidget*, TorvelContext context)
 {
     CQuorShopRoom* room = Room(context);
     room->m_shopItemRecords.Clear();
-    room->m_menu.Players().ForgetExpandedItem(nullptr);
+    room->m_players.ForgetExpandedItem(nullptr);
     room->m_largeIconItem = nullptr;
     RequestReload(room->ShopList());
     ShowListWaiting(room->ShopList(), 0, 1);
@@ -207,7 +207,7 @@ int CQuorShopRoom::OnShowShopItems(CWidget*, TorvelContext context)
 int CQuorShopRoom::OnShowMyItems(CWidget*, TorvelContext context)
 {
     CQuorShopRoom* room = Room(context);
-    room->m_menu.Players().ForgetExpandedItem(nullptr);
+    room->m_players.ForgetExpandedItem(nullptr);
     RequestReload(room->MyItemsList());
     ShowListWaiting(room->MyItemsList(), 0, 1);
     room->m_myItems.Clear();
@@ -285,7 +285,7 @@ int CQuorShopRoom::OnUnloadShopItem(CWidget* sender, TorvelContext context)
 {
     CQuorShopRoom* room = Room(context);
     if (!sender) return 1;
-    room->m_menu.Players().ForgetExpandedItem(sender);
+    room->m_players.ForgetExpandedItem(sender);
     if (room->m_largeIconItem == sender) room->m_largeIconItem = nullptr;
     CInfiniteList* list = sender->FindAncestorInfiniteList();
     const int index = list ? list->GetLoadingIndex(sender) : -1;
@@ -298,7 +298,7 @@ int CQuorShopRoom::OnUnloadMyItem(CWidget* sender, TorvelContext context)
 {
     CQuorShopRoom* room = Room(context);
     if (!sender) return 1;
-    room->m_menu.Players().ForgetExpandedItem(sender);
+    room->m_players.ForgetExpandedItem(sender);
     CInfiniteList* list = sender->FindAncestorInfiniteList();
     const int index = list ? list->GetLoadingIndex(sender) : -1;
     if (index >= 0 && Recorded(room->m_myItems, index) == sender) room->m_myItems.Remove(index);
@@ -369,7 +369,7 @@ void CQuorShopRoom::OnItemList(int kind, int first, const CQuorShopItemDataArray
             if (session) session->SendGameReady();
         } else {
             if (session) session->SendItemListDone();
-            m_menu.DataPacks().SetOwnedItemsComplete(1);
+            m_dataPacks.SetOwnedItemsComplete(1);
         }
         return;
     }

@@ -7,7 +7,8 @@
 #include "platform/frontend/QuorItemMaps.h"
 #include "platform/application/QuorLobbyEvents.h"
 #include "platform/frontend/QuorMenuRoom.h"
-#include "platform/frontend/QuorOwnedItems.h"
+#include "platform/frontend/QuorRoomLinks.h"
+#include "platform/application/QuorMenu.h"
 
 #include <cstdint>
 
@@ -17,7 +18,8 @@ class UIActionRegistry;
 
 class CQuorShopRoom final : public CQuorMenuBoundRoom,
                             public IQuorLobbyEvents,
-                            public IQuorOwnedItems {
+                            public IQuorOwnedItems,
+                            public IQuorShopItems {
 public:
     // The group types that decide how an own item shows.
     enum ShopGroupType { kGroupPlain = 1, kGroupSwitch, kGroupTimed, kGroupPieces, kGroupRefill };
@@ -28,7 +30,13 @@ public:
     static constexpr int kIconLarge = 1;
     static constexpr uint32_t kClear = 0x00FFFFFFu;
 
-    CQuorShopRoom(IQuorRoomHost& host, CQuorMenuState& menu) : CQuorMenuBoundRoom(host, menu) {}
+    // The lists' items are forgotten by the players page (`players`) as they go; the shop's
+    // release drops the purchases' records; the owned items' end tells the data-pack check.
+    CQuorShopRoom(IQuorRoomHost& host, CQuorMenuState& menu, IQuorPlayerCards& players,
+                  IQuorPurchases& purchases, IQuorDataPackCheck& dataPacks)
+        : CQuorMenuBoundRoom(host, menu), m_players(players), m_purchases(purchases),
+          m_dataPacks(dataPacks)
+    {}
     // Registers the room's actions with the room as their context.
     void RegisterActions(UIActionRegistry& registry);
     ~CQuorShopRoom() { ClearOwnedItems(); }
@@ -45,14 +53,14 @@ public:
     void FillShopItems(int first, const CQuorShopItemDataArray& items);
     void FillMyItems(int first, const CQuorShopItemDataArray& items);
     void FormatDuration(int seconds, CTorvelString& out);
-    void ShowErrorDialog(int code, const CTorvelString& text);
+    void ShowErrorDialog(int code, const CTorvelString& text) override;
     int GetShopGroupType(int groupId) const;
     // The per-frame step: the large icon's delay and fade.
     void UpdateShop(float seconds);
     void ResetShopTables();
     void ReleaseShop();
     // A closed room empties the owned-items table.
-    void ClearOwnedItems();
+    void ClearOwnedItems() override;
 
     // The name an item shows, its icon's name in the cache, and a cached surface shown in an
     // image (its children hidden; without the surface the children show).
@@ -63,7 +71,7 @@ public:
 
     int GetCoins() const { return m_coins; }
     int GetOwnedItemTotal() const { return m_ownedItemTotal; }
-    const CQuorShopItemMap& GetShopItemRecords() const { return m_shopItemRecords; }
+    const CQuorShopItemMap& GetShopItemRecords() const override { return m_shopItemRecords; }
     const CQuorItemWidgetMap& GetShopItemWidgets() const { return m_shopItems; }
     const CQuorItemWidgetMap& GetMyItemWidgets() const { return m_myItems; }
     CWidget* GetLargeIconItem() const { return m_largeIconItem; }
@@ -75,6 +83,10 @@ public:
         OnShopItemEndExpand, OnShopItemShowLargeIcon, OnShopItemHideLargeIcon, OnEnableItem;
 
 private:
+    IQuorPlayerCards& m_players;
+    IQuorPurchases& m_purchases;
+    IQuorDataPackCheck& m_dataPacks;
+
     void RequestSmallIcon(CWidget* small, int itemId);
     static CQuorShopRoom* Room(TorvelContext context);
     CInfiniteList* ShopList() const;

@@ -68,10 +68,12 @@ private:
     Log* m_log;
 };
 
-// A menu state that records what the application asks of it.
-class CRecordingMenu : public IQuorMenu {
+// A menu state that records what the application asks of it and of its parts.
+class CRecordingMenu : public IQuorMenu, public IQuorMenuLogin, public IQuorRoomView {
 public:
     explicit CRecordingMenu(Log* log) : m_log(log) {}
+    IQuorMenuLogin* GetLogin() override { return this; }
+    IQuorRoomView* GetRoomView() override { return this; }
     int Init(CQuorApplication*) override { return Note("Init", initResult); }
     void Release() override { Note("Release", 0); }
     int Enter() override { return Note("Enter", 1); }

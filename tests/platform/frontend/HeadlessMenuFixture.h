@@ -188,10 +188,12 @@ private:
     FakeGraphicsHost m_host{TE_PIXEL_ARGB8888};
 };
 
-// The menu state with its login steps recorded instead of run.
-class CTestMenu : public CQuorMenuState {
+// The login room with its login steps recorded instead of run.
+class CTestLogin : public CQuorLoginRoom {
 public:
-    explicit CTestMenu(Log* log) : m_log(log) {}
+    CTestLogin(IQuorRoomHost& host, IQuorLoginFrame& frame, Log* log)
+        : CQuorLoginRoom(host, frame), m_log(log)
+    {}
     void Relogin() override { m_log->push_back("menu.Relogin"); }
     void Connect() override { m_log->push_back("menu.Connect"); }
     void SetGuest(int guest) { m_guest = guest; }
@@ -199,6 +201,19 @@ public:
 
 private:
     Log* m_log;
+};
+
+// The menu state over that login room.
+class CTestMenu : public CQuorMenuState {
+public:
+    explicit CTestMenu(Log* log)
+        : CQuorMenuState(nullptr, [log](IQuorRoomHost& host, IQuorLoginFrame& frame) {
+              return new CTestLogin(host, frame, log);
+          })
+    {}
+    CTestLogin& TestLogin() { return static_cast<CTestLogin&>(Login()); }
+    void SetGuest(int guest) { TestLogin().SetGuest(guest); }
+    void SetLoginState(int state) { TestLogin().SetLoginState(state); }
 };
 
 class MenuTest : public ::testing::Test {

@@ -111,7 +111,7 @@ TEST_F(LobbyPages, EveryLobbyPageOfTheLayoutIsDrawnAndKept)
                 record->name = CTorvelString(player);
                 ASSERT_EQ(1, lobby->AddPlayer(record));
             }
-            menu->OnRoomEntered();
+            menu->Chat().OnRoomEntered();
             // The room's players, as the answer to the page's own request brings them.
             menu->ShowPage(CTorvelString(name), 1);
             Frames(5);
@@ -136,7 +136,7 @@ TEST_F(LobbyPages, EveryLobbyPageOfTheLayoutIsDrawnAndKept)
                 entry.kind = line.kind;
                 entry.text = CTorvelString(line.text);
                 entry.playerId = line.player;
-                menu->OnChatMessage(&entry, 1);
+                menu->Chat().OnChatMessage(&entry, 1);
             }
         }
         if (std::string(name) == "challenge_received") {

@@ -198,7 +198,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Tap(guest));
         ASSERT_TRUE(Run([&] {
             CQuorMenuState* menu = Menu();
-            return menu->IsLoggedIn() && !menu->IsLoading() &&
+            return menu->Login().IsLoggedIn() && !menu->IsLoading() &&
                    !menu->DataPacks().IsDataPackCheckPending();
         })) << "page "
             << Page();

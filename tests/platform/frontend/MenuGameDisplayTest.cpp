@@ -46,8 +46,9 @@ void MenuGame::ExitAndLogInAgain()
         auto* menu = static_cast<CKibMainMenuState*>(game->GetTopState());
         menu->OnButtonClicked(menu->GetButtons()->FindButton(KIB_MENU_EXIT));
         // The game quits to the platform, which logs out and shows its login page.
-        ASSERT_TRUE(Run([&] { return Page() == "loginscreen_root" && !Menu()->IsLoggedIn(); }))
-            << Page();
+        ASSERT_TRUE(Run([&] {
+            return Page() == "loginscreen_root" && !Menu()->Login().IsLoggedIn();
+        })) << Page();
         EXPECT_EQ(game->GetStateCount(), 0);
         const int loads = game->loads;
         ASSERT_NO_FATAL_FAILURE(LogInAsGuest());
@@ -75,7 +76,7 @@ TEST_F(MenuGame, WithOwnedItemsTheGamesMenuIsBackAfterItsExitAndANewLogin)
         server.shop.owned.items.push_back(item);
     }
     ASSERT_NO_FATAL_FAILURE(ExitAndLogInAgain());
-    EXPECT_EQ(Menu()->GetOwnedItems()->count, 3);
+    EXPECT_EQ(Menu()->Shop().GetOwnedItems()->count, 3);
 }
 
 // A purchase made in the platform's menu over a match against the computer: closing the

@@ -235,7 +235,7 @@ TEST_F(MenuPages, ASecondLanguageIsAnnouncedToTheServerAndEveryTextReloads)
     ASSERT_TRUE(Run([&] { return !server.LanguageChanges().empty(); }));
     EXPECT_EQ(std::vector<std::string>{"fi"}, server.LanguageChanges());
     EXPECT_EQ(1, server.Received(37));
-    EXPECT_TRUE(menu->IsLoggedIn());
+    EXPECT_TRUE(menu->Login().IsLoggedIn());
     EXPECT_GT(headless_menu::CountTextsFrom(menu->GetTree(), kSuomiMarker), 10);
     Frames(10);
     SavePng(Capture(), "page_after_suomi.png");

@@ -177,7 +177,7 @@ TEST_F(QuorButton, ResizesAndALayoutReloadKeepTheButtonAndTheMoreGamesPicture)
         }
     }
     // Logged out, a rebuild leaves the button hidden.
-    menu->ShowLoginForm();
+    menu->Login().ShowLoginForm();
     ASSERT_FALSE(menu->GetQuorButtonRoot()->IsVisible());
     menu->OnResize(800, 480);
     EXPECT_FALSE(menu->GetQuorButtonRoot()->IsVisible());

@@ -127,7 +127,7 @@ public:
             return "no login page";
         Tap(guest);
         if (!Run([&] {
-                return Menu()->IsLoggedIn() && !Menu()->IsLoading() &&
+                return Menu()->Login().IsLoggedIn() && !Menu()->IsLoading() &&
                        !Menu()->DataPacks().IsDataPackCheckPending();
             }))
             return "the guest login did not finish";

@@ -42,7 +42,7 @@ protected:
                    !Menu()->IsLoading();
         }));
         ASSERT_NO_FATAL_FAILURE(Tap(guest));
-        ASSERT_TRUE(Run([&] { return Menu()->IsLoggedIn() && !Menu()->IsLoading(); }));
+        ASSERT_TRUE(Run([&] { return Menu()->Login().IsLoggedIn() && !Menu()->IsLoading(); }));
         menu = Menu();
         session = menu->GetSession();
         ASSERT_NE(nullptr, session);
@@ -65,7 +65,7 @@ protected:
             player->name = Wide(name);
             ASSERT_EQ(1, lobby->AddPlayer(player));
         }
-        menu->OnRoomEntered();
+        menu->Chat().OnRoomEntered();
         ASSERT_TRUE(menu->IsInRoom());
         ASSERT_EQ("chat_root", Page());
     }
@@ -75,7 +75,7 @@ protected:
         entry.kind = kind;
         entry.playerId = sender;
         entry.text = Wide(text);
-        return menu->OnChatEntry(&entry, incoming);
+        return menu->Chat().OnChatEntry(&entry, incoming);
     }
     void Receive(int kind, int sender, const char* text)
     {
@@ -83,7 +83,7 @@ protected:
         entry.kind = kind;
         entry.playerId = sender;
         entry.text = Wide(text);
-        menu->OnChatMessage(&entry, 1);
+        menu->Chat().OnChatMessage(&entry, 1);
     }
     CRunningList* Backlog()
     {
@@ -276,7 +276,7 @@ TEST_F(ChatDisplay, EveryLabelledToggleShowsItsLabelInBothStates)
 TEST_F(ChatDisplay, AnOwnMessageIsShownOnceInTheOwnColour)
 {
     ASSERT_NO_FATAL_FAILURE(EnterRoom());
-    menu->ShowRoomChat(0);
+    menu->Chat().ShowRoomChat(0);
     CTextWidget* field = CTextWidget::Cast(menu->FindInPages("//chat_root//chat_textfield"));
     ASSERT_NE(nullptr, field);
     field->SetText(Wide("hello"));
@@ -288,7 +288,7 @@ TEST_F(ChatDisplay, AnOwnMessageIsShownOnceInTheOwnColour)
     echo.kind = CQuorChatEntry::KIND_TEXT;
     echo.playerId = ownId;
     echo.text = Wide("hello");
-    menu->OnChatMessage(&echo, 0);
+    menu->Chat().OnChatMessage(&echo, 0);
     ASSERT_EQ(before + 1, menu->Chat().GetChatLines().Count());
     EXPECT_EQ(ownName + ": hello", Narrow(menu->Chat().GetChatLines().At(before).text));
     EXPECT_EQ(CQuorChatRoom::kChatOwnColour, menu->Chat().GetChatLines().At(before).colour);
@@ -300,7 +300,7 @@ TEST_F(ChatDisplay, AnOwnMessageIsShownOnceInTheOwnColour)
 TEST_F(ChatDisplay, TheBacklogTakesOneLineAFrameAndShowsColourCodesAsTyped)
 {
     ASSERT_NO_FATAL_FAILURE(EnterRoom());
-    menu->ShowRoomChat(0);
+    menu->Chat().ShowRoomChat(0);
     ASSERT_TRUE(menu->GetPageView()->IsVisible());
     ASSERT_NE(nullptr, Backlog());
     const size_t before = BacklogItems().size();
@@ -336,7 +336,7 @@ TEST_F(ChatDisplay, TheBacklogTakesOneLineAFrameAndShowsColourCodesAsTyped)
     EXPECT_TRUE(menu->Chat().IsRematchPossible());
     Receive(2, kPeerId, "are you there?");
     EXPECT_TRUE(NotifierShown());
-    menu->ShowRoomChat(0);
+    menu->Chat().ShowRoomChat(0);
     EXPECT_FALSE(NotifierShown());
     EXPECT_EQ("chat_root", Page());
 }
@@ -354,7 +354,7 @@ TEST_F(ChatDisplay, HostileLanguageTextsNeitherCrashNorGrow)
         Feed(1, 1, kPeerId, "");
         Feed(4, 1, kPeerId, "");
         Feed(4, 0, ownId, "");
-        menu->OnRoomEntered(); // forgets who was announced
+        menu->Chat().OnRoomEntered(); // forgets who was announced
         Feed(5, 1, kPeerId, "");
         for (int i = before; i < menu->Chat().GetChatLines().Count(); ++i)
             EXPECT_LT(menu->Chat().GetChatLines().At(i).text.Length(), 64) << text;
@@ -365,7 +365,7 @@ TEST_F(ChatDisplay, HostileLanguageTextsNeitherCrashNorGrow)
 TEST_F(ChatDisplay, TheCardFollowsThePressedAvatarAndForgetsAnUnloadedRecord)
 {
     ASSERT_NO_FATAL_FAILURE(EnterRoom());
-    menu->ShowRoomChat(0);
+    menu->Chat().ShowRoomChat(0);
     Frames(5);
     CInfiniteList* avatars =
         CInfiniteList::Cast(menu->FindInPages("//chat_root//chat_avatars_root//avatar_list"));
@@ -424,7 +424,7 @@ TEST_F(ChatDisplay, TheCardFollowsThePressedAvatarAndForgetsAnUnloadedRecord)
     EXPECT_EQ(0, record(beta)->flags & 0x100);
     EXPECT_TRUE(Run([&] { return server.Received(76) == 1; })) << "the block reaches the server";
     // Leaving the room unloads the avatars; the card lets go of the freed record.
-    menu->OnRoomLeft();
+    menu->Chat().OnRoomLeft();
     Frames(3);
     EXPECT_EQ(0u, card->GetUserData());
     EXPECT_EQ(0, menu->RunAction("block_chat", block));
@@ -433,7 +433,7 @@ TEST_F(ChatDisplay, TheCardFollowsThePressedAvatarAndForgetsAnUnloadedRecord)
 TEST_F(ChatDisplay, AResizeRebuildsTheBacklogLineByLine)
 {
     ASSERT_NO_FATAL_FAILURE(EnterRoom());
-    menu->ShowRoomChat(0);
+    menu->Chat().ShowRoomChat(0);
     for (const char* text : {"one", "two", "three"}) Receive(2, kPeerId, text);
     for (int i = 0; i < 3; ++i) menu->Update(0.0f);
     ASSERT_EQ(3u, BacklogItems().size());
@@ -459,7 +459,7 @@ TEST_F(ChatDisplay, ShowingTheChatAfterAMatchLeavesARoomWithoutMessagesOnlyWhenA
         ASSERT_NO_FATAL_FAILURE(EnterRoom());
         if (HasFatalFailure()) return;
         if (row.message) Receive(2, kPeerId, "gg");
-        menu->ShowRoomChat(row.leaveIfEmpty);
+        menu->Chat().ShowRoomChat(row.leaveIfEmpty);
         const std::string what =
             std::to_string(row.leaveIfEmpty) + (row.message ? " with a message" : " without");
         EXPECT_EQ(row.stays, menu->IsInRoom() != 0) << what;
@@ -469,7 +469,7 @@ TEST_F(ChatDisplay, ShowingTheChatAfterAMatchLeavesARoomWithoutMessagesOnlyWhenA
         } else {
             EXPECT_TRUE(menu->Chat().IsLeavingRoom()) << what;
         }
-        menu->OnRoomLeft();
+        menu->Chat().OnRoomLeft();
     }
 }
 
@@ -491,7 +491,7 @@ TEST_F(ChatDisplay, EnteringOrLeavingTheRoomForgetsTheGiftCandidates)
     ASSERT_NO_FATAL_FAILURE(EnterRoom());
     EXPECT_EQ(0, menu->Purchases().GetGiftOptions().Count()) << "entering the room";
     ASSERT_NO_FATAL_FAILURE(offerGifts());
-    menu->OnRoomLeft();
+    menu->Chat().OnRoomLeft();
     EXPECT_EQ(0, menu->Purchases().GetGiftOptions().Count()) << "leaving the room";
 }
 
@@ -538,7 +538,7 @@ TEST_F(ChatDisplay, AChatFloodKeepsOnlyTheNewestLinesTheBacklogShows)
     for (int i = 0; i < kept; ++i)
         EXPECT_EQ("Peer: m" + std::to_string(sent - kept + i), Narrow(lines.At(i).text));
 
-    menu->ShowRoomChat(0);
+    menu->Chat().ShowRoomChat(0);
     for (int i = 0; i < kept; ++i) menu->Update(0.0f);
     EXPECT_EQ(0, menu->Chat().GetChatQueueCount());
     const std::vector<CTextWidget*> items = BacklogItems();
@@ -552,7 +552,7 @@ TEST_F(ChatDisplay, AChatFloodKeepsOnlyTheNewestLinesTheBacklogShows)
 TEST_F(ChatDisplay, TheSendHintIsAFramedBubbleUntilTheFirstMessage)
 {
     ASSERT_NO_FATAL_FAILURE(EnterRoom());
-    menu->ShowRoomChat(0);
+    menu->Chat().ShowRoomChat(0);
     CBubble* bubble = menu->GetChatBubble();
     ASSERT_NE(nullptr, bubble);
     CWidget* field = menu->FindInPages("//chat_root//chat_textfield");
@@ -589,7 +589,7 @@ TEST_F(ChatDisplay, TheSendHintIsAFramedBubbleUntilTheFirstMessage)
 TEST_F(ChatDisplay, TheOwnCardOffersNothingToDoToOneself)
 {
     ASSERT_NO_FATAL_FAILURE(EnterRoom());
-    menu->ShowRoomChat(0);
+    menu->Chat().ShowRoomChat(0);
     Frames(5);
     CExpandable* card = CExpandable::Cast(menu->FindInPages("//chat_root//chat_expand_item"));
     ASSERT_NE(nullptr, card);
@@ -644,7 +644,7 @@ TEST_F(ChatDisplay, TheWelcomeComesOnlyBeforeAnyoneLeft)
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(EnterRoom());
         if (c.before == 99)
-            menu->OnRoomLeft();
+            menu->Chat().OnRoomLeft();
         else if (c.before >= 0)
             Feed(c.before, 1, kPeerId, "");
         const int before = menu->Chat().GetChatLines().Count();
@@ -666,8 +666,8 @@ TEST_F(ChatDisplay, TheWelcomeComesOnlyBeforeAnyoneLeft)
 TEST_F(ChatDisplay, ThePressedRematchButtonKeepsItsLabelReadable)
 {
     ASSERT_NO_FATAL_FAILURE(EnterRoom());
-    menu->ShowRoomChat(0);
-    menu->UpdateChatButtons(1);
+    menu->Chat().ShowRoomChat(0);
+    menu->Chat().UpdateChatButtons(1);
     for (CQuorToastNotification* toast = app->GetToast(); toast && toast->IsShowing();)
         toast->Update(100.0f);
     CToggleButton* rematch = CToggleButton::Cast(menu->FindInPages("//chat_root//rematch-button"));
@@ -701,7 +701,7 @@ TEST_F(ChatDisplay, ThePressedRematchButtonKeepsItsLabelReadable)
 TEST_F(ChatDisplay, EveryFigureOnTheCardHasItsLabel)
 {
     ASSERT_NO_FATAL_FAILURE(EnterRoom());
-    menu->ShowRoomChat(0);
+    menu->Chat().ShowRoomChat(0);
     Frames(5);
     CQuorPlayerListItem player;
     player.id = kPeerId;

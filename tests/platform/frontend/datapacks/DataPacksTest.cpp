@@ -71,7 +71,7 @@ protected:
     std::string PathOf(int id)
     {
         CTorvelString path;
-        EXPECT_EQ(1, Menu()->GetDataFileName(id, path));
+        EXPECT_EQ(1, Menu()->DataPacks().GetDataFileName(id, path));
         return Narrow(path);
     }
     const CQuorDataFile* Record(int id)
@@ -286,7 +286,7 @@ TEST_F(DataPacks, InAGameRoomNothingIsCheckedOrFetchedUntilTheRoomIsLeft)
     file.id = id;
     file.bytes = PackBytes(id);
     server.AddDataFile(file);
-    Menu()->OnRoomEntered();
+    Menu()->Chat().OnRoomEntered();
     server.AnnounceDataFiles();
     ASSERT_TRUE(Run([&] { return Record(id) != nullptr; }));
     Frames(30);
@@ -295,7 +295,7 @@ TEST_F(DataPacks, InAGameRoomNothingIsCheckedOrFetchedUntilTheRoomIsLeft)
     EXPECT_TRUE(Menu()->DataPacks().IsDataPackCheckPending());
     EXPECT_FALSE(fs::exists(PathOf(id)));
 
-    Menu()->OnRoomLeft();
+    Menu()->Chat().OnRoomLeft();
     ASSERT_TRUE(Run([&] { return Settled(id) && Record(id)->state == 1; }));
     EXPECT_EQ(file.bytes, ReadFile(PathOf(id)));
 }

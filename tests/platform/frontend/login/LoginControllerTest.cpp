@@ -1,7 +1,7 @@
 // The login controller without a screen: its checks, flags, relogin delays and the refusals
 // it shows when the lobby cannot be reached, with its pages recorded.
 #include "engine/runtime/TorvelRunnableHost.h"
-#include "platform/frontend/LoginController.h"
+#include "platform/frontend/login/LoginController.h"
 #include "platform/frontend/QuorMenuState.h"
 #include "tests/support/TestText.h"
 #include "tests/support/session/FakeSessionHost.h"
@@ -337,8 +337,8 @@ TEST(MenuChecks, NamesAndAddressesOfTheLoginForm)
         {"a b@c.de", 0, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.name, menu.LoginPages().ValidatePlayerName(CTorvelString(c.text))) << c.text;
-        EXPECT_EQ(c.email, menu.LoginPages().ValidateEmailInput(CTorvelString(c.text))) << c.text;
+        EXPECT_EQ(c.name, menu.Login().ValidatePlayerName(CTorvelString(c.text))) << c.text;
+        EXPECT_EQ(c.email, menu.Login().ValidateEmailInput(CTorvelString(c.text))) << c.text;
     }
 }
 TEST(MenuChecks, TheMenuListensToASessionMadeAtTheAddressOfTheFreedOne)

@@ -26,12 +26,13 @@ TEST_F(LoginDisplay, AGuestLoginFromTheLoginPageReachesTheLoggedInMenu)
     ASSERT_NO_FATAL_FAILURE(Tap(guest));
     ASSERT_TRUE(Run([&] {
         CQuorMenuState* menu = Menu();
-        return menu->IsLoggedIn() && !menu->IsLoading() && !menu->GetPageView()->IsVisible();
+        return menu->Login().IsLoggedIn() && !menu->IsLoading() &&
+               !menu->GetPageView()->IsVisible();
     })) << "page "
         << Page();
     CQuorMenuState* menu = Menu();
-    EXPECT_EQ(CLoginController::kLoggedIn, menu->GetLoginState());
-    EXPECT_TRUE(menu->IsGuest());
+    EXPECT_EQ(CLoginController::kLoggedIn, menu->Login().GetLoginState());
+    EXPECT_TRUE(menu->Login().IsGuest());
     ASSERT_NE(nullptr, menu->GetQuorButtonRoot());
     EXPECT_TRUE(menu->GetQuorButtonRoot()->IsVisible());
     // A guest's root page is the login page, under the closed overlay.

@@ -100,7 +100,7 @@ protected:
     }
     bool LoggedInAndSettled()
     {
-        return Run([&] { return Menu() && Menu()->IsLoggedIn() && !Menu()->IsLoading(); });
+        return Run([&] { return Menu() && Menu()->Login().IsLoggedIn() && !Menu()->IsLoading(); });
     }
     bool ErrorShown()
     {
@@ -126,11 +126,11 @@ TEST_F(LoginFlow, ANameLoginAnswersTheChallengeAndTheNextStartLogsInAtOnce)
     ASSERT_GE(nameLogin, 0);
     EXPECT_GT(FirstAt(first, kLogin, nameLogin), nameLogin);
     EXPECT_EQ(1, server.Received(kLogin));
-    EXPECT_FALSE(Menu()->IsGuest());
+    EXPECT_FALSE(Menu()->Login().IsGuest());
     EXPECT_EQ("startscreen_root", Page()) << "an own account's root page";
     EXPECT_FALSE(Menu()->GetPageView()->IsVisible());
     ASSERT_TRUE(Run([&] { return Menu()->GetQuorButtonRoot()->IsVisible(); }));
-    EXPECT_EQ("alice", Narrow(Menu()->GetDisplayName()));
+    EXPECT_EQ("alice", Narrow(Menu()->Login().GetDisplayName()));
     Menu()->SetMenuOpen(1);
     Frames(40);
     EXPECT_EQ("alice", TextOf("//startscreen_root//startscreen_name"));
@@ -184,7 +184,7 @@ TEST_F(LoginFlow, TheServersRefusalsShowTheLoginTitleAndTheirTexts)
         EXPECT_EQ(c.text ? LanguageText(c.text) : said, TextOf("//loginerror_message"));
         EXPECT_TRUE(Shown("//loginscreen_error//button_tryagain"));
         EXPECT_FALSE(Shown("//loginscreen_error//button_update"));
-        EXPECT_EQ(CLoginController::kIdle, Menu()->GetLoginState());
+        EXPECT_EQ(CLoginController::kIdle, Menu()->Login().GetLoginState());
         if (c.id == -8) {
             Frames(40);
             Capture("login_refused.png");
@@ -318,7 +318,7 @@ TEST_F(LoginFlow, AnAccountMadeAfterTheGamesExitHasItsNameCheckedByTheServer)
     ASSERT_NO_FATAL_FAILURE(LogInAsGuest());
     app->ReturnToMenu(1);
     ASSERT_TRUE(AtLoginPage()) << Page();
-    ASSERT_FALSE(Menu()->IsLoggedIn());
+    ASSERT_FALSE(Menu()->Login().IsLoggedIn());
     ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_root//register_button"));
     ASSERT_TRUE(Run([&] { return Page() == "loginscreen_playername"; })) << "page " << Page();
     // A taken name and a free one: each answered by the server on the page itself.
@@ -340,7 +340,7 @@ TEST_F(LoginFlow, AnAccountMadeAfterTheGamesExitHasItsNameCheckedByTheServer)
     ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_email//email_create"));
     ASSERT_TRUE(LoggedInAndSettled()) << "page " << Page();
     EXPECT_TRUE(server.HasAccount("Newbie"));
-    EXPECT_EQ("Newbie", Narrow(Menu()->GetDisplayName()));
+    EXPECT_EQ("Newbie", Narrow(Menu()->Login().GetDisplayName()));
 }
 
 TEST_F(LoginFlow, ClosingTheOverlayWithChangedItemsKeepsTheGamePausedUnderTheDialog)
@@ -376,7 +376,7 @@ TEST_F(LoginFlow, ItemsChangedInAGameRoomAreReloadedWhenTheRoomIsLeftNotOnClosin
     EXPECT_EQ(1, menu->GetItemsChanged()) << "the change is kept for the room's end";
     Frames(10);
     EXPECT_EQ(states, server.Received(92));
-    menu->OnRoomLeft();
+    menu->Chat().OnRoomLeft();
     EXPECT_EQ("loading_dialog", Page());
     EXPECT_EQ(0, menu->GetItemsChanged());
     ASSERT_TRUE(Run([&] { return server.Received(92) == states + 1; }));
@@ -423,7 +423,7 @@ TEST_F(LoginFlow, AStartWithTheServerDownKeepsTheRememberedLogin)
     ASSERT_TRUE(Run([&] { return Page() == "loginscreen_root"; })) << "page " << Page();
     ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_root//login_button"));
     ASSERT_TRUE(LoggedInAndSettled()) << "page " << Page();
-    EXPECT_EQ("alice", Narrow(Menu()->GetDisplayName()));
+    EXPECT_EQ("alice", Narrow(Menu()->Login().GetDisplayName()));
     StopApp();
     Store store;
     ASSERT_NO_FATAL_FAILURE(ReadStore(&store));

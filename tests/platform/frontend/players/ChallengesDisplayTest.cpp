@@ -157,12 +157,12 @@ TEST_F(PlayersDisplay, ARefusedPlayerListIsToldToTheGameAndLogsOutOrInAgain)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(Menu()->IsLoggedIn());
+        ASSERT_TRUE(Menu()->Login().IsLoggedIn());
         Toasts();
         const int failedBefore = game->failed;
         app->GetLobbyRouter()->OnPlayerList(Session(), 0, c.gameId, c.code);
         EXPECT_EQ(failedBefore + (c.text ? 1 : 0), game->failed);
-        EXPECT_EQ(!c.loggedOutAtOnce, Menu()->IsLoggedIn() == 1);
+        EXPECT_EQ(!c.loggedOutAtOnce, Menu()->Login().IsLoggedIn() == 1);
         const std::vector<CQuorToastNotification::Entry> toasts = Toasts();
         if (!c.text) {
             EXPECT_TRUE(toasts.empty());
@@ -171,11 +171,12 @@ TEST_F(PlayersDisplay, ARefusedPlayerListIsToldToTheGameAndLogsOutOrInAgain)
         ASSERT_FALSE(toasts.empty());
         EXPECT_EQ(Text(c.text), Narrow(toasts.back().text));
         if (c.code == -1) {
-            ASSERT_TRUE(Run([&] { return Menu()->IsLoggedIn() == 1; })) << "logged in again";
+            ASSERT_TRUE(Run([&] { return Menu()->Login().IsLoggedIn() == 1; }))
+                << "logged in again";
             Settle();
         }
     }
-    EXPECT_FALSE(Menu()->IsLoggedIn());
+    EXPECT_FALSE(Menu()->Login().IsLoggedIn());
 }
 
 TEST_F(PlayersDisplay, AReceivedChallengeToastsOpensItsPageAndIsAnswered)

@@ -107,7 +107,7 @@ TEST_F(PlayersDisplay, BackAfterTwoResizesReturnsToThePageBeforeAndNotToTheLogin
     ASSERT_NO_FATAL_FAILURE(Tap(menu->Find("//players_root//players_back")));
     Settle();
     EXPECT_EQ(before, Page());
-    EXPECT_TRUE(menu->IsLoggedIn());
+    EXPECT_TRUE(menu->Login().IsLoggedIn());
 }
 
 TEST_F(PlayersDisplay, ResultFiguresAreCutPercentagesOfAllGames)

@@ -195,11 +195,11 @@ TEST_F(SettingsPage, TheStartPageLeadsHereAndHereToTheLanguageChooser)
         Menu()->FindInPages("//settings_language_chooser//settings_language_list"));
     ASSERT_NE(nullptr, list);
     EXPECT_GE(list->GetItemCount(), 1) << "the installed packs are listed";
-    const int state = Menu()->GetLoginState();
+    const int state = Menu()->Login().GetLoginState();
     ASSERT_NO_FATAL_FAILURE(
         Tap(Menu()->FindInPages("//settings_language_chooser//settings_language_continue")));
     ASSERT_TRUE(Run([&] { return Page() == "settings_root"; })) << Page();
-    EXPECT_EQ(state, Menu()->GetLoginState()) << "no login started";
+    EXPECT_EQ(state, Menu()->Login().GetLoginState()) << "no login started";
 }
 
 // The language chooser reached from the settings goes back to them without choosing.
@@ -214,8 +214,8 @@ TEST_F(SettingsPage, TheLanguageChooserFromTheSettingsHasABack)
     CWidget* back = Menu()->FindInPages("//settings_language_chooser//settings_language_back");
     ASSERT_NE(nullptr, back);
     EXPECT_TRUE(back->IsVisible());
-    const int state = Menu()->GetLoginState();
+    const int state = Menu()->Login().GetLoginState();
     ASSERT_NO_FATAL_FAILURE(Tap(back));
     ASSERT_TRUE(Run([&] { return Page() == "settings_root"; })) << Page();
-    EXPECT_EQ(state, Menu()->GetLoginState()) << "no login started";
+    EXPECT_EQ(state, Menu()->Login().GetLoginState()) << "no login started";
 }

@@ -1,4 +1,4 @@
-#include "platform/frontend/LoginController.h"
+#include "platform/frontend/login/LoginController.h"
 
 #include "engine/runtime/TorvelRunnableHost.h"
 #include "engine/runtime/TorvelTypes.h"

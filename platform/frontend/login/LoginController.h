@@ -2,18 +2,21 @@
 // The player's login: the lobby address, the login flows (own account, guest, external
 // account, registration and player-name check), the login state, the credentials kept for
 // automatic login and the automatic relogin after a drop. Every page it needs it asks of
-// its owner through the pure operations below.
+// the class that derives from it (the login room) through the pure operations below; the
+// application asks it for the login through the menu's login interface.
 #include "engine/runtime/TorvelRunnable.h"
 #include "engine/runtime/TorvelString.h"
 #include "platform/network/QuorNetworkSession.h"
 
+#include "platform/application/QuorMenu.h"
 #include "platform/application/QuorStats.h"
-#include "platform/frontend/ReloginPolicy.h"
+#include "platform/frontend/login/ReloginPolicy.h"
 
 class CQuorApplication;
 
 class CLoginController : public CQuorNetworkSession::StatusObserver,
-                         public CQuorNetworkSession::LoginObserver {
+                         public CQuorNetworkSession::LoginObserver,
+                         public IQuorMenuLogin {
 public:
     enum LoginState { kIdle = 0, kLoggingIn = 1, kLoggedIn = 2 };
     enum LoginType { kOwnAccount = 0, kFacebook = 1, kGoogle = 2 };
@@ -81,13 +84,14 @@ public:
     virtual void RegisterExternalAccount(const CTorvelString& playerName, const CTorvelString& id,
                                          const CTorvelString& token);
     virtual void CheckUserName(const CTorvelString& playerName);
-    virtual void Relogin();
-    virtual void Logout();
+    void Relogin() override;
+    void Logout() override;
     virtual void Connect();
     virtual void Disconnect();
     virtual int IsExternalLogin() { return m_loginType != kOwnAccount; }
-    virtual CTorvelString GetDisplayName();
-    virtual int IsGuest() { return m_guest; }
+    CTorvelString GetDisplayName() override;
+    int IsGuest() override { return m_guest; }
+    int IsLoggedIn() override { return m_loginState == kLoggedIn; }
 
     virtual void OnLoginSucceeded(const CTorvelString& playerName, const CTorvelString& token,
                                   int justRegistered) = 0;
@@ -141,7 +145,7 @@ public:
     int GetLoginState() const { return m_loginState; }
     int GetLoginType() const { return m_loginType; }
     void SetLoginType(int type);
-    void ScheduleRelogin(const CTorvelString& host, int port);
+    void ScheduleRelogin(const CTorvelString& host, int port) override;
     CTorvelString GetExternalLoginUrl();
 
     // The session and its replacement; the menu state gives them through the application.

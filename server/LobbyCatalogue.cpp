@@ -207,7 +207,7 @@ bool Parser::Translation(const std::string& key, const std::string& value, std::
     static const std::pair<Section, std::set<std::string>> texts[] = {
         {Section::kGroup, {"name"}},
         {Section::kItem, {"name", "display", "short", "full"}},
-        {Section::kAdvert, {"name", "title"}},
+        {Section::kAdvert, {"name", "title", "image"}},
         {Section::kLink, {"label", "image"}},
         {Section::kAchievement, {"title", "text"}}};
     CLobbyCatalogue::Translations* translations = nullptr;
@@ -675,6 +675,7 @@ CLobbyCatalogue CLobbyCatalogue::Translated(const std::string& code) const
     for (Advert& a : out.m_adverts) {
         Take(a.translations, code, "name", &a.name);
         Take(a.translations, code, "title", &a.title);
+        Take(a.translations, code, "image", &a.image);
     }
     for (Link& l : out.m_links) {
         Take(l.translations, code, "label", &l.label);

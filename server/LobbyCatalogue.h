@@ -44,6 +44,7 @@ public:
         std::vector<Option> options;
         Translations translations;
     };
+    // Its picture may have one per language ("image.de"), for the words on it.
     struct Advert {
         int id = 0;
         std::string name, title, image; // ads/IMAGE.png, its frames stacked downwards

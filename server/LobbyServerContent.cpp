@@ -167,6 +167,12 @@ void CLobbyServer::TakeCatalogue(const CLobbyCatalogue& catalogue, const std::st
             AdvertContent advert = a;
             for (const CLobbyCatalogue::Advert& t : translated.Adverts())
                 if (t.id == a.advert.id) advert.advert = t;
+            // Its picture in the language where the content has one: it has words on it.
+            std::string image;
+            if (advert.advert.image != a.advert.image &&
+                ReadBytes(std::filesystem::path(dir) / "ads" / (advert.advert.image + ".png"),
+                          &image))
+                advert.image = image;
             l.adverts.push_back(advert);
         }
     }

@@ -109,6 +109,7 @@ TEST(LobbyCatalogue, GivesWordsAchievementsChoicesAndPicturesInEachLanguage)
                             "[item 10]\ngroup = 1\nname = Fill\nname.de = F\n"
                             "option = 1 Now\noption = 2 Later\noption.de = 2 Später\n"
                             "[link 1]\nkey = moregames\nimage = banner\nimage.de = banner_de\n"
+                            "[advert 1]\nimage = sheet\nframes = 100\nimage.fr = sheet_fr\n"
                             "[achievement 3]\nkey = first-win\ntitle = First win\n"
                             "text = Win once.\nmatches = 1\nwins = 1\ntitle.de = Erster Sieg\n"))
         << c.Error();
@@ -132,6 +133,8 @@ TEST(LobbyCatalogue, GivesWordsAchievementsChoicesAndPicturesInEachLanguage)
     EXPECT_EQ(2, de.Items()[0].options[1].id);
     EXPECT_EQ("banner_de", de.Links()[0].image);
     EXPECT_EQ("banner", fr.Links()[0].image);
+    EXPECT_EQ("sheet_fr", fr.Adverts()[0].image);
+    EXPECT_EQ("sheet", de.Adverts()[0].image);
     ASSERT_EQ(1u, de.Achievements().size());
     EXPECT_EQ("first-win", de.Achievements()[0].key);
     EXPECT_EQ("Erster Sieg", de.Achievements()[0].title);
@@ -322,11 +325,14 @@ TEST(LobbyCatalogue, TheShippedCatalogueSpeaksEveryLanguageOfTheClient)
             EXPECT_TRUE(CLobbyCatalogue::KeepsNames(word, t.GetWord(word)))
                 << CLobbyCatalogue::WordKey(word);
         }
-        // The banner has its words on it, so each language has its own picture.
+        // The banner and the advertisement have words on them, so each language has its own
+        // picture.
         for (size_t i = 0; i < c.Links().size(); ++i)
             if (c.Links()[i].key == "moregames") {
                 EXPECT_NE(c.Links()[i].image, t.Links()[i].image);
             }
+        for (size_t i = 0; i < c.Adverts().size(); ++i)
+            EXPECT_NE(c.Adverts()[i].image, t.Adverts()[i].image);
     }
     EXPECT_TRUE(c.Untranslated("en").size() > 10) << "English is the file's own";
 }
@@ -373,6 +379,10 @@ TEST(LobbyCatalogue, EveryIconAndAdvertPictureIsBuilt)
         for (const CLobbyCatalogue::Link& l : translated.Links())
             EXPECT_GT(PngSize(folder + "links/" + l.image + ".png").first, 0)
                 << code << " " << l.image;
+        for (size_t i = 0; i < translated.Adverts().size(); ++i)
+            EXPECT_EQ(PngSize(folder + "ads/" + c.Adverts()[i].image + ".png"),
+                      PngSize(folder + "ads/" + translated.Adverts()[i].image + ".png"))
+                << code << " " << translated.Adverts()[i].image;
     }
     EXPECT_EQ(PngSize(folder + "avatars/avatar_1.png"), std::make_pair(96, 96));
 }

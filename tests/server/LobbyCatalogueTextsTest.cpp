@@ -1,6 +1,6 @@
-// Every text the server sends a player, served from the shipped content in the language the
-// client named when it connected or changed to since, and the file's own (English) words for
-// a language the catalogue does not give.
+// Every text the server sends a player, and the pictures with words on them, served from the
+// shipped content in the language the client named when it connected or changed to since,
+// and the file's own (English) for a language the catalogue does not give.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -25,6 +25,9 @@ enum : int {
     kTournamentScores = 16,
     kChangeLanguage = 37,
     kGiftItemsRequest = 113,
+    kAdvertisement = 80,
+    // The player state that asks for the own items, and brings the advertisement.
+    kOwnItemsState = 513,
 };
 constexpr int kFillsWithOption = 101;
 constexpr int kRefill = 258;
@@ -109,6 +112,13 @@ TEST_P(CatalogueTexts, EveryTextAPlayerReadsIsInItsLanguage)
         reader.Ask(Msg().Str(0, "moregames").Str(1, "").Message(kGetImageAndLink), kImageAndLink);
     EXPECT_EQ(FileBytes(kContent + "/links/" + banner->image + ".png"), StrOf(link, 1))
         << banner->image;
+    // The advertisement's title, and its picture with the caption on it.
+    ASSERT_FALSE(want.Adverts().empty());
+    reader.Put(Msg().Int(0, kOwnItemsState).Message(kPlayerState));
+    const auto advert = CLobbyServer::FieldsOf(reader.Next(kAdvertisement));
+    EXPECT_EQ(want.Adverts()[0].title, StrOf(advert, 8));
+    EXPECT_EQ(FileBytes(kContent + "/ads/" + want.Adverts()[0].image + ".png"), StrOf(advert, 2))
+        << want.Adverts()[0].image;
 
     // Notices from an English player: a follow and a gift, the gift named in the reader's
     // language.

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <ostream>
 
 #include "engine/runtime/TorvelTypes.h"
 #include "server/LobbyCatalogue.h"
@@ -48,6 +49,11 @@ struct Speaker {
     bool atConnect;         // in its connect details, else in a language change after login
     const char* translated; // the catalogue's language the texts are expected in; "" its own
 };
+
+void PrintTo(const Speaker& s, std::ostream* out)
+{
+    *out << s.code << (s.atConnect ? " at connecting" : " changed to");
+}
 
 class CatalogueTexts : public ::testing::TestWithParam<Speaker> {};
 

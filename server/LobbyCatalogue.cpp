@@ -1,5 +1,6 @@
-// The catalogue's reader: sections "[shop]", "[group ID]", "[item ID]", "[advert ID]",
-// "[link ID]" and "[data ID]", each followed by "key = value" lines; "#" starts a comment line.
+// The catalogue's reader: sections "[shop]", "[texts]", "[group ID]", "[item ID]",
+// "[advert ID]", "[link ID]", "[achievement ID]" and "[data ID]", each followed by
+// "key = value" lines; "#" starts a comment line.
 #include "server/LobbyCatalogue.h"
 
 #include "engine/runtime/TorvelTypes.h"
@@ -15,7 +16,9 @@ constexpr long kMaxId = 999999999;
 constexpr long kMaxAmount = 1000000000;
 constexpr long kMaxMs = 3600000;
 
-enum class Section { kNone, kShop, kGroup, kItem, kAdvert, kLink, kData };
+enum class Section { kNone, kShop, kTexts, kGroup, kItem, kAdvert, kLink, kAchievement, kData };
+
+using Catalogue = CLobbyCatalogue;
 
 std::string Trim(const std::string& s)
 {
@@ -90,13 +93,25 @@ bool IsLink(const std::string& s)
     });
 }
 
+// What a file holds, filled by the parser and taken by the catalogue once all of it is read.
+struct Contents {
+    int coins = 0;
+    std::vector<Catalogue::Group> groups;
+    std::vector<Catalogue::Item> items;
+    std::vector<Catalogue::Advert> adverts;
+    std::vector<Catalogue::Link> links;
+    std::vector<Catalogue::DataPack> packs;
+    std::vector<Catalogue::Achievement> achievements;
+    Catalogue::Words words = Catalogue::EnglishWords();
+    Catalogue::Translations wordTranslations;
+};
+
 class Parser {
 public:
-    Parser(int* coins, std::vector<CLobbyCatalogue::Group>* groups,
-           std::vector<CLobbyCatalogue::Item>* items, std::vector<CLobbyCatalogue::Advert>* adverts,
-           std::vector<CLobbyCatalogue::Link>* links, std::vector<CLobbyCatalogue::DataPack>* packs)
-        : m_coins(coins), m_groups(groups), m_items(items), m_adverts(adverts), m_links(links),
-          m_packs(packs)
+    explicit Parser(Contents* c)
+        : m_coins(&c->coins), m_groups(&c->groups), m_items(&c->items), m_adverts(&c->adverts),
+          m_links(&c->links), m_packs(&c->packs), m_achievements(&c->achievements),
+          m_words(&c->words), m_wordTranslations(&c->wordTranslations)
     {}
 
     // False with the fault in error.
@@ -113,6 +128,9 @@ private:
     bool AdvertValue(const std::string& key, const std::string& value, std::string* error);
     bool LinkValue(const std::string& key, const std::string& value, std::string* error);
     bool DataValue(const std::string& key, const std::string& value, std::string* error);
+    bool AchievementValue(const std::string& key, const std::string& value, std::string* error);
+    bool WordValue(const std::string& key, const std::string& value, std::string* error);
+    bool OptionTranslation(const std::string& code, const std::string& value, std::string* error);
     bool PlainName(const std::string& key, const std::string& value, std::string* out,
                    std::string* error);
     bool Address(const std::string& key, const std::string& value, std::string* out,
@@ -129,9 +147,12 @@ private:
     std::vector<CLobbyCatalogue::Advert>* m_adverts;
     std::vector<CLobbyCatalogue::Link>* m_links;
     std::vector<CLobbyCatalogue::DataPack>* m_packs;
+    std::vector<CLobbyCatalogue::Achievement>* m_achievements;
+    CLobbyCatalogue::Words* m_words;
+    CLobbyCatalogue::Translations* m_wordTranslations;
     Section m_section = Section::kNone;
     std::set<std::string> m_keys; // of the current section
-    bool m_shopSeen = false;
+    bool m_shopSeen = false, m_textsSeen = false;
     std::set<std::pair<int, int>> m_ids; // (section, id)
 };
 
@@ -150,7 +171,9 @@ bool Parser::Line(const std::string& raw, std::string* error)
         *error = "\"" + key.substr(0, CLobbyCatalogue::kMaxName) + "\" outside a section";
         return false;
     }
-    if (key != "option" && !m_keys.insert(key).second) {
+    // Options repeat, and so do their texts in other languages, one per option.
+    const bool option = key == "option" || key.rfind("option.", 0) == 0;
+    if (!option && !m_keys.insert(key).second) {
         *error = "\"" + key.substr(0, CLobbyCatalogue::kMaxName) + "\" given twice";
         return false;
     }
@@ -168,11 +191,25 @@ bool Parser::Translation(const std::string& key, const std::string& value, std::
                         std::all_of(code.begin(), code.end(),
                                     [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; });
     if (!codeOk) return *error = "a language code is 2 to 8 of a-z and -", false;
+    if (m_section == Section::kItem && base == "option")
+        return OptionTranslation(code, value, error);
+    if (m_section == Section::kTexts) {
+        const int word = CLobbyCatalogue::WordOf(base);
+        if (word < 0) return Unknown(base, error);
+        std::string* out = &(*m_wordTranslations)[code][base];
+        if (!Text(key, value, CLobbyCatalogue::kMaxText, out, error)) return false;
+        if (!CLobbyCatalogue::KeepsNames(static_cast<CLobbyCatalogue::Word>(word), *out))
+            return *error = key + " must name what \"" +
+                            CLobbyCatalogue::EnglishWords()[static_cast<size_t>(word)] + "\" names",
+                   false;
+        return true;
+    }
     static const std::pair<Section, std::set<std::string>> texts[] = {
         {Section::kGroup, {"name"}},
         {Section::kItem, {"name", "display", "short", "full"}},
-        {Section::kAdvert, {"name", "title"}},
-        {Section::kLink, {"label"}}};
+        {Section::kAdvert, {"name", "title", "image"}},
+        {Section::kLink, {"label", "image"}},
+        {Section::kAchievement, {"title", "text"}}};
     CLobbyCatalogue::Translations* translations = nullptr;
     for (const auto& [section, keys] : texts) {
         if (section != m_section || !keys.count(base)) continue;
@@ -180,6 +217,7 @@ bool Parser::Translation(const std::string& key, const std::string& value, std::
         case Section::kGroup: translations = &m_groups->back().translations; break;
         case Section::kItem: translations = &m_items->back().translations; break;
         case Section::kAdvert: translations = &m_adverts->back().translations; break;
+        case Section::kAchievement: translations = &m_achievements->back().translations; break;
         default: translations = &m_links->back().translations; break;
         }
     }
@@ -187,7 +225,31 @@ bool Parser::Translation(const std::string& key, const std::string& value, std::
         return *error = "\"" + base.substr(0, CLobbyCatalogue::kMaxName) +
                         "\" has no texts in other languages here",
                false;
+    // A picture in another language is a file name as the picture itself is.
+    if (base == "image") return PlainName(key, value, &(*translations)[code][base], error);
     return Text(key, value, CLobbyCatalogue::kMaxText, &(*translations)[code][base], error);
+}
+
+// "option.CODE = ID TEXT": the text of the item's option ID, given above, in that language.
+bool Parser::OptionTranslation(const std::string& code, const std::string& value,
+                               std::string* error)
+{
+    CLobbyCatalogue::Item& it = m_items->back();
+    const size_t blank = value.find(' ');
+    int id = 0;
+    if (blank == std::string::npos ||
+        !Number("option", value.substr(0, blank), 0, kMaxId, &id, error))
+        return *error = "option." + code + " must be an ID and a text", false;
+    const bool known = std::any_of(it.options.begin(), it.options.end(),
+                                   [id](const CLobbyCatalogue::Option& o) { return o.id == id; });
+    if (!known) return *error = "option." + code + " names no option given above", false;
+    std::string& text = it.translations[code]["option " + std::to_string(id)];
+    if (!text.empty())
+        return *error = "option." + code + " " + std::to_string(id) + " given twice", false;
+    if (!Text("option." + code, Trim(value.substr(blank)), CLobbyCatalogue::kMaxText, &text, error))
+        return false;
+    if (text.empty()) return *error = "option." + code + " must be an ID and a text", false;
+    return true;
 }
 
 bool Parser::Header(const std::string& line, std::string* error)
@@ -198,6 +260,12 @@ bool Parser::Header(const std::string& line, std::string* error)
     }
     const std::string inner = Trim(line.substr(1, line.size() - 2));
     m_keys.clear();
+    if (inner == "texts") {
+        if (m_textsSeen) return *error = "[texts] given twice", false;
+        m_textsSeen = true;
+        m_section = Section::kTexts;
+        return true;
+    }
     if (inner == "shop") {
         if (m_shopSeen) {
             *error = "[shop] given twice";
@@ -211,13 +279,15 @@ bool Parser::Header(const std::string& line, std::string* error)
     const std::string kind = inner.substr(0, blank);
     long id = 0;
     if (blank == std::string::npos || !ParseLong(Trim(inner.substr(blank)), 1, kMaxId, &id)) {
-        *error = "expected [shop] or [group|item|advert|link|data ID] with an ID of 1 to 999999999";
+        *error = "expected [shop], [texts] or [group|item|advert|link|achievement|data ID] with "
+                 "an ID of 1 to 999999999";
         return false;
     }
     static const std::pair<const char*, Section> kinds[] = {{"group", Section::kGroup},
                                                             {"item", Section::kItem},
                                                             {"advert", Section::kAdvert},
                                                             {"link", Section::kLink},
+                                                            {"achievement", Section::kAchievement},
                                                             {"data", Section::kData}};
     m_section = Section::kNone;
     for (const auto& [name, section] : kinds)
@@ -230,8 +300,8 @@ bool Parser::Header(const std::string& line, std::string* error)
         *error = "[" + kind + " " + std::to_string(id) + "] given twice";
         return false;
     }
-    if (m_groups->size() + m_items->size() + m_adverts->size() + m_links->size() +
-            m_packs->size() >=
+    if (m_groups->size() + m_items->size() + m_adverts->size() + m_links->size() + m_packs->size() +
+            m_achievements->size() >=
         CLobbyCatalogue::kMaxEntries) {
         *error = "more than 1000 sections";
         return false;
@@ -242,6 +312,7 @@ bool Parser::Header(const std::string& line, std::string* error)
     case Section::kItem: m_items->emplace_back().id = value; break;
     case Section::kAdvert: m_adverts->emplace_back().id = value; break;
     case Section::kLink: m_links->emplace_back().id = value; break;
+    case Section::kAchievement: m_achievements->emplace_back().id = value; break;
     default: m_packs->push_back({value, 0}); break;
     }
     return true;
@@ -251,6 +322,8 @@ bool Parser::Value(const std::string& key, const std::string& value, std::string
 {
     switch (m_section) {
     case Section::kShop: return Shop(key, value, error);
+    case Section::kTexts: return WordValue(key, value, error);
+    case Section::kAchievement: return AchievementValue(key, value, error);
     case Section::kGroup: return GroupValue(key, value, error);
     case Section::kItem: return ItemValue(key, value, error);
     case Section::kAdvert: return AdvertValue(key, value, error);
@@ -346,6 +419,32 @@ bool Parser::LinkValue(const std::string& key, const std::string& value, std::st
     return Unknown(key, error);
 }
 
+bool Parser::AchievementValue(const std::string& key, const std::string& value, std::string* error)
+{
+    CLobbyCatalogue::Achievement& a = m_achievements->back();
+    if (key == "key") return PlainName(key, value, &a.key, error);
+    if (key == "title") return Text(key, value, CLobbyCatalogue::kMaxText, &a.title, error);
+    if (key == "text") return Text(key, value, CLobbyCatalogue::kMaxText, &a.text, error);
+    if (key == "matches") return Number(key, value, 0, kMaxAmount, &a.matches, error);
+    if (key == "wins") return Number(key, value, 0, kMaxAmount, &a.wins, error);
+    return Unknown(key, error);
+}
+
+bool Parser::WordValue(const std::string& key, const std::string& value, std::string* error)
+{
+    const int word = CLobbyCatalogue::WordOf(key);
+    if (word < 0) return Unknown(key, error);
+    std::string text;
+    if (!Text(key, value, CLobbyCatalogue::kMaxText, &text, error)) return false;
+    if (text.empty()) return *error = key + " must not be empty", false;
+    if (!CLobbyCatalogue::KeepsNames(static_cast<CLobbyCatalogue::Word>(word), text))
+        return *error = key + " must name what \"" +
+                        CLobbyCatalogue::EnglishWords()[static_cast<size_t>(word)] + "\" names",
+               false;
+    (*m_words)[static_cast<size_t>(word)] = text;
+    return true;
+}
+
 bool Parser::PlainName(const std::string& key, const std::string& value, std::string* out,
                        std::string* error)
 {
@@ -417,6 +516,14 @@ bool Parser::Finish(std::string* error)
         if (ad.image.empty()) return *error = which + " has no image", false;
         if (ad.frameMs.empty()) return *error = which + " has no frames", false;
     }
+    std::set<std::string> achievements;
+    for (const CLobbyCatalogue::Achievement& a : *m_achievements) {
+        const std::string which = "achievement " + std::to_string(a.id);
+        if (a.key.empty()) return *error = which + " has no key", false;
+        if (a.title.empty()) return *error = which + " has no title", false;
+        if (!achievements.insert(a.key).second)
+            return *error = which + ": key " + a.key + " given twice", false;
+    }
     std::set<std::string> keys;
     for (const CLobbyCatalogue::Link& l : *m_links) {
         const std::string which = "link " + std::to_string(l.id);
@@ -450,13 +557,8 @@ int CLobbyCatalogue::Read(const std::string& text)
         m_error = "the catalogue is larger than 256 KiB";
         return TE_ERR_ARGUMENT;
     }
-    int coins = 0;
-    std::vector<Group> groups;
-    std::vector<Item> items;
-    std::vector<Advert> adverts;
-    std::vector<Link> links;
-    std::vector<DataPack> packs;
-    Parser parser(&coins, &groups, &items, &adverts, &links, &packs);
+    Contents contents;
+    Parser parser(&contents);
     size_t start = text.rfind("\xef\xbb\xbf", 0) == 0 ? 3 : 0;
     int number = 0;
     std::string error;
@@ -476,12 +578,15 @@ int CLobbyCatalogue::Read(const std::string& text)
         m_error = error;
         return TE_ERR_MALFORMED;
     }
-    m_startCoins = coins;
-    m_groups.swap(groups);
-    m_items.swap(items);
-    m_adverts.swap(adverts);
-    m_links.swap(links);
-    m_dataPacks.swap(packs);
+    m_startCoins = contents.coins;
+    m_groups.swap(contents.groups);
+    m_items.swap(contents.items);
+    m_adverts.swap(contents.adverts);
+    m_links.swap(contents.links);
+    m_dataPacks.swap(contents.packs);
+    m_achievements.swap(contents.achievements);
+    m_words.swap(contents.words);
+    m_wordTranslations.swap(contents.wordTranslations);
     m_error.clear();
     return TE_OK;
 }
@@ -538,12 +643,14 @@ std::set<std::string> CLobbyCatalogue::Languages() const
     for (const Item& i : m_items) add(i.translations);
     for (const Advert& a : m_adverts) add(a.translations);
     for (const Link& l : m_links) add(l.translations);
+    for (const Achievement& a : m_achievements) add(a.translations);
+    add(m_wordTranslations);
     return codes;
 }
 
 namespace {
 // The entry's text of that key in the language, when the file gives one.
-void Take(const CLobbyCatalogue::Translations& t, const std::string& code, const char* key,
+void Take(const CLobbyCatalogue::Translations& t, const std::string& code, const std::string& key,
           std::string* text)
 {
     const auto language = t.find(code);
@@ -562,11 +669,66 @@ CLobbyCatalogue CLobbyCatalogue::Translated(const std::string& code) const
         Take(i.translations, code, "display", &i.displayName);
         Take(i.translations, code, "short", &i.shortText);
         Take(i.translations, code, "full", &i.fullText);
+        for (Option& o : i.options)
+            Take(i.translations, code, "option " + std::to_string(o.id), &o.text);
     }
     for (Advert& a : out.m_adverts) {
         Take(a.translations, code, "name", &a.name);
         Take(a.translations, code, "title", &a.title);
+        Take(a.translations, code, "image", &a.image);
     }
-    for (Link& l : out.m_links) Take(l.translations, code, "label", &l.label);
+    for (Link& l : out.m_links) {
+        Take(l.translations, code, "label", &l.label);
+        Take(l.translations, code, "image", &l.image);
+    }
+    for (Achievement& a : out.m_achievements) {
+        Take(a.translations, code, "title", &a.title);
+        Take(a.translations, code, "text", &a.text);
+    }
+    for (int w = 0; w < kWordCount; ++w)
+        Take(m_wordTranslations, code, WordKey(static_cast<Word>(w)),
+             &out.m_words[static_cast<size_t>(w)]);
+    return out;
+}
+
+namespace {
+bool Has(const CLobbyCatalogue::Translations& t, const std::string& code, const std::string& key)
+{
+    const auto language = t.find(code);
+    return language != t.end() && language->second.count(key) > 0;
+}
+} // namespace
+
+std::vector<std::string> CLobbyCatalogue::Untranslated(const std::string& code) const
+{
+    std::vector<std::string> out;
+    auto check = [&](const std::string& which, const Translations& t, const std::string& key,
+                     const std::string& own) {
+        if (!own.empty() && !Has(t, code, key)) out.push_back(which + " " + key);
+    };
+    for (int w = 0; w < kWordCount; ++w)
+        check("texts", m_wordTranslations, WordKey(static_cast<Word>(w)),
+              m_words[static_cast<size_t>(w)]);
+    for (const Group& g : m_groups)
+        check("group " + std::to_string(g.id), g.translations, "name", g.name);
+    for (const Item& i : m_items) {
+        const std::string which = "item " + std::to_string(i.id);
+        check(which, i.translations, "name", i.name);
+        check(which, i.translations, "display", i.displayName);
+        check(which, i.translations, "short", i.shortText);
+        check(which, i.translations, "full", i.fullText);
+        for (const Option& o : i.options)
+            check(which, i.translations, "option " + std::to_string(o.id), o.text);
+    }
+    // An advertisement's name is kept by the client, not shown.
+    for (const Advert& a : m_adverts)
+        check("advert " + std::to_string(a.id), a.translations, "title", a.title);
+    for (const Link& l : m_links)
+        check("link " + std::to_string(l.id), l.translations, "label", l.label);
+    for (const Achievement& a : m_achievements) {
+        const std::string which = "achievement " + std::to_string(a.id);
+        check(which, a.translations, "title", a.title);
+        check(which, a.translations, "text", a.text);
+    }
     return out;
 }

@@ -152,15 +152,11 @@ void CLobbyServer::Handle(Client& client, const std::string& message)
         HandleGame(client, tag, e, message);
         return;
     }
-    // The client's texts in its language; put back afterwards for the next client. The
-    // language is taken before, so that a change comes into force with the next message.
-    const std::string language = client.language;
-    SwapLanguage(client);
+    // The client's texts in its language; the file's own put back afterwards for the next
+    // client, so that a change of language comes into force with the next message.
+    UseLanguage(client.language);
     HandleLobby(client, tag, e, message);
-    const std::string changed = client.language;
-    client.language = language;
-    SwapLanguage(client);
-    client.language = changed;
+    UseLanguage(std::string());
 }
 
 void CLobbyServer::HandleLobby(Client& client, int tag, const Elements& elements,

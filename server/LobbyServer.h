@@ -195,6 +195,7 @@ public:
     struct Achievement {
         std::string key, title;
         int matches = 0, wins = 0;
+        std::string text; // what it was earned for
     };
     // The tournament the results' points add up in.
     static constexpr int kTournamentPoints = 0;
@@ -223,10 +224,12 @@ public:
         std::vector<ShopItem> giftItems; // items a player can be given
         std::vector<MatchResult> results;
         std::vector<std::string> achievements; // shown to every player before earned ones
-        std::vector<Achievement> achievementRules{{"first-match", "First match", 1, 0},
-                                                  {"first-win", "First win", 1, 1},
-                                                  {"ten-matches", "Ten matches", 10, 0},
-                                                  {"ten-wins", "Ten wins", 10, 10}};
+        // The catalogue's achievements replace these.
+        std::vector<Achievement> achievementRules{
+            {"first-match", "First match", 1, 0, "Play a match online."},
+            {"first-win", "First win", 1, 1, "Win a match online."},
+            {"ten-matches", "Ten matches", 10, 0, "Play ten matches online."},
+            {"ten-wins", "Ten wins", 10, 10, "Win ten matches online."}};
         std::vector<std::string> scoreNames;
         std::vector<PlayerScores> scores;
         int scoreMode = -1; // the mode the scores answer names; -1 echoes the request's
@@ -256,7 +259,8 @@ public:
         bool stored = false; // a logged-in player, whose figures the store holds
     };
     void AddListedPlayer(const ListedPlayer& player);
-    // Group names by index; the players logged in are in group 0.
+    // Group names by index; the players logged in are in group 0, named in each client's
+    // language unless set here.
     void SetPlayerGroups(const std::vector<std::string>& names) { m_playerGroups = names; }
     // Sent as message 85 after every batch (or room list) naming the player; a player without
     // one of its own gets one of the content's pictures, by id.
@@ -438,7 +442,7 @@ private:
     void SendGiftItems(Client& client, int playerId);
     void SendGiftBuyResponse(Client& client, int playerId, const std::vector<int>& itemIds);
     std::string Gift(Client& client, int receiver, const ShopItem& item);
-    void Notify(int playerId, const std::string& text);
+    void Notify(Client& to, const std::string& text);
     void SendCoins(Client& client);
     void SendMatchResults(Client& client);
     void SendAchievements(Client& client);
@@ -455,13 +459,26 @@ private:
     // The catalogue's texts in each language it gives them in, by language code.
     struct Localised {
         ShopList shop;
+        std::map<std::string, std::pair<std::string, std::string>> imageLinks;
         std::map<std::string, std::string> imageLinkLabels;
         std::vector<AdvertContent> adverts;
+        std::map<std::string, Achievement> achievements; // by key: the title and text
+        CLobbyCatalogue::Words words;
     };
     std::map<std::string, Localised> m_localised;
-    // Puts the catalogue's texts of the client's language in place of the file's own ones,
-    // or back: called in pairs around the handling of one of the client's messages.
-    void SwapLanguage(const Client& client);
+    // The server's words in the file's own language (English when no content is loaded).
+    CLobbyCatalogue::Words m_words = CLobbyCatalogue::EnglishWords();
+    // The language whose catalogue texts are in place of the file's own in shop, m_adverts
+    // and the picture links; empty: the file's own.
+    std::string m_textsInPlace;
+    // Puts the catalogue's texts of a language in place, the file's own ones back first;
+    // empty or a language the catalogue does not give puts the file's own back.
+    void UseLanguage(const std::string& code);
+    // The shop's list as a client of that language reads it, whichever texts are in place.
+    const ShopList& ShopIn(const std::string& code) const;
+    // A word and an achievement in the client's language, else the file's own.
+    const std::string& Word(const Client& client, CLobbyCatalogue::Word word) const;
+    Achievement AchievementIn(const Client& client, const Achievement& rule) const;
     int m_advertFlags = 0;
     // Language changes.
     void OnChangeLanguage(Client& client, const Elements& elements);
@@ -515,7 +532,7 @@ private:
     int64_t m_matchSilentMs = kMatchSilentMs;
 
     std::vector<ListedPlayer> m_listedPlayers;
-    std::vector<std::string> m_playerGroups{"Players"};
+    std::vector<std::string> m_playerGroups; // empty: one group of the logged-in players
     std::map<int, std::string> m_avatars;
     std::vector<std::string> m_avatarPictures; // the content's, handed out by player id
 

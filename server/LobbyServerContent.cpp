@@ -57,6 +57,7 @@ Files(const std::filesystem::path& dir, const std::string& prefix, const std::st
 
 void CLobbyServer::TakeCatalogue(const CLobbyCatalogue& catalogue, const std::string& dir)
 {
+    UseLanguage(std::string());
     shop.coins = catalogue.StartCoins();
     shop.shop = {};
     for (const CLobbyCatalogue::Group& g : catalogue.Groups())
@@ -98,6 +99,17 @@ void CLobbyServer::TakeCatalogue(const CLobbyCatalogue& catalogue, const std::st
         shop.imageLinks[l.key] = {image, l.link};
         shop.imageLinkLabels[l.key] = l.label;
     }
+    // The catalogue's achievements take the place of the built-in ones; their keys are what
+    // the store keeps, so a catalogue keeps the keys it gave before.
+    if (!catalogue.Achievements().empty()) {
+        shop.achievementRules.clear();
+        for (const CLobbyCatalogue::Achievement& a : catalogue.Achievements())
+            shop.achievementRules.push_back({a.key, a.title, a.matches, a.wins, a.text});
+    }
+    for (int w = 0; w < CLobbyCatalogue::kWordCount; ++w) {
+        const auto word = static_cast<CLobbyCatalogue::Word>(w);
+        m_words[word] = catalogue.GetWord(word);
+    }
     m_adverts.clear();
     for (const CLobbyCatalogue::Advert& a : catalogue.Adverts()) {
         std::string image;
@@ -126,29 +138,84 @@ void CLobbyServer::TakeCatalogue(const CLobbyCatalogue& catalogue, const std::st
                 item.displayName = t->displayName;
                 item.shortText = t->shortText;
                 item.fullText = t->fullText;
+                item.options.clear();
+                for (const CLobbyCatalogue::Option& o : t->options)
+                    item.options.push_back({o.id, o.text});
             }
             l.shop.items.push_back(item);
         }
+        l.imageLinks = shop.imageLinks;
         l.imageLinkLabels = shop.imageLinkLabels;
-        for (const CLobbyCatalogue::Link& link : translated.Links())
-            if (l.imageLinkLabels.count(link.key)) l.imageLinkLabels[link.key] = link.label;
+        for (const CLobbyCatalogue::Link& link : translated.Links()) {
+            if (!l.imageLinkLabels.count(link.key)) continue;
+            l.imageLinkLabels[link.key] = link.label;
+            // A picture with words on it in the language, where the content has it.
+            std::string image;
+            if (ReadBytes(std::filesystem::path(dir) / "links" / (link.image + ".png"), &image))
+                l.imageLinks[link.key].first = image;
+            else
+                Log("picture link " + link.key + " has no picture " + link.image +
+                    ": the file's own shown in " + code);
+        }
+        for (const CLobbyCatalogue::Achievement& a : translated.Achievements())
+            l.achievements[a.key] = {a.key, a.title, a.matches, a.wins, a.text};
+        for (int w = 0; w < CLobbyCatalogue::kWordCount; ++w) {
+            const auto word = static_cast<CLobbyCatalogue::Word>(w);
+            l.words[word] = translated.GetWord(word);
+        }
         for (const AdvertContent& a : m_adverts) {
             AdvertContent advert = a;
             for (const CLobbyCatalogue::Advert& t : translated.Adverts())
                 if (t.id == a.advert.id) advert.advert = t;
+            // Its picture in the language where the content has one: it has words on it.
+            std::string image;
+            if (advert.advert.image != a.advert.image &&
+                ReadBytes(std::filesystem::path(dir) / "ads" / (advert.advert.image + ".png"),
+                          &image))
+                advert.image = image;
             l.adverts.push_back(advert);
         }
     }
 }
 
-void CLobbyServer::SwapLanguage(const Client& client)
+void CLobbyServer::UseLanguage(const std::string& code)
 {
-    auto found = m_localised.find(client.language);
-    if (found == m_localised.end()) return;
-    Localised& l = found->second;
-    std::swap(shop.shop, l.shop);
-    std::swap(shop.imageLinkLabels, l.imageLinkLabels);
-    std::swap(m_adverts, l.adverts);
+    const std::string wanted = m_localised.count(code) ? code : std::string();
+    if (wanted == m_textsInPlace) return;
+    // Each swap puts a language's texts in place and keeps the ones they replace in its
+    // stead, so swapping the same language again puts those back.
+    auto swap = [this](Localised& l) {
+        std::swap(shop.shop, l.shop);
+        std::swap(shop.imageLinks, l.imageLinks);
+        std::swap(shop.imageLinkLabels, l.imageLinkLabels);
+        std::swap(m_adverts, l.adverts);
+    };
+    if (!m_textsInPlace.empty()) swap(m_localised[m_textsInPlace]);
+    if (!wanted.empty()) swap(m_localised[wanted]);
+    m_textsInPlace = wanted;
+}
+
+const CLobbyServer::ShopList& CLobbyServer::ShopIn(const std::string& code) const
+{
+    const std::string wanted = m_localised.count(code) ? code : std::string();
+    if (wanted == m_textsInPlace) return shop.shop;
+    // The file's own texts wait in the place of the language in place.
+    return m_localised.at(wanted.empty() ? m_textsInPlace : wanted).shop;
+}
+
+const std::string& CLobbyServer::Word(const Client& client, CLobbyCatalogue::Word word) const
+{
+    const auto found = m_localised.find(client.language);
+    return found == m_localised.end() ? m_words[word] : found->second.words[word];
+}
+
+CLobbyServer::Achievement CLobbyServer::AchievementIn(const Client& client,
+                                                      const Achievement& rule) const
+{
+    const auto found = m_localised.find(client.language);
+    if (found == m_localised.end()) return rule;
+    const auto translated = found->second.achievements.find(rule.key);
+    return translated == found->second.achievements.end() ? rule : translated->second;
 }
 
 int CLobbyServer::LoadContent(const std::string& dir)

@@ -137,12 +137,16 @@ void CLobbyServer::SendPlayerList(Client& client, const std::map<int, std::strin
     const int total = static_cast<int>(players.size());
     if (first < 0) {
         std::string groups;
-        for (size_t g = 0; g < m_playerGroups.size(); ++g) {
+        const size_t named = std::max<size_t>(1, m_playerGroups.size());
+        for (size_t g = 0; g < named; ++g) {
             const int n = static_cast<int>(
                 std::count_if(players.begin(), players.end(), [&](const ListedPlayer& p) {
                     return p.group == static_cast<int>(g);
                 }));
-            if (n > 0) groups += CLobbyMessage::Record(Enc().Str(0, m_playerGroups[g]).Int(1, n));
+            const std::string& name = g < m_playerGroups.size()
+                                          ? m_playerGroups[g]
+                                          : Word(client, CLobbyCatalogue::kWordPlayers);
+            if (n > 0) groups += CLobbyMessage::Record(Enc().Str(0, name).Int(1, n));
         }
         Send(client,
              Enc().Int(0, total).Int(1, first).Int(2, kind).List(3, "").List(4, groups).Message(
@@ -208,7 +212,9 @@ void CLobbyServer::ChangeFollow(Client& client, const std::map<int, std::string>
                         .Int(3, value)
                         .Str(4, client.name)
                         .Message(QUOR_MSG_FOLLOW));
-    if (value == kFollow) Notify(target, client.name + " follows you now.");
+    if (value == kFollow)
+        Notify(*followed, CLobbyCatalogue::Fill(Word(*followed, CLobbyCatalogue::kWordFollowsYou),
+                                                client.name));
 }
 
 void CLobbyServer::ChangeBlock(Client& client, const std::map<int, std::string>& e)

@@ -18,13 +18,8 @@ const int kCodeMoreCoins = -1;
 const int kGroupOneAtATime = 2;
 const int kNotifyPlain = 0;
 
-const char kNoItem[] = "This item is not sold here.";
-const char kNoCoins[] = "You do not have enough coins.";
-const char kNoPlayer[] = "That player is not known here.";
-const char kNotOwned[] = "You do not own this item.";
-const char kNoFriends[] = "Follow a player first to give them a gift.";
-const char kNotGiftable[] = "This item cannot be given.";
-const char kTooMany[] = "No more of this item can be held.";
+// The refusals, in the language of the player who reads them.
+using Words = CLobbyCatalogue;
 
 using Enc = CLobbyMessage;
 
@@ -52,10 +47,9 @@ const CLobbyServer::ShopItem* CLobbyServer::FindShopItem(int id) const
     return nullptr;
 }
 
-void CLobbyServer::Notify(int playerId, const std::string& text)
+void CLobbyServer::Notify(Client& to, const std::string& text)
 {
-    if (Client* c = LobbyClient(playerId))
-        Send(*c, Enc().Int(0, kNotifyPlain).Str(1, text).Int(2, 0).Message(QUOR_MSG_NOTIFICATION));
+    Send(to, Enc().Int(0, kNotifyPlain).Str(1, text).Int(2, 0).Message(QUOR_MSG_NOTIFICATION));
 }
 
 void CLobbyServer::SendBuyOptions(Client& client, int itemId, int kind)
@@ -65,17 +59,17 @@ void CLobbyServer::SendBuyOptions(Client& client, int itemId, int kind)
     std::vector<std::pair<int, std::string>> options = shop.buyOptions;
     if (error.empty() && options.empty()) {
         if (!item)
-            error = kNoItem;
+            error = Word(client, Words::kWordNoItem);
         else if ((kind & 0xFF) == kOpGift) {
             // A gift from the shop goes to players this player follows.
             for (int id : m_store.Following(client.playerId)) {
                 CLobbyStore::Player p;
                 if (m_store.FindPlayer(id, &p) == TE_OK) options.push_back({id, p.name});
             }
-            if (options.empty()) error = kNoFriends;
-            if (item->giftPrice <= 0) error = kNotGiftable;
+            if (options.empty()) error = Word(client, Words::kWordNoFriends);
+            if (item->giftPrice <= 0) error = Word(client, Words::kWordNotGiftable);
         } else if ((kind & 0xFF) == kOpRefill && !m_store.Owns(client.playerId, itemId))
-            error = kNotOwned;
+            error = Word(client, Words::kWordNotOwned);
         else
             options = item->options;
     }
@@ -94,20 +88,26 @@ std::string CLobbyServer::Gift(Client& client, int receiver, const ShopItem& ite
 {
     // The callers let a gift go only where the options offered it; here the item must have
     // a gift price and the receiver room for it.
-    if (receiver == client.playerId) return kNoPlayer;
-    if (item.giftPrice <= 0) return kNotGiftable;
-    if (!Fits(m_store.Amount(receiver, item.id), item)) return kTooMany;
+    if (receiver == client.playerId) return Word(client, Words::kWordNoPlayer);
+    if (item.giftPrice <= 0) return Word(client, Words::kWordNotGiftable);
+    if (!Fits(m_store.Amount(receiver, item.id), item)) return Word(client, Words::kWordTooMany);
     const int status =
         m_store.GiveItem(client.playerId, receiver, item.id, item.giftPrice, Pieces(item));
     if (status == TE_ERR_NOT_FOUND || (status == TE_ERR_ARGUMENT && receiver == client.playerId))
-        return kNoPlayer;
-    if (status == TE_ERR_ARGUMENT) return kNoCoins;
+        return Word(client, Words::kWordNoPlayer);
+    if (status == TE_ERR_ARGUMENT) return Word(client, Words::kWordNoCoins);
     if (status != TE_OK) {
         Log("gift not kept: " + m_store.LastError());
-        return "The gift could not be kept.";
+        return Word(client, Words::kWordGiftNotKept);
     }
     if (item.startsEnabled) m_store.SetItemEnabled(receiver, item.id, true);
-    Notify(receiver, client.name + " gave you " + item.name + ".");
+    // The receiver hears of it in its own language, the item's name too.
+    if (Client* to = LobbyClient(receiver)) {
+        std::string name = item.name;
+        for (const ShopItem& mine : ShopIn(to->language).items)
+            if (mine.id == item.id) name = mine.name;
+        Notify(*to, Words::Fill(Word(*to, Words::kWordGaveYou), client.name, name));
+    }
     Log("player " + std::to_string(client.playerId) + " gave item " + std::to_string(item.id) +
         " to player " + std::to_string(receiver));
     return "";
@@ -119,7 +119,7 @@ void CLobbyServer::SendBuyResponse(Client& client, int itemId, int kind,
     std::string error = shop.buyError;
     const ShopItem* item = FindShopItem(itemId);
     const int op = kind & 0xFF;
-    if (error.empty() && !item) error = kNoItem;
+    if (error.empty() && !item) error = Word(client, Words::kWordNoItem);
     if (error.empty() && op == kOpGift) {
         // Only to the players the buy options offered: those followed (or a test's own).
         std::set<int> offered;
@@ -128,21 +128,22 @@ void CLobbyServer::SendBuyResponse(Client& client, int itemId, int kind,
             for (int id : m_store.Following(client.playerId)) offered.insert(id);
         for (int receiver : choices)
             if (error.empty())
-                error = offered.count(receiver) ? Gift(client, receiver, *item) : kNoFriends;
-        if (choices.empty()) error = kNoPlayer;
+                error = offered.count(receiver) ? Gift(client, receiver, *item)
+                                                : Word(client, Words::kWordNoFriends);
+        if (choices.empty()) error = Word(client, Words::kWordNoPlayer);
     } else if (error.empty() && op == kOpRefill && !m_store.Owns(client.playerId, itemId)) {
-        error = kNotOwned;
+        error = Word(client, Words::kWordNotOwned);
     } else if (error.empty() && !Fits(m_store.Amount(client.playerId, itemId), *item)) {
-        error = kTooMany;
+        error = Word(client, Words::kWordTooMany);
     } else if (error.empty()) {
         const int status =
             op == kOpRefill
                 ? m_store.RefillItem(client.playerId, itemId, Price(*item, op), Pieces(*item))
                 : m_store.BuyItem(client.playerId, itemId, Price(*item, op), Pieces(*item));
         if (status == TE_ERR_ARGUMENT)
-            error = kNoCoins;
+            error = Word(client, Words::kWordNoCoins);
         else if (status != TE_OK) {
-            error = "The purchase could not be kept.";
+            error = Word(client, Words::kWordPurchaseNotKept);
             Log("purchase not kept: " + m_store.LastError());
         } else
             Log("player " + std::to_string(client.playerId) + " bought item " +
@@ -170,7 +171,7 @@ void CLobbyServer::SendItemState(Client& client, int itemId, int state)
     if (m_store.SetItemEnabled(client.playerId, itemId, state != 0) != TE_OK) {
         // The client switches on whatever it just paid for, a gift for another player
         // too: an item sold here but not owned stays off without an error dialog.
-        if (!item) error = kNotOwned;
+        if (!item) error = Word(client, Words::kWordNotOwned);
         state = 0;
     } else if (state && item) {
         // One worn at a time in its group: the one worn before comes off.
@@ -211,8 +212,8 @@ void CLobbyServer::SendGiftItems(Client& client, int playerId)
     Send(client, Enc()
                      .Int(0, followed ? playerId : 0)
                      .Str(1, followed ? ""
-                             : known  ? kNoFriends
-                                      : kNoPlayer)
+                             : known  ? Word(client, Words::kWordNoFriends)
+                                      : Word(client, Words::kWordNoPlayer))
                      .List(2, ShopItemRecords(giftable, 0, giftable.size()))
                      .Message(QUOR_MSG_PLAYER_GIFT_ITEMS));
 }
@@ -225,12 +226,14 @@ void CLobbyServer::SendGiftBuyResponse(Client& client, int playerId,
     if (error.empty() && shop.giftItems.empty()) {
         code = 0;
         // The card offers gifts to followed players only.
-        if (!m_store.Follows(client.playerId, playerId)) error = kNoFriends;
+        if (!m_store.Follows(client.playerId, playerId))
+            error = Word(client, Words::kWordNoFriends);
         for (int id : itemIds) {
             const ShopItem* item = FindShopItem(id);
-            if (error.empty()) error = item ? Gift(client, playerId, *item) : kNoItem;
+            if (error.empty())
+                error = item ? Gift(client, playerId, *item) : Word(client, Words::kWordNoItem);
         }
-        if (error == kNoCoins) code = kCodeMoreCoins;
+        if (error == Word(client, Words::kWordNoCoins)) code = kCodeMoreCoins;
     }
     Send(client, Enc().Int(0, code).Int(1, 0).Str(2, error).Message(
                      QUOR_MSG_CONFIRM_BUY_PLAYER_ITEMS_RESPONSE));

@@ -126,17 +126,18 @@ void CLobbyServer::SendMatchResults(Client& client)
 
 void CLobbyServer::SendAchievements(Client& client)
 {
-    std::vector<std::string> titles = shop.achievements;
+    std::vector<Achievement> shown;
+    for (const std::string& title : shop.achievements) shown.push_back({"", title, 0, 0, ""});
     for (const std::string& key : m_store.Achievements(client.playerId))
         for (const Achievement& rule : shop.achievementRules)
-            if (rule.key == key) titles.push_back(rule.title);
+            if (rule.key == key) shown.push_back(AchievementIn(client, rule));
     std::string entries;
-    for (const std::string& title : titles)
-        entries +=
-            Enc::Record(Enc().Int(0, 0).Int(1, 0).Str(2, title).Str(3, "").Str(4, "").Str(5, ""));
+    for (const Achievement& a : shown)
+        entries += Enc::Record(
+            Enc().Int(0, 0).Int(1, 0).Str(2, a.title).Str(3, a.text).Str(4, "").Str(5, ""));
     Send(client, Enc()
                      .Int(0, 0)
-                     .Int(1, static_cast<int>(titles.size()))
+                     .Int(1, static_cast<int>(shown.size()))
                      .Int(2, 0)
                      .List(3, entries)
                      .Int(4, 0)
@@ -150,7 +151,9 @@ void CLobbyServer::SendTournamentScores(Client& client, const std::vector<int>& 
     if (scores.empty()) {
         // The stored tournament: the points of every result and the wins, for the players
         // who have played in it.
-        if (titles.empty()) titles = {"Points", "Wins"};
+        if (titles.empty())
+            titles = {Word(client, CLobbyCatalogue::kWordPoints),
+                      Word(client, CLobbyCatalogue::kWordWins)};
         for (int id : ids) {
             const int points = m_store.Score(id, kTournamentPoints, -1);
             if (points >= 0) scores.push_back({id, {points, m_store.RecordOf(id).wins}});

@@ -1,5 +1,5 @@
-// Any bytes as the server's catalogue: read or refused with a fault, the lookups run over
-// whatever was read.
+// Any bytes as the server's catalogue: read or refused with a fault, the lookups, the texts
+// in each language given and the words' names filled, over whatever was read.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,6 +14,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         catalogue.FindItem(item.id);
         catalogue.FindGroup(item.groupId);
         catalogue.ItemCount(item.groupId);
+    }
+    for (const std::string& code : catalogue.Languages()) {
+        const CLobbyCatalogue translated = catalogue.Translated(code);
+        catalogue.Untranslated(code);
+        for (int w = 0; w < CLobbyCatalogue::kWordCount; ++w)
+            CLobbyCatalogue::Fill(translated.GetWord(static_cast<CLobbyCatalogue::Word>(w)),
+                                  "{item}", "{player}");
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <string>
@@ -95,6 +96,62 @@ TEST(LobbyCatalogue, GivesEachLanguageItsTextsAndTheFilesOwnWhereNoneIsGiven)
     }
 }
 
+// The server's own words, achievements, an item's choices and a picture with words on it, in
+// other languages: each language's own where given, the file's own (or the built-in English)
+// elsewhere, and what a language lacks is named.
+TEST(LobbyCatalogue, GivesWordsAchievementsChoicesAndPicturesInEachLanguage)
+{
+    CLobbyCatalogue c;
+    ASSERT_EQ(TE_OK, c.Read("[texts]\nplayers = Everyone\nplayers.de = Alle\n"
+                            "gave_you = {player} sent {item}.\n"
+                            "gave_you.fr = {item} de la part de {player}.\n"
+                            "[group 1]\nname = G\nname.de = G\n"
+                            "[item 10]\ngroup = 1\nname = Fill\nname.de = F\n"
+                            "option = 1 Now\noption = 2 Later\noption.de = 2 Später\n"
+                            "[link 1]\nkey = moregames\nimage = banner\nimage.de = banner_de\n"
+                            "[advert 1]\nimage = sheet\nframes = 100\nimage.fr = sheet_fr\n"
+                            "[achievement 3]\nkey = first-win\ntitle = First win\n"
+                            "text = Win once.\nmatches = 1\nwins = 1\ntitle.de = Erster Sieg\n"))
+        << c.Error();
+    EXPECT_EQ((std::set<std::string>{"de", "fr"}), c.Languages());
+    EXPECT_EQ("Everyone", c.GetWord(CLobbyCatalogue::kWordPlayers));
+    EXPECT_EQ("Wins", c.GetWord(CLobbyCatalogue::kWordWins)) << "the built-in English";
+    const CLobbyCatalogue de = c.Translated("de"), fr = c.Translated("fr");
+    EXPECT_EQ("Alle", de.GetWord(CLobbyCatalogue::kWordPlayers));
+    EXPECT_EQ("Everyone", fr.GetWord(CLobbyCatalogue::kWordPlayers));
+    EXPECT_EQ("Ann sent a cup.",
+              CLobbyCatalogue::Fill(de.GetWord(CLobbyCatalogue::kWordGaveYou), "Ann", "a cup"));
+    EXPECT_EQ("a cup de la part de Ann.",
+              CLobbyCatalogue::Fill(fr.GetWord(CLobbyCatalogue::kWordGaveYou), "Ann", "a cup"));
+    // Names are filled once, in one pass: a name that looks like a mark stays as it is.
+    EXPECT_EQ(
+        "{item} sent {player}.",
+        CLobbyCatalogue::Fill(c.GetWord(CLobbyCatalogue::kWordGaveYou), "{item}", "{player}"));
+    ASSERT_EQ(2u, de.Items()[0].options.size());
+    EXPECT_EQ("Now", de.Items()[0].options[0].text);
+    EXPECT_EQ("Später", de.Items()[0].options[1].text);
+    EXPECT_EQ(2, de.Items()[0].options[1].id);
+    EXPECT_EQ("banner_de", de.Links()[0].image);
+    EXPECT_EQ("banner", fr.Links()[0].image);
+    EXPECT_EQ("sheet_fr", fr.Adverts()[0].image);
+    EXPECT_EQ("sheet", de.Adverts()[0].image);
+    ASSERT_EQ(1u, de.Achievements().size());
+    EXPECT_EQ("first-win", de.Achievements()[0].key);
+    EXPECT_EQ("Erster Sieg", de.Achievements()[0].title);
+    EXPECT_EQ("Win once.", de.Achievements()[0].text);
+    EXPECT_EQ(1, de.Achievements()[0].wins);
+    // What a German player would still read in the file's own words; a picture is not a text.
+    const std::vector<std::string> missing = c.Untranslated("de");
+    ASSERT_GE(missing.size(), 3u);
+    EXPECT_EQ((std::vector<std::string>{"texts points", "texts wins", "texts no_item"}),
+              std::vector<std::string>(missing.begin(), missing.begin() + 3));
+    for (const char* text : {"texts gave_you", "item 10 option 1", "achievement 3 text"})
+        EXPECT_NE(missing.end(), std::find(missing.begin(), missing.end(), text)) << text;
+    for (const char* text : {"texts players", "group 1 name", "item 10 option 2", "item 10 name",
+                             "achievement 3 title"})
+        EXPECT_EQ(missing.end(), std::find(missing.begin(), missing.end(), text)) << text;
+}
+
 TEST(LobbyCatalogue, TakesCrLfABomAndCommentsAndLeavesEmptyAsNothing)
 {
     CLobbyCatalogue c;
@@ -162,6 +219,34 @@ TEST(LobbyCatalogue, RefusesTheFirstFaultAndKeepsWhatItHeld)
          "http(s)"},
         {"two picture links of one key",
          "[link 1]\nkey = a\nimage = a\n[link 2]\nkey = a\nimage = b\n", "key a given twice"},
+        {"texts twice", "[texts]\n[texts]\n", "[texts] given twice"},
+        {"unknown word", "[texts]\nhello = Hi\n", "unknown key \"hello\""},
+        {"unknown word in a language", "[texts]\nhello.de = Hallo\n", "unknown key \"hello\""},
+        {"empty word", "[texts]\nplayers =\n", "players must not be empty"},
+        {"word losing a name", "[texts]\ngave_you.de = Ein Geschenk: {item}\n",
+         "gave_you.de must name"},
+        {"word naming a name twice", "[texts]\nfollows_you = {player} {player}\n",
+         "follows_you must name"},
+        {"word with a name never filled", "[texts]\nno_coins = {coins} short\n",
+         "no_coins must name"},
+        {"choice of no option", "[group 1]\nname=a\n[item 2]\ngroup=1\nname=b\noption.de = 1 x\n",
+         "option.de names no option given above"},
+        {"choice twice in a language",
+         "[group 1]\nname=a\n[item 2]\ngroup=1\nname=b\noption = 1 x\noption.de = 1 y\n"
+         "option.de = 1 z\n",
+         "option.de 1 given twice"},
+        {"choice without a text",
+         "[group 1]\nname=a\n[item 2]\ngroup=1\nname=b\noption = 1 x\noption.fr = 1\n",
+         "option.fr must be an ID and a text"},
+        {"picture in a language with a path", "[link 1]\nkey = a\nimage = a\nimage.de = ../a\n",
+         "image.de must"},
+        {"achievement without a key", "[achievement 1]\ntitle = T\n", "achievement 1 has no key"},
+        {"achievement without a title", "[achievement 1]\nkey = k\n", "achievement 1 has no title"},
+        {"two achievements of one key",
+         "[achievement 1]\nkey = k\ntitle = A\n[achievement 2]\nkey = k\ntitle = B\n",
+         "key k given twice"},
+        {"achievement's key with a blank", "[achievement 1]\nkey = a b\ntitle = A\n", "key must"},
+        {"negative wins", "[achievement 1]\nkey = k\ntitle = A\nwins = -1\n", "wins must"},
         {"too many options",
          "[group 1]\nname=a\n[item 2]\ngroup=1\nname=b\n" +
              [] {
@@ -221,6 +306,37 @@ TEST(LobbyCatalogue, TheShippedCatalogueFillsTheShop)
     EXPECT_FALSE(c.DataPacks().empty());
 }
 
+// Every text of the shipped catalogue that a player reads is given in each language the
+// client's packs come in, and the server's words keep their names there.
+TEST(LobbyCatalogue, TheShippedCatalogueSpeaksEveryLanguageOfTheClient)
+{
+    CLobbyCatalogue c;
+    ASSERT_EQ(c.ReadFile(THORNET_SOURCE_DIR "/content/lobby/catalogue.txt"), TE_OK) << c.Error();
+    EXPECT_EQ(4u, c.Achievements().size());
+    for (const char* code : {"de", "fr", "es"}) {
+        SCOPED_TRACE(code);
+        std::string missing;
+        for (const std::string& text : c.Untranslated(code)) missing += text + "\n";
+        EXPECT_EQ("", missing);
+        const CLobbyCatalogue t = c.Translated(code);
+        for (int w = 0; w < CLobbyCatalogue::kWordCount; ++w) {
+            const auto word = static_cast<CLobbyCatalogue::Word>(w);
+            EXPECT_NE("", t.GetWord(word)) << CLobbyCatalogue::WordKey(word);
+            EXPECT_TRUE(CLobbyCatalogue::KeepsNames(word, t.GetWord(word)))
+                << CLobbyCatalogue::WordKey(word);
+        }
+        // The banner and the advertisement have words on them, so each language has its own
+        // picture.
+        for (size_t i = 0; i < c.Links().size(); ++i)
+            if (c.Links()[i].key == "moregames") {
+                EXPECT_NE(c.Links()[i].image, t.Links()[i].image);
+            }
+        for (size_t i = 0; i < c.Adverts().size(); ++i)
+            EXPECT_NE(c.Adverts()[i].image, t.Adverts()[i].image);
+    }
+    EXPECT_TRUE(c.Untranslated("en").size() > 10) << "English is the file's own";
+}
+
 // A PNG's width and height from its header; 0 x 0 when the file is no PNG.
 std::pair<int, int> PngSize(const std::string& path)
 {
@@ -258,6 +374,16 @@ TEST(LobbyCatalogue, EveryIconAndAdvertPictureIsBuilt)
         EXPECT_GT(PngSize(folder + "links/" + l.image + ".png").first, 0) << l.image;
     }
     EXPECT_EQ((std::vector<std::string>{"moregames", "tournaments"}), keys);
+    for (const std::string& code : c.Languages()) {
+        const CLobbyCatalogue translated = c.Translated(code);
+        for (const CLobbyCatalogue::Link& l : translated.Links())
+            EXPECT_GT(PngSize(folder + "links/" + l.image + ".png").first, 0)
+                << code << " " << l.image;
+        for (size_t i = 0; i < translated.Adverts().size(); ++i)
+            EXPECT_EQ(PngSize(folder + "ads/" + c.Adverts()[i].image + ".png"),
+                      PngSize(folder + "ads/" + translated.Adverts()[i].image + ".png"))
+                << code << " " << translated.Adverts()[i].image;
+    }
     EXPECT_EQ(PngSize(folder + "avatars/avatar_1.png"), std::make_pair(96, 96));
 }
 

@@ -22,6 +22,8 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <map>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -61,6 +63,9 @@ constexpr int kDataPack = 1;
 constexpr int kChunk = 16384;
 constexpr int kCoinsOrGroups = -2;
 constexpr int kPlayerPaceMs = 100;
+constexpr int kChatText = 2;
+// A request of a good client still unanswered this long after the run counts as lost.
+constexpr auto kLost = std::chrono::seconds(1);
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -198,6 +203,30 @@ public:
             if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
         return 0;
     }
+    // The CPU time the server has spent so far, in seconds (user and system).
+    double CpuSeconds() const
+    {
+        std::ifstream stat("/proc/" + std::to_string(m_pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const size_t paren = text.rfind(')');
+        if (paren == std::string::npos) return 0;
+        std::istringstream fields(text.substr(paren + 2));
+        std::string field;
+        double ticks = 0;
+        // After the name: state and 10 more, then utime and stime.
+        for (int i = 0; i < 13 && fields >> field; ++i)
+            if (i >= 11) ticks += std::atof(field.c_str());
+        return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    }
+    // How long the server has waited for a core while it could run, in seconds: on a
+    // shared machine this tells its own slowness from the others' load.
+    double WaitSeconds() const
+    {
+        std::ifstream stat("/proc/" + std::to_string(m_pid) + "/schedstat");
+        double running = 0, waiting = 0;
+        stat >> running >> waiting;
+        return waiting / 1e9;
+    }
     int lobbyPort = 0, gamePort = 0;
 
 private:
@@ -299,6 +328,16 @@ public:
     }
     std::vector<double>& Times() { return m_times; }
     std::vector<double>& LoginTimes() { return m_logins; }
+    // Good clients whose request in flight has waited past kLost: an answer that never came
+    // is no answer time at all, so it is told apart.
+    int Lost() const
+    {
+        int n = 0;
+        const Clock::time_point now = Clock::now();
+        for (size_t i = 0; i < m_good; ++i)
+            n += m_clients[i].waiting && now - m_clients[i].sentAt > kLost;
+        return n;
+    }
     int BadCut() const
     {
         int n = 0;
@@ -456,13 +495,22 @@ void LoadRun::OnMessage(size_t index, bool game, int tag, const std::string& mes
             c.room = LobbyFields::IntOf(CLobbyServer::FieldsOf(message), 0);
         return;
     }
-    if (tag == QUOR_MSG_RELAY_DATA || tag == QUOR_MSG_CHAT) {
+    if (tag == QUOR_MSG_RELAY_DATA) {
         // The opponent's request ends when its data reaches this client.
         const std::string payload = LobbyFields::StrOf(CLobbyServer::FieldsOf(message), 0);
         uint32_t sender = 0;
         if (payload.size() >= sizeof sender) std::memcpy(&sender, payload.data(), sizeof sender);
         if (sender < m_clients.size() && m_clients[sender].awaited == tag)
             Answered(m_clients[sender]);
+        return;
+    }
+    if (tag == QUOR_MSG_CHAT) {
+        // The server names a line's sender by its player id; the opponent is the other of
+        // the pair.
+        const int sender =
+            static_cast<int>(LobbyFields::IntOf(CLobbyServer::FieldsOf(message), 2, -1));
+        SimClient& opponent = m_clients[index ^ 1];
+        if (opponent.playerId == sender && opponent.awaited == tag) Answered(opponent);
         return;
     }
     // Coins are asked with the shop-groups request, answered with coins or the groups.
@@ -535,7 +583,9 @@ void LoadRun::SendNext(size_t index)
         c.awaited = QUOR_MSG_MATCH_RESULTS;
         break;
     case kChat:
-        bytes = Msg().Str(0, payload + "good game").Message(QUOR_MSG_CHAT);
+        // A text line as the client sends one: kind, text and its sender.
+        bytes =
+            Msg().Int(0, kChatText).Str(1, "good game").Int(2, c.playerId).Message(QUOR_MSG_CHAT);
         c.awaited = QUOR_MSG_CHAT;
         game = true;
         break;
@@ -628,9 +678,15 @@ bool LoadRun::Setup(std::string* error)
 
 bool LoadRun::Run(std::string* error)
 {
-    for (SimClient& c : m_clients) c.waiting = false;
     m_measuring = true;
     const Clock::time_point start = Clock::now();
+    // Players do not all ask in the same millisecond: at a player's pace the first requests
+    // are spread over one pace, else the run would measure one burst of every client at once.
+    for (size_t i = 0; i < m_clients.size(); ++i) {
+        m_clients[i].waiting = false;
+        m_clients[i].nextAsk =
+            start + m_pace * static_cast<long>(i) / static_cast<long>(std::max<size_t>(1, m_good));
+    }
     // With bad clients, long enough for the server to give up on them.
     const auto length = m_good < m_clients.size() ? kSteadyBeside : kSteady;
     while (Clock::now() < start + length) {
@@ -662,13 +718,23 @@ void Load(benchmark::State& state, int good, int slow, int never, int paceMs = 0
         std::string error;
         if (!server.Start(&error)) return state.SkipWithError(error.c_str());
         LoadRun run(server, good, slow, never, items, paceMs);
-        if (!run.Setup(&error) || !run.Run(&error)) return state.SkipWithError(error.c_str());
+        if (!run.Setup(&error)) return state.SkipWithError(error.c_str());
+        const double cpuBefore = server.CpuSeconds(), waitBefore = server.WaitSeconds();
+        if (!run.Run(&error)) return state.SkipWithError(error.c_str());
+        // The share of one core the server took while measured (near 1 it is saturated), its
+        // cost per answer, and the share of the time it waited for a core others held.
+        const double cpu = server.CpuSeconds() - cpuBefore;
+        state.counters["server_core"] = cpu / run.Seconds();
+        state.counters["server_us_per_answer"] =
+            run.Answers() ? cpu * 1e6 / static_cast<double>(run.Answers()) : 0;
+        state.counters["server_waited"] = (server.WaitSeconds() - waitBefore) / run.Seconds();
         state.counters["msgs_per_s"] = static_cast<double>(run.Answers()) / run.Seconds();
         state.counters["p50_ms"] = LoadRun::Percentile(run.Times(), 0.50);
         state.counters["p99_ms"] = LoadRun::Percentile(run.Times(), 0.99);
         state.counters["longest_ms"] = LoadRun::Percentile(run.Times(), 1.0);
         state.counters["login_p99_ms"] = LoadRun::Percentile(run.LoginTimes(), 0.99);
         state.counters["bad_cut"] = run.BadCut();
+        state.counters["lost"] = run.Lost();
         state.counters["server_rss_mb"] = static_cast<double>(server.Memory("VmHWM:")) / 1024.0;
     }
 }

@@ -248,7 +248,7 @@ void CLobbyServer::HandleLobby(Client& client, int tag, const Elements& elements
                              .Message(QUOR_MSG_THEME_PACK));
         return;
     case QUOR_MSG_CHALLENGE: MatchRequest(client, e); return;
-    case QUOR_MSG_CANCEL_CHALLENGE: client.matchWanted = false; return;
+    case QUOR_MSG_CANCEL_CHALLENGE: SetMatchWanted(client, false); return;
     case QUOR_MSG_CHAT_AVATARS_REQUEST: AnswerChatAvatars(client); return;
     case QUOR_MSG_CHALLENGE_REQUEST: {
         auto list = elements.find(1);
@@ -382,7 +382,7 @@ void CLobbyServer::HandleLobby(Client& client, int tag, const Elements& elements
         Log("player " + std::to_string(client.playerId) + " logged out");
         // Out of the lobby until it logs in again on this connection.
         ForgetChallenges(client.playerId);
-        client.matchWanted = false;
+        SetMatchWanted(client, false);
         client.playerId = -1;
         TellWaitingPlayers();
         return;

@@ -353,7 +353,7 @@ private:
     void Flush(Client& client);
     // Sends what each client was given in this pass, in as few sends as the chunking allows.
     void FlushQueued();
-    void Queue(Client& client, const std::string& bytes);
+    void Queue(Client& client, std::string bytes);
     // The steady clock in ms, read once a pass while the event loop runs.
     int64_t PassMs() const { return m_inPass ? m_passMs : SteadyMs(); }
     void CutOff(Client& client, const std::string& why);
@@ -412,7 +412,7 @@ private:
     void MatchEnd(Client& client, const std::map<int, std::string>& e);
     void LeaveRoom(Client& client);
     std::string GameAddress(const Client& client) const;
-    void Send(Client& client, const std::string& bytes);
+    void Send(Client& client, std::string bytes);
     void Close(Client& client);
     void ForgetChallenges(int playerId);
     Client* LobbyClient(int playerId);
@@ -432,9 +432,14 @@ private:
     // The players a list shows, in its order: the logged-in ones (by connection) then the
     // listed ones (by group); only those of a page are made into records.
     struct DirectoryView {
-        std::vector<const Client*> online;
+        // Either all the logged-in ones but the asker's own connections (at the places
+        // skipped, in order), or those a search or follows kept.
+        const std::vector<Client*>* all = nullptr;
+        std::vector<size_t> skipped;
+        std::vector<const Client*> kept;
         std::vector<ListedPlayer> listed;
-        size_t Size() const { return online.size() + listed.size(); }
+        size_t Online() const { return all ? all->size() - skipped.size() : kept.size(); }
+        size_t Size() const { return Online() + listed.size(); }
         ListedPlayer At(size_t i) const;
     };
     DirectoryView Directory(const Client& asker, int kind, const std::string& search);

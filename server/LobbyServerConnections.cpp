@@ -16,6 +16,7 @@
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -34,8 +35,8 @@ const int kMaxEvents = 256;
 const int kMessagesPerTurn = 4;
 // How long a test's raw injection waits for a client that takes nothing.
 const int kRawWaitMs = 2000;
-// Answers to one client are joined into pieces of up to this size, so one send takes them.
-const size_t kJoinedPiece = 65536;
+// Answers waiting for one client that one send takes at most.
+const int kPiecesPerSend = 64;
 // The most one read takes.
 const size_t kReadChunk = 65536;
 // The most a message's identifier and length take.
@@ -551,7 +552,7 @@ void CLobbyServer::SendRaw(const std::string& bytes, bool game)
     }
 }
 
-void CLobbyServer::Queue(Client& client, const std::string& bytes)
+void CLobbyServer::Queue(Client& client, std::string bytes)
 {
     if (bytes.empty() || client.fd < 0 || client.closing) return;
     if (client.outBytes + bytes.size() > m_limits.maxQueue) {
@@ -560,14 +561,8 @@ void CLobbyServer::Queue(Client& client, const std::string& bytes)
         return;
     }
     if (client.outBytes == 0) client.drainedAt = PassMs();
-    // Whole answers join the piece at the back (one send for a page and its pictures); a
-    // chunking test's pieces stay apart.
-    if (m_chunking == CHUNK_WHOLE && !client.out.empty() &&
-        client.out.back().size() + bytes.size() <= kJoinedPiece)
-        client.out.back() += bytes;
-    else
-        client.out.push_back(bytes);
     client.outBytes += bytes.size();
+    client.out.push_back(std::move(bytes));
     if (!m_inPass) return Flush(client);
     if (!client.flushing) {
         client.flushing = true;
@@ -591,12 +586,23 @@ void CLobbyServer::FlushQueued()
 
 void CLobbyServer::Flush(Client& client)
 {
-    // Each piece is its own send, so a chunked answer reaches the client in its pieces.
+    // Whole answers go out together, a page and its pictures in one send; a chunking test's
+    // pieces are each a send of their own, so they reach the client in those pieces.
     bool moved = false;
     while (client.fd >= 0 && !client.out.empty()) {
-        const std::string& piece = client.out.front();
-        const ssize_t n = send(client.fd, piece.data() + client.outFront,
-                               piece.size() - client.outFront, MSG_NOSIGNAL);
+        iovec pieces[kPiecesPerSend];
+        int count = 0;
+        for (auto it = client.out.begin();
+             it != client.out.end() && count < (m_chunking == CHUNK_WHOLE ? kPiecesPerSend : 1);
+             ++it, ++count) {
+            const size_t skip = count == 0 ? client.outFront : 0;
+            pieces[count].iov_base = const_cast<char*>(it->data() + skip);
+            pieces[count].iov_len = it->size() - skip;
+        }
+        msghdr header{};
+        header.msg_iov = pieces;
+        header.msg_iovlen = static_cast<size_t>(count);
+        const ssize_t n = sendmsg(client.fd, &header, MSG_NOSIGNAL);
         if (n < 0) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) break;
@@ -606,17 +612,20 @@ void CLobbyServer::Flush(Client& client)
             return;
         }
         moved |= n > 0;
-        client.outFront += static_cast<size_t>(n);
         client.outBytes -= static_cast<size_t>(n);
-        if (client.outFront == piece.size()) {
+        // The pieces sent whole leave the queue; the front one keeps how far it went.
+        size_t sent = static_cast<size_t>(n) + client.outFront;
+        while (!client.out.empty() && sent >= client.out.front().size()) {
+            sent -= client.out.front().size();
             client.out.pop_front();
-            client.outFront = 0;
         }
+        client.outFront = sent;
+        if (sent > 0 || n == 0) break; // the socket took less than all it was offered
     }
     if (moved) client.drainedAt = PassMs();
 }
 
-void CLobbyServer::Send(Client& client, const std::string& bytes)
+void CLobbyServer::Send(Client& client, std::string bytes)
 {
     if (client.fd < 0 || client.closing || m_silent) return;
     if (m_dropNext) {
@@ -632,7 +641,7 @@ void CLobbyServer::Send(Client& client, const std::string& bytes)
         return;
     }
     switch (m_chunking) {
-    case CHUNK_WHOLE: Queue(client, bytes); break;
+    case CHUNK_WHOLE: Queue(client, std::move(bytes)); break;
     case CHUNK_ONE_BYTE:
         for (char c : bytes) Queue(client, std::string(1, c));
         break;

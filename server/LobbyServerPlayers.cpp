@@ -56,22 +56,34 @@ CLobbyServer::DirectoryView CLobbyServer::Directory(const Client& asker, int kin
     };
     DirectoryView view;
     const std::vector<Client*>& online = Online();
-    view.online.reserve(online.size());
-    if (followsOnly && wanted.empty()) {
+    if (!followsOnly && wanted.empty()) {
+        // Everyone here: the index itself, less the asker's own connections, found by theirs.
+        view.all = &online;
+        auto own = m_byPlayer.find(asker.playerId);
+        if (own != m_byPlayer.end())
+            for (const Client* c : own->second) {
+                const auto at = std::lower_bound(
+                    online.begin(), online.end(), c,
+                    [](const Client* a, const Client* b) { return a->seq < b->seq; });
+                if (at != online.end() && *at == c)
+                    view.skipped.push_back(static_cast<size_t>(at - online.begin()));
+            }
+        std::sort(view.skipped.begin(), view.skipped.end());
+    } else if (followsOnly && wanted.empty()) {
         // The followed ones that are here, in the order they connected.
         for (int id : followed) {
             auto it = id == asker.playerId ? m_byPlayer.end() : m_byPlayer.find(id);
             if (it != m_byPlayer.end())
                 for (const Client* c : it->second)
-                    if (c->fd >= 0 && !c->game && c->playerId == id) view.online.push_back(c);
+                    if (c->fd >= 0 && !c->game && c->playerId == id) view.kept.push_back(c);
         }
-        std::sort(view.online.begin(), view.online.end(),
+        std::sort(view.kept.begin(), view.kept.end(),
                   [](const Client* a, const Client* b) { return a->seq < b->seq; });
     } else {
         for (const Client* c : online)
             if (c->fd >= 0 && c->playerId >= 0 && c->playerId != asker.playerId &&
-                ((!followsOnly && wanted.empty()) || listed(c->playerId, c->name)))
-                view.online.push_back(c);
+                listed(c->playerId, c->name))
+                view.kept.push_back(c);
     }
     const int lastGroup = std::max(static_cast<int>(m_playerGroups.size()) - 1, 0);
     bool grouped = false;
@@ -91,10 +103,19 @@ CLobbyServer::DirectoryView CLobbyServer::Directory(const Client& asker, int kin
 
 CLobbyServer::ListedPlayer CLobbyServer::DirectoryView::At(size_t i) const
 {
-    if (i >= online.size()) return listed[i - online.size()];
+    if (i >= Online()) return listed[i - Online()];
+    const Client* c = nullptr;
+    if (all) {
+        // The i-th of the index once the skipped places are left out.
+        for (size_t s : skipped)
+            if (s <= i) ++i;
+        c = (*all)[i];
+    } else {
+        c = kept[i];
+    }
     ListedPlayer p;
-    p.id = online[i]->playerId;
-    p.name = online[i]->name;
+    p.id = c->playerId;
+    p.name = c->name;
     p.stored = true;
     return p;
 }
@@ -158,7 +179,7 @@ void CLobbyServer::SendPlayerList(Client& client, const std::map<int, std::strin
         std::string groups;
         for (size_t g = 0; g < m_playerGroups.size(); ++g) {
             const int n =
-                (g == 0 ? static_cast<int>(players.online.size()) : 0) +
+                (g == 0 ? static_cast<int>(players.Online()) : 0) +
                 static_cast<int>(std::count_if(
                     players.listed.begin(), players.listed.end(),
                     [&](const ListedPlayer& p) { return p.group == static_cast<int>(g); }));

@@ -495,7 +495,7 @@ private:
     std::vector<std::string> m_languageChanges;
 
     // What the end-to-end tests read in the lobby's output: game data relayed between the
-    // players of a room, and the results they report.
+    // players of a room (once a match, then counted) and the results they report.
     void CountRelay(Client& from, const Client& to, size_t bytes);
     void LogRelayed(Client& client);
     void ForgetRoom(int player, int64_t room);

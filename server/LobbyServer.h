@@ -351,7 +351,8 @@ private:
         return client.game ? client.ready : client.playerId >= 0;
     }
     void Flush(Client& client);
-    // Sends what each client was given in this pass, in as few sends as the chunking allows.
+    // Sends what clients were given since the last time, each one's in as few sends as the
+    // chunking allows.
     void FlushQueued();
     void Queue(Client& client, std::string bytes);
     // The steady clock in ms, read once a pass while the event loop runs.

@@ -220,7 +220,7 @@ bool CLobbyServer::Poll(int timeoutMs)
         Log(m_error);
         return false;
     }
-    // One reading of the clock serves the whole pass; answers go out at its end.
+    // One reading of the clock serves the whole pass.
     m_passMs = SteadyMs();
     m_inPass = true;
     for (int i = 0; i < ready; ++i) {
@@ -240,6 +240,9 @@ bool CLobbyServer::Poll(int timeoutMs)
             Close(c);
         if (c.fd >= 0 && c.closing) Doom(c);
         if (c.fd >= 0) Watch(c);
+        // The answers of this client's requests (and what they sent to others) go now, each
+        // client's in one send, not after the whole pass.
+        FlushQueued();
     }
     // Requests held back for their turn or while the answers had no room, each client's
     // next few; those still waiting after it go on in the next pass.
@@ -252,6 +255,7 @@ bool CLobbyServer::Poll(int timeoutMs)
         if (!HandleInput(c)) Close(c);
         if (c.fd >= 0 && c.closing) Doom(c);
         Watch(c);
+        FlushQueued();
     }
     FlushQueued();
     now = m_passMs = SteadyMs();

@@ -35,6 +35,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/server/ServerChild.h"
 #include "bench/support/BenchRatio.h"
 #include "engine/runtime/TorvelTypes.h"
 #include "platform/network/QuorMessageTags.h"
@@ -140,121 +141,6 @@ int ConnectTo(int port, in_addr_t from)
     }
     return fd;
 }
-
-void RaiseDescriptorLimit()
-{
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
-    limit.rlim_cur = limit.rlim_max;
-    ::setrlimit(RLIMIT_NOFILE, &limit);
-}
-
-size_t DescriptorLimit()
-{
-    rlimit limit{};
-    return ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? static_cast<size_t>(limit.rlim_cur) : 1024;
-}
-
-volatile std::sig_atomic_t g_stopServer = 0;
-void OnStop(int) { g_stopServer = 1; }
-
-// The server as a child process: its ports come back through a pipe.
-class ServerChild {
-public:
-    ~ServerChild() { Stop(); }
-    bool Start(std::string* error)
-    {
-        m_dir = "/tmp/thornet-bench-lobby-" + std::to_string(::getpid());
-        std::string command = "rm -rf '" + m_dir + "' && mkdir -p '" + m_dir + "'";
-        if (std::system(command.c_str()) != 0) return *error = "no scratch folder", false;
-        int ports[2];
-        if (::pipe(ports) != 0) return *error = "no pipe", false;
-        m_pid = ::fork();
-        if (m_pid < 0) return *error = "no fork", false;
-        if (m_pid == 0) {
-            ::close(ports[0]);
-            Serve(ports[1]);
-        }
-        ::close(ports[1]);
-        int got[2] = {0, 0};
-        const bool read = ::read(ports[0], got, sizeof got) == static_cast<ssize_t>(sizeof got);
-        ::close(ports[0]);
-        if (!read || got[0] <= 0) return *error = "the server did not start", false;
-        lobbyPort = got[0];
-        gamePort = got[1];
-        return true;
-    }
-    void Stop()
-    {
-        if (m_pid <= 0) return;
-        ::kill(m_pid, SIGTERM);
-        ::waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-        std::string command = "rm -rf '" + m_dir + "'";
-        const int removed = std::system(command.c_str());
-        (void)removed;
-    }
-    // A figure of /proc/PID/status in KiB: VmRSS now, VmHWM at its peak.
-    long Memory(const char* field) const
-    {
-        std::ifstream status("/proc/" + std::to_string(m_pid) + "/status");
-        std::string line;
-        while (std::getline(status, line))
-            if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
-        return 0;
-    }
-    // The CPU time the server has spent so far, in seconds (user and system).
-    double CpuSeconds() const
-    {
-        std::ifstream stat("/proc/" + std::to_string(m_pid) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        const size_t paren = text.rfind(')');
-        if (paren == std::string::npos) return 0;
-        std::istringstream fields(text.substr(paren + 2));
-        std::string field;
-        double ticks = 0;
-        // After the name: state and 10 more, then utime and stime.
-        for (int i = 0; i < 13 && fields >> field; ++i)
-            if (i >= 11) ticks += std::atof(field.c_str());
-        return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
-    }
-    // How long the server has waited for a core while it could run, in seconds: on a
-    // shared machine this tells its own slowness from the others' load.
-    double WaitSeconds() const
-    {
-        std::ifstream stat("/proc/" + std::to_string(m_pid) + "/schedstat");
-        double running = 0, waiting = 0;
-        stat >> running >> waiting;
-        return waiting / 1e9;
-    }
-    int lobbyPort = 0, gamePort = 0;
-
-private:
-    [[noreturn]] void Serve(int out)
-    {
-        struct sigaction action {};
-        action.sa_handler = OnStop;
-        ::sigaction(SIGTERM, &action, nullptr);
-        ::signal(SIGPIPE, SIG_IGN);
-        RaiseDescriptorLimit();
-        int ports[2] = {0, 0};
-        {
-            CLobbyServer server;
-            server.SetRecording(false);
-            if (server.OpenStore(m_dir + "/lobby.db") == TE_OK &&
-                server.LoadContent(THORNET_LOBBY_CONTENT) == TE_OK && server.Start(0, 0)) {
-                ports[0] = server.LobbyPort();
-                ports[1] = server.GamePort();
-            }
-            if (::write(out, ports, sizeof ports) != static_cast<ssize_t>(sizeof ports)) _exit(1);
-            ::close(out);
-            while (!g_stopServer && ports[0] > 0) server.Poll(100);
-        }
-        _exit(0);
-    }
-    pid_t m_pid = -1;
-    std::string m_dir;
-};
 
 // The steady phase's cycle of requests of a good client, one in flight.
 enum Step {
@@ -720,6 +606,7 @@ void Load(benchmark::State& state, int good, int slow, int never, int paceMs = 0
         LoadRun run(server, good, slow, never, items, paceMs);
         if (!run.Setup(&error)) return state.SkipWithError(error.c_str());
         const double cpuBefore = server.CpuSeconds(), waitBefore = server.WaitSeconds();
+        const ProcessClock clients = ProcessClock::OfSelf();
         if (!run.Run(&error)) return state.SkipWithError(error.c_str());
         // The share of one core the server took while measured (near 1 it is saturated), its
         // cost per answer, and the share of the time it waited for a core others held.
@@ -728,6 +615,11 @@ void Load(benchmark::State& state, int good, int slow, int never, int paceMs = 0
         state.counters["server_us_per_answer"] =
             run.Answers() ? cpu * 1e6 / static_cast<double>(run.Answers()) : 0;
         state.counters["server_waited"] = (server.WaitSeconds() - waitBefore) / run.Seconds();
+        // The same of the clients' own thread: were it near a core, the clients would be
+        // what is measured.
+        const ProcessClock after = ProcessClock::OfSelf();
+        state.counters["clients_core"] = (after.running - clients.running) / run.Seconds();
+        state.counters["clients_waited"] = (after.waiting - clients.waiting) / run.Seconds();
         state.counters["msgs_per_s"] = static_cast<double>(run.Answers()) / run.Seconds();
         state.counters["p50_ms"] = LoadRun::Percentile(run.Times(), 0.50);
         state.counters["p99_ms"] = LoadRun::Percentile(run.Times(), 0.99);

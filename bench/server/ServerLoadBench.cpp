@@ -1,18 +1,20 @@
-// The local platform server under load, as a program of its own (a child process, so its
-// memory is its own and it runs on one core), with its store in a file and the built
-// platform content. Simulated clients on loopback, each from an address of its own, log
-// in as guests, pair up for matches and then keep one request in flight each (answered
-// at once, or at a player's pace of one every 100 ms), a realistic mix: player-list
-// pages with their pictures, the shop's items and icons,
-// coins, purchases, a reported result and the results page, room chat and game data
-// relayed to the opponent, keep-alives. Beside 100 such clients there may be slow ones
-// (16 KB/s) or ones that never read, each asking for the data pack's chunks far faster
-// than it takes them. Last, connections that each hold half of the longest message a client may send
-// before login. Printed: the good clients' answers per second, their answer time at the
-// median and the 99th percentile, the longest one (the longest pause), the login times,
-// the bad clients the server cut off, and the server's resident memory at its peak.
-// THORNET_BENCH_NO_LISTS=1 leaves the list pages out of the mix (keep-alives in their
-// place), to tell their cost from the rest.
+// The local platform server under load, as a program of its own (ServerChild: a child
+// process, so its memory and its share of a core are its own), with its store in a file,
+// the built platform content and its log. Simulated clients on loopback, each from an
+// address of its own, log in as guests, pair up for matches and then keep one request in
+// flight each (answered at once, or at a player's pace of one every 100 ms, the first ones
+// spread over one pace), a realistic mix: player-list pages with their pictures, the shop's
+// items and icons, coins, purchases, a reported result and the results page, room chat
+// lines and game data relayed to the opponent, keep-alives. Beside 100 such clients there
+// may be slow ones (16 KB/s) or ones that never read, each asking for the data pack's
+// chunks far faster than it takes them. Last, connections that each hold half of the
+// longest message a client may send before login. Printed: the good clients' answers per
+// second, their answer time at the median and the 99th percentile, the longest one (the
+// longest pause), the requests never answered, the login times, the bad clients the
+// server cut off, the server's resident memory at its peak, and the share of a core the
+// server and the clients took and waited for while measured, with the server's CPU time
+// per answer. THORNET_BENCH_NO_LISTS=1 leaves the list pages out of the mix (keep-alives
+// in their place), to tell their cost from the rest.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

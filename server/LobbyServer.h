@@ -416,6 +416,8 @@ private:
     void Send(Client& client, std::string bytes);
     void Close(Client& client);
     void ForgetChallenges(int playerId);
+    void AddChallenge(int target, int challenger);
+    void DropChallenge(int target);
     Client* LobbyClient(int playerId);
     std::string PlayerName(int playerId);
     std::string RoomMessage(const Room& room, const Client& to);
@@ -544,10 +546,11 @@ private:
     std::vector<Language> m_languages;
     std::string m_languageOverride;
     std::string m_themeName, m_themePack;
-    std::map<int, int> m_challenges;                      // target -> challenger
-    std::map<int64_t, Room> m_rooms;                      // by id, the order they opened in
-    std::unordered_map<int, std::set<int64_t>> m_roomsOf; // player -> its rooms
-    std::unordered_map<int64_t, size_t> m_currentMatch;   // room -> its last record
+    std::map<int, int> m_challenges;                       // target -> challenger
+    std::unordered_map<int, std::set<int>> m_challengesBy; // challenger -> targets
+    std::map<int64_t, Room> m_rooms;                       // by id, the order they opened in
+    std::unordered_map<int, std::set<int64_t>> m_roomsOf;  // player -> its rooms
+    std::unordered_map<int64_t, size_t> m_currentMatch;    // room -> its last record
     void IndexMatches();
     int64_t m_nextRoom = 100;
     std::vector<MatchRecord> m_matches; // oldest first

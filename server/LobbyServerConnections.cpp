@@ -280,7 +280,8 @@ void CLobbyServer::Watch(Client& client)
     // its turn; a closing one is left alone.
     uint32_t events = 0;
     if (!client.closing && HasRoom(client) && !client.resuming) events |= EPOLLIN;
-    // What was queued in this pass is sent at its end, and watched for only if it waits.
+    // What was just queued is sent once its request is handled, and watched for only if it
+    // waits after that.
     if (client.outBytes > 0 && !client.flushing) events |= EPOLLOUT;
     if (events == client.events) return;
     client.events = events;
@@ -516,12 +517,31 @@ std::vector<CLobbyServer::Client*> CLobbyServer::RoomClients(int64_t room)
 
 void CLobbyServer::ForgetChallenges(int playerId)
 {
-    for (auto it = m_challenges.begin(); it != m_challenges.end();) {
-        if (it->first == playerId || it->second == playerId)
-            it = m_challenges.erase(it);
-        else
-            ++it;
+    // Those it received, and those it sent, found by their challenger.
+    DropChallenge(playerId);
+    auto own = m_challengesBy.find(playerId);
+    if (own == m_challengesBy.end()) return;
+    const std::set<int> targets = own->second;
+    for (int target : targets) DropChallenge(target);
+}
+
+void CLobbyServer::AddChallenge(int target, int challenger)
+{
+    DropChallenge(target); // a player holds one challenge, the latest
+    m_challenges[target] = challenger;
+    m_challengesBy[challenger].insert(target);
+}
+
+void CLobbyServer::DropChallenge(int target)
+{
+    auto it = m_challenges.find(target);
+    if (it == m_challenges.end()) return;
+    auto by = m_challengesBy.find(it->second);
+    if (by != m_challengesBy.end()) {
+        by->second.erase(target);
+        if (by->second.empty()) m_challengesBy.erase(by);
     }
+    m_challenges.erase(it);
 }
 
 void CLobbyServer::CloseGameConnection(int playerId)

@@ -577,9 +577,11 @@ bool LoadRun::Run(std::string* error)
     }
     // With bad clients, long enough for the server to give up on them.
     const auto length = m_good < m_clients.size() ? kSteadyBeside : kSteady;
-    while (Clock::now() < start + length) {
+    for (Clock::time_point now = start; now < start + length; now = Clock::now()) {
+        // One reading of the clock a round: reading it for each of a thousand clients made
+        // the clients' own thread spend a seventh of its time there.
         for (size_t i = 0; i < m_good; ++i)
-            if (!m_clients[i].waiting && m_clients[i].nextAsk <= Clock::now()) SendNext(i);
+            if (!m_clients[i].waiting && m_clients[i].nextAsk <= now) SendNext(i);
         if (!Pump(1, error)) return false;
     }
     m_seconds = std::chrono::duration<double>(Clock::now() - start).count();

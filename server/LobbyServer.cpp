@@ -244,7 +244,7 @@ void CLobbyServer::HandleLobby(Client& client, int tag, const Elements& elements
                              .Message(QUOR_MSG_THEME_PACK));
         return;
     case QUOR_MSG_CHALLENGE: MatchRequest(client, e); return;
-    case QUOR_MSG_CANCEL_CHALLENGE: client.matchWanted = false; return;
+    case QUOR_MSG_CANCEL_CHALLENGE: SetMatchWanted(client, false); return;
     case QUOR_MSG_CHAT_AVATARS_REQUEST: AnswerChatAvatars(client); return;
     case QUOR_MSG_CHALLENGE_REQUEST: {
         auto list = elements.find(1);
@@ -262,7 +262,7 @@ void CLobbyServer::HandleLobby(Client& client, int tag, const Elements& elements
                     std::to_string(id) + " not passed on: blocked");
                 continue;
             }
-            m_challenges[id] = client.playerId;
+            AddChallenge(id, client.playerId);
             Log("challenge of " + std::to_string(client.playerId) + " to " + std::to_string(id));
             Send(*target, Enc()
                               .Int(0, 0)
@@ -280,12 +280,11 @@ void CLobbyServer::HandleLobby(Client& client, int tag, const Elements& elements
         if (challenger == client.playerId) {
             // The challenger withdraws: each challenged player hears it, so a toast does not
             // stay up offering an answer to nobody.
-            for (auto c = m_challenges.begin(); c != m_challenges.end();) {
-                if (c->second != challenger) {
-                    ++c;
-                    continue;
-                }
-                if (Client* target = LobbyClient(c->first))
+            auto own = m_challengesBy.find(challenger);
+            const std::set<int> targets =
+                own == m_challengesBy.end() ? std::set<int>() : own->second;
+            for (int challenged : targets) {
+                if (Client* target = LobbyClient(challenged))
                     Send(*target, Enc()
                                       .Int(0, kAnswerDecline)
                                       .Int(1, IntOf(e, 1))
@@ -295,7 +294,7 @@ void CLobbyServer::HandleLobby(Client& client, int tag, const Elements& elements
                                       .Str(5, "")
                                       .Str(6, "")
                                       .Message(QUOR_MSG_CHALLENGE_ANSWER));
-                c = m_challenges.erase(c);
+                DropChallenge(challenged);
             }
             return;
         }
@@ -305,7 +304,7 @@ void CLobbyServer::HandleLobby(Client& client, int tag, const Elements& elements
                 std::to_string(challenger));
             return;
         }
-        m_challenges.erase(it);
+        DropChallenge(client.playerId);
         Client* target = LobbyClient(challenger);
         if (!target) return;
         int answer = static_cast<int>(IntOf(e, 0, 0));
@@ -378,7 +377,7 @@ void CLobbyServer::HandleLobby(Client& client, int tag, const Elements& elements
         Log("player " + std::to_string(client.playerId) + " logged out");
         // Out of the lobby until it logs in again on this connection.
         ForgetChallenges(client.playerId);
-        client.matchWanted = false;
+        SetMatchWanted(client, false);
         client.playerId = -1;
         TellWaitingPlayers();
         return;

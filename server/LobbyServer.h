@@ -296,7 +296,9 @@ private:
         uint32_t events = 0;      // what the event loop waits for on it
         bool doomed = false;      // on the list of those to remove at the end of the pass
         bool resuming = false;    // on the list of those whose held requests go on
+        bool flushing = false;    // answers queued in this pass, sent at its end
         std::list<Client>::iterator self;
+        uint64_t seq = 0;        // the order it connected in, which lists keep
         int indexedPlayer = -1;  // as the lobby index holds it
         int64_t indexedRoom = 0; // as the room index holds it
         int playerId = -1;
@@ -307,6 +309,8 @@ private:
         int matchGame = 0, matchPlayers = 2; // of the last match request
         bool closing = false;
         bool advertised = false; // one advertisement per connection
+        // Game data relayed from it in the current match, told once the match ends.
+        int64_t relayedMessages = 0, relayedBytes = 0;
         // The flood budget: messages and bytes it may still send, refilled with time.
         double messageBudget = 0, byteBudget = 0;
         int64_t budgetAt = 0, heardAt = 0; // milliseconds of the steady clock
@@ -351,7 +355,12 @@ private:
         return client.game ? client.ready : client.playerId >= 0;
     }
     void Flush(Client& client);
-    void Queue(Client& client, const std::string& bytes);
+    // Sends what clients were given since the last time, each one's in as few sends as the
+    // chunking allows.
+    void FlushQueued();
+    void Queue(Client& client, std::string bytes);
+    // The steady clock in ms, read once a pass while the event loop runs.
+    int64_t PassMs() const { return m_inPass ? m_passMs : SteadyMs(); }
     void CutOff(Client& client, const std::string& why);
     void Doom(Client& client);
     void Watch(Client& client);
@@ -363,6 +372,12 @@ private:
     void Reindex(Client& client);
     void Unindex(Client& client);
     std::vector<Client*> RoomClients(int64_t room);
+    // The logged-in lobby connections in the order they connected, kept as they log in and
+    // out, so a list page or the game lobby's list does not walk every client.
+    const std::vector<Client*>& Online();
+    // Whether the client waits for the online button's pairing; the waiting ones are kept
+    // apart, so a login or a leave tells them without a walk over every client.
+    void SetMatchWanted(Client& client, bool wanted);
     void Handle(Client& client, const std::string& message);
     void HandleLobby(Client& client, int tag, const Elements& e, const std::string& message);
     void HandleGame(Client& client, int tag, const Elements& e, const std::string& message);
@@ -402,9 +417,11 @@ private:
     void MatchEnd(Client& client, const std::map<int, std::string>& e);
     void LeaveRoom(Client& client);
     std::string GameAddress(const Client& client) const;
-    void Send(Client& client, const std::string& bytes);
+    void Send(Client& client, std::string bytes);
     void Close(Client& client);
     void ForgetChallenges(int playerId);
+    void AddChallenge(int target, int challenger);
+    void DropChallenge(int target);
     Client* LobbyClient(int playerId);
     std::string PlayerName(int playerId);
     std::string RoomMessage(const Room& room, const Client& to);
@@ -419,7 +436,20 @@ private:
     void SendPlayerList(Client& client, const std::map<int, std::string>& e);
     void ChangeFollow(Client& client, const std::map<int, std::string>& e);
     void ChangeBlock(Client& client, const std::map<int, std::string>& e);
-    std::vector<ListedPlayer> Directory(const Client& asker, int kind, const std::string& search);
+    // The players a list shows, in its order: the logged-in ones (by connection) then the
+    // listed ones (by group); only those of a page are made into records.
+    struct DirectoryView {
+        // Either all the logged-in ones but the asker's own connections (at the places
+        // skipped, in order), or those a search or follows kept.
+        const std::vector<Client*>* all = nullptr;
+        std::vector<size_t> skipped;
+        std::vector<const Client*> kept;
+        std::vector<ListedPlayer> listed;
+        size_t Online() const { return all ? all->size() - skipped.size() : kept.size(); }
+        size_t Size() const { return Online() + listed.size(); }
+        ListedPlayer At(size_t i) const;
+    };
+    DirectoryView Directory(const Client& asker, int kind, const std::string& search);
     std::string PlayerRecord(const Client& asker, const ListedPlayer& player);
     void SendAvatars(Client& client, const std::vector<ListedPlayer>& players);
     const std::string* AvatarOf(int playerId) const;
@@ -485,8 +515,10 @@ private:
     std::vector<std::string> m_languageChanges;
 
     // What the end-to-end tests read in the lobby's output: game data relayed between the
-    // players of a room, and the results they report.
-    void LogRelay(const Client& from, const Client& to);
+    // players of a room (once a match, then counted) and the results they report.
+    void CountRelay(Client& from, const Client& to, size_t bytes);
+    void LogRelayed(Client& client);
+    void ForgetRoom(int player, int64_t room);
     void LogMatchResult(const Client& from, const std::vector<int>& players,
                         const std::vector<int>& ranks);
 
@@ -502,10 +534,16 @@ private:
     int m_epoll = -1;
     std::vector<Client*> m_doomed;
     std::vector<Client*> m_resume;
+    std::vector<Client*> m_flushing;
+    bool m_inPass = false;
+    int64_t m_passMs = 0;
     Client* m_handling = nullptr; // the client whose message is being handled
     size_t m_inputBytes = 0;      // all clients' unread input
     int64_t m_nextScan = 0;
     std::unordered_map<int, std::vector<Client*>> m_byPlayer;
+    std::vector<Client*> m_online;  // by seq
+    std::vector<Client*> m_waiting; // matchWanted, any order
+    uint64_t m_nextSeq = 0;
     std::unordered_map<int64_t, std::vector<Client*>> m_byRoom;
     std::unordered_map<uint32_t, int> m_perAddress;
     std::set<uint32_t> m_refusing; // addresses at their cap, said once until one leaves
@@ -525,8 +563,12 @@ private:
     std::vector<Language> m_languages;
     std::string m_languageOverride;
     std::string m_themeName, m_themePack;
-    std::map<int, int> m_challenges; // target -> challenger
-    std::vector<Room> m_rooms;
+    std::map<int, int> m_challenges;                       // target -> challenger
+    std::unordered_map<int, std::set<int>> m_challengesBy; // challenger -> targets
+    std::map<int64_t, Room> m_rooms;                       // by id, the order they opened in
+    std::unordered_map<int, std::set<int64_t>> m_roomsOf;  // player -> its rooms
+    std::unordered_map<int64_t, size_t> m_currentMatch;    // room -> its last record
+    void IndexMatches();
     int64_t m_nextRoom = 100;
     std::vector<MatchRecord> m_matches; // oldest first
     int64_t m_matchSilentMs = kMatchSilentMs;

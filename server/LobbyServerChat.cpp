@@ -53,10 +53,11 @@ void CLobbyServer::RelayChat(Client& client, const Elements& elements)
 
 void CLobbyServer::AnswerChatAvatars(Client& client)
 {
-    const Room* room = nullptr;
-    for (const Room& r : m_rooms)
-        for (int id : r.players)
-            if (id == client.playerId) room = &r;
+    // The newest room that holds the player.
+    auto rooms = m_roomsOf.find(client.playerId);
+    const Room* room = rooms == m_roomsOf.end() || rooms->second.empty()
+                           ? nullptr
+                           : FindRoom(*rooms->second.rbegin());
     // Outside a room there is nobody to show.
     if (!room) return;
     std::string records;

@@ -16,6 +16,7 @@
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -34,6 +35,8 @@ const int kMaxEvents = 256;
 const int kMessagesPerTurn = 4;
 // How long a test's raw injection waits for a client that takes nothing.
 const int kRawWaitMs = 2000;
+// Answers waiting for one client that one send takes at most.
+const int kPiecesPerSend = 64;
 // The most one read takes.
 const size_t kReadChunk = 65536;
 // The most a message's identifier and length take.
@@ -45,13 +48,6 @@ const size_t kKeptInput = 16384;
 // The event loop's tags for the two listeners; clients are tagged by their address.
 const uint64_t kLobbyListenerTag = 1;
 const uint64_t kGameListenerTag = 2;
-
-int64_t NowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 int Listen(const std::string& host, int port, int* bound, std::string* error)
 {
@@ -90,6 +86,9 @@ bool WatchFd(int epoll, int op, int fd, uint32_t events, uint64_t tag)
     return epoll_ctl(epoll, op, fd, &event) == 0;
 }
 
+// Orders connections as they connected.
+const auto BySeq = [](const auto* a, const auto* b) { return a->seq < b->seq; };
+
 std::string AddressText(uint32_t address)
 {
     in_addr a{};
@@ -114,7 +113,7 @@ bool CLobbyServer::Start(int lobbyPort, int gamePort)
     if (m_gameListener < 0) return Stop(), false;
     WatchFd(m_epoll, EPOLL_CTL_ADD, m_lobbyListener, EPOLLIN, kLobbyListenerTag);
     WatchFd(m_epoll, EPOLL_CTL_ADD, m_gameListener, EPOLLIN, kGameListenerTag);
-    m_nextScan = NowMs() + kScanMs;
+    m_nextScan = PassMs() + kScanMs;
     return true;
 }
 
@@ -125,8 +124,11 @@ void CLobbyServer::Stop()
     m_clients.clear();
     m_doomed.clear();
     m_resume.clear();
+    m_flushing.clear();
     m_byPlayer.clear();
     m_byRoom.clear();
+    m_online.clear();
+    m_waiting.clear();
     m_perAddress.clear();
     m_refusing.clear();
     m_inputBytes = 0;
@@ -159,7 +161,7 @@ void CLobbyServer::Accept(int listener, bool game)
             // Out of descriptors or memory: said once, then the listeners rest a while.
             if (m_acceptRestUntil == 0)
                 Log(std::string("cannot take more connections: ") + std::strerror(errno));
-            m_acceptRestUntil = NowMs() + kAcceptRestMs;
+            m_acceptRestUntil = PassMs() + kAcceptRestMs;
             RestListeners(true);
             return;
         }
@@ -178,12 +180,13 @@ void CLobbyServer::Accept(int listener, bool game)
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         Client& client = m_clients.emplace_back();
         client.self = std::prev(m_clients.end());
+        client.seq = m_nextSeq++;
         client.fd = fd;
         client.game = game;
         client.address = address;
         client.messageBudget = kBurstMessages;
         client.byteBudget = kBurstBytes;
-        client.budgetAt = client.heardAt = NowMs();
+        client.budgetAt = client.heardAt = PassMs();
         client.events = EPOLLIN;
         if (!WatchFd(m_epoll, EPOLL_CTL_ADD, fd, client.events,
                      reinterpret_cast<uintptr_t>(&client))) {
@@ -198,7 +201,7 @@ void CLobbyServer::Accept(int listener, bool game)
 bool CLobbyServer::Poll(int timeoutMs)
 {
     if (m_epoll < 0) return true;
-    int64_t now = NowMs();
+    int64_t now = SteadyMs();
     if (m_acceptRestUntil != 0 && now >= m_acceptRestUntil) {
         m_acceptRestUntil = 0;
         RestListeners(false);
@@ -217,6 +220,9 @@ bool CLobbyServer::Poll(int timeoutMs)
         Log(m_error);
         return false;
     }
+    // One reading of the clock serves the whole pass.
+    m_passMs = SteadyMs();
+    m_inPass = true;
     for (int i = 0; i < ready; ++i) {
         const uint64_t tag = events[i].data.u64;
         if (tag == kLobbyListenerTag || tag == kGameListenerTag) {
@@ -234,6 +240,9 @@ bool CLobbyServer::Poll(int timeoutMs)
             Close(c);
         if (c.fd >= 0 && c.closing) Doom(c);
         if (c.fd >= 0) Watch(c);
+        // The answers of this client's requests (and what they sent to others) go now, each
+        // client's in one send, not after the whole pass.
+        FlushQueued();
     }
     // Requests held back for their turn or while the answers had no room, each client's
     // next few; those still waiting after it go on in the next pass.
@@ -246,13 +255,16 @@ bool CLobbyServer::Poll(int timeoutMs)
         if (!HandleInput(c)) Close(c);
         if (c.fd >= 0 && c.closing) Doom(c);
         Watch(c);
+        FlushQueued();
     }
-    now = NowMs();
+    FlushQueued();
+    now = m_passMs = SteadyMs();
     if (ready < kMaxEvents && now >= m_nextScan) {
         Scan(now);
         m_nextScan = now + kScanMs;
     }
     Reap();
+    m_inPass = false;
     return true;
 }
 
@@ -268,7 +280,9 @@ void CLobbyServer::Watch(Client& client)
     // its turn; a closing one is left alone.
     uint32_t events = 0;
     if (!client.closing && HasRoom(client) && !client.resuming) events |= EPOLLIN;
-    if (client.outBytes > 0) events |= EPOLLOUT;
+    // What was just queued is sent once its request is handled, and watched for only if it
+    // waits after that.
+    if (client.outBytes > 0 && !client.flushing) events |= EPOLLOUT;
     if (events == client.events) return;
     client.events = events;
     WatchFd(m_epoll, EPOLL_CTL_MOD, client.fd, events, reinterpret_cast<uintptr_t>(&client));
@@ -313,7 +327,11 @@ void CLobbyServer::Doom(Client& client)
 void CLobbyServer::Reap()
 {
     // Closing one may tell others, whose sending may in turn doom them.
-    for (size_t i = 0; i < m_doomed.size(); ++i) Close(*m_doomed[i]);
+    for (size_t closed = 0;;) {
+        for (; closed < m_doomed.size(); ++closed) Close(*m_doomed[closed]);
+        FlushQueued();
+        if (closed == m_doomed.size()) break;
+    }
     std::erase_if(m_resume, [](const Client* c) { return c->doomed; });
     for (Client* c : m_doomed) m_clients.erase(c->self);
     m_doomed.clear();
@@ -321,7 +339,7 @@ void CLobbyServer::Reap()
 
 bool CLobbyServer::WithinBudget(Client& client, size_t bytes)
 {
-    const int64_t now = NowMs();
+    const int64_t now = PassMs();
     const double seconds = static_cast<double>(now - client.budgetAt) / 1000.0;
     client.budgetAt = now;
     client.messageBudget =
@@ -358,7 +376,7 @@ bool CLobbyServer::HandleInput(Client& client)
 {
     size_t at = 0;
     bool unfinished = false;
-    const int64_t now = NowMs();
+    const int64_t now = PassMs();
     int turn = 0;
     while (client.fd >= 0 && !client.closing && HasRoom(client)) {
         if (turn++ == kMessagesPerTurn) break; // the rest on a later pass
@@ -407,6 +425,8 @@ bool CLobbyServer::HandleInput(Client& client)
 void CLobbyServer::Close(Client& client)
 {
     if (client.fd < 0) return;
+    // What was queued last (a refusal, a closing notice) goes out as far as the socket takes.
+    if (client.outBytes > 0) Flush(client);
     close(client.fd); // leaves the event loop with it
     client.fd = -1;
     Doom(client);
@@ -418,6 +438,7 @@ void CLobbyServer::Close(Client& client)
     auto count = m_perAddress.find(client.address);
     if (count != m_perAddress.end() && --count->second <= 0) m_perAddress.erase(count);
     m_refusing.erase(client.address);
+    SetMatchWanted(client, false);
     if (client.game && client.room != 0) LeaveRoom(client);
     if (!client.game) ForgetChallenges(client.playerId);
     Log(std::string(client.game ? "game" : "lobby") + " connection closed");
@@ -430,7 +451,11 @@ void CLobbyServer::Reindex(Client& client)
     const int64_t room = client.fd >= 0 && client.game ? client.room : 0;
     if (player == client.indexedPlayer && room == client.indexedRoom) return;
     Unindex(client);
-    if (player >= 0) m_byPlayer[player].push_back(&client);
+    if (player >= 0) {
+        m_byPlayer[player].push_back(&client);
+        const auto at = std::lower_bound(m_online.begin(), m_online.end(), &client, BySeq);
+        m_online.insert(at, &client);
+    }
     if (room != 0) m_byRoom[room].push_back(&client);
     client.indexedPlayer = player;
     client.indexedRoom = room;
@@ -445,7 +470,11 @@ void CLobbyServer::Unindex(Client& client)
         list.erase(std::remove(list.begin(), list.end(), &client), list.end());
         if (list.empty()) index.erase(it);
     };
-    if (client.indexedPlayer >= 0) drop(m_byPlayer, client.indexedPlayer);
+    if (client.indexedPlayer >= 0) {
+        drop(m_byPlayer, client.indexedPlayer);
+        const auto at = std::lower_bound(m_online.begin(), m_online.end(), &client, BySeq);
+        if (at != m_online.end() && *at == &client) m_online.erase(at);
+    }
     if (client.indexedRoom != 0) drop(m_byRoom, client.indexedRoom);
     client.indexedPlayer = -1;
     client.indexedRoom = 0;
@@ -462,6 +491,22 @@ CLobbyServer::Client* CLobbyServer::LobbyClient(int playerId)
     return nullptr;
 }
 
+const std::vector<CLobbyServer::Client*>& CLobbyServer::Online()
+{
+    if (m_handling) Reindex(*m_handling);
+    return m_online;
+}
+
+void CLobbyServer::SetMatchWanted(Client& client, bool wanted)
+{
+    if (client.matchWanted == wanted) return;
+    client.matchWanted = wanted;
+    if (wanted)
+        m_waiting.push_back(&client);
+    else
+        std::erase(m_waiting, &client);
+}
+
 std::vector<CLobbyServer::Client*> CLobbyServer::RoomClients(int64_t room)
 {
     if (m_handling) Reindex(*m_handling);
@@ -472,12 +517,31 @@ std::vector<CLobbyServer::Client*> CLobbyServer::RoomClients(int64_t room)
 
 void CLobbyServer::ForgetChallenges(int playerId)
 {
-    for (auto it = m_challenges.begin(); it != m_challenges.end();) {
-        if (it->first == playerId || it->second == playerId)
-            it = m_challenges.erase(it);
-        else
-            ++it;
+    // Those it received, and those it sent, found by their challenger.
+    DropChallenge(playerId);
+    auto own = m_challengesBy.find(playerId);
+    if (own == m_challengesBy.end()) return;
+    const std::set<int> targets = own->second;
+    for (int target : targets) DropChallenge(target);
+}
+
+void CLobbyServer::AddChallenge(int target, int challenger)
+{
+    DropChallenge(target); // a player holds one challenge, the latest
+    m_challenges[target] = challenger;
+    m_challengesBy[challenger].insert(target);
+}
+
+void CLobbyServer::DropChallenge(int target)
+{
+    auto it = m_challenges.find(target);
+    if (it == m_challenges.end()) return;
+    auto by = m_challengesBy.find(it->second);
+    if (by != m_challengesBy.end()) {
+        by->second.erase(target);
+        if (by->second.empty()) m_challengesBy.erase(by);
     }
+    m_challenges.erase(it);
 }
 
 void CLobbyServer::CloseGameConnection(int playerId)
@@ -512,7 +576,7 @@ void CLobbyServer::SendRaw(const std::string& bytes, bool game)
     }
 }
 
-void CLobbyServer::Queue(Client& client, const std::string& bytes)
+void CLobbyServer::Queue(Client& client, std::string bytes)
 {
     if (bytes.empty() || client.fd < 0 || client.closing) return;
     if (client.outBytes + bytes.size() > m_limits.maxQueue) {
@@ -520,20 +584,49 @@ void CLobbyServer::Queue(Client& client, const std::string& bytes)
                            std::to_string(client.outBytes + bytes.size()) + " bytes waiting)");
         return;
     }
-    if (client.outBytes == 0) client.drainedAt = NowMs();
-    client.out.push_back(bytes);
+    if (client.outBytes == 0) client.drainedAt = PassMs();
     client.outBytes += bytes.size();
-    Flush(client);
+    client.out.push_back(std::move(bytes));
+    if (!m_inPass) return Flush(client);
+    if (!client.flushing) {
+        client.flushing = true;
+        m_flushing.push_back(&client);
+    }
+}
+
+void CLobbyServer::FlushQueued()
+{
+    // Flushing may close a client and so queue to others: those join the list as it goes.
+    for (size_t i = 0; i < m_flushing.size(); ++i) {
+        Client& c = *m_flushing[i];
+        c.flushing = false;
+        if (c.fd < 0) continue;
+        Flush(c);
+        if (c.fd >= 0 && c.closing) Doom(c);
+        Watch(c);
+    }
+    m_flushing.clear();
 }
 
 void CLobbyServer::Flush(Client& client)
 {
-    // Each piece is its own send, so a chunked answer reaches the client in its pieces.
+    // Whole answers go out together, a page and its pictures in one send; a chunking test's
+    // pieces are each a send of their own, so they reach the client in those pieces.
     bool moved = false;
     while (client.fd >= 0 && !client.out.empty()) {
-        const std::string& piece = client.out.front();
-        const ssize_t n = send(client.fd, piece.data() + client.outFront,
-                               piece.size() - client.outFront, MSG_NOSIGNAL);
+        iovec pieces[kPiecesPerSend];
+        int count = 0;
+        for (auto it = client.out.begin();
+             it != client.out.end() && count < (m_chunking == CHUNK_WHOLE ? kPiecesPerSend : 1);
+             ++it, ++count) {
+            const size_t skip = count == 0 ? client.outFront : 0;
+            pieces[count].iov_base = const_cast<char*>(it->data() + skip);
+            pieces[count].iov_len = it->size() - skip;
+        }
+        msghdr header{};
+        header.msg_iov = pieces;
+        header.msg_iovlen = static_cast<size_t>(count);
+        const ssize_t n = sendmsg(client.fd, &header, MSG_NOSIGNAL);
         if (n < 0) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) break;
@@ -543,17 +636,20 @@ void CLobbyServer::Flush(Client& client)
             return;
         }
         moved |= n > 0;
-        client.outFront += static_cast<size_t>(n);
         client.outBytes -= static_cast<size_t>(n);
-        if (client.outFront == piece.size()) {
+        // The pieces sent whole leave the queue; the front one keeps how far it went.
+        size_t sent = static_cast<size_t>(n) + client.outFront;
+        while (!client.out.empty() && sent >= client.out.front().size()) {
+            sent -= client.out.front().size();
             client.out.pop_front();
-            client.outFront = 0;
         }
+        client.outFront = sent;
+        if (sent > 0 || n == 0) break; // the socket took less than all it was offered
     }
-    if (moved) client.drainedAt = NowMs();
+    if (moved) client.drainedAt = PassMs();
 }
 
-void CLobbyServer::Send(Client& client, const std::string& bytes)
+void CLobbyServer::Send(Client& client, std::string bytes)
 {
     if (client.fd < 0 || client.closing || m_silent) return;
     if (m_dropNext) {
@@ -569,7 +665,7 @@ void CLobbyServer::Send(Client& client, const std::string& bytes)
         return;
     }
     switch (m_chunking) {
-    case CHUNK_WHOLE: Queue(client, bytes); break;
+    case CHUNK_WHOLE: Queue(client, std::move(bytes)); break;
     case CHUNK_ONE_BYTE:
         for (char c : bytes) Queue(client, std::string(1, c));
         break;

@@ -40,11 +40,13 @@ void CLobbyServer::SendLobbyPlayers(Client& client)
     // The asker first, then the others: the client keeps only as many as a match holds.
     std::string items = Enc::Record(Enc().Int(0, client.playerId).Str(1, client.name));
     int listed = 1;
-    for (const Client& other : m_clients)
-        if (listed < client.matchPlayers && &other != &client && InLobby(other)) {
-            items += Enc::Record(Enc().Int(0, other.playerId).Str(1, other.name));
+    for (const Client* other : Online()) {
+        if (listed >= client.matchPlayers) break;
+        if (other != &client && InLobby(*other)) {
+            items += Enc::Record(Enc().Int(0, other->playerId).Str(1, other->name));
             ++listed;
         }
+    }
     Send(client, Enc()
                      .List(0, items)
                      .Int(1, client.matchPlayers)
@@ -55,8 +57,10 @@ void CLobbyServer::SendLobbyPlayers(Client& client)
 
 void CLobbyServer::TellWaitingPlayers()
 {
-    for (Client& c : m_clients)
-        if (c.matchWanted && InLobby(c)) SendLobbyPlayers(c);
+    // A copy: sending to one may close it.
+    const std::vector<Client*> waiting = m_waiting;
+    for (Client* c : waiting)
+        if (c->matchWanted && InLobby(*c)) SendLobbyPlayers(*c);
 }
 
 void CLobbyServer::MatchRequest(Client& client, const std::map<int, std::string>& e)
@@ -66,13 +70,14 @@ void CLobbyServer::MatchRequest(Client& client, const std::map<int, std::string>
         static_cast<int>(std::clamp<int64_t>(IntOf(e, 2, 2), 2, kMaxMatchPlayers));
     SendLobbyPlayers(client);
     if (!InLobby(client)) return;
-    client.matchWanted = true;
-    for (Client& other : m_clients)
-        if (&other != &client && InLobby(other) && other.matchWanted &&
-            other.matchGame == client.matchGame) {
-            other.matchWanted = false;
-            client.matchWanted = false;
-            OpenRoom({other.playerId, client.playerId});
-            return;
-        }
+    // The one waiting longest by connection, as a walk over the connections would find.
+    Client* partner = nullptr;
+    for (Client* other : m_waiting)
+        if (other != &client && InLobby(*other) && other->matchGame == client.matchGame &&
+            (!partner || other->seq < partner->seq))
+            partner = other;
+    if (!partner) return SetMatchWanted(client, true);
+    SetMatchWanted(*partner, false);
+    SetMatchWanted(client, false);
+    OpenRoom({partner->playerId, client.playerId});
 }

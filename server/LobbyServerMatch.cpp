@@ -49,9 +49,8 @@ bool CLobbyServer::SameAddress(int fdA, int fdB) const
 
 CLobbyServer::MatchRecord* CLobbyServer::CurrentMatch(int64_t room)
 {
-    for (auto it = m_matches.rbegin(); it != m_matches.rend(); ++it)
-        if (it->room == room) return &*it;
-    return nullptr;
+    auto it = m_currentMatch.find(room);
+    return it == m_currentMatch.end() ? nullptr : &m_matches[it->second];
 }
 
 void CLobbyServer::OpenMatchRecord(const Room& room)
@@ -63,10 +62,12 @@ void CLobbyServer::OpenMatchRecord(const Room& room)
     match.players = room.players;
     for (int id : room.players) match.names[id] = PlayerName(id);
     m_matches.push_back(match);
+    m_currentMatch[room.id] = m_matches.size() - 1;
     // Game connections that have a seat send their clock requests from here on; the silence
     // of one counts from the match's start, not from its last message of the one before.
-    const int64_t now = SteadyMs();
-    for (Client& c : m_clients) {
+    const int64_t now = PassMs();
+    for (Client* seated : RoomClients(room.id)) {
+        Client& c = *seated;
         if (c.fd < 0 || !c.game || c.room != room.id) continue;
         c.heardAt = std::max(c.heardAt, now);
         // A lost segment of game data is resent at least every second, not after a timeout
@@ -79,7 +80,8 @@ void CLobbyServer::OpenMatchRecord(const Room& room)
 
 void CLobbyServer::PruneMatches()
 {
-    const int64_t now = SteadyMs();
+    const int64_t now = PassMs();
+    const size_t before = m_matches.size();
     m_matches.erase(std::remove_if(m_matches.begin(), m_matches.end(),
                                    [&](const MatchRecord& m) {
                                        return m.endedAt != 0 && now - m.endedAt > kKeptMatchMs;
@@ -89,6 +91,14 @@ void CLobbyServer::PruneMatches()
         m_matches.erase(m_matches.begin(),
                         m_matches.begin() +
                             static_cast<std::ptrdiff_t>(m_matches.size() - kKeptMatches + 1));
+    if (m_matches.size() != before) IndexMatches();
+}
+
+void CLobbyServer::IndexMatches()
+{
+    // Each room's last record; the records are oldest first.
+    m_currentMatch.clear();
+    for (size_t i = 0; i < m_matches.size(); ++i) m_currentMatch[m_matches[i].room] = i;
 }
 
 void CLobbyServer::PlayerGone(int64_t room, int player)
@@ -108,7 +118,7 @@ void CLobbyServer::Decide(MatchRecord& match)
                                        [&](const auto& r) { return r.second == first; });
         if (agree) return KeepOutcome(match, first);
         match.state = MATCH_DISPUTED;
-        match.endedAt = SteadyMs();
+        match.endedAt = PassMs();
         return Log("match " + std::to_string(match.match) + " in room " +
                    std::to_string(match.room) + " disputed: counted for neither");
     }
@@ -122,7 +132,7 @@ void CLobbyServer::KeepOutcome(MatchRecord& match, int winner)
 {
     match.state = MATCH_DECIDED;
     match.winner = winner;
-    match.endedAt = SteadyMs();
+    match.endedAt = PassMs();
     Log("match " + std::to_string(match.match) + " in room " + std::to_string(match.room) +
         (winner ? " won by player " + std::to_string(winner) : std::string(" tied")));
     for (int player : match.players) {
@@ -142,8 +152,9 @@ void CLobbyServer::CheckSilentPlayers(const Client& from)
 {
     MatchRecord* match = CurrentMatch(from.room);
     if (!match || match->state != MATCH_OPEN) return;
-    const int64_t now = SteadyMs();
-    for (Client& c : m_clients)
+    const int64_t now = PassMs();
+    for (Client* seated : RoomClients(from.room)) {
+        Client& c = *seated;
         if (&c != &from && c.fd >= 0 && !c.closing && c.game && c.ready && c.room == from.room &&
             now - c.heardAt > m_matchSilentMs) {
             // Closing it takes the player out of the room: the other hears that it left.
@@ -151,12 +162,28 @@ void CLobbyServer::CheckSilentPlayers(const Client& from)
                 std::to_string(c.room) + ": taken as gone");
             c.closing = true;
         }
+    }
 }
 
-void CLobbyServer::LogRelay(const Client& from, const Client& to)
+void CLobbyServer::CountRelay(Client& from, const Client& to, size_t bytes)
 {
-    Log("game data relayed from player " + std::to_string(from.playerId) + " to player " +
-        std::to_string(to.playerId));
+    // One line when a match's game data first goes through, one with the count when the
+    // match or the connection ends: never one for each message.
+    if (from.relayedMessages == 0)
+        Log("game data relayed from player " + std::to_string(from.playerId) + " to player " +
+            std::to_string(to.playerId) + " in room " + std::to_string(from.room));
+    ++from.relayedMessages;
+    from.relayedBytes += bytes;
+}
+
+void CLobbyServer::LogRelayed(Client& client)
+{
+    if (client.relayedMessages == 0) return;
+    Log("player " + std::to_string(client.playerId) + " sent " +
+        std::to_string(client.relayedMessages) + " game data messages (" +
+        std::to_string(client.relayedBytes) + " bytes) in room " + std::to_string(client.room));
+    client.relayedMessages = 0;
+    client.relayedBytes = 0;
 }
 
 void CLobbyServer::LogMatchResult(const Client& from, const std::vector<int>& players,

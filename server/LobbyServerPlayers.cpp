@@ -40,11 +40,11 @@ bool CLobbyServer::Follows(int follower, int target) { return m_store.Follows(fo
 
 bool CLobbyServer::Blocks(int player, int target) { return m_store.Blocks(player, target); }
 
-std::vector<CLobbyServer::ListedPlayer> CLobbyServer::Directory(const Client& asker, int kind,
-                                                                const std::string& search)
+CLobbyServer::DirectoryView CLobbyServer::Directory(const Client& asker, int kind,
+                                                    const std::string& search)
 {
-    // A page is asked for often and by many: only names and ids are gathered here; the
-    // figures are read from the store for the batch sent only.
+    // A page is asked for often and by many: the logged-in players come from the index of
+    // them, by pointer; names and figures are read for the page sent only.
     const std::string wanted = Lower(search);
     std::set<int> followed;
     const bool followsOnly = kind & kFollowListBits;
@@ -54,30 +54,70 @@ std::vector<CLobbyServer::ListedPlayer> CLobbyServer::Directory(const Client& as
         return (wanted.empty() || Lower(name).find(wanted) != std::string::npos) &&
                (!followsOnly || followed.count(id));
     };
-    std::vector<ListedPlayer> out;
-    out.reserve(m_clients.size() + m_listedPlayers.size());
-    for (const Client& c : m_clients)
-        if (c.fd >= 0 && !c.game && c.playerId >= 0 && c.playerId != asker.playerId &&
-            listed(c.playerId, c.name)) {
-            ListedPlayer& p = out.emplace_back();
-            p.id = c.playerId;
-            p.name = c.name;
-            p.stored = true;
+    DirectoryView view;
+    const std::vector<Client*>& online = Online();
+    if (!followsOnly && wanted.empty()) {
+        // Everyone here: the index itself, less the asker's own connections, found by theirs.
+        view.all = &online;
+        auto own = m_byPlayer.find(asker.playerId);
+        if (own != m_byPlayer.end())
+            for (const Client* c : own->second) {
+                const auto at = std::lower_bound(
+                    online.begin(), online.end(), c,
+                    [](const Client* a, const Client* b) { return a->seq < b->seq; });
+                if (at != online.end() && *at == c)
+                    view.skipped.push_back(static_cast<size_t>(at - online.begin()));
+            }
+        std::sort(view.skipped.begin(), view.skipped.end());
+    } else if (followsOnly && wanted.empty()) {
+        // The followed ones that are here, in the order they connected.
+        for (int id : followed) {
+            auto it = id == asker.playerId ? m_byPlayer.end() : m_byPlayer.find(id);
+            if (it != m_byPlayer.end())
+                for (const Client* c : it->second)
+                    if (c->fd >= 0 && !c->game && c->playerId == id) view.kept.push_back(c);
         }
+        std::sort(view.kept.begin(), view.kept.end(),
+                  [](const Client* a, const Client* b) { return a->seq < b->seq; });
+    } else {
+        for (const Client* c : online)
+            if (c->fd >= 0 && c->playerId >= 0 && c->playerId != asker.playerId &&
+                listed(c->playerId, c->name))
+                view.kept.push_back(c);
+    }
     const int lastGroup = std::max(static_cast<int>(m_playerGroups.size()) - 1, 0);
     bool grouped = false;
     for (const ListedPlayer& p : m_listedPlayers)
         if (listed(p.id, p.name)) {
-            out.push_back(p);
-            out.back().group = std::clamp(p.group, 0, lastGroup);
-            grouped |= out.back().group != 0;
+            view.listed.push_back(p);
+            view.listed.back().group = std::clamp(p.group, 0, lastGroup);
+            grouped |= view.listed.back().group != 0;
         }
-    // The logged-in players are in group 0; only listed ones of later groups move.
+    // The logged-in players are in group 0, first; only listed ones of later groups move.
     if (grouped)
-        std::stable_sort(out.begin(), out.end(), [](const ListedPlayer& a, const ListedPlayer& b) {
-            return a.group < b.group;
-        });
-    return out;
+        std::stable_sort(
+            view.listed.begin(), view.listed.end(),
+            [](const ListedPlayer& a, const ListedPlayer& b) { return a.group < b.group; });
+    return view;
+}
+
+CLobbyServer::ListedPlayer CLobbyServer::DirectoryView::At(size_t i) const
+{
+    if (i >= Online()) return listed[i - Online()];
+    const Client* c = nullptr;
+    if (all) {
+        // The i-th of the index once the skipped places are left out.
+        for (size_t s : skipped)
+            if (s <= i) ++i;
+        c = (*all)[i];
+    } else {
+        c = kept[i];
+    }
+    ListedPlayer p;
+    p.id = c->playerId;
+    p.name = c->name;
+    p.stored = true;
+    return p;
 }
 
 namespace {
@@ -133,16 +173,17 @@ void CLobbyServer::SendPlayerList(Client& client, const std::map<int, std::strin
     if (kind != kGlobalListKind && !(kind & kFollowListBits)) return;
     const int first = static_cast<int>(IntOf(e, 1, -1));
     const int count = static_cast<int>(IntOf(e, 2));
-    const std::vector<ListedPlayer> players = Directory(client, kind, StrOf(e, 3));
-    const int total = static_cast<int>(players.size());
+    const DirectoryView players = Directory(client, kind, StrOf(e, 3));
+    const int total = static_cast<int>(players.Size());
     if (first < 0) {
         std::string groups;
         const size_t named = std::max<size_t>(1, m_playerGroups.size());
         for (size_t g = 0; g < named; ++g) {
-            const int n = static_cast<int>(
-                std::count_if(players.begin(), players.end(), [&](const ListedPlayer& p) {
-                    return p.group == static_cast<int>(g);
-                }));
+            const int n =
+                (g == 0 ? static_cast<int>(players.Online()) : 0) +
+                static_cast<int>(std::count_if(
+                    players.listed.begin(), players.listed.end(),
+                    [&](const ListedPlayer& p) { return p.group == static_cast<int>(g); }));
             const std::string& name = g < m_playerGroups.size()
                                           ? m_playerGroups[g]
                                           : Word(client, CLobbyCatalogue::kWordPlayers);
@@ -163,7 +204,7 @@ void CLobbyServer::SendPlayerList(Client& client, const std::map<int, std::strin
     std::string records;
     const int64_t end = std::min<int64_t>(total, int64_t(first) + count);
     for (int64_t i = first; i < end; ++i) {
-        ListedPlayer p = players[static_cast<size_t>(i)];
+        ListedPlayer p = players.At(static_cast<size_t>(i));
         if (p.stored) {
             const CLobbyStore::Record record = m_store.RecordOf(p.id);
             p.wins = record.wins;

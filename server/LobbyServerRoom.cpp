@@ -47,9 +47,8 @@ std::string CLobbyServer::RoomMessage(const Room& room, const Client& to)
 
 CLobbyServer::Room* CLobbyServer::FindRoom(int64_t id)
 {
-    for (Room& room : m_rooms)
-        if (room.id == id) return &room;
-    return nullptr;
+    auto it = m_rooms.find(id);
+    return it == m_rooms.end() ? nullptr : &it->second;
 }
 
 void CLobbyServer::OpenRoom(const std::vector<int>& players)
@@ -57,19 +56,30 @@ void CLobbyServer::OpenRoom(const std::vector<int>& players)
     Room room;
     room.id = m_nextRoom++;
     room.players = players;
-    m_rooms.push_back(room);
+    m_rooms.emplace(room.id, room);
+    for (int id : players) m_roomsOf[id].insert(room.id);
     for (int id : players)
         if (Client* c = LobbyClient(id)) Send(*c, RoomMessage(room, *c));
     Log("room " + std::to_string(room.id) + " opened");
 }
 
+void CLobbyServer::ForgetRoom(int player, int64_t room)
+{
+    auto it = m_roomsOf.find(player);
+    if (it == m_roomsOf.end()) return;
+    it->second.erase(room);
+    if (it->second.empty()) m_roomsOf.erase(it);
+}
+
 void CLobbyServer::StartMatch(Room& room)
 {
+    // The match before, if any, is told with its counts.
+    for (Client* c : RoomClients(room.id)) LogRelayed(*c);
     room.rematch.clear();
     ++room.match;
     OpenMatchRecord(room);
-    for (Client& c : m_clients)
-        if (c.fd >= 0 && c.game && c.room == room.id) Send(c, RoomMessage(room, c));
+    for (Client* c : RoomClients(room.id))
+        if (c->fd >= 0 && c->game && c->room == room.id) Send(*c, RoomMessage(room, *c));
     Log("match in room " + std::to_string(room.id) + " started");
 }
 
@@ -82,8 +92,9 @@ void CLobbyServer::GameReady(Client& client, const std::map<int, std::string>& e
     // where that login came: the seat is named by the message, which anyone may send.
     const bool member = room && std::count(room->players.begin(), room->players.end(), player);
     bool taken = false;
-    for (const Client& c : m_clients)
-        taken |= &c != &client && c.fd >= 0 && c.game && c.room == roomId && c.playerId == player;
+    for (const Client* c : RoomClients(roomId))
+        taken |=
+            c != &client && c->fd >= 0 && c->game && c->room == roomId && c->playerId == player;
     const Client* lobby = LobbyClient(player);
     if (!member || taken || !lobby || !SameAddress(lobby->fd, client.fd)) {
         Log("game ready of player " + std::to_string(player) + " for room " +
@@ -95,7 +106,8 @@ void CLobbyServer::GameReady(Client& client, const std::map<int, std::string>& e
     client.playerId = player;
     client.ready = true;
     int ready = 0;
-    for (const Client& c : m_clients) ready += c.fd >= 0 && c.game && c.ready && c.room == roomId;
+    for (const Client* c : RoomClients(roomId))
+        ready += c->fd >= 0 && c->game && c->ready && c->room == roomId;
     if (ready == static_cast<int>(room->players.size())) StartMatch(*room);
 }
 
@@ -110,7 +122,7 @@ void CLobbyServer::Relay(Client& client, int tag, const std::string& message)
     for (Client* other : RoomClients(client.room))
         if (other != &client && other->fd >= 0 && other->game && other->room == client.room) {
             Send(*other, message);
-            if (tag == QUOR_MSG_RELAY_DATA) LogRelay(client, *other);
+            if (tag == QUOR_MSG_RELAY_DATA) CountRelay(client, *other, message.size());
         }
 }
 
@@ -187,23 +199,24 @@ void CLobbyServer::LeaveRoom(Client& client)
     room->players.erase(std::remove(room->players.begin(), room->players.end(), client.playerId),
                         room->players.end());
     room->rematch.clear();
+    ForgetRoom(client.playerId, id);
+    LogRelayed(client);
     client.room = 0;
     client.ready = false;
     PlayerGone(id, client.playerId);
     // The others of the room hear that this player left.
-    for (Client& other : m_clients)
-        if (other.fd >= 0 && other.game && other.room == id)
-            Send(other, Enc().Int(0, id).Int(1, client.playerId).Message(QUOR_MSG_PLAYER_LEFT));
+    for (Client* other : RoomClients(id))
+        if (other->fd >= 0 && other->game && other->room == id)
+            Send(*other, Enc().Int(0, id).Int(1, client.playerId).Message(QUOR_MSG_PLAYER_LEFT));
     // The ones still there can neither play on nor ask for a rematch.
     for (int other : room->players)
         if (Client* lobby = LobbyClient(other))
             Send(*lobby, Enc().Int(0, 0).Message(QUOR_MSG_ROOM_CLOSED));
     if (room->players.size() <= 1) {
         if (MatchRecord* match = CurrentMatch(id); match && match->endedAt == 0)
-            match->endedAt = SteadyMs();
-        m_rooms.erase(std::remove_if(m_rooms.begin(), m_rooms.end(),
-                                     [&](const Room& r) { return r.id == id; }),
-                      m_rooms.end());
+            match->endedAt = PassMs();
+        for (int player : room->players) ForgetRoom(player, id);
+        m_rooms.erase(id);
     }
     Log("player " + std::to_string(client.playerId) + " left room " + std::to_string(id));
 }

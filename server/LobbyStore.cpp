@@ -144,9 +144,13 @@ int CLobbyStore::Open(const std::string& path)
         return TE_ERR_OPEN;
     }
     sqlite3_busy_timeout(m_db, kBusyMs);
-    // WAL with NORMAL sync: a committed change survives the process being killed; only a
-    // power cut may take the last ones back, never the file's soundness.
-    if (Exec("PRAGMA journal_mode=WAL") != TE_OK || Exec("PRAGMA synchronous=NORMAL") != TE_OK ||
+    // WAL with NORMAL sync: a committed change is in the log file, in the kernel's hands,
+    // before it is answered, so it survives the process being killed; only a power cut may
+    // take the last ones back, never the file's soundness. The store is this process's alone
+    // (the data folder's lock keeps other servers off it), so it holds its file lock for as
+    // long as it is open instead of taking and leaving it around every statement.
+    if (Exec("PRAGMA locking_mode=EXCLUSIVE") != TE_OK ||
+        Exec("PRAGMA journal_mode=WAL") != TE_OK || Exec("PRAGMA synchronous=NORMAL") != TE_OK ||
         Exec("PRAGMA foreign_keys=ON") != TE_OK || Exec(kSchema) != TE_OK || Upgrade() != TE_OK) {
         Close();
         return TE_ERR_MALFORMED;

@@ -1,18 +1,20 @@
-// The local platform server under load, as a program of its own (a child process, so its
-// memory is its own and it runs on one core), with its store in a file and the built
-// platform content. Simulated clients on loopback, each from an address of its own, log
-// in as guests, pair up for matches and then keep one request in flight each (answered
-// at once, or at a player's pace of one every 100 ms), a realistic mix: player-list
-// pages with their pictures, the shop's items and icons,
-// coins, purchases, a reported result and the results page, room chat and game data
-// relayed to the opponent, keep-alives. Beside 100 such clients there may be slow ones
-// (16 KB/s) or ones that never read, each asking for the data pack's chunks far faster
-// than it takes them. Last, connections that each hold half of the longest message a client may send
-// before login. Printed: the good clients' answers per second, their answer time at the
-// median and the 99th percentile, the longest one (the longest pause), the login times,
-// the bad clients the server cut off, and the server's resident memory at its peak.
-// THORNET_BENCH_NO_LISTS=1 leaves the list pages out of the mix (keep-alives in their
-// place), to tell their cost from the rest.
+// The local platform server under load, as a program of its own (ServerChild: a child
+// process, so its memory and its share of a core are its own), with its store in a file,
+// the built platform content and its log. Simulated clients on loopback, each from an
+// address of its own, log in as guests, pair up for matches and then keep one request in
+// flight each (answered at once, or at a player's pace of one every 100 ms, the first ones
+// spread over one pace), a realistic mix: player-list pages with their pictures, the shop's
+// items and icons, coins, purchases, a reported result and the results page, room chat
+// lines and game data relayed to the opponent, keep-alives. Beside 100 such clients there
+// may be slow ones (16 KB/s) or ones that never read, each asking for the data pack's
+// chunks far faster than it takes them. Last, connections that each hold half of the
+// longest message a client may send before login. Printed: the good clients' answers per
+// second, their answer time at the median and the 99th percentile, the longest one (the
+// longest pause), the requests never answered, the login times, the bad clients the
+// server cut off, the server's resident memory at its peak, and the share of a core the
+// server and the clients took and waited for while measured, with the server's CPU time
+// per answer. THORNET_BENCH_NO_LISTS=1 leaves the list pages out of the mix (keep-alives
+// in their place), to tell their cost from the rest.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,6 +24,8 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <map>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -33,6 +37,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/server/ServerChild.h"
 #include "bench/support/BenchRatio.h"
 #include "engine/runtime/TorvelTypes.h"
 #include "platform/network/QuorMessageTags.h"
@@ -61,6 +66,9 @@ constexpr int kDataPack = 1;
 constexpr int kChunk = 16384;
 constexpr int kCoinsOrGroups = -2;
 constexpr int kPlayerPaceMs = 100;
+constexpr int kChatText = 2;
+// A request of a good client still unanswered this long after the run counts as lost.
+constexpr auto kLost = std::chrono::seconds(1);
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -136,97 +144,6 @@ int ConnectTo(int port, in_addr_t from)
     return fd;
 }
 
-void RaiseDescriptorLimit()
-{
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
-    limit.rlim_cur = limit.rlim_max;
-    ::setrlimit(RLIMIT_NOFILE, &limit);
-}
-
-size_t DescriptorLimit()
-{
-    rlimit limit{};
-    return ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? static_cast<size_t>(limit.rlim_cur) : 1024;
-}
-
-volatile std::sig_atomic_t g_stopServer = 0;
-void OnStop(int) { g_stopServer = 1; }
-
-// The server as a child process: its ports come back through a pipe.
-class ServerChild {
-public:
-    ~ServerChild() { Stop(); }
-    bool Start(std::string* error)
-    {
-        m_dir = "/tmp/thornet-bench-lobby-" + std::to_string(::getpid());
-        std::string command = "rm -rf '" + m_dir + "' && mkdir -p '" + m_dir + "'";
-        if (std::system(command.c_str()) != 0) return *error = "no scratch folder", false;
-        int ports[2];
-        if (::pipe(ports) != 0) return *error = "no pipe", false;
-        m_pid = ::fork();
-        if (m_pid < 0) return *error = "no fork", false;
-        if (m_pid == 0) {
-            ::close(ports[0]);
-            Serve(ports[1]);
-        }
-        ::close(ports[1]);
-        int got[2] = {0, 0};
-        const bool read = ::read(ports[0], got, sizeof got) == static_cast<ssize_t>(sizeof got);
-        ::close(ports[0]);
-        if (!read || got[0] <= 0) return *error = "the server did not start", false;
-        lobbyPort = got[0];
-        gamePort = got[1];
-        return true;
-    }
-    void Stop()
-    {
-        if (m_pid <= 0) return;
-        ::kill(m_pid, SIGTERM);
-        ::waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-        std::string command = "rm -rf '" + m_dir + "'";
-        const int removed = std::system(command.c_str());
-        (void)removed;
-    }
-    // A figure of /proc/PID/status in KiB: VmRSS now, VmHWM at its peak.
-    long Memory(const char* field) const
-    {
-        std::ifstream status("/proc/" + std::to_string(m_pid) + "/status");
-        std::string line;
-        while (std::getline(status, line))
-            if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
-        return 0;
-    }
-    int lobbyPort = 0, gamePort = 0;
-
-private:
-    [[noreturn]] void Serve(int out)
-    {
-        struct sigaction action {};
-        action.sa_handler = OnStop;
-        ::sigaction(SIGTERM, &action, nullptr);
-        ::signal(SIGPIPE, SIG_IGN);
-        RaiseDescriptorLimit();
-        int ports[2] = {0, 0};
-        {
-            CLobbyServer server;
-            server.SetRecording(false);
-            if (server.OpenStore(m_dir + "/lobby.db") == TE_OK &&
-                server.LoadContent(THORNET_LOBBY_CONTENT) == TE_OK && server.Start(0, 0)) {
-                ports[0] = server.LobbyPort();
-                ports[1] = server.GamePort();
-            }
-            if (::write(out, ports, sizeof ports) != static_cast<ssize_t>(sizeof ports)) _exit(1);
-            ::close(out);
-            while (!g_stopServer && ports[0] > 0) server.Poll(100);
-        }
-        _exit(0);
-    }
-    pid_t m_pid = -1;
-    std::string m_dir;
-};
-
 // The steady phase's cycle of requests of a good client, one in flight.
 enum Step {
     kList,
@@ -299,6 +216,16 @@ public:
     }
     std::vector<double>& Times() { return m_times; }
     std::vector<double>& LoginTimes() { return m_logins; }
+    // Good clients whose request in flight has waited past kLost: an answer that never came
+    // is no answer time at all, so it is told apart.
+    int Lost() const
+    {
+        int n = 0;
+        const Clock::time_point now = Clock::now();
+        for (size_t i = 0; i < m_good; ++i)
+            n += m_clients[i].waiting && now - m_clients[i].sentAt > kLost;
+        return n;
+    }
     int BadCut() const
     {
         int n = 0;
@@ -456,13 +383,22 @@ void LoadRun::OnMessage(size_t index, bool game, int tag, const std::string& mes
             c.room = LobbyFields::IntOf(CLobbyServer::FieldsOf(message), 0);
         return;
     }
-    if (tag == QUOR_MSG_RELAY_DATA || tag == QUOR_MSG_CHAT) {
+    if (tag == QUOR_MSG_RELAY_DATA) {
         // The opponent's request ends when its data reaches this client.
         const std::string payload = LobbyFields::StrOf(CLobbyServer::FieldsOf(message), 0);
         uint32_t sender = 0;
         if (payload.size() >= sizeof sender) std::memcpy(&sender, payload.data(), sizeof sender);
         if (sender < m_clients.size() && m_clients[sender].awaited == tag)
             Answered(m_clients[sender]);
+        return;
+    }
+    if (tag == QUOR_MSG_CHAT) {
+        // The server names a line's sender by its player id; the opponent is the other of
+        // the pair.
+        const int sender =
+            static_cast<int>(LobbyFields::IntOf(CLobbyServer::FieldsOf(message), 2, -1));
+        SimClient& opponent = m_clients[index ^ 1];
+        if (opponent.playerId == sender && opponent.awaited == tag) Answered(opponent);
         return;
     }
     // Coins are asked with the shop-groups request, answered with coins or the groups.
@@ -535,7 +471,9 @@ void LoadRun::SendNext(size_t index)
         c.awaited = QUOR_MSG_MATCH_RESULTS;
         break;
     case kChat:
-        bytes = Msg().Str(0, payload + "good game").Message(QUOR_MSG_CHAT);
+        // A text line as the client sends one: kind, text and its sender.
+        bytes =
+            Msg().Int(0, kChatText).Str(1, "good game").Int(2, c.playerId).Message(QUOR_MSG_CHAT);
         c.awaited = QUOR_MSG_CHAT;
         game = true;
         break;
@@ -628,14 +566,22 @@ bool LoadRun::Setup(std::string* error)
 
 bool LoadRun::Run(std::string* error)
 {
-    for (SimClient& c : m_clients) c.waiting = false;
     m_measuring = true;
     const Clock::time_point start = Clock::now();
+    // Players do not all ask in the same millisecond: at a player's pace the first requests
+    // are spread over one pace, else the run would measure one burst of every client at once.
+    for (size_t i = 0; i < m_clients.size(); ++i) {
+        m_clients[i].waiting = false;
+        m_clients[i].nextAsk =
+            start + m_pace * static_cast<long>(i) / static_cast<long>(std::max<size_t>(1, m_good));
+    }
     // With bad clients, long enough for the server to give up on them.
     const auto length = m_good < m_clients.size() ? kSteadyBeside : kSteady;
-    while (Clock::now() < start + length) {
+    for (Clock::time_point now = start; now < start + length; now = Clock::now()) {
+        // One reading of the clock a round: reading it for each of a thousand clients made
+        // the clients' own thread spend a seventh of its time there.
         for (size_t i = 0; i < m_good; ++i)
-            if (!m_clients[i].waiting && m_clients[i].nextAsk <= Clock::now()) SendNext(i);
+            if (!m_clients[i].waiting && m_clients[i].nextAsk <= now) SendNext(i);
         if (!Pump(1, error)) return false;
     }
     m_seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -662,13 +608,29 @@ void Load(benchmark::State& state, int good, int slow, int never, int paceMs = 0
         std::string error;
         if (!server.Start(&error)) return state.SkipWithError(error.c_str());
         LoadRun run(server, good, slow, never, items, paceMs);
-        if (!run.Setup(&error) || !run.Run(&error)) return state.SkipWithError(error.c_str());
+        if (!run.Setup(&error)) return state.SkipWithError(error.c_str());
+        const double cpuBefore = server.CpuSeconds(), waitBefore = server.WaitSeconds();
+        const ProcessClock clients = ProcessClock::OfSelf();
+        if (!run.Run(&error)) return state.SkipWithError(error.c_str());
+        // The share of one core the server took while measured (near 1 it is saturated), its
+        // cost per answer, and the share of the time it waited for a core others held.
+        const double cpu = server.CpuSeconds() - cpuBefore;
+        state.counters["server_core"] = cpu / run.Seconds();
+        state.counters["server_us_per_answer"] =
+            run.Answers() ? cpu * 1e6 / static_cast<double>(run.Answers()) : 0;
+        state.counters["server_waited"] = (server.WaitSeconds() - waitBefore) / run.Seconds();
+        // The same of the clients' own thread: were it near a core, the clients would be
+        // what is measured.
+        const ProcessClock after = ProcessClock::OfSelf();
+        state.counters["clients_core"] = (after.running - clients.running) / run.Seconds();
+        state.counters["clients_waited"] = (after.waiting - clients.waiting) / run.Seconds();
         state.counters["msgs_per_s"] = static_cast<double>(run.Answers()) / run.Seconds();
         state.counters["p50_ms"] = LoadRun::Percentile(run.Times(), 0.50);
         state.counters["p99_ms"] = LoadRun::Percentile(run.Times(), 0.99);
         state.counters["longest_ms"] = LoadRun::Percentile(run.Times(), 1.0);
         state.counters["login_p99_ms"] = LoadRun::Percentile(run.LoginTimes(), 0.99);
         state.counters["bad_cut"] = run.BadCut();
+        state.counters["lost"] = run.Lost();
         state.counters["server_rss_mb"] = static_cast<double>(server.Memory("VmHWM:")) / 1024.0;
     }
 }

@@ -166,4 +166,69 @@ TEST(LobbyMatch, AWithdrawnChallengeIsToldToTheChallengedAndCannotBeAccepted)
     EXPECT_TRUE(bo.Next(kRoom, 300).empty());
 }
 
+// The pending challenges are kept by their challenger too: a withdrawal reaches every one
+// challenged, and a challenger that left or logged out leaves nothing to accept, while the
+// challenges others sent stand.
+TEST(LobbyMatch, AChallengersWithdrawalOrLeavingEndsAllItsChallengesAndOnlyThose)
+{
+    enum End { kWithdraws, kCloses, kLogsOut };
+    for (End end : {kWithdraws, kCloses, kLogsOut}) {
+        SCOPED_TRACE(end);
+        CLobbyServer server;
+        std::vector<std::string> lines;
+        server.log = [&](const std::string& l) { lines.push_back(l); };
+        // Until the server has told this, within a deadline.
+        auto until = [&](const std::string& text) {
+            const auto deadline = Clock::now() + std::chrono::seconds(3);
+            while (Clock::now() < deadline) {
+                for (const std::string& l : lines)
+                    if (l.find(text) != std::string::npos) return true;
+                server.Poll(5);
+            }
+            return false;
+        };
+        ASSERT_TRUE(server.Start(0, 0));
+        auto ann = std::make_unique<Raw>(server.LobbyPort(), &server);
+        Raw bo(server.LobbyPort(), &server), cy(server.LobbyPort(), &server),
+            di(server.LobbyPort(), &server);
+        const int annId = Guest(*ann), boId = Guest(bo), cyId = Guest(cy), diId = Guest(di);
+        ASSERT_GT(annId, 0);
+        auto challenge = [&](Raw& from, std::vector<int> ids) {
+            int game = kGame;
+            CTorvelIntArray targets;
+            for (int id : ids) targets.InsertAt(targets.Count(), id);
+            CTorvelString text;
+            CASN1ChallengeRequest request(&game, &targets, &text);
+            char bytes[256];
+            const int size = request.Encode(bytes, sizeof bytes);
+            from.Put(std::string(bytes, static_cast<size_t>(size)));
+        };
+        challenge(*ann, {boId, cyId});
+        ASSERT_FALSE(bo.Next(kChallenge).empty());
+        ASSERT_FALSE(cy.Next(kChallenge).empty());
+        challenge(di, {boId});
+        // Bo now holds Di's challenge, the latest; Cy still holds Ann's.
+        ASSERT_FALSE(bo.Next(kChallenge).empty());
+        if (end == kWithdraws) {
+            ann->Put(AnswerTo(annId, 0));
+            EXPECT_EQ(annId, ReadAnswer(cy.Next(kChallengeAnswer)).from);
+        } else if (end == kCloses) {
+            ann.reset();
+            ASSERT_TRUE(until("lobby connection closed"));
+        } else {
+            ann->Put(Msg().Message(59));
+            ASSERT_TRUE(until("logged out"));
+        }
+        // Cy's acceptance of Ann's challenge goes nowhere and opens no room.
+        cy.Put(AnswerTo(annId, 1));
+        if (ann) {
+            EXPECT_TRUE(ann->Next(kRoom, 200).empty());
+        }
+        EXPECT_TRUE(cy.Next(kRoom, 200).empty());
+        // Di's challenge to Bo stands: its acceptance reaches Di.
+        bo.Put(AnswerTo(diId, 1));
+        EXPECT_FALSE(di.Next(kChallengeAnswer).empty());
+    }
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "engine/runtime/TorvelTypes.h"
 #include "tests/server/RawLobbyClient.h"
@@ -131,6 +132,88 @@ TEST(LobbyPlayerList, FortyGuestsPagingTwentyAtATimeAreAnsweredQuicklyWhateverTh
     const double each =
         std::chrono::duration<double, std::micro>(Clock::now() - alone).count() / kAlone;
     std::printf("one guest alone: %.0f us a page, with the round trip\n", each);
+}
+
+// The ids of a page answer in the order listed, and the total it names.
+std::pair<int, std::vector<int>> Page(Raw& asker)
+{
+    const std::string answer = asker.Next(kPlayerList, 3000);
+    std::vector<int> ids;
+    const auto fields = CLobbyServer::FieldsOf(answer);
+    const std::string records = StrOf(fields, 3);
+    for (size_t at = 0; at + 2 <= records.size();) {
+        size_t length = static_cast<unsigned char>(records[at + 1]), head = 2;
+        if (length & 0x80) {
+            const size_t octets = length & 0x7F;
+            length = 0;
+            for (size_t i = 0; i < octets; ++i)
+                length = (length << 8) | static_cast<unsigned char>(records[at + 2 + i]);
+            head += octets;
+        }
+        const std::string record = records.substr(at + head, length);
+        ids.push_back(static_cast<int>(IntOf(
+            CLobbyServer::FieldsOf(std::string(1, '\xA0') + Msg::Length(record.size()) + record),
+            0)));
+        at += head + length;
+    }
+    return {static_cast<int>(IntOf(fields, 0, -1)), ids};
+}
+
+// The list of everyone is kept as players come and go, not gathered for each page: it must
+// still hold exactly those logged in, in the order they connected (not the order they logged
+// in), without the asker, page by page.
+TEST(LobbyPlayerList, PagesFollowLoginsLogoutsAndClosesInTheOrderPlayersConnected)
+{
+    CLobbyServer server;
+    ASSERT_TRUE(server.Start(0, 0));
+    const int kPlayers = 6;
+    std::vector<std::unique_ptr<Raw>> c;
+    for (int i = 0; i < kPlayers; ++i)
+        c.push_back(std::make_unique<Raw>(server.LobbyPort(), &server));
+    // They log in last connected first; the asker with an account.
+    std::vector<int> id(kPlayers);
+    for (int i = kPlayers - 1; i >= 0; --i)
+        ASSERT_GT(id[i] = i == 1 ? (Register(*c[i], "Asker", "pw"), Login(*c[i], "Asker", "pw"))
+                                 : Guest(*c[i]),
+                  0);
+    Raw& asker = *c[1];
+    auto ask = [&](int first, int count) {
+        asker.Put(
+            Msg().Int(0, 0).Int(1, first).Int(2, count).Str(3, "").Message(kPlayerListRequest));
+        return Page(asker);
+    };
+    const auto all = ask(0, 20);
+    EXPECT_EQ(kPlayers - 1, all.first);
+    EXPECT_EQ((std::vector<int>{id[0], id[2], id[3], id[4], id[5]}), all.second);
+    // One logs out, one closes: both leave the list; the pages move up.
+    c[2]->Put(Msg().Message(59));
+    c[4].reset();
+    for (int i = 0; i < 5; ++i) server.Poll(5);
+    struct Case {
+        int first, count, total;
+        std::vector<int> ids;
+    } cases[] = {
+        {0, 20, 3, {id[0], id[3], id[5]}},
+        {1, 1, 3, {id[3]}},
+        {2, 5, 3, {id[5]}},
+        {3, 5, 3, {}},
+    };
+    for (const Case& k : cases) {
+        const auto page = ask(k.first, k.count);
+        EXPECT_EQ(k.total, page.first) << k.first;
+        EXPECT_EQ(k.ids, page.second) << k.first;
+    }
+    // Logged in again on the same connection, it is back in its place; a second connection
+    // of the asker's own account is left out as the first is.
+    const int again = Guest(*c[2]);
+    ASSERT_GT(again, 0);
+    Raw second(server.LobbyPort(), &server);
+    ASSERT_EQ(id[1], Login(second, "Asker", "pw"));
+    const auto back = ask(0, 20);
+    EXPECT_EQ(4, back.first);
+    EXPECT_EQ((std::vector<int>{id[0], again, id[3], id[5]}), back.second);
+    const auto last = ask(3, 20);
+    EXPECT_EQ((std::vector<int>{id[5]}), last.second);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 // forfeit never overturns a decided match, and every rematch of a long-lived room is kept.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 
 #include "engine/runtime/TorvelTypes.h"
@@ -218,6 +220,45 @@ TEST(LobbyResult, EveryRematchOfALongLivedRoomIsKept)
     }
     EXPECT_EQ(static_cast<size_t>(matches), p.ResultsOfAnn(matches, 5000));
     EXPECT_EQ(matches / 2, p.server.Store().RecordOf(p.boId).wins);
+}
+
+// Game data is told in the log once a match in each direction, when it first goes through,
+// and counted when the match or the connection ends, never line by line: a match sends
+// several messages a second for minutes.
+TEST(LobbyResult, GameDataIsLoggedOnceAMatchWithItsCountNotOnceAMessage)
+{
+    Pair p;
+    std::vector<std::string> lines;
+    p.server.log = [&](const std::string& line) { lines.push_back(line); };
+    ASSERT_NO_FATAL_FAILURE(p.Open());
+    auto count = [&](const std::string& text) {
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.find(text) != std::string::npos;
+        });
+    };
+    const std::string ann = std::to_string(p.annId), bo = std::to_string(p.boId);
+    const std::string data = Msg().Str(0, std::string(12, 'g')).Message(kGameData);
+    const int kMessages = 50;
+    for (int i = 0; i < kMessages; ++i) p.annGame->Put(data);
+    for (int i = 0; i < kMessages; ++i) ASSERT_FALSE(p.boGame->Next(kGameData).empty()) << i;
+    p.boGame->Put(data);
+    ASSERT_FALSE(p.annGame->Next(kGameData).empty());
+    EXPECT_EQ(1, count("game data relayed from player " + ann + " to player " + bo));
+    EXPECT_EQ(1, count("game data relayed from player " + bo + " to player " + ann));
+    EXPECT_EQ(0, count(" game data messages "));
+    // A rematch ends the match: its counts are told, and the next match's data again once.
+    ASSERT_NO_FATAL_FAILURE(p.NextMatch());
+    EXPECT_EQ(1,
+              count("player " + ann + " sent " + std::to_string(kMessages) +
+                    " game data messages (" + std::to_string(kMessages * data.size()) + " bytes)"));
+    EXPECT_EQ(1, count("player " + bo + " sent 1 game data messages"));
+    p.annGame->Put(data);
+    ASSERT_FALSE(p.boGame->Next(kGameData).empty());
+    EXPECT_EQ(2, count("game data relayed from player " + ann + " to player " + bo));
+    // A closed connection tells what it sent in the match it was in.
+    p.annGame.reset();
+    ASSERT_FALSE(p.boGame->Next(kPlayerLeft).empty());
+    EXPECT_EQ(1, count("player " + ann + " sent 1 game data messages"));
 }
 
 } // namespace

@@ -456,6 +456,7 @@ void CKibPlayState::HandleMatchEnd(float dt)
         ranks.SetAt(0, 1);
         ranks.SetAt(1, result == KIB_RESULT_TIE ? 1 : 2);
         if (!m_singlePlayer) m_game->Platform().ReportMatchResult(ids, ranks, 0);
+        if (m_stepLog) m_stepLog->OnMatchOver(result);
     }
     if (m_endTime >= kReturnAfter && !m_returnRequested) {
         // Without a connection there is no room to return to: back to the game's menu.

@@ -32,9 +32,10 @@ constexpr size_t kFewestSteps = 300;
 // When the link is cut: this many steps into the match.
 constexpr size_t kCutAtStep = 150;
 constexpr auto kPartition = 5s;
-// The confirmed point moves again this soon after a partition's end. A Release build keeps
-// within a second (a resend at most a second after the end, then the link's way); a
-// sanitized build's slow frames on a loaded machine add up to half a second more.
+// The confirmed point moves again this soon after a partition's end: a resend comes at most
+// a second after it (the connections' bound on the resend timeout), then the orders take the
+// link's way to the lobby and on to the other player, 400 ms here, and wait for a step; a
+// sanitized build's slow frames on a loaded machine add some more.
 constexpr auto kResumed = 2s;
 // A permanent cut ends the match on both sides, with a result kept, within this.
 constexpr auto kCutEnds = 30s;

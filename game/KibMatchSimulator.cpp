@@ -95,6 +95,7 @@ CKibCommand* CKibMatchSimulator::QueueCommand(int type, int side, int lane, uint
     CKibCommand c;
     if (!MakeCommand(type, side, lane, time, argument, &c)) return nullptr;
     m_incoming.push_back(c);
+    if (m_stepObserver) m_stepObserver->OnQueued(c);
     return &m_incoming.back();
 }
 

@@ -3,8 +3,10 @@
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "game/KibBoard.h"
+#include "game/KibCommand.h"
 #include "game/KibLane.h"
 #include "game/KibMatchSimulator.h"
 #include "game/KibTower.h"
@@ -35,6 +37,21 @@ struct Mixer {
         Float(p.y * reflect);
     }
 };
+// The machine's monotonic clock in milliseconds: the same for every process on it, so that
+// two devices' logs can be set against each other.
+double MonotonicMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+// One command of each order: the payment of a unit or booster, or the fill.
+bool IsOrder(const CKibCommand& c)
+{
+    return c.m_type == KIB_CMD_PAY_UNIT || c.m_type == KIB_CMD_PAY_BOOSTER ||
+           c.m_type == KIB_CMD_PLASMA_FILL;
+}
 } // namespace
 
 CKibStepLog* CKibStepLog::FromEnvironment(const CKibMatchSimulator* simulator, int localSide)
@@ -57,13 +74,37 @@ CKibStepLog::~CKibStepLog()
 
 void CKibStepLog::OnStep(const CKibBoard& board, uint32_t begin, int length, int)
 {
+    // The first step after a peer's order arrived is the advance that runs it: from here the
+    // display copies it.
+    if (!m_heard.empty()) {
+        const double now = MonotonicMs();
+        for (const Heard& h : m_heard)
+            std::fprintf(m_file, "shown %d %d %d %" PRIu32 " %.3f\n", h.side, h.lane, h.type,
+                         h.time, now);
+        m_heard.clear();
+    }
     // A full step run towards the pending snapshot depends only on what both sides have
     // confirmed; each is written once, the first time it is run.
     if (!m_simulator->m_snapshotPending || length != int(kKibStepMs)) return;
     const uint32_t end = begin + uint32_t(length);
     if (end <= m_lastEnd) return;
     m_lastEnd = end;
-    std::fprintf(m_file, "%" PRIu32 " %016" PRIx64 "\n", end, Hash(board, m_localSide));
+    std::fprintf(m_file, "%" PRIu32 " %016" PRIx64 " %.3f\n", end, Hash(board, m_localSide),
+                 MonotonicMs());
+}
+
+void CKibStepLog::OnQueued(const CKibCommand& c)
+{
+    if (!IsOrder(c)) return;
+    const bool own = c.m_side == m_localSide;
+    std::fprintf(m_file, "%s %d %d %d %" PRIu32 " %.3f\n", own ? "order" : "heard", c.m_side,
+                 c.m_lane, c.m_type, c.m_time, MonotonicMs());
+    if (!own) m_heard.push_back({c.m_type, c.m_side, c.m_lane, c.m_time});
+}
+
+void CKibStepLog::OnMatchOver(int result)
+{
+    std::fprintf(m_file, "over %d %.3f\n", result, MonotonicMs());
 }
 
 uint64_t CKibStepLog::Hash(const CKibBoard& b, int localSide)

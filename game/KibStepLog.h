@@ -1,11 +1,15 @@
 #pragma once
 // Writes each confirmed step of a match, its end time and a hash of the board, to a file, so
-// that two devices' files can be compared line by line. Named by the environment variable
-// THORNET_STEP_LOG; without it nothing is made and the simulator has no observer.
+// that two devices' files can be compared step by step; and, with the machine's monotonic
+// time, when each order was made, when a peer's arrived and was first simulated, and the
+// end, so that two devices on one machine can be timed against each other. Named by the
+// environment variable THORNET_STEP_LOG; without it nothing is made and the simulator has no
+// observer.
 #include "game/KibStepObserver.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 class CKibMatchSimulator;
 
@@ -22,6 +26,9 @@ public:
     CKibStepLog& operator=(const CKibStepLog&) = delete;
 
     void OnStep(const CKibBoard& board, uint32_t begin, int length, int first) override;
+    void OnQueued(const CKibCommand& command) override;
+    // The match is over with this board result (side 0's terms, as on both devices).
+    void OnMatchOver(int result);
     // The board's hash, the same on both devices for the same match state.
     static uint64_t Hash(const CKibBoard& board, int localSide);
 
@@ -34,4 +41,10 @@ private:
     const CKibMatchSimulator* m_simulator;
     int m_localSide;
     uint32_t m_lastEnd = 0; // the last step end written
+    // The peer's orders heard since the last simulated step: "shown" at the next one.
+    struct Heard {
+        int type, side, lane;
+        uint32_t time;
+    };
+    std::vector<Heard> m_heard;
 };

@@ -1,8 +1,10 @@
 #pragma once
-// Sees the simulated board after every step of the lockstep simulator.
+// Sees the simulated board after every step of the lockstep simulator, and the commands
+// queued for it.
 #include <cstdint>
 
 class CKibBoard;
+class CKibCommand;
 
 class IKibStepObserver {
 public:
@@ -10,4 +12,6 @@ public:
     // begin: the step that ended at end, of length ms; first: the first step after the board
     // was reset or restored from the snapshot.
     virtual void OnStep(const CKibBoard& board, uint32_t begin, int length, int first) = 0;
+    // A command queued: an own order's as the order is made, a peer's as it arrives.
+    virtual void OnQueued(const CKibCommand&) {}
 };

@@ -191,6 +191,31 @@ void CKibPlayState::GiveUp()
         (m_game ? m_game->GetLocalSide() : 0) == 0 ? KIB_RESULT_SIDE0 : KIB_RESULT_SIDE1;
 }
 
+void CKibPlayState::OnGameDisconnected(int flag)
+{
+    // A close after a result was reported is the room ending or this player leaving it; a
+    // close while the opponent is heard is the server going away, and nobody's result
+    // stands. But a connection that gives up while the opponent has long been silent is
+    // this side's own link gone: the opponent, still connected, is given the match.
+    CKibBoard* board = m_simulator ? m_simulator->GetBoard() : nullptr;
+    if (!flag && !m_singlePlayer && !m_leaving && m_game && board && !board->m_gameOver &&
+        m_game->GetPeerLink().SilenceMs() > uint32_t(KIB_PEER_QUIET_MS)) {
+        LoseLink();
+        return;
+    }
+    Leave();
+}
+
+void CKibPlayState::LoseLink()
+{
+    CKibBoard* board = m_simulator ? m_simulator->GetBoard() : nullptr;
+    if (!board || board->m_gameOver) return;
+    board->m_gameOver = 1;
+    board->m_result =
+        (m_game ? m_game->GetLocalSide() : 0) == 0 ? KIB_RESULT_SIDE1 : KIB_RESULT_SIDE0;
+    m_linkLost = 1;
+}
+
 void CKibPlayState::Leave()
 {
     if (m_leaving) return;
@@ -431,11 +456,14 @@ void CKibPlayState::HandleMatchEnd(float dt)
         ranks.SetAt(0, 1);
         ranks.SetAt(1, result == KIB_RESULT_TIE ? 1 : 2);
         if (!m_singlePlayer) m_game->Platform().ReportMatchResult(ids, ranks, 0);
+        if (m_stepLog) m_stepLog->OnMatchOver(result);
     }
     if (m_endTime >= kReturnAfter && !m_returnRequested) {
-        if (!m_singlePlayer) {
+        // Without a connection there is no room to return to: back to the game's menu.
+        if (m_linkLost)
+            Leave();
+        else if (!m_singlePlayer)
             m_game->Platform().ShowRoomChat(0);
-        }
         m_returnRequested = 1;
     }
 }

@@ -36,7 +36,9 @@ public:
     int OnPointerMove(int, int, int) override { return 1; }
     int OnPointerUp(int, int, int) override { return 1; }
     int OnKeyDown(int) override { return 1; }
-    void OnGameDisconnected(int) override { Leave(); }
+    // The game connection closed: leave, unless it is this side's own link that went (see
+    // LoseLink).
+    void OnGameDisconnected(int flag) override;
     void OnOpponentLeft(int) override;
     void OnButtonPressed(CKibButton*) override {}
     void OnButtonClicked(CKibButton* button) override;
@@ -52,6 +54,11 @@ public:
     uint32_t GetElapsedMs() const;
     int IsSinglePlayer() const { return m_singlePlayer; }
     void GiveUp();
+    // This side's connection went while its opponent was not answering: the match is over
+    // with the opponent the winner, the outcome the server keeps for a player it takes as
+    // gone; the result shows as at any end, and then the screen leaves.
+    void LoseLink();
+    int IsLinkLost() const { return m_linkLost; }
     void Leave();
     void UpdateLeaving();
 
@@ -95,6 +102,7 @@ public:
     int m_simulatedThisFrame = 0;
     int m_endSoundPlayed = 0;
     int m_peerQuiet = 0; // the opponent is shown as not answering
+    int m_linkLost = 0;  // ended by LoseLink
     float m_endTime = 0.0f;
     float m_copyAccumulator = 0.0f;
     float m_plasmaFillTimer = 0.0f;

@@ -21,8 +21,12 @@ namespace {
 // Linux's bound on a connection's retransmission timeout (from 6.15; older headers lack it).
 const int kTcpRtoMaxMs = 44;
 const int kResendBoundMs = 1000;
-// Unacknowledged data for this long ends the connection: the session's silence limit.
-const int kGiveUpMs = 60000;
+// Data unacknowledged for this long ends the connection. Its retransmissions at most a
+// second apart reach the kernel's count of tries (tcp_retries2) after about 15 s whatever a
+// longer time says, so the time is the one bound: well past a partition of a few seconds
+// that recovers, and short enough that a player whose own link went hears it while its
+// opponent's silence has not yet reached the game's bound for a gone opponent (20 s).
+const int kGiveUpMs = 12000;
 
 // A word in the wake-up pipe that tells the receiver to end while the engine closes.
 const int kStopWord = -1;
@@ -174,8 +178,8 @@ int CSocketEngine::Connect(const CTorvelString& host, int port)
     // acknowledgement shows a round trip late. A lost segment is resent at least every
     // second rather than after a timeout doubled at each try, or after a partition of a few
     // seconds the connection waits seconds more before it carries anything again; the
-    // connection then gives up only after the session's own silence limit. Kernels without
-    // the bound on the timeout refuse it, and keep their own.
+    // connection gives up after kGiveUpMs. Kernels without the bound on the timeout refuse
+    // it, and keep their own.
     int one = 1;
     setsockopt(m_socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     setsockopt(m_socket, IPPROTO_TCP, kTcpRtoMaxMs, &kResendBoundMs, sizeof kResendBoundMs);

@@ -1,21 +1,23 @@
 // Online matches of two executables as built over a link like a handset's: each player and
 // the lobby in a network namespace of its own, each player's link delayed, jittered and
 // lossy, cut for a while or for good. Both players order on random lanes; the boards both
-// confirmed, step by step, must agree, and a player cut off for good must leave one result
-// that the lobby keeps.
+// confirmed, step by step, must agree, each player's orders must show on the other's board
+// within the link's delay and a step, and a player cut off for good must see its match end
+// as the other does, with one result that the lobby keeps. The times come from the step
+// logs, written with the machine's monotonic clock, which the test reads too.
 #include "tests/e2e/ThornetE2eLink.h"
 #include "tests/e2e/ThornetE2eOnline.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
+#include <map>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,81 +32,85 @@ constexpr size_t kFewestSteps = 300;
 // When the link is cut: this many steps into the match.
 constexpr size_t kCutAtStep = 150;
 constexpr auto kPartition = 5s;
-// The confirmed point moves again this soon after a partition's end. A Release build keeps
-// within a second (a resend at most a second after the end, then the link's way); a
-// sanitized build's slow frames on a loaded machine add up to half a second more.
+// The confirmed point moves again this soon after a partition's end: a resend comes at most
+// a second after it (the connections' bound on the resend timeout), then the orders take the
+// link's way to the lobby and on to the other player, 400 ms here, and wait for a step; a
+// sanitized build's slow frames on a loaded machine add some more.
 constexpr auto kResumed = 2s;
 // A permanent cut ends the match on both sides, with a result kept, within this.
 constexpr auto kCutEnds = 30s;
+// One step of the lockstep: an order arriving just after a simulated step waits this long.
+constexpr double kStepMs = 100;
+// What a frame or two of the receiving game adds before the arrived order is run, beyond the
+// link and the step: the sanitized build's frames are slow.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kFramesMs = 150;
+#else
+constexpr double kFramesMs = 50;
+#endif
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+// A moment of the test's clock on the step logs' clock (both the machine's monotonic one).
+double LogMs(Clock::time_point t) { return Ms(t.time_since_epoch()); }
 
-// The steps of a step log after its "match side" line: "end hash" each.
-std::vector<std::string> ReadSteps(const std::string& path)
-{
-    std::ifstream in(path);
+// What a step log tells: its confirmed steps as "end hash" with the time each was written,
+// the orders made on its device and the peer's orders as first run there, each by "side
+// lane command time" with its time, and the end of the match.
+struct StepLog {
+    int side = -1;
     std::vector<std::string> steps;
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty() && line.rfind("match side", 0) != 0) steps.push_back(line);
-    return steps;
+    std::vector<double> stepAt;
+    std::map<std::string, double> made, shown;
+    int over = 0; // the board's result, side 0's terms; 0 while not over
+    double overAt = 0;
+};
+
+StepLog ReadLog(const std::string& path)
+{
+    StepLog log;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+        if (w.empty()) continue;
+        if (w.size() == 3 && w[0] == "match") {
+            log.side = std::stoi(w[2]);
+        } else if (w.size() == 3 && w[0].find_first_not_of("0123456789") == std::string::npos) {
+            log.steps.push_back(w[0] + " " + w[1]);
+            log.stepAt.push_back(std::stod(w[2]));
+        } else if (w.size() == 6 && (w[0] == "order" || w[0] == "shown")) {
+            (w[0] == "order" ? log.made : log.shown)[w[1] + " " + w[2] + " " + w[3] + " " + w[4]] =
+                std::stod(w[5]);
+        } else if (w.size() == 3 && w[0] == "over") {
+            log.over = std::stoi(w[1]);
+            log.overAt = std::stod(w[2]);
+        }
+    }
+    return log;
 }
 
-// Watches both players' step logs: when each grew, so that a stall and its end are seen to
-// within a poll.
-class StepWatch {
-public:
-    explicit StepWatch(std::vector<std::string> files) : m_files(std::move(files))
-    {
-        m_thread = std::thread([this] {
-            std::vector<uintmax_t> sizes(m_files.size(), 0);
-            while (!m_stop) {
-                for (size_t i = 0; i < m_files.size(); ++i) {
-                    std::error_code error;
-                    const uintmax_t size = fs::file_size(m_files[i], error);
-                    if (!error && size != sizes[i]) {
-                        sizes[i] = size;
-                        std::lock_guard<std::mutex> lock(m_mutex);
-                        m_grew.push_back({i, Clock::now()});
-                    }
-                }
-                std::this_thread::sleep_for(10ms);
-            }
-        });
-    }
-    ~StepWatch()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-    // The first time the log grew after the moment, if it did.
-    std::optional<Clock::time_point> GrewAfter(size_t file, Clock::time_point after)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (const auto& g : m_grew)
-            if (g.file == file && g.at > after) return g.at;
-        return std::nullopt;
-    }
-    // The last time it grew before the moment.
-    std::optional<Clock::time_point> GrewBefore(size_t file, Clock::time_point before)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        std::optional<Clock::time_point> last;
-        for (const auto& g : m_grew)
-            if (g.file == file && g.at < before) last = g.at;
-        return last;
-    }
+std::vector<std::string> ReadSteps(const std::string& path) { return ReadLog(path).steps; }
 
-private:
-    struct Growth {
-        size_t file;
-        Clock::time_point at;
-    };
-    std::vector<std::string> m_files;
-    std::vector<Growth> m_grew;
-    std::mutex m_mutex;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
+// The time from each order made on one device to its first run on the other's, for the
+// orders made outside [skipFrom, skipTo) (the logs' clock), sorted.
+std::vector<double> OrderDelays(const StepLog& from, const StepLog& to, double skipFrom = 0,
+                                double skipTo = 0)
+{
+    std::vector<double> delays;
+    for (const auto& [order, madeAt] : from.made) {
+        if (madeAt >= skipFrom && madeAt < skipTo) continue;
+        const auto shown = to.shown.find(order);
+        if (shown != to.shown.end()) delays.push_back(shown->second - madeAt);
+    }
+    std::sort(delays.begin(), delays.end());
+    return delays;
+}
+
+double Quantile(const std::vector<double>& sorted, double q)
+{
+    return sorted.empty() ? 0 : sorted[size_t(q * double(sorted.size() - 1) + 0.5)];
+}
 
 // A link as a scenario shapes it: the delay and jitter between the two players (half of it
 // on each player's link to the lobby, which relays the game), and the loss on each player's
@@ -123,7 +129,8 @@ public:
     Pictures pictures = ReadPictures(l);
     std::string steps[2];
     Shot boards[2];
-    bool aLeft = false; // A's match ended another way than by its result picture
+    // Play stops waiting for the result pictures here, when set.
+    std::optional<Clock::time_point> watchUntil;
 
     // Both at the board of one match once its countdown has ended; false with the failure
     // recorded when a step did not come.
@@ -175,9 +182,9 @@ public:
     size_t StepsSoFar(int side) const { return ReadSteps(steps[side]).size(); }
 
     // Both order on random lanes (B at every third round, so that the match ends sooner)
-    // until the result picture holds on both screens or the match's limit; `during` is called
-    // each round, and no orders are made in a round it returns false for. When each showed
-    // its result.
+    // until the result picture holds on both screens, the match's limit or watchUntil;
+    // `during` is called each round, and no orders are made in a round it returns false for.
+    // When each showed its result.
     template <class During>
     std::vector<MatchEnd> Play(const std::string& name, Clock::time_point shownAt[2],
                                const During& during)
@@ -191,8 +198,9 @@ public:
         std::vector<MatchEnd> ends(2);
         const Box ribbon = Ribbon(l.banner);
         const auto start = Clock::now();
-        for (int round = 0; !(ends[0].result && ends[1].result) && !(ends[1].result && aLeft) &&
-                            Clock::now() - start < kMatchLimit;
+        for (int round = 0;
+             !(ends[0].result && ends[1].result) && Clock::now() - start < kMatchLimit &&
+             !(watchUntil && Clock::now() > *watchUntil);
              ++round) {
             const bool ordering = during();
             for (int i = 0; i < 2 && ordering; ++i) {
@@ -242,6 +250,28 @@ public:
         EXPECT_GE(common, fewest) << "too short a match to compare";
     }
 
+    // Each player's orders show on the other's board within the link's one-way delay and one
+    // step (and a frame or two of the game), for most orders: one lost on a lossy link waits
+    // for its resend.
+    void ExpectOrdersShownSoon(const std::string& name, int delayMs, double skipFrom = 0,
+                               double skipTo = 0)
+    {
+        const StepLog a = ReadLog(steps[0]), b = ReadLog(steps[1]);
+        std::vector<double> all = OrderDelays(a, b, skipFrom, skipTo);
+        const std::vector<double> back = OrderDelays(b, a, skipFrom, skipTo);
+        all.insert(all.end(), back.begin(), back.end());
+        std::sort(all.begin(), all.end());
+        const size_t made = a.made.size() + b.made.size();
+        std::printf("%s: %zu of %zu orders timed from made to shown on the other board: median "
+                    "%.0f ms, 90%% within %.0f ms, longest %.0f ms (link %d ms one way)\n",
+                    name.c_str(), all.size(), made, Quantile(all, 0.5), Quantile(all, 0.9),
+                    all.empty() ? 0.0 : all.back(), delayMs);
+        ASSERT_GE(all.size(), 20u) << "too few orders timed";
+        EXPECT_GE(Quantile(all, 0.0), double(delayMs) * 0.5) << "shown before the link took it";
+        EXPECT_LE(Quantile(all, 0.5), double(delayMs) + kStepMs + kFramesMs)
+            << "the opponent's orders show late";
+    }
+
     void Report(const std::vector<MatchEnd>& ends, const std::string& name)
     {
         ASSERT_TRUE(ends[0].result && ends[1].result)
@@ -270,6 +300,7 @@ void PlayWhole(const std::string& name, const LinkShape& shape)
     const std::vector<MatchEnd> ends = m.Play(name, shownAt, [] { return true; });
     m.Report(ends, name);
     m.ExpectSameSteps(name, kFewestSteps);
+    m.ExpectOrdersShownSoon(name, shape.delayMs);
 }
 
 TEST(ThornetLink, AMatchOverAQuietLinkConfirmsTheSameBoardsOnBoth)
@@ -288,9 +319,9 @@ TEST(ThornetLink, AMatchThroughAPartitionConfirmsTheSameBoardsAndResumesAtOnce)
 {
     SKIP_WITHOUT_LINKS();
     const std::string name = "link_partition";
+    const LinkShape shape{400, 100, 0};
     LinkedMatch m;
-    ASSERT_TRUE(m.Meet(name, {400, 100, 0}));
-    StepWatch watch({m.steps[0], m.steps[1]});
+    ASSERT_TRUE(m.Meet(name, shape));
     Clock::time_point cut{}, mended{};
     std::thread partition;
     Clock::time_point shownAt[2];
@@ -311,18 +342,22 @@ TEST(ThornetLink, AMatchThroughAPartitionConfirmsTheSameBoardsAndResumesAtOnce)
     m.Report(ends, name);
     for (size_t side = 0; side < 2; ++side) {
         SCOPED_TRACE(side);
-        // The confirmed point stood still during the partition and moved on after it.
-        const auto last = watch.GrewBefore(side, mended);
-        ASSERT_TRUE(last.has_value());
-        EXPECT_LT(*last, mended - 1s) << "steps confirmed during the partition";
-        const auto resumed = watch.GrewAfter(side, mended);
-        ASSERT_TRUE(resumed.has_value()) << "no step confirmed after the partition";
-        std::printf("%s: side %zu stalled %.0f ms after the cut, resumed %.0f ms after the "
-                    "partition's end\n",
-                    name.c_str(), side, Ms(*last - cut), Ms(*resumed - mended));
-        EXPECT_LT(*resumed - mended, kResumed) << "the confirmed point resumed late";
+        // The confirmed point stood still during the partition and moved on after it, as the
+        // step log's times tell.
+        const StepLog log = ReadLog(m.steps[side]);
+        const auto next = std::upper_bound(log.stepAt.begin(), log.stepAt.end(), LogMs(mended));
+        ASSERT_NE(next, log.stepAt.begin()) << "no step before the partition's end";
+        ASSERT_NE(next, log.stepAt.end()) << "no step confirmed after the partition";
+        const double lastMs = *(next - 1), resumedMs = *next - LogMs(mended);
+        std::printf("%s: side %zu confirmed its last step %.0f ms after the cut and the next "
+                    "%.0f ms after the partition's end\n",
+                    name.c_str(), side, lastMs - LogMs(cut), resumedMs);
+        EXPECT_LT(lastMs, LogMs(mended) - 1000) << "steps confirmed during the partition";
+        EXPECT_LT(resumedMs, Ms(kResumed)) << "the confirmed point resumed late";
     }
     m.ExpectSameSteps(name, kFewestSteps);
+    // Orders made while the link was down waited for it; the others are timed.
+    m.ExpectOrdersShownSoon(name, shape.delayMs, LogMs(cut) - 1000, LogMs(mended) + 2000);
 }
 
 TEST(ThornetLink, APlayerCutOffForGoodEndsTheMatchOnBothWithOneKeptResult)
@@ -333,41 +368,47 @@ TEST(ThornetLink, APlayerCutOffForGoodEndsTheMatchOnBothWithOneKeptResult)
     ASSERT_TRUE(m.Meet(name, {150, 50, 0}));
     Clock::time_point cut{};
     std::optional<Clock::time_point> kept;
-    Shot aBefore;
-    Clock::time_point aLeftAt{};
     Clock::time_point shownAt[2];
     const std::vector<MatchEnd> ends = m.Play(name, shownAt, [&] {
         if (cut == Clock::time_point{} && m.StepsSoFar(0) >= kCutAtStep) {
             EXPECT_TRUE(m.net.Cut(0, true));
             cut = Clock::now();
+            m.watchUntil = cut + kCutEnds + 10s;
         }
         if (!kept && cut != Clock::time_point{} && CountLines(m.pair.lobby.Log(), " won by ") > 0)
             kept = Clock::now();
-        // The cut-off player's board gone, by a result picture or straight to another page.
-        if (cut != Clock::time_point{} && !m.aLeft) {
-            const Shot now = m.pair.a.Take();
-            if (!BoardInPlay(now, m.l) && !BoardInPlay(aBefore, m.l)) {
-                m.aLeft = true;
-                aLeftAt = Clock::now();
-                m.pair.a.Save(now, name + "_a_6_board_left.png");
-            }
-            aBefore = now;
-        }
         // Once cut, only the screens are watched, so that each end is seen as it comes.
         return cut == Clock::time_point{};
     });
     ASSERT_NE(cut, Clock::time_point{}) << "the match ended before the cut";
+    // Both show a result as at any end: the connected player from the lobby or its own bound
+    // for a silent opponent, the cut-off one once its connection gives up.
     ASSERT_TRUE(ends[1].result) << "no result picture on the connected side\n"
                                 << m.pair.lobby.Log();
-    ASSERT_TRUE(m.aLeft || ends[0].result) << "the cut-off side stayed in the match";
-    if (ends[0].result && !m.aLeft) aLeftAt = shownAt[0];
+    ASSERT_TRUE(ends[0].result) << "no result picture on the cut-off side\n" << m.pair.a.Log();
     std::printf("%s: the connected side showed its result %.0f ms after the cut, the cut-off "
-                "side left its board %.0f ms after it\n",
-                name.c_str(), Ms(shownAt[1] - cut), Ms(aLeftAt - cut));
-    // The connected player's end comes from the lobby, once it takes the other as gone; the
-    // cut-off player's from its own bound for a silent opponent.
+                "side %.0f ms after it\n",
+                name.c_str(), Ms(shownAt[1] - cut), Ms(shownAt[0] - cut));
     EXPECT_LT(shownAt[1] - cut, kCutEnds);
-    EXPECT_LT(aLeftAt - cut, kCutEnds);
+    EXPECT_LT(shownAt[0] - cut, kCutEnds);
+    // The same outcome on both: the connected player won, the cut-off one lost.
+    const int rowA = BannerRow(m.pictures, ends[0].shown, m.l.banner);
+    const int rowB = BannerRow(m.pictures, ends[1].shown, m.l.banner);
+    std::printf("%s: banner rows %d and %d (0 win, 1 lose, 2 tie)\n", name.c_str(), rowA, rowB);
+    EXPECT_EQ(rowB, 0) << "the connected player did not win";
+    EXPECT_EQ(rowA, 1) << "the cut-off player did not lose";
+    // And the step logs end both matches alike, in time.
+    const StepLog logA = ReadLog(m.steps[0]), logB = ReadLog(m.steps[1]);
+    ASSERT_NE(logA.over, 0) << "the cut-off side's match never ended";
+    ASSERT_NE(logB.over, 0) << "the connected side's match never ended";
+    const int bWins = logB.side == 0 ? 1 : 2;
+    EXPECT_EQ(logB.over, bWins);
+    EXPECT_EQ(logA.over, bWins);
+    std::printf("%s: the step logs end the match %.0f ms (cut-off side) and %.0f ms "
+                "(connected side) after the cut\n",
+                name.c_str(), logA.overAt - LogMs(cut), logB.overAt - LogMs(cut));
+    EXPECT_LT(logA.overAt - LogMs(cut), Ms(kCutEnds));
+    EXPECT_LT(logB.overAt - LogMs(cut), Ms(kCutEnds));
     if (!kept && WaitLines(m.pair.lobby, " won by ", 1, 5s)) kept = Clock::now();
     ASSERT_TRUE(kept.has_value()) << "no result kept\n" << m.pair.lobby.Log();
     std::printf("%s: the lobby kept the result %.0f ms after the cut\n", name.c_str(),
@@ -380,12 +421,6 @@ TEST(ThornetLink, APlayerCutOffForGoodEndsTheMatchOnBothWithOneKeptResult)
     EXPECT_EQ(CountLines(log, " won by "), 1) << log;
     EXPECT_EQ(CountLines(log, " won by player " + ids[1] + "\n"), 1) << log;
     EXPECT_EQ(CountLines(log, "result not kept"), 0) << log;
-    const int rowB = BannerRow(m.pictures, ends[1].shown, m.l.banner);
-    // The cut-off player cannot hear the kept result; its screen once the board went is
-    // kept as link_cut_a_6_board_left.png.
-    std::printf("%s: the connected side's banner row %d (0 win, 1 lose, 2 tie)\n", name.c_str(),
-                rowB);
-    EXPECT_EQ(rowB, 0) << "the connected player did not win";
     // The steps both confirmed before the cut agree.
     m.ExpectSameSteps(name, kCutAtStep - 50);
 }

@@ -481,6 +481,73 @@ TEST_F(OnlinePlay, ASilentOpponentIsShownAsNotAnsweringThenTheMatchEndsAsIfItLef
     EXPECT_EQ(app.results.size(), 1u);
 }
 
+TEST_F(OnlinePlay, AConnectionLostWhileTheOpponentIsSilentIsALossShownThenTheMenu)
+{
+    CKibPlayState* play = StartOnline();
+    ASSERT_NE(play, nullptr);
+    // This side's link goes: nothing more is heard, and after a while the connection gives up.
+    StepFor(float(KIB_PEER_QUIET_MS) / 1000.0f + 1.0f);
+    ASSERT_EQ(play->IsPeerQuiet(), 1);
+    game.OnGameDisconnected(0);
+    StepFrame();
+    StepFrame();
+    ASSERT_EQ(game.GetPlayScreen(), play) << "the board left at once";
+    EXPECT_EQ(play->IsLinkLost(), 1);
+    EXPECT_EQ(play->GetDisplayBoard()->m_gameOver, 1);
+    EXPECT_EQ(CKibPlayState::ResultRow(play->GetDisplayBoard()->m_result, 1), 1);
+    EXPECT_EQ(Plays(app, "losegame.wav"), 1);
+    // The loss as the server keeps it: this player (200, side 1) behind the opponent.
+    ASSERT_EQ(app.results.size(), 1u);
+    EXPECT_EQ(app.results[0], (std::vector<int>{100, 200, 1, 2}));
+    // The result shows for as long as at any end.
+    StepFor(4.5f);
+    ASSERT_EQ(game.GetPlayScreen(), play);
+    EXPECT_EQ(CKibPlayState::ResultRow(play->GetDisplayBoard()->m_result, 1), 1);
+    // Then, with no room to show, the game's menu.
+    StepFor(1.5f);
+    EXPECT_EQ(app.roomChats, 0);
+    ASSERT_NE(Top(), nullptr);
+    EXPECT_EQ(Top()->GetType(), KIB_STATE_MAIN_MENU);
+    EXPECT_EQ(app.results.size(), 1u);
+}
+
+TEST_F(OnlinePlay, AnyOtherClosedConnectionLeavesTheBoardAtOnce)
+{
+    const struct {
+        const char* what;
+        int flag;        // a result was already reported, or the player is on its way out
+        float silentFor; // seconds the opponent was not heard
+        bool over;       // the match had ended
+    } cases[] = {
+        {"the server gone while the opponent is heard", 0, 1.0f, false},
+        {"the player leaving the room", 1, 0.5f, false},
+        {"leaving while the opponent is silent", 1, 11.0f, false},
+        {"the room closed after the end", 0, 11.0f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.results.clear();
+        CKibPlayState* play = StartOnline();
+        ASSERT_NE(play, nullptr);
+        uint8_t request[KIB_CLOCK_PACKET_SIZE];
+        CKibPacket::EncodeClock(KIB_PACKET_CLOCK_REQUEST, 2000, request);
+        game.GameDataReceived(request, sizeof request);
+        if (c.over) {
+            play->GetSimulator()->GetBoard()->m_gameOver = 1;
+            play->GetSimulator()->GetBoard()->m_result = KIB_RESULT_SIDE1;
+        }
+        StepFor(c.silentFor);
+        const size_t reported = app.results.size();
+        game.OnGameDisconnected(c.flag);
+        EXPECT_EQ(play->IsLinkLost(), 0);
+        StepFor(1.0f);
+        EXPECT_EQ(game.GetPlayScreen(), nullptr);
+        EXPECT_EQ(app.results.size(), reported) << "no result of its own";
+        ASSERT_NE(Top(), nullptr);
+        EXPECT_EQ(Top()->GetType(), KIB_STATE_MAIN_MENU);
+    }
+}
+
 TEST_F(OnlinePlay, AnOpponentNeverHeardIsGivenTheTimeALateStartTakes)
 {
     CKibPlayState* play = StartOnline();

@@ -6,12 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 using namespace thornet_e2e;
@@ -144,19 +142,6 @@ TEST_F(ThornetPages, TheOwnPageShowsThePlayerAndRefreshKeepsIt)
         << "Back did not lead to the start page";
 }
 
-// The columns of a box where text is drawn: darker than the light panel under it.
-std::vector<bool> InkColumns(const Shot& s, Box b)
-{
-    std::vector<bool> ink(b.x1 - b.x0, false);
-    for (int x = b.x0; x < b.x1; ++x)
-        for (int y = b.y0; y < b.y1 && !ink[x - b.x0]; ++y) {
-            double m[3];
-            s.Mean({x, y, x + 1, y + 1}, m);
-            ink[x - b.x0] = m[0] + m[1] + m[2] < 3 * 150;
-        }
-    return ink;
-}
-
 // The own page's figures read as three groups, each a label, its number and its share: a
 // share's "%" and the next group's label stay a space apart, as the screen draws them.
 TEST_F(ThornetPages, TheOwnPagesFiguresStandApartFromTheNextLabel)
@@ -164,36 +149,8 @@ TEST_F(ThornetPages, TheOwnPagesFiguresStandApartFromTheNextLabel)
     ASSERT_TRUE(OpenStartPage(P()));
     const Shot me = OpenPage(P(), "startscreen_root/startscreen_me", "me_figures");
     ASSERT_FALSE(me.Empty());
-    const Shot shown = WaitSettled(P(), me.All(), 10s);
-    // A space of the page's regular font at this height: some four pixels.
-    constexpr int kSpace = 4;
-    const char* const groups[][2] = {
-        {"me_root/player_wins_percent_sign", "me_root/me_ties_label"},
-        {"me_root/my_ties_percent_sign", "me_root/me_losses_label"},
-    };
-    for (const auto& g : groups) {
-        SCOPED_TRACE(g[1]);
-        const Box sign = BoxOf(g[0]), label = BoxOf(g[1]);
-        ASSERT_LT(sign.x0, label.x1);
-        const Box row{sign.x0, std::min(sign.y0, label.y0), label.x1, std::max(sign.y1, label.y1)};
-        const std::vector<bool> ink = InkColumns(shown, row);
-        // The sign's last drawn column, then the label's first.
-        int signEnd = -1, labelStart = -1;
-        for (int x = 0; x < sign.x1 - row.x0 && x < int(ink.size()); ++x)
-            if (ink[x]) signEnd = x;
-        ASSERT_GE(signEnd, 0) << "no % drawn";
-        for (int x = signEnd + 1; x < int(ink.size()); ++x) {
-            if (!ink[x]) continue;
-            labelStart = x;
-            break;
-        }
-        ASSERT_GE(labelStart, 0) << "no label drawn";
-        // A "%" that ran into the label leaves no gap where the label begins.
-        int gap = 0;
-        for (int x = signEnd + 1; x < labelStart; ++x) gap += !ink[x];
-        EXPECT_GE(gap, kSpace) << "the share runs into the next label";
-        EXPECT_GE(labelStart + row.x0, label.x0) << "the label is drawn left of its box";
-    }
+    const std::string run = FiguresRunTogether(WaitSettled(P(), me.All(), 10s));
+    EXPECT_TRUE(run.empty()) << run;
     EXPECT_TRUE(TapUntil(P(), "me_root/me_back", StartPageShown));
 }
 

@@ -85,12 +85,17 @@ bool Purchase(Player& p, const CThornetLobby& lobby, const char* button, const s
                                [](const Shot& s) { return ConfirmShown(s) || OptionsShown(s); });
     if (!p.Passed()) return ADD_FAILURE() << "no confirmation after " << button, false;
     if (!ConfirmShown(asked)) {
-        const Shot options = WaitStill(p, BoxOf("dialog_list_selection/selection_panel"));
+        // At rest a while: a loaded machine may show the dialog's list as an earlier
+        // purchase left it for two screenshots before the list fills again.
+        const Shot options = WaitSettled(p, BoxOf("dialog_list_selection/selection_panel"));
         SavePage(options, page + "_options");
         const Box tick =
             BoxOf("dialog_list_selection/selection_list_content/item_template/select-button");
         p.Tap(Centre(tick));
-        EXPECT_TRUE(WaitChange(p, options, tick, 0.1)) << "the option was not ticked";
+        if (!WaitChange(p, options, tick, 0.1)) {
+            ADD_FAILURE() << "the option was not ticked";
+            p.Save(p.Take(), page + "_not_ticked.png");
+        }
         p.Tap(At("dialog_list_selection/selection_ok"));
         p.Until("", 15s, ConfirmShown);
         if (!p.Passed()) return ADD_FAILURE() << "no confirmation after the options", false;

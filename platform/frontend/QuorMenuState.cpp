@@ -484,9 +484,19 @@ CWidget* CQuorMenuState::FindInPages(const char* path)
 void CQuorMenuState::ShowRootPage()
 {
     if (!m_pages) return;
+    const char* root =
+        m_login->IsGuest() || !m_login->IsLoggedIn() ? "loginscreen_root" : "startscreen_root";
+    CWidget* current = m_pages->GetCurrentPage();
+    if (current && current->GetName().Compare(T(root)) == 0) {
+        // Navigating to the page shown adds nothing to the emptied history, and Back would
+        // then lead to the view's first page, the login: the history starts at this page.
+        CTorvelArray<CTorvelString> history;
+        history.SetAt(0, T(root));
+        m_pages->RestorePages(&history);
+        return;
+    }
     m_pages->ClearHistory();
-    m_pages->Navigate(
-        T(m_login->IsGuest() || !m_login->IsLoggedIn() ? "loginscreen_root" : "startscreen_root"));
+    m_pages->Navigate(T(root));
 }
 
 void CQuorMenuState::UpdateStartScreen()

@@ -5,7 +5,7 @@
 // player of a second instance, a language downloaded and switched to, and the game's data
 // pack downloaded and in use. One account and one start serve the pages that follow one
 // another; the gift has a pair of its own.
-#include "tests/e2e/ThornetE2eOnline.h"
+#include "tests/e2e/ThornetE2eShop.h"
 #include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -28,113 +28,6 @@ bool AdShown(const Shot& s)
     s.Mean(ThornetBoxAround({panel.x0 + 12, (panel.y0 + panel.y1) / 2}, 3), m);
     const bool light = m[0] > 170 && m[1] > 170 && m[2] > 170;
     return light && s.Colours(close) > 6;
-}
-
-// A row of a list of the platform's pages: the light row face where the first item of a
-// list under its group header stands.
-Point FirstRow(const char* list)
-{
-    const Box area = BoxOf(list);
-    const Box header = BoxOf((std::string(list) + "/group_template").c_str());
-    const float spacing = ThornetLayoutValue("menu_root.xml", list, "item-spacing", "$vertical");
-    const Box item = BoxOf((std::string(list) + "/item_template").c_str());
-    const int top = area.y0 + (header.y1 - header.y0) + int(spacing * kHeight);
-    return {(area.x0 + area.x1) / 2, top + (item.y1 - item.y0) / 2};
-}
-
-bool RowShown(const Shot& s, Point row)
-{
-    double m[3];
-    s.Mean(ThornetBoxAround({row.x + 120, row.y}, 3), m);
-    return m[0] > 170 && m[1] > 170 && m[2] > 170;
-}
-
-// A box of an element inside a list's item template, where it stands in the list's first
-// item (the template is laid out at the list's top, the first item under its group header).
-Box InFirstItem(const char* list, const char* element)
-{
-    const std::string item = std::string(list) + "/item_template";
-    const Box templ = BoxOf(item.c_str());
-    const Box b = BoxOf((item + "/" + element).c_str());
-    const int shift = FirstRow(list).y - (templ.y1 - templ.y0) / 2 - templ.y0;
-    return {b.x0, b.y0 + shift, b.x1, b.y1 + shift};
-}
-
-Point Centre(Box b) { return {(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2}; }
-
-// A dialog of the shop: its light panel with both buttons on it.
-bool DialogShown(const Shot& s, const char* panel, const char* ok, const char* cancel)
-{
-    const Box b = BoxOf(panel);
-    double m[3];
-    s.Mean(ThornetBoxAround({b.x0 + 20, (b.y0 + b.y1) / 2}, 3), m);
-    return m[0] > 170 && m[1] > 170 && m[2] > 170 && ButtonFace(s, ok) && ButtonFace(s, cancel);
-}
-
-// The purchase's confirmation, and the dialog of its options before it.
-bool ConfirmShown(const Shot& s)
-{
-    return DialogShown(s, "confirm_buy_dialog/confirm_panel", "confirm_buy_dialog/confirm_ok",
-                       "confirm_buy_dialog/confirm_cancel");
-}
-bool OptionsShown(const Shot& s)
-{
-    return DialogShown(s, "dialog_list_selection/selection_panel",
-                       "dialog_list_selection/selection_ok",
-                       "dialog_list_selection/selection_cancel");
-}
-
-constexpr const char* kShopList = "shop_root/shop_page_list";
-
-// From the start page, the shop with its first item opened: the list before and after.
-bool OpenShopItem(Player& p, Shot& list, Shot& open, const std::string& listPage,
-                  const std::string& openPage)
-{
-    if (OpenPage(p, "startscreen_root/startscreen_shop", "shop").Empty()) return false;
-    const Point row = FirstRow(kShopList);
-    p.Until("", 30s, [&](const Shot& s) { return RowShown(s, row); });
-    if (!p.Passed()) return ADD_FAILURE() << "no item in the shop", false;
-    list = WaitStill(p, BoxOf(kShopList));
-    if (!listPage.empty()) SavePage(list, listPage);
-    p.Tap(row);
-    if (!WaitChange(p, list, BoxOf(kShopList), 0.05))
-        return ADD_FAILURE() << "the item did not open", false;
-    open = WaitStill(p, BoxOf(kShopList));
-    if (!openPage.empty()) SavePage(open, openPage);
-    return true;
-}
-
-// A button of the opened first item asks for a confirmation, after the item's options when
-// it has any (the first one ticked); its OK makes the lobby's `count`-th line of the kind,
-// and the coins shown go down.
-bool Purchase(Player& p, const CThornetLobby& lobby, const char* button, const std::string& page,
-              const std::string& line, int count)
-{
-    const Shot before = p.Take();
-    p.Tap(Centre(InFirstItem(kShopList, button)));
-    const Shot asked = p.Until(page + "_not_asked.png", 15s,
-                               [](const Shot& s) { return ConfirmShown(s) || OptionsShown(s); });
-    if (!p.Passed()) return ADD_FAILURE() << "no confirmation after " << button, false;
-    if (!ConfirmShown(asked)) {
-        const Shot options = WaitStill(p, BoxOf("dialog_list_selection/selection_panel"));
-        SavePage(options, page + "_options");
-        const Box tick =
-            BoxOf("dialog_list_selection/selection_list_content/item_template/select-button");
-        p.Tap(Centre(tick));
-        EXPECT_TRUE(WaitChange(p, options, tick, 0.1)) << "the option was not ticked";
-        p.Tap(At("dialog_list_selection/selection_ok"));
-        p.Until("", 15s, ConfirmShown);
-        if (!p.Passed()) return ADD_FAILURE() << "no confirmation after the options", false;
-    }
-    const Shot confirm = WaitStill(p, BoxOf("confirm_buy_dialog/confirm_panel"));
-    SavePage(confirm, page);
-    EXPECT_TRUE(Labelled(confirm, "confirm_buy_dialog/value_price")) << "no price asked";
-    if (!TapUntil(p, "confirm_buy_dialog/confirm_ok", FaceOf("shop_root/shop_back")))
-        return ADD_FAILURE() << "the confirmation stayed", false;
-    EXPECT_TRUE(WaitLines(lobby, line, count)) << lobby.Log();
-    EXPECT_TRUE(WaitChange(p, before, BoxOf("shop_root/quorcoins_amount"), 0.02))
-        << "the coins shown stayed";
-    return true;
 }
 
 std::vector<uint8_t> FileBytes(const std::string& path) { return ReadBytes(path); }
@@ -240,6 +133,35 @@ TEST_F(ThornetContent, AnOwnItemIsSwitchedOffAndOnByItsCheckBox)
     EXPECT_TRUE(TapUntil(P(), "shop_root/shop_back", StartPageShown));
 }
 
+// What an opened item tells before a tap: the shop's Refill its price beside Buy's and
+// Gift's, and an own item its descriptions and the label of its switch.
+TEST_F(ThornetContent, AnOpenedItemShowsTheRefillPriceAndAnOwnItemItsDescriptionAndSwitch)
+{
+    ASSERT_TRUE(OpenStartPage(P())) << "the Quor button opened no start page\n" << P().Log();
+    ASSERT_TRUE(OpenShopItem(P(), list_, open_, "", "shop_item_prices"));
+    for (const char* price :
+         {"list_item_big/buy-button/item_price", "list_item_big/gift-button/gift_price",
+          "list_item_big/refill-button/refill_price"})
+        EXPECT_GT(open_.Colours(InFirstItem(kShopList, price)), 4) << price << " shows no price";
+    ASSERT_FALSE(OpenPage(P(), "shop_root/shop_tab_mine", "own_items").Empty());
+    const Point mine = FirstRow(kOwnList);
+    P().Until("", 20s, [&](const Shot& s) { return RowShown(s, mine); });
+    ASSERT_TRUE(P().Passed()) << "no own item (the purchase before makes one)";
+    // The list may fill again as the lobby's answers come: the row at rest a while.
+    const Shot closed = WaitSettled(P(), BoxOf(kOwnList));
+    // The row's name, away from its check box.
+    P().Tap({mine.x - 120, mine.y});
+    ASSERT_TRUE(WaitChange(P(), closed, BoxOf(kOwnList), 0.05)) << "the own item did not open";
+    const Shot opened = WaitStill(P(), BoxOf(kOwnList));
+    SavePage(opened, "own_item_open");
+    for (const char* text : {"list_item_big/item_descshort", "list_item_big/info_descfull",
+                             "list_item_big/enable_label"})
+        EXPECT_GT(opened.Colours(InFirstItem(kOwnList, text)), 4) << text << " is blank";
+    EXPECT_TRUE(
+        TapUntil(P(), "shop_my_items_root/my_items_back", FaceOf("shop_root/shop_tab_mine")));
+    EXPECT_TRUE(TapUntil(P(), "shop_root/shop_back", StartPageShown));
+}
+
 TEST_F(ThornetContent, TheGamesDataPackIsDownloadedWhole)
 {
     const std::string pack = "data_72_1.tvp";
@@ -296,21 +218,6 @@ TEST_F(ThornetContent, ALanguageDownloadedFromTheServerChangesEveryTextOfTheStar
           "startscreen_root/startscreen_me_text", "startscreen_root/startscreen_play_text",
           "startscreen_root/startscreen_players_text", "startscreen_root/startscreen_about"})
         EXPECT_GT(ThornetChanged(english, switched, BoxOf(label)), 0.01) << label << " stayed";
-}
-
-// A follows B from B's card in the global list; B hears of it by a toast, which goes again.
-bool Follow(OnlinePair& pair)
-{
-    Player& a = pair.a;
-    const Shot closed = WaitStill(a, BoxOf(kGlobalList));
-    a.Tap(FirstPlayerRow("player_name"));
-    if (!WaitChange(a, closed, BoxOf(kGlobalList), 0.05))
-        return ADD_FAILURE() << "the other player's card did not open", false;
-    WaitStill(a, BoxOf(kGlobalList));
-    a.Tap(FirstPlayerRow("button_follow"));
-    pair.b.Until("gift_b_followed.png", 20s, ToastUp);
-    if (!pair.b.Passed()) return ADD_FAILURE() << "the followed player was not told", false;
-    return WaitNoToast(pair.b);
 }
 
 // Gifts go to a followed player, from the player's card and from the shop: the card's Gift

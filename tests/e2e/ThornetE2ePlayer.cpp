@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 namespace thornet_e2e {
 namespace {
@@ -267,6 +268,56 @@ void SavePage(const Shot& shot, const std::string& page)
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
     CThornetWindowDriver::SaveTo(shot, folder + "/" + page + ".png");
+}
+
+namespace {
+// The columns of a box where text is drawn: darker than the light panel under it.
+std::vector<bool> InkColumns(const Shot& s, Box b)
+{
+    std::vector<bool> ink(b.x1 - b.x0, false);
+    for (int x = b.x0; x < b.x1; ++x)
+        for (int y = b.y0; y < b.y1 && !ink[x - b.x0]; ++y) {
+            double m[3];
+            s.Mean({x, y, x + 1, y + 1}, m);
+            ink[x - b.x0] = m[0] + m[1] + m[2] < 3 * 150;
+        }
+    return ink;
+}
+} // namespace
+
+std::string FiguresRunTogether(const Shot& s)
+{
+    // A space of the page's regular font at this height: some four pixels.
+    constexpr int kSpace = 4;
+    const char* const groups[][2] = {
+        {"me_root/player_wins_percent_sign", "me_root/me_ties_label"},
+        {"me_root/my_ties_percent_sign", "me_root/me_losses_label"},
+    };
+    std::string run;
+    for (const auto& g : groups) {
+        const Box sign = BoxOf(g[0]), label = BoxOf(g[1]);
+        const Box row{sign.x0, std::min(sign.y0, label.y0), label.x1, std::max(sign.y1, label.y1)};
+        const std::vector<bool> ink = InkColumns(s, row);
+        // The sign's last drawn column, then the label's first.
+        int signEnd = -1, labelStart = -1;
+        for (int x = 0; x < sign.x1 - row.x0 && x < int(ink.size()); ++x)
+            if (ink[x]) signEnd = x;
+        for (int x = signEnd + 1; signEnd >= 0 && x < int(ink.size()) && labelStart < 0; ++x)
+            if (ink[x]) labelStart = x;
+        if (signEnd < 0 || labelStart < 0) {
+            run += std::string(g[0]) + " or " + g[1] + " is not drawn; ";
+            continue;
+        }
+        int gap = 0;
+        for (int x = signEnd + 1; x < labelStart; ++x) gap += !ink[x];
+        if (gap < kSpace)
+            run += std::string(g[0]) + " runs into " + g[1] + " (" + std::to_string(gap) +
+                   " px apart); ";
+        if (labelStart + row.x0 < label.x0)
+            run += std::string(g[1]) + " is drawn " +
+                   std::to_string(label.x0 - labelStart - row.x0) + " px left of its box; ";
+    }
+    return run;
 }
 
 bool MakeAccount(Player& player, const std::string& name, const std::string& n)

@@ -130,6 +130,10 @@ bool TapUntil(CThornetWindowDriver& player, const char* button, const Test& test
     return player.Passed();
 }
 
+// The own page's figures as drawn: a share's "%" and the next group's label a space apart,
+// each label right of its box's left edge; what runs together, or empty when nothing does.
+std::string FiguresRunTogether(const Shot& s);
+
 // From the start to the login page at rest (a first start's language page kept at English),
 // screenshots named with the prefix; whether it came (the failure recorded when not).
 bool ReachLoginPage(Player& player, const std::string& n);

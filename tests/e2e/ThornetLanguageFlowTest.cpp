@@ -98,4 +98,51 @@ TEST(ThornetLanguage, ALanguageDownloadedFromTheLobbyChangesEveryTextOfTheSettin
         EXPECT_TRUE(TextChanged(english, start, label)) << label << " stayed";
     EXPECT_TRUE(player.Running());
 }
+
+// In each of the lobby's languages the own page's figures stay apart: a longer word for
+// Draws or Losses does not run into the share before it.
+TEST(ThornetLanguage, TheOwnPagesFiguresStandApartInEveryLanguage)
+{
+    const Layout l = ReadLayout();
+    std::filesystem::remove_all(Home());
+    Player player;
+    player.Lobby().ServeContent(
+        ServedContent("languages-content", {"languages"}, "# Only the language packs.\n"));
+    START_OR_SKIP(player, "language_figures.log");
+    ASSERT_FALSE(ReachMenu(player, l, "figures_", nullptr, "fiona").Empty());
+    const Box firstRow = BoxOf("settings_language_chooser/settings_language_list/item_template");
+    const int step =
+        firstRow.y1 - firstRow.y0 +
+        int(std::lround(ThornetLayoutValue("menu_root.xml",
+                                           "settings_language_chooser/settings_language_list",
+                                           "item-spacing", "$vertical") *
+                        kHeight));
+    const char* const names[] = {"de", "en", "es", "fr"};
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(names[row]);
+        ASSERT_TRUE(OpenStartPage(player)) << "no start page\n" << player.Log();
+        ASSERT_FALSE(
+            OpenPage(player, "startscreen_root/startscreen_settings", "figures_settings").Empty());
+        ASSERT_FALSE(
+            OpenPage(player, "settings_root/settings_language_button", "figures_chooser").Empty());
+        const Box at{firstRow.x0, firstRow.y0 + row * step, firstRow.x1, firstRow.y1 + row * step};
+        const Box last{firstRow.x0, firstRow.y0 + 3 * step, firstRow.x1, firstRow.y1 + 3 * step};
+        player.Until("", 30s, [&](const Shot& s) { return s.Colours(last) > 8; });
+        ASSERT_TRUE(player.Passed()) << "the lobby's languages were not listed";
+        WaitStill(player, BoxOf("settings_language_chooser/settings_language_list"));
+        player.Tap({(at.x0 + at.x1) / 2, (at.y0 + at.y1) / 2});
+        WaitStill(player, BoxOf("settings_language_chooser/settings_language_list"));
+        player.Tap(At("settings_language_chooser/settings_language_continue"));
+        player.Until("", 60s, FaceOf("settings_root/settings_back"));
+        ASSERT_TRUE(player.Passed()) << "no settings page after choosing the language";
+        ASSERT_TRUE(TapUntil(player, "settings_root/settings_back", StartPageShown));
+        const Shot me = OpenPage(player, "startscreen_root/startscreen_me", "figures_me");
+        ASSERT_FALSE(me.Empty());
+        const Shot shown = WaitSettled(player, me.All(), 10s);
+        SavePage(shown, std::string("me_figures_") + names[row]);
+        const std::string run = FiguresRunTogether(shown);
+        EXPECT_TRUE(run.empty()) << run;
+        ASSERT_TRUE(TapUntil(player, "me_root/me_back", StartPageShown));
+    }
+}
 } // namespace

@@ -95,6 +95,24 @@ TEST_F(ThornetPages, TheSettingsLanguageChooserListsEnglishAndContinueLeadsBack)
     EXPECT_TRUE(TapUntil(P(), "settings_root/settings_back", StartPageShown));
 }
 
+TEST_F(ThornetPages, TheSettingsLanguageChoosersBackLeadsBackToTheSettings)
+{
+    ASSERT_TRUE(OpenStartPage(P()));
+    ASSERT_FALSE(OpenPage(P(), "startscreen_root/startscreen_settings", "settings").Empty());
+    const Shot chooser =
+        OpenPage(P(), "settings_root/settings_language_button", "settings_language_back");
+    ASSERT_FALSE(chooser.Empty());
+    EXPECT_TRUE(ButtonFace(chooser, "settings_language_chooser/settings_language_back"))
+        << "the chooser has no Back";
+    EXPECT_TRUE(Labelled(chooser, "settings_language_chooser/settings_language_back_text"))
+        << "the chooser's Back is blank";
+    EXPECT_TRUE(TapUntil(P(), "settings_language_chooser/settings_language_back",
+                         FaceOf("settings_root/settings_back")))
+        << "Back did not lead to the settings";
+    // Still the settings after the chooser: their Back leads on to the start page.
+    EXPECT_TRUE(TapUntil(P(), "settings_root/settings_back", StartPageShown));
+}
+
 TEST_F(ThornetPages, ThePlayersPageShowsBothListsByItsTabs)
 {
     ASSERT_TRUE(OpenStartPage(P()));
@@ -122,6 +140,18 @@ TEST_F(ThornetPages, TheOwnPageShowsThePlayerAndRefreshKeepsIt)
     EXPECT_LT(ThornetChanged(me, refreshed, me.All()), 0.05) << "the page changed on refresh";
     EXPECT_TRUE(TapUntil(P(), "me_root/me_back", StartPageShown))
         << "Back did not lead to the start page";
+}
+
+// The own page's figures read as three groups, each a label, its number and its share: a
+// share's "%" and the next group's label stay a space apart, as the screen draws them.
+TEST_F(ThornetPages, TheOwnPagesFiguresStandApartFromTheNextLabel)
+{
+    ASSERT_TRUE(OpenStartPage(P()));
+    const Shot me = OpenPage(P(), "startscreen_root/startscreen_me", "me_figures");
+    ASSERT_FALSE(me.Empty());
+    const std::string run = FiguresRunTogether(WaitSettled(P(), me.All(), 10s));
+    EXPECT_TRUE(run.empty()) << run;
+    EXPECT_TRUE(TapUntil(P(), "me_root/me_back", StartPageShown));
 }
 
 TEST_F(ThornetPages, TheShopAndOwnItemsOpenAndLeadBack)

@@ -160,6 +160,44 @@ TEST_F(LoginFlow, ANameLoginAnswersTheChallengeAndTheNextStartLogsInAtOnce)
     EXPECT_EQ("*****", Narrow(shown->GetDisplayText()));
 }
 
+// The page history after a login starts at the page the player is on, so that a page
+// opened from there leads Back to it and never to the first page of the view, the login.
+TEST_F(LoginFlow, AfterEachLoginBackFromAPageLeadsToTheStartPage)
+{
+    server.AddAccount("bruno", "secret2", 8, "tok8");
+    ASSERT_TRUE(AtLoginPage()) << Page();
+    ASSERT_NO_FATAL_FAILURE(FillForm("bruno", "secret2", 1));
+    ASSERT_NO_FATAL_FAILURE(Tap("//loginscreen_root//login_button"));
+    ASSERT_TRUE(LoggedInAndSettled()) << "page " << Page();
+    auto backFromSettings = [&](const char* when) {
+        SCOPED_TRACE(when);
+        CPageView* pages = Menu()->GetPageView();
+        ASSERT_EQ("startscreen_root", Page());
+        CTorvelArray<CTorvelString> history;
+        pages->SavePages(&history);
+        ASSERT_EQ(1, history.Count()) << "the history after the login";
+        EXPECT_EQ("startscreen_root", Narrow(history.At(0)));
+        Menu()->SetMenuOpen(1);
+        Frames(20);
+        ASSERT_NO_FATAL_FAILURE(Tap("//startscreen_root//startscreen_settings"));
+        ASSERT_TRUE(Run([&] { return Page() == "settings_root" && !pages->IsRunning(); }));
+        ASSERT_NO_FATAL_FAILURE(Tap("//settings_root//settings_back"));
+        ASSERT_TRUE(Run([&] { return !pages->IsRunning(); }));
+        EXPECT_EQ("startscreen_root", Page());
+        EXPECT_TRUE(Menu()->Login().IsLoggedIn());
+    };
+    backFromSettings("a login from the form");
+    // A login that comes while the start page is already shown, as a login again after a
+    // lost connection does: the history still holds the page shown.
+    Menu()->Login().OnLoginSucceeded(CTorvelString("bruno"), CTorvelString("tok8"), 0);
+    ASSERT_TRUE(LoggedInAndSettled()) << "page " << Page();
+    backFromSettings("a login over the start page");
+    StopApp();
+    ASSERT_NO_FATAL_FAILURE(StartApp(server.LobbyPort()));
+    ASSERT_TRUE(LoggedInAndSettled()) << "page " << Page();
+    backFromSettings("the next start's login");
+}
+
 TEST_F(LoginFlow, TheServersRefusalsShowTheLoginTitleAndTheirTexts)
 {
     ASSERT_TRUE(AtLoginPage()) << Page();

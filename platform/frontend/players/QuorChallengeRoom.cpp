@@ -48,14 +48,14 @@ CQuorChallengeRoom* CQuorChallengeRoom::Room(TorvelContext context)
     return quor_actions::OwnerOf<CQuorChallengeRoom>(context);
 }
 
-int CQuorChallengeRoom::AddChallengeTarget(CWidget* sender)
+bool CQuorChallengeRoom::AddChallengeTarget(CWidget* sender)
 {
     CExpandable* item = sender ? sender->FindAncestorExpandable() : nullptr;
     const CQuorPlayerListItem* record =
         item ? reinterpret_cast<const CQuorPlayerListItem*>(item->GetUserData()) : nullptr;
-    if (!record) return 0;
+    if (!record) return false;
     m_challengeTargets.Add(record->id, static_cast<uint32_t>(record->id));
-    return 1;
+    return true;
 }
 
 void CQuorChallengeRoom::SendChallenge()
@@ -205,7 +205,7 @@ int CQuorChallengeRoom::OnSendChallenge(CWidget* sender, TorvelContext context)
     CQuorChallengeRoom* room = Room(context);
     room->AddChallengeTarget(sender);
     room->SendChallenge();
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorChallengeRoom::OnAcceptChallenge(CWidget*, TorvelContext context)
@@ -213,7 +213,7 @@ int CQuorChallengeRoom::OnAcceptChallenge(CWidget*, TorvelContext context)
     CQuorChallengeRoom* room = Room(context);
     if (CQuorNetworkSession* session = room->GetSession())
         session->AnswerChallenge(room->m_challengeId, kAccept, CTorvelString());
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorChallengeRoom::OnRejectChallenge(CWidget*, TorvelContext context)
@@ -223,19 +223,19 @@ int CQuorChallengeRoom::OnRejectChallenge(CWidget*, TorvelContext context)
         session->AnswerChallenge(room->m_challengeId, kReject, CTorvelString());
     // The reject button goes back on its own; the menu closes again when it was closed.
     room->RestoreAfterReceived();
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorChallengeRoom::OnDialogButton(CWidget*, TorvelContext context)
 {
     Room(context)->WithdrawChallenge();
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorChallengeRoom::OnDialogClose(CWidget*, TorvelContext context)
 {
     Room(context)->WithdrawChallenge();
-    return 1;
+    return UI_HANDLED;
 }
 
 void CQuorChallengeRoom::RegisterActions(UIActionRegistry& registry)

@@ -30,7 +30,8 @@ public:
                            int code) override;
     void OnChallengerAvatar(int challengerId, const char* bytes, int size) override;
 
-    int AddChallengeTarget(CWidget* sender);
+    // Adds the player of the sender's list item; false when the item holds no player.
+    bool AddChallengeTarget(CWidget* sender);
     void SendChallenge();
     void LeaveChallengeReceived();
     void LeaveChallengeWaiting();

@@ -278,6 +278,6 @@ private:
     CQuorDataPackRoom m_dataPacks{*this, m_shop};
     CQuorOwnPageRoom m_ownPage{*this, m_chat};
     CQuorPlayersRoom m_players{*this, *this, m_challenges, *m_login};
-    CQuorChallengeRoom m_challenges{*this, *this, m_players};
+    CQuorChallengeRoom m_challenges{*this, m_players};
     CQuorPurchaseRoom m_purchases{*this, *this, m_shop};
 };

@@ -151,7 +151,7 @@ public:
     void ScheduleRelogin(const CTorvelString& host, int port) override;
     CTorvelString GetExternalLoginUrl();
 
-    // The session and its replacement; the menu state gives them through the application.
+    // The session and its replacement, which the login room asks of the menu's host.
     virtual CQuorNetworkSession* GetSession() = 0;
     // The application's status of making the new session.
     [[nodiscard]] virtual int ReplaceSession() = 0;

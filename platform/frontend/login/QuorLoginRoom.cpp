@@ -199,7 +199,7 @@ int CQuorLoginRoom::OnGuestLogin(CWidget*, TorvelContext context)
     CQuorLoginRoom* room = Room(context);
     CQuorNetworkSession* session = room->GetSession();
     if (session && (session->GetStatusWord() & 0xFF) == CLoginController::kLobbyLoggedIn) {
-        room->m_frame.SetMenuOpen(0);
+        room->m_host.SetMenuOpen(0);
         return UI_HANDLED;
     }
     room->m_host.ShowLoadingDialog(room->Text(kTextLoadingTitle),
@@ -257,7 +257,7 @@ int CQuorLoginRoom::OnThankYouClose(CWidget*, TorvelContext context)
     if (page && (page->GetName().Compare(T("loginscreen_thank")) == 0 ||
                  page->GetName().Compare(T("loginscreen_nameconflict")) == 0))
         room->Pages()->Navigate(T(":back"));
-    room->m_frame.SetMenuOpen(0);
+    room->m_host.SetMenuOpen(0);
     return UI_HANDLED;
 }
 
@@ -430,11 +430,11 @@ void CQuorLoginRoom::OnLoginSucceeded(const CTorvelString& playerName, const CTo
     if (GetLoginType() != kOwnAccount && !GetConfirmedName().IsEmpty() &&
         GetConfirmedName().Compare(playerName) != 0) {
         pages->Navigate(T("loginscreen_nameconflict"));
-        m_frame.SetMenuOpen(1);
+        m_host.SetMenuOpen(1);
         shown = 1;
     } else if (justRegistered) {
         pages->Navigate(T("loginscreen_thank"));
-        m_frame.SetMenuOpen(1);
+        m_host.SetMenuOpen(1);
         shown = 1;
     }
     CQuorApplication* application = App();
@@ -482,7 +482,7 @@ void CQuorLoginRoom::ShowLoginError(const CTorvelString& title, const CTorvelStr
     }
     m_host.HideLoadingDialog();
     pages->Navigate(T("loginscreen_error"));
-    m_frame.SetMenuOpen(1);
+    m_host.SetMenuOpen(1);
 }
 
 void CQuorLoginRoom::ShowDefaultLoginError(const CTorvelString& serverText)

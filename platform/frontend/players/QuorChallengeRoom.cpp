@@ -1,12 +1,13 @@
 // Challenges: to the players chosen on the players page or to any opponent, their time-outs
 // and withdrawal, a received challenge's toast and page, and the answers to own challenges.
+#include "platform/frontend/players/QuorChallengeRoom.h"
+
 #include "platform/application/QuorApplication.h"
 #include "platform/application/gameinterface/QuorGameState.h"
 #include "platform/application/QuorMenuHost.h"
 #include "platform/application/QuorLanguage.h"
 #include "platform/application/QuorToastNotification.h"
 #include "platform/frontend/QuorActionTable.h"
-#include "platform/frontend/QuorMenuState.h"
 #include "platform/frontend/QuorMenuTexts.h"
 #include "platform/frontend/QuorMenuWidgets.h"
 #include "platform/network/QuorNetworkSession.h"
@@ -77,7 +78,7 @@ void CQuorChallengeRoom::SendChallenge()
     // A pack made before the open challenge had its own text shows no toast.
     CQuorLanguage* language = App() ? App()->GetLanguage() : nullptr;
     if (language && kTextOpenChallenge < language->GetStringCount())
-        m_menu.ShowStatusMessage(Text(kTextOpenChallenge));
+        m_host.ShowStatusMessage(Text(kTextOpenChallenge));
 }
 
 void CQuorChallengeRoom::WithdrawChallenge()
@@ -114,7 +115,7 @@ void CQuorChallengeRoom::RestoreAfterReceived()
 {
     if (!m_receivedOverClosedMenu) return;
     m_receivedOverClosedMenu = 0;
-    m_menu.SetMenuOpen(0);
+    m_host.SetMenuOpen(0);
 }
 
 void CQuorChallengeRoom::LeaveChallengeWaiting()
@@ -150,7 +151,7 @@ void CQuorChallengeRoom::OnChallengeReceived(int challengerId, const CTorvelStri
     SetText(page, "player_score", quor_menu::Decimal(score));
     m_challengeId = challengerId;
     CQuorLanguage* language = App()->GetLanguage();
-    IQuorMenuHost* host = m_menu.Host();
+    IQuorMenuHost* host = Host();
     if (language && host)
         host->ShowStatusMessage(language->Format(kTextChallengeReceived, {name}),
                                 kReceivedToastSeconds, CQuorToastNotification::kChallengeReceived);
@@ -174,7 +175,7 @@ void CQuorChallengeRoom::OnChallengeAnswer(int playerId, const CTorvelString& na
                            playerId != session->GetOwnPlayerId();
     if (withdrawn) {
         m_challengeId = 0;
-        if (IQuorMenuHost* host = m_menu.Host()) host->DropChallengeToasts();
+        if (IQuorMenuHost* host = Host()) host->DropChallengeToasts();
     }
     LeaveChallengePages();
     // An accepted challenge becomes a match: its time-out must not withdraw it afterwards.
@@ -187,15 +188,15 @@ void CQuorChallengeRoom::OnChallengeAnswer(int playerId, const CTorvelString& na
     if (code == kAnswerAccepted) return;
     if (playerId == session->GetOwnPlayerId()) {
         failed();
-        if (code == kAnswerUnavailable) m_menu.ShowStatusMessage(Text(kTextChallengeRefused));
+        if (code == kAnswerUnavailable) m_host.ShowStatusMessage(Text(kTextChallengeRefused));
         return;
     }
     switch (code) {
     case kAnswerDeclined:
-        if (language) m_menu.ShowStatusMessage(language->Format(kTextChallengeDeclined, {name}));
+        if (language) m_host.ShowStatusMessage(language->Format(kTextChallengeDeclined, {name}));
         return;
-    case kAnswerUnavailable: m_menu.ShowStatusMessage(Text(kTextChallengeUnavailable)); return;
-    case kAnswerBusy: m_menu.ShowStatusMessage(Text(kTextChallengeBusy)); return;
+    case kAnswerUnavailable: m_host.ShowStatusMessage(Text(kTextChallengeUnavailable)); return;
+    case kAnswerBusy: m_host.ShowStatusMessage(Text(kTextChallengeBusy)); return;
     default: failed(); return;
     }
 }

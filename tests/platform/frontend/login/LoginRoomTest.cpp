@@ -26,7 +26,6 @@ class CFakeLoginFrame : public IQuorLoginFrame {
 public:
     explicit CFakeLoginFrame(Log& log) : m_log(log) {}
     void ShowRootPage() override { m_log.push_back("frame root page"); }
-    void SetMenuOpen(int open) override { m_log.push_back("frame open " + std::to_string(open)); }
     void OnLoggedIn(int open) override
     {
         m_log.push_back("frame logged in " + std::to_string(open));
@@ -133,7 +132,7 @@ TEST_F(LoginRoom, TheFormsButtonStartsTheLoginOnlyForANameOrAddressThatPassesIts
             EXPECT_EQ(CLoginController::kIdle, fresh.GetLoginState());
             EXPECT_EQ("loginscreen_error", pages.Current());
             EXPECT_EQ(TextNumber(c.refusal), Narrow(pages.message->GetText()));
-            EXPECT_TRUE(Logged("frame open 1"));
+            EXPECT_TRUE(Logged("open 1"));
             EXPECT_FALSE(Logged(loggingIn));
         }
     }
@@ -172,7 +171,7 @@ TEST_F(LoginRoom, TheErrorPageOffersAnUpdateLinkOrATryAgainNamedForAConnectionPr
             EXPECT_EQ(TextNumber(c.againText), Narrow(pages.againLabel->GetText()));
         }
         // The join bubble goes and the loading dialog closes before the page opens.
-        const Log order = {"frame join bubble hidden", "loading hidden", "frame open 1"};
+        const Log order = {"frame join bubble hidden", "loading hidden", "open 1"};
         EXPECT_EQ(order, host.log);
     }
 }
@@ -206,7 +205,7 @@ TEST_F(LoginRoom, ALoginThatWentThroughThanksANewPlayerAndWarnsOfAnotherName)
         EXPECT_EQ(c.page, pages.Current());
         ASSERT_FALSE(host.log.empty());
         EXPECT_EQ("frame root page", host.log.front());
-        EXPECT_EQ(c.open == 1, Logged("frame open 1"));
+        EXPECT_EQ(c.open == 1, Logged("open 1"));
         // The overlay the loading dialog leaves is the one the thanks or the warning needs.
         const Log tail = {"loading " + TextNumber(kTextLoadingTitle) + ", " +
                               TextNumber(kTextLoadingConnecting),

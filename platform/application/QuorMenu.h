@@ -51,8 +51,8 @@ protected:
 // The data packs the game reads, and their download.
 class IQuorDataFiles {
 public:
-    // The full path of a pack's file; 0 for a pack not announced.
-    virtual int GetDataFileName(int packId, CTorvelString& path) = 0;
+    // The full path of a pack's file; false for a pack not announced.
+    virtual bool GetDataFileName(int packId, CTorvelString& path) = 0;
     virtual int RequestDataFile(int first, int second) = 0;
 
 protected:

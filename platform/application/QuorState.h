@@ -5,6 +5,9 @@
 // chooses to.
 class CQuorApplication;
 
+// What an input operation, Update or OnFocusChanged answers: whether the pass ends here.
+enum : int { QUOR_STATE_PASSED_ON = 0, QUOR_STATE_CONSUMED = 1 };
+
 class IQuorState {
 public:
     IQuorState() = default;

@@ -5,6 +5,7 @@
 #include "engine/runtime/TorvelString.h"
 #include "engine/runtime/TorvelTypes.h"
 #include "platform/frontend/QuorRoomHost.h"
+#include "platform/ui/UICallback.h"
 
 class CQuorMenuState;
 

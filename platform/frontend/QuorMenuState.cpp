@@ -81,7 +81,7 @@ int CQuorMenuState::Init(CQuorApplication* application)
     m_application = application;
     m_login->ClearExternal();
     const int login = m_login->Init(application);
-    if (login != 1) {
+    if (login != TE_OK) {
         std::fprintf(stderr, "ERROR: %d\n", login);
         return login;
     }
@@ -96,12 +96,12 @@ int CQuorMenuState::Init(CQuorApplication* application)
     if (m_game) {
         // The game reaches the platform through the services it is handed here.
         const int result = m_game->Init(application ? &application->GetGameServices() : nullptr);
-        if (result != 1) {
+        if (result != TE_OK) {
             m_game = nullptr;
             return result;
         }
     }
-    return 1;
+    return TE_OK;
 }
 
 void CQuorMenuState::Release()
@@ -124,7 +124,7 @@ void CQuorMenuState::Release()
 int CQuorMenuState::Enter()
 {
     const int result = LoadMenuLayout(nullptr);
-    if (result != 1) {
+    if (result != TE_OK) {
         std::fprintf(stderr, "ERROR: %d menu_root.xml\n", result);
         if (m_application) m_application->RequestQuit();
         return result;
@@ -142,14 +142,14 @@ int CQuorMenuState::Enter()
     m_entered = 1;
     CQuorStats* stats = m_application ? m_application->GetStats() : nullptr;
     CQuorStats::Value* launched = stats ? stats->Find(T("__Quor_TimesLaunched")) : nullptr;
-    if (!launched) return 1;
+    if (!launched) return TE_OK;
     if (launched->intValue == 1)
         m_language.ShowStartupLanguageChooser();
     else if (m_login->CanAutoLogin())
         m_login->CLoginController::Relogin();
     else
         m_login->Connect();
-    return 1;
+    return TE_OK;
 }
 
 void CQuorMenuState::Leave()
@@ -182,7 +182,7 @@ void CQuorMenuState::ClearPage()
 
 int CQuorMenuState::Update(float seconds)
 {
-    if (!m_entered) return 1;
+    if (!m_entered) return QUOR_STATE_CONSUMED;
     if (m_joinPending && !m_dataPacks.IsDataPackCheckPending() && m_game && !m_game->IsInGame()) {
         if (m_bubbleJoin) m_bubbleJoin->SetVisible(1);
         m_joinPending = 0;
@@ -221,14 +221,14 @@ int CQuorMenuState::Update(float seconds)
     if (m_tree) m_tree->Update(seconds);
     m_chat.StepChatBacklog();
     ShakeQuorButton(seconds);
-    return 1;
+    return QUOR_STATE_CONSUMED;
 }
 
-int CQuorMenuState::IsOverlayVisible()
+bool CQuorMenuState::IsOverlayVisible()
 {
-    if (m_pages && m_pages->IsVisible()) return 1;
+    if (m_pages && m_pages->IsVisible()) return true;
     // The two boxes are found once per built tree: this runs several times a frame.
-    if (m_dialogBox && m_dialogBox->IsVisible()) return 1;
+    if (m_dialogBox && m_dialogBox->IsVisible()) return true;
     return m_confirmBox && m_confirmBox->IsVisible();
 }
 
@@ -250,34 +250,34 @@ void CQuorMenuState::Render()
 
 int CQuorMenuState::OnPointerDown(int button, int x, int y)
 {
-    if (!m_tree) return 1;
+    if (!m_tree) return QUOR_STATE_CONSUMED;
     if (!m_tree->DispatchPointerDown(button, x, y) && m_game && !IsOverlayVisible())
         m_game->OnPointerDown(button, x, y);
-    return 1;
+    return QUOR_STATE_CONSUMED;
 }
 
 int CQuorMenuState::OnPointerMove(int button, int x, int y)
 {
-    if (!m_tree) return 1;
+    if (!m_tree) return QUOR_STATE_CONSUMED;
     if (!m_tree->DispatchPointerMove(button, x, y) && m_game && !IsOverlayVisible())
         m_game->OnPointerMove(button, x, y);
-    return 1;
+    return QUOR_STATE_CONSUMED;
 }
 
 int CQuorMenuState::OnPointerUp(int button, int x, int y)
 {
-    if (!m_tree) return 1;
+    if (!m_tree) return QUOR_STATE_CONSUMED;
     if (!m_tree->DispatchPointerUp(button, x, y) && m_game && !IsOverlayVisible())
         m_game->OnPointerUp(button, x, y);
-    return 1;
+    return QUOR_STATE_CONSUMED;
 }
 
 int CQuorMenuState::OnWheel(int delta, int x, int y)
 {
-    if (!m_tree) return 1;
+    if (!m_tree) return QUOR_STATE_CONSUMED;
     if (!m_tree->DispatchWheel(delta, x, y) && m_game && !IsOverlayVisible())
         m_game->OnWheel(delta, x, y);
-    return 1;
+    return QUOR_STATE_CONSUMED;
 }
 
 int CQuorMenuState::OnChar(int character)
@@ -287,18 +287,18 @@ int CQuorMenuState::OnChar(int character)
     } else if (m_game) {
         m_game->OnChar(character);
     }
-    return 1;
+    return QUOR_STATE_CONSUMED;
 }
 
 int CQuorMenuState::OnKeyDown(int key)
 {
     if (!IsOverlayVisible()) {
         if (m_game) m_game->OnKeyDown(key);
-        return 1;
+        return QUOR_STATE_CONSUMED;
     }
     if (m_tree) m_tree->DispatchKeyDown(key);
     if (key == TE_KEY_BACK) OnBackKey();
-    return 1;
+    return QUOR_STATE_CONSUMED;
 }
 
 void CQuorMenuState::OnBackKey()
@@ -326,11 +326,11 @@ void CQuorMenuState::OnBackKey()
 
 int CQuorMenuState::OnLanguageChanged(const CTorvelString& code)
 {
-    if (!m_tree) return 3;
+    if (!m_tree) return TE_ERR_NOTHING;
     m_tree->ReloadLocalizedTexts();
-    if (!m_game) return 1;
+    if (!m_game) return TE_OK;
     m_game->OnLanguageChanged(code);
-    return 1;
+    return TE_OK;
 }
 
 int CQuorMenuState::Rebuild(int resize, int width, int height)
@@ -369,11 +369,11 @@ int CQuorMenuState::Rebuild(int resize, int width, int height)
     else if (m_pages && !currentName.IsEmpty())
         m_pages->Navigate(currentName);
     SetMenuOpen(overlay);
-    int result = loaded == 1;
+    int result = loaded == TE_OK;
     if (resize) {
         int resized = 1;
-        if (loaded == 1 && m_game) resized = m_game->OnResize(width, height);
-        result = loaded == 1 && resized == 1;
+        if (loaded == TE_OK && m_game) resized = m_game->OnResize(width, height);
+        result = loaded == TE_OK && resized == TE_OK;
     }
     m_chat.RefillChatQueue();
     // The players page asks again for the list it showed.
@@ -383,7 +383,7 @@ int CQuorMenuState::Rebuild(int resize, int width, int height)
         m_players.NewPlayerSearch();
     }
     if (m_quorButton) m_quorButtonRect = m_quorButton->GetRect();
-    if (!resize && m_game) m_game->OnMenuLayout(loaded == 1);
+    if (!resize && m_game) m_game->OnMenuLayout(loaded == TE_OK);
     return result;
 }
 

@@ -61,16 +61,16 @@ public:
     explicit CQuorMenuState(CQuorSessionBridge* sessions = nullptr, LoginMaker makeLogin = {});
     ~CQuorMenuState() override;
 
-    int Init(CQuorApplication* application) override;
+    [[nodiscard]] int Init(CQuorApplication* application) override;
     void Release() override;
     int Enter() override;
     void Leave() override;
     int Update(float seconds) override;
     void Render() override;
     int OnResize(int width, int height) override;
-    int OnFocusChanged(int) override { return 1; }
-    int ReloadResources() override { return 1; }
-    int UnloadResources() override { return 1; }
+    int OnFocusChanged(int) override { return QUOR_STATE_CONSUMED; }
+    int ReloadResources() override { return TE_OK; }
+    int UnloadResources() override { return TE_OK; }
     int OnPointerDown(int button, int x, int y) override;
     int OnPointerMove(int button, int x, int y) override;
     int OnPointerUp(int button, int x, int y) override;
@@ -110,8 +110,8 @@ public:
     IQuorMenuHost* Host() const override;
 
     // Layout, pages and form.
-    int LoadMenuLayout(CWidget* oldTree);
-    int IsOverlayVisible();
+    [[nodiscard]] int LoadMenuLayout(CWidget* oldTree);
+    bool IsOverlayVisible();
     int IsLoadingDialogCurrent() override;
     void SetMenuOpen(int open) override;
     void ShowRootPage() override;
@@ -278,6 +278,6 @@ private:
     CQuorDataPackRoom m_dataPacks{*this, m_shop};
     CQuorOwnPageRoom m_ownPage{*this, m_chat};
     CQuorPlayersRoom m_players{*this, *this, m_challenges, *m_login};
-    CQuorChallengeRoom m_challenges{*this, *this, m_players};
+    CQuorChallengeRoom m_challenges{*this, m_players};
     CQuorPurchaseRoom m_purchases{*this, *this, m_shop};
 };

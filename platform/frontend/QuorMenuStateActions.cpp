@@ -189,7 +189,7 @@ void CQuorMenuState::RegisterActions(UIActionRegistry& registry)
 
 int CQuorMenuState::RunAction(const char* name, CWidget* sender)
 {
-    if (!name) return 0;
+    if (!name) return UI_NOT_HANDLED;
     if (!m_runnableActions) {
         m_runnableActions = new UIActionRegistry;
         RegisterActions(*m_runnableActions);
@@ -202,7 +202,7 @@ int CQuorMenuState::LoadMenuLayout(CWidget* oldTree)
     if (m_tree) {
         m_players.ForgetPlayerSearch();
         m_playerIdPlaceholder = CTorvelString("PLAYER_ID");
-        return 1;
+        return TE_OK;
     }
     // The builder takes the old tree's widgets over and frees the rest of it; where no build
     // is made the old tree is freed here, so the caller never frees it.
@@ -224,7 +224,7 @@ int CQuorMenuState::LoadMenuLayout(CWidget* oldTree)
     CGameXMLLoader loader;
     loader.Setup(m_application ? m_application->GetUIApplication() : nullptr, &registry, nullptr);
     CWidget* tree = nullptr;
-    if (loader.Load(CTorvelString(kLayout)) == 1)
+    if (loader.Load(CTorvelString(kLayout)) == TE_OK)
         tree = loader.Build(context->GetWidth(), context->GetHeight(), oldTree);
     else
         dropOld();
@@ -259,23 +259,23 @@ int CQuorMenuState::LoadMenuLayout(CWidget* oldTree)
         if (CRunningList::Cast(backlog)) backlog->Update(0.0f);
     m_players.ForgetPlayerSearch();
     m_playerIdPlaceholder = CTorvelString("PLAYER_ID");
-    return 1;
+    return TE_OK;
 }
 
 int CQuorMenuState::OnAbout(CWidget* sender)
 {
     CTextWidget* text = CTextWidget::Cast(sender);
     CQuorLanguage* language = m_application ? m_application->GetLanguage() : nullptr;
-    if (!text || !language) return 1;
+    if (!text || !language) return UI_HANDLED;
     IQuorGameState* game = m_game;
     // The pack's text is a pattern checked against the two names it is given.
     text->SetText(language->Format(kTextAbout, {game ? game->GetGameName() : CTorvelString(),
                                                 game ? game->GetVersion() : CTorvelString()}));
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorMenuState::OnExit(CWidget*)
 {
     if (m_application) m_application->RequestQuit();
-    return 1;
+    return UI_HANDLED;
 }

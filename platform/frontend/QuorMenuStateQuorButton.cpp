@@ -150,11 +150,11 @@ int CQuorMenuState::OnToggleQuorMenu(CWidget*)
         m_joinSuppressed = 1;
     }
     if (m_bubbleReturn) m_bubbleReturn->SetVisible(hintDue && m_inRoom);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorMenuState::OnBuyCoins(CWidget*)
 {
     OpenAddCoinsLink();
-    return 1;
+    return UI_HANDLED;
 }

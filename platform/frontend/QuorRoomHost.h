@@ -37,6 +37,8 @@ public:
     virtual int IsInRoom() = 0;
     // Navigates the menu's page view to the named page; `open` shows the overlay.
     virtual void ShowPage(const CTorvelString& name, int open) = 0;
+    // Shows or hides the overlay of pages over the game.
+    virtual void SetMenuOpen(int open) = 0;
 
 protected:
     virtual ~IQuorRoomHost() = default;

@@ -11,8 +11,8 @@ class CWidget;
 // The players page: the avatars it draws and the list item it keeps expanded.
 class IQuorPlayerCards {
 public:
-    // Shows an avatar's bytes in the image; 1 when shown.
-    virtual int ShowAvatar(CImageWidget* image, int playerId, const char* bytes, int size) = 0;
+    // Shows an avatar's bytes in the image; true when shown.
+    virtual bool ShowAvatar(CImageWidget* image, int playerId, const char* bytes, int size) = 0;
     // The item goes from its list: it is no longer the expanded one; null forgets any.
     virtual void ForgetExpandedItem(const CWidget* item) = 0;
 

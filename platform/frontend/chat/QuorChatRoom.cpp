@@ -81,7 +81,7 @@ uint32_t CQuorChatRoom::ChatColour(const char* name, uint32_t fallback)
 {
     uint32_t argb = fallback;
     CQuorTheme* theme = App() ? App()->GetTheme() : nullptr;
-    if (theme && theme->GetColour(T(name), &argb) != 1) argb = fallback;
+    if (theme && !theme->GetColour(T(name), &argb)) argb = fallback;
     return argb;
 }
 
@@ -334,7 +334,7 @@ void CQuorChatRoom::OnChatAvatarsReply(int, int index, int count, const CQuorPla
                 return;
             }
             surface->CreateTexture(TE_GL_RGBA, TE_GL_UNSIGNED_BYTE, 0);
-            if (App()->GetResourceManager().AddSurface(T(name), surface) != 1) {
+            if (!App()->GetResourceManager().AddSurface(T(name), surface)) {
                 surface->Destroy();
                 delete surface;
                 return;
@@ -532,12 +532,12 @@ int CQuorChatRoom::OnChatSend(CWidget*, TorvelContext context)
         stats->Save();
     }
     CTextWidget* field = CTextWidget::Cast(room->FindInPages("//chat_root//chat_textfield"));
-    if (!field || field->GetText().IsEmpty()) return 1;
+    if (!field || field->GetText().IsEmpty()) return UI_HANDLED;
     const CTorvelString text = field->GetText();
     field->SetText(CTorvelString());
     if (IQuorMenuHost* host = room->Menu().Host())
         host->SendChatMessage(text, CQuorChatEntry::KIND_TEXT);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorChatRoom::OnChatTextfieldChanged(CWidget*, TorvelContext context)
@@ -545,26 +545,26 @@ int CQuorChatRoom::OnChatTextfieldChanged(CWidget*, TorvelContext context)
     CQuorChatRoom* room = Room(context);
     CQuorStats* stats = room->App() ? room->App()->GetStats() : nullptr;
     if (stats && !stats->Find(T("__Quor_ChatMessageSent"))) Show(room->Menu().GetChatBubble(), 1);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorChatRoom::OnStartChangePageChat(CWidget*, TorvelContext context)
 {
     CQuorChatRoom* room = Room(context);
     IQuorMenuHost* host = room->Menu().Host();
-    if (!room->Menu().IsInRoom() || (host && host->IsResultReported())) return 1;
+    if (!room->Menu().IsInRoom() || (host && host->IsResultReported())) return UI_HANDLED;
     CQuorStats* stats = room->App() ? room->App()->GetStats() : nullptr;
-    if (!stats || stats->Find(T("__Quor_StartChangePageChat"))) return 1;
+    if (!stats || stats->Find(T("__Quor_StartChangePageChat"))) return UI_HANDLED;
     stats->Add(T("__Quor_StartChangePageChat"))->SetBool(1);
     stats->Save();
     Show(room->Menu().GetReturnBubble(), 1);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorChatRoom::OnChatExit(CWidget*, TorvelContext context)
 {
     Room(context)->ExitRoom(0);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorChatRoom::OnChatRematch(CWidget*, TorvelContext context)
@@ -572,7 +572,7 @@ int CQuorChatRoom::OnChatRematch(CWidget*, TorvelContext context)
     CQuorChatRoom* room = Room(context);
     if (room->App()) room->App()->EndMatch(1, 0);
     room->Menu().SetRematchAsked(1);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorChatRoom::OnShowChatAvatars(CWidget*, TorvelContext context)
@@ -580,7 +580,7 @@ int CQuorChatRoom::OnShowChatAvatars(CWidget*, TorvelContext context)
     CQuorChatRoom* room = Room(context);
     if (CQuorNetworkSession* session = room->GetSession())
         session->RequestChatAvatars(AvatarsReply, room);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorChatRoom::OnLoadChatItem(CWidget* sender, TorvelContext context)
@@ -588,16 +588,16 @@ int CQuorChatRoom::OnLoadChatItem(CWidget* sender, TorvelContext context)
     CQuorChatRoom* room = Room(context);
     CInfiniteList* list =
         CInfiniteList::Cast(room->FindInPages("//chat_root//chat_avatars_root//avatar_list"));
-    if (!sender || !list) return 1;
+    if (!sender || !list) return UI_HANDLED;
     const int index = list->GetLoadingIndex(sender);
     if (index >= 0) room->m_chatAvatarItems.Get(index) = sender;
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorChatRoom::OnUnloadChatItem(CWidget* sender, TorvelContext context)
 {
     CQuorChatRoom* room = Room(context);
-    if (!sender) return 1;
+    if (!sender) return UI_HANDLED;
     for (int i = 0; i < room->m_chatAvatarItems.Size(); ++i) {
         if (room->m_chatAvatarItems.GetAt(i).value != sender) continue;
         room->m_chatAvatarItems.Remove(room->m_chatAvatarItems.GetAt(i).key);
@@ -608,7 +608,7 @@ int CQuorChatRoom::OnUnloadChatItem(CWidget* sender, TorvelContext context)
     CWidget* card = room->FindInPages("//chat_root//chat_expand_item");
     if (card && record && RecordOf(card) == record) card->SetUserData(0);
     FreeRecord(sender);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorChatRoom::OnExpandChatItem(CWidget* sender, TorvelContext context)
@@ -617,7 +617,7 @@ int CQuorChatRoom::OnExpandChatItem(CWidget* sender, TorvelContext context)
     CExpandable* card = CExpandable::Cast(room->FindInPages("//chat_root//chat_expand_item"));
     CWidget* avatars = room->FindInPages("//chat_root//chat_avatars_root");
     CWidget* area = room->FindInPages("//chat_root//chat_expand_slidearea");
-    if (!card || !avatars || !area) return 1;
+    if (!card || !avatars || !area) return UI_HANDLED;
     const int open = card->GetState() <= kCardClosed;
     if (open && sender) {
         CWidget* item = sender->GetParent();
@@ -638,7 +638,7 @@ int CQuorChatRoom::OnExpandChatItem(CWidget* sender, TorvelContext context)
         arrow->SetState(0);
     area->SetTransparent(open ? 0 : 1);
     card->SetState(open ? kCardOpen : kCardClosed);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorChatRoom::OnChatEndExpand(CWidget*, TorvelContext context)
@@ -646,21 +646,21 @@ int CQuorChatRoom::OnChatEndExpand(CWidget*, TorvelContext context)
     CQuorChatRoom* room = Room(context);
     CExpandable* card = CExpandable::Cast(room->FindInPages("//chat_root//chat_expand_item"));
     if (card && card->GetState() < kCardWide) Show(card->FindByPath(T("//chat_nastybuttons")), 0);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorChatRoom::OnExpandChatNastybuttons(CWidget*, TorvelContext context)
 {
     CQuorChatRoom* room = Room(context);
     CExpandable* card = CExpandable::Cast(room->FindInPages("//chat_root//chat_expand_item"));
-    if (!card) return 0;
+    if (!card) return UI_NOT_HANDLED;
     if (card->GetState() == kCardOpen) {
         Show(card->FindByPath(T("//chat_nastybuttons")), 1);
         card->SetState(kCardWide);
     } else if (card->GetState() == kCardWide) {
         card->SetState(kCardOpen);
     }
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorChatRoom::OnBlockChat(CWidget* sender, TorvelContext context)
@@ -669,7 +669,7 @@ int CQuorChatRoom::OnBlockChat(CWidget* sender, TorvelContext context)
     CToggleButton* toggle = CToggleButton::Cast(sender);
     CWidget* card = room->FindInPages("//chat_root//chat_expand_item");
     CQuorPlayerListItem* record = RecordOf(card);
-    if (!toggle || !record) return 0;
+    if (!toggle || !record) return UI_NOT_HANDLED;
     if (CQuorNetworkSession* session = room->GetSession()) {
         session->BlockUser(record->id, toggle->GetState());
         CQuorLanguage* language = room->App() ? room->App()->GetLanguage() : nullptr;
@@ -678,7 +678,7 @@ int CQuorChatRoom::OnBlockChat(CWidget* sender, TorvelContext context)
                 toggle->GetState() == 1 ? kTextBlocked : kTextUnblocked, {record->name}));
     }
     record->flags ^= kFlagBlocked;
-    return 1;
+    return UI_HANDLED;
 }
 
 void CQuorChatRoom::RegisterActions(UIActionRegistry& registry)

@@ -52,13 +52,13 @@ int SizeOf(const CTorvelString& path)
 }
 } // namespace
 
-int CQuorDataPackRoom::GetDataFileName(int packId, CTorvelString& path)
+bool CQuorDataPackRoom::GetDataFileName(int packId, CTorvelString& path)
 {
-    if (!App() || !Game()) return 0;
+    if (!App() || !Game()) return false;
     CTorvelString name;
     name.Format(L"data_%d_%d.tvp", Game()->GetGameId(), packId);
     App()->GetSettingsPath(path, name);
-    return 1;
+    return true;
 }
 
 int CQuorDataPackRoom::RequestDataFile(int first, int second)
@@ -74,15 +74,15 @@ CQuorDataFile* CQuorDataPackRoom::FindDataFile(int packId)
     return nullptr;
 }
 
-int CQuorDataPackRoom::OwnsItem(int itemId)
+bool CQuorDataPackRoom::OwnsItem(int itemId)
 {
     CTorvelPtrArray* owned = m_owned.GetOwnedItems();
-    if (!owned) return 0;
+    if (!owned) return false;
     for (int i = 0; i < owned->count; ++i) {
         const CQuorOwnedItem* item = static_cast<const CQuorOwnedItem*>(owned->items[i]);
-        if (item && item->itemId == itemId) return 1;
+        if (item && item->itemId == itemId) return true;
     }
-    return 0;
+    return false;
 }
 
 void CQuorDataPackRoom::OnDataFileList(const CQuorItemDataArray& packs)
@@ -122,13 +122,13 @@ void CQuorDataPackRoom::OnDataFileList(const CQuorItemDataArray& packs)
     m_recheckIn = 0.0f;
 }
 
-int CQuorDataPackRoom::DigestMatches(const CQuorDataFile& record, const CTorvelString& path)
+bool CQuorDataPackRoom::DigestMatches(const CQuorDataFile& record, const CTorvelString& path)
 {
     CTorvelFile file;
-    if (file.Open(path, TE_FILE_READ) != TE_OK) return 0;
+    if (file.Open(path, TE_FILE_READ) != TE_OK) return false;
     if (file.GetSize() != record.size) {
         file.Close();
-        return 0;
+        return false;
     }
     CMD5 md5;
     md5.Init();

@@ -30,7 +30,7 @@ public:
     void OnDataFileList(const CQuorItemDataArray& packs) override;
     void OnDataFileChunk(int packId, int offset, const char* bytes, int length,
                          int remaining) override;
-    int GetDataFileName(int packId, CTorvelString& path) override;
+    bool GetDataFileName(int packId, CTorvelString& path) override;
     int RequestDataFile(int first, int second) override;
     // The check the frame runs while a table is announced and no room is open.
     void CheckDataFiles(float seconds);
@@ -50,8 +50,8 @@ public:
 
 private:
     CQuorDataFile* FindDataFile(int packId);
-    int OwnsItem(int itemId);
-    int DigestMatches(const CQuorDataFile& record, const CTorvelString& path);
+    bool OwnsItem(int itemId);
+    bool DigestMatches(const CQuorDataFile& record, const CTorvelString& path);
     void ReplaceDataFile(CQuorDataFile& record, const CTorvelString& path);
     void FinishDataFile(CQuorDataFile& record, const CTorvelString& path);
     void GiveUpDataFile(CQuorDataFile& record, const CTorvelString& path);

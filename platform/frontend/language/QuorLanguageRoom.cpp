@@ -48,7 +48,7 @@ int CQuorLanguageRoom::OnShowLanguageChooser(CWidget* widget)
 {
     CInfiniteList* list = CInfiniteList::Cast(widget);
     CQuorLanguage* language = SortedLanguage(App());
-    if (!list || !language) return 1;
+    if (!list || !language) return UI_HANDLED;
     CTorvelStringArray names;
     language->GetPackNames(names);
     const CQuorLanguage::Pack* current = language->GetCurrentPack();
@@ -59,32 +59,32 @@ int CQuorLanguageRoom::OnShowLanguageChooser(CWidget* widget)
         }
     list->RequestReload();
     list->SetItemCount(names.Count());
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorLanguageRoom::OnLoadLanguageItem(CWidget* item)
 {
     CInfiniteList* list = item ? CInfiniteList::Cast(item->GetParent()) : nullptr;
     CQuorLanguage* language = SortedLanguage(App());
-    if (!Pages() || !list || !language) return 1;
+    if (!Pages() || !list || !language) return UI_HANDLED;
     CTorvelStringArray names;
     language->GetPackNames(names);
     // An item the list is not loading has no index: it names no pack.
     const int index = list->GetLoadingIndex(item);
-    if (index < 0 || index >= names.Count()) return 1;
+    if (index < 0 || index >= names.Count()) return UI_HANDLED;
     if (CTextWidget* name = CTextWidget::Cast(item->FindChild(T("language-name"), -1)))
         name->SetText(names.At(index));
     MarkItem(item, index == m_selectedLanguage);
-    return 1;
+    return UI_HANDLED;
 }
 
-int CQuorLanguageRoom::OnUnloadLanguageItem(CWidget*) { return 1; }
+int CQuorLanguageRoom::OnUnloadLanguageItem(CWidget*) { return UI_HANDLED; }
 
 int CQuorLanguageRoom::OnSelectLanguageItem(CWidget* widget)
 {
     SortedLanguage(App());
     CInfiniteList* list = widget ? widget->FindAncestorInfiniteList() : nullptr;
-    if (!list) return 1;
+    if (!list) return UI_HANDLED;
     CWidget* chosen = widget->GetParent();
     int selected = kNoSelection;
     CTorvelArray<CWidget*>& items = list->GetChildren();
@@ -95,7 +95,7 @@ int CQuorLanguageRoom::OnSelectLanguageItem(CWidget* widget)
         MarkItem(item, item == chosen);
     }
     m_selectedLanguage = selected;
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorLanguageRoom::OnChooseLanguage(CWidget* widget)
@@ -108,18 +108,18 @@ int CQuorLanguageRoom::OnChooseLanguage(CWidget* widget)
             App()->ChangeLanguage(codes.At(m_selectedLanguage));
     }
     CWidget* page = widget ? widget->FindByPath(T(kStartupPagePath)) : nullptr;
-    if (!page) return 1;
+    if (!page) return UI_HANDLED;
     if (m_login.CanAutoLogin())
         m_login.Relogin();
     else
         m_login.Connect();
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorLanguageRoom::OnGetLanguages(CWidget*)
 {
     if (CQuorNetworkSession* session = GetSession()) session->RequestLanguageList();
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorLanguageRoom::OnUpdateSettingsLanguageLabel(CWidget* widget)
@@ -128,7 +128,7 @@ int CQuorLanguageRoom::OnUpdateSettingsLanguageLabel(CWidget* widget)
     CQuorLanguage* language = SortedLanguage(App());
     const CQuorLanguage::Pack* current = language ? language->GetCurrentPack() : nullptr;
     if (label && current) label->SetText(current->name);
-    return 1;
+    return UI_HANDLED;
 }
 
 void CQuorLanguageRoom::RegisterActions(UIActionRegistry& registry)

@@ -1,7 +1,7 @@
 #pragma once
 // The language chooser: the list of the platform's language packs, the choice, and the page
-// of the first launch that holds the login back until a language is chosen. The menu state
-// keeps the chooser's operations and hands them here.
+// of the first launch that holds the login back until a language is chosen; the choice then
+// starts the login it is handed.
 #include "platform/frontend/QuorMenuRoom.h"
 
 class CLoginController;

@@ -19,11 +19,11 @@ constexpr const char* kGuestName = "guest";
 // Server ports whose web pages live under the test path.
 constexpr int kTestWebPorts[] = {7000, 8000};
 
-int AllIn(const CTorvelString& text, const CTorvelString& allowed)
+bool AllIn(const CTorvelString& text, const CTorvelString& allowed)
 {
     for (int i = 0; i < text.Length(); ++i)
-        if (allowed.FindChar(text.Data()[i]) < 0) return 0;
-    return 1;
+        if (allowed.FindChar(text.Data()[i]) < 0) return false;
+    return true;
 }
 
 } // namespace
@@ -86,7 +86,7 @@ int CLoginController::Init(CQuorApplication* application)
             settings->GetInt(CTorvelString("NETWORK"), CTorvelString("port"), kDefaultPort);
     }
     CQuorStats* stats = application ? application->GetStats() : nullptr;
-    if (!stats) return 0;
+    if (!stats) return TE_ERR_NOTHING;
     int autoOff = 0;
     auto value = [&](const char* name, int type, bool* created) {
         CQuorStats::Value* v = stats->Find(CTorvelString(name));
@@ -131,7 +131,7 @@ int CLoginController::Init(CQuorApplication* application)
     m_timer = new ReloginTimer(application, this);
     m_loginState = kIdle;
     m_confirmedName.Clear();
-    return 1;
+    return TE_OK;
 }
 
 void CLoginController::Release()
@@ -168,8 +168,8 @@ void CLoginController::StartReloginTimer(float delay, int action)
 void CLoginController::ConnectSession(Action action, int withAction)
 {
     // The old session may be the one calling us; after the replacement only the new one
-    // is touched.
-    ReplaceSession();
+    // is touched. A replacement that failed leaves no session, which is told below.
+    (void)ReplaceSession();
     CQuorNetworkSession* session = GetSession();
     if (!session) {
         ShowLoginError(Text(kTextProblem), Text(kTextNoConnection), kErrorConnection,
@@ -266,11 +266,11 @@ void CLoginController::SendLogin(CQuorNetworkSession* s)
 
 int CLoginController::OnLoginChallenge(CQuorNetworkSession* s, const CTorvelString& text)
 {
-    if (!s) return 0;
+    if (!s) return TE_ERR_ARGUMENT;
     m_password = CQuorNetworkSession::HashJoinedStrings(m_password, text);
     m_nameOnly = 0;
     s->Login(m_userName, m_password, this);
-    return 1;
+    return TE_OK;
 }
 
 int CLoginController::OnLoggedIn(CQuorNetworkSession*, int, const CTorvelString& name,
@@ -294,7 +294,7 @@ int CLoginController::OnLoggedIn(CQuorNetworkSession*, int, const CTorvelString&
     const int justRegistered = m_justRegistered;
     m_justRegistered = 0;
     OnLoginSucceeded(name, token, justRegistered);
-    return 1;
+    return TE_OK;
 }
 
 int CLoginController::OnLoginFailed(CQuorNetworkSession*, const CTorvelString& text)
@@ -305,13 +305,13 @@ int CLoginController::OnLoginFailed(CQuorNetworkSession*, const CTorvelString& t
     const int unreachable = text.Compare(Text(kTextNoConnection)) == 0;
     ShowLoginError(Text(kTextLoginTitle), text, unreachable ? kErrorConnection : kErrorRefused,
                    CTorvelString());
-    return 1;
+    return TE_OK;
 }
 
 int CLoginController::OnServerMessage(CQuorNetworkSession*, const CTorvelString& text)
 {
     ShowDefaultLoginError(text);
-    return 1;
+    return TE_OK;
 }
 
 void CLoginController::Relogin()
@@ -378,27 +378,27 @@ int CLoginController::OnUserNameConfirmed(CQuorNetworkSession*, int code, const 
 {
     if (code != 0) {
         OnNameCheckResult(0, Text(kTextNameTaken));
-        return 1;
+        return TE_OK;
     }
     m_confirmedName = m_registerName;
     m_accountText = text;
     m_nameCheckText = text;
     OnNameCheckResult(1, CTorvelString());
-    return 1;
+    return TE_OK;
 }
 
 int CLoginController::CreateAccount(const CTorvelString& playerName, const CTorvelString& password,
                                     const CTorvelString& email)
 {
     CQuorNetworkSession* session = GetSession();
-    if (!session) return 0;
+    if (!session) return TE_ERR_NOTHING;
     SetLoginType(kOwnAccount);
     m_registerName = playerName;
     m_email = email;
     m_accountText = CQuorNetworkSession::HashJoinedStrings(password, m_nameCheckText);
     m_nameOnly = 0;
     SendCreateAccount(session);
-    return 1;
+    return TE_OK;
 }
 
 void CLoginController::SendCreateAccount(CQuorNetworkSession* s)
@@ -425,7 +425,7 @@ int CLoginController::OnEmailConfirmed(CQuorNetworkSession*, int code, const CTo
             text = kTextRegisterEmailRefused;
         if (!ShowRegisterError(text))
             ShowLoginError(Text(kTextRegisterTitle), Text(text), kErrorRefused, CTorvelString());
-        return 1;
+        return TE_OK;
     }
     m_userName = name;
     m_password = m_accountText;
@@ -434,7 +434,7 @@ int CLoginController::OnEmailConfirmed(CQuorNetworkSession*, int code, const CTo
     m_guest = 0;
     m_justRegistered = 1;
     Relogin();
-    return 1;
+    return TE_OK;
 }
 
 void CLoginController::LoginExternal(const CTorvelString& id, const CTorvelString& token, int type)
@@ -531,10 +531,10 @@ CTorvelString CLoginController::GetStoredPassword()
     return m_storedPassword ? m_storedPassword->stringValue : CTorvelString();
 }
 
-int CLoginController::CanAutoLogin()
+bool CLoginController::CanAutoLogin()
 {
-    if (!m_autoLogin || !m_autoLogin->boolValue) return 0;
-    if (!GetStoredUserName().IsEmpty() && !GetStoredPassword().IsEmpty()) return 1;
+    if (!m_autoLogin || !m_autoLogin->boolValue) return false;
+    if (!GetStoredUserName().IsEmpty() && !GetStoredPassword().IsEmpty()) return true;
     return m_loginType == kFacebook || m_loginType == kGoogle;
 }
 

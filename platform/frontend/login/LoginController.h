@@ -72,14 +72,17 @@ public:
     void OnGameStatusChanged(CQuorNetworkSession*, int) override {}
     void OnNotification(CQuorNetworkSession*, int, int, const CTorvelString&) override {}
 
-    virtual int Init(CQuorApplication* application);
+    // TE_OK; TE_ERR_NOTHING without the application's preference store.
+    [[nodiscard]] virtual int Init(CQuorApplication* application);
     virtual void Release();
     virtual void ClearTexts();
     virtual void StartReloginTimer(float delay, int action);
     virtual void LoginAsGuest();
     virtual void Login(const CTorvelString& name, const CTorvelString& password, int autoLogin);
-    virtual int CreateAccount(const CTorvelString& playerName, const CTorvelString& password,
-                              const CTorvelString& email);
+    // TE_OK once the request is on its way; TE_ERR_NOTHING without a session.
+    [[nodiscard]] virtual int CreateAccount(const CTorvelString& playerName,
+                                            const CTorvelString& password,
+                                            const CTorvelString& email);
     virtual void LoginExternal(const CTorvelString& id, const CTorvelString& token, int type);
     virtual void RegisterExternalAccount(const CTorvelString& playerName, const CTorvelString& id,
                                          const CTorvelString& token);
@@ -103,13 +106,13 @@ public:
     virtual void OnNameCheckResult(int accepted, const CTorvelString& text) = 0;
     virtual void OnReloginStarted() = 0;
     virtual void ShowGoogleLogin() = 0;
-    // A refused registration where the account's page can say it; 0 leaves it to
+    // A refused registration where the account's page can say it; false leaves it to
     // ShowLoginError.
-    virtual int ShowRegisterError(int) { return 0; }
+    virtual bool ShowRegisterError(int) { return false; }
 
     virtual CTorvelString GetStoredUserName();
     virtual CTorvelString GetStoredPassword();
-    virtual int CanAutoLogin();
+    virtual bool CanAutoLogin();
     virtual void SetAutoLogin(int on);
     virtual int GetGuestCounter();
     virtual CTorvelString& GetRegisterName() { return m_registerName; }
@@ -148,9 +151,10 @@ public:
     void ScheduleRelogin(const CTorvelString& host, int port) override;
     CTorvelString GetExternalLoginUrl();
 
-    // The session and its replacement; the menu state gives them through the application.
+    // The session and its replacement, which the login room asks of the menu's host.
     virtual CQuorNetworkSession* GetSession() = 0;
-    virtual int ReplaceSession() = 0;
+    // The application's status of making the new session.
+    [[nodiscard]] virtual int ReplaceSession() = 0;
     virtual CTorvelString GetWebHost() { return CTorvelString(); }
     // The controller now hears this session; the owner may listen to it too.
     virtual void OnSessionObserved(CQuorNetworkSession*) {}

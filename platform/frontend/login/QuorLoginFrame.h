@@ -1,7 +1,7 @@
 #pragma once
 // Private to the folder.
-// What the login room asks of the menu's frame beyond a room's host: the overlay, the root
-// page, the join bubble, the flags a new login resets, and the lobby events of a session
+// What the login room asks of the menu's frame beyond a room's host: the root page, the join
+// bubble, the flags a new login resets, and the lobby events of a session
 // the login starts to hear. The menu state is the frame; a test gives a small one.
 class CQuorNetworkSession;
 
@@ -9,7 +9,6 @@ class IQuorLoginFrame {
 public:
     // The start page for the player's state, with the history cleared.
     virtual void ShowRootPage() = 0;
-    virtual void SetMenuOpen(int open) = 0;
     // A login went through: the overlay the loading dialog leaves when it closes (`open`),
     // and no rematch asked and no owned items changed yet.
     virtual void OnLoggedIn(int open) = 0;

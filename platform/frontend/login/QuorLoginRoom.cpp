@@ -30,12 +30,12 @@ constexpr const char* kHiddenPassword = "*****";
 using quor_menu::SetShown;
 using quor_menu::T;
 
-int AllIn(const CTorvelString& text, const char* allowed)
+bool AllIn(const CTorvelString& text, const char* allowed)
 {
     const CTorvelString set(allowed);
     for (int i = 0; i < text.Length(); ++i)
-        if (set.FindChar(text.Data()[i]) < 0) return 0;
-    return 1;
+        if (set.FindChar(text.Data()[i]) < 0) return false;
+    return true;
 }
 
 } // namespace
@@ -62,22 +62,22 @@ int CQuorLoginRoom::EmailError(const CTorvelString& text)
     return 0;
 }
 
-int CQuorLoginRoom::ValidatePlayerName(const CTorvelString& text)
+bool CQuorLoginRoom::ValidatePlayerName(const CTorvelString& text)
 {
     const int error = PlayerNameError(text);
-    if (!error) return 1;
+    if (!error) return true;
     ShowLoginError(Text(kTextLoginTitle), Text(error), CLoginController::kErrorConnection,
                    CTorvelString());
-    return 0;
+    return false;
 }
 
-int CQuorLoginRoom::ValidateEmailInput(const CTorvelString& text)
+bool CQuorLoginRoom::ValidateEmailInput(const CTorvelString& text)
 {
     const int error = EmailError(text);
-    if (!error) return 1;
+    if (!error) return true;
     ShowLoginError(Text(kTextLoginTitle), Text(error), CLoginController::kErrorConnection,
                    CTorvelString());
-    return 0;
+    return false;
 }
 
 CTextWidget* CQuorLoginRoom::ErrorLine(CWidget* from)
@@ -113,15 +113,15 @@ void CQuorLoginRoom::Refuse(CTextWidget* field)
     if (!field->IsPassword()) field->SetDisplayText(refused);
 }
 
-int CQuorLoginRoom::ShowRegisterError(int text)
+bool CQuorLoginRoom::ShowRegisterError(int text)
 {
     CWidget* page = Pages() ? Pages()->GetCurrentPage() : nullptr;
-    if (!page || page->GetName().Compare(T("loginscreen_email")) != 0) return 0;
+    if (!page || page->GetName().Compare(T("loginscreen_email")) != 0) return false;
     CTextWidget* email = CTextWidget::Cast(page->FindByPath(T("//input_email")));
-    if (!ErrorLine(email)) return 0;
+    if (!ErrorLine(email)) return false;
     ShowPageError(email, text);
     if (text == kTextRegisterEmailUsed || text == kTextRegisterEmailRefused) Refuse(email);
-    return 1;
+    return true;
 }
 
 void CQuorLoginRoom::FillLoginForm()
@@ -173,7 +173,7 @@ int CQuorLoginRoom::OnLoginQuorHallix(CWidget*, TorvelContext context)
     CTextWidget* login = CTextWidget::Cast(room->Find("//loginscreen_root//user_login"));
     CTextWidget* password = CTextWidget::Cast(room->Find("//loginscreen_root//user_password"));
     CToggleButton* toggle = CToggleButton::Cast(room->Find("//loginscreen_root//user_autologin"));
-    if (!login || !password || !toggle) return 0;
+    if (!login || !password || !toggle) return UI_NOT_HANDLED;
     const int autoLogin = toggle->GetState() ? 1 : 0;
     CTorvelString name = login->GetText();
     const CTorvelString typed = password->GetText();
@@ -187,11 +187,11 @@ int CQuorLoginRoom::OnLoginQuorHallix(CWidget*, TorvelContext context)
         if (name.IsEmpty()) name = login->GetDisplayText();
         const int ok = name.FindChar(u'@') >= 0 ? room->ValidateEmailInput(name)
                                                 : room->ValidatePlayerName(name);
-        if (!ok) return 0;
+        if (!ok) return UI_NOT_HANDLED;
         room->Login(name, typed, autoLogin);
     }
     room->m_host.ShowLoadingDialog(room->Text(kTextLoggingIn), room->Text(kTextLoadingConnecting));
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorLoginRoom::OnGuestLogin(CWidget*, TorvelContext context)
@@ -199,13 +199,13 @@ int CQuorLoginRoom::OnGuestLogin(CWidget*, TorvelContext context)
     CQuorLoginRoom* room = Room(context);
     CQuorNetworkSession* session = room->GetSession();
     if (session && (session->GetStatusWord() & 0xFF) == CLoginController::kLobbyLoggedIn) {
-        room->m_frame.SetMenuOpen(0);
-        return 1;
+        room->m_host.SetMenuOpen(0);
+        return UI_HANDLED;
     }
     room->m_host.ShowLoadingDialog(room->Text(kTextLoadingTitle),
                                    room->Text(kTextLoadingConnecting));
     room->LoginAsGuest();
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorLoginRoom::OnAutoLoginToggled(CWidget* sender, TorvelContext context)
@@ -213,14 +213,14 @@ int CQuorLoginRoom::OnAutoLoginToggled(CWidget* sender, TorvelContext context)
     CQuorLoginRoom* room = Room(context);
     CToggleButton* toggle = CToggleButton::Cast(sender);
     if (!toggle) toggle = CToggleButton::Cast(room->Find("//loginscreen_root//user_autologin"));
-    if (!toggle) return 1;
+    if (!toggle) return UI_HANDLED;
     room->SetAutoLogin(toggle->GetState());
     if (!toggle->GetState())
         if (CTextWidget* p = CTextWidget::Cast(room->Find("//loginscreen_root//user_password"))) {
             p->SetText(CTorvelString());
             p->SetDisplayText(CTorvelString());
         }
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorLoginRoom::OnLoginShow(CWidget*, TorvelContext context)
@@ -239,13 +239,13 @@ int CQuorLoginRoom::OnLoginShow(CWidget*, TorvelContext context)
             times->SetInt(1);
         stats->Save();
     }
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorLoginRoom::OnCancelAutoRelogin(CWidget*, TorvelContext context)
 {
     Room(context)->StartReloginTimer(0.0f, CLoginController::kActionRelogin);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorLoginRoom::OnThankYouClose(CWidget*, TorvelContext context)
@@ -257,32 +257,32 @@ int CQuorLoginRoom::OnThankYouClose(CWidget*, TorvelContext context)
     if (page && (page->GetName().Compare(T("loginscreen_thank")) == 0 ||
                  page->GetName().Compare(T("loginscreen_nameconflict")) == 0))
         room->Pages()->Navigate(T(":back"));
-    room->m_frame.SetMenuOpen(0);
-    return 1;
+    room->m_host.SetMenuOpen(0);
+    return UI_HANDLED;
 }
 
 int CQuorLoginRoom::OnInitLoginName(CWidget* sender, TorvelContext context)
 {
     if (CTextWidget* t = CTextWidget::Cast(sender)) t->SetText(Room(context)->GetDisplayName());
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorLoginRoom::OnInitRegisterName(CWidget* sender, TorvelContext context)
 {
     if (CTextWidget* t = CTextWidget::Cast(sender)) t->SetText(Room(context)->GetRegisterName());
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorLoginRoom::OnPlayerNameShow(CWidget* sender, TorvelContext context)
 {
     CQuorLoginRoom* room = Room(context);
     CWidget* from = sender ? sender : room->FindInPages("//loginscreen_playername");
-    if (!from) return 1;
+    if (!from) return UI_HANDLED;
     SetShown(from->FindByPath(T("<page_root//tos_elements")),
              room->m_cookieStatus.Compare(T("new")) == 0);
     SetShown(from->FindByPath(T("<page_root//username_loading")), 0);
     SetShown(from->FindByPath(T("<page_root//text_usernametaken")), 0);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorLoginRoom::OnValidateUser(CWidget* sender, TorvelContext context)
@@ -294,23 +294,23 @@ int CQuorLoginRoom::OnValidateUser(CWidget* sender, TorvelContext context)
         CToggleButton* agree = CToggleButton::Cast(tos->FindChild(T("button_agree"), -1));
         if (agree && !agree->GetState()) {
             room->ShowPageError(from, kTextTerms);
-            return 0;
+            return UI_NOT_HANDLED;
         }
     }
     CTextWidget* name = CTextWidget::Cast(room->Find("//loginscreen_playername//input_playername"));
-    if (!name) return 0;
+    if (!name) return UI_NOT_HANDLED;
     // A mistake keeps the page with what is wrong on it, so nothing typed is lost.
     if (const int error = room->PlayerNameError(name->GetText())) {
         room->ShowPageError(from, error);
         Refuse(name);
-        return 0;
+        return UI_NOT_HANDLED;
     }
     if (from) {
         room->HidePageError(from);
         SetShown(from->FindByPath(T("<page_root//username_loading")), 1);
     }
     room->CheckUserName(name->GetText());
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorLoginRoom::OnConfirmShow(CWidget* sender, TorvelContext context)
@@ -320,7 +320,7 @@ int CQuorLoginRoom::OnConfirmShow(CWidget* sender, TorvelContext context)
             CToggleButton::Cast(from ? from->FindChild(T("button_agree"), -1) : nullptr))
         agree->SetState(0);
     SetShown(from ? from->FindChild(T("text_inputerror"), -1) : nullptr, 0);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorLoginRoom::OnCheckTos(CWidget* sender, TorvelContext context)
@@ -331,19 +331,19 @@ int CQuorLoginRoom::OnCheckTos(CWidget* sender, TorvelContext context)
     room->m_loginChoice = target.Compare(T("loginscreen_facebook")) == 0 ? 1
                           : target.Compare(T("loginscreen_google")) == 0 ? 2
                                                                          : 0;
-    if (!button) return 1;
+    if (!button) return UI_HANDLED;
     CToggleButton* agree = CToggleButton::Cast(button->FindByPath(T("<page_root//button_agree")));
     if (agree && !agree->GetState()) {
         button->SetCooldown(kRefusedCooldown);
         button->SetPageView(nullptr);
         room->ShowPageError(button, kTextTerms);
-        return 1;
+        return UI_HANDLED;
     }
     room->HidePageError(button);
     // The page it opens starts without the message of an earlier try.
     SetShown(room->FindInPages("//loginscreen_email//text_inputerror"), 0);
     // No web view exists here to start.
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorLoginRoom::OnValidateEmail(CWidget* sender, TorvelContext context)
@@ -352,23 +352,23 @@ int CQuorLoginRoom::OnValidateEmail(CWidget* sender, TorvelContext context)
     CTextWidget* name = CTextWidget::Cast(room->Find("//loginscreen_playername//input_playername"));
     CTextWidget* email = CTextWidget::Cast(room->Find("//loginscreen_email//input_email"));
     CTextWidget* password = CTextWidget::Cast(room->Find("//loginscreen_email//input_password"));
-    if (!name || !email || !password) return 0;
+    if (!name || !email || !password) return UI_NOT_HANDLED;
     CWidget* from = sender ? sender : email;
     if (const int error = room->EmailError(email->GetText())) {
         room->ShowPageError(from, error);
         Refuse(email);
-        return 0;
+        return UI_NOT_HANDLED;
     }
     if (password->GetText().Length() < kMinPassword) {
         room->ShowPageError(from, kTextPasswordShort);
         Refuse(password);
-        return 0;
+        return UI_NOT_HANDLED;
     }
     room->HidePageError(from);
-    if (!room->CreateAccount(name->GetText(), password->GetText(), email->GetText()))
+    if (room->CreateAccount(name->GetText(), password->GetText(), email->GetText()) != TE_OK)
         room->ShowLoginError(room->Text(kTextProblem), room->Text(kTextNoConnection),
                              CLoginController::kErrorConnection, CTorvelString());
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorLoginRoom::OnUserNameChanged(CWidget*, TorvelContext context)
@@ -376,13 +376,13 @@ int CQuorLoginRoom::OnUserNameChanged(CWidget*, TorvelContext context)
     if (CTextWidget* p =
             CTextWidget::Cast(Room(context)->Find("//loginscreen_email//input_password")))
         p->SetText(CTorvelString());
-    return 1;
+    return UI_HANDLED;
 }
 
 // The outside login needs a web view, which this toolkit has not: these stop at once.
-int CQuorLoginRoom::OnGoogleShow(CWidget*, TorvelContext) { return 1; }
-int CQuorLoginRoom::OnGoogleCookie(CWidget*, TorvelContext) { return 1; }
-int CQuorLoginRoom::OnGoogleLoaded(CWidget*, TorvelContext) { return 1; }
+int CQuorLoginRoom::OnGoogleShow(CWidget*, TorvelContext) { return UI_HANDLED; }
+int CQuorLoginRoom::OnGoogleCookie(CWidget*, TorvelContext) { return UI_HANDLED; }
+int CQuorLoginRoom::OnGoogleLoaded(CWidget*, TorvelContext) { return UI_HANDLED; }
 
 void CQuorLoginRoom::RegisterActions(UIActionRegistry& registry)
 {
@@ -430,11 +430,11 @@ void CQuorLoginRoom::OnLoginSucceeded(const CTorvelString& playerName, const CTo
     if (GetLoginType() != kOwnAccount && !GetConfirmedName().IsEmpty() &&
         GetConfirmedName().Compare(playerName) != 0) {
         pages->Navigate(T("loginscreen_nameconflict"));
-        m_frame.SetMenuOpen(1);
+        m_host.SetMenuOpen(1);
         shown = 1;
     } else if (justRegistered) {
         pages->Navigate(T("loginscreen_thank"));
-        m_frame.SetMenuOpen(1);
+        m_host.SetMenuOpen(1);
         shown = 1;
     }
     CQuorApplication* application = App();
@@ -482,7 +482,7 @@ void CQuorLoginRoom::ShowLoginError(const CTorvelString& title, const CTorvelStr
     }
     m_host.HideLoadingDialog();
     pages->Navigate(T("loginscreen_error"));
-    m_frame.SetMenuOpen(1);
+    m_host.SetMenuOpen(1);
 }
 
 void CQuorLoginRoom::ShowDefaultLoginError(const CTorvelString& serverText)

@@ -37,19 +37,19 @@ public:
     virtual void ShowPlayerNamePage();
     void ShowGoogleLogin() override;
     // The server refused a new account: shown on the e-mail page when it is up, else 0.
-    int ShowRegisterError(int text) override;
+    bool ShowRegisterError(int text) override;
 
     // What the controller asks of the menu: the session through the host, its replacement
     // and the web host through the application's services, the language's texts.
     CQuorNetworkSession* GetSession() override { return m_host.GetSession(); }
-    int ReplaceSession() override;
+    [[nodiscard]] int ReplaceSession() override;
     CTorvelString GetWebHost() override;
     void OnSessionObserved(CQuorNetworkSession* session) override;
     CTorvelString Text(int number) override { return m_host.LanguageText(number); }
 
     void FillLoginForm();
-    int ValidatePlayerName(const CTorvelString& text);
-    int ValidateEmailInput(const CTorvelString& text);
+    bool ValidatePlayerName(const CTorvelString& text);
+    bool ValidateEmailInput(const CTorvelString& text);
     // The text number of what is wrong with a player name or an e-mail address, 0 for none.
     static int PlayerNameError(const CTorvelString& text);
     static int EmailError(const CTorvelString& text);
@@ -71,7 +71,7 @@ public:
         OnLoginShow, OnPlayerNameShow, OnConfirmShow, OnAutoLoginToggled, OnCancelAutoRelogin,
         OnGoogleShow, OnGoogleCookie, OnGoogleLoaded, OnCheckTos;
     // The terms open no page here.
-    static int OnTosShow(CWidget*, TorvelContext) { return 1; }
+    static int OnTosShow(CWidget*, TorvelContext) { return UI_HANDLED; }
     static Handler OnInitRegisterName, OnInitLoginName, OnThankYouClose, OnGuestLogin;
 
 private:

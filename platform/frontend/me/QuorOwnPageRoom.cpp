@@ -149,7 +149,7 @@ int CQuorOwnPageRoom::OnLoadSelf(CWidget* sender, TorvelContext context)
 {
     CQuorOwnPageRoom* room = Room(context);
     CQuorNetworkSession* session = room->GetSession();
-    if (!session) return 1;
+    if (!session) return UI_HANDLED;
     room->m_selfItem = sender;
     const CTorvelString none;
     session->RequestPlayerList(kOwnRecordKind, none, 0, 0, -1, 0, OnSelfAvatarReply, room);
@@ -158,7 +158,7 @@ int CQuorOwnPageRoom::OnLoadSelf(CWidget* sender, TorvelContext context)
     session->RequestShopGroups();
     IQuorGameState* game = room->Game();
     session->RequestAchievements(0, kAchievementRows, 0, game ? game->GetGameId() : 0);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorOwnPageRoom::OnUnloadSelf(CWidget* sender, TorvelContext context)
@@ -168,11 +168,11 @@ int CQuorOwnPageRoom::OnUnloadSelf(CWidget* sender, TorvelContext context)
     // already be the new tree's.
     CInfiniteList* list = sender ? sender->FindAncestorInfiniteList() : nullptr;
     CWidget* item = list && list->GetName().Compare(T("list_me")) == 0 ? sender : room->m_selfItem;
-    if (!item) return 1;
+    if (!item) return UI_HANDLED;
     delete RecordOf(item);
     item->SetUserData(0);
     if (item == room->m_selfItem) room->m_selfItem = nullptr;
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorOwnPageRoom::OnRefreshSelf(CWidget* sender, TorvelContext context)
@@ -189,7 +189,7 @@ int CQuorOwnPageRoom::OnShowMe(CWidget* sender, TorvelContext)
         list->RequestReload();
         list->SetItemCount(1);
     }
-    return 1;
+    return UI_HANDLED;
 }
 
 void CQuorOwnPageRoom::OnSelfAvatarReply(void* context, int, int, int,
@@ -325,11 +325,11 @@ void BuildOwnScores(CWidget* listWidget, const CTorvelStringArray& names,
     }
 }
 
-int FirstScore(const CQuorUserTournamentScores& user, int* score)
+bool FirstScore(const CQuorUserTournamentScores& user, int* score)
 {
-    if (!user.scores || user.scores->Count() < 1) return 0;
+    if (!user.scores || user.scores->Count() < 1) return false;
     *score = user.scores->At(0);
-    return 1;
+    return true;
 }
 } // namespace
 

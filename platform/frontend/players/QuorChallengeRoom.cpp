@@ -1,12 +1,13 @@
 // Challenges: to the players chosen on the players page or to any opponent, their time-outs
 // and withdrawal, a received challenge's toast and page, and the answers to own challenges.
+#include "platform/frontend/players/QuorChallengeRoom.h"
+
 #include "platform/application/QuorApplication.h"
 #include "platform/application/gameinterface/QuorGameState.h"
 #include "platform/application/QuorMenuHost.h"
 #include "platform/application/QuorLanguage.h"
 #include "platform/application/QuorToastNotification.h"
 #include "platform/frontend/QuorActionTable.h"
-#include "platform/frontend/QuorMenuState.h"
 #include "platform/frontend/QuorMenuTexts.h"
 #include "platform/frontend/QuorMenuWidgets.h"
 #include "platform/network/QuorNetworkSession.h"
@@ -48,14 +49,14 @@ CQuorChallengeRoom* CQuorChallengeRoom::Room(TorvelContext context)
     return quor_actions::OwnerOf<CQuorChallengeRoom>(context);
 }
 
-int CQuorChallengeRoom::AddChallengeTarget(CWidget* sender)
+bool CQuorChallengeRoom::AddChallengeTarget(CWidget* sender)
 {
     CExpandable* item = sender ? sender->FindAncestorExpandable() : nullptr;
     const CQuorPlayerListItem* record =
         item ? reinterpret_cast<const CQuorPlayerListItem*>(item->GetUserData()) : nullptr;
-    if (!record) return 0;
+    if (!record) return false;
     m_challengeTargets.Add(record->id, static_cast<uint32_t>(record->id));
-    return 1;
+    return true;
 }
 
 void CQuorChallengeRoom::SendChallenge()
@@ -77,7 +78,7 @@ void CQuorChallengeRoom::SendChallenge()
     // A pack made before the open challenge had its own text shows no toast.
     CQuorLanguage* language = App() ? App()->GetLanguage() : nullptr;
     if (language && kTextOpenChallenge < language->GetStringCount())
-        m_menu.ShowStatusMessage(Text(kTextOpenChallenge));
+        m_host.ShowStatusMessage(Text(kTextOpenChallenge));
 }
 
 void CQuorChallengeRoom::WithdrawChallenge()
@@ -114,7 +115,7 @@ void CQuorChallengeRoom::RestoreAfterReceived()
 {
     if (!m_receivedOverClosedMenu) return;
     m_receivedOverClosedMenu = 0;
-    m_menu.SetMenuOpen(0);
+    m_host.SetMenuOpen(0);
 }
 
 void CQuorChallengeRoom::LeaveChallengeWaiting()
@@ -151,7 +152,7 @@ void CQuorChallengeRoom::OnChallengeReceived(int challengerId, const CTorvelStri
     SetText(page, "player_score", quor_menu::Decimal(score));
     m_challengeId = challengerId;
     CQuorLanguage* language = App()->GetLanguage();
-    IQuorMenuHost* host = m_menu.Host();
+    IQuorMenuHost* host = Host();
     if (language && host)
         host->ShowStatusMessage(language->Format(kTextChallengeReceived, {name}),
                                 kReceivedToastSeconds, CQuorToastNotification::kChallengeReceived);
@@ -175,7 +176,7 @@ void CQuorChallengeRoom::OnChallengeAnswer(int playerId, const CTorvelString& na
                            playerId != session->GetOwnPlayerId();
     if (withdrawn) {
         m_challengeId = 0;
-        if (IQuorMenuHost* host = m_menu.Host()) host->DropChallengeToasts();
+        if (IQuorMenuHost* host = Host()) host->DropChallengeToasts();
     }
     LeaveChallengePages();
     // An accepted challenge becomes a match: its time-out must not withdraw it afterwards.
@@ -188,15 +189,15 @@ void CQuorChallengeRoom::OnChallengeAnswer(int playerId, const CTorvelString& na
     if (code == kAnswerAccepted) return;
     if (playerId == session->GetOwnPlayerId()) {
         failed();
-        if (code == kAnswerUnavailable) m_menu.ShowStatusMessage(Text(kTextChallengeRefused));
+        if (code == kAnswerUnavailable) m_host.ShowStatusMessage(Text(kTextChallengeRefused));
         return;
     }
     switch (code) {
     case kAnswerDeclined:
-        if (language) m_menu.ShowStatusMessage(language->Format(kTextChallengeDeclined, {name}));
+        if (language) m_host.ShowStatusMessage(language->Format(kTextChallengeDeclined, {name}));
         return;
-    case kAnswerUnavailable: m_menu.ShowStatusMessage(Text(kTextChallengeUnavailable)); return;
-    case kAnswerBusy: m_menu.ShowStatusMessage(Text(kTextChallengeBusy)); return;
+    case kAnswerUnavailable: m_host.ShowStatusMessage(Text(kTextChallengeUnavailable)); return;
+    case kAnswerBusy: m_host.ShowStatusMessage(Text(kTextChallengeBusy)); return;
     default: failed(); return;
     }
 }
@@ -206,7 +207,7 @@ int CQuorChallengeRoom::OnSendChallenge(CWidget* sender, TorvelContext context)
     CQuorChallengeRoom* room = Room(context);
     room->AddChallengeTarget(sender);
     room->SendChallenge();
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorChallengeRoom::OnAcceptChallenge(CWidget*, TorvelContext context)
@@ -214,7 +215,7 @@ int CQuorChallengeRoom::OnAcceptChallenge(CWidget*, TorvelContext context)
     CQuorChallengeRoom* room = Room(context);
     if (CQuorNetworkSession* session = room->GetSession())
         session->AnswerChallenge(room->m_challengeId, kAccept, CTorvelString());
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorChallengeRoom::OnRejectChallenge(CWidget*, TorvelContext context)
@@ -224,19 +225,19 @@ int CQuorChallengeRoom::OnRejectChallenge(CWidget*, TorvelContext context)
         session->AnswerChallenge(room->m_challengeId, kReject, CTorvelString());
     // The reject button goes back on its own; the menu closes again when it was closed.
     room->RestoreAfterReceived();
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorChallengeRoom::OnDialogButton(CWidget*, TorvelContext context)
 {
     Room(context)->WithdrawChallenge();
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorChallengeRoom::OnDialogClose(CWidget*, TorvelContext context)
 {
     Room(context)->WithdrawChallenge();
-    return 1;
+    return UI_HANDLED;
 }
 
 void CQuorChallengeRoom::RegisterActions(UIActionRegistry& registry)

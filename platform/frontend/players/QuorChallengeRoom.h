@@ -9,7 +9,7 @@
 
 class UIActionRegistry;
 
-class CQuorChallengeRoom final : public CQuorMenuBoundRoom,
+class CQuorChallengeRoom final : public CQuorMenuRoom,
                                  public IQuorLobbyEvents,
                                  public IQuorChallengeTargets {
 public:
@@ -17,8 +17,8 @@ public:
     static constexpr float kOpenChallengeTimeout = 30.0f;
 
     // A received challenge's avatar shows through the players page (`players`).
-    CQuorChallengeRoom(IQuorRoomHost& host, CQuorMenuState& menu, IQuorPlayerCards& players)
-        : CQuorMenuBoundRoom(host, menu), m_players(players)
+    CQuorChallengeRoom(IQuorRoomHost& host, IQuorPlayerCards& players)
+        : CQuorMenuRoom(host), m_players(players)
     {}
     // Registers the room's actions with the room as their context.
     void RegisterActions(UIActionRegistry& registry);
@@ -30,7 +30,8 @@ public:
                            int code) override;
     void OnChallengerAvatar(int challengerId, const char* bytes, int size) override;
 
-    int AddChallengeTarget(CWidget* sender);
+    // Adds the player of the sender's list item; false when the item holds no player.
+    bool AddChallengeTarget(CWidget* sender);
     void SendChallenge();
     void LeaveChallengeReceived();
     void LeaveChallengeWaiting();

@@ -130,9 +130,9 @@ void CQuorPlayersRoom::ClearSearchText()
     m_playerSearch.Clear();
 }
 
-int CQuorPlayersRoom::NewPlayerSearch()
+void CQuorPlayersRoom::NewPlayerSearch()
 {
-    if (!Pages()) return 0;
+    if (!Pages()) return;
     m_expandedItem = nullptr;
     m_challenges.ClearTargets();
     CTextWidget* field = CTextWidget::Cast(Child(Tree(), "search_text"));
@@ -143,12 +143,12 @@ int CQuorPlayersRoom::NewPlayerSearch()
     SetShown(page, "no_results", 0);
     SetShown(page, "loading", 1);
     CQuorNetworkSession* session = GetSession();
-    if (!session) return 1;
+    if (!session) return;
     m_globalItems.Free();
     m_followItems.Free();
     session->ClearPendingRequests();
     session->RequestPlayerList(m_listMode, m_playerSearch, 0, 0, -1, 0, PlayerListReply, this);
-    return 1;
+    return;
 }
 
 void CQuorPlayersRoom::OnPlayerListReply(int, int index, int count,
@@ -311,9 +311,9 @@ void CQuorPlayersRoom::UpdatePlayerItem(int playerId, int kind, int value, const
     }
 }
 
-int CQuorPlayersRoom::ShowAvatar(CImageWidget* image, int playerId, const char* bytes, int size)
+bool CQuorPlayersRoom::ShowAvatar(CImageWidget* image, int playerId, const char* bytes, int size)
 {
-    if (!image || !App()) return 0;
+    if (!image || !App()) return false;
     CTorvelString name;
     name.Format(L"player_avatar_icon_%d", playerId);
     CTorvelSurface* surface = App()->GetResourceManager().FindSurface(name);
@@ -324,14 +324,14 @@ int CQuorPlayersRoom::ShowAvatar(CImageWidget* image, int playerId, const char* 
             !App()->GetResourceManager().AddSurface(name, surface)) {
             surface->Destroy();
             delete surface;
-            return 0;
+            return false;
         }
         surface->CreateTexture(TE_GL_RGBA, TE_GL_UNSIGNED_BYTE, 0);
     }
-    if (!surface) return 0;
+    if (!surface) return false;
     image->SetImage(surface);
     App()->GetResourceManager().ReleaseSurface(&surface);
-    return 1;
+    return true;
 }
 
 // --- expanding items ----------------------------------------------------------------------
@@ -398,7 +398,7 @@ int CQuorPlayersRoom::OnShowFollowItems(CWidget* sender, TorvelContext context)
 int CQuorPlayersRoom::OnFilterPlayers(CWidget*, TorvelContext context)
 {
     Room(context)->NewPlayerSearch();
-    return 1;
+    return UI_HANDLED;
 }
 
 namespace {
@@ -424,25 +424,25 @@ void LoadItem(CWidget* sender, CQuorItemWidgetMap& items)
 int CQuorPlayersRoom::OnLoadPlayerlistGroup(CWidget* sender, TorvelContext context)
 {
     LoadGroup(sender, Room(context)->m_globalGroups);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorPlayersRoom::OnLoadFollowGroup(CWidget* sender, TorvelContext context)
 {
     LoadGroup(sender, Room(context)->m_followGroups);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorPlayersRoom::OnLoadPlayerlistItem(CWidget* sender, TorvelContext context)
 {
     LoadItem(sender, Room(context)->m_globalItems);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorPlayersRoom::OnLoadFollowItem(CWidget* sender, TorvelContext context)
 {
     LoadItem(sender, Room(context)->m_followItems);
-    return 1;
+    return UI_HANDLED;
 }
 
 namespace {
@@ -450,13 +450,13 @@ int RequestBatch(CQuorPlayersRoom* room, CWidget* sender)
 {
     CInfiniteList* list = CInfiniteList::Cast(sender);
     CQuorNetworkSession* session = room->GetSession();
-    if (!list || !session) return 1;
+    if (!list || !session) return UI_HANDLED;
     int count = 0, first = -1;
     list->GetLoadedBatch(&count, &first);
-    if (count <= 0 || first < 0) return 1;
+    if (count <= 0 || first < 0) return UI_HANDLED;
     session->RequestPlayerList(room->GetListMode(), room->GetPlayerSearch(), 0, 0, first, count,
                                PlayerListReply, room);
-    return 1;
+    return UI_HANDLED;
 }
 } // namespace
 
@@ -486,7 +486,7 @@ int CQuorPlayersRoom::OnUnloadPlayerlistItem(CWidget* sender, TorvelContext cont
     CQuorPlayersRoom* room = Room(context);
     if (sender && room->m_expandedItem == sender) room->m_expandedItem = nullptr;
     UnloadItem(sender, room->m_globalItems, 0);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorPlayersRoom::OnUnloadFollowItem(CWidget* sender, TorvelContext context)
@@ -494,7 +494,7 @@ int CQuorPlayersRoom::OnUnloadFollowItem(CWidget* sender, TorvelContext context)
     CQuorPlayersRoom* room = Room(context);
     if (sender && room->m_expandedItem == sender) room->m_expandedItem = nullptr;
     UnloadItem(sender, room->m_followItems, 1);
-    return 1;
+    return UI_HANDLED;
 }
 
 void CQuorPlayersRoom::ResetPlayerTables()
@@ -510,7 +510,7 @@ int CQuorPlayersRoom::OnExpandListItem(CWidget* sender, TorvelContext context)
 {
     CQuorPlayersRoom* room = Room(context);
     CExpandable* item = ItemOf(sender);
-    if (!item) return 1;
+    if (!item) return UI_HANDLED;
     const int shift = room->CloseExpandedItem(item);
     room->m_expandedItem = item;
     const int open = item->GetState() > 0;
@@ -518,36 +518,36 @@ int CQuorPlayersRoom::OnExpandListItem(CWidget* sender, TorvelContext context)
     SetToggle(item, "arrow", open ? 1 : 0);
     item->SetState(open ? 0 : 1);
     room->KeepItemInView(item, shift, 0);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorPlayersRoom::OnEndExpandListItem(CWidget* sender, TorvelContext)
 {
     CExpandable* item = CExpandable::Cast(sender);
-    if (!item) return 1;
+    if (!item) return UI_HANDLED;
     const int state = ShowItemFace(item);
     if (state < 2) SetShown(item, "playerlist-item-nasty-buttons", 0);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorPlayersRoom::OnPlayerDetails(CWidget* sender, TorvelContext context)
 {
     CQuorPlayersRoom* room = Room(context);
     CExpandable* item = ItemOf(sender);
-    if (!item) return 1;
+    if (!item) return UI_HANDLED;
     const int shift = room->CloseExpandedItem(item);
     room->m_expandedItem = item;
     const int state = item->GetState();
     item->SetState(state <= 0 ? 1 : state % 2 + 1);
     room->KeepItemInView(item, shift, 1);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorPlayersRoom::OnExpandNastybuttons(CWidget*, TorvelContext context)
 {
     CQuorPlayersRoom* room = Room(context);
     CExpandable* item = room->m_expandedItem;
-    if (!item) return 0;
+    if (!item) return UI_NOT_HANDLED;
     if (item->GetState() == 1) {
         SetShown(item, "playerlist-item-nasty-buttons", 1);
         item->SetState(2);
@@ -555,19 +555,19 @@ int CQuorPlayersRoom::OnExpandNastybuttons(CWidget*, TorvelContext context)
         item->SetState(1);
     }
     room->KeepItemInView(item, 0, 0);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorPlayersRoom::OnFollow(CWidget* sender, TorvelContext context)
 {
     Room(context)->SendFollow(sender, kFollowKind, kFollow);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorPlayersRoom::OnUnfollow(CWidget* sender, TorvelContext context)
 {
     Room(context)->SendFollow(sender, kFollowKind, kUnfollow);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorPlayersRoom::OnBlock(CWidget* sender, TorvelContext context)
@@ -575,15 +575,15 @@ int CQuorPlayersRoom::OnBlock(CWidget* sender, TorvelContext context)
     CQuorPlayersRoom* room = Room(context);
     CToggleButton* toggle = CToggleButton::Cast(sender);
     const CQuorPlayerListItem* record = RecordOf(ItemOf(sender));
-    if (!toggle || !record) return 0;
+    if (!toggle || !record) return UI_NOT_HANDLED;
     CQuorNetworkSession* session = room->GetSession();
-    if (!session) return 1;
+    if (!session) return UI_HANDLED;
     const int state = toggle->GetState();
     session->BlockUser(record->id, state);
     if (CQuorLanguage* language = room->App() ? room->App()->GetLanguage() : nullptr)
         room->Menu().ShowStatusMessage(
             language->Format(state ? kTextBlocked : kTextUnblocked, {record->name}));
-    return 1;
+    return UI_HANDLED;
 }
 
 void CQuorPlayersRoom::RegisterActions(UIActionRegistry& registry)

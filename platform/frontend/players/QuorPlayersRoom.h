@@ -49,14 +49,14 @@ public:
     void ResetPlayerTables();
     void ClearSearchText();
     // The "filter_players" search; 0 without the page view.
-    int NewPlayerSearch();
+    void NewPlayerSearch();
     // Scrolls the item's list so that the item's new state is in view.
     void KeepItemInView(CExpandable* item, int shift, int details);
     // Closes the expanded item unless it is `except`; the height change when it lay above.
     int CloseExpandedItem(CExpandable* except);
     // Shows player id's avatar in the image: the cached surface, else one decoded from the
     // bytes and cached; 0 when there is neither.
-    int ShowAvatar(CImageWidget* image, int playerId, const char* bytes, int size) override;
+    bool ShowAvatar(CImageWidget* image, int playerId, const char* bytes, int size) override;
     CInfiniteList* GetPlayerList(int follow);
     CQuorItemWidgetMap& GetPlayerItems(int follow)
     {
@@ -78,10 +78,10 @@ public:
         OnUnloadFollowItem, OnExpandListItem, OnEndExpandListItem, OnPlayerDetails,
         OnExpandNastybuttons, OnFollow, OnUnfollow, OnBlock;
     // The buddy and rival actions do nothing.
-    static int OnActionPlayerBuddy(CWidget*, TorvelContext) { return 1; }
-    static int OnActionPlayerRival(CWidget*, TorvelContext) { return 1; }
-    static int OnActionAcceptBuddy(CWidget*, TorvelContext) { return 1; }
-    static int OnActionRejectBuddy(CWidget*, TorvelContext) { return 1; }
+    static int OnActionPlayerBuddy(CWidget*, TorvelContext) { return UI_HANDLED; }
+    static int OnActionPlayerRival(CWidget*, TorvelContext) { return UI_HANDLED; }
+    static int OnActionAcceptBuddy(CWidget*, TorvelContext) { return UI_HANDLED; }
+    static int OnActionRejectBuddy(CWidget*, TorvelContext) { return UI_HANDLED; }
 
 private:
     IQuorChallengeTargets& m_challenges;

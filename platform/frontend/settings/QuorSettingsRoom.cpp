@@ -38,7 +38,7 @@ int CQuorSettingsRoom::OnInitSounds(CWidget* sender, TorvelContext context)
     CQuorApplication* app = Room(context)->App();
     if (CToggleButton* toggle = CToggleButton::Cast(sender); toggle && app)
         toggle->SetState(Flip(app->GetSoundMute()));
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorSettingsRoom::OnToggleSounds(CWidget* sender, TorvelContext context)
@@ -46,19 +46,19 @@ int CQuorSettingsRoom::OnToggleSounds(CWidget* sender, TorvelContext context)
     CQuorApplication* app = Room(context)->App();
     if (CToggleButton* toggle = CToggleButton::Cast(sender); toggle && app)
         app->SetSoundMute(Flip(toggle->GetState()));
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorSettingsRoom::OnToggleSoundEffects(CWidget* sender, TorvelContext context)
 {
     CQuorSettingsRoom* room = Room(context);
-    if (!CToggleButton::Cast(sender) || !room->App()) return 1;
+    if (!CToggleButton::Cast(sender) || !room->App()) return UI_HANDLED;
     OnToggleSounds(sender, context);
     // The page's other sound switch shows the same preference.
     CWidget* mute =
         room->Tree() ? room->Tree()->FindChild(CTorvelString("setting_mute"), -1) : nullptr;
     if (mute) OnInitSounds(mute, context);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorSettingsRoom::OnInitMusic(CWidget* sender, TorvelContext context)
@@ -66,7 +66,7 @@ int CQuorSettingsRoom::OnInitMusic(CWidget* sender, TorvelContext context)
     CQuorApplication* app = Room(context)->App();
     if (CToggleButton* toggle = CToggleButton::Cast(sender); toggle && app)
         toggle->SetState(Flip(app->GetMusicMute()));
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorSettingsRoom::OnToggleMusic(CWidget* sender, TorvelContext context)
@@ -74,7 +74,7 @@ int CQuorSettingsRoom::OnToggleMusic(CWidget* sender, TorvelContext context)
     CQuorApplication* app = Room(context)->App();
     if (CToggleButton* toggle = CToggleButton::Cast(sender); toggle && app)
         app->SetMusicMute(Flip(toggle->GetState()));
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorSettingsRoom::OnInitVibration(CWidget* sender, TorvelContext context)
@@ -82,7 +82,7 @@ int CQuorSettingsRoom::OnInitVibration(CWidget* sender, TorvelContext context)
     CQuorApplication* app = Room(context)->App();
     if (CToggleButton* toggle = CToggleButton::Cast(sender); toggle && app)
         toggle->SetState(app->GetVibration());
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorSettingsRoom::OnToggleVibration(CWidget* sender, TorvelContext context)
@@ -90,7 +90,7 @@ int CQuorSettingsRoom::OnToggleVibration(CWidget* sender, TorvelContext context)
     CQuorApplication* app = Room(context)->App();
     if (CToggleButton* toggle = CToggleButton::Cast(sender); toggle && app)
         app->SetVibration(toggle->GetState());
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorSettingsRoom::OnInitSoundsSlider(CWidget* sender, TorvelContext context)
@@ -98,14 +98,14 @@ int CQuorSettingsRoom::OnInitSoundsSlider(CWidget* sender, TorvelContext context
     CQuorApplication* app = Room(context)->App();
     if (CSlider* slider = CSlider::Cast(sender); slider && app)
         ShowVolume(slider, app->GetSoundVolume());
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorSettingsRoom::OnSoundsSliderChanged(CWidget* sender, TorvelContext context)
 {
     CQuorApplication* app = Room(context)->App();
     if (CSlider* slider = CSlider::Cast(sender); slider && app) app->SetSoundVolume(Volume(slider));
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorSettingsRoom::OnInitMusicSlider(CWidget* sender, TorvelContext context)
@@ -113,14 +113,14 @@ int CQuorSettingsRoom::OnInitMusicSlider(CWidget* sender, TorvelContext context)
     CQuorApplication* app = Room(context)->App();
     if (CSlider* slider = CSlider::Cast(sender); slider && app)
         ShowVolume(slider, app->GetMusicVolume());
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorSettingsRoom::OnMusicSliderChanged(CWidget* sender, TorvelContext context)
 {
     CQuorApplication* app = Room(context)->App();
     if (CSlider* slider = CSlider::Cast(sender); slider && app) app->SetMusicVolume(Volume(slider));
-    return 1;
+    return UI_HANDLED;
 }
 
 // A notification toggle is on while its bit of the filter is clear; a press flips the bit
@@ -131,7 +131,7 @@ int CQuorSettingsRoom::OnInitNotificationFilter(CWidget* sender, TorvelContext c
     IQuorMenuHost* host = Room(context)->Host();
     if (CToggleButton* toggle = CToggleButton::Cast(sender); toggle && host)
         toggle->SetState((host->GetNotificationFilter() & Bit) == 0 ? 1 : 0);
-    return 1;
+    return UI_HANDLED;
 }
 
 template <int Bit>
@@ -140,7 +140,7 @@ int CQuorSettingsRoom::OnToggleNotifications(CWidget* sender, TorvelContext cont
     IQuorMenuHost* host = Room(context)->Host();
     if (CToggleButton::Cast(sender) && host)
         host->SetNotificationFilter(host->GetNotificationFilter() ^ Bit);
-    return 1;
+    return UI_HANDLED;
 }
 
 template int

@@ -59,24 +59,24 @@ int CQuorPurchaseRoom::OnBuyItem(CWidget* sender, TorvelContext context)
 {
     CQuorPurchaseRoom* room = Room(context);
     AskOptions(room, sender, InMyItems(room, sender) ? kFromMyItems + kOpBuy : kBuyFromShop);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorPurchaseRoom::OnRefillItem(CWidget* sender, TorvelContext context)
 {
     AskOptions(Room(context), sender, kRefill);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorPurchaseRoom::OnBuyGift(CWidget* sender, TorvelContext context)
 {
     CQuorPurchaseRoom* room = Room(context);
-    if (ItemIdOf(sender) <= 0) return 1;
+    if (ItemIdOf(sender) <= 0) return UI_HANDLED;
     const int mine = InMyItems(room, sender);
     RequestReload(sender->FindAncestorInfiniteList());
     room->m_buyOptions.SetSize(0);
     AskOptions(room, sender, mine ? kFromMyItems + kOpGift : kGiftFromShop);
-    return 1;
+    return UI_HANDLED;
 }
 
 void CQuorPurchaseRoom::OnBuyItemOptions(int itemId, int kind, const CTorvelString& error,
@@ -148,49 +148,49 @@ void ClearSelectionItem(CWidget* sender)
 int CQuorPurchaseRoom::OnShowSelectionList(CWidget* sender, TorvelContext context)
 {
     ReloadList(sender, Room(context)->m_buyOptions.Count());
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorPurchaseRoom::OnLoadSelectionListItem(CWidget* sender, TorvelContext context)
 {
     LoadSelection(sender, Room(context)->m_buyOptions, false);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorPurchaseRoom::OnUnloadSelectionListItem(CWidget* sender, TorvelContext)
 {
     ClearSelectionItem(sender);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorPurchaseRoom::OnUnloadSelectionGiftListItem(CWidget* sender, TorvelContext)
 {
     ClearSelectionItem(sender);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorPurchaseRoom::OnSelectListItem(CWidget* sender, TorvelContext context)
 {
     ToggleSelection(sender, Room(context)->m_buyOptions);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorPurchaseRoom::OnOkListSelection(CWidget*, TorvelContext context)
 {
     CQuorPurchaseRoom* room = Room(context);
-    if (!room->m_pendingBuy) return 1;
+    if (!room->m_pendingBuy) return UI_HANDLED;
     CTorvelIntArray& selection = room->m_pendingBuy->selection;
     selection.SetSize(0);
     for (int i = 0; i < room->m_buyOptions.Count(); ++i)
         if (room->m_buyOptions.At(i).selected)
             selection.SetAt(selection.Count(), room->m_buyOptions.At(i).type);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorPurchaseRoom::OnCancelListSelection(CWidget*, TorvelContext context)
 {
     Room(context)->m_buyOptions.SetSize(0);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorPurchaseRoom::OnShowConfirmBuyDialog(CWidget* sender, TorvelContext context)
@@ -198,7 +198,7 @@ int CQuorPurchaseRoom::OnShowConfirmBuyDialog(CWidget* sender, TorvelContext con
     CQuorPurchaseRoom* room = Room(context);
     const PendingBuy* buy = room->m_pendingBuy.get();
     const int at = buy ? room->m_shop.GetShopItemRecords().Find(buy->itemId) : -1;
-    if (at < 0 || !sender) return 1;
+    if (at < 0 || !sender) return UI_HANDLED;
     const CQuorShopItemData& item = room->m_shop.GetShopItemRecords().GetAt(at).value;
     CQuorShopRoom::ShowCached(room->App(), Child(sender, "item-icon"),
                               CQuorShopRoom::IconName(item.id, CQuorShopRoom::kIconSmall));
@@ -217,13 +217,13 @@ int CQuorPurchaseRoom::OnShowConfirmBuyDialog(CWidget* sender, TorvelContext con
     default: price = 0; break;
     }
     SetNumber(sender, "value_price", price);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorPurchaseRoom::OnOkBuyConfirm(CWidget*, TorvelContext context)
 {
     CQuorPurchaseRoom* room = Room(context);
-    if (!room->m_pendingBuy) return 1;
+    if (!room->m_pendingBuy) return UI_HANDLED;
     const PendingBuy& buy = *room->m_pendingBuy;
     if (CQuorNetworkSession* session = room->GetSession())
         session->BuyItem(buy.itemId, buy.kind,
@@ -231,10 +231,10 @@ int CQuorPurchaseRoom::OnOkBuyConfirm(CWidget*, TorvelContext context)
     // Freed here and nowhere else: the pointer goes with it.
     room->m_pendingBuy.reset();
     room->m_buyOptions.SetSize(0);
-    return 1;
+    return UI_HANDLED;
 }
 
-int CQuorPurchaseRoom::OnCancelBuyConfirm(CWidget*, TorvelContext) { return 1; }
+int CQuorPurchaseRoom::OnCancelBuyConfirm(CWidget*, TorvelContext) { return UI_HANDLED; }
 
 void CQuorPurchaseRoom::OnConfirmBuyItemResponse(int itemId, int kind, const CTorvelString& error)
 {
@@ -258,10 +258,10 @@ int CQuorPurchaseRoom::OnBuyPlayerGift(CWidget* sender, TorvelContext context)
     CWidget* item = ItemOf(sender);
     const CQuorPlayerListItem* player =
         item ? reinterpret_cast<const CQuorPlayerListItem*>(item->GetUserData()) : nullptr;
-    if (!player) return 1;
+    if (!player) return UI_HANDLED;
     room->m_giftPlayerName = player->name;
     if (CQuorNetworkSession* session = room->GetSession()) session->RequestGiftPlayers(player->id);
-    return 1;
+    return UI_HANDLED;
 }
 
 void CQuorPurchaseRoom::OnPlayerGiftItems(int value, const CTorvelString& error,
@@ -289,25 +289,25 @@ void CQuorPurchaseRoom::OnPlayerGiftItems(int value, const CTorvelString& error,
 int CQuorPurchaseRoom::OnShowSelectionGiftList(CWidget* sender, TorvelContext context)
 {
     ReloadList(sender, Room(context)->m_giftOptions.Count());
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorPurchaseRoom::OnLoadSelectionGiftListItem(CWidget* sender, TorvelContext context)
 {
     LoadSelection(sender, Room(context)->m_giftOptions, true);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorPurchaseRoom::OnSelectGiftListItem(CWidget* sender, TorvelContext context)
 {
     ToggleSelection(sender, Room(context)->m_giftOptions);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorPurchaseRoom::OnOkGiftListSelection(CWidget*, TorvelContext context)
 {
     CQuorPurchaseRoom* room = Room(context);
-    if (!room->m_pendingGift) return 1;
+    if (!room->m_pendingGift) return UI_HANDLED;
     PendingGift& gift = *room->m_pendingGift;
     gift.items.SetSize(0);
     long long total = 0;
@@ -318,40 +318,40 @@ int CQuorPurchaseRoom::OnOkGiftListSelection(CWidget*, TorvelContext context)
         total += option.giftPrice;
     }
     gift.total = Clamped(total);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorPurchaseRoom::OnCancelGiftListSelection(CWidget*, TorvelContext context)
 {
     Room(context)->m_giftOptions.SetSize(0);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorPurchaseRoom::OnShowConfirmBuyPlayerGiftDialog(CWidget* sender, TorvelContext context)
 {
     CQuorPurchaseRoom* room = Room(context);
     const PendingGift* gift = room->m_pendingGift.get();
-    if (!gift || !sender) return 1;
+    if (!gift || !sender) return UI_HANDLED;
     CTorvelString avatar;
     avatar.Format(L"player_avatar_icon_%d", gift->playerId);
     CQuorShopRoom::ShowCached(room->App(), Child(sender, "player-icon"), avatar);
     SetServerText(sender, "player-name", room->m_giftPlayerName);
     SetNumber(sender, "value_price", gift->total);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorPurchaseRoom::OnOkBuyPlayerGiftConfirm(CWidget*, TorvelContext context)
 {
     CQuorPurchaseRoom* room = Room(context);
-    if (!room->m_pendingGift) return 1;
+    if (!room->m_pendingGift) return UI_HANDLED;
     if (CQuorNetworkSession* session = room->GetSession())
         session->BuyPlayerItems(room->m_pendingGift->playerId, 0, room->m_pendingGift->items);
     room->m_pendingGift.reset();
     room->m_giftOptions.SetSize(0);
-    return 1;
+    return UI_HANDLED;
 }
 
-int CQuorPurchaseRoom::OnCancelBuyPlayerGiftConfirm(CWidget*, TorvelContext) { return 1; }
+int CQuorPurchaseRoom::OnCancelBuyPlayerGiftConfirm(CWidget*, TorvelContext) { return UI_HANDLED; }
 
 void CQuorPurchaseRoom::OnConfirmBuyPlayerItemsResponse(int code, int, const CTorvelString& error)
 {

@@ -187,7 +187,7 @@ int CQuorShopRoom::GetShopGroupType(int groupId) const
 int CQuorShopRoom::OnShowShop(CWidget*, TorvelContext context)
 {
     if (CQuorNetworkSession* session = Room(context)->GetSession()) session->RequestShopGroups();
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorShopRoom::OnShowShopItems(CWidget*, TorvelContext context)
@@ -201,7 +201,7 @@ int CQuorShopRoom::OnShowShopItems(CWidget*, TorvelContext context)
     room->m_shopItems.Clear();
     if (CQuorNetworkSession* session = room->GetSession())
         session->SendPlayerState(kPlayerStateShop);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorShopRoom::OnShowMyItems(CWidget*, TorvelContext context)
@@ -213,7 +213,7 @@ int CQuorShopRoom::OnShowMyItems(CWidget*, TorvelContext context)
     room->m_myItems.Clear();
     if (CQuorNetworkSession* session = room->GetSession())
         session->SendPlayerState(kPlayerStateMyItems);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorShopRoom::OnLoadShopGroup(CWidget* sender, TorvelContext context)
@@ -221,9 +221,9 @@ int CQuorShopRoom::OnLoadShopGroup(CWidget* sender, TorvelContext context)
     CQuorShopRoom* room = Room(context);
     CInfiniteList* list = sender ? sender->FindAncestorInfiniteList() : nullptr;
     const int index = list ? list->GetLoadingIndex(sender) : -1;
-    if (index < 0 || index >= room->m_shopGroups.Count()) return 1;
+    if (index < 0 || index >= room->m_shopGroups.Count()) return UI_HANDLED;
     SetServerText(sender, "label", room->m_shopGroups.At(index).name);
-    return 1;
+    return UI_HANDLED;
 }
 
 namespace {
@@ -231,7 +231,7 @@ int LoadItem(CWidget* sender, CQuorItemWidgetMap& items)
 {
     CInfiniteList* list = sender ? sender->FindAncestorInfiniteList() : nullptr;
     const int index = list ? list->GetLoadingIndex(sender) : -1;
-    if (index < 0) return 1;
+    if (index < 0) return UI_HANDLED;
     if (CExpandable* expandable = CExpandable::Cast(sender)) {
         expandable->SetStateImmediate(0);
         expandable->SetStateImmediate(1);
@@ -243,7 +243,7 @@ int LoadItem(CWidget* sender, CQuorItemWidgetMap& items)
         name->SetText(text);
     }
     Record(items, index, sender);
-    return 1;
+    return UI_HANDLED;
 }
 } // namespace
 
@@ -272,38 +272,38 @@ void RequestBatch(CQuorShopRoom* room, CWidget* sender, int kind)
 int CQuorShopRoom::OnLoadShopItemBatch(CWidget* sender, TorvelContext context)
 {
     RequestBatch(Room(context), sender, kListShop);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorShopRoom::OnLoadMyItemBatch(CWidget* sender, TorvelContext context)
 {
     RequestBatch(Room(context), sender, kListMyItems);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorShopRoom::OnUnloadShopItem(CWidget* sender, TorvelContext context)
 {
     CQuorShopRoom* room = Room(context);
-    if (!sender) return 1;
+    if (!sender) return UI_HANDLED;
     room->m_players.ForgetExpandedItem(sender);
     if (room->m_largeIconItem == sender) room->m_largeIconItem = nullptr;
     CInfiniteList* list = sender->FindAncestorInfiniteList();
     const int index = list ? list->GetLoadingIndex(sender) : -1;
     if (index >= 0 && Recorded(room->m_shopItems, index) == sender) room->m_shopItems.Remove(index);
     sender->SetUserData(0);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorShopRoom::OnUnloadMyItem(CWidget* sender, TorvelContext context)
 {
     CQuorShopRoom* room = Room(context);
-    if (!sender) return 1;
+    if (!sender) return UI_HANDLED;
     room->m_players.ForgetExpandedItem(sender);
     CInfiniteList* list = sender->FindAncestorInfiniteList();
     const int index = list ? list->GetLoadingIndex(sender) : -1;
     if (index >= 0 && Recorded(room->m_myItems, index) == sender) room->m_myItems.Remove(index);
     sender->SetUserData(0);
-    return 1;
+    return UI_HANDLED;
 }
 
 // --- server answers ---------------------------------------------------------------------
@@ -543,12 +543,12 @@ int CQuorShopRoom::OnShopItemEndExpand(CWidget* sender, TorvelContext context)
 {
     CQuorShopRoom* room = Room(context);
     CWidget* item = ItemOf(sender);
-    if (!item) return 1;
+    if (!item) return UI_HANDLED;
     // As in the other lists, or an opened item is an empty panel.
     ShowItemFace(item);
     room->m_largeIconItem = item;
     room->m_largeIconDelay = kLargeIconDelay;
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorShopRoom::OnShopItemShowLargeIcon(CWidget* sender, TorvelContext context)
@@ -556,14 +556,14 @@ int CQuorShopRoom::OnShopItemShowLargeIcon(CWidget* sender, TorvelContext contex
     CQuorShopRoom* room = Room(context);
     CWidget* item = ItemOf(sender);
     CImageWidget* large = CImageWidget::Cast(Child(item, "large-icon-item"));
-    if (!item || !large) return 1;
+    if (!item || !large) return UI_HANDLED;
     if (large->GetImage()) {
         // The fade runs on the item whose icon is shown.
         room->m_largeIconItem = item;
         large->SetVisible(1);
         room->m_iconFade = kIconFadeTime;
         sender->SetBlendColour(kClear);
-        return 1;
+        return UI_HANDLED;
     }
     const int id = ItemIdOf(item);
     CQuorNetworkSession* session = room->GetSession();
@@ -572,15 +572,15 @@ int CQuorShopRoom::OnShopItemShowLargeIcon(CWidget* sender, TorvelContext contex
         ids.SetAt(0, id);
         session->RequestShopItemImages(ids, kIconLarge);
     }
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorShopRoom::OnShopItemHideLargeIcon(CWidget* sender, TorvelContext context)
 {
-    if (!sender) return 1;
+    if (!sender) return UI_HANDLED;
     if ((sender->GetBlendColour() >> 24) != 0) sender->SetVisible(0);
     Room(context)->m_iconFade = 0.0f;
-    return 1;
+    return UI_HANDLED;
 }
 
 // --- enabling, errors, coins ----------------------------------------------------------------
@@ -590,13 +590,13 @@ int CQuorShopRoom::OnEnableItem(CWidget* sender, TorvelContext context)
     CQuorShopRoom* room = Room(context);
     CToggleButton* toggle = CToggleButton::Cast(sender);
     const int id = ItemIdOf(sender);
-    if (id <= 0 || !toggle) return 1;
+    if (id <= 0 || !toggle) return UI_HANDLED;
     const int at = room->m_shopItemRecords.Find(id);
-    if (at < 0) return 1;
+    if (at < 0) return UI_HANDLED;
     room->m_shopItemRecords.GetAt(at).value.state = toggle->GetState();
     if (CQuorNetworkSession* session = room->GetSession())
         session->SelectItem(id, toggle->GetState());
-    return 1;
+    return UI_HANDLED;
 }
 
 void CQuorShopRoom::OnUpdateItemStateResponse(int itemId, int state, const CTorvelString& error,

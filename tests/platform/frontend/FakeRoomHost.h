@@ -48,6 +48,8 @@ public:
         log.push_back("page " + Narrow(name) + (open ? " open" : ""));
     }
 
+    void SetMenuOpen(int open) override { log.push_back("open " + std::to_string(open)); }
+
     CWidget* tree = nullptr;
     CPageView* pages = nullptr;
     IQuorGameState* game = nullptr;

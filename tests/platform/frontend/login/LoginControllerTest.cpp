@@ -287,8 +287,8 @@ TEST(LoginController, EachTryToRegisterAnswersTheNameCheckText)
     const CTorvelString want =
         CQuorNetworkSession::HashJoinedStrings(CTorvelString("pw12"), CTorvelString("s1234"));
     for (int attempt = 1; attempt <= 2; ++attempt) {
-        controller.CreateAccount(CTorvelString("Player1"), CTorvelString("pw12"),
-                                 CTorvelString("a@b.cd"));
+        EXPECT_EQ(TE_OK, controller.CreateAccount(CTorvelString("Player1"), CTorvelString("pw12"),
+                                                  CTorvelString("a@b.cd")));
         EXPECT_EQ(Narrow(want), Narrow(controller.GetAccountText())) << "try " << attempt;
     }
     controller.session = nullptr;

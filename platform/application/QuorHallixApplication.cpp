@@ -44,12 +44,17 @@ CQuorHallixApplication::CQuorHallixApplication() = default;
 CQuorHallixApplication::~CQuorHallixApplication()
 {
     // OnClose normally ran; a test that never started still frees what it made.
-    if (m_stats || m_language || m_device || m_states.count || m_toast || m_loadingImage) OnClose();
+    if (m_stats || m_language || m_device || m_states.Count() || m_toast || m_loadingImage)
+        OnClose();
 }
 
 // --- start-up -------------------------------------------------------------------------------
 
-void CQuorHallixApplication::LoadSettingsFile() { m_settings.Load(ExePath(Text("settings.txt"))); }
+void CQuorHallixApplication::LoadSettingsFile()
+{
+    // Without a readable settings file the defaults hold.
+    (void)m_settings.Load(ExePath(Text("settings.txt")));
+}
 
 int CQuorHallixApplication::Start(int window, int, int, IQuorGameState* game)
 {
@@ -123,7 +128,7 @@ CTorvelString CQuorHallixApplication::MakeInstallationId()
 int CQuorHallixApplication::InitPlatform()
 {
     m_stats = new CQuorStats;
-    m_stats->Attach(this);
+    (void)m_stats->Attach(this); // a missing or unreadable store starts empty
     m_language = new CQuorLanguage;
     const int language = m_language->Init(this, Text("quorlanguage"));
     if (language != TE_OK) {
@@ -320,7 +325,7 @@ void CQuorHallixApplication::SetActive(int active)
 {
     ITorvelApplication::SetActive(active);
     if (m_game) m_game->OnFocusChanged(active);
-    for (int i = 0; i < m_states.count; ++i)
+    for (int i = 0; i < m_states.Count(); ++i)
         if (GetStateAt(i)->OnFocusChanged(active)) break;
     if (active) {
         if (m_soundEngine) m_soundEngine->SetPaused(0);
@@ -371,7 +376,7 @@ void CQuorHallixApplication::DrawLoadingScreen()
     ITorvelGraphicsContext* context = GetGraphicsContext();
     if (!context) return;
     context->Fill(0xFF000000u, nullptr);
-    if (!m_loadingImage) LoadLoadingImage();
+    if (!m_loadingImage) (void)LoadLoadingImage(); // looked at just below
     if (!m_loadingImage) return;
     context->Blit(context->GetWidth() - m_loadingImage->GetWidth(),
                   context->GetHeight() - m_loadingImage->GetHeight(), m_loadingImage, nullptr,
@@ -395,15 +400,15 @@ void CQuorHallixApplication::OnClose()
     }
     if (m_sessionMaker) m_sessionMaker->Disconnect();
     DropAdvertisement();
-    for (int i = 0; i < m_overlays.count; ++i) {
-        CQuorNotification* overlay = (CQuorNotification*)m_overlays.items[i];
+    for (int i = 0; i < m_overlays.Count(); ++i) {
+        CQuorNotification* overlay = m_overlays.At(i);
         overlay->Release();
         delete overlay;
     }
     m_overlays.Clear();
     DestroyOwned(m_toast, &CQuorToastNotification::Release);
-    if (m_states.count > 0) GetStateAt(0)->Leave();
-    for (int i = 0; i < m_states.count; ++i) {
+    if (m_states.Count() > 0) GetStateAt(0)->Leave();
+    for (int i = 0; i < m_states.Count(); ++i) {
         IQuorState* state = GetStateAt(i);
         state->Release();
         delete state;

@@ -286,7 +286,7 @@ void CQuorHallixApplication::ShowStatusMessage(const CTorvelString& text, float 
         if (m_notificationFilter & kFilterUserTriggered) return;
     }
     if (!m_toast) return;
-    m_toast->Show(text, kind, seconds);
+    (void)m_toast->Show(text, kind, seconds); // a text already queued is not queued twice
     if (m_device) m_device->Vibrate(0);
 }
 
@@ -340,7 +340,7 @@ void CQuorHallixApplication::OnNotification(int, int value, const CTorvelString&
 
 int CQuorHallixApplication::MenuIsOnTop() const
 {
-    return m_menu && m_states.count > 0 && m_states.items[0] == m_menu;
+    return m_menu && m_states.Count() > 0 && m_states.At(0) == m_menu;
 }
 
 // --- forwarders to the menu state -----------------------------------------------------------

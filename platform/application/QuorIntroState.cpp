@@ -1,4 +1,5 @@
 #include "platform/application/QuorIntroState.h"
+#include "platform/ui/UIHandled.h"
 
 #include "TorvelSound/TorvelSoundSource.h"
 #include "engine/graphics/TorvelGraphicsContext.h"
@@ -18,7 +19,7 @@ constexpr float kFramesPerSecond = 11.0f;
 int CQuorIntroState::Init(CQuorApplication* application)
 {
     m_application = application;
-    return 1;
+    return TE_OK;
 }
 
 CTorvelString CQuorIntroState::PictureName(int index)
@@ -39,7 +40,7 @@ int CQuorIntroState::Enter()
     if (!Picture(0)) return 0;
     m_sound = m_application->GetResourceManager().GetSound(CTorvelString(kWelcome),
                                                            CQuorResourceManager::kSoundLoadNow, 0);
-    return 1;
+    return TE_OK;
 }
 
 CTorvelSurface* CQuorIntroState::Picture(int index)
@@ -88,7 +89,7 @@ int CQuorIntroState::Update(float seconds)
         m_application->StartPlatform();
         RequestClose();
     }
-    return 1;
+    return UI_HANDLED;
 }
 
 void CQuorIntroState::Render()

@@ -199,7 +199,7 @@ int CQuorResourceManager::OpenPack(const CTorvelString& name, int fullPath, int 
         m_openPack->media = nullptr;
     }
     m_openPack = pack;
-    return 1;
+    return TE_OK;
 }
 
 int CQuorResourceManager::IsPackOpen(const CTorvelString& path)
@@ -245,7 +245,7 @@ int CQuorResourceManager::ClosePack(const CTorvelString& name, int inExeFolder)
         other->imageFlags.Clear();
         other->fontFlags.Clear();
     }
-    return 1;
+    return TE_OK;
 }
 
 int CQuorResourceManager::OpenPackForScreen(const CTorvelString& baseName,
@@ -327,7 +327,7 @@ int CQuorResourceManager::AddSurface(const CTorvelString& name, CTorvelSurface* 
     const CTorvelHashedString key(name);
     if (m_surfaces.Group(kGroupInstalled).Contains(key)) return 0;
     m_surfaces.AddLoaded(kGroupInstalled, key, surface);
-    return 1;
+    return TE_OK;
 }
 
 CTorvelSurface* CQuorResourceManager::FindSurface(const CTorvelString& name)

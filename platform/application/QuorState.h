@@ -3,6 +3,8 @@
 // the top state is drawn and it is updated first. Input operations return non-zero to
 // consume the event; the defaults consume everything, so a state passes on only what it
 // chooses to.
+#include "engine/runtime/TorvelTypes.h"
+#include "platform/ui/UIHandled.h"
 class CQuorApplication;
 
 class IQuorState {
@@ -29,17 +31,17 @@ public:
     virtual int IsCloseRequested() { return m_close; }
     virtual void ClearCloseRequest() { m_close = 0; }
 
-    virtual int OnResize(int, int) { return 1; }
-    virtual int OnFocusChanged(int) { return 1; }
-    virtual int ReloadResources() { return 1; }
-    virtual int UnloadResources() { return 1; }
-    virtual int OnPointerDown(int, int, int) { return 1; }
-    virtual int OnPointerMove(int, int, int) { return 1; }
-    virtual int OnPointerUp(int, int, int) { return 1; }
-    virtual int OnWheel(int, int, int) { return 1; }
-    virtual int OnKeyDown(int) { return 1; }
-    virtual int OnChar(int) { return 1; }
-    virtual int OnLanguageChanged(const class CTorvelString&) { return 1; }
+    virtual int OnResize(int, int) { return UI_HANDLED; }
+    virtual int OnFocusChanged(int) { return UI_HANDLED; }
+    virtual int ReloadResources() { return TE_OK; }
+    virtual int UnloadResources() { return TE_OK; }
+    virtual int OnPointerDown(int, int, int) { return UI_HANDLED; }
+    virtual int OnPointerMove(int, int, int) { return UI_HANDLED; }
+    virtual int OnPointerUp(int, int, int) { return UI_HANDLED; }
+    virtual int OnWheel(int, int, int) { return UI_HANDLED; }
+    virtual int OnKeyDown(int) { return UI_HANDLED; }
+    virtual int OnChar(int) { return UI_HANDLED; }
+    virtual int OnLanguageChanged(const class CTorvelString&) { return UI_HANDLED; }
 
 private:
     int m_sendToBack = 0;

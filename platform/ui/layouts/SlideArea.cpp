@@ -1,4 +1,5 @@
 #include "platform/ui/layouts/SlideArea.h"
+#include "platform/ui/UIHandled.h"
 #include "platform/ui/UIPixels.h"
 
 #include "engine/graphics/TorvelGraphicsContext.h"
@@ -192,7 +193,7 @@ int CSlideArea::OnPointerDown(int button, int x, int y)
 {
     if (!m_scrollEnabled) {
         m_pressedChild = HitTestChild(x, y);
-        if (!m_pressedChild) return 0;
+        if (!m_pressedChild) return UI_NOT_HANDLED;
         int cx = x, cy = y;
         ConvertWidgetPoint(this, m_pressedChild, cx, cy);
         m_pressedChild->GainFocusFromCapture();
@@ -223,7 +224,7 @@ int CSlideArea::OnPointerDown(int button, int x, int y)
 int CSlideArea::OnPointerMove(int button, int x, int y)
 {
     if (m_scrollEnabled) {
-        if (GetCapture() != this) return 0;
+        if (GetCapture() != this) return UI_NOT_HANDLED;
         TrackOffset(x, y);
         if (!m_dragging) {
             const float len = LengthSquared(m_offset);
@@ -233,9 +234,9 @@ int CSlideArea::OnPointerMove(int button, int x, int y)
                 m_offset.Set(0.0f, 0.0f);
         }
         m_scrollbarTimer = 2.0f;
-        if (m_dragging) return 0;
+        if (m_dragging) return UI_NOT_HANDLED;
     }
-    if (!m_pressedChild) return 1;
+    if (!m_pressedChild) return UI_HANDLED;
     CWidget* under = HitTestChild(x, y);
     if (under == m_pressedChild) {
         CWidget* previous = GetCapture();
@@ -249,22 +250,22 @@ int CSlideArea::OnPointerMove(int button, int x, int y)
     CWidget* child = m_pressedChild;
     m_pressedChild = nullptr;
     child->DispatchCancel();
-    return 1;
+    return UI_HANDLED;
 }
 
 int CSlideArea::OnPointerUp(int button, int x, int y)
 {
     if (!m_scrollEnabled) {
-        if (!m_pressedChild) return 1;
+        if (!m_pressedChild) return UI_HANDLED;
         CWidget* child = m_pressedChild;
         int cx = x, cy = y;
         ConvertWidgetPoint(this, child, cx, cy);
         SetCapture(child);
         child->DispatchPointerUp(button, cx, cy);
         m_pressedChild = nullptr;
-        return 1;
+        return UI_HANDLED;
     }
-    if (GetCapture() != this) return 0;
+    if (GetCapture() != this) return UI_NOT_HANDLED;
     SetCapture(nullptr);
     TrackOffset(x, y);
     if (LengthSquared(m_offset) > LengthSquared(m_threshold)) {
@@ -304,7 +305,7 @@ int CSlideArea::OnPointerUp(int button, int x, int y)
         ScrollBy(Nearest(m_offset.x), Nearest(m_offset.y));
     }
     m_offset.Set(0.0f, 0.0f);
-    return 1;
+    return UI_HANDLED;
 }
 
 void CSlideArea::OnCancel()
@@ -498,14 +499,15 @@ int CSlideArea::Draw(ITorvelGraphicsContext* context, const CRect& rect)
         }
     }
     context->SetClipRect(&visible);
-    for (CWidget* arrow : m_arrows) DrawDecoration(context, arrow, rect, 0);
+    // A decoration that does not draw leaves the rest of the frame as it is.
+    for (CWidget* arrow : m_arrows) (void)DrawDecoration(context, arrow, rect, 0);
     const float fade =
         m_fadeCurve ? m_fadeCurve->Value(Clamp01(1.0f - m_scrollbarTimer / 2.0f)) : 1.0f;
     const uint32_t alpha = static_cast<uint32_t>(static_cast<int>(255.0f * fade)) & 0xff;
     const uint32_t blend = (alpha << 24) | 0xffffffu;
     if (m_barH) {
         m_barH->SetBlendColour(blend);
-        DrawDecoration(context, m_barH, rect, 0);
+        (void)DrawDecoration(context, m_barH, rect, 0);
     }
     if (m_barV) {
         m_barV->SetBlendColour(blend);
@@ -518,7 +520,7 @@ int CSlideArea::Draw(ITorvelGraphicsContext* context, const CRect& rect)
                 std::floor(0.5f + static_cast<float>(free) * static_cast<float>(sy) /
                                       static_cast<float>(maxY)));
         }
-        DrawDecoration(context, m_barV, rect, dy);
+        (void)DrawDecoration(context, m_barV, rect, dy);
     }
     context->SetClipRect(&saved);
     return TE_OK;

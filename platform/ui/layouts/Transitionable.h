@@ -15,7 +15,7 @@ public:
     virtual ~CTransitionable();
 
     // Empties the list without deleting anything.
-    virtual int Init();
+    [[nodiscard]] virtual int Init();
     // Releases and deletes every transition.
     virtual void Shutdown();
     virtual void Update(float seconds);

@@ -93,7 +93,7 @@ CWidget* CGameXMLLoader::Build(int width, int height, CWidget* oldTree)
     root->SetName(area->name);
     CUIXMLLoader loader;
     if (loader.Load(m_application, m_registry, m_extraCreators, root, nullptr, oldTree) == TE_OK) {
-        loader.Parse(area->element);
+        (void)loader.Parse(area->element); // what did not parse is left out of the area
         root->RestoreState();
     }
     loader.Finish();

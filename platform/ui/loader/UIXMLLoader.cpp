@@ -179,7 +179,7 @@ int CUIXMLLoader::LoadAndParse(const CTorvelString& path)
     if (result == TE_OK) {
         const CTorvelString previous = m_reading;
         m_reading = path;
-        Parse(GetFirstElement());
+        (void)Parse(GetFirstElement()); // what did not parse is left out of the tree
         m_reading = previous;
     }
     Release();
@@ -370,7 +370,8 @@ void CUIXMLLoader::ReadImport(CTorvelXMLDataNode* import, CWidget* parent)
     CUIXMLLoader nested;
     nested.m_outer = this;
     nested.m_depth = m_depth + 1;
-    nested.Load(m_application, m_registry, m_extraCreators, parent, attach, nullptr);
+    // A nested file that does not load leaves the outer tree without its part.
+    (void)nested.Load(m_application, m_registry, m_extraCreators, parent, attach, nullptr);
     if (m_reuse) nested.ShareReuseTable(m_reuse);
     if (XMLGetIntAttribute(import, "$use_root_coordinates", 0) != 0 && m_root)
         nested.SetReferenceSize(m_root->GetWidth(), m_root->GetHeight());
@@ -384,7 +385,7 @@ void CUIXMLLoader::ReadImport(CTorvelXMLDataNode* import, CWidget* parent)
         const CTorvelString path = XMLGetStringAttribute(import, "$path");
         if (!IsReading(path)) nested.LoadAndParse(path);
     }
-    nested.Parse(import);
+    (void)nested.Parse(import);
     nested.Finish();
 }
 
@@ -407,7 +408,8 @@ void CUIXMLLoader::ReadActions(CTorvelXMLDataNode* actions)
             }
             const UICallback callback = m_registry->Lookup(action);
             if (callback.function)
-                sequence->AddTrigger(XMLGetFloatAttribute(t, "$time", 0.0f), callback);
+                (void)sequence->AddTrigger(XMLGetFloatAttribute(t, "$time", 0.0f),
+                                           callback); // a negative time is left out
         }
         for (CTorvelXMLDataNode* s = XMLFindChild(a, "sound"); s; s = XMLNextSibling(s)) {
             if (!resources || !XMLFindAttribute(s, "$path")) continue;
@@ -418,7 +420,8 @@ void CUIXMLLoader::ReadActions(CTorvelXMLDataNode* actions)
                 delete sound;
         }
         for (CTorvelXMLDataNode* v = XMLFindChild(a, "vibrate"); v; v = XMLNextSibling(v))
-            sequence->AddVibration(XMLGetFloatAttribute(v, "$time", 0.0f), 0);
+            (void)sequence->AddVibration(XMLGetFloatAttribute(v, "$time", 0.0f),
+                                         0); // a negative time is left out
     }
 }
 
@@ -486,7 +489,7 @@ IEasingCurve* CUIXMLLoader::CreateCurve(const CTorvelString& name, int init, int
 {
     if (!m_curves) {
         m_curves = new CEasingCurveFactory;
-        m_curves->RegisterAll();
+        (void)m_curves->RegisterAll(); // the built-in curves always register
     }
     return m_curves->Create(name, init != 0, count, params);
 }

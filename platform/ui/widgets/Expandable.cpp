@@ -167,7 +167,7 @@ void CExpandable::OnChildRemoved(CWidget* child)
 int CExpandable::Draw(ITorvelGraphicsContext* context, const CRect& rect)
 {
     UIClipScope clip(context, &rect);
-    CWidget::Draw(context, rect);
+    (void)CWidget::Draw(context, rect); // a part that does not draw leaves the rest
     return TE_OK;
 }
 

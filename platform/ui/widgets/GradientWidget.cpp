@@ -95,7 +95,7 @@ int CGradientWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& rect
     switch (GetMode()) {
     case UI_GRADIENT_VERTICAL: context->FillGradient(c1, c1, c2, c2, &rect); break;
     case UI_GRADIENT_HORIZONTAL: context->FillGradient(c1, c2, c2, c1, &rect); break;
-    case UI_GRADIENT_RADIAL: DrawRadial(context); break;
+    case UI_GRADIENT_RADIAL: (void)DrawRadial(context); break; // nothing to fall back on
     default: break;
     }
     return TE_OK;

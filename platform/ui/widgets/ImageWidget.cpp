@@ -61,11 +61,11 @@ int CImageWidget::GetSourceRect(CRect* out) const
 {
     if (m_hasSourceRect) {
         *out = m_sourceRect;
-        return 1;
+        return TE_OK;
     }
     if (!m_image) return 0;
     m_image->GetFrameRect(GetCurrentFrame(), out);
-    return 1;
+    return TE_OK;
 }
 
 int CImageWidget::GetFrameCount() const

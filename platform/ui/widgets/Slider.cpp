@@ -1,4 +1,5 @@
 #include "platform/ui/widgets/Slider.h"
+#include "platform/ui/UIHandled.h"
 
 #include "platform/ui/widgets/ImageWidget.h"
 #include "platform/ui/widgets/UIClipScope.h"
@@ -89,19 +90,19 @@ int CSlider::OnPointerDown(int, int x, int y)
     // The slider keeps the finger while it is down, so that moves and the release outside
     // its rectangle still reach it.
     SetCapture(this);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CSlider::OnPointerMove(int, int x, int y)
 {
-    if (GetCapture() != this) return 0;
+    if (GetCapture() != this) return UI_NOT_HANDLED;
     TrackPointer(x, y);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CSlider::OnPointerUp(int, int x, int y)
 {
-    if (GetCapture() != this) return 0;
+    if (GetCapture() != this) return UI_NOT_HANDLED;
     SetCapture(nullptr);
     TrackPointer(x, y);
     const float released = m_position;
@@ -110,7 +111,7 @@ int CSlider::OnPointerUp(int, int x, int y)
     // the change is reported once.
     MoveTo(released);
     if (CImageWidget* image = CImageWidget::Cast(m_knob)) image->StartFadeIn();
-    return 1;
+    return UI_HANDLED;
 }
 
 void CSlider::OnCancel()

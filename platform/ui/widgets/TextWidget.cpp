@@ -1,4 +1,5 @@
 #include "platform/ui/widgets/TextWidget.h"
+#include "platform/ui/UIHandled.h"
 
 #include "engine/graphics/TorvelGraphicsContext.h"
 #include "engine/runtime/shell/TorvelTextInput.h"
@@ -142,12 +143,12 @@ void CTextWidget::OnFocusLost(CWidget* next)
     CWidget::OnFocusLost(next);
 }
 
-int CTextWidget::OnPointerDown(int, int, int) { return 1; }
+int CTextWidget::OnPointerDown(int, int, int) { return UI_HANDLED; }
 
 int CTextWidget::OnPointerUp(int button, int x, int y)
 {
-    if (!m_editable) return 0;
-    if (button != 0 || !m_focused) return 1;
+    if (!m_editable) return UI_NOT_HANDLED;
+    if (button != 0 || !m_focused) return UI_HANDLED;
     if (ContainsPoint(x, y)) {
         SetDisplayText(m_text);
         DropEntry();
@@ -158,7 +159,7 @@ int CTextWidget::OnPointerUp(int button, int x, int y)
         m_entry->SetPassword(m_password);
         m_entry->Reset();
         m_blink = 0.0f;
-        return 1;
+        return UI_HANDLED;
     }
     if (m_entry) {
         const CTorvelString typed = m_entry->GetText();
@@ -166,14 +167,14 @@ int CTextWidget::OnPointerUp(int button, int x, int y)
         DropEntry();
     }
     OnFocusLost(nullptr);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CTextWidget::OnChar(int character)
 {
-    if (!m_editable || !m_focused || !m_entry) return 0;
+    if (!m_editable || !m_focused || !m_entry) return UI_NOT_HANDLED;
     m_entry->OnChar(static_cast<unsigned>(character));
-    return 1;
+    return UI_HANDLED;
 }
 
 int CTextWidget::OnKeyDown(int) { return m_editable && m_focused && m_entry ? 1 : 0; }

@@ -227,7 +227,7 @@ int CWidget::RemoveChild(CWidget* widget)
         m_children.RemoveAt(i);
         widget->SetParent(nullptr);
         OnChildRemoved(widget);
-        return 1;
+        return TE_OK;
     }
     return 0;
 }
@@ -237,7 +237,7 @@ int CWidget::DeleteChild(CWidget* widget)
     if (!RemoveChild(widget)) return 0;
     widget->Shutdown();
     delete widget;
-    return 1;
+    return TE_OK;
 }
 
 int CWidget::RemoveChildByName(const CTorvelString& name)
@@ -248,7 +248,7 @@ int CWidget::RemoveChildByName(const CTorvelString& name)
     }
     for (int i = 0; i < m_children.Count(); ++i) {
         CWidget* child = m_children.At(i);
-        if (child && child->RemoveChildByName(name)) return 1;
+        if (child && child->RemoveChildByName(name)) return TE_OK;
     }
     return 0;
 }
@@ -372,7 +372,7 @@ int CWidget::CopyTreeFrom(CWidget* templateWidget)
         CWidget* theirs = templateWidget->m_children.At(i);
         if (!mine || !theirs || !mine->CopyTreeFrom(theirs)) return 0;
     }
-    return 1;
+    return TE_OK;
 }
 
 void CWidget::DropSurface(CTorvelSurface*& slot)

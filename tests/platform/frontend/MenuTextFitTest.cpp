@@ -84,7 +84,7 @@ TEST_F(MenuTextFit, EveryTextOfEveryPageFitsItsWidgetInEachLanguage)
     Frames(3);
     CQuorLanguage* language = app->GetLanguage();
     ASSERT_NE(nullptr, language);
-    language->AddPack(CTorvelString("de"));
+    EXPECT_EQ(TE_OK, language->AddPack(CTorvelString("de")));
     std::ostringstream report;
     int checked = 0, over = 0;
     for (const char* code : {"en", "de", "fr", "es"}) {

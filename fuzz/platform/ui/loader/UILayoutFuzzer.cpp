@@ -105,7 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     rect.Set(0, 0, 800, 480);
     root->Init(&app, app.GetResourceManager(), rect);
     CUIXMLLoader loader;
-    loader.Load(&app, &registry, nullptr, root, nullptr, nullptr);
+    (void)loader.Load(&app, &registry, nullptr, root, nullptr,
+                      nullptr); // the input decides; only a crash is a finding
     loader.LoadAndParse(CTorvelString(L"layout.xml"));
     loader.Finish();
     Exercise(root);

@@ -130,7 +130,7 @@ TEST(Transitionable, KeepsOneTransitionPerTypeAndReadsTheFirstOffset)
 {
     Pair p;
     CTransitionable set;
-    set.Init();
+    EXPECT_EQ(TE_OK, set.Init());
     EXPECT_FLOAT_EQ(set.GetOffset(), 0.0f);
     set.AddTransition(Linear(0, UI_TRANSITION_RIGHT, UI_TRANSITION_IN, 1.0f));
     set.AddTransition(Linear(0, UI_TRANSITION_LEFT, UI_TRANSITION_OUT, 1.0f));

@@ -50,8 +50,8 @@ struct Built {
     ~Built() { sequences.FreeAll(); }
     int Load(const char* file, UIActionRegistry* reg = nullptr, bool useRegistry = true)
     {
-        loader.Load(&app, useRegistry ? (reg ? reg : &registry) : nullptr, nullptr, root, nullptr,
-                    nullptr);
+        EXPECT_EQ(TE_OK, loader.Load(&app, useRegistry ? (reg ? reg : &registry) : nullptr, nullptr,
+                                     root, nullptr, nullptr));
         const int result = loader.LoadAndParse(CTorvelString(file));
         loader.Finish();
         return result;
@@ -248,7 +248,7 @@ TEST(UIXMLLoader, ColourRulesAndHexScan)
     theme.SetColour({CTorvelString(L"brand"), 0x80123456u});
     app.theme = &theme;
     CUIXMLLoader loader;
-    loader.Load(&app, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(TE_OK, loader.Load(&app, nullptr, nullptr, nullptr, nullptr, nullptr));
     struct Case {
         const wchar_t* text;
         uint32_t withAlpha;
@@ -305,7 +305,7 @@ TEST(UIXMLLoader, RootWithoutGivenRootTakesTheContextSize)
 {
     CFakeLoaderApplication app;
     CUIXMLLoader loader;
-    loader.Load(&app, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(TE_OK, loader.Load(&app, nullptr, nullptr, nullptr, nullptr, nullptr));
     ASSERT_NE(loader.GetRoot(), nullptr);
     EXPECT_EQ(Narrow(loader.GetRoot()->GetName()), "rootwidget");
     EXPECT_EQ(loader.GetReferenceWidth(), 0);
@@ -318,7 +318,7 @@ TEST(UIXMLLoader, AnOldTreeHoldingTheNewRootIsLeftAlone)
     Built b;
     CWidget* child = Make<CWidget>(b.root, "child", R(0, 0, 10, 10));
     child->SetUniqueName(CTorvelString(L"child"));
-    b.loader.Load(&b.app, nullptr, nullptr, child, nullptr, b.root);
+    EXPECT_EQ(TE_OK, b.loader.Load(&b.app, nullptr, nullptr, child, nullptr, b.root));
     EXPECT_EQ(b.loader.GetReuseTable(), nullptr);
     b.loader.Finish();
     EXPECT_EQ(b.root->FindChild(CTorvelString(L"child"), 0), child);

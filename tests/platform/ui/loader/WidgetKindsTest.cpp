@@ -71,7 +71,7 @@ struct KindsTest : ::testing::Test {
         root = new CWidget;
         root->Init(&app, &app.resources, R(0, 0, 800, 480));
         CUIXMLLoader loader;
-        loader.Load(&app, &registry, nullptr, root, nullptr, nullptr);
+        EXPECT_EQ(TE_OK, loader.Load(&app, &registry, nullptr, root, nullptr, nullptr));
         ASSERT_EQ(loader.LoadAndParse(CTorvelString("layout.xml")), 1);
         loader.Finish();
     }

@@ -130,7 +130,7 @@ TEST_F(Images, FrameAnimationWrapsAndDropsWholeCycles)
 
     const CRect fixed = R(1, 2, 3, 4);
     image->SetSourceRect(&fixed);
-    image->GetSourceRect(&source);
+    EXPECT_EQ(TE_OK, image->GetSourceRect(&source));
     EXPECT_EQ(source, fixed);
     image->SetSourceRect(nullptr);
     image->SetImage(nullptr);

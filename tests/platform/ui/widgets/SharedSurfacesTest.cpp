@@ -67,7 +67,7 @@ TEST(SharedSurfaces, FramesFromALayoutGoOnACopyOfTheSheet)
     root->Init(&app, &app.resources, R(0, 0, 800, 480));
     TreeOwner owner{root};
     CUIXMLLoader loader;
-    loader.Load(&app, nullptr, nullptr, root, nullptr, nullptr);
+    EXPECT_EQ(TE_OK, loader.Load(&app, nullptr, nullptr, root, nullptr, nullptr));
     ASSERT_EQ(loader.LoadAndParse(CTorvelString("layout.xml")), 1);
     loader.Finish();
     auto image = [&](const char* name) {

@@ -201,7 +201,8 @@ void CQuorAdvertisement::Update(float seconds)
         }
         if (m_imageWidget) m_imageWidget->SetFrame((unsigned)m_currentFrame);
     }
-    if (m_root) m_root->Update(seconds);
+    // A child that fails its step keeps its last state.
+    if (m_root) (void)m_root->Update(seconds);
 }
 
 void CQuorAdvertisement::Render()

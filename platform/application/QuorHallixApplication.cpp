@@ -87,7 +87,7 @@ int CQuorHallixApplication::OnCreate()
         delete m_soundEngine;
         m_soundEngine = nullptr;
     }
-    GetResourceManager().Init(this, m_soundEngine);
+    (void)GetResourceManager().Init(this, m_soundEngine); // always initialises
     const int platform = InitPlatform();
     if (platform != TE_OK) return platform;
     m_toast = new CQuorToastNotification;
@@ -152,7 +152,8 @@ int CQuorHallixApplication::InitPlatform()
         }
     }
     m_device = new CQuorDevice;
-    m_device->Init(this);
+    // A device that does not start leaves its services off.
+    (void)m_device->Init(this);
 
     CQuorStats::Value* soundMute = m_stats->Find(Text("__Quor_Sounds_Mute"));
     CQuorStats::Value* soundVolume = m_stats->Find(Text("__Quor_Sounds_Volume"));
@@ -225,8 +226,9 @@ void CQuorHallixApplication::SetTheme(const CTorvelString& name)
         CTorvelString pack, user;
         pack.Format(L"quortheme_%s.tvp", m_theme->GetName());
         GetSettingsPath(user, pack);
-        GetResourceManager().ClosePack(user, 0);
-        GetResourceManager().ClosePack(ExePath(pack), 0);
+        // A pack that is not open has nothing to close.
+        (void)GetResourceManager().ClosePack(user, 0);
+        (void)GetResourceManager().ClosePack(ExePath(pack), 0);
         m_theme->Clear();
         delete m_theme;
     }
@@ -274,7 +276,8 @@ int CQuorHallixApplication::StartPlatform()
 int CQuorHallixApplication::Reconnect()
 {
     if (!m_sessionMaker) return TE_ERR_NOTHING;
-    m_sessionMaker->Reconnect();
+    // The connection reports its own outcome.
+    (void)m_sessionMaker->Reconnect();
     if (m_session) {
         m_session->Shutdown();
         m_sessionMaker->ReleaseSession(m_session);
@@ -295,7 +298,8 @@ void CQuorHallixApplication::ShowMenu()
     m_busy = 1;
     m_menu->Relogin();
     m_busy = 0;
-    QueueBringToFront(m_menu);
+    // Queueing always succeeds.
+    (void)QueueBringToFront(m_menu);
 }
 
 void CQuorHallixApplication::ReturnToMenu(int logOut)
@@ -316,7 +320,8 @@ void CQuorHallixApplication::ReturnToMenu(int logOut)
     else
         m_menu->Relogin();
     m_busy = 0;
-    QueueBringToFront(m_menu);
+    // Queueing always succeeds.
+    (void)QueueBringToFront(m_menu);
 }
 
 // --- focus and graphics reload --------------------------------------------------------------
@@ -330,7 +335,8 @@ void CQuorHallixApplication::SetActive(int active)
     if (active) {
         if (m_soundEngine) m_soundEngine->SetPaused(0);
         if (m_menu && m_menu->IsLoggedIn() && !m_musicFile.IsEmpty()) {
-            PlayMusic(m_musicFile, m_musicLoop);
+            // Without the music the game is silent, nothing more.
+            (void)PlayMusic(m_musicFile, m_musicLoop);
             if (m_musicPlayer) m_musicPlayer->Seek(m_musicPosition);
         }
     } else {

@@ -93,7 +93,8 @@ void CQuorHallixApplication::SetMusicMute(int mute)
     } else if (!m_musicFile.IsEmpty()) {
         const CTorvelString file = m_musicFile;
         const float position = m_musicPosition;
-        PlayMusic(file, m_musicLoop);
+        // Without the music the game is silent, nothing more.
+        (void)PlayMusic(file, m_musicLoop);
         if (m_musicPlayer) m_musicPlayer->Seek(position);
     }
 }

@@ -21,8 +21,8 @@ public:
     virtual int IsGuest() { return 0; }
     virtual int IsLoggedIn() { return 0; }
     virtual CTorvelPtrArray* GetOwnedItems() { return nullptr; }
-    virtual int GetDataFileName(int, CTorvelString&) { return 0; }
-    virtual int RequestDataFile(int, int) { return 0; }
+    [[nodiscard]] virtual int GetDataFileName(int, CTorvelString&) { return 0; }
+    [[nodiscard]] virtual int RequestDataFile(int, int) { return 0; }
     virtual void GetQuorButtonRect(CRect&) {}
     virtual void ShowRoomChat(int) {}
     virtual void ExitRoom(int) {}

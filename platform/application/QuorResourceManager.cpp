@@ -254,7 +254,7 @@ int CQuorResourceManager::OpenPackForScreen(const CTorvelString& baseName,
     for (int i = NearestScreenClassIndex(ScreenSide()); i < kScreenClassCount; ++i) {
         CTorvelString name;
         name.Format(L"%s_%d.tvp", baseName, kScreenClasses[i]);
-        if (OpenPack(name, 0, kGroupInstalled) != 1) continue;
+        if (OpenPack(name, 0, kGroupInstalled) != TE_OK) continue;
         if (openedName) *openedName = name;
         if (openedSize) *openedSize = kScreenClasses[i];
         return TE_OK;

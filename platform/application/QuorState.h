@@ -15,7 +15,7 @@ public:
     IQuorState& operator=(const IQuorState&) = delete;
 
     // 1 when the state is ready; anything else makes the stack delete it unreleased.
-    virtual int Init(CQuorApplication* application) = 0;
+    [[nodiscard]] virtual int Init(CQuorApplication* application) = 0;
     virtual void Release() = 0;
     // The state became the top state; the result is not used.
     virtual int Enter() = 0;
@@ -33,8 +33,8 @@ public:
 
     virtual int OnResize(int, int) { return UI_HANDLED; }
     virtual int OnFocusChanged(int) { return UI_HANDLED; }
-    virtual int ReloadResources() { return TE_OK; }
-    virtual int UnloadResources() { return TE_OK; }
+    [[nodiscard]] virtual int ReloadResources() { return TE_OK; }
+    [[nodiscard]] virtual int UnloadResources() { return TE_OK; }
     virtual int OnPointerDown(int, int, int) { return UI_HANDLED; }
     virtual int OnPointerMove(int, int, int) { return UI_HANDLED; }
     virtual int OnPointerUp(int, int, int) { return UI_HANDLED; }

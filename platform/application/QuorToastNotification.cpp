@@ -58,7 +58,8 @@ int CQuorToastNotification::Build(int width, int height)
 
 int CQuorToastNotification::OnResize(int width, int height)
 {
-    Build(width, height);
+    // A layout that does not build leaves the toast empty.
+    (void)Build(width, height);
     return UI_HANDLED;
 }
 
@@ -115,7 +116,8 @@ void CQuorToastNotification::Update(float seconds)
 {
     if (m_timer < 0.0f) return;
     m_timer += seconds;
-    if (m_root) m_root->Update(seconds);
+    // A child that fails its step keeps its last state.
+    if (m_root) (void)m_root->Update(seconds);
     const float t = m_timer, d = m_duration;
     if (t >= d) {
         m_timer = -1.0f;

@@ -368,13 +368,16 @@ int CSlideArea::Update(float seconds)
     }
     UpdateDecorations();
     for (CWidget* arrow : m_arrows)
-        if (arrow && arrow->IsVisible()) arrow->Update(seconds);
+        // A child that fails its step keeps its last state.
+        if (arrow && arrow->IsVisible()) (void)arrow->Update(seconds);
     m_scrollbarTimer -= seconds;
     if (m_scrollbarTimer < 0.0f) m_scrollbarTimer = 0.0f;
-    if (m_barH) m_barH->Update(seconds);
-    if (m_barV) m_barV->Update(seconds);
+    // A child that fails its step keeps its last state.
+    if (m_barH) (void)m_barH->Update(seconds);
+    // A child that fails its step keeps its last state.
+    if (m_barV) (void)m_barV->Update(seconds);
     const int status = CLayout::Update(seconds);
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     return TE_OK;
 }
 
@@ -426,7 +429,7 @@ void CSlideArea::UpdateDecorations()
                                               surface->GetPixelFormat(),
                                               0,
                                               0};
-                    if (own->Create(surface->GetApplication(), &desc) != 1) {
+                    if (own->Create(surface->GetApplication(), &desc) != TE_OK) {
                         own->Destroy();
                         delete own;
                         continue;
@@ -434,11 +437,13 @@ void CSlideArea::UpdateDecorations()
                     own->Fill(colour, nullptr);
                     if (surface->GetTexture())
                         own->CreateTexture(0x1907 /* GL_RGB */, 0x1401 /* GL_UNSIGNED_BYTE */, 0);
-                    if (resources) resources->AddNamedSurface(name, own);
+                    // One the manager does not take stays the widget's.
+                    if (resources) (void)resources->AddNamedSurface(name, own);
                 }
                 bar->SetImage(own);
                 // The lookup's reference; a surface the manager did not take is the bar's.
-                if (resources) resources->ReleaseSurface(&own);
+                // One the manager does not hold stays with the image.
+                if (resources) (void)resources->ReleaseSurface(&own);
             }
         }
         m_decorationsPending = 0;
@@ -475,7 +480,7 @@ int CSlideArea::Draw(ITorvelGraphicsContext* context, const CRect& rect)
 {
     if (!IsVisible()) return TE_OK;
     int status = DrawSelf(context, rect);
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     CRect saved;
     context->GetClipRect(&saved);
     const CRect visible = Intersect(saved, rect);
@@ -493,7 +498,7 @@ int CSlideArea::Draw(ITorvelGraphicsContext* context, const CRect& rect)
         CRect clip = Intersect(visible, c);
         context->SetClipRect(&clip);
         status = child->Draw(context, c);
-        if (status != 1) {
+        if (status != TE_OK) {
             context->SetClipRect(&saved);
             return ReportError(status);
         }
@@ -531,7 +536,7 @@ int CSlideArea::Draw(ITorvelGraphicsContext* context, const CRect& rect)
 int CSlideArea::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect)
 {
     const int status = CLayout::Init(application, resources, rect);
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     m_content.Set(0, 0, 0, 0);
     m_scrollEnabled = 0;
     m_scrolling = 0;

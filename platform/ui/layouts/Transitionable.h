@@ -27,7 +27,7 @@ public:
     // Stops every running transition where it would end.
     void StopAll() { FinishAll(); }
     void FinishType(int type);
-    int IsRunning() const;
+    bool IsRunning() const;
     float GetOffset() const;
     CTransition* FindTransition(int type) const;
     int GetTransitionCount() const { return m_transitions.Count(); }

@@ -73,7 +73,8 @@ int CUIXMLLoader::Load(IUIApplication* application, UIActionRegistry* registry,
         CRect rect;
         rect.Set(0, 0, context ? context->GetWidth() : 0, context ? context->GetHeight() : 0);
         CWidget* created = new CWidget;
-        created->Init(application, nullptr, rect);
+        // A widget starts whatever it is given.
+        (void)created->Init(application, nullptr, rect);
         created->SetName(CTorvelString(L"rootwidget"));
         created->SetTransparent(1);
         m_createdRoot = m_root = created;
@@ -103,7 +104,8 @@ int CUIXMLLoader::Load(IUIApplication* application, UIActionRegistry* registry,
                 if (!child || !kept->DeleteChild(child)) children.RemoveAt(children.Count() - 1);
             }
         }
-        if (oldTree->GetParent()) oldTree->GetParent()->RemoveChild(oldTree);
+        // Gone from the tree either way.
+        if (oldTree->GetParent()) (void)oldTree->GetParent()->RemoveChild(oldTree);
         DestroyWidget(oldTree);
     }
     return TE_OK;
@@ -114,7 +116,8 @@ void CUIXMLLoader::IndexOldTree(CWidget* widget)
     const CTorvelHashedString* unique = widget->GetUniqueName();
     if (unique && !m_reuse->Contains(*unique)) {
         m_reuse->Add(*unique, widget);
-        if (widget->GetParent()) widget->GetParent()->RemoveChild(widget);
+        // Gone from the tree either way.
+        if (widget->GetParent()) (void)widget->GetParent()->RemoveChild(widget);
         widget->SaveState();
     }
     CTorvelArray<CWidget*>& children = widget->GetChildren();
@@ -252,7 +255,8 @@ void CUIXMLLoader::ReadElement(CTorvelXMLDataNode* element, CWidget* parent, CWi
         widget = candidate;
     } else {
         widget = new CWidget;
-        widget->Init(m_application, ResourcesOf(m_application), reference->GetClientRect());
+        // A widget starts whatever it is given.
+        (void)widget->Init(m_application, ResourcesOf(m_application), reference->GetClientRect());
         widget->SetTransparent(1);
     }
     if (candidate && candidate != widget) DestroyWidget(candidate);
@@ -302,7 +306,8 @@ void CUIXMLLoader::ReadElement(CTorvelXMLDataNode* element, CWidget* parent, CWi
     const int from = widgetName.Length() - 10 > 0 ? widgetName.Length() - 10 : 0;
     if (widgetName.Find(CTorvelString(L"_template"), from) >= 0) {
         CWidget* wrapper = new CWidget;
-        wrapper->Init(m_application, ResourcesOf(m_application), rect);
+        // A widget starts whatever it is given.
+        (void)wrapper->Init(m_application, ResourcesOf(m_application), rect);
         wrapper->SetName(widgetName);
         // The wrapper takes the element's place; the element sits at its origin.
         CRect inner;
@@ -531,7 +536,7 @@ CTorvelSurface* FramedSurface(IUIResourceManager* resources, const CTorvelString
                                   surface->GetPixelFormat(),
                                   surface->GetTexture() ? TE_SURFACE_TEXTURE : 0,
                                   0};
-        if (copy->Create(surface->GetApplication(), &desc) != 1) {
+        if (copy->Create(surface->GetApplication(), &desc) != TE_OK) {
             copy->Destroy();
             delete copy;
             return surface;
@@ -541,9 +546,11 @@ CTorvelSurface* FramedSurface(IUIResourceManager* resources, const CTorvelString
         // The texture was made from the empty buffer: it takes the copied pixels now.
         if (copy->GetTexture()) (void)copy->UpdateTexture();
         copy->SetFrameSize(cellWidth, cellHeight);
-        if (resources) resources->AddNamedSurface(name, copy);
+        // One the manager does not take stays the widget's.
+        if (resources) (void)resources->AddNamedSurface(name, copy);
     }
-    if (resources) resources->ReleaseSurface(&surface);
+    // One the manager does not hold stays with the image.
+    if (resources) (void)resources->ReleaseSurface(&surface);
     return copy;
 }
 } // namespace

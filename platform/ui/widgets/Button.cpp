@@ -7,7 +7,7 @@
 int CButton::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect)
 {
     const int status = CImageWidget::Init(application, resources, rect);
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     m_pendingClick = 0.0f;
     m_cooldown = 0.0f;
     m_scale = 1.0f;
@@ -119,7 +119,7 @@ void CButton::OnCancel()
 int CButton::UpdateSelf(float dt)
 {
     const int status = CImageWidget::UpdateSelf(dt);
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     if (m_cooldown > 0.0f) m_cooldown -= dt;
     if (m_pendingClick > 0.0f) {
         m_pendingClick -= dt;

@@ -26,7 +26,7 @@ int CImageWidget::Init(IUIApplication* application, IUIResourceManager* resource
                        const CRect& rect)
 {
     const int status = CWidget::Init(application, resources, rect);
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     m_hasSourceRect = 0;
     SetTransparent(1);
     // Whatever an earlier life held is given back before the pointers are cleared.

@@ -19,7 +19,7 @@ void DestroyKnob(CWidget*& knob)
 int CSlider::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect)
 {
     const int status = CWidget::Init(application, resources, rect);
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     m_knobPending = 1;
     m_position = 0.5f;
     m_committed = 0.5f;
@@ -125,7 +125,7 @@ void CSlider::OnCancel()
 int CSlider::DrawSelf(ITorvelGraphicsContext* context, const CRect& rect)
 {
     const int status = CWidget::DrawSelf(context, rect);
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     if (!m_knob) return TE_OK;
     CRect knob = m_knob->GetRect();
     if (m_orientation == 0)
@@ -151,7 +151,8 @@ int CSlider::UpdateSelf(float seconds)
             m_knobPending = 0;
         }
     }
-    if (m_knob) m_knob->Update(seconds);
+    // A child that fails its step keeps its last state.
+    if (m_knob) (void)m_knob->Update(seconds);
     return TE_OK;
 }
 

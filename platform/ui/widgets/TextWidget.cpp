@@ -13,7 +13,7 @@ CTextWidget::~CTextWidget() { DropEntry(); }
 int CTextWidget::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect)
 {
     const int status = CWidget::Init(application, resources, rect);
-    if (status != 1) return status;
+    if (status != TE_OK) return status;
     SetTransparent(m_editable ? 0 : 1);
     return TE_OK;
 }
@@ -22,7 +22,7 @@ int CTextWidget::InitWithFont(IUIApplication* application, IUIResourceManager* r
                               const CRect& rect, IUIFont* font)
 {
     const int status = CWidget::Init(application, resources, rect);
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     m_colour = 0xffffffffu;
     m_displayColour = 0xffffffffu;
     ReleaseFont();
@@ -209,20 +209,23 @@ int CTextWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& r)
         t.right -= cw;
         int flags = m_textFlags;
         if (tw > r.right - r.left && !(flags & TE_TEXT_RIGHT)) flags |= TE_TEXT_RIGHT;
-        m_font->DrawText(context, m_displayText, t, m_colour,
-                         flags | TE_TEXT_NO_COLOR_CODES | TE_BLT_ALPHA);
+        // A text that does not draw leaves the rest of the frame.
+        (void)m_font->DrawText(context, m_displayText, t, m_colour,
+                               flags | TE_TEXT_NO_COLOR_CODES | TE_BLT_ALPHA);
         if (m_blink >= 0.0f) {
             CRect c = r;
             c.left = (flags & TE_TEXT_RIGHT) ? t.right : r.left + tw;
-            m_font->DrawText(context, cursor, c, m_colour,
-                             m_textFlags | TE_TEXT_NO_COLOR_CODES | TE_BLT_ALPHA);
+            // A text that does not draw leaves the rest of the frame.
+            (void)m_font->DrawText(context, cursor, c, m_colour,
+                                   m_textFlags | TE_TEXT_NO_COLOR_CODES | TE_BLT_ALPHA);
         }
         return TE_OK;
     }
     IUIApplication* application = GetApplication();
     const int languageFlags = application ? application->GetLanguageTextFlags() : 0;
-    m_font->DrawText(context, m_displayText, r, m_text.IsEmpty() ? m_displayColour : m_colour,
-                     m_textFlags | languageFlags | TE_BLT_ALPHA);
+    // A text that does not draw leaves the rest of the frame.
+    (void)m_font->DrawText(context, m_displayText, r, m_text.IsEmpty() ? m_displayColour : m_colour,
+                           m_textFlags | languageFlags | TE_BLT_ALPHA);
     return TE_OK;
 }
 

@@ -377,7 +377,7 @@ protected:
         app.SetGame(game);
         ASSERT_EQ(TE_OK, app.InitPlatform());
         toast = new CQuorToastNotification;
-        toast->Attach(&app);
+        (void)toast->Attach(&app); // its layout is built just below
         ASSERT_EQ(TE_OK, toast->Build(800, 480));
         app.SetToast(toast);
     }

@@ -72,7 +72,7 @@ public:
         return CQuorResourceManager::OpenPack(name, fullPath, group);
     }
     void SetSide(int side) { m_side = side; }
-    void SetSoundEngine(CTorvelSoundEngine* engine) { Init(&m_host, engine); }
+    void SetSoundEngine(CTorvelSoundEngine* engine) { EXPECT_EQ(TE_OK, Init(&m_host, engine)); }
 
     FakeGraphicsHost m_host;
     int m_side;

@@ -43,7 +43,7 @@ struct Built {
         registry.Register(CTorvelString(L"ok_click"), {Click, 7}, 1);
         registry.Register(CTorvelString(L"shown"), {Shown, 0}, 1);
         root = new CWidget;
-        root->Init(&app, &app.resources, R(0, 0, 800, 480));
+        EXPECT_EQ(TE_OK, root->Init(&app, &app.resources, R(0, 0, 800, 480)));
         root->SetName(CTorvelString(L"layout"));
         owner.root = root;
     }
@@ -178,7 +178,7 @@ TEST(UIXMLLoader, KindAttributes)
     EXPECT_FLOAT_EQ(go->GetClickDelay(), 0.5f);
     EXPECT_EQ(go->GetCancellable(), 0);
     EXPECT_FALSE(go->IsTransparent());
-    b.root->Update(0.0f);
+    EXPECT_EQ(TE_OK, b.root->Update(0.0f));
     EXPECT_EQ(go->GetPageView(), pages);
 
     CRatioDivider* ratio = static_cast<CRatioDivider*>(b.Find(L"ratio"));
@@ -393,7 +393,7 @@ TEST(UIXMLLoader, NumbersBeyondAnyScreenGiveHeldRectsAndLayOut)
     const int limit = 1 << 24;
     EXPECT_EQ(b.Find(L"far")->GetRect(), R(limit, -limit, 2 * limit, -limit));
     EXPECT_EQ(b.Find(L"centred")->GetRect(), R(400 + limit / 2, 120, 400 - limit / 2, 360));
-    b.root->Update(0.1f);
+    EXPECT_EQ(TE_OK, b.root->Update(0.1f));
     b.root->DispatchPointerDown(1, 100, 100);
     b.root->DispatchPointerUp(1, 100, 100);
     EXPECT_LE(b.Find(L"d1")->GetRect().right, limit);

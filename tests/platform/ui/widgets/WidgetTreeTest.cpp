@@ -314,14 +314,14 @@ TEST(WidgetTree, NoActiveChildNamesAWidgetThatLeftTheTree)
     ASSERT_EQ(root->GetActiveChild(), field);
 
     // Removed together with its container.
-    root->RemoveChild(panel);
+    EXPECT_EQ(TE_OK, root->RemoveChild(panel));
     EXPECT_EQ(root->GetActiveChild(), nullptr);
     root->AddChild(panel);
     root->DispatchPointerDown(0, 10, 10);
     ASSERT_EQ(root->GetActiveChild(), field);
 
     // Deleted from below.
-    panel->DeleteChild(field);
+    EXPECT_EQ(TE_OK, panel->DeleteChild(field));
     EXPECT_EQ(root->GetActiveChild(), nullptr);
     log.clear();
     root->DispatchKeyDown(65); // the key reaches the root itself, nothing stale

@@ -44,22 +44,21 @@ void CQuorAchievement::ReleaseImage()
 
 CQuorAchievementGroup::~CQuorAchievementGroup()
 {
-    for (int i = 0; i < m_achievements.count; ++i)
-        delete static_cast<CQuorAchievement*>(m_achievements.items[i]);
+    for (int i = 0; i < m_achievements.Count(); ++i) delete m_achievements.At(i);
     m_achievements.Clear();
 }
 
 CQuorAchievement* CQuorAchievementGroup::Find(int id) const
 {
-    for (int i = 0; i < m_achievements.count; ++i)
+    for (int i = 0; i < m_achievements.Count(); ++i)
         if (GetAchievement(i)->GetId() == id) return GetAchievement(i);
     return nullptr;
 }
 
 CQuorAchievement* CQuorAchievementGroup::GetAchievement(int index) const
 {
-    if (index < 0 || index >= m_achievements.count) return nullptr;
-    return static_cast<CQuorAchievement*>(m_achievements.items[index]);
+    if (index < 0 || index >= m_achievements.Count()) return nullptr;
+    return m_achievements.At(index);
 }
 
 CQuorAchievement* CQuorAchievementGroup::AddAchievement(int id, const CTorvelString& name,
@@ -76,5 +75,5 @@ CQuorAchievement* CQuorAchievementGroup::AddAchievement(int id, const CTorvelStr
 
 void CQuorAchievementGroup::ReleaseImages()
 {
-    for (int i = 0; i < m_achievements.count; ++i) GetAchievement(i)->ReleaseImage();
+    for (int i = 0; i < m_achievements.Count(); ++i) GetAchievement(i)->ReleaseImage();
 }

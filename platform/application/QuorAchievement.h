@@ -67,7 +67,7 @@ public:
     // The first achievement with the id, or null.
     CQuorAchievement* Find(int id) const;
     CQuorAchievement* GetAchievement(int index) const;
-    int GetCount() const { return m_achievements.count; }
+    int GetCount() const { return m_achievements.Count(); }
     // Appended, with an empty date.
     CQuorAchievement* AddAchievement(int id, const CTorvelString& name,
                                      const CTorvelString& description, int achieved);
@@ -76,5 +76,5 @@ public:
 private:
     CQuorAchievementStation* m_station;
     int m_gameId;
-    CTorvelPtrArray m_achievements; // of CQuorAchievement, owned
+    CTorvelPtrArrayOf<CQuorAchievement> m_achievements; // owned
 };

@@ -105,8 +105,8 @@ int CQuorAchievementStation::Init(CQuorApplication* application, int gameId,
 
 void CQuorAchievementStation::Clear()
 {
-    for (int i = 0; i < m_groups.count; ++i) {
-        CQuorAchievementGroup* group = static_cast<CQuorAchievementGroup*>(m_groups.items[i]);
+    for (int i = 0; i < m_groups.Count(); ++i) {
+        CQuorAchievementGroup* group = m_groups.At(i);
         group->ReleaseImages();
         delete group;
     }
@@ -115,8 +115,8 @@ void CQuorAchievementStation::Clear()
 
 CQuorAchievementGroup* CQuorAchievementStation::FindGroup(int gameId) const
 {
-    for (int i = 0; i < m_groups.count; ++i) {
-        CQuorAchievementGroup* group = static_cast<CQuorAchievementGroup*>(m_groups.items[i]);
+    for (int i = 0; i < m_groups.Count(); ++i) {
+        CQuorAchievementGroup* group = m_groups.At(i);
         if (group->GetGameId() == gameId) return group;
     }
     return nullptr;
@@ -261,9 +261,10 @@ int CQuorAchievementStation::Unlock(int gameId, int id)
         now.SetNow();
         a->SetAchieved(1);
         a->SetDate(now);
-        SaveProgress();
+        // The unlock stands in memory; the next save writes it again.
+        (void)SaveProgress();
     }
-    return 1;
+    return TE_OK;
 }
 
 int CQuorAchievementStation::IsUnlocked(int gameId, int id) const

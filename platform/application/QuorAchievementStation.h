@@ -28,20 +28,20 @@ public:
     virtual void Clear();
 
     CQuorAchievementGroup* FindGroup(int gameId) const;
-    int GetGroupCount() const { return m_groups.count; }
+    int GetGroupCount() const { return m_groups.Count(); }
     // 1, the pack's open error, or 8 without "ach_EN.txt".
-    int LoadTexts();
+    [[nodiscard]] int LoadTexts();
     // 1, 11 for a wrong version, or the file's open error (10 when missing).
-    int LoadProgress();
+    [[nodiscard]] int LoadProgress();
     // The progress file's bytes: 1, or 11 for a wrong version or a cut header.
-    int ParseProgress(const std::string& bytes);
+    [[nodiscard]] int ParseProgress(const std::string& bytes);
     // 1, 8 without a group for the game, or the file's open error.
-    int SaveProgress();
+    [[nodiscard]] int SaveProgress();
     // The definitions in a text (UTF-16 units, any byte-order mark already skipped).
     void ParseTexts(const CTorvelString& text);
     // Marks the game's achievement with the current date and saves at once; 0 for an
     // unknown id, else 1.
-    int Unlock(int gameId, int id);
+    [[nodiscard]] int Unlock(int gameId, int id);
     int IsUnlocked(int gameId, int id) const;
 
     CQuorApplication* GetApplication() const { return m_application; }
@@ -54,5 +54,5 @@ private:
     CQuorApplication* m_application = nullptr;
     int m_gameId = 0;
     CTorvelString m_packPath;
-    CTorvelPtrArray m_groups; // of CQuorAchievementGroup, owned
+    CTorvelPtrArrayOf<CQuorAchievementGroup> m_groups; // owned
 };

@@ -1,4 +1,5 @@
 #include "platform/application/QuorAdvertisement.h"
+#include "platform/ui/UIHandled.h"
 
 #include <cmath>
 #include <iterator>
@@ -58,7 +59,7 @@ int CQuorAdvertisement::OnResize(int width, int height)
 {
     DestroyTree();
     Build(width, height);
-    return 1;
+    return UI_HANDLED;
 }
 
 void CQuorAdvertisement::Hide()
@@ -91,7 +92,7 @@ int CQuorAdvertisement::Set(const CTorvelString& name, const CTorvelString& link
 {
     if (!m_application) return 0;
     Hide();
-    if (!(flags & kFlagShow)) return 1;
+    if (!(flags & kFlagShow)) return TE_OK;
     if (!m_root) {
         ITorvelGraphicsContext* context = m_application->GetGraphicsContext();
         if (!context) return TE_ERR_NOTHING;
@@ -112,14 +113,14 @@ int CQuorAdvertisement::Set(const CTorvelString& name, const CTorvelString& link
     m_secondLink = secondLink;
     m_title = title;
     m_forwardLink = forwardLink;
-    if (flags & kFlagKeep) return 1;
+    if (flags & kFlagKeep) return TE_OK;
     IQuorSessionLink* session = m_application->GetSessionLink();
-    if (session && session->IsChallengePending()) return 1;
+    if (session && session->IsChallengePending()) return TE_OK;
     if (m_application->IsInGame())
         m_deferred = 1;
     else
         m_visible = 1;
-    return 1;
+    return TE_OK;
 }
 
 void CQuorAdvertisement::SetText(const char* widget, const CTorvelString& text)
@@ -200,7 +201,8 @@ void CQuorAdvertisement::Update(float seconds)
         }
         if (m_imageWidget) m_imageWidget->SetFrame((unsigned)m_currentFrame);
     }
-    if (m_root) m_root->Update(seconds);
+    // A child that fails its step keeps its last state.
+    if (m_root) (void)m_root->Update(seconds);
 }
 
 void CQuorAdvertisement::Render()
@@ -210,23 +212,23 @@ void CQuorAdvertisement::Render()
 
 int CQuorAdvertisement::OnPointerDown(int button, int x, int y)
 {
-    if (!m_visible || !m_root) return 0;
+    if (!m_visible || !m_root) return UI_NOT_HANDLED;
     m_root->DispatchPointerDown(button, x, y);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorAdvertisement::OnPointerUp(int button, int x, int y)
 {
-    if (!m_visible || !m_root) return 0;
+    if (!m_visible || !m_root) return UI_NOT_HANDLED;
     m_root->DispatchPointerUp(button, x, y);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorAdvertisement::OnPointerMove(int button, int x, int y)
 {
-    if (!m_visible || !m_root) return 0;
+    if (!m_visible || !m_root) return UI_NOT_HANDLED;
     m_root->DispatchPointerMove(button, x, y);
-    return 1;
+    return UI_HANDLED;
 }
 
 void CQuorAdvertisement::CloseWith(const CTorvelString& link)
@@ -253,25 +255,25 @@ int CQuorAdvertisement::OnTitle()
             link.Format(kForwardFormat, host, CTorvelString(kForwardLinkName), query);
     }
     CloseWith(link);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorAdvertisement::OnClick()
 {
     const CTorvelString link = m_link;
     CloseWith(link);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorAdvertisement::OnOk()
 {
     const CTorvelString link = m_secondLink;
     CloseWith(link);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CQuorAdvertisement::OnClose()
 {
     CloseWith(CTorvelString());
-    return 1;
+    return UI_HANDLED;
 }

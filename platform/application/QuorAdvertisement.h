@@ -33,10 +33,11 @@ public:
     void Render() override;
     void Update(float seconds) override;
     // The message's values; 0 without an application, else 1 or the layout's failure.
-    virtual int Set(const CTorvelString& name, const CTorvelString& link, int imageSize,
-                    const char* imageBytes, int displayMs, int closeDelayMs,
-                    const CTorvelIntArray& frameTimesMs, const CTorvelString& secondLink, int flags,
-                    const CTorvelString& title, const CTorvelString& forwardLink);
+    [[nodiscard]] virtual int Set(const CTorvelString& name, const CTorvelString& link,
+                                  int imageSize, const char* imageBytes, int displayMs,
+                                  int closeDelayMs, const CTorvelIntArray& frameTimesMs,
+                                  const CTorvelString& secondLink, int flags,
+                                  const CTorvelString& title, const CTorvelString& forwardLink);
     int Build(int width, int height) override;
     virtual void DestroyTree();
     virtual float GetDisplayTime() { return m_displayTime; }

@@ -45,7 +45,7 @@ public:
     virtual void RequestQuit() = 0;
     virtual void ReturnToMenu(int logOut) = 0;
     virtual void ShowMenu() = 0;
-    virtual int StartPlatform() = 0;
+    [[nodiscard]] virtual int StartPlatform() = 0;
     virtual void DrawLoadingScreen() = 0;
 
     virtual int GetSoundVolume() = 0;
@@ -57,7 +57,7 @@ public:
     virtual void SetMusicMute(int mute) = 0;
     virtual int GetMusicMute() = 0;
     virtual void SetAllMute(int mute) = 0;
-    virtual int PlayMusic(const CTorvelString& path, int loop) = 0;
+    [[nodiscard]] virtual int PlayMusic(const CTorvelString& path, int loop) = 0;
     virtual void StopMusic() = 0;
     virtual CTorvelSoundMusicPlayer* GetMusicPlayer() = 0;
     virtual void SetVibration(int on) = 0;
@@ -72,8 +72,8 @@ public:
     virtual CTorvelString GetDisplayName() = 0;
     // The owned-items table of the front end (of CQuorOwnedItem), or null.
     virtual CTorvelPtrArray* GetOwnedItems() = 0;
-    virtual int GetDataFileName(int packId, CTorvelString& path) = 0;
-    virtual int RequestDataFile(int a, int b) = 0;
+    [[nodiscard]] virtual int GetDataFileName(int packId, CTorvelString& path) = 0;
+    [[nodiscard]] virtual int RequestDataFile(int a, int b) = 0;
     virtual CQuorLanguage* GetLanguage() = 0;
     virtual CQuorTheme* GetTheme() = 0;
     virtual void GetQuorButtonRect(CRect& rect) = 0;
@@ -100,9 +100,9 @@ public:
     // The services the platform hands its game at Init; they outlive the game.
     CQuorGameServices& GetGameServices() { return m_gameServices; }
 
-    virtual int PushState(IQuorState* state) = 0;
-    virtual int RemoveState(IQuorState* state) = 0;
-    virtual int QueueBringToFront(IQuorState* state) = 0;
+    [[nodiscard]] virtual int PushState(IQuorState* state) = 0;
+    [[nodiscard]] virtual int RemoveState(IQuorState* state) = 0;
+    [[nodiscard]] virtual int QueueBringToFront(IQuorState* state) = 0;
     virtual void ChangeLanguage(const CTorvelString& code) = 0;
 
 protected:

@@ -80,7 +80,7 @@ int CQuorDevice::Init(CQuorApplication* application)
     m_info.os = "Linux (Maemo)";
     m_info.osVersion = "4.1";
     m_info.sixth.Clear();
-    return 1;
+    return TE_OK;
 }
 
 void CQuorDevice::Vibrate(int)

@@ -32,7 +32,7 @@ public:
     CQuorDevice& operator=(const CQuorDevice&) = delete;
 
     // Stores the application, enables vibration and fills the information; 1.
-    virtual int Init(CQuorApplication* application);
+    [[nodiscard]] virtual int Init(CQuorApplication* application);
     Info& GetInfo() { return m_info; }
     void SetVibration(int enabled) { m_vibration = enabled; }
     int GetVibration() const { return m_vibration; }

@@ -29,7 +29,8 @@ void CQuorGameServices::RequestMatch()
     if (session) session->CloseGameSocket();
     IQuorGameState* game = Game();
     if (session && (session->GetStatus() & kLobbyConnectedBit)) {
-        session->SendChallenge(kMatchChallenge, game ? game->GetMatchPlayers() : 0);
+        // The challenge's answer or its failure arrives as an event.
+        (void)session->SendChallenge(kMatchChallenge, game ? game->GetMatchPlayers() : 0);
         return;
     }
     if (game) game->MatchRequestFailed();

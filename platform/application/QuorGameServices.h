@@ -25,7 +25,7 @@ public:
     int GetOwnPlayerId() override;
     int GetPlayerCount() override;
     CQuorPlayer* GetPlayer(int index) override;
-    int GetPlayerId(int index, int* id) override;
+    [[nodiscard]] int GetPlayerId(int index, int* id) override;
     // The application keeps no station in this system, so these find nothing there.
     int UnlockAchievement(int id) override;
     int IsAchievementUnlocked(int id) override;
@@ -54,8 +54,8 @@ public:
     int OpenPack(const CTorvelString& name) override;
     int OpenDataPack(int packId) override;
 
-    int ReadStoredInt(const CTorvelString& key, int* value) override;
-    int StoreInt(const CTorvelString& key, int value) override;
+    [[nodiscard]] int ReadStoredInt(const CTorvelString& key, int* value) override;
+    [[nodiscard]] int StoreInt(const CTorvelString& key, int value) override;
     int FindOwnedItem(int groupType, int* itemId, int* count) override;
 
     int OpenGameLanguage(const CTorvelString& baseName) override;

@@ -44,12 +44,17 @@ CQuorHallixApplication::CQuorHallixApplication() = default;
 CQuorHallixApplication::~CQuorHallixApplication()
 {
     // OnClose normally ran; a test that never started still frees what it made.
-    if (m_stats || m_language || m_device || m_states.count || m_toast || m_loadingImage) OnClose();
+    if (m_stats || m_language || m_device || m_states.Count() || m_toast || m_loadingImage)
+        OnClose();
 }
 
 // --- start-up -------------------------------------------------------------------------------
 
-void CQuorHallixApplication::LoadSettingsFile() { m_settings.Load(ExePath(Text("settings.txt"))); }
+void CQuorHallixApplication::LoadSettingsFile()
+{
+    // Without a readable settings file the defaults hold.
+    (void)m_settings.Load(ExePath(Text("settings.txt")));
+}
 
 int CQuorHallixApplication::Start(int window, int, int, IQuorGameState* game)
 {
@@ -82,7 +87,7 @@ int CQuorHallixApplication::OnCreate()
         delete m_soundEngine;
         m_soundEngine = nullptr;
     }
-    GetResourceManager().Init(this, m_soundEngine);
+    (void)GetResourceManager().Init(this, m_soundEngine); // always initialises
     const int platform = InitPlatform();
     if (platform != TE_OK) return platform;
     m_toast = new CQuorToastNotification;
@@ -123,7 +128,7 @@ CTorvelString CQuorHallixApplication::MakeInstallationId()
 int CQuorHallixApplication::InitPlatform()
 {
     m_stats = new CQuorStats;
-    m_stats->Attach(this);
+    (void)m_stats->Attach(this); // a missing or unreadable store starts empty
     m_language = new CQuorLanguage;
     const int language = m_language->Init(this, Text("quorlanguage"));
     if (language != TE_OK) {
@@ -147,7 +152,8 @@ int CQuorHallixApplication::InitPlatform()
         }
     }
     m_device = new CQuorDevice;
-    m_device->Init(this);
+    // A device that does not start leaves its services off.
+    (void)m_device->Init(this);
 
     CQuorStats::Value* soundMute = m_stats->Find(Text("__Quor_Sounds_Mute"));
     CQuorStats::Value* soundVolume = m_stats->Find(Text("__Quor_Sounds_Volume"));
@@ -220,8 +226,9 @@ void CQuorHallixApplication::SetTheme(const CTorvelString& name)
         CTorvelString pack, user;
         pack.Format(L"quortheme_%s.tvp", m_theme->GetName());
         GetSettingsPath(user, pack);
-        GetResourceManager().ClosePack(user, 0);
-        GetResourceManager().ClosePack(ExePath(pack), 0);
+        // A pack that is not open has nothing to close.
+        (void)GetResourceManager().ClosePack(user, 0);
+        (void)GetResourceManager().ClosePack(ExePath(pack), 0);
         m_theme->Clear();
         delete m_theme;
     }
@@ -269,7 +276,8 @@ int CQuorHallixApplication::StartPlatform()
 int CQuorHallixApplication::Reconnect()
 {
     if (!m_sessionMaker) return TE_ERR_NOTHING;
-    m_sessionMaker->Reconnect();
+    // The connection reports its own outcome.
+    (void)m_sessionMaker->Reconnect();
     if (m_session) {
         m_session->Shutdown();
         m_sessionMaker->ReleaseSession(m_session);
@@ -290,7 +298,8 @@ void CQuorHallixApplication::ShowMenu()
     m_busy = 1;
     if (IQuorMenuLogin* login = m_menu->GetLogin()) login->Relogin();
     m_busy = 0;
-    QueueBringToFront(m_menu);
+    // Queueing always succeeds.
+    (void)QueueBringToFront(m_menu);
 }
 
 void CQuorHallixApplication::ReturnToMenu(int logOut)
@@ -313,7 +322,8 @@ void CQuorHallixApplication::ReturnToMenu(int logOut)
             login->Relogin();
     }
     m_busy = 0;
-    QueueBringToFront(m_menu);
+    // Queueing always succeeds.
+    (void)QueueBringToFront(m_menu);
 }
 
 // --- focus and graphics reload --------------------------------------------------------------
@@ -322,13 +332,14 @@ void CQuorHallixApplication::SetActive(int active)
 {
     ITorvelApplication::SetActive(active);
     if (m_game) m_game->OnFocusChanged(active);
-    for (int i = 0; i < m_states.count; ++i)
+    for (int i = 0; i < m_states.Count(); ++i)
         if (GetStateAt(i)->OnFocusChanged(active)) break;
     if (active) {
         if (m_soundEngine) m_soundEngine->SetPaused(0);
         IQuorMenuLogin* login = m_menu ? m_menu->GetLogin() : nullptr;
         if (login && login->IsLoggedIn() && !m_musicFile.IsEmpty()) {
-            PlayMusic(m_musicFile, m_musicLoop);
+            // Without the music the game is silent, nothing more.
+            (void)PlayMusic(m_musicFile, m_musicLoop);
             if (m_musicPlayer) m_musicPlayer->Seek(m_musicPosition);
         }
     } else {
@@ -374,7 +385,7 @@ void CQuorHallixApplication::DrawLoadingScreen()
     ITorvelGraphicsContext* context = GetGraphicsContext();
     if (!context) return;
     context->Fill(0xFF000000u, nullptr);
-    if (!m_loadingImage) LoadLoadingImage();
+    if (!m_loadingImage) (void)LoadLoadingImage(); // looked at just below
     if (!m_loadingImage) return;
     context->Blit(context->GetWidth() - m_loadingImage->GetWidth(),
                   context->GetHeight() - m_loadingImage->GetHeight(), m_loadingImage, nullptr,
@@ -398,15 +409,15 @@ void CQuorHallixApplication::OnClose()
     }
     if (m_sessionMaker) m_sessionMaker->Disconnect();
     DropAdvertisement();
-    for (int i = 0; i < m_overlays.count; ++i) {
-        CQuorNotification* overlay = (CQuorNotification*)m_overlays.items[i];
+    for (int i = 0; i < m_overlays.Count(); ++i) {
+        CQuorNotification* overlay = m_overlays.At(i);
         overlay->Release();
         delete overlay;
     }
     m_overlays.Clear();
     DestroyOwned(m_toast, &CQuorToastNotification::Release);
-    if (m_states.count > 0) GetStateAt(0)->Leave();
-    for (int i = 0; i < m_states.count; ++i) {
+    if (m_states.Count() > 0) GetStateAt(0)->Leave();
+    for (int i = 0; i < m_states.Count(); ++i) {
         IQuorState* state = GetStateAt(i);
         state->Release();
         delete state;

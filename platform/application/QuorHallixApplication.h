@@ -57,7 +57,7 @@ public:
     void RequestQuit() override { m_quit = 1; }
     void ReturnToMenu(int logOut) override;
     void ShowMenu() override;
-    int StartPlatform() override;
+    [[nodiscard]] int StartPlatform() override;
     void DrawLoadingScreen() override;
     int GetSoundVolume() override;
     void SetSoundVolume(int volume) override;
@@ -68,7 +68,7 @@ public:
     void SetMusicMute(int mute) override;
     int GetMusicMute() override;
     void SetAllMute(int mute) override;
-    int PlayMusic(const CTorvelString& path, int loop) override;
+    [[nodiscard]] int PlayMusic(const CTorvelString& path, int loop) override;
     void StopMusic() override;
     CTorvelSoundMusicPlayer* GetMusicPlayer() override { return m_musicPlayer; }
     void SetVibration(int on) override;
@@ -98,19 +98,19 @@ public:
     void ReportMatchResult(const CTorvelIntArray& playerIds, const CTorvelIntArray& ranks,
                            int leaving) override;
     IQuorSessionLink* GetSessionLink() override { return m_session; }
-    int PushState(IQuorState* state) override;
-    int RemoveState(IQuorState* state) override;
-    int QueueBringToFront(IQuorState* state) override;
+    [[nodiscard]] int PushState(IQuorState* state) override;
+    [[nodiscard]] int RemoveState(IQuorState* state) override;
+    [[nodiscard]] int QueueBringToFront(IQuorState* state) override;
     void ChangeLanguage(const CTorvelString& code) override;
 
     int Start(int window, int width, int height, IQuorGameState* game);
-    int Reconnect() override;
+    [[nodiscard]] int Reconnect() override;
     void RefreshTheme();
-    int BringToFront(IQuorState* state);
+    [[nodiscard]] int BringToFront(IQuorState* state);
     void AddOverlay(CQuorNotification* notification);
     // The resource manager's graphics, then the game's and the states'.
-    int ReleaseGraphics();
-    int RestoreGraphics();
+    [[nodiscard]] int ReleaseGraphics();
+    [[nodiscard]] int RestoreGraphics();
 
     // Events of the session's observers that this frame handles itself.
     void OnStatusChanged(int lobbyState);
@@ -161,9 +161,9 @@ public:
 
     // Non-virtual parts of start-up.
     void LoadSettingsFile();
-    int InitPlatform();
+    [[nodiscard]] int InitPlatform();
     void SetTheme(const CTorvelString& name);
-    int LoadLoadingImage();
+    [[nodiscard]] int LoadLoadingImage();
     void StopMusicPlayer();
 
     // Accessors.
@@ -172,8 +172,8 @@ public:
     IUIApplication* GetUIApplication() override { return &m_webUI; }
     IQuorMenuHost* GetMenuHost() override { return this; }
     IQuorMenu* GetMenuState() const { return m_menu; }
-    int GetStateCount() const { return m_states.count; }
-    IQuorState* GetStateAt(int index) const { return (IQuorState*)m_states.items[index]; }
+    int GetStateCount() const { return m_states.Count(); }
+    IQuorState* GetStateAt(int index) const { return m_states.At(index); }
     CQuorToastNotification* GetToast() const { return m_toast; }
     int IsQuitRequested() const { return m_quit; }
     // 1 once start-up wrote its "ERROR:" line about a missing pack.
@@ -209,8 +209,8 @@ protected:
     int m_inRoom = 0;
     int m_busy = 0;
     int m_saveFailureTold = 0;
-    CTorvelPtrArray m_states;   // of IQuorState, owned; index 0 is the top
-    CTorvelPtrArray m_overlays; // of CQuorNotification, owned; only the first is used
+    CTorvelPtrArrayOf<IQuorState> m_states;          // owned; index 0 is the top
+    CTorvelPtrArrayOf<CQuorNotification> m_overlays; // owned; only the first is used
     CTorvelSoundEngine* m_soundEngine = nullptr;
     CTorvelSoundMusicPlayer* m_musicPlayer = nullptr;
     IQuorSessionLink* m_session = nullptr;

@@ -13,13 +13,14 @@ void CQuorHallixApplication::OnAdvertisement(const CTorvelString& name, const CT
 {
     if (!m_advertisement) {
         m_advertisement = new CQuorAdvertisement;
-        if (m_advertisement->Attach(this) != 1) {
+        if (m_advertisement->Attach(this) != TE_OK) {
             DropAdvertisement();
             return;
         }
     }
-    m_advertisement->Set(name, link, imageSize, imageBytes, displayMs, closeDelayMs, frameTimesMs,
-                         secondLink, flags, title, forwardLink);
+    // An advertisement that does not build is not shown.
+    (void)m_advertisement->Set(name, link, imageSize, imageBytes, displayMs, closeDelayMs,
+                               frameTimesMs, secondLink, flags, title, forwardLink);
 }
 
 int CQuorHallixApplication::IsAdvertisementVisible() const

@@ -19,7 +19,7 @@ constexpr int kReloadRestore = 2;
 
 void CQuorHallixApplication::EnterTop()
 {
-    if (m_states.count == 0) return;
+    if (m_states.Count() == 0) return;
     IQuorState* top = GetStateAt(0);
     top->ClearCloseRequest();
     top->Enter();
@@ -34,13 +34,13 @@ int CQuorHallixApplication::PushState(IQuorState* state)
         return result;
     }
     m_states.Add(state);
-    if (m_states.count == 1) EnterTop();
+    if (m_states.Count() == 1) EnterTop();
     return TE_OK;
 }
 
 int CQuorHallixApplication::RemoveState(IQuorState* state)
 {
-    if (m_states.count == 0) return 0;
+    if (m_states.Count() == 0) return 0;
     if (GetStateAt(0) == state) {
         state->Leave();
         m_states.RemoveAt(0);
@@ -48,15 +48,15 @@ int CQuorHallixApplication::RemoveState(IQuorState* state)
         state->Release();
         delete state;
         EnterTop();
-        return 1;
+        return TE_OK;
     }
-    for (int i = 1; i < m_states.count; ++i) {
+    for (int i = 1; i < m_states.Count(); ++i) {
         if (GetStateAt(i) != state) continue;
         m_states.RemoveAt(i);
         ForgetState(state);
         state->Release();
         delete state;
-        return 1;
+        return TE_OK;
     }
     return 0;
 }
@@ -64,15 +64,15 @@ int CQuorHallixApplication::RemoveState(IQuorState* state)
 int CQuorHallixApplication::BringToFront(IQuorState* state)
 {
     int index = -1;
-    for (int i = 0; i < m_states.count && index < 0; ++i)
+    for (int i = 0; i < m_states.Count() && index < 0; ++i)
         if (GetStateAt(i) == state) index = i;
     if (index < 0) return 0;
-    if (index == 0) return 1;
-    if (m_states.count > 1) GetStateAt(0)->Leave();
+    if (index == 0) return TE_OK;
+    if (m_states.Count() > 1) GetStateAt(0)->Leave();
     m_states.RemoveAt(index);
     m_states.InsertAt(0, state);
     EnterTop();
-    return 1;
+    return TE_OK;
 }
 
 void CQuorHallixApplication::ForgetState(IQuorState* state)
@@ -85,7 +85,7 @@ void CQuorHallixApplication::ForgetState(IQuorState* state)
 int CQuorHallixApplication::QueueBringToFront(IQuorState* state)
 {
     m_bringToFront.SetAt(m_bringToFront.Count(), state);
-    return 1;
+    return TE_OK;
 }
 
 void CQuorHallixApplication::AddOverlay(CQuorNotification* notification)
@@ -114,8 +114,8 @@ void CQuorHallixApplication::Render()
     }
     const float seconds = GetFrameDelta();
     if (m_session) m_session->Update(seconds);
-    if (m_overlays.count > 0) {
-        CQuorNotification* overlay = (CQuorNotification*)m_overlays.items[0];
+    if (m_overlays.Count() > 0) {
+        CQuorNotification* overlay = m_overlays.At(0);
         overlay->Update(seconds);
         if (overlay->IsClosed()) {
             m_overlays.RemoveAt(0);
@@ -127,15 +127,16 @@ void CQuorHallixApplication::Render()
     TellSaveFailureOnce();
     UpdateAdvertisement(seconds);
 
-    for (int i = 0; i < m_bringToFront.Count(); ++i) BringToFront(m_bringToFront.At(i));
+    // A state removed since it was queued is no longer there to raise.
+    for (int i = 0; i < m_bringToFront.Count(); ++i) (void)BringToFront(m_bringToFront.At(i));
     m_bringToFront.Free();
 
     // Close requests first, then send-to-back requests, in stack order; the states set
     // aside go to the end. A state that comes to the top is entered only when it has not
     // asked to go itself: its own request is carried out, not cleared.
-    CTorvelPtrArray aside;
+    CTorvelPtrArrayOf<IQuorState> aside;
     bool topEntered = true;
-    for (int i = 0; i < m_states.count;) {
+    for (int i = 0; i < m_states.Count();) {
         IQuorState* state = GetStateAt(i);
         const bool closing = state->IsCloseRequested() != 0;
         if (closing || state->IsSendToBackRequested()) {
@@ -160,16 +161,16 @@ void CQuorHallixApplication::Render()
         }
         ++i;
     }
-    for (int i = 0; i < aside.count; ++i) m_states.Add(aside.items[i]);
+    for (int i = 0; i < aside.Count(); ++i) m_states.Add(aside.At(i));
 
-    for (int i = 0; i < m_states.count; ++i)
+    for (int i = 0; i < m_states.Count(); ++i)
         if (GetStateAt(i)->Update(seconds)) break;
-    if (m_states.count > 0) GetStateAt(0)->Render();
-    if (m_overlays.count > 0) ((CQuorNotification*)m_overlays.items[0])->Render();
+    if (m_states.Count() > 0) GetStateAt(0)->Render();
+    if (m_overlays.Count() > 0) m_overlays.At(0)->Render();
     RenderAdvertisement();
     if (m_toast) m_toast->Render();
     GetResourceManager().Update();
-    if (m_states.count == 0) RequestQuit();
+    if (m_states.Count() == 0) RequestQuit();
     if (m_quit) Close();
 }
 
@@ -183,10 +184,8 @@ void CQuorHallixApplication::OnMouseDown(int button, int x, int y)
         return;
     }
     if (AdvertisementTakesPointer(kPointerDown, button, x, y)) return;
-    if (m_overlays.count > 0 &&
-        ((CQuorNotification*)m_overlays.items[0])->OnPointerDown(button, x, y))
-        return;
-    for (int i = 0; i < m_states.count; ++i)
+    if (m_overlays.Count() > 0 && m_overlays.At(0)->OnPointerDown(button, x, y)) return;
+    for (int i = 0; i < m_states.Count(); ++i)
         if (GetStateAt(i)->OnPointerDown(button, x, y)) return;
 }
 
@@ -194,10 +193,8 @@ void CQuorHallixApplication::OnMouseMove(int button, int x, int y)
 {
     if (m_toast && m_toast->IsShowing() && m_toast->OnPointerMove(button, x, y)) return;
     if (AdvertisementTakesPointer(kPointerMove, button, x, y)) return;
-    if (m_overlays.count > 0 &&
-        ((CQuorNotification*)m_overlays.items[0])->OnPointerMove(button, x, y))
-        return;
-    for (int i = 0; i < m_states.count; ++i)
+    if (m_overlays.Count() > 0 && m_overlays.At(0)->OnPointerMove(button, x, y)) return;
+    for (int i = 0; i < m_states.Count(); ++i)
         if (GetStateAt(i)->OnPointerMove(button, x, y)) return;
 }
 
@@ -205,39 +202,37 @@ void CQuorHallixApplication::OnMouseUp(int button, int x, int y)
 {
     if (m_toast && m_toast->IsShowing() && m_toast->OnPointerUp(button, x, y)) return;
     if (AdvertisementTakesPointer(kPointerUp, button, x, y)) return;
-    if (m_overlays.count > 0 &&
-        ((CQuorNotification*)m_overlays.items[0])->OnPointerUp(button, x, y))
-        return;
-    for (int i = 0; i < m_states.count; ++i)
+    if (m_overlays.Count() > 0 && m_overlays.At(0)->OnPointerUp(button, x, y)) return;
+    for (int i = 0; i < m_states.Count(); ++i)
         if (GetStateAt(i)->OnPointerUp(button, x, y)) return;
 }
 
 void CQuorHallixApplication::OnMouseWheel(int delta, int x, int y)
 {
-    for (int i = 0; i < m_states.count; ++i)
+    for (int i = 0; i < m_states.Count(); ++i)
         if (GetStateAt(i)->OnWheel(delta, x, y)) return;
 }
 
 void CQuorHallixApplication::OnKeyDown(int key)
 {
     if (IsAdvertisementVisible() && key == TE_KEY_BACK) return;
-    for (int i = 0; i < m_states.count; ++i)
+    for (int i = 0; i < m_states.Count(); ++i)
         if (GetStateAt(i)->OnKeyDown(key)) return;
 }
 
 void CQuorHallixApplication::OnChar(int character)
 {
-    for (int i = 0; i < m_states.count; ++i)
+    for (int i = 0; i < m_states.Count(); ++i)
         if (GetStateAt(i)->OnChar(character)) return;
 }
 
 void CQuorHallixApplication::OnResize(int width, int height)
 {
     ITorvelApplication::OnResize(width, height);
-    if (m_overlays.count > 0) ((CQuorNotification*)m_overlays.items[0])->OnResize(width, height);
+    if (m_overlays.Count() > 0) m_overlays.At(0)->OnResize(width, height);
     if (m_toast) m_toast->OnResize(width, height);
     ResizeAdvertisement(width, height);
-    if (m_states.count > 0) GetStateAt(0)->OnResize(width, height);
+    if (m_states.Count() > 0) GetStateAt(0)->OnResize(width, height);
 }
 
 // --- graphics and language ------------------------------------------------------------------
@@ -247,7 +242,7 @@ int CQuorHallixApplication::ReleaseGraphics()
     int result = GetResourceManager().ReleaseGraphics();
     if (result != TE_OK) return result;
     if (m_game && (result = m_game->UnloadResources()) != TE_OK) return result;
-    for (int i = 0; i < m_states.count; ++i)
+    for (int i = 0; i < m_states.Count(); ++i)
         if ((result = GetStateAt(i)->UnloadResources()) != TE_OK) return result;
     return TE_OK;
 }
@@ -257,7 +252,7 @@ int CQuorHallixApplication::RestoreGraphics()
     int result = GetResourceManager().RestoreGraphics();
     if (result != TE_OK) return result;
     if (m_game && (result = m_game->ReloadResources()) != TE_OK) return result;
-    for (int i = 0; i < m_states.count; ++i)
+    for (int i = 0; i < m_states.Count(); ++i)
         if ((result = GetStateAt(i)->ReloadResources()) != TE_OK) return result;
     return TE_OK;
 }
@@ -269,5 +264,5 @@ void CQuorHallixApplication::ChangeLanguage(const CTorvelString& code)
     // otherwise believe in a change that did not happen.
     if (m_language->LoadStrings(code) != TE_OK) return;
     m_session->ChangeLanguage(code);
-    for (int i = 0; i < m_states.count; ++i) GetStateAt(i)->OnLanguageChanged(code);
+    for (int i = 0; i < m_states.Count(); ++i) GetStateAt(i)->OnLanguageChanged(code);
 }

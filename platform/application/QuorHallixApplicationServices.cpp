@@ -97,7 +97,8 @@ void CQuorHallixApplication::SetMusicMute(int mute)
     } else if (!m_musicFile.IsEmpty()) {
         const CTorvelString file = m_musicFile;
         const float position = m_musicPosition;
-        PlayMusic(file, m_musicLoop);
+        // Without the music the game is silent, nothing more.
+        (void)PlayMusic(file, m_musicLoop);
         if (m_musicPlayer) m_musicPlayer->Seek(position);
     }
 }
@@ -291,7 +292,7 @@ void CQuorHallixApplication::ShowStatusMessage(const CTorvelString& text, float 
         if (m_notificationFilter & kFilterUserTriggered) return;
     }
     if (!m_toast) return;
-    m_toast->Show(text, kind, seconds);
+    (void)m_toast->Show(text, kind, seconds); // a text already queued is not queued twice
     if (m_device) m_device->Vibrate(0);
 }
 
@@ -346,7 +347,7 @@ void CQuorHallixApplication::OnNotification(int, int value, const CTorvelString&
 
 int CQuorHallixApplication::MenuIsOnTop() const
 {
-    return m_menu && m_states.count > 0 && m_states.items[0] == m_menu;
+    return m_menu && m_states.Count() > 0 && m_states.At(0) == m_menu;
 }
 
 // --- the menu state's parts -----------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "platform/application/QuorIntroState.h"
+#include "platform/ui/UIHandled.h"
 
 #include "TorvelSound/TorvelSoundSource.h"
 #include "engine/graphics/TorvelGraphicsContext.h"
@@ -18,7 +19,7 @@ constexpr float kFramesPerSecond = 11.0f;
 int CQuorIntroState::Init(CQuorApplication* application)
 {
     m_application = application;
-    return 1;
+    return TE_OK;
 }
 
 CTorvelString CQuorIntroState::PictureName(int index)
@@ -33,13 +34,14 @@ int CQuorIntroState::Enter()
     m_time = 0.0f;
     m_framesToSkip = kFramesToSkip;
     m_rendered = 0;
-    m_application->GetResourceManager().OpenPack(CTorvelString(kPack), 0, 0);
+    // Without the pack the pictures are missing, checked below.
+    (void)m_application->GetResourceManager().OpenPack(CTorvelString(kPack), 0, 0);
     // The first frame shows the first picture only: the others are decoded as the frames
     // come to them, which takes their cost out of the start.
     if (!Picture(0)) return 0;
     m_sound = m_application->GetResourceManager().GetSound(CTorvelString(kWelcome),
                                                            CQuorResourceManager::kSoundLoadNow, 0);
-    return 1;
+    return TE_OK;
 }
 
 CTorvelSurface* CQuorIntroState::Picture(int index)
@@ -62,7 +64,8 @@ void CQuorIntroState::Leave()
     }
     if (m_sound) m_application->GetResourceManager().ReleaseSound(&m_sound);
     m_sound = nullptr;
-    m_application->GetResourceManager().ClosePack(CTorvelString(kPack), 1);
+    // A pack that is not open has nothing to close.
+    (void)m_application->GetResourceManager().ClosePack(CTorvelString(kPack), 1);
 }
 
 int CQuorIntroState::Update(float seconds)
@@ -85,10 +88,11 @@ int CQuorIntroState::Update(float seconds)
     if (m_time >= kSeconds && !m_platformStarted) {
         // Once only, however long the start takes.
         m_platformStarted = 1;
-        m_application->StartPlatform();
+        // A platform that does not start shows its own error.
+        (void)m_application->StartPlatform();
         RequestClose();
     }
-    return 1;
+    return UI_HANDLED;
 }
 
 void CQuorIntroState::Render()

@@ -15,9 +15,9 @@ public:
     static constexpr float kSeconds = 2.0f;
     static constexpr float kFadeStart = 1.5f;
 
-    int Init(CQuorApplication* application) override;
+    [[nodiscard]] int Init(CQuorApplication* application) override;
     void Release() override {}
-    int Enter() override;
+    [[nodiscard]] int Enter() override;
     void Leave() override;
     int Update(float seconds) override;
     void Render() override;

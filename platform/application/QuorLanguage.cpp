@@ -128,12 +128,12 @@ int CQuorLanguage::FindFile(const CTorvelString& code, CTorvelString& path)
     CTorvelString user = UserPath(name);
     if (!user.IsEmpty() && user.FileExists()) {
         path = user;
-        return 1;
+        return TE_OK;
     }
     CTorvelString exe = ExePath(name);
     if (!exe.IsEmpty() && exe.FileExists()) {
         path = exe;
-        return 1;
+        return TE_OK;
     }
     return 0;
 }
@@ -238,7 +238,8 @@ int CQuorLanguage::Init(CQuorApplication* application, const CTorvelString& base
 {
     m_application = application;
     m_baseName = baseName;
-    for (const char* code : kProbeCodes) AddPack(CTorvelString(code));
+    // A language whose pack does not read is simply not offered.
+    for (const char* code : kProbeCodes) (void)AddPack(CTorvelString(code));
     // Packs the server sent earlier live only in the per-user folder.
     CTorvelStringArray extra;
     ListUserCodes(extra);
@@ -246,9 +247,9 @@ int CQuorLanguage::Init(CQuorApplication* application, const CTorvelString& base
         bool probed = false;
         for (const char* code : kProbeCodes)
             probed = probed || extra.At(i).Compare(CTorvelString(code)) == 0;
-        if (!probed && IsSafeCode(extra.At(i))) AddPack(extra.At(i));
+        if (!probed && IsSafeCode(extra.At(i))) (void)AddPack(extra.At(i));
     }
-    if (m_packs.count == 0) return TE_ERR_NOT_FOUND;
+    if (m_packs.Count() == 0) return TE_ERR_NOT_FOUND;
     CTorvelString code(kDefaultCode);
     if (CQuorStats* stats = Stats()) {
         if (CQuorStats::Value* v = stats->Find(StoreKey()))
@@ -269,8 +270,8 @@ const CTorvelString& CQuorLanguage::GetString(int number) const
 int CQuorLanguage::LoadStrings(const CTorvelString& codeOrName)
 {
     Pack* chosen = nullptr;
-    for (int i = 0; i < m_packs.count && !chosen; ++i) {
-        Pack* p = (Pack*)m_packs.items[i];
+    for (int i = 0; i < m_packs.Count() && !chosen; ++i) {
+        Pack* p = m_packs.At(i);
         if (p->name.CompareNoCase(codeOrName) == 0 || p->code.CompareNoCase(codeOrName) == 0)
             chosen = p;
     }
@@ -297,8 +298,8 @@ void CQuorLanguage::ReloadPackHeader(const CTorvelString& code)
     if (ReadPack(path, fresh, nullptr) != TE_OK) return;
     const CTorvelString name = PackFileName(code);
     const CTorvelString exe = ExePath(name), user = UserPath(name);
-    for (int i = 0; i < m_packs.count; ++i) {
-        Pack* p = (Pack*)m_packs.items[i];
+    for (int i = 0; i < m_packs.Count(); ++i) {
+        Pack* p = m_packs.At(i);
         if (p->path.Compare(path) == 0 || p->path.Compare(exe) == 0 || p->path.Compare(user) == 0) {
             *p = fresh;
             return;
@@ -311,7 +312,7 @@ int CQuorLanguage::IsPackKnown(const CTorvelString& code)
     if (!IsSafeCode(code)) return 0;
     const CTorvelString name = PackFileName(code);
     const CTorvelString exe = ExePath(name), user = UserPath(name);
-    for (int i = 0; i < m_packs.count; ++i) {
+    for (int i = 0; i < m_packs.Count(); ++i) {
         const Pack* p = GetPack(i);
         if (p->path.Compare(exe) == 0 || p->path.Compare(user) == 0) return 1;
     }
@@ -323,7 +324,7 @@ static bool Usable(const CQuorLanguage::Pack*) { return true; }
 
 int CQuorLanguage::HasPack(const CTorvelString& text)
 {
-    for (int i = 0; i < m_packs.count; ++i) {
+    for (int i = 0; i < m_packs.Count(); ++i) {
         const Pack* p = GetPack(i);
         if (Usable(p) && (p->name.CompareNoCase(text) == 0 || p->code.CompareNoCase(text) == 0 ||
                           p->path.CompareNoCase(text) == 0))
@@ -334,7 +335,7 @@ int CQuorLanguage::HasPack(const CTorvelString& text)
 
 int CQuorLanguage::NeedsPack(const CTorvelString& code, const CTorvelString& md5)
 {
-    for (int i = 0; i < m_packs.count; ++i) {
+    for (int i = 0; i < m_packs.Count(); ++i) {
         const Pack* p = GetPack(i);
         if (p->code.CompareNoCase(code) == 0) return p->md5.Compare(md5) != 0;
     }
@@ -343,13 +344,13 @@ int CQuorLanguage::NeedsPack(const CTorvelString& code, const CTorvelString& md5
 
 void CQuorLanguage::GetPackCodes(CTorvelStringArray& out)
 {
-    for (int i = 0; i < m_packs.count; ++i)
+    for (int i = 0; i < m_packs.Count(); ++i)
         if (Usable(GetPack(i))) out.SetAt(out.Count(), GetPack(i)->code);
 }
 
 void CQuorLanguage::GetPackNames(CTorvelStringArray& out)
 {
-    for (int i = 0; i < m_packs.count; ++i)
+    for (int i = 0; i < m_packs.Count(); ++i)
         if (Usable(GetPack(i))) out.SetAt(out.Count(), GetPack(i)->name);
 }
 
@@ -368,10 +369,10 @@ void CQuorLanguage::SortPacks(int key)
     };
     // A stable insertion sort: the right-to-left packs first in their order, then the
     // others by the key, equal keys keeping their order.
-    for (int i = 1; i < m_packs.count; ++i) {
+    for (int i = 1; i < m_packs.Count(); ++i) {
         for (int k = i; k > 0; --k) {
-            Pack* a = (Pack*)m_packs.items[k - 1];
-            Pack* b = (Pack*)m_packs.items[k];
+            Pack* a = m_packs.At(k - 1);
+            Pack* b = m_packs.At(k);
             bool swap = false;
             if (isFirst(b) && !isFirst(a)) {
                 swap = true;
@@ -381,8 +382,8 @@ void CQuorLanguage::SortPacks(int key)
                 swap = ka && kb && kb->Compare(*ka) < 0;
             }
             if (!swap) break;
-            m_packs.items[k - 1] = b;
-            m_packs.items[k] = a;
+            m_packs.SetAt(k - 1, b);
+            m_packs.SetAt(k, a);
         }
     }
 }
@@ -400,7 +401,7 @@ void CQuorLanguage::SaveCurrent()
 
 void CQuorLanguage::Clear()
 {
-    for (int i = 0; i < m_packs.count; ++i) delete (Pack*)m_packs.items[i];
+    for (int i = 0; i < m_packs.Count(); ++i) delete m_packs.At(i);
     m_packs.Clear();
     m_strings.SetSize(0);
     m_current = nullptr;

@@ -36,13 +36,13 @@ public:
     CQuorLanguage& operator=(const CQuorLanguage&) = delete;
 
     // 1; 8 when no pack of the probe list exists; or the result of loading "en".
-    int Init(CQuorApplication* application, const CTorvelString& baseName);
+    [[nodiscard]] int Init(CQuorApplication* application, const CTorvelString& baseName);
     // Text number n, or the fallback "X-X" outside the table.
     const CTorvelString& GetString(int number) const;
     // 1; 8 when no pack matches; or the pack's open or header error. A pack that is
     // already current but whose file changed since it was read is read again.
-    int LoadStrings(const CTorvelString& codeOrName);
-    int AddPack(const CTorvelString& code);
+    [[nodiscard]] int LoadStrings(const CTorvelString& codeOrName);
+    [[nodiscard]] int AddPack(const CTorvelString& code);
     void ReloadPackHeader(const CTorvelString& code);
     int IsPackKnown(const CTorvelString& code);
     int HasPack(const CTorvelString& text);
@@ -55,8 +55,8 @@ public:
 
     const Pack* GetCurrentPack() const { return m_current; }
     int GetTextFlags() const { return m_current ? m_current->flags : 0; }
-    int GetPackCount() const { return m_packs.count; }
-    const Pack* GetPack(int index) const { return (const Pack*)m_packs.items[index]; }
+    int GetPackCount() const { return m_packs.Count(); }
+    const Pack* GetPack(int index) const { return (const Pack*)m_packs.At(index); }
     int GetStringCount() const { return m_strings.Count(); }
     const CTorvelString& GetBaseName() const { return m_baseName; }
 
@@ -77,7 +77,7 @@ public:
     // The table of a pack's text (entries numbered from 0); exposed for tests.
     static void ParseTable(const CTorvelString& text, CTorvelStringArray& table);
     // The header values of a pack's text; 1, or 4 without "NAME=".
-    static int ParseHeader(const CTorvelString& text, Pack& pack);
+    [[nodiscard]] static int ParseHeader(const CTorvelString& text, Pack& pack);
 
     // 1 when a code names a pack file without leaving its folder.
     static int IsSafeCode(const CTorvelString& code);
@@ -93,8 +93,8 @@ protected:
     virtual void ListUserCodes(CTorvelStringArray& codes);
 
 private:
-    int ReadPack(const CTorvelString& path, Pack& pack, CTorvelString* text);
-    int FindFile(const CTorvelString& code, CTorvelString& path);
+    [[nodiscard]] int ReadPack(const CTorvelString& path, Pack& pack, CTorvelString* text);
+    [[nodiscard]] int FindFile(const CTorvelString& code, CTorvelString& path);
     CTorvelString PackFileName(const CTorvelString& code) const;
     CTorvelString StoreKey() const;
 
@@ -102,7 +102,7 @@ private:
     CTorvelString m_baseName;
     CTorvelString m_fallback;
     Pack* m_current = nullptr;
-    CTorvelPtrArray m_packs; // of Pack, owned
+    CTorvelPtrArrayOf<Pack> m_packs; // owned
     CTorvelStringArray m_strings;
     // The digest of the current pack's file when its strings were read.
     CTorvelString m_loadedMd5;

@@ -19,9 +19,9 @@ public:
     ~CQuorLayoutNotification() override;
 
     // Keeps the application and builds the tree for its screen; TE_ERR_NOTHING without one.
-    int Attach(CQuorApplication* application) override;
+    [[nodiscard]] int Attach(CQuorApplication* application) override;
     virtual int Build(int width, int height) = 0;
-    virtual int RefreshTheme() { return 1; }
+    virtual int RefreshTheme() { return TE_OK; }
     CWidget* GetRoot() const { return m_root; }
 
 protected:

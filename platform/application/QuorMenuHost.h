@@ -14,7 +14,7 @@ public:
     // The game object the menu state takes over in its Init.
     virtual IQuorGameState* GetGame() const = 0;
     // A new session in place of the old one; a TE_ status.
-    virtual int Reconnect() = 0;
+    [[nodiscard]] virtual int Reconnect() = 0;
     // A notification of the session's kind (-1: a status line of the menu) as a toast.
     virtual void OnNotification(int kind, int value, const CTorvelString& text) = 0;
     virtual void ShowStatusMessage(const CTorvelString& text, float seconds, int kind) = 0;

@@ -1,6 +1,8 @@
 #pragma once
 // Base of the application's pop-ups (toasts and the advertisement): drawn over the top
 // state, offered input before it, deleted by the application once closed.
+#include "engine/runtime/TorvelTypes.h"
+#include "platform/ui/UIHandled.h"
 class CQuorApplication;
 
 class CQuorNotification {
@@ -13,13 +15,13 @@ public:
     virtual int Attach(CQuorApplication* application)
     {
         m_application = application;
-        return 1;
+        return TE_OK;
     }
     virtual void Release() {}
-    virtual int OnResize(int, int) { return 1; }
-    virtual int OnPointerDown(int, int, int) { return 1; }
-    virtual int OnPointerUp(int, int, int) { return 1; }
-    virtual int OnPointerMove(int, int, int) { return 1; }
+    virtual int OnResize(int, int) { return UI_HANDLED; }
+    virtual int OnPointerDown(int, int, int) { return UI_HANDLED; }
+    virtual int OnPointerUp(int, int, int) { return UI_HANDLED; }
+    virtual int OnPointerMove(int, int, int) { return UI_HANDLED; }
     virtual void Close() { m_closed = 1; }
     virtual int IsClosed() { return m_closed; }
     virtual void Render() {}

@@ -3,6 +3,7 @@
 // serving before a lower one's, each with the object loaded for it and the count of its
 // holders. A record made from a pack entry outlives its object, so that the object can be
 // loaded again; a record added by hand goes with its object.
+#include "engine/runtime/TorvelTypes.h"
 #include "engine/runtime/TorvelSortedMap.h"
 #include "engine/runtime/TorvelString.h"
 
@@ -73,7 +74,7 @@ public:
         record->entry = entry;
         record->flags = flags;
         m_groups[group].Add(key, record);
-        return 1;
+        return TE_OK;
     }
 
     // A loaded object under a name of no pack, with one holder.
@@ -90,12 +91,12 @@ public:
     template <class Held>
     int AddRef(Held* object)
     {
-        if (!object) return 1;
+        if (!object) return TE_OK;
         for (int g = Groups - 1; g >= 0; --g)
             for (int i = 0; i < m_groups[g].Size(); ++i)
                 if (m_groups[g].GetAt(i).value->object == object) {
                     ++m_groups[g].GetAt(i).value->count;
-                    return 1;
+                    return TE_OK;
                 }
         return 0;
     }
@@ -105,12 +106,12 @@ public:
     template <class Held, class Destroy>
     int Release(Held** object, Destroy destroy)
     {
-        if (!object || !*object) return 1;
+        if (!object || !*object) return TE_OK;
         for (int g = Groups - 1; g >= 0; --g)
             for (int i = 0; i < m_groups[g].Size(); ++i) {
                 Record* record = m_groups[g].GetAt(i).value;
                 if (record->object != *object) continue;
-                if (--record->count > 0) return 1;
+                if (--record->count > 0) return TE_OK;
                 destroy(record->object);
                 record->object = nullptr;
                 record->count = 0;
@@ -119,7 +120,7 @@ public:
                     delete record;
                     m_groups[g].RemoveAt(i);
                 }
-                return 1;
+                return TE_OK;
             }
         return 0;
     }

@@ -199,7 +199,7 @@ int CQuorResourceManager::OpenPack(const CTorvelString& name, int fullPath, int 
         m_openPack->media = nullptr;
     }
     m_openPack = pack;
-    return 1;
+    return TE_OK;
 }
 
 int CQuorResourceManager::IsPackOpen(const CTorvelString& path)
@@ -245,7 +245,7 @@ int CQuorResourceManager::ClosePack(const CTorvelString& name, int inExeFolder)
         other->imageFlags.Clear();
         other->fontFlags.Clear();
     }
-    return 1;
+    return TE_OK;
 }
 
 int CQuorResourceManager::OpenPackForScreen(const CTorvelString& baseName,
@@ -254,7 +254,7 @@ int CQuorResourceManager::OpenPackForScreen(const CTorvelString& baseName,
     for (int i = NearestScreenClassIndex(ScreenSide()); i < kScreenClassCount; ++i) {
         CTorvelString name;
         name.Format(L"%s_%d.tvp", baseName, kScreenClasses[i]);
-        if (OpenPack(name, 0, kGroupInstalled) != 1) continue;
+        if (OpenPack(name, 0, kGroupInstalled) != TE_OK) continue;
         if (openedName) *openedName = name;
         if (openedSize) *openedSize = kScreenClasses[i];
         return TE_OK;
@@ -327,7 +327,7 @@ int CQuorResourceManager::AddSurface(const CTorvelString& name, CTorvelSurface* 
     const CTorvelHashedString key(name);
     if (m_surfaces.Group(kGroupInstalled).Contains(key)) return 0;
     m_surfaces.AddLoaded(kGroupInstalled, key, surface);
-    return 1;
+    return TE_OK;
 }
 
 CTorvelSurface* CQuorResourceManager::FindSurface(const CTorvelString& name)

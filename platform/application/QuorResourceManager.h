@@ -41,18 +41,19 @@ public:
     CQuorResourceManager(const CQuorResourceManager&) = delete;
     CQuorResourceManager& operator=(const CQuorResourceManager&) = delete;
 
-    virtual int Init(ITorvelGraphicsHost* application, CTorvelSoundEngine* soundEngine);
+    [[nodiscard]] virtual int Init(ITorvelGraphicsHost* application,
+                                   CTorvelSoundEngine* soundEngine);
     // Stops the sound loaders, closes every pack and frees every cached object.
     virtual void UnloadAll();
     // 1 when opened and registered. fullPath 0 takes the name in the executable's folder.
-    virtual int OpenPack(const CTorvelString& name, int fullPath, int group);
+    [[nodiscard]] virtual int OpenPack(const CTorvelString& name, int fullPath, int group);
     virtual int IsPackOpen(const CTorvelString& path);
     // Note the opposite sense: inExeFolder non-zero builds the path in the executable's
     // folder. 1 when a pack was closed.
-    virtual int ClosePack(const CTorvelString& name, int inExeFolder);
+    [[nodiscard]] virtual int ClosePack(const CTorvelString& name, int inExeFolder);
     // 1 when the surface was taken under that name (count 1, the caller's reference);
     // 0 when group 0 already holds the name and the caller keeps the surface.
-    virtual int AddSurface(const CTorvelString& name, CTorvelSurface* surface);
+    [[nodiscard]] virtual int AddSurface(const CTorvelString& name, CTorvelSurface* surface);
     virtual CTorvelSurface* FindSurface(const CTorvelString& name);
     virtual CTorvelSurface* GetSurface(const CTorvelString& name);
     virtual int AddRefSurface(CTorvelSurface* surface);
@@ -66,8 +67,8 @@ public:
     virtual int AddRefFont(CTorvelBitmapFont* font);
     virtual int ReleaseFont(CTorvelBitmapFont** font);
     // The pack of the nearest screen-size class or a smaller one; 1, or 8 when none opened.
-    virtual int OpenPackForScreen(const CTorvelString& baseName, CTorvelString* openedName,
-                                  int* openedSize);
+    [[nodiscard]] virtual int OpenPackForScreen(const CTorvelString& baseName,
+                                                CTorvelString* openedName, int* openedSize);
     virtual void AddProgram(const CTorvelString& name, CTorvel3DProgram* program);
     virtual CTorvel3DProgram* FindProgram(const CTorvelString& name);
     virtual CTorvel3DProgram* GetProgram(const CTorvelString& name);
@@ -76,8 +77,8 @@ public:
     // The number of bytes read into a new buffer of that size plus a terminating zero,
     // which the caller frees with delete[]; 0 and a null buffer when not found.
     virtual int ReadFile(const CTorvelString& name, uint8_t** buffer);
-    virtual int ReleaseGraphics();
-    virtual int RestoreGraphics();
+    [[nodiscard]] virtual int ReleaseGraphics();
+    [[nodiscard]] virtual int RestoreGraphics();
     virtual CTorvelSurface* LoadSurface(const CTorvelString& name);
     virtual ITorvelSoundSource* LoadSound(const CTorvelString& name, int flags, int voices);
     virtual CTorvelBitmapFont* LoadFont(const CTorvelString& name);

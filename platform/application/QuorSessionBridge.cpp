@@ -93,14 +93,14 @@ int CQuorSessionBridge::Link::SendChallenge(int kind, int players)
 {
     if (!Session()) return 0;
     Session()->SendChallenge(kind, players);
-    return 1;
+    return TE_OK;
 }
 
 int CQuorSessionBridge::Link::CancelChallenge()
 {
     if (!Session()) return 0;
     Session()->CancelChallenge();
-    return 1;
+    return TE_OK;
 }
 
 void CQuorSessionBridge::Link::CloseGameSocket()
@@ -110,7 +110,8 @@ void CQuorSessionBridge::Link::CloseGameSocket()
 
 void CQuorSessionBridge::Link::SendRelayData(const uint8_t* bytes, int length)
 {
-    if (Session()) Session()->SendRelayData(reinterpret_cast<const char*>(bytes), length);
+    // The relay is fire and forget: a payload the peer could not take is dropped.
+    if (Session()) (void)Session()->SendRelayData(reinterpret_cast<const char*>(bytes), length);
 }
 
 void CQuorSessionBridge::Link::SendMatchResult(const CTorvelIntArray& playerIds,
@@ -276,7 +277,8 @@ void CQuorSessionBridge::ReloadLanguagePackHeader(int game, const CTorvelString&
 
 void CQuorSessionBridge::AddLanguagePack(int game, const CTorvelString& code)
 {
-    if (CQuorLanguage* language = LanguageOf(game)) language->AddPack(code);
+    // A received pack that does not read leaves the languages as they were.
+    if (CQuorLanguage* language = LanguageOf(game)) (void)language->AddPack(code);
 }
 
 void CQuorSessionBridge::ChangeLanguage(const CTorvelString& code)

@@ -21,8 +21,8 @@ public:
     virtual int GetStatus() = 0;
     virtual void ChangeLanguage(const CTorvelString& code) = 0;
 
-    virtual int SendChallenge(int kind, int players) = 0;
-    virtual int CancelChallenge() = 0;
+    [[nodiscard]] virtual int SendChallenge(int kind, int players) = 0;
+    [[nodiscard]] virtual int CancelChallenge() = 0;
     virtual void CloseGameSocket() = 0;
     virtual void SendRelayData(const uint8_t* bytes, int length) = 0;
     virtual void SendMatchResult(const CTorvelIntArray& playerIds, const CTorvelIntArray& ranks,
@@ -55,8 +55,8 @@ public:
     // Ends a session the maker made; its Shutdown has run.
     virtual void ReleaseSession(IQuorSessionLink* link) = 0;
     // Requests the Internet connection; blocks until it is up or given up. 1 when connected.
-    virtual int Connect() = 0;
+    [[nodiscard]] virtual int Connect() = 0;
     // Drops and requests the Internet connection again before a reconnect.
-    virtual int Reconnect() = 0;
+    [[nodiscard]] virtual int Reconnect() = 0;
     virtual void Disconnect() = 0;
 };

@@ -9,7 +9,7 @@ public:
     CQuorSettings() = default;
     ~CQuorSettings() override;
     // 1, the open error (10), or the memory stream's error. A second load replaces the first.
-    int Load(const CTorvelString& path);
+    [[nodiscard]] int Load(const CTorvelString& path);
     void FreeBuffer();
     const uint8_t* GetText() const { return m_text; }
 

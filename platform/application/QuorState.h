@@ -3,6 +3,8 @@
 // the top state is drawn and it is updated first. Input operations return non-zero to
 // consume the event; the defaults consume everything, so a state passes on only what it
 // chooses to.
+#include "engine/runtime/TorvelTypes.h"
+#include "platform/ui/UIHandled.h"
 class CQuorApplication;
 
 // What an input operation, Update or OnFocusChanged answers: whether the pass ends here.
@@ -16,7 +18,7 @@ public:
     IQuorState& operator=(const IQuorState&) = delete;
 
     // 1 when the state is ready; anything else makes the stack delete it unreleased.
-    virtual int Init(CQuorApplication* application) = 0;
+    [[nodiscard]] virtual int Init(CQuorApplication* application) = 0;
     virtual void Release() = 0;
     // The state became the top state; the result is not used.
     virtual int Enter() = 0;
@@ -32,17 +34,17 @@ public:
     virtual int IsCloseRequested() { return m_close; }
     virtual void ClearCloseRequest() { m_close = 0; }
 
-    virtual int OnResize(int, int) { return 1; }
-    virtual int OnFocusChanged(int) { return 1; }
-    virtual int ReloadResources() { return 1; }
-    virtual int UnloadResources() { return 1; }
-    virtual int OnPointerDown(int, int, int) { return 1; }
-    virtual int OnPointerMove(int, int, int) { return 1; }
-    virtual int OnPointerUp(int, int, int) { return 1; }
-    virtual int OnWheel(int, int, int) { return 1; }
-    virtual int OnKeyDown(int) { return 1; }
-    virtual int OnChar(int) { return 1; }
-    virtual int OnLanguageChanged(const class CTorvelString&) { return 1; }
+    virtual int OnResize(int, int) { return UI_HANDLED; }
+    virtual int OnFocusChanged(int) { return UI_HANDLED; }
+    [[nodiscard]] virtual int ReloadResources() { return TE_OK; }
+    [[nodiscard]] virtual int UnloadResources() { return TE_OK; }
+    virtual int OnPointerDown(int, int, int) { return UI_HANDLED; }
+    virtual int OnPointerMove(int, int, int) { return UI_HANDLED; }
+    virtual int OnPointerUp(int, int, int) { return UI_HANDLED; }
+    virtual int OnWheel(int, int, int) { return UI_HANDLED; }
+    virtual int OnKeyDown(int) { return UI_HANDLED; }
+    virtual int OnChar(int) { return UI_HANDLED; }
+    virtual int OnLanguageChanged(const class CTorvelString&) { return UI_HANDLED; }
 
 private:
     int m_sendToBack = 0;

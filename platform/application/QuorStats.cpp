@@ -118,7 +118,7 @@ CQuorStats::~CQuorStats() { Clear(); }
 int CQuorStats::Attach(ITorvelApplication* application)
 {
     m_application = application;
-    Load();
+    (void)Load(); // a missing or unreadable store starts empty
     return TE_OK;
 }
 
@@ -131,11 +131,11 @@ const CTorvelString& CQuorStats::GetPath()
 void CQuorStats::Serialise(std::vector<uint8_t>& out) const
 {
     int count = 0;
-    for (int i = 0; i < m_values.count; ++i)
+    for (int i = 0; i < m_values.Count(); ++i)
         if (!At(i)->name.IsEmpty()) ++count;
     PutInt32(out, kFileVersion);
     PutInt32(out, count);
-    for (int i = 0; i < m_values.count; ++i) {
+    for (int i = 0; i < m_values.Count(); ++i) {
         const Value* v = At(i);
         if (v->name.IsEmpty()) continue;
         PutInt32(out, v->name.Length());
@@ -231,7 +231,7 @@ int CQuorStats::Write()
 
 CQuorStats::Value* CQuorStats::Find(const CTorvelString& name)
 {
-    for (int i = 0; i < m_values.count; ++i)
+    for (int i = 0; i < m_values.Count(); ++i)
         if (At(i)->name.Compare(name) == 0) return At(i);
     return nullptr;
 }
@@ -246,28 +246,28 @@ CQuorStats::Value* CQuorStats::Add(const CTorvelString& name)
 
 void CQuorStats::Clear()
 {
-    for (int i = 0; i < m_values.count; ++i) delete At(i);
+    for (int i = 0; i < m_values.Count(); ++i) delete At(i);
     m_values.Clear();
 }
 
 int CQuorStats::RemoveAt(int index)
 {
-    if (index < 0 || index >= m_values.count) return 0;
+    if (index < 0 || index >= m_values.Count()) return 0;
     delete At(index);
     m_values.RemoveAt(index);
-    return 1;
+    return TE_OK;
 }
 
 int CQuorStats::RemoveValue(Value* value)
 {
-    for (int i = 0; i < m_values.count; ++i)
+    for (int i = 0; i < m_values.Count(); ++i)
         if (At(i) == value) return RemoveAt(i);
     return 0;
 }
 
 int CQuorStats::Remove(const CTorvelString& name)
 {
-    for (int i = 0; i < m_values.count; ++i)
+    for (int i = 0; i < m_values.Count(); ++i)
         if (At(i)->name.Compare(name) == 0) return RemoveAt(i);
     return 0;
 }

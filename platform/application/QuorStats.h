@@ -35,11 +35,11 @@ public:
     CQuorStats& operator=(const CQuorStats&) = delete;
 
     // Binds the store to the application's per-user folder and loads it; always 1.
-    int Attach(ITorvelApplication* application);
+    [[nodiscard]] int Attach(ITorvelApplication* application);
     // 1; 11 for another version; 10 when the file cannot be opened. A file that ends early
     // or holds impossible lengths keeps the values read before the damage and is set aside
     // as "stats.dat.bad"; the result is then 4.
-    int Load();
+    [[nodiscard]] int Load();
     // Writes a temporary file, flushes it to the disk and renames it over "stats.dat", so
     // that a crash leaves the old or the new file whole; owner-only permissions. 1, or 10.
     int Save();
@@ -49,12 +49,12 @@ public:
     Value* Find(const CTorvelString& name);
     Value* Add(const CTorvelString& name);
     void Clear();
-    int RemoveAt(int index);
+    [[nodiscard]] int RemoveAt(int index);
     int RemoveValue(Value* value);
     int Remove(const CTorvelString& name);
 
-    int Count() const { return m_values.count; }
-    Value* At(int index) const { return (Value*)m_values.items[index]; }
+    int Count() const { return m_values.Count(); }
+    Value* At(int index) const { return m_values.At(index); }
 
     // Where the store lives; a test may point it at a file of its own.
     void SetPath(const CTorvelString& path) { m_path = path; }
@@ -63,13 +63,13 @@ public:
     // The file's bytes for these values, and the values of such bytes (appended); Parse
     // returns 1, 11 for another version or 4 at the first damaged record.
     void Serialise(std::vector<uint8_t>& out) const;
-    int Parse(const uint8_t* bytes, int length);
+    [[nodiscard]] int Parse(const uint8_t* bytes, int length);
 
 private:
-    int Write();
+    [[nodiscard]] int Write();
 
     ITorvelApplication* m_application = nullptr;
-    CTorvelPtrArray m_values; // of Value, owned
+    CTorvelPtrArrayOf<Value> m_values; // owned
     CTorvelString m_path;
     int m_lastSaveFailed = 0;
 };

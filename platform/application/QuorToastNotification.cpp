@@ -1,4 +1,5 @@
 #include "platform/application/QuorToastNotification.h"
+#include "platform/ui/UIHandled.h"
 
 #include "engine/runtime/TorvelTypes.h"
 #include "platform/application/QuorApplication.h"
@@ -14,7 +15,7 @@ constexpr const char* kLayout = "toast-root.xml";
 int OnToastClick(CWidget*, TorvelContext context)
 {
     reinterpret_cast<CQuorToastNotification*>(context)->Dismiss();
-    return 1;
+    return UI_HANDLED;
 }
 } // namespace
 
@@ -26,7 +27,7 @@ CQuorToastNotification::~CQuorToastNotification()
 
 void CQuorToastNotification::ClearQueue()
 {
-    for (int i = 0; i < m_queue.count; ++i) delete (Entry*)m_queue.items[i];
+    for (int i = 0; i < m_queue.Count(); ++i) delete m_queue.At(i);
     m_queue.Clear();
 }
 
@@ -57,8 +58,9 @@ int CQuorToastNotification::Build(int width, int height)
 
 int CQuorToastNotification::OnResize(int width, int height)
 {
-    Build(width, height);
-    return 1;
+    // A layout that does not build leaves the toast empty.
+    (void)Build(width, height);
+    return UI_HANDLED;
 }
 
 void CQuorToastNotification::Release()
@@ -70,8 +72,8 @@ void CQuorToastNotification::Release()
 int CQuorToastNotification::Show(const CTorvelString& text, int kind, float seconds)
 {
     if (seconds == 0.0f) seconds = kDefaultSeconds;
-    for (int i = 0; i < m_queue.count; ++i)
-        if (((Entry*)m_queue.items[i])->text.Compare(text) == 0) return 1;
+    for (int i = 0; i < m_queue.Count(); ++i)
+        if ((m_queue.At(i))->text.Compare(text) == 0) return TE_OK;
     Entry* entry = new Entry;
     if (kind == kAchievement)
         entry->text.Format(L"%s\n\nAchievement unlocked!", text);
@@ -81,11 +83,11 @@ int CQuorToastNotification::Show(const CTorvelString& text, int kind, float seco
     entry->kind = kind;
     m_queue.Add(entry);
     if (m_timer < 0.0f) {
-        ShowEntry(*entry);
-        m_queue.RemoveAt(m_queue.count - 1);
+        (void)ShowEntry(*entry); // shown or not, the queue moves on
+        m_queue.RemoveAt(m_queue.Count() - 1);
         delete entry;
     }
-    return 1;
+    return TE_OK;
 }
 
 int CQuorToastNotification::ShowEntry(const Entry& entry)
@@ -107,24 +109,25 @@ int CQuorToastNotification::ShowEntry(const Entry& entry)
     m_showing = 1;
     m_timer = 0.0f;
     m_current = entry;
-    return 1;
+    return TE_OK;
 }
 
 void CQuorToastNotification::Update(float seconds)
 {
     if (m_timer < 0.0f) return;
     m_timer += seconds;
-    if (m_root) m_root->Update(seconds);
+    // A child that fails its step keeps its last state.
+    if (m_root) (void)m_root->Update(seconds);
     const float t = m_timer, d = m_duration;
     if (t >= d) {
         m_timer = -1.0f;
         m_dismissed = 0;
         m_showing = 0;
         m_current = Entry{};
-        if (m_queue.count > 0) {
-            Entry* next = (Entry*)m_queue.items[0];
+        if (m_queue.Count() > 0) {
+            Entry* next = m_queue.At(0);
             m_queue.RemoveAt(0);
-            ShowEntry(*next);
+            (void)ShowEntry(*next); // shown or not, the queue moves on
             delete next;
         }
         return;
@@ -155,8 +158,8 @@ void CQuorToastNotification::Dismiss()
 
 void CQuorToastNotification::Drop(int kind)
 {
-    for (int i = m_queue.count - 1; i >= 0; --i) {
-        Entry* entry = (Entry*)m_queue.items[i];
+    for (int i = m_queue.Count() - 1; i >= 0; --i) {
+        Entry* entry = m_queue.At(i);
         if (entry->kind != kind) continue;
         m_queue.RemoveAt(i);
         delete entry;

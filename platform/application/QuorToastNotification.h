@@ -27,17 +27,17 @@ public:
     int OnPointerMove(int button, int x, int y) override;
     void Render() override;
     void Update(float seconds) override;
-    int Build(int width, int height) override;
+    [[nodiscard]] int Build(int width, int height) override;
     virtual void SetShowing(int showing) { m_showing = showing; }
     virtual int IsShowing() { return m_showing; }
     virtual int GetShownKind() { return m_shownKind; }
 
-    int Show(const CTorvelString& text, int kind, float seconds);
+    [[nodiscard]] int Show(const CTorvelString& text, int kind, float seconds);
 
     // What a test or the application may look at.
     float GetTimer() const { return m_timer; }
     float GetDuration() const { return m_duration; }
-    int QueueCount() const { return m_queue.count; }
+    int QueueCount() const { return m_queue.Count(); }
     const Entry& GetCurrent() const { return m_current; }
     CWidget* GetHitArea() const { return m_hitArea; }
     // The "toast_click" handler's work: cut the shown toast short.
@@ -47,7 +47,7 @@ public:
     void Drop(int kind);
 
 private:
-    int ShowEntry(const Entry& entry);
+    [[nodiscard]] int ShowEntry(const Entry& entry);
     void DropTree();
     void ClearQueue();
 
@@ -58,6 +58,6 @@ private:
     int m_dismissed = 0;
     int m_showing = 0;
     int m_shownKind = kMessage;
-    CTorvelPtrArray m_queue; // of Entry, owned
+    CTorvelPtrArrayOf<Entry> m_queue; // owned
     Entry m_current;
 };

@@ -12,5 +12,5 @@ int CQuorUIFont::DrawText(ITorvelGraphicsContext* context, const CTorvelString& 
                           const CRect& rect, uint32_t argb, int flags)
 {
     m_font->DrawText(&rect, context, text, argb, flags, nullptr);
-    return 1;
+    return TE_OK;
 }

@@ -9,8 +9,8 @@ class CQuorUIFont : public IUIFont {
 public:
     explicit CQuorUIFont(CTorvelBitmapFont* font) : m_font(font) {}
     int MeasureWidth(const CTorvelString& text) override;
-    int DrawText(ITorvelGraphicsContext* context, const CTorvelString& text, const CRect& rect,
-                 uint32_t argb, int flags) override;
+    [[nodiscard]] int DrawText(ITorvelGraphicsContext* context, const CTorvelString& text,
+                               const CRect& rect, uint32_t argb, int flags) override;
     // The manager unloads the font; the adapter never does.
     void Unload() override {}
 

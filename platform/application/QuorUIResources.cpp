@@ -34,19 +34,19 @@ IUIFont* CQuorUIResources::GetFont(const CTorvelString& name)
 
 int CQuorUIResources::AddRefFont(IUIFont* font)
 {
-    if (!font) return 1;
+    if (!font) return TE_OK;
     for (auto& entry : m_fonts)
         if (entry.second == font) {
             m_manager->AddRefFont(entry.first);
             ++entry.second->m_count;
-            return 1;
+            return TE_OK;
         }
     return 0;
 }
 
 int CQuorUIResources::ReleaseFont(IUIFont** font)
 {
-    if (!font || !*font) return 1;
+    if (!font || !*font) return TE_OK;
     for (auto it = m_fonts.begin(); it != m_fonts.end(); ++it) {
         if (it->second != *font) continue;
         CTorvelBitmapFont* bitmap = it->first;
@@ -56,7 +56,7 @@ int CQuorUIResources::ReleaseFont(IUIFont** font)
             m_fonts.erase(it);
             *font = nullptr;
         }
-        return 1;
+        return TE_OK;
     }
     return 0;
 }
@@ -80,7 +80,7 @@ int CQuorUIResources::ReleaseSound(IUISound** sound)
     delete *sound;
     m_sounds.erase(it);
     *sound = nullptr;
-    return 1;
+    return TE_OK;
 }
 
 CTorvelSurface* CQuorUIResources::GetSurfaceByName(const CTorvelString& name)
@@ -102,7 +102,7 @@ int CQuorUIResources::AddProgram(const CTorvelString& name, CTorvel3DProgram* pr
 {
     if (!program) return 0;
     m_manager->AddProgram(name, program);
-    return 1;
+    return TE_OK;
 }
 
 int CQuorUIResources::ReleaseProgram(CTorvel3DProgram** program)

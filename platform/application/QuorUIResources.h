@@ -18,14 +18,14 @@ public:
 
     int AddRefSurface(CTorvelSurface* surface) override;
     int ReleaseSurface(CTorvelSurface** surface) override;
-    int AddRefFont(IUIFont* font) override;
-    int ReleaseFont(IUIFont** font) override;
+    [[nodiscard]] int AddRefFont(IUIFont* font) override;
+    [[nodiscard]] int ReleaseFont(IUIFont** font) override;
     IUISound* GetSound(const CTorvelString& name, int flags, int voices) override;
-    int ReleaseSound(IUISound** sound) override;
+    [[nodiscard]] int ReleaseSound(IUISound** sound) override;
     CTorvelSurface* GetSurfaceByName(const CTorvelString& name) override;
     int AddNamedSurface(const CTorvelString& name, CTorvelSurface* surface) override;
     CTorvel3DProgram* GetProgram(const CTorvelString& name) override;
-    int AddProgram(const CTorvelString& name, CTorvel3DProgram* program) override;
+    [[nodiscard]] int AddProgram(const CTorvelString& name, CTorvel3DProgram* program) override;
     int ReleaseProgram(CTorvel3DProgram** program) override;
 
     // Before the first adapter is made: an adapter keeps the object of the manager it came from.

@@ -1,5 +1,7 @@
 #include "platform/network/QuorConnectivity.h"
 
+#include "engine/runtime/TorvelTypes.h"
+
 #include <atomic>
 
 namespace {
@@ -31,10 +33,10 @@ int CQuorConnectivity::RequestConnection()
 {
     g_requests.fetch_add(1);
     switch (GetAnswer()) {
-    case ANSWER_CONNECTED: Report(STATUS_CONNECTED); return 1;
-    case ANSWER_DISCONNECTED: Report(STATUS_DISCONNECTED); return 1;
+    case ANSWER_CONNECTED: Report(STATUS_CONNECTED); return TE_OK;
+    case ANSWER_DISCONNECTED: Report(STATUS_DISCONNECTED); return TE_OK;
     case ANSWER_REFUSED: return 0;
-    case ANSWER_SILENT: return 1;
+    case ANSWER_SILENT: return TE_OK;
     }
     return 0;
 }

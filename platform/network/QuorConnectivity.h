@@ -31,7 +31,7 @@ public:
     void DisconnectEvents(unsigned long id);
     void SetAutomaticEvents(bool automatic) { m_automatic = automatic; }
     // Non-zero when the request was accepted; its answer arrives as an event.
-    int RequestConnection();
+    [[nodiscard]] int RequestConnection();
     // Whether an event waits, and delivering one; neither ever blocks.
     bool EventsPending() const { return m_pending >= 0; }
     void Iterate();

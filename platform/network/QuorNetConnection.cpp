@@ -1,5 +1,7 @@
 #include "platform/network/QuorNetConnection.h"
 
+#include "engine/runtime/TorvelTypes.h"
+
 #include <new>
 #include <unistd.h>
 
@@ -7,7 +9,7 @@ CQuorNetConnection::~CQuorNetConnection() { Release(); }
 
 int CQuorNetConnection::Connect()
 {
-    if (m_connected) return 1;
+    if (m_connected) return TE_OK;
     Release();
     m_connection = new (std::nothrow) CQuorConnectivity;
     if (!m_connection) return 0;
@@ -23,18 +25,18 @@ int CQuorNetConnection::Connect()
     // Events are taken without blocking, so the wait ends after its passes at the latest;
     // an answer of disconnected ends it at once.
     for (int pass = 0; pass < m_waitPasses && !m_refused; ++pass) {
-        if (m_connected) return 1;
+        if (m_connected) return TE_OK;
         m_connection->Iterate();
         usleep(500);
     }
-    if (m_connected) return 1;
+    if (m_connected) return TE_OK;
     Release();
     return 0;
 }
 
 int CQuorNetConnection::Reconnect()
 {
-    if (m_connected) return 1;
+    if (m_connected) return TE_OK;
     Disconnect();
     return Connect();
 }

@@ -15,9 +15,9 @@ public:
     virtual ~CQuorNetConnection();
 
     // 1 when connected (at once when already so), else 0 after the wait.
-    int Connect();
+    [[nodiscard]] int Connect();
     // 1 at once when connected, else Disconnect and Connect.
-    int Reconnect();
+    [[nodiscard]] int Reconnect();
     // Releases the request and clears the connected flag.
     void Disconnect();
     static void OnConnectionEvent(CQuorConnectivity* connection, int status, void* object);

@@ -226,7 +226,7 @@ public:
     // 0 without a host; TE_OK, TE_ERR_MEMORY when a buffer cannot be allocated, or the failing
     // step's
     // result.
-    int Init(IQuorSessionHost* host, StatusObserver* observer);
+    [[nodiscard]] int Init(IQuorSessionHost* host, StatusObserver* observer);
     void Shutdown();
     int Connect(const CTorvelString& host, int port, LoginObserver* observer);
     void Disconnect();
@@ -304,13 +304,13 @@ public:
     void SetItemState(int itemId, int state);
     void SendItemListDone();
     void RequestGiftPlayers(int a);
-    int RequestDataFile(int a, int b);
+    [[nodiscard]] int RequestDataFile(int a, int b);
     void RequestDataChunk(int file, int offset, int size);
 
     // Game connection.
     void SendGameReady();
     // 1 when sent; 0 without a connected game engine or for more than kRelayCapacity bytes.
-    int SendRelayData(const char* bytes, int size);
+    [[nodiscard]] int SendRelayData(const char* bytes, int size);
     void SendChatMessage(const CQuorChatEntry* entry);
     void SendMatchResult(const CTorvelIntArray& playerIds, const CTorvelIntArray& ranks,
                          int leaving);

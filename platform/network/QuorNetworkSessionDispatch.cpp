@@ -707,7 +707,7 @@ void CQuorNetworkSession::JoinGameServer(int64_t roomId, const CQuorLobbyPlayerI
     // An address that is not a plain host and port connects nowhere; the observers hear of
     // the failed room as of a closed game connection.
     if (!m_gameEngine || !CQuorServerAddress::Parse(address, &host, &port) ||
-        m_gameEngine->Connect(host, port) != 1) {
+        m_gameEngine->Connect(host, port) != TE_OK) {
         if (Live()) NotifyGameStatus(0);
         return;
     }

@@ -72,7 +72,7 @@ int CQuorNetworkSession::Login(const CTorvelString& user, const CTorvelString& p
     int value2 = 1;
     CASN1Login message(&name, &secret, &value2, &empty);
     SendClass(message, m_lobbyEngine);
-    return 1;
+    return TE_OK;
 }
 
 int CQuorNetworkSession::SendNameLogin(const CTorvelString& user, LoginObserver* observer)
@@ -86,7 +86,7 @@ int CQuorNetworkSession::SendNameLogin(const CTorvelString& user, LoginObserver*
     CTorvelString name = user;
     CASN1NameLogin message(&name);
     SendClass(message, m_lobbyEngine);
-    return 1;
+    return TE_OK;
 }
 
 int CQuorNetworkSession::ExternalLogin(int loginType, const CTorvelString& externalId,
@@ -100,7 +100,7 @@ int CQuorNetworkSession::ExternalLogin(int loginType, const CTorvelString& exter
     CTorvelString id = externalId, token = externalToken, third = text, mail = email;
     CASN1ExternalLogin message(&type, &id, &token, &third, &mail);
     SendClass(message, m_lobbyEngine);
-    return 1;
+    return TE_OK;
 }
 
 void CQuorNetworkSession::ConfirmUserName(const CTorvelString& name, LoginObserver* observer)
@@ -469,7 +469,7 @@ int CQuorNetworkSession::RequestDataFile(int a, int b)
     if (!LobbyReport()) return 0;
     CASN1TwoIntMessage message(QUOR_MSG_GET_DATA_FILE, &a, &b);
     SendClass(message, m_lobbyEngine);
-    return 1;
+    return TE_OK;
 }
 
 void CQuorNetworkSession::RequestDataChunk(int file, int offset, int size)
@@ -506,7 +506,7 @@ int CQuorNetworkSession::SendRelayData(const char* bytes, int size)
     int length = size;
     CASN1RelayData message(&data, &length);
     SendClass(message, m_gameEngine);
-    return 1;
+    return TE_OK;
 }
 
 void CQuorNetworkSession::SendChatMessage(const CQuorChatEntry* entry)

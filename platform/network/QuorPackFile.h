@@ -17,7 +17,8 @@ public:
     // given). TE_OK when the file was replaced; otherwise the old file stays and no
     // temporary file is left: TE_ERR_MALFORMED for bytes that fail a check, TE_ERR_OPEN
     // when the file cannot be written.
-    static int WriteVerified(const CTorvelString& folder, const CTorvelString& fileName,
-                             const char* bytes, int size, const CTorvelString& digest,
-                             const CTorvelString& entry);
+    [[nodiscard]] static int WriteVerified(const CTorvelString& folder,
+                                           const CTorvelString& fileName, const char* bytes,
+                                           int size, const CTorvelString& digest,
+                                           const CTorvelString& entry);
 };

@@ -59,10 +59,10 @@ bool CQuorStreamRecord::Resize(int capacity)
 
 int CQuorStreamRecord::Feed(const char* data, int size, Handler handler, void* context)
 {
-    if (size <= 0 || !data) return 1;
+    if (size <= 0 || !data) return TE_OK;
     if (m_busy) {
         m_queued.push_back({false, std::string(data, static_cast<size_t>(size))});
-        return 1;
+        return TE_OK;
     }
     m_busy = true;
     m_abandoned = false;
@@ -87,7 +87,7 @@ int CQuorStreamRecord::Feed(const char* data, int size, Handler handler, void* c
 int CQuorStreamRecord::Cut(const char* data, int size, Handler handler, void* context)
 {
     while (size > 0 && !m_abandoned) {
-        if (!m_buffer) return 1; // freed: nothing is cut any more
+        if (!m_buffer) return TE_OK; // freed: nothing is cut any more
         if (!m_partial) {
             int total = BerTotalLength(data, size);
             if (total == BER_INVALID || total > kMaxMessageSize) return 0;
@@ -96,7 +96,7 @@ int CQuorStreamRecord::Cut(const char* data, int size, Handler handler, void* co
                 std::memcpy(m_buffer, data, static_cast<size_t>(size));
                 m_filled = size;
                 m_partial = true;
-                return 1;
+                return TE_OK;
             }
             handler(context, data, total);
             data += total;
@@ -117,7 +117,7 @@ int CQuorStreamRecord::Cut(const char* data, int size, Handler handler, void* co
         m_filled = before + size;
         int total = BerTotalLength(m_buffer, m_filled);
         if (total == BER_INVALID || total > kMaxMessageSize) return 0;
-        if (total < 0 || total > m_filled) return 1;
+        if (total < 0 || total > m_filled) return TE_OK;
         int used = total - before;
         m_partial = false;
         m_filled = 0;
@@ -126,5 +126,5 @@ int CQuorStreamRecord::Cut(const char* data, int size, Handler handler, void* co
         data += used;
         size -= used;
     }
-    return 1;
+    return TE_OK;
 }

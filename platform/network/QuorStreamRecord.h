@@ -42,7 +42,7 @@ public:
     bool HasQueued() const { return !m_queued.empty(); }
 
 private:
-    int Cut(const char* data, int size, Handler handler, void* context);
+    [[nodiscard]] int Cut(const char* data, int size, Handler handler, void* context);
     bool Resize(int capacity);
     void Clear();
 

@@ -108,7 +108,7 @@ int CSocketEngine::Init(ITorvelRunnableHost* host, ISocketEngineObserver* observ
         return 0;
     }
     m_socket = -1;
-    return 1;
+    return TE_OK;
 }
 
 int64_t CSocketEngine::ReceivedWaiting()
@@ -225,7 +225,7 @@ int CSocketEngine::Connect(const CTorvelString& host, int port)
     }
     if (ISocketEngineObserver* observer = m_observer.load())
         observer->OnStatus(SOCKET_STATE_CONNECTED, SOCKET_CODE_NONE);
-    return 1;
+    return TE_OK;
 }
 
 void CSocketEngine::Send(const void* data, int size) { Queue(data, size, false); }

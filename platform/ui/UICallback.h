@@ -2,11 +2,9 @@
 // A handler bound by name: called as function(widget, context); it answers whether it
 // handled the event.
 #include "engine/runtime/TorvelTypes.h"
+#include "platform/ui/UIHandled.h"
 
 class CWidget;
-
-// A handler's answer.
-enum : int { UI_NOT_HANDLED = 0, UI_HANDLED = 1 };
 
 using UICallbackFunction = int (*)(CWidget* widget, TorvelContext context);
 

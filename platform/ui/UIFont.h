@@ -12,8 +12,8 @@ class IUIFont {
 public:
     virtual ~IUIFont() = default;
     virtual int MeasureWidth(const CTorvelString& text) = 0;
-    virtual int DrawText(ITorvelGraphicsContext* context, const CTorvelString& text,
-                         const CRect& rect, uint32_t argb, int flags) = 0;
+    [[nodiscard]] virtual int DrawText(ITorvelGraphicsContext* context, const CTorvelString& text,
+                                       const CRect& rect, uint32_t argb, int flags) = 0;
     virtual void Unload() = 0;
     // The bitmap font the text is drawn with, for measuring it in lines; null for a font
     // without one.

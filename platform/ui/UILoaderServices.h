@@ -24,7 +24,7 @@ public:
     // A counted font by file name, or null.
     virtual IUIFont* GetFont(const CTorvelString& name) = 0;
     // 1 when the pack opened and its entries are readable through ReadFile.
-    virtual int OpenPack(const CTorvelString& path, int fullPath, int group) = 0;
+    [[nodiscard]] virtual int OpenPack(const CTorvelString& path, int fullPath, int group) = 0;
     virtual CTorvelString GetDeviceOS() = 0;
     // The path of a file in the per-user settings folder and in the executable's folder.
     virtual void GetSettingsPath(CTorvelString& result, const CTorvelString& fileName) = 0;

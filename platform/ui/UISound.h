@@ -4,5 +4,5 @@
 class IUISound {
 public:
     virtual ~IUISound() = default;
-    virtual int Restart(int loop, int voice, int flags) = 0;
+    [[nodiscard]] virtual int Restart(int loop, int voice, int flags) = 0;
 };

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CTorvelString text;
     text.AssignUtf16(units.data());
     CQuorLanguage::Pack pack;
-    CQuorLanguage::ParseHeader(text, pack);
+    (void)CQuorLanguage::ParseHeader(text, pack); // the input decides; only a crash is a finding
     CTorvelStringArray table;
     CQuorLanguage::ParseTable(text, table);
     for (int i = 0; i < table.Count() && i < 64; ++i)

@@ -58,13 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             &error))
         return 0;
     CQuorResourceManager manager(&Host());
-    manager.Init(&Host(), nullptr);
+    (void)manager.Init(&Host(), nullptr); // a manager always initialises
     if (manager.OpenPack(CTorvelString(pack.c_str()), 1, 0) != 1) return 0;
     CTorvelSurface* surface = manager.GetSurface(CTorvelString("picture.png"));
     manager.ReleaseSurface(&surface);
     uint8_t* bytes = nullptr;
     manager.ReadFile(CTorvelString("notes.txt"), &bytes);
     delete[] bytes;
-    manager.ClosePack(CTorvelString(pack.c_str()), 0);
+    (void)manager.ClosePack(CTorvelString(pack.c_str()),
+                            0); // the input decides; only a crash is a finding
     return 0;
 }

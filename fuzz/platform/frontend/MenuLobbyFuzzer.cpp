@@ -349,6 +349,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!menu) return 0;
     Reader in(data, size);
     Feed(app, menu, in);
-    app.RemoveState(menu);
+    (void)app.RemoveState(menu); // the input may have closed the menu already
     return 0;
 }

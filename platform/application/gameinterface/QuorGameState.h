@@ -19,6 +19,10 @@ public:
     IQuorGameState(const IQuorGameState&) = delete;
     IQuorGameState& operator=(const IQuorGameState&) = delete;
 
+    // What an input operation answers: any non-zero answer takes the event.
+    static constexpr int kNotHandled = 0;
+    static constexpr int kHandled = 1;
+
     // --- the frame and input, as a state on the stack has them ------------------------------
     // 1 when the game is ready. The services stay the platform's and outlive the game.
     virtual int Init(IQuorGameImport* platform) = 0;
@@ -27,16 +31,16 @@ public:
     virtual void Leave() = 0;
     virtual int Update(float seconds) = 0;
     virtual void Render() = 0;
-    virtual int OnResize(int, int) { return 1; }
-    virtual int OnFocusChanged(int) { return 1; }
-    virtual int ReloadResources() { return 1; }
-    virtual int UnloadResources() { return 1; }
-    virtual int OnPointerDown(int, int, int) { return 1; }
-    virtual int OnPointerMove(int, int, int) { return 1; }
-    virtual int OnPointerUp(int, int, int) { return 1; }
-    virtual int OnWheel(int, int, int) { return 1; }
-    virtual int OnKeyDown(int) { return 1; }
-    virtual int OnChar(int) { return 1; }
+    virtual int OnResize(int, int) { return kHandled; }
+    virtual int OnFocusChanged(int) { return kHandled; }
+    virtual int ReloadResources() { return TE_OK; }
+    virtual int UnloadResources() { return TE_OK; }
+    virtual int OnPointerDown(int, int, int) { return kHandled; }
+    virtual int OnPointerMove(int, int, int) { return kHandled; }
+    virtual int OnPointerUp(int, int, int) { return kHandled; }
+    virtual int OnWheel(int, int, int) { return kHandled; }
+    virtual int OnKeyDown(int) { return kHandled; }
+    virtual int OnChar(int) { return kHandled; }
     // A game with texts of its own reloads them through its services' LoadGameStrings;
     // nothing to work on for one without.
     virtual int OnLanguageChanged(const CTorvelString&) { return TE_ERR_NOTHING; }
@@ -66,5 +70,5 @@ public:
     // Non-zero consumes the room chat entry.
     virtual int OnChatMessage(CQuorChatEntry*) { return 0; }
     virtual void LoadResources() {}
-    virtual int OnMenuLayout(int) { return 1; }
+    virtual int OnMenuLayout(int) { return kHandled; }
 };

@@ -16,7 +16,7 @@ int CQuorLobby::Init(int lobbyPlayers, int capacity)
 {
     m_lobbyPlayers = lobbyPlayers;
     m_capacity = capacity;
-    return 1;
+    return TE_OK;
 }
 
 void CQuorLobby::DeleteAll()
@@ -25,18 +25,15 @@ void CQuorLobby::DeleteAll()
     m_players.Clear();
 }
 
-int CQuorLobby::Count() const { return m_players.count; }
+int CQuorLobby::Count() const { return m_players.Count(); }
 
-CQuorPlayer* CQuorLobby::At(int index) const
-{
-    return static_cast<CQuorPlayer*>(m_players.items[index]);
-}
+CQuorPlayer* CQuorLobby::At(int index) const { return m_players.At(index); }
 
 int CQuorLobby::AddPlayer(CQuorPlayer* player)
 {
     if (!player || Count() >= m_capacity) return 0;
     m_players.Add(player);
-    return 1;
+    return TE_OK;
 }
 
 CQuorPlayer* CQuorLobby::FindPlayer(int id) const

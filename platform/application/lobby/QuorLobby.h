@@ -31,14 +31,14 @@ public:
     // Frees only the list: the owner calls DeleteAll first.
     virtual ~CQuorLobby();
 
-    virtual int Init(int lobbyPlayers, int capacity);
+    [[nodiscard]] virtual int Init(int lobbyPlayers, int capacity);
     // Deletes every player and empties the list.
     virtual void DeleteAll();
 
     int Count() const;
     CQuorPlayer* At(int index) const;
     // 1 when appended; 0 when the list is full (the caller keeps the player).
-    int AddPlayer(CQuorPlayer* player);
+    [[nodiscard]] int AddPlayer(CQuorPlayer* player);
     CQuorPlayer* FindPlayer(int id) const;
     CQuorPlayer* FindPlayerByName(const CTorvelString& name) const;
 
@@ -46,7 +46,7 @@ public:
     int Capacity() const { return m_capacity; }
 
 private:
-    CTorvelPtrArray m_players;
+    CTorvelPtrArrayOf<CQuorPlayer> m_players;
     int m_lobbyPlayers = 0;
     int m_capacity = 0;
 };

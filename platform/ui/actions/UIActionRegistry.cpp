@@ -43,7 +43,7 @@ UIActionSequence* UIActionRegistry::CreateSequence(const CTorvelString& name)
 {
     if (!m_sequences) return nullptr;
     UIActionSequence* sequence = new UIActionSequence;
-    sequence->SetName(name);
+    (void)sequence->SetName(name); // naming always succeeds
     UICallback start;
     start.function = UIActionSequence::OnStart;
     start.context = reinterpret_cast<TorvelContext>(sequence);

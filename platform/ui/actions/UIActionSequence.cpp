@@ -134,7 +134,8 @@ void UIActionSequence::Advance(float seconds)
             continue;
         }
         e->armed = 0;
-        e->sound->Restart(0, 0, 0);
+        // A sound that does not play leaves the sequence running.
+        (void)e->sound->Restart(0, 0, 0);
     }
     for (int i = 0; m_vibrations && i < m_vibrations->Count(); ++i) {
         VibrationEntry* e = m_vibrations->At(i);

@@ -18,14 +18,14 @@ public:
 
     void SetApplication(IUIApplication* application) { m_application = application; }
     IUIApplication* GetApplication() const { return m_application; }
-    int SetName(const CTorvelString& name);
+    [[nodiscard]] int SetName(const CTorvelString& name);
     const CTorvelString& GetName() const { return m_name; }
 
     // TE_OK, or TE_ERR_ARGUMENT for a null callback or sound or a negative time.
-    int AddTrigger(float time, const UICallback& callback);
+    [[nodiscard]] int AddTrigger(float time, const UICallback& callback);
     // Takes over one counted reference on the sound.
-    int AddSound(float time, IUISound* sound);
-    int AddVibration(float time, int value);
+    [[nodiscard]] int AddSound(float time, IUISound* sound);
+    [[nodiscard]] int AddVibration(float time, int value);
 
     void Start(CWidget* widget);
     void Advance(float seconds);
@@ -36,7 +36,7 @@ public:
     CWidget* GetWidget() const { return m_widget; }
 
     // The handler bound to a sequence's name: context is the sequence.
-    static int OnStart(CWidget* widget, TorvelContext context);
+    [[nodiscard]] static int OnStart(CWidget* widget, TorvelContext context);
     // A widget that goes away stops every running sequence it started, so that no later
     // trigger is handed a widget that no longer exists.
     static void ForgetWidget(const CWidget* widget);

@@ -3,7 +3,7 @@
 int CAlignment::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect)
 {
     const int status = CLayout::Init(application, resources, rect);
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     m_flags = 0;
     for (int& m : m_margins) m = 0;
     SetTransparent(1);

@@ -18,8 +18,8 @@ public:
     };
     static const CWidgetType* StaticType() { return UIWidgetTypes::Alignment(); }
     const CWidgetType* GetType() const override { return StaticType(); }
-    int Init(IUIApplication* application, IUIResourceManager* resources,
-             const CRect& rect) override;
+    [[nodiscard]] int Init(IUIApplication* application, IUIResourceManager* resources,
+                           const CRect& rect) override;
     CWidget* CreateInstance() const override { return new CAlignment; }
     void CopyFrom(CWidget* other) override;
     void DoLayout() override;

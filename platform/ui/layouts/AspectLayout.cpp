@@ -6,7 +6,7 @@ int CAspectLayout::Init(IUIApplication* application, IUIResourceManager* resourc
     m_aspect = 1.0f;
     m_align = 0.5f;
     const int status = CLayout::Init(application, resources, rect);
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     m_fitted = rect;
     return TE_OK;
 }

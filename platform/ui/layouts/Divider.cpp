@@ -6,7 +6,7 @@
 int CDivider::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect)
 {
     const int status = CLayout::Init(application, resources, rect);
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     return TE_OK;
 }
 

@@ -7,8 +7,8 @@ class CDivider : public CLayout {
 public:
     static const CWidgetType* StaticType() { return UIWidgetTypes::Divider(); }
     const CWidgetType* GetType() const override { return StaticType(); }
-    int Init(IUIApplication* application, IUIResourceManager* resources,
-             const CRect& rect) override;
+    [[nodiscard]] int Init(IUIApplication* application, IUIResourceManager* resources,
+                           const CRect& rect) override;
     CWidget* CreateInstance() const override { return new CDivider; }
     void CopyFrom(CWidget* other) override;
     void DoLayout() override;

@@ -114,14 +114,14 @@ int CGridLayout::UpdateSelf(float seconds)
         m_templatePending = 0;
     }
     const int status = CSlideArea::UpdateSelf(seconds);
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     return TE_OK;
 }
 
 int CGridLayout::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect)
 {
     const int status = CSlideArea::Init(application, resources, rect);
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     m_templatePending = 1;
     m_mode = UI_GRID_MODE_GRID;
     m_rows = m_columns = 0;

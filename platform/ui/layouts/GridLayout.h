@@ -12,11 +12,11 @@ public:
     static CGridLayout* Cast(CWidget* widget) { return WidgetCast<CGridLayout>(widget); }
     const CWidgetType* GetType() const override { return StaticType(); }
 
-    int Init(IUIApplication* application, IUIResourceManager* resources,
-             const CRect& rect) override;
+    [[nodiscard]] int Init(IUIApplication* application, IUIResourceManager* resources,
+                           const CRect& rect) override;
     void Shutdown() override;
     CWidget* CreateInstance() const override { return new CGridLayout; }
-    int UpdateSelf(float seconds) override;
+    [[nodiscard]] int UpdateSelf(float seconds) override;
     void CopyFrom(CWidget* other) override;
     void DoLayout() override;
 

@@ -34,7 +34,7 @@ int CInfiniteList::Init(IUIApplication* application, IUIResourceManager* resourc
                         const CRect& rect)
 {
     const int status = CGridLayout::Init(application, resources, rect);
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     SetLayoutMode(UI_GRID_MODE_LIST);
     m_pageSize = 10;
     DestroyTemplates();
@@ -249,7 +249,8 @@ CWidget* CInfiniteList::MakeEntry(int v, CWidget* reuse, bool backwards)
         ++m_batch->count;
         if (m_batch->first < 0 || (backwards && index < m_batch->first)) m_batch->first = index;
     }
-    w->Update(0.0f);
+    // A child that fails its step keeps its last state.
+    (void)w->Update(0.0f);
     return w;
 }
 
@@ -265,7 +266,8 @@ void CInfiniteList::ForgetItem(CWidget* widget)
             m_loading->widget = nullptr;
         }
     }
-    RemoveChild(widget);
+    // Gone from the tree either way.
+    (void)RemoveChild(widget);
 }
 
 void CInfiniteList::StartBatch()
@@ -289,14 +291,16 @@ CWidget* CInfiniteList::MakeSeparator(CTorvelArray<CWidget*>& spares)
         separator = m_separatorTemplate->Clone();
         separator->SetName(CTorvelString(L"separator"));
     }
-    separator->Update(0.0f);
+    // A child that fails its step keeps its last state.
+    (void)separator->Update(0.0f);
     ++m_separatorCount;
     return separator;
 }
 
 void CInfiniteList::TakeSeparator(CWidget* separator, CTorvelArray<CWidget*>& spares)
 {
-    RemoveChild(separator);
+    // Gone from the tree either way.
+    (void)RemoveChild(separator);
     --m_separatorCount;
     spares.SetAt(spares.Count(), separator);
 }
@@ -407,6 +411,6 @@ int CInfiniteList::UpdateSelf(float seconds)
         LoadPrevious(page);
     }
     const int status = CGridLayout::UpdateSelf(seconds);
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     return TE_OK;
 }

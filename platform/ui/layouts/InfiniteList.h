@@ -15,12 +15,12 @@ public:
     static CInfiniteList* Cast(CWidget* widget) { return WidgetCast<CInfiniteList>(widget); }
     const CWidgetType* GetType() const override { return StaticType(); }
 
-    int Draw(ITorvelGraphicsContext* context, const CRect& rect) override;
-    int Init(IUIApplication* application, IUIResourceManager* resources,
-             const CRect& rect) override;
+    [[nodiscard]] int Draw(ITorvelGraphicsContext* context, const CRect& rect) override;
+    [[nodiscard]] int Init(IUIApplication* application, IUIResourceManager* resources,
+                           const CRect& rect) override;
     void Shutdown() override;
     void ReloadLocalizedTexts() override;
-    int UpdateSelf(float seconds) override;
+    [[nodiscard]] int UpdateSelf(float seconds) override;
     virtual void RequestReload();
 
     void SetItemCount(int count);

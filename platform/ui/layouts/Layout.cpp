@@ -39,7 +39,7 @@ void CLayout::OnChildRemoved(CWidget* child)
 int CLayout::UpdateSelf(float seconds)
 {
     const int status = CWidget::UpdateSelf(seconds);
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     if (m_needsLayout) {
         if (GetWidth() > 0 && GetHeight() > 0) DoLayout();
         m_needsLayout = 0;

@@ -274,14 +274,14 @@ void CPageView::OnChildRemoved(CWidget* child) { CLayout::OnChildRemoved(child);
 
 int CPageView::UpdateSelf(float seconds)
 {
-    const int wasRunning = IsRunning();
+    const bool wasRunning = IsRunning();
     CTransitionable::Update(seconds);
     if (wasRunning) {
         RefreshButtons();
         return TE_OK;
     }
     const int status = CLayout::UpdateSelf(seconds);
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     LayoutPages();
     return TE_OK;
 }
@@ -289,9 +289,9 @@ int CPageView::UpdateSelf(float seconds)
 int CPageView::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect)
 {
     int status = CLayout::Init(application, resources, rect);
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     status = CTransitionable::Init();
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     m_current = -1;
     m_buttons.Free();
     m_backKeyword = CTorvelString(L":back");

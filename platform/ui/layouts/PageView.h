@@ -23,8 +23,8 @@ public:
     using CLayout::Update;
     void ParentToLocal(int& x, int& y) const override;
     void LocalToParent(int& x, int& y) const override;
-    int Init(IUIApplication* application, IUIResourceManager* resources,
-             const CRect& rect) override;
+    [[nodiscard]] int Init(IUIApplication* application, IUIResourceManager* resources,
+                           const CRect& rect) override;
     // Shuts down the widget and its transitions, through either base.
     void Shutdown() override;
     CWidget* CreateInstance() const override { return new CPageView; }
@@ -32,7 +32,7 @@ public:
     void SaveState() override;
     void OnChildAdded(CWidget* child) override;
     void OnChildRemoved(CWidget* child) override;
-    int UpdateSelf(float seconds) override;
+    [[nodiscard]] int UpdateSelf(float seconds) override;
     void DoLayout() override { LayoutPages(); }
 
     virtual int Reserved(int) { return 0; }

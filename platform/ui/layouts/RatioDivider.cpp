@@ -7,7 +7,7 @@ int CRatioDivider::Init(IUIApplication* application, IUIResourceManager* resourc
                         const CRect& rect)
 {
     const int status = CLayout::Init(application, resources, rect);
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     return TE_OK;
 }
 

@@ -6,8 +6,8 @@ class CRatioDivider : public CLayout {
 public:
     static const CWidgetType* StaticType() { return UIWidgetTypes::RatioDivider(); }
     const CWidgetType* GetType() const override { return StaticType(); }
-    int Init(IUIApplication* application, IUIResourceManager* resources,
-             const CRect& rect) override;
+    [[nodiscard]] int Init(IUIApplication* application, IUIResourceManager* resources,
+                           const CRect& rect) override;
     CWidget* CreateInstance() const override { return new CRatioDivider; }
     void CopyFrom(CWidget* other) override;
     void DoLayout() override;

@@ -42,7 +42,8 @@ void CRunningList::RemoveOldest()
     } else {
         oldest = children.At(children.Count() - 1);
     }
-    if (oldest) DeleteChild(oldest);
+    // Gone from the tree either way.
+    if (oldest) (void)DeleteChild(oldest);
 }
 
 void CRunningList::Clear()
@@ -75,7 +76,7 @@ int CRunningList::UpdateSelf(float seconds)
         }
     }
     const int status = CGridLayout::UpdateSelf(seconds);
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     return TE_OK;
 }
 
@@ -83,7 +84,7 @@ int CRunningList::Init(IUIApplication* application, IUIResourceManager* resource
                        const CRect& rect)
 {
     const int status = CGridLayout::Init(application, resources, rect);
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     SetLayoutMode(UI_GRID_MODE_LIST);
     SetColumns(1);
     SetRows(0);

@@ -9,10 +9,10 @@ public:
     static CRunningList* Cast(CWidget* widget) { return WidgetCast<CRunningList>(widget); }
     const CWidgetType* GetType() const override { return StaticType(); }
 
-    int Init(IUIApplication* application, IUIResourceManager* resources,
-             const CRect& rect) override;
+    [[nodiscard]] int Init(IUIApplication* application, IUIResourceManager* resources,
+                           const CRect& rect) override;
     void Shutdown() override;
-    int UpdateSelf(float seconds) override;
+    [[nodiscard]] int UpdateSelf(float seconds) override;
 
     virtual void AddItem(CWidget* widget);
     virtual void RemoveOldest();

@@ -1,4 +1,5 @@
 #include "platform/ui/layouts/SlideArea.h"
+#include "platform/ui/UIHandled.h"
 #include "platform/ui/UIPixels.h"
 
 #include "engine/graphics/TorvelGraphicsContext.h"
@@ -192,7 +193,7 @@ int CSlideArea::OnPointerDown(int button, int x, int y)
 {
     if (!m_scrollEnabled) {
         m_pressedChild = HitTestChild(x, y);
-        if (!m_pressedChild) return 0;
+        if (!m_pressedChild) return UI_NOT_HANDLED;
         int cx = x, cy = y;
         ConvertWidgetPoint(this, m_pressedChild, cx, cy);
         m_pressedChild->GainFocusFromCapture();
@@ -223,7 +224,7 @@ int CSlideArea::OnPointerDown(int button, int x, int y)
 int CSlideArea::OnPointerMove(int button, int x, int y)
 {
     if (m_scrollEnabled) {
-        if (GetCapture() != this) return 0;
+        if (GetCapture() != this) return UI_NOT_HANDLED;
         TrackOffset(x, y);
         if (!m_dragging) {
             const float len = LengthSquared(m_offset);
@@ -233,9 +234,9 @@ int CSlideArea::OnPointerMove(int button, int x, int y)
                 m_offset.Set(0.0f, 0.0f);
         }
         m_scrollbarTimer = 2.0f;
-        if (m_dragging) return 0;
+        if (m_dragging) return UI_NOT_HANDLED;
     }
-    if (!m_pressedChild) return 1;
+    if (!m_pressedChild) return UI_HANDLED;
     CWidget* under = HitTestChild(x, y);
     if (under == m_pressedChild) {
         CWidget* previous = GetCapture();
@@ -249,22 +250,22 @@ int CSlideArea::OnPointerMove(int button, int x, int y)
     CWidget* child = m_pressedChild;
     m_pressedChild = nullptr;
     child->DispatchCancel();
-    return 1;
+    return UI_HANDLED;
 }
 
 int CSlideArea::OnPointerUp(int button, int x, int y)
 {
     if (!m_scrollEnabled) {
-        if (!m_pressedChild) return 1;
+        if (!m_pressedChild) return UI_HANDLED;
         CWidget* child = m_pressedChild;
         int cx = x, cy = y;
         ConvertWidgetPoint(this, child, cx, cy);
         SetCapture(child);
         child->DispatchPointerUp(button, cx, cy);
         m_pressedChild = nullptr;
-        return 1;
+        return UI_HANDLED;
     }
-    if (GetCapture() != this) return 0;
+    if (GetCapture() != this) return UI_NOT_HANDLED;
     SetCapture(nullptr);
     TrackOffset(x, y);
     if (LengthSquared(m_offset) > LengthSquared(m_threshold)) {
@@ -304,7 +305,7 @@ int CSlideArea::OnPointerUp(int button, int x, int y)
         ScrollBy(Nearest(m_offset.x), Nearest(m_offset.y));
     }
     m_offset.Set(0.0f, 0.0f);
-    return 1;
+    return UI_HANDLED;
 }
 
 void CSlideArea::OnCancel()
@@ -367,13 +368,16 @@ int CSlideArea::Update(float seconds)
     }
     UpdateDecorations();
     for (CWidget* arrow : m_arrows)
-        if (arrow && arrow->IsVisible()) arrow->Update(seconds);
+        // A child that fails its step keeps its last state.
+        if (arrow && arrow->IsVisible()) (void)arrow->Update(seconds);
     m_scrollbarTimer -= seconds;
     if (m_scrollbarTimer < 0.0f) m_scrollbarTimer = 0.0f;
-    if (m_barH) m_barH->Update(seconds);
-    if (m_barV) m_barV->Update(seconds);
+    // A child that fails its step keeps its last state.
+    if (m_barH) (void)m_barH->Update(seconds);
+    // A child that fails its step keeps its last state.
+    if (m_barV) (void)m_barV->Update(seconds);
     const int status = CLayout::Update(seconds);
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     return TE_OK;
 }
 
@@ -425,7 +429,7 @@ void CSlideArea::UpdateDecorations()
                                               surface->GetPixelFormat(),
                                               0,
                                               0};
-                    if (own->Create(surface->GetApplication(), &desc) != 1) {
+                    if (own->Create(surface->GetApplication(), &desc) != TE_OK) {
                         own->Destroy();
                         delete own;
                         continue;
@@ -433,11 +437,13 @@ void CSlideArea::UpdateDecorations()
                     own->Fill(colour, nullptr);
                     if (surface->GetTexture())
                         own->CreateTexture(0x1907 /* GL_RGB */, 0x1401 /* GL_UNSIGNED_BYTE */, 0);
-                    if (resources) resources->AddNamedSurface(name, own);
+                    // One the manager does not take stays the widget's.
+                    if (resources) (void)resources->AddNamedSurface(name, own);
                 }
                 bar->SetImage(own);
                 // The lookup's reference; a surface the manager did not take is the bar's.
-                if (resources) resources->ReleaseSurface(&own);
+                // One the manager does not hold stays with the image.
+                if (resources) (void)resources->ReleaseSurface(&own);
             }
         }
         m_decorationsPending = 0;
@@ -474,7 +480,7 @@ int CSlideArea::Draw(ITorvelGraphicsContext* context, const CRect& rect)
 {
     if (!IsVisible()) return TE_OK;
     int status = DrawSelf(context, rect);
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     CRect saved;
     context->GetClipRect(&saved);
     const CRect visible = Intersect(saved, rect);
@@ -492,20 +498,21 @@ int CSlideArea::Draw(ITorvelGraphicsContext* context, const CRect& rect)
         CRect clip = Intersect(visible, c);
         context->SetClipRect(&clip);
         status = child->Draw(context, c);
-        if (status != 1) {
+        if (status != TE_OK) {
             context->SetClipRect(&saved);
             return ReportError(status);
         }
     }
     context->SetClipRect(&visible);
-    for (CWidget* arrow : m_arrows) DrawDecoration(context, arrow, rect, 0);
+    // A decoration that does not draw leaves the rest of the frame as it is.
+    for (CWidget* arrow : m_arrows) (void)DrawDecoration(context, arrow, rect, 0);
     const float fade =
         m_fadeCurve ? m_fadeCurve->Value(Clamp01(1.0f - m_scrollbarTimer / 2.0f)) : 1.0f;
     const uint32_t alpha = static_cast<uint32_t>(static_cast<int>(255.0f * fade)) & 0xff;
     const uint32_t blend = (alpha << 24) | 0xffffffu;
     if (m_barH) {
         m_barH->SetBlendColour(blend);
-        DrawDecoration(context, m_barH, rect, 0);
+        (void)DrawDecoration(context, m_barH, rect, 0);
     }
     if (m_barV) {
         m_barV->SetBlendColour(blend);
@@ -518,7 +525,7 @@ int CSlideArea::Draw(ITorvelGraphicsContext* context, const CRect& rect)
                 std::floor(0.5f + static_cast<float>(free) * static_cast<float>(sy) /
                                       static_cast<float>(maxY)));
         }
-        DrawDecoration(context, m_barV, rect, dy);
+        (void)DrawDecoration(context, m_barV, rect, dy);
     }
     context->SetClipRect(&saved);
     return TE_OK;
@@ -529,7 +536,7 @@ int CSlideArea::Draw(ITorvelGraphicsContext* context, const CRect& rect)
 int CSlideArea::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect)
 {
     const int status = CLayout::Init(application, resources, rect);
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     m_content.Set(0, 0, 0, 0);
     m_scrollEnabled = 0;
     m_scrolling = 0;

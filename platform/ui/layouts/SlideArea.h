@@ -18,14 +18,14 @@ public:
     static CSlideArea* Cast(CWidget* widget) { return WidgetCast<CSlideArea>(widget); }
     const CWidgetType* GetType() const override { return StaticType(); }
 
-    int Draw(ITorvelGraphicsContext* context, const CRect& rect) override;
+    [[nodiscard]] int Draw(ITorvelGraphicsContext* context, const CRect& rect) override;
     CRect GetClientRect() const override { return m_content; }
     void ParentToLocal(int& x, int& y) const override;
     void LocalToParent(int& x, int& y) const override;
     CWidget* HitTestChild(int x, int y) override;
-    int Update(float seconds) override;
-    int Init(IUIApplication* application, IUIResourceManager* resources,
-             const CRect& rect) override;
+    [[nodiscard]] int Update(float seconds) override;
+    [[nodiscard]] int Init(IUIApplication* application, IUIResourceManager* resources,
+                           const CRect& rect) override;
     void Shutdown() override;
     CWidget* CreateInstance() const override { return new CSlideArea; }
     void OnChildRemoved(CWidget* child) override;
@@ -87,7 +87,8 @@ private:
     void TrackOffset(int x, int y);
     // The glide curve at a time fraction, held to 0..1.
     float GlideProgress() const;
-    int DrawDecoration(ITorvelGraphicsContext* context, CWidget* widget, const CRect& rect, int dy);
+    [[nodiscard]] int DrawDecoration(ITorvelGraphicsContext* context, CWidget* widget,
+                                     const CRect& rect, int dy);
 
     CRect m_content{};
     int m_baseX = 0;

@@ -22,7 +22,7 @@ public:
     // Leaves the curves alone: the owner calls Release first.
     virtual ~CTransition() = default;
 
-    virtual int Setup(int moveOther, int direction, int type, float duration);
+    [[nodiscard]] virtual int Setup(int moveOther, int direction, int type, float duration);
     virtual void Release();
     virtual void Step(float seconds);
     virtual void Start();

@@ -72,13 +72,13 @@ void CTransitionable::FinishType(int type)
     }
 }
 
-int CTransitionable::IsRunning() const
+bool CTransitionable::IsRunning() const
 {
     for (int i = 0; i < m_transitions.Count(); ++i) {
         CTransition* t = GetTransition(i);
-        if (t && t->IsActive()) return 1;
+        if (t && t->IsActive()) return true;
     }
-    return 0;
+    return false;
 }
 
 float CTransitionable::GetOffset() const

@@ -15,7 +15,7 @@ public:
     virtual ~CTransitionable();
 
     // Empties the list without deleting anything.
-    virtual int Init();
+    [[nodiscard]] virtual int Init();
     // Releases and deletes every transition.
     virtual void Shutdown();
     virtual void Update(float seconds);
@@ -27,7 +27,7 @@ public:
     // Stops every running transition where it would end.
     void StopAll() { FinishAll(); }
     void FinishType(int type);
-    int IsRunning() const;
+    bool IsRunning() const;
     float GetOffset() const;
     CTransition* FindTransition(int type) const;
     int GetTransitionCount() const { return m_transitions.Count(); }

@@ -9,7 +9,7 @@ public:
     CEasingCurveFactory() = default;
     ~CEasingCurveFactory();
 
-    int RegisterAll();
+    [[nodiscard]] int RegisterAll();
     IEasingCurve* Create(const CTorvelString& name, bool init, int count, const float* params);
     void Release() {}
 };

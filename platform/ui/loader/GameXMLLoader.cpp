@@ -89,11 +89,12 @@ CWidget* CGameXMLLoader::Build(int width, int height, CWidget* oldTree)
     CWidget* root = new CWidget;
     CRect rect;
     rect.Set(0, 0, width, height);
-    root->Init(m_application, nullptr, rect);
+    // A widget starts whatever it is given.
+    (void)root->Init(m_application, nullptr, rect);
     root->SetName(area->name);
     CUIXMLLoader loader;
     if (loader.Load(m_application, m_registry, m_extraCreators, root, nullptr, oldTree) == TE_OK) {
-        loader.Parse(area->element);
+        (void)loader.Parse(area->element); // what did not parse is left out of the area
         root->RestoreState();
     }
     loader.Finish();

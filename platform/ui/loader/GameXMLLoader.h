@@ -20,7 +20,7 @@ public:
     int Setup(IUIApplication* application, UIActionRegistry* registry,
               const UICreatorTable* extraCreators);
     // The reader's code for a missing or unreadable file; 1 otherwise, areas or not.
-    int Load(const CTorvelString& fileName);
+    [[nodiscard]] int Load(const CTorvelString& fileName);
     GameXMLArea* ChooseArea(int width, int height);
     // The built root, the caller's; null when no area fits.
     CWidget* Build(int width, int height, CWidget* oldTree);

@@ -26,7 +26,7 @@ public:
     // loader cannot be set up.
     virtual int Load(IUIApplication* application, const CTorvelString& name);
     virtual void Clear();
-    virtual int LoadPack(const CTorvelString& packName);
+    [[nodiscard]] virtual int LoadPack(const CTorvelString& packName);
     // Below 0x10000000 the value gets an opaque alpha.
     virtual void SetColour(const QuorThemeColour& colour);
     virtual int GetColour(const CTorvelString& name, uint32_t* argb);

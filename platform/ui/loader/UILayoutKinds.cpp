@@ -35,9 +35,10 @@ CTransition* ReadTransition(CUIXMLLoader* loader, Node* t)
     for (const auto& d : directions)
         if (Is(dir, d.name)) direction = d.value;
     CTransition* transition = new CTransition;
-    transition->Setup(XMLGetIntAttribute(t, "$move_other", 0), direction,
-                      Is(type, L"in") ? UI_TRANSITION_IN : UI_TRANSITION_OUT,
-                      XMLGetFloatAttribute(t, "$duration", 0.0f));
+    // A transition with unknown values stays as it was.
+    (void)transition->Setup(XMLGetIntAttribute(t, "$move_other", 0), direction,
+                            Is(type, L"in") ? UI_TRANSITION_IN : UI_TRANSITION_OUT,
+                            XMLGetFloatAttribute(t, "$duration", 0.0f));
     IEasingCurve* in = loader->ReadCurve(t, "easing_in", 0);
     IEasingCurve* out = loader->ReadCurve(t, "easing_out", 0);
     transition->SetInCurve(in ? in : new CEasingCurveLinear);

@@ -32,7 +32,8 @@ void GiveImage(CUIXMLLoader* loader, CImageWidget* widget, CTorvelSurface* surfa
 {
     widget->SetImage(surface);
     IUIResourceManager* resources = Resources(loader);
-    if (surface && resources) resources->ReleaseSurface(&surface);
+    // One the manager does not hold stays with the image.
+    if (surface && resources) (void)resources->ReleaseSurface(&surface);
 }
 
 void SetImageFlag(CImageWidget* widget, int flag, int on)

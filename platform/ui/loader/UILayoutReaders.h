@@ -35,7 +35,8 @@ T* Prepare(CUIXMLLoader* loader, CWidget* parent, CWidget* candidate, bool* fres
         rect = parent->GetClientRect();
     else
         rect.Set(0, 0, 0, 0);
-    widget->Init(loader->GetApplication(), Resources(loader), rect);
+    // A widget starts whatever it is given.
+    (void)widget->Init(loader->GetApplication(), Resources(loader), rect);
     return widget;
 }
 

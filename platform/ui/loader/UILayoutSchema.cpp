@@ -92,7 +92,7 @@ int BindEvent(const char* eventName, CWidget* widget, const UICallback& callback
     for (const auto& e : kEvents) {
         if (std::strcmp(e.name, eventName) != 0) continue;
         e.bind(widget, callback);
-        return 1;
+        return TE_OK;
     }
     return 0;
 }

@@ -41,7 +41,9 @@ void GiveSurface(CUIXMLLoader* loader, T* widget, void (T::*set)(CTorvelSurface*
 {
     if (!surface) return;
     (widget->*set)(surface);
-    if (IUIResourceManager* resources = Resources(loader)) resources->ReleaseSurface(&surface);
+    // One the manager does not hold stays with the image.
+    if (IUIResourceManager* resources = Resources(loader))
+        (void)resources->ReleaseSurface(&surface);
 }
 } // namespace
 
@@ -133,7 +135,8 @@ CWidget* CreateText(CUIXMLLoader* loader, Node* element, CWidget* parent, CWidge
     } else {
         text = new CTextWidget;
         CRect rect = parent ? parent->GetClientRect() : CRect{};
-        text->InitWithFont(loader->GetApplication(), Resources(loader), rect, nullptr);
+        // A widget starts whatever it is given.
+        (void)text->InitWithFont(loader->GetApplication(), Resources(loader), rect, nullptr);
         text->SetEditable(0, 0);
     }
     Node* t = XMLFindChild(element, "text");

@@ -73,7 +73,8 @@ int CUIXMLLoader::Load(IUIApplication* application, UIActionRegistry* registry,
         CRect rect;
         rect.Set(0, 0, context ? context->GetWidth() : 0, context ? context->GetHeight() : 0);
         CWidget* created = new CWidget;
-        created->Init(application, nullptr, rect);
+        // A widget starts whatever it is given.
+        (void)created->Init(application, nullptr, rect);
         created->SetName(CTorvelString(L"rootwidget"));
         created->SetTransparent(1);
         m_createdRoot = m_root = created;
@@ -103,7 +104,8 @@ int CUIXMLLoader::Load(IUIApplication* application, UIActionRegistry* registry,
                 if (!child || !kept->DeleteChild(child)) children.RemoveAt(children.Count() - 1);
             }
         }
-        if (oldTree->GetParent()) oldTree->GetParent()->RemoveChild(oldTree);
+        // Gone from the tree either way.
+        if (oldTree->GetParent()) (void)oldTree->GetParent()->RemoveChild(oldTree);
         DestroyWidget(oldTree);
     }
     return TE_OK;
@@ -114,7 +116,8 @@ void CUIXMLLoader::IndexOldTree(CWidget* widget)
     const CTorvelHashedString* unique = widget->GetUniqueName();
     if (unique && !m_reuse->Contains(*unique)) {
         m_reuse->Add(*unique, widget);
-        if (widget->GetParent()) widget->GetParent()->RemoveChild(widget);
+        // Gone from the tree either way.
+        if (widget->GetParent()) (void)widget->GetParent()->RemoveChild(widget);
         widget->SaveState();
     }
     CTorvelArray<CWidget*>& children = widget->GetChildren();
@@ -179,7 +182,7 @@ int CUIXMLLoader::LoadAndParse(const CTorvelString& path)
     if (result == TE_OK) {
         const CTorvelString previous = m_reading;
         m_reading = path;
-        Parse(GetFirstElement());
+        (void)Parse(GetFirstElement()); // what did not parse is left out of the tree
         m_reading = previous;
     }
     Release();
@@ -252,7 +255,8 @@ void CUIXMLLoader::ReadElement(CTorvelXMLDataNode* element, CWidget* parent, CWi
         widget = candidate;
     } else {
         widget = new CWidget;
-        widget->Init(m_application, ResourcesOf(m_application), reference->GetClientRect());
+        // A widget starts whatever it is given.
+        (void)widget->Init(m_application, ResourcesOf(m_application), reference->GetClientRect());
         widget->SetTransparent(1);
     }
     if (candidate && candidate != widget) DestroyWidget(candidate);
@@ -302,7 +306,8 @@ void CUIXMLLoader::ReadElement(CTorvelXMLDataNode* element, CWidget* parent, CWi
     const int from = widgetName.Length() - 10 > 0 ? widgetName.Length() - 10 : 0;
     if (widgetName.Find(CTorvelString(L"_template"), from) >= 0) {
         CWidget* wrapper = new CWidget;
-        wrapper->Init(m_application, ResourcesOf(m_application), rect);
+        // A widget starts whatever it is given.
+        (void)wrapper->Init(m_application, ResourcesOf(m_application), rect);
         wrapper->SetName(widgetName);
         // The wrapper takes the element's place; the element sits at its origin.
         CRect inner;
@@ -370,7 +375,8 @@ void CUIXMLLoader::ReadImport(CTorvelXMLDataNode* import, CWidget* parent)
     CUIXMLLoader nested;
     nested.m_outer = this;
     nested.m_depth = m_depth + 1;
-    nested.Load(m_application, m_registry, m_extraCreators, parent, attach, nullptr);
+    // A nested file that does not load leaves the outer tree without its part.
+    (void)nested.Load(m_application, m_registry, m_extraCreators, parent, attach, nullptr);
     if (m_reuse) nested.ShareReuseTable(m_reuse);
     if (XMLGetIntAttribute(import, "$use_root_coordinates", 0) != 0 && m_root)
         nested.SetReferenceSize(m_root->GetWidth(), m_root->GetHeight());
@@ -384,7 +390,7 @@ void CUIXMLLoader::ReadImport(CTorvelXMLDataNode* import, CWidget* parent)
         const CTorvelString path = XMLGetStringAttribute(import, "$path");
         if (!IsReading(path)) nested.LoadAndParse(path);
     }
-    nested.Parse(import);
+    (void)nested.Parse(import);
     nested.Finish();
 }
 
@@ -407,7 +413,8 @@ void CUIXMLLoader::ReadActions(CTorvelXMLDataNode* actions)
             }
             const UICallback callback = m_registry->Lookup(action);
             if (callback.function)
-                sequence->AddTrigger(XMLGetFloatAttribute(t, "$time", 0.0f), callback);
+                (void)sequence->AddTrigger(XMLGetFloatAttribute(t, "$time", 0.0f),
+                                           callback); // a negative time is left out
         }
         for (CTorvelXMLDataNode* s = XMLFindChild(a, "sound"); s; s = XMLNextSibling(s)) {
             if (!resources || !XMLFindAttribute(s, "$path")) continue;
@@ -418,7 +425,8 @@ void CUIXMLLoader::ReadActions(CTorvelXMLDataNode* actions)
                 delete sound;
         }
         for (CTorvelXMLDataNode* v = XMLFindChild(a, "vibrate"); v; v = XMLNextSibling(v))
-            sequence->AddVibration(XMLGetFloatAttribute(v, "$time", 0.0f), 0);
+            (void)sequence->AddVibration(XMLGetFloatAttribute(v, "$time", 0.0f),
+                                         0); // a negative time is left out
     }
 }
 
@@ -486,7 +494,7 @@ IEasingCurve* CUIXMLLoader::CreateCurve(const CTorvelString& name, int init, int
 {
     if (!m_curves) {
         m_curves = new CEasingCurveFactory;
-        m_curves->RegisterAll();
+        (void)m_curves->RegisterAll(); // the built-in curves always register
     }
     return m_curves->Create(name, init != 0, count, params);
 }
@@ -528,7 +536,7 @@ CTorvelSurface* FramedSurface(IUIResourceManager* resources, const CTorvelString
                                   surface->GetPixelFormat(),
                                   surface->GetTexture() ? TE_SURFACE_TEXTURE : 0,
                                   0};
-        if (copy->Create(surface->GetApplication(), &desc) != 1) {
+        if (copy->Create(surface->GetApplication(), &desc) != TE_OK) {
             copy->Destroy();
             delete copy;
             return surface;
@@ -538,9 +546,11 @@ CTorvelSurface* FramedSurface(IUIResourceManager* resources, const CTorvelString
         // The texture was made from the empty buffer: it takes the copied pixels now.
         if (copy->GetTexture()) (void)copy->UpdateTexture();
         copy->SetFrameSize(cellWidth, cellHeight);
-        if (resources) resources->AddNamedSurface(name, copy);
+        // One the manager does not take stays the widget's.
+        if (resources) (void)resources->AddNamedSurface(name, copy);
     }
-    if (resources) resources->ReleaseSurface(&surface);
+    // One the manager does not hold stays with the image.
+    if (resources) (void)resources->ReleaseSurface(&surface);
     return copy;
 }
 } // namespace

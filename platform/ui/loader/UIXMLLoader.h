@@ -30,13 +30,13 @@ public:
     CUIXMLLoader() = default;
     ~CUIXMLLoader() override;
 
-    int Load(IUIApplication* application, UIActionRegistry* registry,
-             const UICreatorTable* extraCreators, CWidget* root, CWidget* attachParent,
-             CWidget* oldTree);
-    int Parse(CTorvelXMLDataNode* element);
+    [[nodiscard]] int Load(IUIApplication* application, UIActionRegistry* registry,
+                           const UICreatorTable* extraCreators, CWidget* root,
+                           CWidget* attachParent, CWidget* oldTree);
+    [[nodiscard]] int Parse(CTorvelXMLDataNode* element);
     int LoadAndParse(const CTorvelString& path);
     // The theme file's result: 1 read, 8 missing.
-    int LoadTheme(CQuorTheme* theme);
+    [[nodiscard]] int LoadTheme(CQuorTheme* theme);
     void Finish();
 
     IUIApplication* GetApplication() const { return m_application; }

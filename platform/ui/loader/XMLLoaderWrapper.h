@@ -1,6 +1,7 @@
 #pragma once
 // Holds one parsed XML document read through the application's resource manager, and the
 // access functions every layout reader uses. Attributes are child nodes named "$" + name.
+#include "engine/runtime/TorvelTypes.h"
 #include "engine/runtime/TorvelString.h"
 
 #include <cstdint>
@@ -29,12 +30,12 @@ public:
     int SetApplication(IUIApplication* application)
     {
         m_application = application;
-        return 1;
+        return TE_OK;
     }
     IUIApplication* GetApplicationBase() const { return m_application; }
     // TE_ERR_NOT_FOUND when the file is missing or empty, else the parser's result.
-    int LoadFile(const CTorvelString& path);
-    int Parse(const uint8_t* bytes, int length);
+    [[nodiscard]] int LoadFile(const CTorvelString& path);
+    [[nodiscard]] int Parse(const uint8_t* bytes, int length);
     CTorvelXMLDataNode* GetFirstElement() const;
     void Release();
 

@@ -21,7 +21,7 @@ void Destroy(CWidget* widget)
 int CBubble::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect)
 {
     const int status = CButton::Init(application, resources, rect);
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     // Pieces an earlier life held go before the pointers are cleared.
     DestroyPieces();
     return TE_OK;
@@ -128,7 +128,7 @@ int CBubble::UpdateSelf(float seconds)
         BuildFrame();
     }
     const int status = CButton::UpdateSelf(seconds);
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     return TE_OK;
 }
 

@@ -22,15 +22,15 @@ public:
     static CBubble* Cast(CWidget* widget) { return WidgetCast<CBubble>(widget); }
     const CWidgetType* GetType() const override { return StaticType(); }
 
-    int Init(IUIApplication* application, IUIResourceManager* resources,
-             const CRect& rect) override;
+    [[nodiscard]] int Init(IUIApplication* application, IUIResourceManager* resources,
+                           const CRect& rect) override;
     void Shutdown() override;
     CWidget* CreateInstance() const override { return new CBubble; }
     void OnRectChanged(const CRect& oldRect, const CRect& newRect) override
     {
         CButton::OnRectChanged(oldRect, newRect);
     }
-    int UpdateSelf(float seconds) override;
+    [[nodiscard]] int UpdateSelf(float seconds) override;
     void CopyFrom(CWidget* other) override;
     void FireClick() override;
 

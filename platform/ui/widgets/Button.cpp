@@ -1,4 +1,5 @@
 #include "platform/ui/widgets/Button.h"
+#include "platform/ui/UIHandled.h"
 #include "platform/ui/UIPixels.h"
 
 #include <cmath>
@@ -6,7 +7,7 @@
 int CButton::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect)
 {
     const int status = CImageWidget::Init(application, resources, rect);
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     m_pendingClick = 0.0f;
     m_cooldown = 0.0f;
     m_scale = 1.0f;
@@ -79,7 +80,7 @@ int CButton::OnPointerDown(int button, int x, int y)
     if (button != 0 || m_cooldown > 0.0f) return CImageWidget::OnPointerDown(button, x, y);
     SetPressed(1);
     SetCapture(this);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CButton::OnPointerUp(int button, int x, int y)
@@ -87,17 +88,17 @@ int CButton::OnPointerUp(int button, int x, int y)
     if (button != 0) return CImageWidget::OnPointerUp(button, x, y);
     if (GetCapture() != this) {
         SetPressed(0);
-        return 1;
+        return UI_HANDLED;
     }
     SetCapture(nullptr);
     if (m_cancellable == 1 && !ContainsPoint(x, y)) {
         FireCancel();
         SetPressed(0);
-        return 1;
+        return UI_HANDLED;
     }
     if (m_cooldown > 0.0f) {
         SetPressed(0);
-        return 1;
+        return UI_HANDLED;
     }
     Flash();
     if (m_clickDelay > 0.0f)
@@ -105,7 +106,7 @@ int CButton::OnPointerUp(int button, int x, int y)
     else
         FireClick();
     SetPressed(0);
-    return 1;
+    return UI_HANDLED;
 }
 
 void CButton::OnCancel()
@@ -118,7 +119,7 @@ void CButton::OnCancel()
 int CButton::UpdateSelf(float dt)
 {
     const int status = CImageWidget::UpdateSelf(dt);
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     if (m_cooldown > 0.0f) m_cooldown -= dt;
     if (m_pendingClick > 0.0f) {
         m_pendingClick -= dt;

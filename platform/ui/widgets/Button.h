@@ -11,15 +11,15 @@ public:
     const CWidgetType* GetType() const override { return StaticType(); }
 
     bool ContainsPoint(int x, int y) const override;
-    int Init(IUIApplication* application, IUIResourceManager* resources,
-             const CRect& rect) override;
+    [[nodiscard]] int Init(IUIApplication* application, IUIResourceManager* resources,
+                           const CRect& rect) override;
     void Shutdown() override;
     CWidget* CreateInstance() const override { return new CButton; }
     void OnRectChanged(const CRect& oldRect, const CRect& newRect) override;
     int OnPointerDown(int button, int x, int y) override;
     int OnPointerUp(int button, int x, int y) override;
     void OnCancel() override;
-    int UpdateSelf(float seconds) override;
+    [[nodiscard]] int UpdateSelf(float seconds) override;
     void CopyFrom(CWidget* other) override;
 
     virtual float GetCooldown() const { return m_cooldown; }

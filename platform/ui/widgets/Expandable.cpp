@@ -22,7 +22,7 @@ int SizeOf(const CTorvelIntArray& sizes, int index, int current)
 int CExpandable::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect)
 {
     const int status = CButton::Init(application, resources, rect);
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     m_widths.Free();
     m_heights.Free();
     m_state = -1;
@@ -116,7 +116,7 @@ int CExpandable::UpdateSelf(float seconds)
         if (m_transitionTime > 0.0f && m_timeLeft >= m_transitionTime) m_timeLeft = seconds * 0.5f;
     }
     const int status = CButton::UpdateSelf(seconds);
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     if (m_timeLeft > 0.0f) {
         m_timeLeft -= seconds;
         if (m_timeLeft > 0.0f && m_transitionTime > 0.0f && std::isfinite(m_timeLeft)) {
@@ -167,7 +167,7 @@ void CExpandable::OnChildRemoved(CWidget* child)
 int CExpandable::Draw(ITorvelGraphicsContext* context, const CRect& rect)
 {
     UIClipScope clip(context, &rect);
-    CWidget::Draw(context, rect);
+    (void)CWidget::Draw(context, rect); // a part that does not draw leaves the rest
     return TE_OK;
 }
 

@@ -11,15 +11,15 @@ public:
     static CExpandable* Cast(CWidget* widget) { return WidgetCast<CExpandable>(widget); }
     const CWidgetType* GetType() const override { return StaticType(); }
 
-    int Draw(ITorvelGraphicsContext* context, const CRect& rect) override;
-    int Init(IUIApplication* application, IUIResourceManager* resources,
-             const CRect& rect) override;
+    [[nodiscard]] int Draw(ITorvelGraphicsContext* context, const CRect& rect) override;
+    [[nodiscard]] int Init(IUIApplication* application, IUIResourceManager* resources,
+                           const CRect& rect) override;
     void Shutdown() override;
     CWidget* CreateInstance() const override { return new CExpandable; }
     void OnRectChanged(const CRect& oldRect, const CRect& newRect) override;
     void OnChildAdded(CWidget* child) override;
     void OnChildRemoved(CWidget* child) override;
-    int UpdateSelf(float seconds) override;
+    [[nodiscard]] int UpdateSelf(float seconds) override;
     void CopyFrom(CWidget* other) override;
     void FireClick() override { CButton::FireClick(); }
 

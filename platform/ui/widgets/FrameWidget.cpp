@@ -50,14 +50,14 @@ int CFrameWidget::Init(IUIApplication* application, IUIResourceManager* resource
                        const CRect& rect)
 {
     int status = CImageWidget::Init(application, resources, rect);
-    if (status == 1) {
+    if (status == TE_OK) {
         DropSurface(m_mask);
         DropSurface(m_border);
         DropProgram();
         SetTransparent(0);
         if (!application || !resources) status = 0;
     }
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     return TE_OK;
 }
 
@@ -112,7 +112,8 @@ void CFrameWidget::Build()
     // Shaders compile only on the OpenGL ES renderer.
     if (!owner || owner->GetRenderer() != TE_RENDERER_GLES2) return;
     CTorvel3DProgram* program = new CTorvel3DProgram;
-    if (program->Create(owner, CTorvelString(kFrameVertex), CTorvelString(kFrameFragment)) != 1) {
+    if (program->Create(owner, CTorvelString(kFrameVertex), CTorvelString(kFrameFragment)) !=
+        TE_OK) {
         CTorvelString log;
         program->GetLog(log);
         program->Release();

@@ -17,15 +17,15 @@ public:
     static CFrameWidget* Cast(CWidget* widget) { return WidgetCast<CFrameWidget>(widget); }
     const CWidgetType* GetType() const override { return StaticType(); }
 
-    int Init(IUIApplication* application, IUIResourceManager* resources,
-             const CRect& rect) override;
+    [[nodiscard]] int Init(IUIApplication* application, IUIResourceManager* resources,
+                           const CRect& rect) override;
     void Shutdown() override;
     CWidget* CreateInstance() const override { return new CFrameWidget; }
     void OnRectChanged(const CRect& oldRect, const CRect& newRect) override
     {
         CWidget::OnRectChanged(oldRect, newRect);
     }
-    int DrawSelf(ITorvelGraphicsContext* context, const CRect& rect) override;
+    [[nodiscard]] int DrawSelf(ITorvelGraphicsContext* context, const CRect& rect) override;
     int UpdateSelf(float seconds) override;
     void CopyFrom(CWidget* other) override;
     void SetImage(CTorvelSurface* surface) override;

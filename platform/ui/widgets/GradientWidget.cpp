@@ -30,7 +30,7 @@ int CGradientWidget::Init(IUIApplication* application, IUIResourceManager* resou
                           const CRect& rect)
 {
     const int status = CImageWidget::Init(application, resources, rect);
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     SetTransparent(1);
     return TE_OK;
 }
@@ -62,7 +62,7 @@ int CGradientWidget::DrawRadial(ITorvelGraphicsContext* context)
         if (!host) return TE_OK;
         surface = new CTorvelSurface;
         TorvelSurfaceDesc desc = {kRadialSize, kRadialSize, 0, 0, 0, 0};
-        if (surface->Create(host, &desc) != 1) {
+        if (surface->Create(host, &desc) != TE_OK) {
             surface->Destroy();
             delete surface;
             return TE_OK;
@@ -75,12 +75,14 @@ int CGradientWidget::DrawRadial(ITorvelGraphicsContext* context)
             surface->CreateTexture(TE_GL_RGB, TE_GL_UNSIGNED_BYTE, 0);
         const int status = context->StretchBlit(nullptr, surface, nullptr, 0);
         SetImage(surface);
-        if (shared) resources->ReleaseSurface(&surface);
+        // One the manager does not hold stays with the image.
+        if (shared) (void)resources->ReleaseSurface(&surface);
         return status;
     }
     const int status = context->StretchBlit(nullptr, surface, nullptr, 0);
     SetImage(surface);
-    resources->ReleaseSurface(&surface);
+    // One the manager does not hold stays with the image.
+    (void)resources->ReleaseSurface(&surface);
     return status;
 }
 
@@ -95,7 +97,7 @@ int CGradientWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& rect
     switch (GetMode()) {
     case UI_GRADIENT_VERTICAL: context->FillGradient(c1, c1, c2, c2, &rect); break;
     case UI_GRADIENT_HORIZONTAL: context->FillGradient(c1, c2, c2, c1, &rect); break;
-    case UI_GRADIENT_RADIAL: DrawRadial(context); break;
+    case UI_GRADIENT_RADIAL: (void)DrawRadial(context); break; // nothing to fall back on
     default: break;
     }
     return TE_OK;

@@ -17,9 +17,9 @@ public:
     static CGradientWidget* Cast(CWidget* widget) { return WidgetCast<CGradientWidget>(widget); }
     const CWidgetType* GetType() const override { return StaticType(); }
 
-    int DrawSelf(ITorvelGraphicsContext* context, const CRect& rect) override;
-    int Init(IUIApplication* application, IUIResourceManager* resources,
-             const CRect& rect) override;
+    [[nodiscard]] int DrawSelf(ITorvelGraphicsContext* context, const CRect& rect) override;
+    [[nodiscard]] int Init(IUIApplication* application, IUIResourceManager* resources,
+                           const CRect& rect) override;
     CWidget* CreateInstance() const override { return new CGradientWidget; }
     void CopyFrom(CWidget* other) override;
 
@@ -38,7 +38,7 @@ public:
     static CTorvelString RadialCacheName(uint32_t outer, uint32_t inner, float radius);
 
 private:
-    int DrawRadial(ITorvelGraphicsContext* context);
+    [[nodiscard]] int DrawRadial(ITorvelGraphicsContext* context);
 
     uint32_t m_colour1 = 0xFFFFFFFFu;
     uint32_t m_colour2 = 0xFF000000u;

@@ -26,7 +26,7 @@ int CImageWidget::Init(IUIApplication* application, IUIResourceManager* resource
                        const CRect& rect)
 {
     const int status = CWidget::Init(application, resources, rect);
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     m_hasSourceRect = 0;
     SetTransparent(1);
     // Whatever an earlier life held is given back before the pointers are cleared.
@@ -61,11 +61,11 @@ int CImageWidget::GetSourceRect(CRect* out) const
 {
     if (m_hasSourceRect) {
         *out = m_sourceRect;
-        return 1;
+        return TE_OK;
     }
     if (!m_image) return 0;
     m_image->GetFrameRect(GetCurrentFrame(), out);
-    return 1;
+    return TE_OK;
 }
 
 int CImageWidget::GetFrameCount() const

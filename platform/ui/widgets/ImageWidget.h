@@ -25,12 +25,12 @@ public:
     static CImageWidget* Cast(CWidget* widget) { return WidgetCast<CImageWidget>(widget); }
     const CWidgetType* GetType() const override { return StaticType(); }
 
-    int Init(IUIApplication* application, IUIResourceManager* resources,
-             const CRect& rect) override;
+    [[nodiscard]] int Init(IUIApplication* application, IUIResourceManager* resources,
+                           const CRect& rect) override;
     void Shutdown() override;
     CWidget* CreateInstance() const override { return new CImageWidget; }
-    int DrawSelf(ITorvelGraphicsContext* context, const CRect& rect) override;
-    int UpdateSelf(float seconds) override;
+    [[nodiscard]] int DrawSelf(ITorvelGraphicsContext* context, const CRect& rect) override;
+    [[nodiscard]] int UpdateSelf(float seconds) override;
     void OnVisibilityChanged(int visible) override;
     void CopyFrom(CWidget* other) override;
 
@@ -40,7 +40,7 @@ public:
     virtual void SetImage(CTorvelSurface* surface);
 
     void SetSourceRect(const CRect* rect);
-    int GetSourceRect(CRect* out) const;
+    [[nodiscard]] int GetSourceRect(CRect* out) const;
     int GetFlags() const { return m_imageFlags; }
     void SetFlags(int flags) { m_imageFlags = flags; }
     float GetFrameDuration() const { return m_frameDuration; }

@@ -5,7 +5,7 @@
 int CPageButton::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect)
 {
     const int status = CToggleButton::Init(application, resources, rect);
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     m_view = nullptr;
     return TE_OK;
 }
@@ -28,7 +28,7 @@ void CPageButton::SetPageView(CPageView* view)
 int CPageButton::UpdateSelf(float seconds)
 {
     const int status = CToggleButton::UpdateSelf(seconds);
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     if (!m_view) {
         CPageView* view = CPageView::Cast(FindByPath(m_viewPath));
         if (view) SetPageView(view);

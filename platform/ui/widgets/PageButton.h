@@ -11,11 +11,11 @@ public:
     static CPageButton* Cast(CWidget* widget) { return WidgetCast<CPageButton>(widget); }
     const CWidgetType* GetType() const override { return StaticType(); }
 
-    int Init(IUIApplication* application, IUIResourceManager* resources,
-             const CRect& rect) override;
+    [[nodiscard]] int Init(IUIApplication* application, IUIResourceManager* resources,
+                           const CRect& rect) override;
     void Shutdown() override;
     CWidget* CreateInstance() const override { return new CPageButton; }
-    int UpdateSelf(float seconds) override;
+    [[nodiscard]] int UpdateSelf(float seconds) override;
     void FireClick() override;
     // It leads to another page rather than switching faces: it flashes as a button does.
     void Flash() override { CButton::Flash(); }

@@ -9,7 +9,7 @@ CPieWidget::~CPieWidget() { delete[] m_vertices; }
 int CPieWidget::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect)
 {
     const int status = CWidget::Init(application, resources, rect);
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     SetSegments(m_segments);
     return TE_OK;
 }

@@ -12,9 +12,9 @@ public:
     static CPieWidget* Cast(CWidget* widget) { return WidgetCast<CPieWidget>(widget); }
     const CWidgetType* GetType() const override { return StaticType(); }
 
-    int DrawSelf(ITorvelGraphicsContext* context, const CRect& rect) override;
-    int Init(IUIApplication* application, IUIResourceManager* resources,
-             const CRect& rect) override;
+    [[nodiscard]] int DrawSelf(ITorvelGraphicsContext* context, const CRect& rect) override;
+    [[nodiscard]] int Init(IUIApplication* application, IUIResourceManager* resources,
+                           const CRect& rect) override;
     void Shutdown() override;
     CWidget* CreateInstance() const override { return new CPieWidget; }
     int UpdateSelf(float) override { return TE_OK; }

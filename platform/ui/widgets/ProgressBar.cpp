@@ -33,7 +33,7 @@ void CProgressBar::CopyFrom(CWidget* other)
 int CProgressBar::DrawSelf(ITorvelGraphicsContext* context, const CRect& rect)
 {
     const int status = CImageWidget::DrawSelf(context, rect);
-    if (status != 1) return status;
+    if (status != TE_OK) return status;
     if (!(m_value > 0.0f)) return TE_OK;
     CTorvelSurface* image = (m_lowFill && m_value < m_lowLimit) ? m_lowFill : m_fill;
     if (!image) return TE_OK;

@@ -16,7 +16,7 @@ public:
     static CProgressBar* Cast(CWidget* widget) { return WidgetCast<CProgressBar>(widget); }
     const CWidgetType* GetType() const override { return StaticType(); }
 
-    int DrawSelf(ITorvelGraphicsContext* context, const CRect& rect) override;
+    [[nodiscard]] int DrawSelf(ITorvelGraphicsContext* context, const CRect& rect) override;
     void Shutdown() override;
     CWidget* CreateInstance() const override { return new CProgressBar; }
     void CopyFrom(CWidget* other) override;

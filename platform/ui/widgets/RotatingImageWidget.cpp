@@ -81,11 +81,13 @@ CWidget* CRotatingImageWidget::CreateFromXML(CUIXMLLoader* loader, CTorvelXMLDat
             rect = parent->GetClientRect();
         else
             rect.Set(0, 0, 0, 0);
-        widget->Init(application, resources, rect);
+        // A widget starts whatever it is given.
+        (void)widget->Init(application, resources, rect);
     }
     CTorvelSurface* surface = loader->LoadImage(element, "image", nullptr, nullptr);
     widget->SetImage(surface);
-    if (surface && resources) resources->ReleaseSurface(&surface);
+    // One the manager does not hold stays with the image.
+    if (surface && resources) (void)resources->ReleaseSurface(&surface);
     if (CTorvelXMLDataNode* blend = XMLFindChild(element, "blend_color")) {
         uint32_t argb = widget->GetBlendColour();
         if (loader->PlainColour(XMLGetStringAttribute(blend, "$value"), &argb))

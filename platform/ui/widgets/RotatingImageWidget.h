@@ -16,9 +16,9 @@ public:
     }
     const CWidgetType* GetType() const override { return StaticType(); }
 
-    int DrawSelf(ITorvelGraphicsContext* context, const CRect& rect) override;
+    [[nodiscard]] int DrawSelf(ITorvelGraphicsContext* context, const CRect& rect) override;
     CWidget* CreateInstance() const override { return new CRotatingImageWidget; }
-    int UpdateSelf(float seconds) override;
+    [[nodiscard]] int UpdateSelf(float seconds) override;
     void CopyFrom(CWidget* other) override;
 
     void SetSpeed(float radiansPerSecond) { m_speed = radiansPerSecond; }

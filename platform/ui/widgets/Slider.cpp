@@ -1,4 +1,5 @@
 #include "platform/ui/widgets/Slider.h"
+#include "platform/ui/UIHandled.h"
 
 #include "platform/ui/widgets/ImageWidget.h"
 #include "platform/ui/widgets/UIClipScope.h"
@@ -18,7 +19,7 @@ void DestroyKnob(CWidget*& knob)
 int CSlider::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect)
 {
     const int status = CWidget::Init(application, resources, rect);
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     m_knobPending = 1;
     m_position = 0.5f;
     m_committed = 0.5f;
@@ -89,19 +90,19 @@ int CSlider::OnPointerDown(int, int x, int y)
     // The slider keeps the finger while it is down, so that moves and the release outside
     // its rectangle still reach it.
     SetCapture(this);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CSlider::OnPointerMove(int, int x, int y)
 {
-    if (GetCapture() != this) return 0;
+    if (GetCapture() != this) return UI_NOT_HANDLED;
     TrackPointer(x, y);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CSlider::OnPointerUp(int, int x, int y)
 {
-    if (GetCapture() != this) return 0;
+    if (GetCapture() != this) return UI_NOT_HANDLED;
     SetCapture(nullptr);
     TrackPointer(x, y);
     const float released = m_position;
@@ -110,7 +111,7 @@ int CSlider::OnPointerUp(int, int x, int y)
     // the change is reported once.
     MoveTo(released);
     if (CImageWidget* image = CImageWidget::Cast(m_knob)) image->StartFadeIn();
-    return 1;
+    return UI_HANDLED;
 }
 
 void CSlider::OnCancel()
@@ -124,7 +125,7 @@ void CSlider::OnCancel()
 int CSlider::DrawSelf(ITorvelGraphicsContext* context, const CRect& rect)
 {
     const int status = CWidget::DrawSelf(context, rect);
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     if (!m_knob) return TE_OK;
     CRect knob = m_knob->GetRect();
     if (m_orientation == 0)
@@ -150,7 +151,8 @@ int CSlider::UpdateSelf(float seconds)
             m_knobPending = 0;
         }
     }
-    if (m_knob) m_knob->Update(seconds);
+    // A child that fails its step keeps its last state.
+    if (m_knob) (void)m_knob->Update(seconds);
     return TE_OK;
 }
 

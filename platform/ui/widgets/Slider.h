@@ -9,16 +9,16 @@ public:
     static CSlider* Cast(CWidget* widget) { return WidgetCast<CSlider>(widget); }
     const CWidgetType* GetType() const override { return StaticType(); }
 
-    int DrawSelf(ITorvelGraphicsContext* context, const CRect& rect) override;
-    int Init(IUIApplication* application, IUIResourceManager* resources,
-             const CRect& rect) override;
+    [[nodiscard]] int DrawSelf(ITorvelGraphicsContext* context, const CRect& rect) override;
+    [[nodiscard]] int Init(IUIApplication* application, IUIResourceManager* resources,
+                           const CRect& rect) override;
     void Shutdown() override;
     CWidget* CreateInstance() const override { return new CSlider; }
     int OnPointerDown(int button, int x, int y) override;
     int OnPointerMove(int button, int x, int y) override;
     int OnPointerUp(int button, int x, int y) override;
     void OnCancel() override;
-    int UpdateSelf(float seconds) override;
+    [[nodiscard]] int UpdateSelf(float seconds) override;
     void CopyFrom(CWidget* other) override;
 
     // Moves the knob to the value, held to the range; reports a change.

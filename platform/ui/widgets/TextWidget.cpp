@@ -1,4 +1,5 @@
 #include "platform/ui/widgets/TextWidget.h"
+#include "platform/ui/UIHandled.h"
 
 #include "engine/graphics/TorvelGraphicsContext.h"
 #include "engine/runtime/shell/TorvelTextInput.h"
@@ -12,7 +13,7 @@ CTextWidget::~CTextWidget() { DropEntry(); }
 int CTextWidget::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect)
 {
     const int status = CWidget::Init(application, resources, rect);
-    if (status != 1) return status;
+    if (status != TE_OK) return status;
     SetTransparent(m_editable ? 0 : 1);
     return TE_OK;
 }
@@ -21,7 +22,7 @@ int CTextWidget::InitWithFont(IUIApplication* application, IUIResourceManager* r
                               const CRect& rect, IUIFont* font)
 {
     const int status = CWidget::Init(application, resources, rect);
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     m_colour = 0xffffffffu;
     m_displayColour = 0xffffffffu;
     ReleaseFont();
@@ -142,12 +143,12 @@ void CTextWidget::OnFocusLost(CWidget* next)
     CWidget::OnFocusLost(next);
 }
 
-int CTextWidget::OnPointerDown(int, int, int) { return 1; }
+int CTextWidget::OnPointerDown(int, int, int) { return UI_HANDLED; }
 
 int CTextWidget::OnPointerUp(int button, int x, int y)
 {
-    if (!m_editable) return 0;
-    if (button != 0 || !m_focused) return 1;
+    if (!m_editable) return UI_NOT_HANDLED;
+    if (button != 0 || !m_focused) return UI_HANDLED;
     if (ContainsPoint(x, y)) {
         SetDisplayText(m_text);
         DropEntry();
@@ -158,7 +159,7 @@ int CTextWidget::OnPointerUp(int button, int x, int y)
         m_entry->SetPassword(m_password);
         m_entry->Reset();
         m_blink = 0.0f;
-        return 1;
+        return UI_HANDLED;
     }
     if (m_entry) {
         const CTorvelString typed = m_entry->GetText();
@@ -166,14 +167,14 @@ int CTextWidget::OnPointerUp(int button, int x, int y)
         DropEntry();
     }
     OnFocusLost(nullptr);
-    return 1;
+    return UI_HANDLED;
 }
 
 int CTextWidget::OnChar(int character)
 {
-    if (!m_editable || !m_focused || !m_entry) return 0;
+    if (!m_editable || !m_focused || !m_entry) return UI_NOT_HANDLED;
     m_entry->OnChar(static_cast<unsigned>(character));
-    return 1;
+    return UI_HANDLED;
 }
 
 int CTextWidget::OnKeyDown(int) { return m_editable && m_focused && m_entry ? 1 : 0; }
@@ -208,20 +209,23 @@ int CTextWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& r)
         t.right -= cw;
         int flags = m_textFlags;
         if (tw > r.right - r.left && !(flags & TE_TEXT_RIGHT)) flags |= TE_TEXT_RIGHT;
-        m_font->DrawText(context, m_displayText, t, m_colour,
-                         flags | TE_TEXT_NO_COLOR_CODES | TE_BLT_ALPHA);
+        // A text that does not draw leaves the rest of the frame.
+        (void)m_font->DrawText(context, m_displayText, t, m_colour,
+                               flags | TE_TEXT_NO_COLOR_CODES | TE_BLT_ALPHA);
         if (m_blink >= 0.0f) {
             CRect c = r;
             c.left = (flags & TE_TEXT_RIGHT) ? t.right : r.left + tw;
-            m_font->DrawText(context, cursor, c, m_colour,
-                             m_textFlags | TE_TEXT_NO_COLOR_CODES | TE_BLT_ALPHA);
+            // A text that does not draw leaves the rest of the frame.
+            (void)m_font->DrawText(context, cursor, c, m_colour,
+                                   m_textFlags | TE_TEXT_NO_COLOR_CODES | TE_BLT_ALPHA);
         }
         return TE_OK;
     }
     IUIApplication* application = GetApplication();
     const int languageFlags = application ? application->GetLanguageTextFlags() : 0;
-    m_font->DrawText(context, m_displayText, r, m_text.IsEmpty() ? m_displayColour : m_colour,
-                     m_textFlags | languageFlags | TE_BLT_ALPHA);
+    // A text that does not draw leaves the rest of the frame.
+    (void)m_font->DrawText(context, m_displayText, r, m_text.IsEmpty() ? m_displayColour : m_colour,
+                           m_textFlags | languageFlags | TE_BLT_ALPHA);
     return TE_OK;
 }
 

@@ -17,22 +17,23 @@ public:
     const CWidgetType* GetType() const override { return StaticType(); }
 
     // A label is never a hit target, so a press on a label over a button reaches the button.
-    int Init(IUIApplication* application, IUIResourceManager* resources,
-             const CRect& rect) override;
+    [[nodiscard]] int Init(IUIApplication* application, IUIResourceManager* resources,
+                           const CRect& rect) override;
     void Shutdown() override;
     CWidget* CreateInstance() const override { return new CTextWidget; }
     void ReloadLocalizedTexts() override;
-    int DrawSelf(ITorvelGraphicsContext* context, const CRect& rect) override;
+    [[nodiscard]] int DrawSelf(ITorvelGraphicsContext* context, const CRect& rect) override;
     int OnKeyDown(int key) override;
     int OnChar(int character) override;
     int OnPointerDown(int button, int x, int y) override;
     int OnPointerUp(int button, int x, int y) override;
-    int UpdateSelf(float seconds) override;
+    [[nodiscard]] int UpdateSelf(float seconds) override;
     void CopyFrom(CWidget* other) override;
     void OnFocusGained(CWidget* previous) override;
     void OnFocusLost(CWidget* next) override;
-    virtual int InitWithFont(IUIApplication* application, IUIResourceManager* resources,
-                             const CRect& rect, IUIFont* font);
+    [[nodiscard]] virtual int InitWithFont(IUIApplication* application,
+                                           IUIResourceManager* resources, const CRect& rect,
+                                           IUIFont* font);
 
     IUIFont* GetFont() const { return m_font; }
     void SetFont(IUIFont* font);

@@ -86,11 +86,11 @@ int CWidget::Update(float seconds)
     if (!(m_flags & UI_WIDGET_VISIBLE)) return TE_OK;
     int status = UpdateSelf(seconds);
     // Callbacks may change the tree: the count is read again after every child.
-    for (int i = 0; status == 1 && i < m_children.Count(); ++i) {
+    for (int i = 0; status == TE_OK && i < m_children.Count(); ++i) {
         CWidget* child = m_children.At(i);
         if (child) status = child->Update(seconds);
     }
-    if (status != 1) ReportError(status);
+    if (status != TE_OK) ReportError(status);
     return status;
 }
 
@@ -98,7 +98,7 @@ int CWidget::Draw(ITorvelGraphicsContext* context, const CRect& r)
 {
     if (!(m_flags & UI_WIDGET_VISIBLE)) return TE_OK;
     int status = DrawSelf(context, r);
-    if (status != 1) return ReportError(status);
+    if (status != TE_OK) return ReportError(status);
     for (int i = 0; i < m_children.Count(); ++i) {
         CWidget* child = m_children.At(i);
         if (!child || !child->IsVisible()) continue;
@@ -112,7 +112,7 @@ int CWidget::Draw(ITorvelGraphicsContext* context, const CRect& r)
         context->SetClipRect(&clip);
         status = child->Draw(context, c);
         context->SetClipRect(&saved);
-        if (status != 1) return ReportError(status);
+        if (status != TE_OK) return ReportError(status);
     }
     return TE_OK;
 }
@@ -211,7 +211,8 @@ void CWidget::InsertChild(CWidget* widget, int index)
     if (!widget || widget == this) return;
     // A widget never becomes a child of its own descendant: that would make a cycle.
     if (IsSelfOrAncestor(widget)) return;
-    if (widget->m_parent) widget->m_parent->RemoveChild(widget);
+    // Gone from the tree either way.
+    if (widget->m_parent) (void)widget->m_parent->RemoveChild(widget);
     if (index < 0) index = 0;
     if (index > m_children.Count()) index = m_children.Count();
     m_children.InsertAt(index, widget);
@@ -227,7 +228,7 @@ int CWidget::RemoveChild(CWidget* widget)
         m_children.RemoveAt(i);
         widget->SetParent(nullptr);
         OnChildRemoved(widget);
-        return 1;
+        return TE_OK;
     }
     return 0;
 }
@@ -237,7 +238,7 @@ int CWidget::DeleteChild(CWidget* widget)
     if (!RemoveChild(widget)) return 0;
     widget->Shutdown();
     delete widget;
-    return 1;
+    return TE_OK;
 }
 
 int CWidget::RemoveChildByName(const CTorvelString& name)
@@ -248,7 +249,7 @@ int CWidget::RemoveChildByName(const CTorvelString& name)
     }
     for (int i = 0; i < m_children.Count(); ++i) {
         CWidget* child = m_children.At(i);
-        if (child && child->RemoveChildByName(name)) return 1;
+        if (child && child->RemoveChildByName(name)) return TE_OK;
     }
     return 0;
 }
@@ -257,10 +258,12 @@ CWidget* CWidget::DetachByName(const CTorvelString& name)
 {
     CWidget* found = FindChild(name, -1);
     if (!found) return nullptr;
-    if (found->m_parent) found->m_parent->RemoveChild(found);
+    // Gone from the tree either way.
+    if (found->m_parent) (void)found->m_parent->RemoveChild(found);
     if (found->m_children.Count() == 0) return found;
     CWidget* first = found->m_children.At(0);
-    found->RemoveChild(first);
+    // Gone from the tree either way.
+    (void)found->RemoveChild(first);
     found->Shutdown();
     delete found;
     return first;
@@ -354,7 +357,8 @@ CWidget* CWidget::Clone()
 {
     if (m_onClone.function) m_onClone.function(this, m_onClone.context);
     CWidget* copy = CreateInstance();
-    copy->Init(m_application, m_resources, m_rect);
+    // A widget starts whatever it is given.
+    (void)copy->Init(m_application, m_resources, m_rect);
     copy->CopyFrom(this);
     for (int i = 0; i < m_children.Count(); ++i)
         if (m_children.At(i)) copy->AddChild(m_children.At(i)->Clone());
@@ -372,7 +376,7 @@ int CWidget::CopyTreeFrom(CWidget* templateWidget)
         CWidget* theirs = templateWidget->m_children.At(i);
         if (!mine || !theirs || !mine->CopyTreeFrom(theirs)) return 0;
     }
-    return 1;
+    return TE_OK;
 }
 
 void CWidget::DropSurface(CTorvelSurface*& slot)

@@ -36,7 +36,7 @@ public:
     static CWidget* Cast(CWidget* widget) { return widget; }
 
     // --- virtual operations ---------------------------------------------------------------
-    virtual int Draw(ITorvelGraphicsContext* context, const CRect& rect);
+    [[nodiscard]] virtual int Draw(ITorvelGraphicsContext* context, const CRect& rect);
     virtual bool IsVisible() const { return (m_flags & UI_WIDGET_VISIBLE) != 0; }
     virtual void SetVisible(int visible);
     virtual CRect GetClientRect() const;
@@ -49,10 +49,10 @@ public:
     virtual void NotifyGeometryChanged(CWidget* child, const CRect& rect);
     virtual void AddChild(CWidget* widget);
     virtual void InsertChild(CWidget* widget, int index);
-    virtual int RemoveChild(CWidget* widget);
-    virtual int DeleteChild(CWidget* widget);
+    [[nodiscard]] virtual int RemoveChild(CWidget* widget);
+    [[nodiscard]] virtual int DeleteChild(CWidget* widget);
     virtual CWidget* FindChild(const CTorvelString& name, int depth);
-    virtual int RemoveChildByName(const CTorvelString& name);
+    [[nodiscard]] virtual int RemoveChildByName(const CTorvelString& name);
     virtual int DispatchKeyDown(int key);
     virtual int DispatchChar(int character);
     virtual int DispatchPointerDown(int button, int x, int y);
@@ -61,9 +61,10 @@ public:
     virtual int DispatchWheel(int amount, int x, int y);
     virtual void DispatchCancel();
     virtual bool ContainsPoint(int x, int y) const;
-    virtual int Update(float seconds);
+    [[nodiscard]] virtual int Update(float seconds);
     virtual int Render(ITorvelGraphicsContext* context);
-    virtual int Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect);
+    [[nodiscard]] virtual int Init(IUIApplication* application, IUIResourceManager* resources,
+                                   const CRect& rect);
     virtual void Shutdown();
     virtual CWidget* CreateInstance() const { return new CWidget; }
     virtual CWidget* Clone();
@@ -75,7 +76,7 @@ public:
     virtual void OnChildGeometryChanged(CWidget* child, const CRect& rect);
     virtual void OnChildAdded(CWidget* child);
     virtual void OnChildRemoved(CWidget* child);
-    virtual int DrawSelf(ITorvelGraphicsContext* context, const CRect& rect);
+    [[nodiscard]] virtual int DrawSelf(ITorvelGraphicsContext* context, const CRect& rect);
     virtual int OnKeyDown(int key);
     virtual int OnChar(int character);
     virtual int OnPointerDown(int button, int x, int y);
@@ -83,7 +84,7 @@ public:
     virtual int OnPointerUp(int button, int x, int y);
     virtual int OnWheel(int amount, int x, int y);
     virtual void OnCancel();
-    virtual int UpdateSelf(float seconds);
+    [[nodiscard]] virtual int UpdateSelf(float seconds);
     virtual void OnVisibilityChanged(int visible);
     virtual void CopyFrom(CWidget* other);
     virtual void OnFocusGained(CWidget* previous);
@@ -152,7 +153,7 @@ public:
     CExpandable* FindAncestorExpandable() const;
     CInfiniteList* FindAncestorInfiniteList() const;
     static void ConvertWidgetPoint(const CWidget* from, const CWidget* to, int& x, int& y);
-    int CopyTreeFrom(CWidget* templateWidget);
+    [[nodiscard]] int CopyTreeFrom(CWidget* templateWidget);
     CWidget* DetachByName(const CTorvelString& name);
 
 protected:

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-CKibFakeSession::CKibFakeSession() { lobby.Init(2, 2); }
+CKibFakeSession::CKibFakeSession() { (void)lobby.Init(2, 2); } // two of two always fit
 
 CKibFakeSession::~CKibFakeSession() { lobby.DeleteAll(); }
 
@@ -71,7 +71,7 @@ void CKibFakeApplication::UseRealPacks(const std::string& folder, ITorvelGraphic
 {
     packFolder = folder;
     target = to;
-    m_resources.Init(this, nullptr);
+    (void)m_resources.Init(this, nullptr); // a manager always initialises
 }
 
 void CKibFakeApplication::UseRealPacksAndTexts(const std::string& folder,

@@ -227,7 +227,7 @@ TEST_F(GameFixture, HelpProgressOnlyRisesAndIsSaved)
     CQuorStats reread;
     reread.SetPath(app.stats.GetPath());
     game.SetHelpProgress(9);
-    reread.Load();
+    EXPECT_EQ(TE_OK, reread.Load());
     ASSERT_NE(reread.Find(CTorvelString("help_progress")), nullptr);
     EXPECT_EQ(reread.Find(CTorvelString("help_progress"))->intValue, 9);
 }

@@ -362,7 +362,7 @@ TEST_F(AdvertisementTest, WebButtonsOfALayoutGiveTheSessionOnlyToTheWebHost)
     const auto Click = [root](int x, int y) {
         root->DispatchPointerDown(0, x, y);
         root->DispatchPointerUp(0, x, y);
-        for (int i = 0; i < 10; ++i) root->Update(0.1f);
+        for (int i = 0; i < 10; ++i) EXPECT_EQ(TE_OK, root->Update(0.1f));
     };
     CFakeSession session(&log);
     const struct {

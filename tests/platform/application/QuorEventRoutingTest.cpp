@@ -180,7 +180,7 @@ protected:
         app.SetGame(game);
         ASSERT_EQ(TE_OK, app.InitPlatform());
         toast = new CQuorToastNotification;
-        toast->Attach(&app);
+        (void)toast->Attach(&app); // its layout is built just below
         ASSERT_EQ(TE_OK, toast->Build(800, 480));
         app.SetToast(toast);
     }
@@ -437,7 +437,9 @@ TEST_F(EventRoutingTest, StatusChangesReachMenuAndGameOnlyWithTheMenuOnTop)
         rowApp.SetGame(rowGame);
         ASSERT_EQ(TE_OK, rowApp.InitPlatform()) << row.name;
         // A state pushed first stays on top, as the intro does.
-        if (!row.menuOnTop) rowApp.PushState(new CRecordingState("intro", &rowLog));
+        if (!row.menuOnTop) {
+            EXPECT_EQ(TE_OK, rowApp.PushState(new CRecordingState("intro", &rowLog)));
+        }
         ASSERT_EQ(TE_OK, rowApp.StartPlatform()) << row.name;
         rowApp.SetBusy(row.busy);
         rowApp.SetResultReported(row.reported);

@@ -62,7 +62,7 @@ TEST_F(StackTest, AQueuedBringToFrontGoesWithItsStateNotToTheOneMadeAtItsAddress
     CRecordingState* a = Push("a");
     CRecordingState* gone = new CSameAddressState("gone", &log);
     ASSERT_EQ(1, app.PushState(gone));
-    app.QueueBringToFront(gone);
+    EXPECT_EQ(TE_OK, app.QueueBringToFront(gone));
     ASSERT_EQ(1, app.RemoveState(gone));
     CRecordingState* again = new CSameAddressState("again", &log);
     ASSERT_EQ(1, app.PushState(again));
@@ -211,7 +211,7 @@ std::vector<std::pair<std::string, std::string>> StoreContents()
 {
     CQuorStats stats;
     stats.SetPath(CTorvelString(StatsPath().c_str()));
-    stats.Load();
+    EXPECT_EQ(TE_OK, stats.Load());
     std::vector<std::pair<std::string, std::string>> out;
     for (int i = 0; i < stats.Count(); ++i) {
         const CQuorStats::Value* v = stats.At(i);
@@ -377,7 +377,7 @@ protected:
         app.SetGame(game);
         ASSERT_EQ(TE_OK, app.InitPlatform());
         toast = new CQuorToastNotification;
-        toast->Attach(&app);
+        (void)toast->Attach(&app); // its layout is built just below
         ASSERT_EQ(TE_OK, toast->Build(800, 480));
         app.SetToast(toast);
     }
@@ -445,7 +445,7 @@ TEST_F(PlatformTest, AFailedMenuPushLeavesNoMenuBehind)
 TEST_F(PlatformTest, AGameNoMenuTookIsReleasedAtShutdown)
 {
     menus.initResult = 8;
-    app.StartPlatform();
+    EXPECT_EQ(8, app.StartPlatform()); // the menu state refused to start
     app.SetCreatedForTest();
     app.OnClose();
     EXPECT_EQ((Log{"game.Release", "game.deleted"}), Only(log, "game."));

@@ -125,7 +125,7 @@ TEST_F(SessionBridgeTest, ReconnectInsideALoginCallbackReplacesTheSessionSafely)
 {
     server.SetLoginRefusal(-8, "no");
     login.onEvent = [&](const std::string& line, CQuorNetworkSession*) {
-        if (line == "loginFailed no") app.Reconnect();
+        if (line == "loginFailed no") (void)app.Reconnect(); // followed through the server
     };
     CQuorNetworkSession* s = Session();
     ASSERT_EQ(1, s->Connect(CTorvelString("127.0.0.1"), server.LobbyPort(), &login));

@@ -53,13 +53,14 @@ protected:
 
 TEST_F(ToastTest, AMessageStartsAtOnceAndTheNextWaitsItsTurn)
 {
-    toast.Show(CTorvelString("first"), 0, 0.0f);
+    EXPECT_EQ(TE_OK, toast.Show(CTorvelString("first"), 0, 0.0f));
     EXPECT_EQ(0.0f, toast.GetTimer());
     EXPECT_EQ(3.0f, toast.GetDuration());
     EXPECT_EQ(1, toast.IsShowing());
-    toast.Show(CTorvelString("second"), 1, 2.0f);
-    toast.Show(CTorvelString("second"), 1, 2.0f); // waits once
-    toast.Show(CTorvelString("first"), 1, 2.0f);  // the one on screen is not compared
+    EXPECT_EQ(TE_OK, toast.Show(CTorvelString("second"), 1, 2.0f));
+    EXPECT_EQ(TE_OK, toast.Show(CTorvelString("second"), 1, 2.0f)); // waits once
+    EXPECT_EQ(TE_OK,
+              toast.Show(CTorvelString("first"), 1, 2.0f)); // the one on screen is not compared
     EXPECT_EQ(2, toast.QueueCount());
     toast.Update(2.9f);
     EXPECT_EQ("first", Text());
@@ -86,7 +87,7 @@ TEST_F(ToastTest, KindsChooseTheirIcon)
     };
     for (const auto& c : cases) {
         while (toast.IsShowing()) toast.Update(1.0f);
-        toast.Show(CTorvelString("hello"), c.kind, 20.0f);
+        EXPECT_EQ(TE_OK, toast.Show(CTorvelString("hello"), c.kind, 20.0f));
         EXPECT_EQ(c.kind, toast.GetShownKind());
         EXPECT_EQ(c.text, Text()) << c.kind;
         for (const char* icon :
@@ -98,7 +99,7 @@ TEST_F(ToastTest, KindsChooseTheirIcon)
 
 TEST_F(ToastTest, TheBarSlidesUpStaysAndSlidesAway)
 {
-    toast.Show(CTorvelString("moving"), 0, 3.0f);
+    EXPECT_EQ(TE_OK, toast.Show(CTorvelString("moving"), 0, 3.0f));
     CWidget* bar = toast.GetHitArea();
     ASSERT_NE(nullptr, bar);
     const int h = bar->GetHeight();
@@ -123,7 +124,7 @@ TEST_F(ToastTest, TheBarSlidesUpStaysAndSlidesAway)
 
 TEST_F(ToastTest, ADismissalSlidesOutAndAResizeKeepsWhatIsLeft)
 {
-    toast.Show(CTorvelString("stay"), 0, 3.0f);
+    EXPECT_EQ(TE_OK, toast.Show(CTorvelString("stay"), 0, 3.0f));
     toast.OnResize(800, 480); // before its first update: still on screen
     EXPECT_EQ("stay", Text());
     toast.Update(1.0f);
@@ -142,7 +143,7 @@ TEST_F(ToastTest, ADismissalSlidesOutAndAResizeKeepsWhatIsLeft)
 TEST_F(ToastTest, TouchesInsideTheBarAreTakenAndOthersPassOn)
 {
     EXPECT_EQ(0, toast.OnPointerDown(0, 400, 470)); // nothing shown
-    toast.Show(CTorvelString("touch"), 0, 3.0f);
+    EXPECT_EQ(TE_OK, toast.Show(CTorvelString("touch"), 0, 3.0f));
     toast.Update(1.0f);
     const CRect r = toast.GetHitArea()->GetRect();
     const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
@@ -264,7 +265,7 @@ TEST_F(IntroTest, PicturesAfterTheFirstAreDecodedAsTheFramesComeToThem)
 TEST_F(IntroTest, LeavingHandsThePicturesBackAndClosesThePack)
 {
     EXPECT_EQ(1, app.GetResourceManager().IsPackOpen(app.ExePath(CTorvelString("quorintro.tvp"))));
-    app.RemoveState(intro);
+    EXPECT_EQ(TE_OK, app.RemoveState(intro));
     EXPECT_EQ(0, app.GetResourceManager().IsPackOpen(app.ExePath(CTorvelString("quorintro.tvp"))));
     EXPECT_EQ(nullptr, app.GetResourceManager().FindSurface(CTorvelString("quorhallix_logo1.jpg")));
 }

@@ -7,6 +7,8 @@
 #include "tests/support/FakeGraphicsHost.h"
 #include "tools/tvp/TvpPackWriter.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -53,7 +55,7 @@ class CTestResourceManager : public CQuorResourceManager {
 public:
     explicit CTestResourceManager(int side = 480) : CQuorResourceManager(&m_host), m_side(side)
     {
-        Init(&m_host, nullptr);
+        EXPECT_EQ(TE_OK, Init(&m_host, nullptr));
     }
     int ScreenSide() override { return m_side; }
     CTorvelString ExePath(const CTorvelString& name) override
@@ -70,7 +72,7 @@ public:
         return CQuorResourceManager::OpenPack(name, fullPath, group);
     }
     void SetSide(int side) { m_side = side; }
-    void SetSoundEngine(CTorvelSoundEngine* engine) { Init(&m_host, engine); }
+    void SetSoundEngine(CTorvelSoundEngine* engine) { EXPECT_EQ(TE_OK, Init(&m_host, engine)); }
 
     FakeGraphicsHost m_host;
     int m_side;

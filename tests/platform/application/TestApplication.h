@@ -60,7 +60,7 @@ public:
         const CTorvelString imei = m_device ? m_device->GetInfo().imei : CTorvelString();
         delete m_device;
         m_device = new CQuorDevice(backend);
-        m_device->Init(this);
+        EXPECT_EQ(TE_OK, m_device->Init(this));
         m_device->GetInfo().imei = imei;
         backend->ClearCalls();
         return backend;

@@ -106,7 +106,7 @@ protected:
         ASSERT_EQ(1, EnterMenu());
         Frames(3);
         ASSERT_NE(nullptr, app->GetLanguage());
-        app->GetLanguage()->AddPack(CTorvelString("de"));
+        ASSERT_EQ(TE_OK, app->GetLanguage()->AddPack(CTorvelString("de")));
     }
 };
 } // namespace
@@ -187,7 +187,7 @@ TEST_F(MenuTextFit, EveryServerTextFitsTheWidgetThatShowsItInEachLanguage)
     };
     // The toast bar is a tree of its own, which the application makes at its start.
     CQuorToastNotification toast;
-    toast.Attach(app.get());
+    (void)toast.Attach(app.get()); // fails until Build below has made its layout
     ASSERT_EQ(TE_OK, toast.Build(kWidth, kHeight));
     struct Place {
         const char* page;   // a widget the texts' widgets are under

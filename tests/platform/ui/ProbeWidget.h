@@ -2,6 +2,8 @@
 // A widget that logs what the tree does to it, for the tree, routing and layout tests.
 #include "platform/ui/widgets/Widget.h"
 
+#include <gtest/gtest.h>
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -92,7 +94,7 @@ template <class W = CProbeWidget, class... A>
 W* Make(CWidget* parent, const char* name, const CRect& rect, A&&... args)
 {
     W* w = new W(args...);
-    w->Init(nullptr, nullptr, rect);
+    EXPECT_EQ(TE_OK, w->Init(nullptr, nullptr, rect));
     w->SetName(CTorvelString(name));
     if (parent) parent->AddChild(w);
     return w;

@@ -66,10 +66,12 @@ private:
 void Exercise(CWidget* root)
 {
     if (!root) return;
-    root->Update(0.1f);
+    // A child that fails its step keeps its last state.
+    (void)root->Update(0.1f);
     root->DispatchPointerDown(1, 10, 10);
     root->DispatchPointerUp(1, 10, 10);
-    root->Update(0.1f);
+    // A child that fails its step keeps its last state.
+    (void)root->Update(0.1f);
 }
 } // namespace
 
@@ -103,9 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CWidget* root = new CWidget;
     CRect rect;
     rect.Set(0, 0, 800, 480);
-    root->Init(&app, app.GetResourceManager(), rect);
+    // A widget starts whatever it is given.
+    (void)root->Init(&app, app.GetResourceManager(), rect);
     CUIXMLLoader loader;
-    loader.Load(&app, &registry, nullptr, root, nullptr, nullptr);
+    (void)loader.Load(&app, &registry, nullptr, root, nullptr,
+                      nullptr); // the input decides; only a crash is a finding
     loader.LoadAndParse(CTorvelString(L"layout.xml"));
     loader.Finish();
     Exercise(root);

@@ -163,7 +163,7 @@ TEST_F(DbusDeviceTest, EachCallReachesItsServicePathInterfaceAndMethod)
 {
     auto services = StartServices("answer");
     CQuorDevice device(new CQuorDbusDeviceBackend);
-    device.Init(nullptr);
+    EXPECT_EQ(TE_OK, device.Init(nullptr));
     EXPECT_EQ("351234567890123", Narrow(device.GetInfo().imei));
     struct Row {
         const char* name;
@@ -212,7 +212,7 @@ TEST_F(DbusDeviceTest, RefusedOrSilentCallsMakeNoCall)
 TEST_F(DbusDeviceTest, NoServiceGivesSilenceAndAnEmptyIdentifier)
 {
     CQuorDevice device(new CQuorDbusDeviceBackend);
-    device.Init(nullptr);
+    EXPECT_EQ(TE_OK, device.Init(nullptr));
     EXPECT_TRUE(device.GetInfo().imei.IsEmpty());
     EXPECT_LT(SecondsOf([&] {
                   device.Vibrate(0);
@@ -225,7 +225,7 @@ TEST_F(DbusDeviceTest, NoBusGivesSilenceAndAnEmptyIdentifier)
 {
     setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/thornet-bus", 1);
     CQuorDevice device(new CQuorDbusDeviceBackend);
-    device.Init(nullptr);
+    EXPECT_EQ(TE_OK, device.Init(nullptr));
     device.Vibrate(0);
     device.OpenUrl(CTorvelString("https://example.org/"));
     setenv("DBUS_SYSTEM_BUS_ADDRESS", s_address.c_str(), 1);

@@ -73,7 +73,7 @@ std::string DesktopDeviceTest::s_record;
 TEST_F(DesktopDeviceTest, OnlyWebAddressesOpenEachAsOneArgument)
 {
     CQuorDevice device(new CQuorDesktopDeviceBackend);
-    device.Init(nullptr);
+    EXPECT_EQ(TE_OK, device.Init(nullptr));
     EXPECT_TRUE(device.GetInfo().imei.IsEmpty());
     device.Vibrate(0);
 

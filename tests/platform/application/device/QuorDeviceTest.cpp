@@ -35,7 +35,7 @@ TEST(QuorDeviceTest, VibrationOffMakesNoCall)
 {
     RecordedDevice d;
     d.device.Vibrate(0); // before Init vibration is off
-    d.device.Init(nullptr);
+    EXPECT_EQ(TE_OK, d.device.Init(nullptr));
     d.backend->ClearCalls();
     d.device.Vibrate(0);
     d.device.SetVibration(0);
@@ -97,7 +97,7 @@ TEST(QuorDeviceTest, UrlEncodeKeepsLettersAndDigitsAndEscapesUtf8Bytes)
 TEST(QuorDeviceTest, WithoutABackendEveryCallIsSilent)
 {
     CQuorDevice device(nullptr);
-    device.Init(nullptr);
+    EXPECT_EQ(TE_OK, device.Init(nullptr));
     device.Vibrate(0);
     device.OpenUrl(CTorvelString("https://a.example/"));
     EXPECT_TRUE(device.GetInfo().imei.IsEmpty());

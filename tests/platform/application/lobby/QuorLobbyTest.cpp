@@ -87,7 +87,7 @@ TEST(QuorLobby, SetCopiesTheItemAndKeepsTheRest)
 TEST(QuorLobby, LookupsAreExactAndCaseSensitive)
 {
     CQuorLobby lobby;
-    lobby.Init(4, 4);
+    EXPECT_EQ(TE_OK, lobby.Init(4, 4));
     EXPECT_EQ(lobby.Count(), 0);
     EXPECT_EQ(lobby.FindPlayer(1), nullptr);
     EXPECT_EQ(lobby.FindPlayerByName(CTorvelString(u"Ann")), nullptr);

@@ -142,7 +142,7 @@ struct CPeer {
     CPeer()
     {
         session = new CQuorNetworkSession;
-        session->Init(&host, &rec);
+        EXPECT_EQ(TE_OK, session->Init(&host, &rec));
         rec.Attach(session);
         // The shop's events carry no session.
         rec.onEvent = [this](const std::string& line, CQuorNetworkSession*) {

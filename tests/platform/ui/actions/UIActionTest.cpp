@@ -80,7 +80,7 @@ TEST_F(Actions, SequenceShadowingAnOwnerHandlerCanStillCallIt)
     ASSERT_NE(sequence, nullptr);
     ASSERT_EQ(list.Count(), 1);
     // What the loader does for a trigger naming the sequence itself.
-    sequence->AddTrigger(0.0f, registry.Lookup(S("app:toast_click")));
+    EXPECT_EQ(TE_OK, sequence->AddTrigger(0.0f, registry.Lookup(S("app:toast_click"))));
     UICallback invoke = registry.Lookup(S("toast_click"));
     ASSERT_EQ(invoke.function, &UIActionSequence::OnStart);
     CWidget widget;
@@ -165,7 +165,7 @@ TEST_F(Actions, SoundNotHeldByTheManagerIsDeletedOnFree)
     UIActionSequence* sequence = registry.CreateSequence(S("own"));
     sequence->SetApplication(&application);
     const int before = *CFakeSound::s_deleted;
-    sequence->AddSound(0.0f, new CFakeSound);
+    EXPECT_EQ(TE_OK, sequence->AddSound(0.0f, new CFakeSound));
     list.FreeAll();
     EXPECT_EQ(*CFakeSound::s_deleted, before + 1);
 }
@@ -173,7 +173,7 @@ TEST_F(Actions, SoundNotHeldByTheManagerIsDeletedOnFree)
 TEST_F(Actions, TriggersStopWhenTheInvokingWidgetIsGone)
 {
     UIActionSequence* sequence = registry.CreateSequence(S("later"));
-    sequence->AddTrigger(0.5f, UICallback{First, 0});
+    EXPECT_EQ(TE_OK, sequence->AddTrigger(0.5f, UICallback{First, 0}));
     CWidget* root = Make<CWidget>(nullptr, "root", R(0, 0, 10, 10));
     CWidget* button = Make<CWidget>(root, "button", R(0, 0, 10, 10));
     registry.Lookup(S("later")).Call(button);
@@ -186,11 +186,11 @@ TEST_F(Actions, TriggersStopWhenTheInvokingWidgetIsGone)
 
     // Another widget's removal leaves a running sequence alone.
     CWidget keeper;
-    keeper.Init(nullptr, nullptr, R(0, 0, 1, 1));
+    EXPECT_EQ(TE_OK, keeper.Init(nullptr, nullptr, R(0, 0, 1, 1)));
     sequence->Start(&keeper);
     {
         CWidget other;
-        other.Init(nullptr, nullptr, R(0, 0, 1, 1));
+        EXPECT_EQ(TE_OK, other.Init(nullptr, nullptr, R(0, 0, 1, 1)));
         other.Shutdown();
     }
     list.AdvanceAll(1.0f);

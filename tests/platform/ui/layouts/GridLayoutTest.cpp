@@ -29,7 +29,7 @@ struct Grid {
             if (static_cast<int>(i) == hidden) items[i]->SetVisible(0);
             grid->AddChild(items[i]);
         }
-        root->Update(0.0f);
+        EXPECT_EQ(TE_OK, root->Update(0.0f));
     }
     std::vector<CRect> Rects() const
     {
@@ -116,7 +116,7 @@ TEST(GridLayout, WithoutRowsOrColumnsItsChildrenKeepTheirPlacesAndTakePresses)
     g.grid->SetScrollEnabled(0);
     Make(g.grid, "left", R(10, 10, 100, 40), &log);
     Make(g.grid, "right", R(200, 10, 290, 40), &log);
-    g.root->Update(0.0f);
+    EXPECT_EQ(TE_OK, g.root->Update(0.0f));
     EXPECT_EQ(g.grid->GetContentRect(), R(0, 0, 300, 300));
     EXPECT_EQ(g.grid->GetChildren().At(1)->GetRect(), R(200, 10, 290, 40));
     g.root->DispatchPointerDown(0, 250, 25);
@@ -130,7 +130,7 @@ TEST(GridLayout, TakesItsItemTemplateAtTheFirstUpdate)
     Grid g(UI_GRID_MODE_LIST, 1, 0, {});
     CWidget* wrapper = Make<CWidget>(g.grid, "item_template", R(0, 0, 50, 50));
     CWidget* item = Make<CWidget>(wrapper, "item", R(0, 0, 50, 50));
-    g.root->Update(0.0f);
+    EXPECT_EQ(TE_OK, g.root->Update(0.0f));
     EXPECT_EQ(g.grid->GetItemTemplate(), item);
     EXPECT_EQ(g.grid->GetChildren().Count(), 0);
 }
@@ -167,7 +167,7 @@ TEST(RunningList, NewestAtBottomGrowsUpToItsParentAndFollowsTheEnd)
         heights.push_back(r.list->GetHeight());
     }
     EXPECT_EQ(heights, std::vector<int>({145, 190, 235, 280, 325, 325}));
-    r.root->Update(0.0f);
+    EXPECT_EQ(TE_OK, r.root->Update(0.0f));
     // The list stays scrolled to its end.
     EXPECT_EQ(r.list->GetScrollY(), r.list->ClampScrollY(1 << 20));
     r.list->Clear();
@@ -181,7 +181,7 @@ TEST(RunningList, DroppingTheOldestKeepsTheViewOnTheSameItems)
     r.list->SetVerticalSpacing(5);
     r.list->SetAutoscroll(0);
     for (int i = 0; i < 10; ++i) r.list->AddItem(r.Item());
-    r.root->Update(0.0f);
+    EXPECT_EQ(TE_OK, r.root->Update(0.0f));
     r.list->ScrollBy(0, 100);
     const int before = r.list->GetScrollY();
     r.list->RemoveOldest();
@@ -211,7 +211,7 @@ TEST(RunningList, ChildrenFromTheLayoutGoWhenItHasATemplate)
     Make<CWidget>(r.list, "sample", R(0, 0, 200, 40));
     CWidget* wrapper = Make<CWidget>(r.list, "item_template", R(0, 0, 200, 40));
     CWidget* line = Make<CWidget>(wrapper, "line", R(0, 0, 200, 40));
-    r.root->Update(0.0f);
+    EXPECT_EQ(TE_OK, r.root->Update(0.0f));
     EXPECT_EQ(r.list->GetTemplate(), line);
     EXPECT_EQ(r.list->GetItemTemplate(), line);
     EXPECT_EQ(r.list->GetChildren().Count(), 0);

@@ -99,7 +99,7 @@ struct ListTest : ::testing::Test {
     void ScrollTo(int y)
     {
         list->ScrollTo(0, y, 0.0f);
-        root->Update(0.016f);
+        EXPECT_EQ(TE_OK, root->Update(0.016f));
     }
     // The children's names, in order.
     std::vector<std::string> Names() const
@@ -124,7 +124,7 @@ TEST_F(ListTest, LoadsFivePagesThenRecyclesOnePageWhileScrolledDown)
     MakeList();
     Template("item_template", 40);
     list->SetItemCount(100);
-    root->Update(0.016f);
+    EXPECT_EQ(TE_OK, root->Update(0.016f));
     EXPECT_EQ(log.loaded, Range(0, 50));
     EXPECT_EQ(log.batches, (std::vector<std::pair<int, int>>{{50, 0}}));
     EXPECT_EQ(list->GetChildren().At(49)->GetRect().top, 49 * 40);
@@ -154,12 +154,12 @@ TEST_F(ListTest, RecyclingKeepsTheViewOnTheSameEntriesWithSpacing)
     Template("item_template", 40);
     list->SetVerticalSpacing(10);
     list->SetItemCount(100);
-    root->Update(0.016f);
+    EXPECT_EQ(TE_OK, root->Update(0.016f));
     ScrollTo(1700); // entry 40 starts at 2000, within the view's 2100
     ASSERT_EQ(list->GetFirstLoaded(), 10);
     const CRect visible = list->GetVisibleRect();
     EXPECT_EQ(visible.top, 1200) << "ten entries of 40 and their gaps of 10 left above";
-    root->Update(0.016f);
+    EXPECT_EQ(TE_OK, root->Update(0.016f));
     // Entry 44 shows where it showed before the recycling.
     const CWidget* entry = list->FindChild(CTorvelString("44"), 1);
     ASSERT_NE(entry, nullptr);
@@ -171,7 +171,7 @@ TEST_F(ListTest, FewerItemsThanTheWindowLoadOnce)
     MakeList();
     Template("item_template", 40);
     list->SetItemCount(30);
-    for (int i = 0; i < 3; ++i) root->Update(0.016f);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(TE_OK, root->Update(0.016f));
     EXPECT_EQ(log.loaded, Range(0, 30));
     EXPECT_EQ(log.batches.size(), 1u);
     EXPECT_TRUE(log.forgotten.empty());
@@ -183,11 +183,11 @@ TEST_F(ListTest, SeparatorsGoBetweenItemsAndBatchesRepeatEmpty)
     Template("item_template", 40);
     Template("item_separator_template", 2);
     list->SetItemCount(3);
-    root->Update(0.016f);
+    EXPECT_EQ(TE_OK, root->Update(0.016f));
     EXPECT_EQ(Names(), (std::vector<std::string>{"0", "separator", "1", "separator", "2"}));
     EXPECT_EQ(list->GetSeparatorCount(), 2);
-    root->Update(0.016f);
-    root->Update(0.016f);
+    EXPECT_EQ(TE_OK, root->Update(0.016f));
+    EXPECT_EQ(TE_OK, root->Update(0.016f));
     EXPECT_EQ(log.batches, (std::vector<std::pair<int, int>>{{3, 0}, {0, -1}, {0, -1}}));
 }
 
@@ -204,7 +204,7 @@ TEST_F(ListTest, GroupsPutAHeaderBeforeTheirItems)
     ASSERT_EQ(list->GetGroupStarts().Count(), 2);
     EXPECT_EQ(list->GetGroupStarts().At(0), 0);
     EXPECT_EQ(list->GetGroupStarts().At(1), 3);
-    root->Update(0.016f);
+    EXPECT_EQ(TE_OK, root->Update(0.016f));
     EXPECT_EQ(Names(), (std::vector<std::string>{"group", "0", "1", "group", "2", "3", "4"}));
     EXPECT_EQ(log.entries, (std::vector<std::string>{"group 0", "load 0", "load 1", "group 1",
                                                      "load 2", "load 3", "load 4", "batch 5 0"}));
@@ -222,7 +222,7 @@ TEST_F(ListTest, AutomaticPageSizeFromTheItemHeight)
         list->SetPageSize(0);
         EXPECT_EQ(list->GetPageSize(), -1);
         list->SetItemCount(100);
-        root->Update(0.016f);
+        EXPECT_EQ(TE_OK, root->Update(0.016f));
         EXPECT_EQ(list->GetPageSize(), c.page);
         EXPECT_LE(list->GetChildren().Count(), 5 * c.page);
         list->SetPageSize(1);
@@ -241,24 +241,24 @@ TEST_F(ListTest, ReloadOnlyForANewCountOrARequest)
     list->RequestReload();
     Template("item_template", 40);
     list->SetItemCount(60);
-    root->Update(0.016f);
+    EXPECT_EQ(TE_OK, root->Update(0.016f));
     EXPECT_EQ(log.loaded.size(), 50u) << "a request before the templates are taken is ignored";
     ScrollTo(1300);
     Reset();
     list->SetItemCount(60);
-    root->Update(0.016f);
+    EXPECT_EQ(TE_OK, root->Update(0.016f));
     EXPECT_TRUE(log.forgotten.empty());
 
     list->SetItemCount(20);
     EXPECT_EQ(log.forgotten.size(), 50u);
     EXPECT_EQ(list->GetChildren().Count(), 0);
     EXPECT_EQ(list->GetScrollY(), 0);
-    root->Update(0.016f);
+    EXPECT_EQ(TE_OK, root->Update(0.016f));
     EXPECT_EQ(list->GetChildren().Count(), 20);
 
     Reset();
     list->RequestReload();
-    root->Update(0.016f);
+    EXPECT_EQ(TE_OK, root->Update(0.016f));
     EXPECT_EQ(log.forgotten.size(), 20u);
     EXPECT_EQ(list->GetItemCount(), 0) << "the owner sets the count again";
 }
@@ -278,7 +278,7 @@ TEST_F(ListTest, ThousandGroupedExpandableEntriesRecycleDownAndUp)
     for (int s : groupSizes) sizes.SetAt(sizes.Count(), s);
     list->SetGroups(sizes);
     ASSERT_EQ(list->GetItemCount(), 1000);
-    root->Update(0.016f);
+    EXPECT_EQ(TE_OK, root->Update(0.016f));
     const int page = list->GetPageSize();
     EXPECT_EQ(page, 400 / 30 + 1);
     EXPECT_EQ(static_cast<int>(log.loaded.size()), 5 * page - 1);
@@ -334,7 +334,7 @@ TEST_F(ListTest, SeparatorsStayBetweenEntriesWhileGroupedEntriesRecycle)
     for (int s : {30, 45, 25}) sizes.SetAt(sizes.Count(), s);
     list->SetGroups(sizes);
     ASSERT_EQ(list->GetItemCount(), 103);
-    root->Update(0.016f);
+    EXPECT_EQ(TE_OK, root->Update(0.016f));
     const int page = list->GetPageSize();
 
     // Separators lie only between two entries and never right after a header; the
@@ -421,7 +421,7 @@ TEST_F(ListTest, ASmallPageInATallViewSettlesAfterEachStep)
     Template("item_template", 40);
     list->SetPageSize(3); // three entries are less than half the view
     list->SetItemCount(100);
-    root->Update(0.016f);
+    EXPECT_EQ(TE_OK, root->Update(0.016f));
     int frames = 0;
     while (list->GetFirstLoaded() + list->GetChildren().Count() < 100 && frames < 1000) {
         ScrollTo(list->GetScrollY() + 20);
@@ -429,7 +429,7 @@ TEST_F(ListTest, ASmallPageInATallViewSettlesAfterEachStep)
         // Without scrolling, the window stays as it is.
         const size_t batches = log.batches.size();
         const int first = list->GetFirstLoaded();
-        for (int i = 0; i < 3; ++i) root->Update(0.016f);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(TE_OK, root->Update(0.016f));
         ASSERT_EQ(log.batches.size(), batches) << "frame " << frames;
         ASSERT_EQ(list->GetFirstLoaded(), first);
     }
@@ -453,7 +453,7 @@ TEST_F(ListTest, WhileDrawingIsOffNeitherTheListNorItsEntriesDraw)
     CWidget* wrapper = Make<CWidget>(list, "item_template", R(0, 0, 100, 40));
     Make<CProbeWidget>(wrapper, "entry", R(0, 0, 100, 40), &probeLog);
     list->SetItemCount(3);
-    root->Update(0.016f);
+    EXPECT_EQ(TE_OK, root->Update(0.016f));
     ASSERT_EQ(list->GetChildren().Count(), 3);
     EXPECT_EQ(list->GetDrawEnabled(), 1) << "a new list draws";
     EXPECT_EQ(draws(), 3);

@@ -11,7 +11,7 @@ template <class L>
 L* MakeLayout(const CRect& rect)
 {
     L* layout = new L;
-    layout->Init(nullptr, nullptr, rect);
+    EXPECT_EQ(TE_OK, layout->Init(nullptr, nullptr, rect));
     return layout;
 }
 } // namespace
@@ -61,15 +61,15 @@ TEST(Alignment, IsTransparentAndRelaysOutLazilyWhenVisible)
     EXPECT_EQ(child->GetRect(), R(-10, -10, 0, 0)); // laid out at once, even at size zero
     layout->SetRect(R(0, 0, 100, 100));
     EXPECT_EQ(child->GetRect(), R(-10, -10, 0, 0));
-    layout->Update(0.0f);
+    EXPECT_EQ(TE_OK, layout->Update(0.0f));
     EXPECT_EQ(child->GetRect(), R(90, 90, 100, 100));
 
     layout->SetVisible(0);
     layout->SetMargin(2, 5);
-    layout->Update(0.0f);
+    EXPECT_EQ(TE_OK, layout->Update(0.0f));
     EXPECT_EQ(child->GetRect(), R(90, 90, 100, 100));
     layout->SetVisible(1);
-    layout->Update(0.0f);
+    EXPECT_EQ(TE_OK, layout->Update(0.0f));
     EXPECT_EQ(child->GetRect(), R(85, 90, 95, 100));
 }
 
@@ -82,7 +82,7 @@ TEST(Alignment, ChildSizeChangeRelaysOutTheLayoutsAbove)
     EXPECT_EQ(box->GetRect(), R(40, 40, 60, 60));
     box->SetRect(R(0, 0, 40, 40));
     EXPECT_EQ(outer->GetNeedsLayout(), 1);
-    outer->Update(0.0f);
+    EXPECT_EQ(TE_OK, outer->Update(0.0f));
     EXPECT_EQ(box->GetRect(), R(30, 30, 70, 70));
     EXPECT_EQ(outer->GetNeedsLayout(), 0);
 }
@@ -97,10 +97,10 @@ TEST(AspectLayout, GivesEveryChildTheFittedRect)
     EXPECT_EQ(b->GetRect(), R(50, 0, 150, 100));
     layout->SetAspect(4.0f);
     layout->SetAlign(0.0f);
-    layout->Update(0.0f);
+    EXPECT_EQ(TE_OK, layout->Update(0.0f));
     EXPECT_EQ(a->GetRect(), R(0, 0, 200, 50));
     layout->SetAspect(0.0f); // degenerate: children keep their rects
-    layout->Update(0.0f);
+    EXPECT_EQ(TE_OK, layout->Update(0.0f));
     EXPECT_EQ(a->GetRect(), R(0, 0, 200, 50));
 }
 

@@ -13,7 +13,7 @@ namespace {
 CTransition* Slide(int type, int direction)
 {
     CTransition* t = new CTransition;
-    t->Setup(1, direction, type, 0.5f);
+    EXPECT_EQ(TE_OK, t->Setup(1, direction, type, 0.5f));
     t->SetInCurve(new CEasingCurveLinear);
     t->SetOutCurve(new CEasingCurveLinear);
     return t;
@@ -53,7 +53,7 @@ TEST(PageView, FirstChildIsShownAndPagesFillTheView)
     Pages p(4);
     EXPECT_EQ(p.view->GetCurrentIndex(), 0);
     EXPECT_EQ(p.History(), std::vector<int>({0}));
-    p.root->Update(0.1f);
+    EXPECT_EQ(TE_OK, p.root->Update(0.1f));
     EXPECT_EQ(p.Page(3)->GetRect(), R(0, 0, 300, 200));
     EXPECT_TRUE(p.Page(0)->IsVisible());
     EXPECT_FALSE(p.Page(1)->IsVisible());
@@ -124,27 +124,27 @@ TEST(PageView, WithoutHistoryBackIsAnOrdinaryPath)
 TEST(PageView, SwitchesAnimateForwardAndBackButNeverForwardToPageZero)
 {
     Pages p(5, true);
-    p.root->Update(0.0f);
+    EXPECT_EQ(TE_OK, p.root->Update(0.0f));
     p.Go(L"p1");
     EXPECT_TRUE(p.view->IsRunning());
     EXPECT_TRUE(p.Page(1)->IsVisible());
     EXPECT_EQ(p.Page(1)->GetRect().left, 300);
-    p.root->Update(0.25f);
+    EXPECT_EQ(TE_OK, p.root->Update(0.25f));
     EXPECT_EQ(p.Page(1)->GetRect().left, 150);
     EXPECT_EQ(p.Page(0)->GetRect().left, -150);
-    p.root->Update(0.3f);
+    EXPECT_EQ(TE_OK, p.root->Update(0.3f));
     EXPECT_FALSE(p.view->IsRunning());
     EXPECT_FALSE(p.Page(0)->IsVisible());
-    p.root->Update(0.0f);
+    EXPECT_EQ(TE_OK, p.root->Update(0.0f));
     EXPECT_EQ(p.Page(1)->GetRect(), R(0, 0, 300, 200));
 
     // Back to page 0 through the history slides out to the right.
     p.Go(L":back");
     EXPECT_EQ(p.view->GetCurrentIndex(), 0);
     EXPECT_TRUE(p.view->IsRunning());
-    p.root->Update(0.25f);
+    EXPECT_EQ(TE_OK, p.root->Update(0.25f));
     EXPECT_EQ(p.Page(1)->GetRect().left, 150);
-    p.root->Update(0.3f);
+    EXPECT_EQ(TE_OK, p.root->Update(0.3f));
     EXPECT_TRUE(p.Page(0)->IsVisible());
     EXPECT_FALSE(p.Page(1)->IsVisible());
 
@@ -197,17 +197,17 @@ TEST(PageButton, LinksItselfNavigatesAndShowsWhetherItsPageIsVisible)
     b1->SetPagePath(CTorvelString(L"p1"));
     CPageButton* lost = Make<CPageButton>(p.root, "lost", R(0, 0, 10, 10));
     lost->SetPageViewPath(CTorvelString(L"<menu_root/nosuch"));
-    p.root->Update(0.0f);
+    EXPECT_EQ(TE_OK, p.root->Update(0.0f));
     ASSERT_EQ(b1->GetPageView(), p.view);
     EXPECT_EQ(lost->GetPageView(), nullptr);
     EXPECT_EQ(p.view->GetPageButtonCount(), 1);
     EXPECT_EQ(b1->GetState(), 0);
     b1->FireClick();
     EXPECT_EQ(p.view->GetCurrentIndex(), 1);
-    p.root->Update(0.0f);
+    EXPECT_EQ(TE_OK, p.root->Update(0.0f));
     EXPECT_EQ(b1->GetState(), 1);
     p.Go(L"p2");
-    p.root->Update(0.0f);
+    EXPECT_EQ(TE_OK, p.root->Update(0.0f));
     EXPECT_EQ(b1->GetState(), 0);
     b1->SetPageView(nullptr);
     EXPECT_EQ(p.view->GetPageButtonCount(), 0);

@@ -38,7 +38,7 @@ struct Area {
         area->SetOnBeginScroll({Begin, 0});
         area->SetOnEndScroll({End, 0});
         if (decorate) decorate(area);
-        root->Update(0.0f); // lays out the content and takes the decorations
+        EXPECT_EQ(TE_OK, root->Update(0.0f)); // lays out the content and takes the decorations
         g_begins = g_ends = 0;
     }
     // A press at `y`, moves to each of `path` with `dt` seconds between them, release at the last.
@@ -46,7 +46,7 @@ struct Area {
     {
         root->DispatchPointerDown(1, x, y);
         for (int py : path) {
-            root->Update(dt);
+            EXPECT_EQ(TE_OK, root->Update(dt));
             root->DispatchPointerMove(1, x, py);
         }
         root->DispatchPointerUp(1, x, path.empty() ? y : path.back());
@@ -110,14 +110,14 @@ TEST(SlideArea, QuickFlickGlidesAlongTheCurveAndAPressStopsIt)
     EXPECT_FLOAT_EQ(a.area->GetGlideTimeLeft(), 1.0f);
     EXPECT_FLOAT_EQ(a.area->GetGlideDistance().y, 40.0f);
     EXPECT_EQ(g_ends, 1);
-    a.root->Update(0.5f); // 1 - 0.5^5 of the way
+    EXPECT_EQ(TE_OK, a.root->Update(0.5f)); // 1 - 0.5^5 of the way
     EXPECT_EQ(a.area->GetScrollY(), 50 + 39);
     a.root->DispatchPointerDown(1, 30, 110);
     EXPECT_EQ(a.area->GetScrollY(), 89);
     EXPECT_FLOAT_EQ(a.area->GetGlideTimeLeft(), 0.0f);
     EXPECT_EQ(g_ends, 2);
     a.root->DispatchPointerUp(1, 30, 110);
-    a.root->Update(1.0f);
+    EXPECT_EQ(TE_OK, a.root->Update(1.0f));
     EXPECT_EQ(a.area->GetScrollY(), 89);
 }
 
@@ -143,7 +143,7 @@ TEST(SlideArea, AnimatedScrollToArrivesEvenWhenRepeatedMidway)
 {
     Area a(1000);
     a.area->ScrollTo(0, 200, 0.5f);
-    a.root->Update(0.25f);
+    EXPECT_EQ(TE_OK, a.root->Update(0.25f));
     const int midway = a.area->GetScrollY();
     EXPECT_GT(midway, 0);
     EXPECT_LT(midway, 200);
@@ -151,7 +151,7 @@ TEST(SlideArea, AnimatedScrollToArrivesEvenWhenRepeatedMidway)
     a.area->ScrollTo(0, 400, 0.5f);
     int last = midway;
     for (int i = 0; i < 10; ++i) {
-        a.root->Update(0.1f);
+        EXPECT_EQ(TE_OK, a.root->Update(0.1f));
         const int y = a.area->GetScrollY();
         EXPECT_GE(y, 0);
         EXPECT_LE(y, 700);
@@ -191,7 +191,7 @@ TEST(SlideArea, AnEntryMadeAgainFromATemplateNeverUpdatedPassesPressesToItsChild
     root->AddChild(copy);
     // A list reuses a copy it made for the next entry: the template is copied over it.
     ASSERT_EQ(1, copy->CopyTreeFrom(holder));
-    root->Update(0.0f);
+    EXPECT_EQ(TE_OK, root->Update(0.0f));
     root->DispatchPointerDown(0, 20 + 140, 30 + 25);
     root->DispatchPointerUp(0, 20 + 140, 30 + 25);
     for (const char* entry : {"down button", "up button"})
@@ -217,10 +217,10 @@ TEST(SlideArea, ArrowsShowWhereMoreContentLiesAndScrollbarsFade)
     EXPECT_FALSE(a.area->GetArrow(1)->IsVisible());
     ASSERT_EQ(a.area->GetScrollbar(1), bar);
     a.area->ScrollBy(0, 300);
-    a.root->Update(0.0f);
+    EXPECT_EQ(TE_OK, a.root->Update(0.0f));
     EXPECT_FALSE(a.area->GetArrow(3)->IsVisible());
     EXPECT_TRUE(a.area->GetArrow(1)->IsVisible());
     a.area->ShowScrollbars();
-    a.root->Update(2.5f);
+    EXPECT_EQ(TE_OK, a.root->Update(2.5f));
     EXPECT_FLOAT_EQ(a.area->GetScrollbarTimer(), 0.0f);
 }

@@ -18,7 +18,7 @@ struct Pair {
 CTransition* Linear(int moveOther, int direction, int type, float duration)
 {
     CTransition* t = new CTransition;
-    t->Setup(moveOther, direction, type, duration);
+    EXPECT_EQ(TE_OK, t->Setup(moveOther, direction, type, duration));
     t->SetInCurve(new CEasingCurveLinear);
     t->SetOutCurve(new CEasingCurveLinear);
     return t;
@@ -115,7 +115,7 @@ TEST(Transition, MissingWidgetOrCurveStopsAndShowsTheIncomingOne)
 {
     Pair p;
     CTransition* t = new CTransition;
-    t->Setup(0, UI_TRANSITION_RIGHT, UI_TRANSITION_IN, 1.0f);
+    EXPECT_EQ(TE_OK, t->Setup(0, UI_TRANSITION_RIGHT, UI_TRANSITION_IN, 1.0f));
     t->SetWidgets(p.from, p.to);
     t->Start(); // no curves
     EXPECT_FALSE(t->IsActive());
@@ -130,7 +130,7 @@ TEST(Transitionable, KeepsOneTransitionPerTypeAndReadsTheFirstOffset)
 {
     Pair p;
     CTransitionable set;
-    set.Init();
+    EXPECT_EQ(TE_OK, set.Init());
     EXPECT_FLOAT_EQ(set.GetOffset(), 0.0f);
     set.AddTransition(Linear(0, UI_TRANSITION_RIGHT, UI_TRANSITION_IN, 1.0f));
     set.AddTransition(Linear(0, UI_TRANSITION_LEFT, UI_TRANSITION_OUT, 1.0f));

@@ -99,7 +99,7 @@ TEST(QuorTheme, LayoutColoursComeFromTheTheme)
     CWidget* root = Make<CWidget>(nullptr, "root", R(0, 0, 800, 480));
     TreeOwner owner{root};
     CUIXMLLoader loader;
-    loader.Load(&t.app, nullptr, nullptr, root, nullptr, nullptr);
+    EXPECT_EQ(TE_OK, loader.Load(&t.app, nullptr, nullptr, root, nullptr, nullptr));
     ASSERT_EQ(loader.LoadAndParse(CTorvelString(L"coloured.xml")), 1);
     loader.Finish();
     CTextWidget* text = CTextWidget::Cast(root->FindChild(CTorvelString(L"t"), 0));

@@ -103,7 +103,7 @@ TEST(UIScreen, PagesGridAndRunningListDrawThroughOpenGLES)
         CWidget* root = loader.Build(W, H, nullptr);
         ASSERT_NE(root, nullptr);
         auto frame = [&](float seconds) {
-            root->Update(seconds);
+            EXPECT_EQ(TE_OK, root->Update(seconds));
             gl->SetClipRect(nullptr);
             gl->Fill(0xff000000u, nullptr);
             root->Render(gl);

@@ -43,15 +43,15 @@ struct Built {
         registry.Register(CTorvelString(L"ok_click"), {Click, 7}, 1);
         registry.Register(CTorvelString(L"shown"), {Shown, 0}, 1);
         root = new CWidget;
-        root->Init(&app, &app.resources, R(0, 0, 800, 480));
+        EXPECT_EQ(TE_OK, root->Init(&app, &app.resources, R(0, 0, 800, 480)));
         root->SetName(CTorvelString(L"layout"));
         owner.root = root;
     }
     ~Built() { sequences.FreeAll(); }
     int Load(const char* file, UIActionRegistry* reg = nullptr, bool useRegistry = true)
     {
-        loader.Load(&app, useRegistry ? (reg ? reg : &registry) : nullptr, nullptr, root, nullptr,
-                    nullptr);
+        EXPECT_EQ(TE_OK, loader.Load(&app, useRegistry ? (reg ? reg : &registry) : nullptr, nullptr,
+                                     root, nullptr, nullptr));
         const int result = loader.LoadAndParse(CTorvelString(file));
         loader.Finish();
         return result;
@@ -178,7 +178,7 @@ TEST(UIXMLLoader, KindAttributes)
     EXPECT_FLOAT_EQ(go->GetClickDelay(), 0.5f);
     EXPECT_EQ(go->GetCancellable(), 0);
     EXPECT_FALSE(go->IsTransparent());
-    b.root->Update(0.0f);
+    EXPECT_EQ(TE_OK, b.root->Update(0.0f));
     EXPECT_EQ(go->GetPageView(), pages);
 
     CRatioDivider* ratio = static_cast<CRatioDivider*>(b.Find(L"ratio"));
@@ -248,7 +248,7 @@ TEST(UIXMLLoader, ColourRulesAndHexScan)
     theme.SetColour({CTorvelString(L"brand"), 0x80123456u});
     app.theme = &theme;
     CUIXMLLoader loader;
-    loader.Load(&app, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(TE_OK, loader.Load(&app, nullptr, nullptr, nullptr, nullptr, nullptr));
     struct Case {
         const wchar_t* text;
         uint32_t withAlpha;
@@ -305,7 +305,7 @@ TEST(UIXMLLoader, RootWithoutGivenRootTakesTheContextSize)
 {
     CFakeLoaderApplication app;
     CUIXMLLoader loader;
-    loader.Load(&app, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(TE_OK, loader.Load(&app, nullptr, nullptr, nullptr, nullptr, nullptr));
     ASSERT_NE(loader.GetRoot(), nullptr);
     EXPECT_EQ(Narrow(loader.GetRoot()->GetName()), "rootwidget");
     EXPECT_EQ(loader.GetReferenceWidth(), 0);
@@ -318,7 +318,7 @@ TEST(UIXMLLoader, AnOldTreeHoldingTheNewRootIsLeftAlone)
     Built b;
     CWidget* child = Make<CWidget>(b.root, "child", R(0, 0, 10, 10));
     child->SetUniqueName(CTorvelString(L"child"));
-    b.loader.Load(&b.app, nullptr, nullptr, child, nullptr, b.root);
+    EXPECT_EQ(TE_OK, b.loader.Load(&b.app, nullptr, nullptr, child, nullptr, b.root));
     EXPECT_EQ(b.loader.GetReuseTable(), nullptr);
     b.loader.Finish();
     EXPECT_EQ(b.root->FindChild(CTorvelString(L"child"), 0), child);
@@ -393,7 +393,7 @@ TEST(UIXMLLoader, NumbersBeyondAnyScreenGiveHeldRectsAndLayOut)
     const int limit = 1 << 24;
     EXPECT_EQ(b.Find(L"far")->GetRect(), R(limit, -limit, 2 * limit, -limit));
     EXPECT_EQ(b.Find(L"centred")->GetRect(), R(400 + limit / 2, 120, 400 - limit / 2, 360));
-    b.root->Update(0.1f);
+    EXPECT_EQ(TE_OK, b.root->Update(0.1f));
     b.root->DispatchPointerDown(1, 100, 100);
     b.root->DispatchPointerUp(1, 100, 100);
     EXPECT_LE(b.Find(L"d1")->GetRect().right, limit);

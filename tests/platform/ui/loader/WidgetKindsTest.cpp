@@ -69,9 +69,9 @@ struct KindsTest : ::testing::Test {
         registry.Register(CTorvelString("h"), UICallback{Handler, 0}, 1);
         app.AddText("layout.xml", kLayout);
         root = new CWidget;
-        root->Init(&app, &app.resources, R(0, 0, 800, 480));
+        EXPECT_EQ(TE_OK, root->Init(&app, &app.resources, R(0, 0, 800, 480)));
         CUIXMLLoader loader;
-        loader.Load(&app, &registry, nullptr, root, nullptr, nullptr);
+        EXPECT_EQ(TE_OK, loader.Load(&app, &registry, nullptr, root, nullptr, nullptr));
         ASSERT_EQ(loader.LoadAndParse(CTorvelString("layout.xml")), 1);
         loader.Finish();
     }

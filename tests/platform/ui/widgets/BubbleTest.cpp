@@ -114,7 +114,7 @@ TEST(Bubble, FirstUpdateBuildsTheFrameInFrontOfItsChildren)
     CBubble* bubble = MakeBubble(root, UI_BUBBLE_TOP_RIGHT);
     CBubble* early = CBubble::Cast(bubble->Clone());
     root->AddChild(early);
-    root->Update(0.0f);
+    EXPECT_EQ(TE_OK, root->Update(0.0f));
     for (CBubble* b : {bubble, early}) {
         ASSERT_NE(b->GetPiece(0), nullptr);
         ASSERT_EQ(b->GetChildren().Count(), 11);
@@ -142,13 +142,13 @@ TEST(Bubble, CopyOfABuiltBubbleKeepsOneFrame)
     CWidget* root = Make<CWidget>(nullptr, "root", R(0, 0, 100, 100));
     TreeOwner owner{root};
     CBubble* bubble = MakeBubble(root, UI_BUBBLE_LEFT_UP);
-    root->Update(0.0f);
+    EXPECT_EQ(TE_OK, root->Update(0.0f));
     const int built = bubble->GetChildren().Count();
     CBubble* copy = CBubble::Cast(bubble->Clone());
     ASSERT_NE(copy, nullptr);
     root->AddChild(copy);
-    root->Update(0.0f);
-    root->Update(0.0f);
+    EXPECT_EQ(TE_OK, root->Update(0.0f));
+    EXPECT_EQ(TE_OK, root->Update(0.0f));
     EXPECT_EQ(copy->GetChildren().Count(), built);
     EXPECT_EQ(bubble->GetChildren().Count(), built);
     ASSERT_NE(copy->GetPiece(1), nullptr);
@@ -161,10 +161,10 @@ TEST(Bubble, MissingTemplateBuildsNoFrameAndAClickHides)
     TreeOwner owner{root};
     CBubble* bubble = MakeBubble(root, UI_BUBBLE_NO_ARROW);
     CWidget* third = bubble->FindChild(CTorvelString("bg2_template"), 1);
-    bubble->DeleteChild(third);
+    EXPECT_EQ(TE_OK, bubble->DeleteChild(third));
     int clicks = 0;
     bubble->SetOnClick(UICallback{Clicked, reinterpret_cast<TorvelContext>(&clicks)});
-    root->Update(0.0f);
+    EXPECT_EQ(TE_OK, root->Update(0.0f));
     EXPECT_EQ(bubble->GetPiece(2), nullptr);
     EXPECT_EQ(bubble->GetChildren().Count(), 1);
     bubble->FireClick();

@@ -72,12 +72,12 @@ TEST_F(Buttons, ClickWaitsForTheDelayOrFiresInsideTheRelease)
     EXPECT_EQ(Tap(150, 120, 150, 120), 1);
     EXPECT_EQ(clicks.clicks, 0);
     EXPECT_EQ(CWidget::GetCapture(), nullptr);
-    root->Update(0.1f);
+    EXPECT_EQ(TE_OK, root->Update(0.1f));
     EXPECT_EQ(clicks.clicks, 0);
-    root->Update(0.06f);
+    EXPECT_EQ(TE_OK, root->Update(0.06f));
     EXPECT_EQ(clicks.clicks, 1);
     EXPECT_EQ(button->GetClickCount(), 1);
-    root->Update(1.0f);
+    EXPECT_EQ(TE_OK, root->Update(1.0f));
     EXPECT_EQ(clicks.clicks, 1);
 
     button->SetClickDelay(0.0f);
@@ -112,7 +112,7 @@ TEST_F(Buttons, CooldownRefusesPressesAndClicks)
     button->SetCooldown(0.5f);
     EXPECT_EQ(root->DispatchPointerUp(0, 150, 120), 1);
     EXPECT_EQ(clicks.clicks, 0);
-    root->Update(0.6f);
+    EXPECT_EQ(TE_OK, root->Update(0.6f));
     Tap(150, 120, 150, 120);
     EXPECT_EQ(clicks.clicks, 1);
 }
@@ -128,7 +128,7 @@ TEST_F(Buttons, OtherPointerButtonsAndCancel)
     EXPECT_EQ(CWidget::GetCapture(), nullptr);
     // The gesture was taken away: the release neither clicks nor cancels again.
     EXPECT_EQ(root->DispatchPointerUp(0, 150, 120), 1);
-    root->Update(1.0f);
+    EXPECT_EQ(TE_OK, root->Update(1.0f));
     EXPECT_EQ(clicks.clicks, 0);
     EXPECT_EQ(clicks.cancels, 1);
 }

@@ -24,7 +24,7 @@ template <class W>
 W* MakeWith(CFakeResourceManager* resources, const CRect& rect)
 {
     W* w = new W;
-    w->Init(nullptr, resources, rect);
+    EXPECT_EQ(TE_OK, w->Init(nullptr, resources, rect));
     return w;
 }
 
@@ -219,7 +219,7 @@ TEST(RotatingImage, TurnsBackwardsAndDrawsInWholeSteps)
                  {0.2f, -0.8f * pi, -3 * pi / 4},
                  {1.3f, -2.1f * pi + 2 * pi, 0.0f}};
     for (const auto& c : cases) {
-        r->Update(c.seconds);
+        EXPECT_EQ(TE_OK, r->Update(c.seconds));
         EXPECT_NEAR(r->GetAngle(), c.angle, 1e-4);
         EXPECT_NEAR(r->GetDrawnAngle(), c.drawn, 1e-4);
     }
@@ -287,7 +287,7 @@ TEST(FrameWidget, SlicesAndPlainDrawingWithoutBorderOrMask)
     ASSERT_EQ(frame->Init(&app, &resources, R(5, 5, 45, 45)), 1);
     EXPECT_FALSE(frame->IsTransparent());
     frame->SetImage(picture);
-    frame->Update(0.016f); // no renderer: no program
+    EXPECT_EQ(TE_OK, frame->Update(0.016f)); // no renderer: no program
     EXPECT_EQ(frame->GetProgram(), nullptr);
     CImageWidget* plain = MakeWith<CImageWidget>(&resources, R(5, 5, 45, 45));
     plain->SetImage(picture);

@@ -35,7 +35,7 @@ TEST(EasingCurve, ValuesOfEveryCurve)
         {"one_minus_invert_pow4", 0.0f, 0.0f},
     };
     CEasingCurveFactory factory;
-    factory.RegisterAll();
+    EXPECT_EQ(TE_OK, factory.RegisterAll());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<IEasingCurve> curve(

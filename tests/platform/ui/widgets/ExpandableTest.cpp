@@ -42,15 +42,15 @@ struct ExpandableTest : ::testing::Test {
 TEST_F(ExpandableTest, AnimatesFromStateToStateSlowlyFirst)
 {
     e->SetSizes(Ints({100}), Ints({40, 120}));
-    e->Update(0.0f);
+    EXPECT_EQ(TE_OK, e->Update(0.0f));
     EXPECT_EQ(e->GetState(), 0);
     EXPECT_EQ(g_log, (std::vector<std::string>{"begin", "end"}));
     g_log.clear();
     e->SetState(1);
     EXPECT_EQ(g_log, (std::vector<std::string>{"begin"}));
-    e->Update(0.125f);
+    EXPECT_EQ(TE_OK, e->Update(0.125f));
     EXPECT_EQ(e->GetRect(), R(10, 20, 110, 80)) << "40 + 0.25 * 80 at half time";
-    e->Update(0.125f);
+    EXPECT_EQ(TE_OK, e->Update(0.125f));
     EXPECT_EQ(e->GetRect(), R(10, 20, 110, 140));
     EXPECT_EQ(g_log, (std::vector<std::string>{"begin", "end"}));
 }
@@ -58,7 +58,7 @@ TEST_F(ExpandableTest, AnimatesFromStateToStateSlowlyFirst)
 TEST_F(ExpandableTest, StateIndexesWrapAndTheCurrentStateChangesNothing)
 {
     e->SetSizes(Ints({100}), Ints({40, 120}));
-    e->Update(0.0f);
+    EXPECT_EQ(TE_OK, e->Update(0.0f));
     struct Case {
         int asked, chosen, height;
     } cases[] = {{3, 1, 120}, {-1, 0, 40}, {2, 0, 40}, {5, 1, 120}};
@@ -80,7 +80,7 @@ TEST_F(ExpandableTest, HeightsRepeatForStatesBeyondTheirList)
     EXPECT_EQ(e->GetStateCount(), 3);
     EXPECT_EQ(e->GetStateHeight(2), 40);
     EXPECT_EQ(e->GetStateHeight(3), e->GetHeight()) << "no such state";
-    e->Update(0.0f);
+    EXPECT_EQ(TE_OK, e->Update(0.0f));
     e->SetStateImmediate(2);
     EXPECT_EQ(e->GetCurrentHeight(), 40);
     EXPECT_EQ(e->GetRect(), R(10, 20, 310, 60));
@@ -88,7 +88,7 @@ TEST_F(ExpandableTest, HeightsRepeatForStatesBeyondTheirList)
 
 TEST_F(ExpandableTest, WithoutStatesEveryChangeIsIgnored)
 {
-    e->Update(0.0f);
+    EXPECT_EQ(TE_OK, e->Update(0.0f));
     e->SetState(1);
     e->SetStateImmediate(0);
     EXPECT_EQ(e->GetState(), -1);
@@ -100,12 +100,12 @@ TEST_F(ExpandableTest, ZeroTransitionTimeResizesAtOnceAndEnds)
 {
     e->SetSizes(Ints({}), Ints({40, 90}));
     e->SetTransitionTime(0.0f);
-    e->Update(0.016f);
+    EXPECT_EQ(TE_OK, e->Update(0.016f));
     g_log.clear();
     e->SetState(1);
     EXPECT_EQ(e->GetHeight(), 90);
     EXPECT_EQ(g_log, (std::vector<std::string>{"begin", "end"}));
-    e->Update(0.016f);
+    EXPECT_EQ(TE_OK, e->Update(0.016f));
     EXPECT_EQ(g_log.size(), 2u) << "no second end";
 }
 
@@ -116,7 +116,7 @@ TEST_F(ExpandableTest, CopiesTakeTheSizesInPlaceAndChildrenFill)
     for (int round = 0; round < 3; ++round) copy->CopyFrom(e);
     EXPECT_EQ(copy->GetStateCount(), 2) << "recycling does not grow the lists";
     CProbeWidget* child = Make<CProbeWidget>(copy, "content", R(0, 0, 5, 5));
-    copy->Update(0.0f);
+    EXPECT_EQ(TE_OK, copy->Update(0.0f));
     EXPECT_EQ(copy->GetState(), 0);
     EXPECT_EQ(child->GetRect(), R(0, 0, 100, 40));
     copy->SetStateImmediate(1);

@@ -17,7 +17,7 @@ struct Images : testing::Test {
     void SetUp() override
     {
         image = new CImageWidget;
-        image->Init(&application, &resources, R(10, 20, 110, 120));
+        EXPECT_EQ(TE_OK, image->Init(&application, &resources, R(10, 20, 110, 120)));
         owner.root = image;
     }
     // Draws the image alone and answers the one call it made (or an empty one).
@@ -118,19 +118,19 @@ TEST_F(Images, FrameAnimationWrapsAndDropsWholeCycles)
     const Case cases[] = {{0.95f, 0.1f, 0.05f, 0}, {0.95f, 2.5f, 0.0f, 0}, {0.3f, 0.3f, 0.6f, 2}};
     for (const Case& c : cases) {
         image->SetFrame(0);
-        image->Update(c.from);
-        image->Update(c.dt);
+        EXPECT_EQ(TE_OK, image->Update(c.from));
+        EXPECT_EQ(TE_OK, image->Update(c.dt));
         EXPECT_NEAR(image->GetAnimationTime(), c.expected, 1e-5f);
         EXPECT_EQ(image->GetCurrentFrame(), c.frame);
     }
     image->SetFlags(UI_IMAGE_STRETCH | UI_IMAGE_SKIP_ANIMATION);
     const float before = image->GetAnimationTime();
-    image->Update(0.1f);
+    EXPECT_EQ(TE_OK, image->Update(0.1f));
     EXPECT_EQ(image->GetAnimationTime(), before);
 
     const CRect fixed = R(1, 2, 3, 4);
     image->SetSourceRect(&fixed);
-    image->GetSourceRect(&source);
+    EXPECT_EQ(TE_OK, image->GetSourceRect(&source));
     EXPECT_EQ(source, fixed);
     image->SetSourceRect(nullptr);
     image->SetImage(nullptr);
@@ -150,17 +150,17 @@ TEST_F(Images, FadeInRampsAlphaOverOneSecondInVisibleImagesOnly)
     EXPECT_FALSE(hidden->GetFlags() & UI_IMAGE_FADING);
     EXPECT_EQ(image->GetFadeColour(), 0xffffffffu); // first set at the next update
 
-    image->Update(0.25f); // 0.75 s left: alpha (1 - 0.75) * 255 -> 64
+    EXPECT_EQ(TE_OK, image->Update(0.25f)); // 0.75 s left: alpha (1 - 0.75) * 255 -> 64
     EXPECT_EQ(image->GetFadeColour(), 0x40ffffffu);
-    image->Update(0.5f);
+    EXPECT_EQ(TE_OK, image->Update(0.5f));
     EXPECT_EQ(image->GetFadeColour(), 0xbfffffffu);
-    image->Update(0.3f);
+    EXPECT_EQ(TE_OK, image->Update(0.3f));
     EXPECT_EQ(image->GetFadeColour(), 0xffffffffu);
     EXPECT_FALSE(image->GetFlags() & UI_IMAGE_FADING);
 
     // Hiding a fading widget resets it at once; a hidden one does not start.
     image->StartFadeIn();
-    image->Update(0.5f);
+    EXPECT_EQ(TE_OK, image->Update(0.5f));
     image->SetVisible(0);
     EXPECT_EQ(image->GetFadeColour(), 0xffffffffu);
     EXPECT_FALSE(shown->GetFlags() & UI_IMAGE_FADING);

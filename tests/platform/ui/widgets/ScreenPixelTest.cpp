@@ -55,7 +55,7 @@ TEST(ScreenPixels, TreeOfLayoutsImagesAndButtonDrawsWhereItShould)
     Solid(root, "hidden", R(0, 0, 200, 100), kBlack)->SetVisible(0);
     Solid(root, "invisible", R(0, 0, 200, 100), kBlack)->SetBlendColour(0x00ffffffu);
 
-    root->Update(0.016f);
+    EXPECT_EQ(TE_OK, root->Update(0.016f));
     CTorvelSurface* screen = NewSurface(200, 100, 0xff202020u);
     screen->SetClipRect(nullptr);
     ASSERT_EQ(root->Render(screen), 1);

@@ -20,25 +20,25 @@ TEST(SharedSurfaces, ThemedScrollbarLeavesTheCachedImageAlone)
     app.resources.AddSurface("bar.png", shared);
 
     CWidget* root = new CWidget;
-    root->Init(&app, &app.resources, R(0, 0, 200, 200));
+    EXPECT_EQ(TE_OK, root->Init(&app, &app.resources, R(0, 0, 200, 200)));
     TreeOwner owner{root};
     CImageWidget* other = new CImageWidget;
-    other->Init(&app, &app.resources, R(0, 0, 4, 16));
+    EXPECT_EQ(TE_OK, other->Init(&app, &app.resources, R(0, 0, 4, 16)));
     root->AddChild(other);
     other->SetImage(shared);
     CSlideArea* area = new CSlideArea;
-    area->Init(&app, &app.resources, R(0, 0, 100, 100));
+    EXPECT_EQ(TE_OK, area->Init(&app, &app.resources, R(0, 0, 100, 100)));
     root->AddChild(area);
     CWidget* wrapper = new CWidget;
-    wrapper->Init(&app, &app.resources, R(96, 0, 100, 16));
+    EXPECT_EQ(TE_OK, wrapper->Init(&app, &app.resources, R(96, 0, 100, 16)));
     wrapper->SetName(CTorvelString("scrollbar_vertical_template"));
     area->AddChild(wrapper);
     CImageWidget* bar = new CImageWidget;
-    bar->Init(&app, &app.resources, R(0, 0, 4, 16));
+    EXPECT_EQ(TE_OK, bar->Init(&app, &app.resources, R(0, 0, 4, 16)));
     wrapper->AddChild(bar);
     bar->SetImage(shared);
 
-    root->Update(0.016f);
+    EXPECT_EQ(TE_OK, root->Update(0.016f));
     ASSERT_EQ(area->GetScrollbar(1), bar);
     ASSERT_NE(bar->GetImage(), nullptr);
     EXPECT_NE(bar->GetImage(), shared);
@@ -64,10 +64,10 @@ TEST(SharedSurfaces, FramesFromALayoutGoOnACopyOfTheSheet)
       <element name="rows" type="image"><image path="sheet" frames_y="2"/></element>
     </layout>)");
     CWidget* root = new CWidget;
-    root->Init(&app, &app.resources, R(0, 0, 800, 480));
+    EXPECT_EQ(TE_OK, root->Init(&app, &app.resources, R(0, 0, 800, 480)));
     TreeOwner owner{root};
     CUIXMLLoader loader;
-    loader.Load(&app, nullptr, nullptr, root, nullptr, nullptr);
+    EXPECT_EQ(TE_OK, loader.Load(&app, nullptr, nullptr, root, nullptr, nullptr));
     ASSERT_EQ(loader.LoadAndParse(CTorvelString("layout.xml")), 1);
     loader.Finish();
     auto image = [&](const char* name) {

@@ -26,7 +26,7 @@ struct SliderTest : ::testing::Test {
         slider = Make<CSlider>(root, "slider", R(50, 10, 250, 40));
         Make<CWidget>(slider, "knob_template", R(0, 0, 20, 30));
         slider->SetOnValueChanged(UICallback{Changed, 0});
-        root->Update(0.0f);
+        EXPECT_EQ(TE_OK, root->Update(0.0f));
     }
     void TearDown() override
     {

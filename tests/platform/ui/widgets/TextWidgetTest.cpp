@@ -40,12 +40,12 @@ struct Texts : testing::Test {
     {
         application.language = {u"Hello", u"Name"};
         root = new CWidget;
-        root->Init(&application, &resources, R(0, 0, 400, 100));
+        EXPECT_EQ(TE_OK, root->Init(&application, &resources, R(0, 0, 400, 100)));
         owner.root = root;
         font = new CFakeFont(8);
         resources.AddFont(font);
         field = new CTextWidget;
-        field->InitWithFont(&application, &resources, R(10, 10, 110, 30), font);
+        EXPECT_EQ(TE_OK, field->InitWithFont(&application, &resources, R(10, 10, 110, 30), font));
         root->AddChild(field);
         field->SetOnChanged(UICallback{Changed, reinterpret_cast<TorvelContext>(&counts)});
         field->SetOnFinished(UICallback{Finished, reinterpret_cast<TorvelContext>(&counts)});
@@ -103,7 +103,7 @@ TEST_F(Texts, LabelOnAButtonLetsThePressThrough)
                                   reinterpret_cast<TorvelContext>(&clicks)});
     button->SetClickDelay(0.0f);
     CTextWidget* label = new CTextWidget;
-    label->InitWithFont(&application, &resources, R(0, 0, 100, 50), nullptr);
+    EXPECT_EQ(TE_OK, label->InitWithFont(&application, &resources, R(0, 0, 100, 50), nullptr));
     button->AddChild(label);
     root->DispatchPointerDown(0, 250, 25);
     root->DispatchPointerUp(0, 250, 25);
@@ -126,16 +126,16 @@ TEST_F(Texts, EditingReportsChangesPerUpdateAndFinishesOnEnter)
     ASSERT_TRUE(field->IsEditing());
 
     Type("a");
-    root->Update(0.1f);
+    EXPECT_EQ(TE_OK, root->Update(0.1f));
     Type("b");
-    root->Update(0.1f);
+    EXPECT_EQ(TE_OK, root->Update(0.1f));
     EXPECT_EQ(counts.changed, 2);
     Type("cd");
-    root->Update(0.1f);
+    EXPECT_EQ(TE_OK, root->Update(0.1f));
     EXPECT_EQ(counts.changed, 3);
     EXPECT_EQ(U(field->GetText()), u"abcd");
     root->DispatchChar(13);
-    root->Update(0.1f);
+    EXPECT_EQ(TE_OK, root->Update(0.1f));
     EXPECT_EQ(counts.finished, 1);
     EXPECT_FALSE(field->IsEditing());
     EXPECT_EQ(field->IsFocused(), 0);
@@ -146,7 +146,7 @@ TEST_F(Texts, EditingReportsChangesPerUpdateAndFinishesOnEnter)
     Type("e");
     TapField();
     ASSERT_TRUE(field->IsEditing());
-    root->Update(0.1f);
+    EXPECT_EQ(TE_OK, root->Update(0.1f));
     EXPECT_EQ(U(field->GetText()), u"abcd");
 }
 
@@ -169,7 +169,7 @@ TEST_F(Texts, MaxLengthAndPasswordMasking)
     field->SetEditable(1, 3);
     TapField();
     Type("abcd");
-    root->Update(0.1f);
+    EXPECT_EQ(TE_OK, root->Update(0.1f));
     EXPECT_EQ(U(field->GetText()), u"abc");
     field->SetPassword(1);
     EXPECT_EQ(U(field->GetDisplayText()), u"***");
@@ -193,7 +193,7 @@ TEST_F(Texts, EditingDrawsTheEndOfALongTextWithTheCursorAtTheRightEdge)
     TapField();
     CRecordingContext ctx;
     Type("abc"); // 24 px in a 100 px field
-    root->Update(0.0f);
+    EXPECT_EQ(TE_OK, root->Update(0.0f));
     font->draws.clear();
     root->Render(&ctx);
     ASSERT_EQ(font->draws.size(), 2u);
@@ -204,7 +204,7 @@ TEST_F(Texts, EditingDrawsTheEndOfALongTextWithTheCursorAtTheRightEdge)
     EXPECT_EQ(font->draws[1].rect.left, 34);
 
     Type("defghijklmn"); // 14 characters: 112 px
-    root->Update(0.0f);
+    EXPECT_EQ(TE_OK, root->Update(0.0f));
     font->draws.clear();
     root->Render(&ctx);
     ASSERT_EQ(font->draws.size(), 2u);
@@ -213,8 +213,8 @@ TEST_F(Texts, EditingDrawsTheEndOfALongTextWithTheCursorAtTheRightEdge)
     EXPECT_EQ(font->draws[1].flags, int(TE_TEXT_NO_COLOR_CODES) | TE_BLT_ALPHA);
 
     // The cursor blinks: hidden for the next half second.
-    root->Update(0.6f);
-    root->Update(0.0f);
+    EXPECT_EQ(TE_OK, root->Update(0.6f));
+    EXPECT_EQ(TE_OK, root->Update(0.0f));
     font->draws.clear();
     root->Render(&ctx);
     EXPECT_EQ(font->draws.size(), 1u);

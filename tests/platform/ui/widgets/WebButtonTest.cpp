@@ -15,7 +15,7 @@ int CountClick(CWidget*, TorvelContext context)
 CWebButton* MakeButton(CWidgetTestApp* app, const char* url, int* clicks)
 {
     CWebButton* button = new CWebButton;
-    button->Init(app, app ? &app->resources : nullptr, R(0, 0, 100, 40));
+    EXPECT_EQ(TE_OK, button->Init(app, app ? &app->resources : nullptr, R(0, 0, 100, 40)));
     button->SetURL(CTorvelString(url));
     button->SetOnClick(UICallback{CountClick, reinterpret_cast<TorvelContext>(clicks)});
     return button;
@@ -99,7 +99,7 @@ TEST(WebButton, CloneKeepsTheLinkAndTheClickGoesThroughThePointer)
     CWidgetTestApp app;
     int clicks = 0;
     CWidget* root = new CWidget;
-    root->Init(&app, &app.resources, R(0, 0, 200, 100));
+    EXPECT_EQ(TE_OK, root->Init(&app, &app.resources, R(0, 0, 200, 100)));
     TreeOwner owner{root};
     CWebButton* button =
         MakeButton(&app, "https://www.quorhallix.test/?id=APPLICATION_ID", &clicks);

@@ -164,8 +164,8 @@ TEST_F(RoutingTree, CapturedWidgetThatIsHiddenOrDisabledLosesTheCapture)
         EXPECT_EQ(root->DispatchPointerDown(0, 150, 150), 1);
         EXPECT_EQ(CWidget::GetCapture(), nullptr);
         EXPECT_EQ(log.back(), "down other");
-        root->DeleteChild(parent);
-        root->DeleteChild(other);
+        EXPECT_EQ(TE_OK, root->DeleteChild(parent));
+        EXPECT_EQ(TE_OK, root->DeleteChild(other));
     }
 }
 

@@ -121,7 +121,7 @@ TEST(WidgetTree, SetRectAndSetVisibleWithCurrentValuesCallNothing)
         void OnRectChanged(const CRect&, const CRect&) override { ++rectChanges; }
     };
     Watch w;
-    w.Init(nullptr, nullptr, R(1, 2, 3, 4));
+    EXPECT_EQ(TE_OK, w.Init(nullptr, nullptr, R(1, 2, 3, 4)));
     int shows = 0, hides = 0;
     w.SetOnShow(Counter(&shows));
     w.SetOnHide(Counter(&hides));
@@ -287,7 +287,7 @@ TEST(WidgetTree, InitResetsStateAndShutdownClearsTheCapture)
     int startups = 0;
     w.SetOnStartup(Counter(&startups));
     w.SetUserData(5);
-    w.Init(nullptr, nullptr, R(0, 0, 3, 3));
+    EXPECT_EQ(TE_OK, w.Init(nullptr, nullptr, R(0, 0, 3, 3)));
     EXPECT_EQ(startups, 1);
     EXPECT_TRUE(w.IsVisible());
     EXPECT_TRUE(w.IsEnabled());
@@ -314,14 +314,14 @@ TEST(WidgetTree, NoActiveChildNamesAWidgetThatLeftTheTree)
     ASSERT_EQ(root->GetActiveChild(), field);
 
     // Removed together with its container.
-    root->RemoveChild(panel);
+    EXPECT_EQ(TE_OK, root->RemoveChild(panel));
     EXPECT_EQ(root->GetActiveChild(), nullptr);
     root->AddChild(panel);
     root->DispatchPointerDown(0, 10, 10);
     ASSERT_EQ(root->GetActiveChild(), field);
 
     // Deleted from below.
-    panel->DeleteChild(field);
+    EXPECT_EQ(TE_OK, panel->DeleteChild(field));
     EXPECT_EQ(root->GetActiveChild(), nullptr);
     log.clear();
     root->DispatchKeyDown(65); // the key reaches the root itself, nothing stale

@@ -86,12 +86,12 @@ struct WidgetsOnScreen : ::testing::Test {
     T* Widget(const CRect& rect)
     {
         T* w = new T;
-        w->Init(app, &resources, rect);
+        EXPECT_EQ(TE_OK, w->Init(app, &resources, rect));
         return w;
     }
     void Draw(CWidget* w)
     {
-        w->Update(0.0f);
+        EXPECT_EQ(TE_OK, w->Update(0.0f));
         gl->SetClipRect(nullptr);
         ASSERT_EQ(w->Render(gl), 1);
         glFinish();
@@ -259,7 +259,7 @@ TEST_F(WidgetsOnScreen, NineSliceFrameSharesItsProgramAndRestoresTheRenderer)
     }
     ASSERT_NO_FATAL_FAILURE(Draw(frame));
     ASSERT_NE(frame->GetProgram(), nullptr) << "the frame program compiles";
-    second->Update(0.0f);
+    EXPECT_EQ(TE_OK, second->Update(0.0f));
     EXPECT_EQ(second->GetProgram(), frame->GetProgram());
     EXPECT_EQ(resources.References(frame->GetProgram()), 2);
     // Centre: the picture; edges: the border over it; corners: no alpha, so the

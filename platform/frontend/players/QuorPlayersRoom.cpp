@@ -326,7 +326,8 @@ int CQuorPlayersRoom::ShowAvatar(CImageWidget* image, int playerId, const char* 
             delete surface;
             return 0;
         }
-        surface->CreateTexture(TE_GL_RGBA, TE_GL_UNSIGNED_BYTE, 0);
+        // A failed upload leaves the surface without a texture; it is kept as before.
+        (void)surface->CreateTexture(TE_GL_RGBA, TE_GL_UNSIGNED_BYTE, 0);
     }
     if (!surface) return 0;
     image->SetImage(surface);

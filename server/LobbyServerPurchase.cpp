@@ -106,7 +106,9 @@ std::string CLobbyServer::Gift(Client& client, int receiver, const ShopItem& ite
         Log("gift not kept: " + m_store.LastError());
         return "The gift could not be kept.";
     }
-    if (item.startsEnabled) m_store.SetItemEnabled(receiver, item.id, true);
+    // The gift is kept already; a switch that fails leaves it off, which the log tells.
+    if (item.startsEnabled && m_store.SetItemEnabled(receiver, item.id, true) != TE_OK)
+        Log("gift not switched on: " + m_store.LastError());
     Notify(receiver, client.name + " gave you " + item.name + ".");
     Log("player " + std::to_string(client.playerId) + " gave item " + std::to_string(item.id) +
         " to player " + std::to_string(receiver));
@@ -181,7 +183,8 @@ void CLobbyServer::SendItemState(Client& client, int itemId, int state)
             if (!kind || mate.groupId != item->groupId || mate.id == itemId) continue;
             for (const CLobbyStore::Item& mine : m_store.Items(client.playerId))
                 if (mine.itemId == mate.id && mine.enabled) {
-                    m_store.SetItemEnabled(client.playerId, mate.id, false);
+                    if (m_store.SetItemEnabled(client.playerId, mate.id, false) != TE_OK)
+                        Log("item not switched off: " + m_store.LastError());
                     if (other == 0) other = mate.id;
                 }
         }

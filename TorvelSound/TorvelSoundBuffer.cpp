@@ -91,8 +91,9 @@ void CTorvelSoundBuffer::Unregister()
     // Off the engine's lists first: once they no longer hold the voice, the mixer's thread is
     // not dispatching its marks and never will again, so they can go.
     if (m_engine) {
-        m_engine->RemoveNotifyVoice(this);
-        m_engine->RemoveVoice(this);
+        // A voice that was never listed is not found there, which is fine when it goes.
+        (void)m_engine->RemoveNotifyVoice(this);
+        (void)m_engine->RemoveVoice(this);
     }
     DeleteMarks();
 }
@@ -118,7 +119,8 @@ int CTorvelSoundBuffer::Create(CTorvelSoundEngine* engine, const TorvelSoundForm
     TorvelSoundFillSilence(m_data, bytes, m_format.bits);
     m_locked.store(0);
     m_rate.store(m_format.rate);
-    if (flags & TE_SOUND_3D) Reset3D();
+    // Resetting the 3D parameters cannot fail.
+    if (flags & TE_SOUND_3D) (void)Reset3D();
     // Everything the mixer may read is in place before the voice is listed.
     m_length = bytes;
     m_flags = flags;
@@ -131,7 +133,8 @@ int CTorvelSoundBuffer::Create(CTorvelSoundEngine* engine, const TorvelSoundForm
         m_length = 0;
         return added;
     }
-    if (flags & TE_SOUND_NOTIFY) engine->AddNotifyVoice(this);
+    // Listing a voice for its marks cannot fail.
+    if (flags & TE_SOUND_NOTIFY) (void)engine->AddNotifyVoice(this);
     return TE_OK;
 }
 
@@ -149,7 +152,8 @@ int CTorvelSoundBuffer::Duplicate(CTorvelSoundBuffer* source)
     m_fraction.store(0);
     m_rate.store(source->m_format.rate);
     m_shared = 1;
-    if (m_flags & TE_SOUND_3D) Reset3D();
+    // Resetting the 3D parameters cannot fail.
+    if (m_flags & TE_SOUND_3D) (void)Reset3D();
     if (!m_engine) return TE_ERR_ARGUMENT;
     const int added = m_engine->AddVoice(this);
     if (added != TE_OK) {
@@ -157,7 +161,8 @@ int CTorvelSoundBuffer::Duplicate(CTorvelSoundBuffer* source)
         return added;
     }
     m_lastPlaying = 0;
-    if (m_flags & TE_SOUND_NOTIFY) m_engine->AddNotifyVoice(this);
+    // Listing a voice for its marks cannot fail.
+    if (m_flags & TE_SOUND_NOTIFY) (void)m_engine->AddNotifyVoice(this);
     return TE_OK;
 }
 
@@ -315,9 +320,10 @@ int CTorvelSoundBuffer::CheckNotifications()
 {
     if (!(m_flags & TE_SOUND_NOTIFY)) return TE_OK;
     const int playing = IsPlaying();
-    if (playing) DispatchMarks(TE_SOUND_MARK_POSITION, static_cast<unsigned>(GetPosition()));
+    // The marks fire into their handlers; there is nothing to pass up from the mixer.
+    if (playing) (void)DispatchMarks(TE_SOUND_MARK_POSITION, static_cast<unsigned>(GetPosition()));
     if (playing != m_lastPlaying)
-        DispatchMarks(playing ? TE_SOUND_MARK_STARTED : TE_SOUND_MARK_STOPPED, 0);
+        (void)DispatchMarks(playing ? TE_SOUND_MARK_STARTED : TE_SOUND_MARK_STOPPED, 0);
     m_lastPlaying = playing;
     return TE_OK;
 }

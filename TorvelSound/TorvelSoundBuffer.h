@@ -61,7 +61,7 @@ public:
     int AddMark(CTorvelSoundEngine* engine, ITorvelSoundNotifyHandler* handler, int kind,
                 unsigned position, int userValue);
     void RemoveMark(int id);
-    int DispatchMarks(int kind, unsigned value);
+    [[nodiscard]] int DispatchMarks(int kind, unsigned value);
     void DeleteMarks();
 
 protected:
@@ -76,16 +76,17 @@ public:
 
     static CTorvelSoundBuffer* NewVoice();
 
-    int Create(CTorvelSoundEngine* engine, const TorvelSoundFormat* format, int bytes, int flags);
-    int Duplicate(CTorvelSoundBuffer* source);
+    [[nodiscard]] int Create(CTorvelSoundEngine* engine, const TorvelSoundFormat* format, int bytes,
+                             int flags);
+    [[nodiscard]] int Duplicate(CTorvelSoundBuffer* source);
     void Release();
 
-    int Lock(int offset, int bytes, uint8_t** data, int* length, int whole);
+    [[nodiscard]] int Lock(int offset, int bytes, uint8_t** data, int* length, int whole);
     void Unlock();
 
-    int Play(int loop);
-    int Stop();
-    int SetPosition(int bytes);
+    [[nodiscard]] int Play(int loop);
+    [[nodiscard]] int Stop();
+    [[nodiscard]] int SetPosition(int bytes);
     int GetPosition() const { return m_position.load(std::memory_order_relaxed); }
     int GetLength() const { return m_length; }
     int IsPlaying() const { return static_cast<int>(m_play.load(std::memory_order_relaxed) & 1u); }
@@ -93,21 +94,23 @@ public:
     const TorvelSoundFormat* GetFormat() const { return &m_format; }
     int GetFlags() const { return m_flags; }
 
-    int SetVolume(int volume);
+    [[nodiscard]] int SetVolume(int volume);
     int GetVolume() const { return m_volume.load(std::memory_order_relaxed); }
-    int SetPan(int pan);
+    [[nodiscard]] int SetPan(int pan);
     int GetPan() const { return m_pan.load(std::memory_order_relaxed); }
-    int SetFrequency(int rate);
+    [[nodiscard]] int SetFrequency(int rate);
     int GetFrequency() const { return m_rate.load(std::memory_order_relaxed); }
 
-    int Set3D(const CTorvelVector3* sourceVelocity, const CTorvelMatrix4* sourceTransform,
-              const CTorvelVector3* listenerVelocity, const CTorvelMatrix4* listenerTransform);
-    int Reset3D();
+    [[nodiscard]] int Set3D(const CTorvelVector3* sourceVelocity,
+                            const CTorvelMatrix4* sourceTransform,
+                            const CTorvelVector3* listenerVelocity,
+                            const CTorvelMatrix4* listenerTransform);
+    [[nodiscard]] int Reset3D();
     void Get3DParams(TorvelSound3DParams* out) const;
     void Set3DParams(const TorvelSound3DParams* in);
 
-    int FillSilence();
-    int CheckNotifications();
+    [[nodiscard]] int FillSilence();
+    [[nodiscard]] int CheckNotifications();
     int Notify(CTorvelSoundBuffer* voice, int kind, int markId, unsigned value,
                int userValue) override;
 

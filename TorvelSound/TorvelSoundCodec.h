@@ -11,12 +11,12 @@ public:
     virtual int GetEncodedSize(int decodedBytes) const = 0;
     // Decodes the whole blocks of source into output (at most outputBytes bytes). 1, or the
     // failure.
-    virtual int Decode(const uint8_t* source, int sourceBytes, int16_t* output,
-                       int outputBytes) = 0;
+    [[nodiscard]] virtual int Decode(const uint8_t* source, int sourceBytes, int16_t* output,
+                                     int outputBytes) = 0;
     virtual int GetDecodedSize(int sourceBytes) const = 0;
 
     // Keeps copies of both formats; 2 when either is null.
-    int Init(const TorvelSoundFormat* output, const TorvelSoundFormat* stored);
+    [[nodiscard]] int Init(const TorvelSoundFormat* output, const TorvelSoundFormat* stored);
     void FreeFormats();
 
 protected:
@@ -30,7 +30,8 @@ class CTorvelSoundCodecImaAdpcm : public ITorvelSoundCodec {
 public:
     int GetCodecCode() const override { return 6; }
     int GetEncodedSize(int decodedBytes) const override { return decodedBytes / 4; }
-    int Decode(const uint8_t* source, int sourceBytes, int16_t* output, int outputBytes) override;
+    [[nodiscard]] int Decode(const uint8_t* source, int sourceBytes, int16_t* output,
+                             int outputBytes) override;
     int GetDecodedSize(int sourceBytes) const override;
 
     // True when blocks of this format can be decoded: 1 or 2 channels and a block that holds

@@ -79,11 +79,11 @@ int CTorvelSoundDeviceAlsa::Write(const uint8_t* data, int frames)
 
 int CTorvelSoundDeviceAlsa::Pause(int pause)
 {
-    if (!m_pcm || !m_hw) return 0;
+    if (!m_pcm || !m_hw) return TE_FAILED;
     const int able = pause ? snd_pcm_hw_params_can_pause(m_hw) : snd_pcm_hw_params_can_resume(m_hw);
-    if (!able) return 0;
+    if (!able) return TE_FAILED;
     snd_pcm_pause(m_pcm, pause ? 1 : 0);
-    return 1;
+    return TE_OK;
 }
 
 void CTorvelSoundDeviceAlsa::Close()

@@ -10,10 +10,10 @@ public:
     explicit CTorvelSoundDeviceAlsa(const char* name = "default");
     ~CTorvelSoundDeviceAlsa() override;
 
-    int Open(TorvelSoundFormat* format, int periodBytes) override;
+    [[nodiscard]] int Open(TorvelSoundFormat* format, int periodBytes) override;
     bool IsOpen() const override { return m_pcm != nullptr; }
     int Write(const uint8_t* data, int frames) override;
-    int Pause(int pause) override;
+    [[nodiscard]] int Pause(int pause) override;
     void Close() override;
     int GetPeriodFrames() const override { return m_periodFrames; }
     int GetBufferFrames() const override { return m_bufferFrames; }

@@ -207,7 +207,8 @@ int CTorvelSoundEngine::Initialize(void* window, int rate, int bits, int channel
             CTorvelCriticalSectionLock lock(m_lock);
             m_voices.Clear();
         }
-        if (!(flags & TE_SOUND_NO_THREAD)) Start(kMixerPriority);
+        // Without a mixing thread the engine stays silent; sound is optional and the device is open.
+        if (!(flags & TE_SOUND_NO_THREAD)) (void)Start(kMixerPriority);
         return TE_OK;
     }
     Shutdown();
@@ -232,7 +233,8 @@ void CTorvelSoundEngine::NotifyVoices()
 void CTorvelSoundEngine::MixAndNotify()
 {
     if (m_paused.load() || !m_acc) return;
-    Mix(0);
+    // A block that cannot be mixed is silence for this turn; the next turn tries again.
+    (void)Mix(0);
     NotifyVoices();
 }
 
@@ -304,7 +306,7 @@ int CTorvelSoundEngine::Mix(int block)
     if (locked != TE_OK) return locked;
     if (!out) {
         m_primary.Unlock();
-        return 0;
+        return TE_FAILED;
     }
     const int frames = length / m_format.blockAlign;
     if (mixed && !m_muted.load()) {
@@ -326,18 +328,21 @@ void CTorvelSoundEngine::SetPaused(int paused)
     m_paused.store(paused);
     {
         CTorvelCriticalSectionLock lock(m_lock);
-        for (int i = 0; i < m_voices.Count(); ++i) m_voices.At(i)->Stop();
+        // Stopping a voice cannot fail.
+        for (int i = 0; i < m_voices.Count(); ++i) (void)m_voices.At(i)->Stop();
     }
     const bool open = m_device && m_device->IsOpen();
     if (!paused) {
         if (!open) {
             if (m_primary.Data() && OpenDevice(&m_format, m_primary.GetLength()) == TE_OK &&
                 !(m_flags & TE_SOUND_NO_THREAD)) {
-                Start(kDefaultPriority);
+                // Without a mixing thread the engine stays silent; sound is optional.
+                (void)Start(kDefaultPriority);
                 SetPriority(kMixerPriority);
             }
         } else {
-            m_device->Pause(0);
+            // Sound is optional: a voice that does not follow stays as it was.
+            (void)m_device->Pause(0);
         }
     } else if (open) {
         if (!m_device->Pause(1)) {
@@ -353,7 +358,8 @@ int CTorvelSoundEngine::SetVolume(int volume)
     if (m_muted.load())
         m_keptVolume.store(volume);
     else
-        m_primary.SetVolume(volume);
+        // The primary buffer takes any volume.
+        (void)m_primary.SetVolume(volume);
     return TE_OK;
 }
 
@@ -364,7 +370,8 @@ int CTorvelSoundEngine::GetVolume() const
 
 void CTorvelSoundEngine::SetMute(int muted) { m_muted.store(muted); }
 
-void CTorvelSoundEngine::SetPan(int pan) { m_primary.SetPan(pan); }
+// The primary buffer takes any pan.
+void CTorvelSoundEngine::SetPan(int pan) { (void)m_primary.SetPan(pan); }
 
 int CTorvelSoundEngine::GetPan() const { return m_primary.GetPan(); }
 
@@ -389,7 +396,7 @@ int CTorvelSoundEngine::AddVoice(CTorvelSoundBuffer* voice)
 {
     if (!voice) return TE_ERR_ARGUMENT;
     CTorvelCriticalSectionLock lock(m_lock);
-    if (m_voices.IndexOf(voice) >= 0) return 0;
+    if (m_voices.IndexOf(voice) >= 0) return TE_FAILED;
     m_voices.Add(voice);
     return TE_OK;
 }

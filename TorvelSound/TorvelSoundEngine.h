@@ -29,13 +29,13 @@ public:
     void Run() override;
     virtual void Update();
 
-    int Initialize(void* window, int rate, int bits, int channels, int reserved, int flags,
-                   int bytes);
+    [[nodiscard]] int Initialize(void* window, int rate, int bits, int channels, int reserved,
+                                 int flags, int bytes);
     void Shutdown();
 
     void SetPaused(int paused);
     int IsPaused() const { return m_paused.load(); }
-    int SetVolume(int volume);
+    [[nodiscard]] int SetVolume(int volume);
     int GetVolume() const;
     void SetMute(int muted);
     int IsMuted() const { return m_muted.load(); }
@@ -43,18 +43,18 @@ public:
     int GetPan() const;
     int GetBufferBytes() const;
 
-    int AddVoice(CTorvelSoundBuffer* voice);
-    int RemoveVoice(CTorvelSoundBuffer* voice);
-    int AddNotifyVoice(CTorvelSoundBuffer* voice);
-    int RemoveNotifyVoice(CTorvelSoundBuffer* voice);
+    [[nodiscard]] int AddVoice(CTorvelSoundBuffer* voice);
+    [[nodiscard]] int RemoveVoice(CTorvelSoundBuffer* voice);
+    [[nodiscard]] int AddNotifyVoice(CTorvelSoundBuffer* voice);
+    [[nodiscard]] int RemoveNotifyVoice(CTorvelSoundBuffer* voice);
 
-    int Mix(int block);
+    [[nodiscard]] int Mix(int block);
     void MixAndNotify();
 
     static void GetSupportedFormats(CTorvelPtrArrayOf<TorvelSoundFormat>* out);
     static void AddFormat(CTorvelPtrArrayOf<TorvelSoundFormat>* out, int rate, int bits,
                           int channels);
-    int SetupOutput(TorvelSoundFormat* format, int bytes);
+    [[nodiscard]] int SetupOutput(TorvelSoundFormat* format, int bytes);
     int OpenDevice(TorvelSoundFormat* format, int bytes);
     void CloseOutput();
     void CloseDevice();

@@ -416,7 +416,8 @@ void CTorvelSoundMusicPlayer::Run(float seconds)
         StopPipeline();
         m_endOfStream = 0;
         gst_element_seek_simple(m_pipeline, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, 0);
-        if (m_state != STATE_CLOSED && m_state != STATE_PLAYING) Play(m_loop);
+        // A loop that cannot start again leaves the music stopped; a poll has no caller to tell.
+        if (m_state != STATE_CLOSED && m_state != STATE_PLAYING) (void)Play(m_loop);
     }
 }
 

@@ -20,11 +20,11 @@ public:
 
     // TE_OK; TE_ERR_MALFORMED when the pipeline cannot be made, linked or made ready for the
     // file.
-    int Open(ITorvelRunnableHost* application, const CTorvelString& path);
+    [[nodiscard]] int Open(ITorvelRunnableHost* application, const CTorvelString& path);
     // TE_OK; TE_ERR_NOTHING when closed; TE_ERR_MALFORMED when the pipeline refuses to play.
-    int Play(int loop);
-    int Pause();
-    int Stop();
+    [[nodiscard]] int Play(int loop);
+    [[nodiscard]] int Pause();
+    [[nodiscard]] int Stop();
     void Close();
     void Seek(float seconds);
     float GetPosition();
@@ -53,7 +53,7 @@ private:
     void ApplyVolume(int volume);
     void EndFade();
     void StopPipeline();
-    int SetPipelineState(int state);
+    [[nodiscard]] int SetPipelineState(int state);
     float QueryTime(bool duration);
 
     GstElement* m_pipeline = nullptr;

@@ -112,8 +112,8 @@ bool DrainPcm(VorbisStream& v, std::vector<uint8_t>& pcm)
 }
 
 // Decodes one logical stream that begins with page; answers 1, or the failure.
-int DecodeStream(OggFeed& feed, ogg_page* page, std::vector<uint8_t>& pcm,
-                 TorvelSoundFormat* format)
+[[nodiscard]] int DecodeStream(OggFeed& feed, ogg_page* page, std::vector<uint8_t>& pcm,
+                               TorvelSoundFormat* format)
 {
     VorbisStream v;
     if (ogg_stream_init(&v.stream, ogg_page_serialno(page)) != 0) return TE_ERR_MEMORY;

@@ -39,7 +39,8 @@ int ITorvelSoundSource::Restart(int loop, int voice, int flags)
     if (flags & TE_SOUND_FREE_VOICE) voice = GetFreeVoice();
     CTorvelSoundBuffer* v = GetVoice(voice);
     if (!v) return TE_ERR_ARGUMENT;
-    StopAndRewind(voice);
+    // A voice that was found stops and rewinds; the play below gives the answer.
+    (void)StopAndRewind(voice);
     return v->Play(loop);
 }
 
@@ -47,7 +48,8 @@ int ITorvelSoundSource::StopAndRewind(int voice)
 {
     CTorvelSoundBuffer* v = GetVoice(voice);
     if (!v) return TE_ERR_NOTHING;
-    v->Stop();
+    // Stopping a voice cannot fail; the rewind's status is the answer.
+    (void)v->Stop();
     return v->SetPosition(0);
 }
 

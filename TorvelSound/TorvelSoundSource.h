@@ -20,15 +20,15 @@ public:
     ~ITorvelSoundSource() override;
 
     virtual void Release();
-    virtual int Play(int loop, int voice, int flags);
-    virtual int Restart(int loop, int voice, int flags);
-    virtual int StopAndRewind(int voice);
+    [[nodiscard]] virtual int Play(int loop, int voice, int flags);
+    [[nodiscard]] virtual int Restart(int loop, int voice, int flags);
+    [[nodiscard]] virtual int StopAndRewind(int voice);
     virtual int Stop(int voice);
     virtual int SetPosition(int bytes, int voice);
     virtual int GetPosition(int voice);
-    virtual int SetPan(int pan, int voice);
+    [[nodiscard]] virtual int SetPan(int pan, int voice);
     virtual int GetPan(int voice);
-    virtual int SetVolume(int volume, int voice);
+    [[nodiscard]] virtual int SetVolume(int volume, int voice);
     virtual int GetVolume(int voice);
     virtual int SetFrequency(int rate, int voice);
     virtual int GetFrequency(int voice);
@@ -40,11 +40,12 @@ public:
     virtual int GetFreeVoice();
     virtual int GetSampleRate();
     virtual CTorvelSoundBuffer* GetVoice(int voice);
-    virtual int Set3D(const CTorvelVector3* sourceVelocity, const CTorvelMatrix4* sourceTransform,
-                      const CTorvelVector3* listenerVelocity,
-                      const CTorvelMatrix4* listenerTransform, int voice);
+    [[nodiscard]] virtual int Set3D(const CTorvelVector3* sourceVelocity,
+                                    const CTorvelMatrix4* sourceTransform,
+                                    const CTorvelVector3* listenerVelocity,
+                                    const CTorvelMatrix4* listenerTransform, int voice);
 
-    int Set3DParams(const TorvelSound3DParams* params, int voice);
+    [[nodiscard]] int Set3DParams(const TorvelSound3DParams* params, int voice);
     int GetVoiceCount() const { return m_voices.Count(); }
 
 protected:

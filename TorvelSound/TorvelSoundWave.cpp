@@ -42,7 +42,7 @@ bool SkipText(TorvelWaveReader* r, size_t* length)
 }
 
 // The body of an "adtl" list: labels and notes whose texts are not kept.
-int ScanAssociatedData(TorvelWaveReader* r, uint32_t size)
+[[nodiscard]] int ScanAssociatedData(TorvelWaveReader* r, uint32_t size)
 {
     uint64_t count = 4;
     while (count < size) {
@@ -333,7 +333,8 @@ int CTorvelSoundWave::LoadFromMediaPack(CTorvelSoundEngine* engine, CTorvelMedia
     const int read = pack->GetFile()->Read(bytes.data(), static_cast<int>(size));
     if (pack->GetKey() && read > 0) {
         CTorvelDataScrambler scrambler;
-        scrambler.Scramble(*pack->GetKey(), bytes.data(), read);
+        // A key that is refused leaves the bytes as read, and they fail to load below.
+        (void)scrambler.Scramble(*pack->GetKey(), bytes.data(), read);
     }
     const int result = read >= 4 ? LoadBytes(engine, bytes.data(), static_cast<size_t>(read), flags)
                                  : TE_ERR_ARGUMENT;

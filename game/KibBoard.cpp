@@ -4,7 +4,7 @@
 #include "game/KibCommand.h"
 #include "game/KibGameContext.h"
 #include "game/KibLane.h"
-#include "game/KibPtrList.h"
+#include "engine/runtime/TorvelPtrArray.h"
 #include "game/KibTower.h"
 #include "game/KibUnit.h"
 #include "game/KibUnitPair.h"
@@ -41,9 +41,9 @@ CKibBoard::CKibBoard() = default;
 
 CKibBoard::~CKibBoard()
 {
-    for (int i = 0; i < KibCount(m_fightPairs); i++) delete KibAt<CKibUnitPair>(m_fightPairs, i);
+    for (int i = 0; i < m_fightPairs.Count(); i++) delete m_fightPairs.At(i);
     m_fightPairs.Clear();
-    for (int i = 0; i < KibCount(m_lanes); i++) delete KibAt<CKibLane>(m_lanes, i);
+    for (int i = 0; i < m_lanes.Count(); i++) delete m_lanes.At(i);
     m_lanes.Clear();
 }
 
@@ -84,8 +84,8 @@ void CKibBoard::FlashSide(int side, uint32_t colour)
 
 void CKibBoard::Reset()
 {
-    for (int i = 0; i < KibCount(m_lanes); i++) KibAt<CKibLane>(m_lanes, i)->ResetUnits();
-    for (int i = 0; i < KibCount(m_fightPairs); i++) delete KibAt<CKibUnitPair>(m_fightPairs, i);
+    for (int i = 0; i < m_lanes.Count(); i++) m_lanes.At(i)->ResetUnits();
+    for (int i = 0; i < m_fightPairs.Count(); i++) delete m_fightPairs.At(i);
     m_fightPairs.Clear();
     for (int side = 0; side < 2; side++) {
         m_maxPlasma[side] = KIB_MAX_PLASMA;
@@ -100,8 +100,8 @@ void CKibBoard::Reset()
 
 void CKibBoard::MirrorForSecondSide()
 {
-    for (int i = 0; i < KibCount(m_lanes); i++) {
-        CKibLane* lane = KibAt<CKibLane>(m_lanes, i);
+    for (int i = 0; i < m_lanes.Count(); i++) {
+        CKibLane* lane = m_lanes.At(i);
         for (int side = 0; side < 2; side++) {
             lane->SetTowerPosition(side, KibNeg(lane->GetTowerPosition(side)));
             CKibTower* tower = lane->GetTower(side);
@@ -112,15 +112,15 @@ void CKibBoard::MirrorForSecondSide()
 
 CKibLane* CKibBoard::GetLane(int index) const
 {
-    return index >= 0 && index < KibCount(m_lanes) ? KibAt<CKibLane>(m_lanes, index) : nullptr;
+    return index >= 0 && index < m_lanes.Count() ? m_lanes.At(index) : nullptr;
 }
 
 CKibUnit* CKibBoard::FindUnitById(int id) const
 {
     // Id 0 is the "no contact" mark of a unit, never the id of one.
     if (id == 0) return nullptr;
-    for (int i = 0; i < KibCount(m_lanes); i++) {
-        const CKibLane* lane = KibAt<CKibLane>(m_lanes, i);
+    for (int i = 0; i < m_lanes.Count(); i++) {
+        const CKibLane* lane = m_lanes.At(i);
         for (int k = 0; k < lane->GetUnitCount(); k++) {
             if (lane->GetUnit(k)->m_objectId == id) return lane->GetUnit(k);
         }
@@ -130,9 +130,9 @@ CKibUnit* CKibBoard::FindUnitById(int id) const
 
 CKibUnit* CKibBoard::FindUnit(int side, int type, int laneIndex) const
 {
-    for (int i = 0; i < KibCount(m_lanes); i++) {
+    for (int i = 0; i < m_lanes.Count(); i++) {
         if (laneIndex >= 0 && i != laneIndex) continue;
-        const CKibLane* lane = KibAt<CKibLane>(m_lanes, i);
+        const CKibLane* lane = m_lanes.At(i);
         for (int k = 0; k < lane->GetUnitCount(); k++) {
             CKibUnit* u = lane->GetUnit(k);
             if (u->m_side == side && u->m_type == type) return u;
@@ -185,8 +185,8 @@ int CKibBoard::UnitValue(int type)
 
 CKibUnitPair* CKibBoard::AddFightPair(CKibUnit* a, CKibUnit* b)
 {
-    for (int i = 0; i < KibCount(m_fightPairs); i++) {
-        const CKibUnitPair* p = KibAt<CKibUnitPair>(m_fightPairs, i);
+    for (int i = 0; i < m_fightPairs.Count(); i++) {
+        const CKibUnitPair* p = m_fightPairs.At(i);
         if (p->Holds(a) || p->Holds(b)) return nullptr;
     }
     CKibUnitPair* pair = new CKibUnitPair(a, b);
@@ -200,8 +200,8 @@ CKibUnitPair* CKibBoard::AddFightPairByIds(int idA, int idB)
     CKibUnit* b = FindUnitById(idB);
     if (!a || !b || a == b) return nullptr;
     const CKibUnitPair wanted(a, b);
-    for (int i = 0; i < KibCount(m_fightPairs); i++) {
-        if (KibAt<CKibUnitPair>(m_fightPairs, i)->Equals(wanted)) return nullptr;
+    for (int i = 0; i < m_fightPairs.Count(); i++) {
+        if (m_fightPairs.At(i)->Equals(wanted)) return nullptr;
     }
     CKibUnitPair* pair = new CKibUnitPair(a, b);
     m_fightPairs.Add(pair);
@@ -210,27 +210,24 @@ CKibUnitPair* CKibBoard::AddFightPairByIds(int idA, int idB)
 
 CKibUnitPair* CKibBoard::FindFight(const CKibUnit* unit) const
 {
-    for (int i = 0; i < KibCount(m_fightPairs); i++) {
-        CKibUnitPair* p = KibAt<CKibUnitPair>(m_fightPairs, i);
+    for (int i = 0; i < m_fightPairs.Count(); i++) {
+        CKibUnitPair* p = m_fightPairs.At(i);
         if (p->m_a->m_objectId == unit->m_objectId || p->m_b->m_objectId == unit->m_objectId)
             return p;
     }
     return nullptr;
 }
 
-int CKibBoard::GetFightCount() const { return KibCount(m_fightPairs); }
+int CKibBoard::GetFightCount() const { return m_fightPairs.Count(); }
 
-CKibUnitPair* CKibBoard::GetFight(int index) const
-{
-    return KibAt<CKibUnitPair>(m_fightPairs, index);
-}
+CKibUnitPair* CKibBoard::GetFight(int index) const { return m_fightPairs.At(index); }
 
 void CKibBoard::RemoveFightsOf(const CKibUnit* unit)
 {
     // Matched by pointer, so no pair can outlive a unit it points to.
     int removals = 0;
-    for (int i = KibCount(m_fightPairs) - 1; i >= 0 && removals < 10000; i--) {
-        CKibUnitPair* p = KibAt<CKibUnitPair>(m_fightPairs, i);
+    for (int i = m_fightPairs.Count() - 1; i >= 0 && removals < 10000; i--) {
+        CKibUnitPair* p = m_fightPairs.At(i);
         if (p->Holds(unit)) {
             delete p;
             m_fightPairs.RemoveAt(i);
@@ -241,8 +238,8 @@ void CKibBoard::RemoveFightsOf(const CKibUnit* unit)
 
 void CKibBoard::RemoveDeadUnits()
 {
-    for (int i = 0; i < KibCount(m_lanes); i++) {
-        CKibLane* lane = KibAt<CKibLane>(m_lanes, i);
+    for (int i = 0; i < m_lanes.Count(); i++) {
+        CKibLane* lane = m_lanes.At(i);
         for (int k = lane->GetUnitCount() - 1; k >= 0; k--) {
             if (lane->GetUnit(k)->m_removed) {
                 RemoveFightsOf(lane->GetUnit(k));
@@ -254,8 +251,8 @@ void CKibBoard::RemoveDeadUnits()
 
 void CKibBoard::RemoveUnitsById(int id)
 {
-    for (int i = 0; i < KibCount(m_lanes); i++) {
-        CKibLane* lane = KibAt<CKibLane>(m_lanes, i);
+    for (int i = 0; i < m_lanes.Count(); i++) {
+        CKibLane* lane = m_lanes.At(i);
         for (int k = lane->GetUnitCount() - 1; k >= 0; k--) {
             if (lane->GetUnit(k)->m_objectId == id) {
                 RemoveFightsOf(lane->GetUnit(k));
@@ -267,8 +264,8 @@ void CKibBoard::RemoveUnitsById(int id)
 
 void CKibBoard::MarkAllUnits()
 {
-    for (int i = 0; i < KibCount(m_lanes); i++) {
-        const CKibLane* lane = KibAt<CKibLane>(m_lanes, i);
+    for (int i = 0; i < m_lanes.Count(); i++) {
+        const CKibLane* lane = m_lanes.At(i);
         for (int k = 0; k < lane->GetUnitCount(); k++) lane->GetUnit(k)->m_removed = 1;
     }
 }

@@ -91,8 +91,8 @@ public:
 
     CKibBoard* m_peerBoard = nullptr;
     CKibEffectList* m_effectList = nullptr;
-    CTorvelPtrArray m_lanes;
-    CTorvelPtrArray m_fightPairs;
+    CTorvelPtrArrayOf<CKibLane> m_lanes;
+    CTorvelPtrArrayOf<CKibUnitPair> m_fightPairs;
     CKibCamera* m_camera = nullptr;
     int m_gameOver = 0;
     int m_noResult = 0;

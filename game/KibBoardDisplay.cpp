@@ -7,7 +7,7 @@
 #include "game/KibEffectList.h"
 #include "game/KibGameContext.h"
 #include "game/KibLane.h"
-#include "game/KibPtrList.h"
+#include "engine/runtime/TorvelPtrArray.h"
 #include "game/KibTower.h"
 #include "game/KibUnit.h"
 #include "game/KibVec.h"
@@ -102,8 +102,8 @@ CRectF CKibTower::SpriteRect()
 
 void CKibBoard::ClearUnitFlags()
 {
-    for (int i = 0; i < KibCount(m_lanes); i++) {
-        CKibLane* lane = KibAt<CKibLane>(m_lanes, i);
+    for (int i = 0; i < m_lanes.Count(); i++) {
+        CKibLane* lane = m_lanes.At(i);
         for (int k = 0; k < lane->GetUnitCount(); k++) lane->GetUnit(k)->m_present = 0;
     }
 }
@@ -127,10 +127,10 @@ void CKibBoard::SyncFrom(const CKibBoard& sim, uint32_t now, int forced)
 
     const int local = LocalSide(m_game);
     int attacked[2] = {0, 0};
-    const int lanes = std::min(KibCount(m_lanes), KibCount(sim.m_lanes));
+    const int lanes = std::min(m_lanes.Count(), sim.m_lanes.Count());
     for (int l = 0; l < lanes; l++) {
-        CKibLane* lane = KibAt<CKibLane>(m_lanes, l);
-        CKibLane* simLane = KibAt<CKibLane>(sim.m_lanes, l);
+        CKibLane* lane = m_lanes.At(l);
+        CKibLane* simLane = sim.m_lanes.At(l);
         for (int side = 0; side < 2; side++) {
             CKibTower* d = lane->GetTower(side);
             const CKibTower* s = simLane->GetTower(side);
@@ -217,9 +217,9 @@ void CKibBoard::SyncFrom(const CKibBoard& sim, uint32_t now, int forced)
 void CKibBoard::CreateEffects(int snap)
 {
     const int local = LocalSide(m_game);
-    CTorvelPtrArray gone;
-    for (int l = 0; l < KibCount(m_lanes); l++) {
-        CKibLane* lane = KibAt<CKibLane>(m_lanes, l);
+    CTorvelPtrArrayOf<CKibUnit> gone;
+    for (int l = 0; l < m_lanes.Count(); l++) {
+        CKibLane* lane = m_lanes.At(l);
         for (int k = 0; k < lane->GetUnitCount(); k++) {
             CKibUnit* d = lane->GetUnit(k);
             if (d->m_present) continue;
@@ -252,9 +252,9 @@ void CKibBoard::CreateEffects(int snap)
         }
     }
     // Ids are gathered first: deleting one unit must not skip the next.
-    for (int i = 0; i < gone.count; i++) {
-        const int id = static_cast<CKibUnit*>(gone.items[i])->m_objectId;
-        gone.items[i] = nullptr;
+    for (int i = 0; i < gone.Count(); i++) {
+        const int id = gone.At(i)->m_objectId;
+        gone.SetAt(i, nullptr);
         RemoveUnitsById(id);
     }
 }
@@ -263,8 +263,8 @@ void CKibBoard::Interpolate(float dt)
 {
     m_pulsePhase += dt;
     while (m_pulsePhase > 1.0f) m_pulsePhase -= 1.0f;
-    for (int l = 0; l < KibCount(m_lanes); l++) {
-        CKibLane* lane = KibAt<CKibLane>(m_lanes, l);
+    for (int l = 0; l < m_lanes.Count(); l++) {
+        CKibLane* lane = m_lanes.At(l);
         for (int k = 0; k < lane->GetUnitCount(); k++) lane->GetUnit(k)->NextFrame(dt);
         lane->GetTower(0)->NextFrame(dt);
         lane->GetTower(1)->NextFrame(dt);
@@ -286,8 +286,8 @@ CKibTower* CKibBoard::FindTowerAt(int x, int y) const
 {
     if (!m_camera) return nullptr;
     const CTorvelVector2 p = m_camera->ScreenToBoard(KibVec(float(x), float(y)));
-    for (int l = 0; l < KibCount(m_lanes); l++) {
-        CKibLane* lane = KibAt<CKibLane>(m_lanes, l);
+    for (int l = 0; l < m_lanes.Count(); l++) {
+        CKibLane* lane = m_lanes.At(l);
         for (int side = 0; side < 2; side++) {
             CKibTower* t = lane->GetTower(side);
             if (KibSub(t->m_position, p).Length() < t->m_radius) return t;

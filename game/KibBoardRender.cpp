@@ -6,7 +6,7 @@
 #include "game/KibCamera.h"
 #include "game/KibGameContext.h"
 #include "game/KibLane.h"
-#include "game/KibPtrList.h"
+#include "engine/runtime/TorvelPtrArray.h"
 #include "game/KibSheetCell.h"
 #include "game/KibTower.h"
 #include "game/KibUnit.h"
@@ -73,8 +73,9 @@ public:
         CRect source{int(cell.left * w), int(cell.top * h), int(cell.right * w),
                      int(cell.bottom * h)};
         const CRect dest = m_camera->ProjectToRect(centre, half);
-        m_gc->StretchBlitTinted(&dest, surface, &source, tint,
-                                TE_BLT_ALPHA | (flip ? TE_BLT_MIRROR_Y : 0));
+        // A draw that fails leaves this frame without it; the next frame draws again.
+        (void)m_gc->StretchBlitTinted(&dest, surface, &source, tint,
+                                      TE_BLT_ALPHA | (flip ? TE_BLT_MIRROR_Y : 0));
     }
     void DrawCell(int image, int columns, int rows, int column, int row,
                   const CTorvelVector2& centre, const CTorvelVector2& half, uint32_t tint,
@@ -99,20 +100,20 @@ void CKibBoard::Render()
     const CPainter paint(m_game);
     if (!paint.Ready()) return;
     const int local = m_game->GetLocalSide();
-    const int lanes = KibCount(m_lanes);
+    const int lanes = m_lanes.Count();
     m_game->DrawBackgroundLayer(KIB_LAYER_BACK_SLIME);
     m_game->DrawBackgroundLayer(KIB_LAYER_EMPTY);
 
     auto eachUnit = [&](auto&& f) {
         for (int l = 0; l < lanes; l++) {
-            CKibLane* lane = KibAt<CKibLane>(m_lanes, l);
+            CKibLane* lane = m_lanes.At(l);
             for (int k = 0; k < lane->GetUnitCount(); k++) f(lane->GetUnit(k));
         }
     };
 
     // Lane markers at each side's end and front.
     for (int l = 0; l < lanes; l++) {
-        CKibLane* lane = KibAt<CKibLane>(m_lanes, l);
+        CKibLane* lane = m_lanes.At(l);
         for (int j = 0; j < 2; j++) {
             const CTorvelVector2 own = lane->GetTowerPosition(j);
             const CTorvelVector2 other = lane->GetTowerPosition(1 - j);
@@ -145,7 +146,7 @@ void CKibBoard::Render()
     });
     // Shields.
     for (int l = 0; l < lanes; l++) {
-        CKibLane* lane = KibAt<CKibLane>(m_lanes, l);
+        CKibLane* lane = m_lanes.At(l);
         for (int side = 0; side < 2; side++) {
             const CKibTower* t = lane->GetTower(side);
             if (t->m_state & KIB_TOWER_SHIELD_DOWN) continue;
@@ -200,7 +201,7 @@ void CKibBoard::Render()
     });
     // Lane ends.
     for (int l = 0; l < lanes; l++) {
-        CKibLane* lane = KibAt<CKibLane>(m_lanes, l);
+        CKibLane* lane = m_lanes.At(l);
         for (int side = 0; side < 2; side++) {
             CKibTower* t = lane->GetTower(side);
             if (m_gameOver) {
@@ -239,7 +240,7 @@ void CKibBoard::Render()
                        Square(kUnitBoosterHalf), kWhite, u->m_side != local);
     });
     for (int l = 0; l < lanes; l++) {
-        CKibLane* lane = KibAt<CKibLane>(m_lanes, l);
+        CKibLane* lane = m_lanes.At(l);
         for (int side = 0; side < 2; side++) {
             const CKibTower* t = lane->GetTower(side);
             if (t->m_pendingBooster == 0) continue;

@@ -2,14 +2,14 @@
 // and each lane's units in list order, so both devices compute the same board.
 #include "game/KibBoard.h"
 #include "game/KibLane.h"
-#include "game/KibPtrList.h"
+#include "engine/runtime/TorvelPtrArray.h"
 #include "game/KibTower.h"
 #include "game/KibUnit.h"
 #include "game/KibUnitPair.h"
 
 void CKibBoard::Step(int dt)
 {
-    for (int i = 0; i < KibCount(m_lanes); i++) KibAt<CKibLane>(m_lanes, i)->Update(dt);
+    for (int i = 0; i < m_lanes.Count(); i++) m_lanes.At(i)->Update(dt);
     for (int side = 0; side < 2; side++) {
         m_energy[side] += 5;
         if (m_energy[side] >= m_maxEnergy[side]) m_energy[side] = m_maxEnergy[side];
@@ -22,8 +22,8 @@ void CKibBoard::Step(int dt)
 
 void CKibBoard::StepRules(int dt)
 {
-    for (int i = 0; i < KibCount(m_lanes); i++) {
-        CKibLane* lane = KibAt<CKibLane>(m_lanes, i);
+    for (int i = 0; i < m_lanes.Count(); i++) {
+        CKibLane* lane = m_lanes.At(i);
         lane->GetTower(0)->m_state &= ~uint32_t(KIB_TOWER_BASE_ATTACKED);
         lane->GetTower(1)->m_state &= ~uint32_t(KIB_TOWER_BASE_ATTACKED);
     }
@@ -35,8 +35,8 @@ void CKibBoard::StepRules(int dt)
 
 void CKibBoard::ApplyFights(int dt)
 {
-    for (int i = 0; i < KibCount(m_fightPairs); i++) {
-        CKibUnitPair* pair = KibAt<CKibUnitPair>(m_fightPairs, i);
+    for (int i = 0; i < m_fightPairs.Count(); i++) {
+        CKibUnitPair* pair = m_fightPairs.At(i);
         CKibUnit* a = pair->m_a;
         CKibUnit* b = pair->m_b;
         a->m_actionTimer += dt;
@@ -66,8 +66,8 @@ void CKibBoard::ApplyFights(int dt)
 
 void CKibBoard::ApplyHealing(int dt)
 {
-    for (int i = 0; i < KibCount(m_lanes); i++) {
-        const CKibLane* lane = KibAt<CKibLane>(m_lanes, i);
+    for (int i = 0; i < m_lanes.Count(); i++) {
+        const CKibLane* lane = m_lanes.At(i);
         for (int k = 0; k < lane->GetUnitCount(); k++) {
             CKibUnit* u = lane->GetUnit(k);
             if (u->m_state != KIB_STATE_QUEUED || u->m_type != KIB_UNIT_SMALL) continue;
@@ -89,8 +89,8 @@ void CKibBoard::ApplyHealing(int dt)
 
 void CKibBoard::ApplyTowerAttacks(int dt)
 {
-    for (int i = 0; i < KibCount(m_lanes); i++) {
-        const CKibLane* lane = KibAt<CKibLane>(m_lanes, i);
+    for (int i = 0; i < m_lanes.Count(); i++) {
+        const CKibLane* lane = m_lanes.At(i);
         for (int k = 0; k < lane->GetUnitCount(); k++) {
             CKibUnit* u = lane->GetUnit(k);
             if (u->m_state != KIB_STATE_AT_SHIELD) continue;
@@ -117,8 +117,8 @@ void CKibBoard::ApplyTowerAttacks(int dt)
 
 void CKibBoard::ApplyBaseAttacks()
 {
-    for (int i = 0; i < KibCount(m_lanes); i++) {
-        const CKibLane* lane = KibAt<CKibLane>(m_lanes, i);
+    for (int i = 0; i < m_lanes.Count(); i++) {
+        const CKibLane* lane = m_lanes.At(i);
         for (int k = 0; k < lane->GetUnitCount(); k++) {
             CKibUnit* u = lane->GetUnit(k);
             if (u->m_state != KIB_STATE_AT_BASE) continue;

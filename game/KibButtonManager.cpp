@@ -8,7 +8,7 @@
 #include "game/KibButtonListener.h"
 #include "game/KibButtonPage.h"
 #include "game/KibGameContext.h"
-#include "game/KibPtrList.h"
+#include "engine/runtime/TorvelPtrArray.h"
 #include "game/KibTouchTable.h"
 
 namespace {
@@ -30,8 +30,8 @@ void CKibButtonManager::Attach(IKibGameContext* game)
 
 CKibButtonPage* CKibButtonManager::FindPage(int id) const
 {
-    for (int i = 0; i < KibCount(m_pages); ++i)
-        if (KibAt<CKibButtonPage>(m_pages, i)->m_id == id) return KibAt<CKibButtonPage>(m_pages, i);
+    for (int i = 0; i < m_pages.Count(); ++i)
+        if (m_pages.At(i)->m_id == id) return m_pages.At(i);
     return nullptr;
 }
 
@@ -47,8 +47,8 @@ CKibButtonPage* CKibButtonManager::GetOrCreatePage(int id)
 
 CKibButton* CKibButtonManager::FindButton(int id) const
 {
-    for (int i = 0; i < KibCount(m_buttons); ++i)
-        if (KibAt<CKibButton>(m_buttons, i)->m_id == id) return KibAt<CKibButton>(m_buttons, i);
+    for (int i = 0; i < m_buttons.Count(); ++i)
+        if (m_buttons.At(i)->m_id == id) return m_buttons.At(i);
     return nullptr;
 }
 
@@ -76,9 +76,9 @@ void CKibButtonManager::AddToPage(CKibButton* button, int page)
 
 void CKibButtonManager::RemoveButton(int id)
 {
-    for (int i = 0; i < KibCount(m_pages); ++i) KibAt<CKibButtonPage>(m_pages, i)->RemoveId(id);
-    for (int i = KibCount(m_buttons) - 1; i >= 0; --i) {
-        CKibButton* b = KibAt<CKibButton>(m_buttons, i);
+    for (int i = 0; i < m_pages.Count(); ++i) m_pages.At(i)->RemoveId(id);
+    for (int i = m_buttons.Count() - 1; i >= 0; --i) {
+        CKibButton* b = m_buttons.At(i);
         if (b->m_id != id) continue;
         m_buttons.RemoveAt(i);
         delete b;
@@ -129,8 +129,8 @@ void CKibButtonManager::StepPageChange()
 
 void CKibButtonManager::ReleaseAll()
 {
-    for (int i = 0; i < KibCount(m_buttons); ++i) {
-        CKibButton* b = KibAt<CKibButton>(m_buttons, i);
+    for (int i = 0; i < m_buttons.Count(); ++i) {
+        CKibButton* b = m_buttons.At(i);
         b->m_pressedInside = 0;
         b->SetPressState(KIB_PRESS_RELEASING);
     }
@@ -141,10 +141,10 @@ void CKibButtonManager::HandleTouch()
     CKibButtonPage* page = FindPage(m_currentPage);
     if (!page || g_TouchPoints.m_pinch) return;
     const CKibTouchPoint& point = g_TouchPoints.m_points[0];
-    const CTorvelPtrArray& order = page->m_touchOrder;
+    const CTorvelPtrArrayOf<CKibButton>& order = page->m_touchOrder;
     if (point.down && point.pressed) {
-        for (int i = 0; i < KibCount(order); ++i) {
-            CKibButton* b = KibAt<CKibButton>(order, i);
+        for (int i = 0; i < order.Count(); ++i) {
+            CKibButton* b = order.At(i);
             if (!Touchable(b)) continue;
             if (!b->HitTest(point.position)) {
                 b->m_pressedInside = 0;
@@ -158,8 +158,8 @@ void CKibButtonManager::HandleTouch()
         }
     }
     if (point.down) {
-        for (int i = 0; i < KibCount(order); ++i) {
-            CKibButton* b = KibAt<CKibButton>(order, i);
+        for (int i = 0; i < order.Count(); ++i) {
+            CKibButton* b = order.At(i);
             if (!Touchable(b)) continue;
             if (b->HitTest(point.position) && b->m_pressedInside) {
                 if (m_listener) m_listener->OnButtonHeld(b);
@@ -169,8 +169,8 @@ void CKibButtonManager::HandleTouch()
             b->SetPressState(KIB_PRESS_RELEASING);
         }
     } else if (point.released) {
-        for (int i = 0; i < KibCount(order); ++i) {
-            CKibButton* b = KibAt<CKibButton>(order, i);
+        for (int i = 0; i < order.Count(); ++i) {
+            CKibButton* b = order.At(i);
             if (!Touchable(b)) continue;
             const int armed =
                 b->m_pressState == KIB_PRESS_PRESSING || b->m_pressState == KIB_PRESS_HELD;
@@ -189,7 +189,7 @@ void CKibButtonManager::Update(float seconds)
 {
     StepPageChange();
     if (m_currentPage == m_requestedPage) HandleTouch();
-    for (int i = 0; i < KibCount(m_buttons); ++i) KibAt<CKibButton>(m_buttons, i)->Update(seconds);
+    for (int i = 0; i < m_buttons.Count(); ++i) m_buttons.At(i)->Update(seconds);
 }
 
 void CKibButtonManager::Render()
@@ -200,22 +200,23 @@ void CKibButtonManager::Render()
     const float w = static_cast<float>(gc->GetWidth());
     const float h = static_cast<float>(gc->GetHeight());
     if (w <= 0.0f || h <= 0.0f) return;
-    for (int i = 0; i < KibCount(page->m_drawOrder); ++i) {
-        const CKibButton* b = KibAt<CKibButton>(page->m_drawOrder, i);
+    for (int i = 0; i < page->m_drawOrder.Count(); ++i) {
+        const CKibButton* b = page->m_drawOrder.At(i);
         if (!b->m_enabled) continue;
         CTorvelSurface* image = m_game->GetImage(b->m_image);
         if (!image) continue;
         const CRectF& r = b->m_drawRect;
         const CRectF dest{r.left / w, r.top / h, r.right / w, r.bottom / h};
-        gc->StretchBlitTintedNormalized(&dest, image, nullptr, kWhite, TE_BLT_ALPHA);
+        // A draw that fails leaves this frame without it; the next frame draws again.
+        (void)gc->StretchBlitTintedNormalized(&dest, image, nullptr, kWhite, TE_BLT_ALPHA);
     }
 }
 
 void CKibButtonManager::Clear()
 {
-    for (int i = 0; i < KibCount(m_buttons); ++i) delete KibAt<CKibButton>(m_buttons, i);
+    for (int i = 0; i < m_buttons.Count(); ++i) delete m_buttons.At(i);
     m_buttons.Clear();
-    for (int i = 0; i < KibCount(m_pages); ++i) delete KibAt<CKibButtonPage>(m_pages, i);
+    for (int i = 0; i < m_pages.Count(); ++i) delete m_pages.At(i);
     m_pages.Clear();
     m_currentPage = KIB_PAGE_NO_CURRENT;
     m_requestedPage = KIB_PAGE_NO_REQUEST;
@@ -223,9 +224,9 @@ void CKibButtonManager::Clear()
 
 namespace {
 template <class F>
-void ForEach(const CTorvelPtrArray& buttons, F f)
+void ForEach(const CTorvelPtrArrayOf<CKibButton>& buttons, F f)
 {
-    for (int i = 0; i < KibCount(buttons); ++i) f(KibAt<CKibButton>(buttons, i));
+    for (int i = 0; i < buttons.Count(); ++i) f(buttons.At(i));
 }
 } // namespace
 

@@ -53,7 +53,7 @@ public:
 
     int GetCurrentPage() const { return m_currentPage; }
     int GetRequestedPage() const { return m_requestedPage; }
-    const CTorvelPtrArray& GetButtons() const { return m_buttons; }
+    const CTorvelPtrArrayOf<CKibButton>& GetButtons() const { return m_buttons; }
 
 private:
     CKibButtonPage* GetOrCreatePage(int id);
@@ -62,9 +62,9 @@ private:
     void ReleaseAll();
 
     IKibGameContext* m_game = nullptr;
-    CTorvelPtrArray m_buttons;
+    CTorvelPtrArrayOf<CKibButton> m_buttons;
     CKibButtonListener* m_listener = nullptr;
     int m_currentPage = KIB_PAGE_NO_CURRENT;
     int m_requestedPage = KIB_PAGE_NO_REQUEST;
-    CTorvelPtrArray m_pages;
+    CTorvelPtrArrayOf<CKibButtonPage> m_pages;
 };

@@ -1,13 +1,13 @@
 #include "game/KibButtonPage.h"
 
 #include "game/KibButton.h"
-#include "game/KibPtrList.h"
+#include "engine/runtime/TorvelPtrArray.h"
 
 namespace {
-void RemoveFrom(CTorvelPtrArray& list, int id)
+void RemoveFrom(CTorvelPtrArrayOf<CKibButton>& list, int id)
 {
-    for (int i = KibCount(list) - 1; i >= 0; --i)
-        if (KibAt<CKibButton>(list, i)->m_id == id) list.RemoveAt(i);
+    for (int i = list.Count() - 1; i >= 0; --i)
+        if (list.At(i)->m_id == id) list.RemoveAt(i);
 }
 } // namespace
 
@@ -20,18 +20,18 @@ void CKibButtonPage::Append(CKibButton* button)
 
 void CKibButtonPage::ShowAll()
 {
-    for (int i = 0; i < KibCount(m_members); ++i) KibAt<CKibButton>(m_members, i)->Show();
+    for (int i = 0; i < m_members.Count(); ++i) m_members.At(i)->Show();
 }
 
 void CKibButtonPage::HideAll()
 {
-    for (int i = 0; i < KibCount(m_members); ++i) KibAt<CKibButton>(m_members, i)->Hide();
+    for (int i = 0; i < m_members.Count(); ++i) m_members.At(i)->Hide();
 }
 
 int CKibButtonPage::AreAllHidden() const
 {
-    for (int i = 0; i < KibCount(m_members); ++i) {
-        const CKibButton* b = KibAt<CKibButton>(m_members, i);
+    for (int i = 0; i < m_members.Count(); ++i) {
+        const CKibButton* b = m_members.At(i);
         if (b->m_inTransitions && !b->m_hidden) return 0;
     }
     return 1;
@@ -44,14 +44,14 @@ void CKibButtonPage::RemoveId(int id)
     RemoveFrom(m_drawOrder, id);
 }
 
-void CKibButtonPage::Order(CTorvelPtrArray& list, const CTorvelPtrArray& from, const int* ids,
-                           int count)
+void CKibButtonPage::Order(CTorvelPtrArrayOf<CKibButton>& list,
+                           const CTorvelPtrArrayOf<CKibButton>& from, const int* ids, int count)
 {
     list.Clear();
     for (int n = 0; n < count; ++n)
-        for (int i = 0; i < KibCount(from); ++i)
-            if (KibAt<CKibButton>(from, i)->m_id == ids[n]) {
-                list.Add(from.items[i]);
+        for (int i = 0; i < from.Count(); ++i)
+            if (from.At(i)->m_id == ids[n]) {
+                list.Add(from.At(i));
                 break;
             }
 }

@@ -16,12 +16,12 @@ public:
     // Takes every button with the id out of the three lists.
     void RemoveId(int id);
     // Sets a list to the page's buttons of these ids, in this order.
-    static void Order(CTorvelPtrArray& list, const CTorvelPtrArray& from, const int* ids,
-                      int count);
+    static void Order(CTorvelPtrArrayOf<CKibButton>& list,
+                      const CTorvelPtrArrayOf<CKibButton>& from, const int* ids, int count);
 
     int m_id = -1;
-    CTorvelPtrArray m_members;
-    CTorvelPtrArray m_touchOrder;
-    CTorvelPtrArray m_drawOrder;
+    CTorvelPtrArrayOf<CKibButton> m_members;
+    CTorvelPtrArrayOf<CKibButton> m_touchOrder;
+    CTorvelPtrArrayOf<CKibButton> m_drawOrder;
     int m_allHidden = 0;
 };

@@ -76,7 +76,8 @@ void CKibEffect::Draw(int image, const CTorvelVector2& halfSize)
     CRect source{0, 0, 0, 0};
     GetSheetCellRect(kCells, 1, m_frame, 0, surface, &source);
     const CRect dest = camera->ProjectToRect(m_position, halfSize);
-    gc->StretchBlitTinted(&dest, surface, &source, kWhite, TE_BLT_ALPHA);
+    // A draw that fails leaves this frame without it; the next frame draws again.
+    (void)gc->StretchBlitTinted(&dest, surface, &source, kWhite, TE_BLT_ALPHA);
 }
 
 void CKibEffect::Render()

@@ -1,7 +1,7 @@
 #include "game/KibEffectList.h"
 
 #include "game/KibEffect.h"
-#include "game/KibPtrList.h"
+#include "engine/runtime/TorvelPtrArray.h"
 
 void CKibEffectList::Init(IKibGameContext* game, CKibBoard* board)
 {
@@ -16,9 +16,9 @@ void CKibEffectList::Add(CKibEffect* effect)
 
 void CKibEffectList::Update(float seconds)
 {
-    for (int i = 0; i < KibCount(m_effects); ++i) KibAt<CKibEffect>(m_effects, i)->Update(seconds);
-    for (int i = KibCount(m_effects) - 1; i >= 0; --i) {
-        CKibEffect* e = KibAt<CKibEffect>(m_effects, i);
+    for (int i = 0; i < m_effects.Count(); ++i) m_effects.At(i)->Update(seconds);
+    for (int i = m_effects.Count() - 1; i >= 0; --i) {
+        CKibEffect* e = m_effects.At(i);
         if (!e->m_finished) continue;
         m_effects.RemoveAt(i);
         delete e;
@@ -27,11 +27,11 @@ void CKibEffectList::Update(float seconds)
 
 void CKibEffectList::Render()
 {
-    for (int i = 0; i < KibCount(m_effects); ++i) KibAt<CKibEffect>(m_effects, i)->Render();
+    for (int i = 0; i < m_effects.Count(); ++i) m_effects.At(i)->Render();
 }
 
 void CKibEffectList::Clear()
 {
-    for (int i = 0; i < KibCount(m_effects); ++i) delete KibAt<CKibEffect>(m_effects, i);
+    for (int i = 0; i < m_effects.Count(); ++i) delete m_effects.At(i);
     m_effects.Clear();
 }

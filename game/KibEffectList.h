@@ -20,9 +20,9 @@ public:
     void Update(float seconds);
     void Render();
     void Clear();
-    int GetCount() const { return m_effects.count; }
+    int GetCount() const { return m_effects.Count(); }
 
     CKibBoard* m_board = nullptr;
     IKibGameContext* m_game = nullptr;
-    CTorvelPtrArray m_effects;
+    CTorvelPtrArrayOf<CKibEffect> m_effects;
 };

@@ -13,14 +13,15 @@ class CKibImageCut {
 public:
     // TE_OK when the text names a cut of an image of exactly width x height that lies inside
     // it; otherwise TE_ERR_MALFORMED and the cut stays empty (the whole image is drawn).
-    int Read(const uint8_t* bytes, int size, int width, int height);
+    [[nodiscard]] int Read(const uint8_t* bytes, int size, int width, int height);
     void Clear() { m_set = false; }
     bool IsEmpty() const { return !m_set; }
 
     // The image stretched over the destination (normalised, as StretchBlitTintedNormalized),
     // the clear middle left out.
-    int StretchBlitTinted(ITorvelGraphicsContext* gc, const CRectF& dest,
-                          ITorvelGraphicsContext* image, uint32_t argb, int flags) const;
+    [[nodiscard]] int StretchBlitTinted(ITorvelGraphicsContext* gc, const CRectF& dest,
+                                        ITorvelGraphicsContext* image, uint32_t argb,
+                                        int flags) const;
 
 private:
     // The middle in fractions of the image.

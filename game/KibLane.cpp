@@ -1,7 +1,7 @@
 #include "game/KibLane.h"
 
 #include "game/KibBoard.h"
-#include "game/KibPtrList.h"
+#include "engine/runtime/TorvelPtrArray.h"
 #include "game/KibTower.h"
 #include "game/KibUnit.h"
 #include "game/KibUnitPair.h"
@@ -19,7 +19,7 @@ CKibLane::CKibLane()
 
 CKibLane::~CKibLane()
 {
-    for (int i = 0; i < KibCount(m_units); i++) delete KibAt<CKibUnit>(m_units, i);
+    for (int i = 0; i < m_units.Count(); i++) delete m_units.At(i);
     m_units.Clear();
     delete m_towers[0];
     delete m_towers[1];
@@ -43,7 +43,7 @@ void CKibLane::ResetTowers()
 
 void CKibLane::ResetUnits()
 {
-    for (int i = 0; i < KibCount(m_units); i++) delete KibAt<CKibUnit>(m_units, i);
+    for (int i = 0; i < m_units.Count(); i++) delete m_units.At(i);
     m_units.Clear();
     ResetTowers();
     m_front[0] = 0.0f;
@@ -74,13 +74,13 @@ void CKibLane::SetFront(int side, float value)
 
 void CKibLane::AddUnit(CKibUnit* unit) { m_units.Add(unit); }
 
-int CKibLane::GetUnitCount() const { return KibCount(m_units); }
+int CKibLane::GetUnitCount() const { return m_units.Count(); }
 
-CKibUnit* CKibLane::GetUnit(int index) const { return KibAt<CKibUnit>(m_units, index); }
+CKibUnit* CKibLane::GetUnit(int index) const { return m_units.At(index); }
 
 void CKibLane::DeleteUnitAt(int index)
 {
-    delete KibAt<CKibUnit>(m_units, index);
+    delete m_units.At(index);
     m_units.RemoveAt(index);
 }
 
@@ -93,8 +93,8 @@ float CKibLane::ProgressOf(int side, const CTorvelVector2& point) const
 
 CKibUnit* CKibLane::TestPoint(const CTorvelVector2& point, float radius) const
 {
-    for (int i = 0; i < KibCount(m_units); i++) {
-        CKibUnit* u = KibAt<CKibUnit>(m_units, i);
+    for (int i = 0; i < m_units.Count(); i++) {
+        CKibUnit* u = m_units.At(i);
         if (!u->m_inField || u->m_type == KIB_UNIT_DROP) continue;
         if (KibSub(u->m_position, point).Length() <= radius + u->m_radius) return u;
     }
@@ -118,7 +118,7 @@ CKibUnit* CKibLane::FindContact(CKibUnit* unit, int* kind)
 {
     unit->m_contactId = 0;
     *kind = 0;
-    const int count = KibCount(m_units);
+    const int count = m_units.Count();
     if (count == 0 || unit->m_type == KIB_UNIT_DROP) return nullptr;
     auto touches = [unit](const CKibUnit* o) {
         const float reach = unit->m_contactRadius + o->m_radius;
@@ -126,7 +126,7 @@ CKibUnit* CKibLane::FindContact(CKibUnit* unit, int* kind)
     };
     // Enemies first: a fight, or enemy drops picked up on the way.
     for (int i = 0; i < count; i++) {
-        CKibUnit* o = KibAt<CKibUnit>(m_units, i);
+        CKibUnit* o = m_units.At(i);
         if (o == unit || o->m_side == unit->m_side || !unit->m_inField || !o->m_inField) continue;
         if (!touches(o)) continue;
         if (o->m_type != KIB_UNIT_DROP) {
@@ -143,7 +143,7 @@ CKibUnit* CKibLane::FindContact(CKibUnit* unit, int* kind)
     }
     // Then own units: queue behind an older one, collect own drops.
     for (int i = 0; i < count; i++) {
-        CKibUnit* o = KibAt<CKibUnit>(m_units, i);
+        CKibUnit* o = m_units.At(i);
         if (o == unit || o->m_side != unit->m_side || (!unit->m_inField && !o->m_inField)) continue;
         if (!touches(o)) continue;
         if (o->m_type == KIB_UNIT_DROP) {
@@ -171,9 +171,9 @@ void CKibLane::Update(int dt)
     m_front[0] = 0.0f;
     m_front[1] = 0.0f;
 
-    const int count = KibCount(m_units);
+    const int count = m_units.Count();
     for (int i = 0; i < count; i++) {
-        CKibUnit* u = KibAt<CKibUnit>(m_units, i);
+        CKibUnit* u = m_units.At(i);
         u->m_direction = dir[u->m_side == 1 ? 1 : 0];
         u->m_lookAhead = KibAdd(u->m_position, KibScaled(u->m_direction, 0.005f));
         u->m_contactRadius = u->m_radius + 0.005f;
@@ -186,7 +186,7 @@ void CKibLane::Update(int dt)
     }
 
     for (int i = 0; i < count; i++) {
-        CKibUnit* u = KibAt<CKibUnit>(m_units, i);
+        CKibUnit* u = m_units.At(i);
         const int side = u->m_side == 1 ? 1 : 0;
         if (u->m_state == KIB_STATE_WALKING) {
             const int arrived = u->Advance();

@@ -40,7 +40,7 @@ public:
     CKibBoard* m_board = nullptr;
     CTorvelVector2 m_endPosition[2];
     CKibTower* m_towers[2];
-    CTorvelPtrArray m_units;
+    CTorvelPtrArrayOf<CKibUnit> m_units;
     float m_front[2] = {0.0f, 0.0f};
 
 private:

@@ -9,7 +9,7 @@
 #include "game/KibGameContext.h"
 #include "game/KibLane.h"
 #include "game/KibNamedEntry.h"
-#include "game/KibPtrList.h"
+#include "engine/runtime/TorvelPtrArray.h"
 #include "game/KibStepObserver.h"
 #include "game/KibTower.h"
 #include "game/KibUnit.h"
@@ -19,8 +19,7 @@ CKibMatchSimulator::CKibMatchSimulator() = default;
 
 CKibMatchSimulator::~CKibMatchSimulator()
 {
-    for (int i = 0; i < KibCount(m_playerNames); i++)
-        delete KibAt<CKibNamedEntry>(m_playerNames, i);
+    for (int i = 0; i < m_playerNames.Count(); i++) delete m_playerNames.At(i);
     m_playerNames.Clear();
     delete m_board;
     delete m_snapshot;
@@ -153,23 +152,21 @@ int CKibMatchSimulator::AddPlayerName(int id, const CTorvelString& name)
         e->m_flags = id;
         m_playerNames.Add(e);
     }
-    return KibCount(m_playerNames);
+    return m_playerNames.Count();
 }
 
 CKibNamedEntry* CKibMatchSimulator::FindPlayerById(int id) const
 {
-    for (int i = 0; i < KibCount(m_playerNames); i++) {
-        if (KibAt<CKibNamedEntry>(m_playerNames, i)->m_flags == id)
-            return KibAt<CKibNamedEntry>(m_playerNames, i);
+    for (int i = 0; i < m_playerNames.Count(); i++) {
+        if (m_playerNames.At(i)->m_flags == id) return m_playerNames.At(i);
     }
     return nullptr;
 }
 
 CKibNamedEntry* CKibMatchSimulator::FindPlayerByName(const CTorvelString& name) const
 {
-    for (int i = 0; i < KibCount(m_playerNames); i++) {
-        if (KibAt<CKibNamedEntry>(m_playerNames, i)->m_name.CompareNoCase(name) == 0)
-            return KibAt<CKibNamedEntry>(m_playerNames, i);
+    for (int i = 0; i < m_playerNames.Count(); i++) {
+        if (m_playerNames.At(i)->m_name.CompareNoCase(name) == 0) return m_playerNames.At(i);
     }
     return nullptr;
 }

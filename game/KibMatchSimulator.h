@@ -34,7 +34,7 @@ public:
     // refused.
     CKibCommand* QueueCommand(int type, int side, int lane, uint32_t time, int argument);
     // TE_OK, or TE_ERR_ARGUMENT for a side or lane that names no lane end.
-    int AddCommand(int type, int side, int lane, uint32_t time);
+    [[nodiscard]] int AddCommand(int type, int side, int lane, uint32_t time);
     void InsertSorted(const CKibCommand& command);
     void MergeIncoming();
 
@@ -76,7 +76,7 @@ public:
     uint32_t m_targetTime = 0;
     int m_snapshotPending = 0;
     int m_snapshotValid = 0;
-    CTorvelPtrArray m_playerNames;
+    CTorvelPtrArrayOf<CKibNamedEntry> m_playerNames;
     // Kept by value: a match's commands are many small records, sorted by time.
     std::vector<CKibCommand> m_commands;
     std::vector<CKibCommand> m_incoming;

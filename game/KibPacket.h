@@ -25,9 +25,10 @@ class CKibPacket {
 public:
     static void EncodeOrder(const CKibOrderPacket& order, uint8_t out[KIB_ORDER_PACKET_SIZE]);
     // TE_OK, or TE_ERR_MALFORMED for anything but a whole order packet.
-    static int DecodeOrder(const uint8_t* bytes, size_t size, CKibOrderPacket* order);
+    [[nodiscard]] static int DecodeOrder(const uint8_t* bytes, size_t size, CKibOrderPacket* order);
 
     // kind is KIB_PACKET_CLOCK_REQUEST or KIB_PACKET_CLOCK_ANSWER.
     static void EncodeClock(int kind, uint32_t time, uint8_t out[KIB_CLOCK_PACKET_SIZE]);
-    static int DecodeClock(const uint8_t* bytes, size_t size, int* kind, uint32_t* time);
+    [[nodiscard]] static int DecodeClock(const uint8_t* bytes, size_t size, int* kind,
+                                         uint32_t* time);
 };

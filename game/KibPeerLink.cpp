@@ -162,7 +162,8 @@ int CKibPeerLink::DeliverKeptPackets()
     std::vector<KeptPacket> kept;
     kept.swap(m_kept);
     for (const KeptPacket& p : kept)
-        if (!m_broken) Handle(p.bytes, p.size);
+        // A refused packet is dropped; one that breaks the link ends the loop.
+        if (!m_broken) (void)Handle(p.bytes, p.size);
     return int(kept.size());
 }
 

@@ -59,7 +59,7 @@ public:
     // the two TE_ERR_MEMORY refusals break the peer (IKibPeerHost::OnPeerBroken); a broken
     // peer's packets are ignored until GameStart or DropKeptPackets.
     // Orders and clock requests that arrive before the play screen exists are kept for it.
-    int GameDataReceived(const uint8_t* bytes, size_t size);
+    [[nodiscard]] int GameDataReceived(const uint8_t* bytes, size_t size);
     // Hands the kept packets, in arrival order, to the play screen once its simulator exists;
     // the number handed over. The next received packet or clock request does it too.
     int DeliverKeptPackets();
@@ -96,13 +96,13 @@ private:
         size_t size;
     };
 
-    int Keep(const uint8_t* bytes, size_t size);
-    int Handle(const uint8_t* bytes, size_t size);
-    int OrderReceived(const uint8_t* bytes, size_t size);
-    int ClockReceived(const uint8_t* bytes, size_t size);
+    [[nodiscard]] int Keep(const uint8_t* bytes, size_t size);
+    [[nodiscard]] int Handle(const uint8_t* bytes, size_t size);
+    [[nodiscard]] int OrderReceived(const uint8_t* bytes, size_t size);
+    [[nodiscard]] int ClockReceived(const uint8_t* bytes, size_t size);
     // TE_OK when the peer may date one more order at orderTime, else the refusal's status
     // (the peer then broken).
-    int CheckOrderBound(uint32_t orderTime);
+    [[nodiscard]] int CheckOrderBound(uint32_t orderTime);
     // Breaks the peer (once per match) and answers status.
     int Break(int status);
     void CatchUp(uint32_t peerTime);

@@ -2,7 +2,7 @@
 
 #include "TorvelSound/TorvelSoundSource.h"
 #include "game/KibGameContext.h"
-#include "game/KibPtrList.h"
+#include "engine/runtime/TorvelPtrArray.h"
 
 #include <algorithm>
 
@@ -15,7 +15,7 @@ constexpr int kSilentVolume = 1;
 
 CKibSoundLayers::~CKibSoundLayers()
 {
-    for (int i = 0; i < KibCount(m_layers); ++i) delete KibAt<CKibSoundLayer>(m_layers, i);
+    for (int i = 0; i < m_layers.Count(); ++i) delete m_layers.At(i);
 }
 
 void CKibSoundLayers::AddLayer(int sound, int group)
@@ -28,18 +28,18 @@ void CKibSoundLayers::AddLayer(int sound, int group)
 
 CKibSoundLayer* CKibSoundLayers::FindLayer(int group) const
 {
-    for (int i = 0; i < KibCount(m_layers); ++i)
-        if (KibAt<CKibSoundLayer>(m_layers, i)->group == group)
-            return KibAt<CKibSoundLayer>(m_layers, i);
+    for (int i = 0; i < m_layers.Count(); ++i)
+        if (m_layers.At(i)->group == group) return m_layers.At(i);
     return nullptr;
 }
 
 void CKibSoundLayers::StopSounds()
 {
     if (!m_game) return;
-    for (int i = 0; i < KibCount(m_layers); ++i) {
-        ITorvelSoundSource* s = m_game->GetSound(KibAt<CKibSoundLayer>(m_layers, i)->sound);
-        if (s && s->IsPlaying(kVoice)) s->StopAndRewind(kVoice);
+    for (int i = 0; i < m_layers.Count(); ++i) {
+        ITorvelSoundSource* s = m_game->GetSound(m_layers.At(i)->sound);
+        // Sound is optional: a voice that does not follow stays as it was.
+        if (s && s->IsPlaying(kVoice)) (void)s->StopAndRewind(kVoice);
     }
 }
 
@@ -52,12 +52,15 @@ void CKibSoundLayers::StopAll()
 void CKibSoundLayers::RestartAll()
 {
     if (!m_game) return;
-    for (int i = 0; i < KibCount(m_layers); ++i) {
-        ITorvelSoundSource* s = m_game->GetSound(KibAt<CKibSoundLayer>(m_layers, i)->sound);
+    for (int i = 0; i < m_layers.Count(); ++i) {
+        ITorvelSoundSource* s = m_game->GetSound(m_layers.At(i)->sound);
         if (!s) continue;
-        s->SetVolume(0, kVoice);
-        s->Restart(kLoop, kVoice, 0);
-        s->SetVolume(0, kVoice);
+        // Sound is optional: a voice that does not follow stays as it was.
+        (void)s->SetVolume(0, kVoice);
+        // Sound is optional: a voice that does not follow stays as it was.
+        (void)s->Restart(kLoop, kVoice, 0);
+        // Sound is optional: a voice that does not follow stays as it was.
+        (void)s->SetVolume(0, kVoice);
     }
 }
 
@@ -79,8 +82,8 @@ void CKibSoundLayers::Update(float seconds)
         return;
     }
     const int ticks = TakeTicks(seconds);
-    for (int i = 0; i < KibCount(m_layers); ++i) {
-        const CKibSoundLayer* layer = KibAt<CKibSoundLayer>(m_layers, i);
+    for (int i = 0; i < m_layers.Count(); ++i) {
+        const CKibSoundLayer* layer = m_layers.At(i);
         ITorvelSoundSource* s = m_game->GetSound(layer->sound);
         if (!s) continue;
         const int playing = s->IsPlaying(kVoice);
@@ -93,10 +96,13 @@ void CKibSoundLayers::Update(float seconds)
                 RestartAll();
                 return;
             }
-            if (ticks && v < target) s->SetVolume(std::min(v + ticks, target), kVoice);
-            if (ticks && v > target) s->SetVolume(std::max(v - ticks, target), kVoice);
+            // Sound is optional: a voice that does not follow stays as it was.
+            if (ticks && v < target) (void)s->SetVolume(std::min(v + ticks, target), kVoice);
+            // Sound is optional: a voice that does not follow stays as it was.
+            if (ticks && v > target) (void)s->SetVolume(std::max(v - ticks, target), kVoice);
         } else if (playing) {
-            s->SetVolume(v - ticks <= kSilentVolume ? 0 : v - ticks, kVoice);
+            // Sound is optional: a voice that does not follow stays as it was.
+            (void)s->SetVolume(v - ticks <= kSilentVolume ? 0 : v - ticks, kVoice);
         }
     }
 }

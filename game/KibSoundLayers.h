@@ -38,7 +38,7 @@ private:
     int TakeTicks(float seconds);
 
     IKibGameContext* m_game;
-    CTorvelPtrArray m_layers;
+    CTorvelPtrArrayOf<CKibSoundLayer> m_layers;
     int m_currentGroup = 0;
     float m_tickAccumulator = 0.0f;
 };

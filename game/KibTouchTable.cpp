@@ -9,20 +9,20 @@ bool InTable(int id) { return id >= 0 && id < KIB_TOUCH_POINTS; }
 
 void CKibTouchTable::Clear() { *this = CKibTouchTable(); }
 
-int CKibTouchTable::PointerDown(int id, float x, float y)
+bool CKibTouchTable::PointerDown(int id, float x, float y)
 {
-    if (!InTable(id)) return 0;
+    if (!InTable(id)) return false;
     m_points[id].down = 1;
     m_points[id].upPending = 0;
     m_points[id].position.Set(x, y);
-    return 1;
+    return true;
 }
 
-int CKibTouchTable::PointerMove(int id, float x, float y) { return PointerDown(id, x, y); }
+bool CKibTouchTable::PointerMove(int id, float x, float y) { return PointerDown(id, x, y); }
 
-int CKibTouchTable::PointerUp(int id)
+bool CKibTouchTable::PointerUp(int id)
 {
-    if (!InTable(id)) return 0;
+    if (!InTable(id)) return false;
     CKibTouchPoint& p = m_points[id];
     // A tap whose press and release come before one update (a touchpad's tap, a quick
     // click) stays down for that update and lifts for the next, as a short touch does.
@@ -30,7 +30,7 @@ int CKibTouchTable::PointerUp(int id)
         p.upPending = 1;
     else
         p.down = 0;
-    return 1;
+    return true;
 }
 
 void CKibTouchTable::Update()

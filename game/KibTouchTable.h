@@ -22,10 +22,10 @@ struct CKibTouchPoint {
 class CKibTouchTable {
 public:
     void Clear();
-    // Each records the event and returns 1, or 0 for an id outside the table.
-    int PointerDown(int id, float x, float y);
-    int PointerMove(int id, float x, float y);
-    int PointerUp(int id);
+    // Each records the event and answers true, or false for an id outside the table.
+    bool PointerDown(int id, float x, float y);
+    bool PointerMove(int id, float x, float y);
+    bool PointerUp(int id);
     // The pass of one update: pressed and released marks, deltas, the pinch flag.
     void Update();
 

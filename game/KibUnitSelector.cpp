@@ -58,7 +58,8 @@ void DrawCell(ITorvelGraphicsContext* gc, CTorvelSurface* surface, int columns, 
         source.top = source.bottom - int(float(source.bottom - source.top) * fraction);
         if (dest.top >= dest.bottom) return;
     }
-    gc->StretchBlitTinted(&dest, surface, &source, tint, TE_BLT_ALPHA);
+    // A draw that fails leaves this frame without it; the next frame draws again.
+    (void)gc->StretchBlitTinted(&dest, surface, &source, tint, TE_BLT_ALPHA);
 }
 } // namespace
 
@@ -66,7 +67,7 @@ CKibUnitSelector::~CKibUnitSelector() { DeleteEntries(); }
 
 void CKibUnitSelector::DeleteEntries()
 {
-    for (int i = 0; i < m_entries.count; i++) delete GetEntry(i);
+    for (int i = 0; i < m_entries.Count(); i++) delete GetEntry(i);
     m_entries.Clear();
 }
 
@@ -110,7 +111,7 @@ void CKibUnitSelector::Refresh()
     int fills = 0;
     IKibGameContext* game = m_board->m_game;
     const int play = game && game->GetPlasmaFill(&timer, &period, &fills);
-    for (int i = 0; i < m_entries.count; i++) {
+    for (int i = 0; i < m_entries.Count(); i++) {
         CKibSelectorEntry* e = GetEntry(i);
         const int have = e->m_booster ? m_board->m_plasma[s] : m_board->m_energy[s];
         const int cost = e->m_plasmaFill ? 0 : CKibBoard::OrderCost(e->m_id);
@@ -138,7 +139,7 @@ void CKibUnitSelector::HandleTouch()
     int hit = 0;
     if (touch.down && camera) {
         const CTorvelVector2 p = camera->ScreenToBoard(touch.position);
-        for (int i = 0; i < m_entries.count; i++) {
+        for (int i = 0; i < m_entries.Count(); i++) {
             CKibSelectorEntry* e = GetEntry(i);
             e->m_highlighted = 0;
             if (KibSub(KibAdd(m_anchor, e->m_offset), p).Length() < e->m_radius) {
@@ -166,7 +167,7 @@ void CKibUnitSelector::HandleTouch()
 
 CKibSelectorEntry* CKibUnitSelector::FindEntry(int id) const
 {
-    for (int i = 0; i < m_entries.count; i++)
+    for (int i = 0; i < m_entries.Count(); i++)
         if (GetEntry(i)->m_id == id) return GetEntry(i);
     return nullptr;
 }
@@ -186,7 +187,7 @@ void CKibUnitSelector::Render()
     int fills = 0;
     const int play = game->GetPlasmaFill(&timer, &period, &fills);
     const int s = m_side == 1 ? 1 : 0;
-    for (int i = 0; i < m_entries.count; i++) {
+    for (int i = 0; i < m_entries.Count(); i++) {
         const CKibSelectorEntry* e = GetEntry(i);
         const CTorvelVector2 centre = KibAdd(m_anchor, e->m_offset);
         const CRect square = camera->Project(centre, e->m_radius);

@@ -39,17 +39,14 @@ public:
     CKibSelectorEntry* FindEntry(int id) const;
     void Render();
 
-    int GetEntryCount() const { return m_entries.count; }
-    CKibSelectorEntry* GetEntry(int i) const
-    {
-        return static_cast<CKibSelectorEntry*>(m_entries.items[i]);
-    }
+    int GetEntryCount() const { return m_entries.Count(); }
+    CKibSelectorEntry* GetEntry(int i) const { return m_entries.At(i); }
 
     CTorvelVector2 m_anchor{0, 0};
     CKibBoard* m_board = nullptr;
     int m_lane = 0;
     int m_side = 0;
-    CTorvelPtrArray m_entries;
+    CTorvelPtrArrayOf<CKibSelectorEntry> m_entries;
     int m_confirmed = 0;
     int m_fresh = 1;
     int m_singlePlayer = 0;

@@ -114,9 +114,9 @@ public:
     static constexpr size_t kMaxList = 32;
 
     // TE_OK, or TE_ERR_MALFORMED (TE_ERR_ARGUMENT for a file above kMaxBytes) with Error().
-    int Read(const std::string& text);
+    [[nodiscard]] int Read(const std::string& text);
     // As Read, from a file; TE_ERR_OPEN when it cannot be read.
-    int ReadFile(const std::string& path);
+    [[nodiscard]] int ReadFile(const std::string& path);
     // "line N: what is wrong", for the server's log.
     const std::string& Error() const { return m_error; }
 

@@ -12,7 +12,7 @@ public:
 
     // Makes the folder when missing and takes its lock. TE_OK, or a TE_ error with a
     // one-line reason in Error (another server holding it, a folder that cannot be made).
-    int Acquire(const std::string& folder);
+    [[nodiscard]] int Acquire(const std::string& folder);
     void Release();
     const std::string& Error() const { return m_error; }
 

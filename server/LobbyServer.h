@@ -103,7 +103,7 @@ public:
     void SetTheme(const std::string& name, const std::string& pack);
     // The platform content of a folder (catalogue.txt, icons, ads, languages, themes, data
     // packs); TE_OK, or a TE_ error with LastError naming the fault.
-    int LoadContent(const std::string& dir);
+    [[nodiscard]] int LoadContent(const std::string& dir);
     // Advertisements go out asking to be shown, which ends the client once it is closed: a
     // fixture for the pop-up's tests, off for players.
     void SetAdvertisementShown(bool shown) { m_advertFlags = shown ? kAdvertShowAndQuit : 0; }

@@ -100,7 +100,9 @@ std::string CLobbyServer::Gift(Client& client, int receiver, const ShopItem& ite
         Log("gift not kept: " + m_store.LastError());
         return Word(client, Words::kWordGiftNotKept);
     }
-    if (item.startsEnabled) m_store.SetItemEnabled(receiver, item.id, true);
+    // The gift is kept already; a switch that fails leaves it off, which the log tells.
+    if (item.startsEnabled && m_store.SetItemEnabled(receiver, item.id, true) != TE_OK)
+        Log("gift not switched on: " + m_store.LastError());
     // The receiver hears of it in its own language, the item's name too.
     if (Client* to = LobbyClient(receiver)) {
         std::string name = item.name;
@@ -182,7 +184,8 @@ void CLobbyServer::SendItemState(Client& client, int itemId, int state)
             if (!kind || mate.groupId != item->groupId || mate.id == itemId) continue;
             for (const CLobbyStore::Item& mine : m_store.Items(client.playerId))
                 if (mine.itemId == mate.id && mine.enabled) {
-                    m_store.SetItemEnabled(client.playerId, mate.id, false);
+                    if (m_store.SetItemEnabled(client.playerId, mate.id, false) != TE_OK)
+                        Log("item not switched off: " + m_store.LastError());
                     if (other == 0) other = mate.id;
                 }
         }

@@ -132,7 +132,8 @@ int CLobbyStore::Open(const std::string& path)
     const std::string file = path.empty() ? ":memory:" : path;
     if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
-        Fail("cannot open the store");
+        // Fail keeps the reason; the open's own code is the answer.
+        (void)Fail("cannot open the store");
         Close();
         return TE_ERR_OPEN;
     }

@@ -50,7 +50,7 @@ public:
 
     // Opens or creates the file, bringing an older one up to date; an empty path keeps
     // everything in memory. A file the server may not write is refused with TE_ERR_OPEN.
-    int Open(const std::string& path);
+    [[nodiscard]] int Open(const std::string& path);
     void Close();
     bool IsOpen() const { return m_db != nullptr; }
     const std::string& LastError() const { return m_error; }
@@ -62,19 +62,20 @@ public:
     // Players. An id of 0 or less lets the store number the account or guest: both from
     // one numbering (from 1001), so neither can take the other's id. Account names are
     // unique without regard to case; a name taken in another case is TE_ERR_ARGUMENT.
-    int AddAccount(const std::string& name, const std::string& salt, const std::string& response,
-                   const std::string& email, const std::string& token, int coins, int* id);
+    [[nodiscard]] int AddAccount(const std::string& name, const std::string& salt,
+                                 const std::string& response, const std::string& email,
+                                 const std::string& token, int coins, int* id);
     int AddGuest(int coins, int* id);
-    int FindAccount(const std::string& name, Player* out);
-    int FindPlayer(int id, Player* out);
+    [[nodiscard]] int FindAccount(const std::string& name, Player* out);
+    [[nodiscard]] int FindPlayer(int id, Player* out);
     bool NameInUse(const std::string& name); // an account's, in any case
     bool EmailInUse(const std::string& email);
     // TE_OK when the response matches the one the account was made with.
-    int CheckResponse(const std::string& name, const std::string& response);
+    [[nodiscard]] int CheckResponse(const std::string& name, const std::string& response);
 
     // Coins: a change that would leave fewer than zero is refused with TE_ERR_ARGUMENT.
     int Coins(int player);
-    int AddCoins(int player, int delta);
+    [[nodiscard]] int AddCoins(int player, int delta);
 
     // Follows and blocks, one row per pair.
     int SetFollow(int follower, int target, bool on);
@@ -90,46 +91,47 @@ public:
     // adds to an item already owned. A count above kMaxAmount, coins short or (for a refill)
     // an item not owned change nothing and give TE_ERR_ARGUMENT.
     static constexpr int kMaxAmount = 2147483647;
-    int BuyItem(int player, int itemId, int price, int amount);
-    int RefillItem(int player, int itemId, int price, int amount);
+    [[nodiscard]] int BuyItem(int player, int itemId, int price, int amount);
+    [[nodiscard]] int RefillItem(int player, int itemId, int price, int amount);
     bool Owns(int player, int itemId);
     int Amount(int player, int itemId); // 0 when not owned
-    int GiveItem(int giver, int receiver, int itemId, int price, int amount);
-    int SetItemEnabled(int player, int itemId, bool enabled);
+    [[nodiscard]] int GiveItem(int giver, int receiver, int itemId, int price, int amount);
+    [[nodiscard]] int SetItemEnabled(int player, int itemId, bool enabled);
     std::vector<Item> Items(int player);
     int GiftsReceived(int player);
 
     // Results, once per player and room; a second report of the same room is ignored
     // (TE_ERR_ARGUMENT). The player's record changes with it, so RecordOf reads one row.
-    int AddResult(int player, const Result& result);
+    [[nodiscard]] int AddResult(int player, const Result& result);
     std::vector<Result> Results(int player, int limit);
     Record RecordOf(int player);
     // The highest room key of any result, 0 when none.
     int64_t LastResultRoom();
 
     // Tournament scores add up per player and mode.
-    int AddScore(int player, int mode, int points);
+    [[nodiscard]] int AddScore(int player, int mode, int points);
     // The points, or otherwise for a player who has none in that mode yet.
     int Score(int player, int mode, int otherwise = 0);
 
     // Achievements, each earned once.
-    int Grant(int player, const std::string& key);
+    [[nodiscard]] int Grant(int player, const std::string& key);
     std::vector<std::string> Achievements(int player);
 
 private:
-    int Exec(const char* sql);
-    int Fail(const char* what);
+    [[nodiscard]] int Exec(const char* sql);
+    [[nodiscard]] int Fail(const char* what);
     using Value = std::variant<int64_t, std::string>;
     // One statement with its ?1, ?2... bound in order, in a transaction of its own.
-    int Change(const char* sql, const std::vector<Value>& values);
+    [[nodiscard]] int Change(const char* sql, const std::vector<Value>& values);
     // The first column of the first row, or otherwise.
     int64_t Number(const char* sql, const std::vector<Value>& values, int64_t otherwise);
     // Several statements as one transaction; TE_ERR_ARGUMENT when check finds none to change.
-    int Transaction(const std::vector<std::pair<const char*, std::vector<Value>>>& steps);
+    [[nodiscard]] int
+    Transaction(const std::vector<std::pair<const char*, std::vector<Value>>>& steps);
     // Ends an open transaction, leaving LastError as the failure that ended it.
     void Rollback();
     int64_t NextId();
-    int Upgrade();
+    [[nodiscard]] int Upgrade();
     // The statement of this text, prepared once and kept until Close.
     sqlite3_stmt* Prepared(const std::string& sql);
 

@@ -152,7 +152,7 @@ int main(int argc, char** argv)
     }
     if (options.help) {
         std::fputs(kUsage, stdout);
-        return 0;
+        return EXIT_SUCCESS;
     }
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
@@ -164,7 +164,7 @@ int main(int argc, char** argv)
     CLobbyDataLock lock;
     if (lock.Acquire(options.data) != TE_OK) {
         Line(stderr, lock.Error());
-        return 1;
+        return EXIT_FAILURE;
     }
     CLobbyServer server;
     server.log = [](const std::string& line) { Event(line); };
@@ -173,7 +173,7 @@ int main(int argc, char** argv)
     const std::string store = options.data + "/lobby.db";
     if (server.OpenStore(store) != TE_OK) {
         Line(stderr, "cannot open " + store + ": " + server.LastError());
-        return 1;
+        return EXIT_FAILURE;
     }
     if (options.content.empty())
         Event("no platform content: an empty shop");
@@ -181,12 +181,12 @@ int main(int argc, char** argv)
         Event("no platform content in " + options.content + ": an empty shop");
     else if (server.LoadContent(options.content) != TE_OK) {
         Line(stderr, server.LastError());
-        return 1;
+        return EXIT_FAILURE;
     }
     server.SetListenAddress(options.host);
     if (!server.Start(options.lobbyPort, options.gamePort)) {
         Line(stderr, server.LastError());
-        return 1;
+        return EXIT_FAILURE;
     }
     Event("listening on " + options.host + ", lobby port " + std::to_string(server.LobbyPort()) +
           ", game port " + std::to_string(server.GamePort()) + ", data " + options.data);
@@ -197,9 +197,9 @@ int main(int argc, char** argv)
     while (!g_stop)
         if (!server.Poll(kPollMs)) {
             Line(stderr, server.LastError());
-            return 1;
+            return EXIT_FAILURE;
         }
     server.Stop();
     Event("stopped");
-    return 0;
+    return EXIT_SUCCESS;
 }

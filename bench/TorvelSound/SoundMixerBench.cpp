@@ -53,16 +53,22 @@ void MixPeriod(benchmark::State& state)
     std::vector<CTorvelSoundBuffer*> list;
     for (int v = 0; v < voices; ++v) {
         auto* voice = CTorvelSoundBuffer::NewVoice();
-        voice->Create(&engine, &format, static_cast<int>(samples.size() * 2), 0);
+        // Setting up: a step that fails shows in the timings, which are all the bench reports.
+        (void)voice->Create(&engine, &format, static_cast<int>(samples.size() * 2), 0);
         uint8_t* data = nullptr;
         int length = 0;
-        voice->Lock(0, 0, &data, &length, 1);
+        // Setting up: a step that fails shows in the timings, which are all the bench reports.
+        (void)voice->Lock(0, 0, &data, &length, 1);
         std::memcpy(data, samples.data(), samples.size() * 2);
         voice->Unlock();
-        voice->SetVolume(20 + v % 80);
-        voice->SetPan(v % 201 - 100);
-        voice->SetPosition(v * 400);
-        voice->Play(1);
+        // The bench measures the call, not its answer.
+        (void)voice->SetVolume(20 + v % 80);
+        // The bench measures the call, not its answer.
+        (void)voice->SetPan(v % 201 - 100);
+        // The bench measures the call, not its answer.
+        (void)voice->SetPosition(v * 400);
+        // The bench measures the call, not its answer.
+        (void)voice->Play(1);
         list.push_back(voice);
     }
     for (auto _ : state) benchmark::DoNotOptimize(engine.Mix(0));

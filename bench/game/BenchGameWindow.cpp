@@ -114,6 +114,7 @@ void CBenchGameWindow::SaveScreenshot(const char* name)
         }
     const std::string path =
         (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
-    shot.SaveImage(CTorvelString(path.c_str()));
+    // Setting up: a step that fails shows in the timings, which are all the bench reports.
+    (void)shot.SaveImage(CTorvelString(path.c_str()));
     shot.Destroy();
 }

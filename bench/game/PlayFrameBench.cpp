@@ -10,7 +10,7 @@
 #include "game/KibBoard.h"
 #include "game/KibLane.h"
 #include "game/KibMatchSimulator.h"
-#include "game/KibPtrList.h"
+#include "engine/runtime/TorvelPtrArray.h"
 #include "game/KibTower.h"
 #include "game/KibUnit.h"
 #include "game/KibUnitPair.h"
@@ -50,8 +50,7 @@ double CpuSeconds(clockid_t clock)
 void PlaceUnits(CKibBoard* board, uint32_t now)
 {
     if (!board) return;
-    for (int i = 0; i < KibCount(board->m_fightPairs); i++)
-        delete KibAt<CKibUnitPair>(board->m_fightPairs, i);
+    for (int i = 0; i < board->m_fightPairs.Count(); i++) delete board->m_fightPairs.At(i);
     board->m_fightPairs.Clear();
     for (int lane = 0; lane < KIB_LANES; lane++) board->GetLane(lane)->ResetUnits();
     for (int i = 0; i < kUnits; i++) {
@@ -248,7 +247,8 @@ void BM_EmptyFrame(benchmark::State& state)
     RunFrames(
         state, s,
         [&s] {
-            s.gl->Fill(0xFF000000, nullptr);
+            // The bench measures the call, not its answer.
+            (void)s.gl->Fill(0xFF000000, nullptr);
             s.gl->Flush();
         },
         [](long) {});

@@ -14,9 +14,9 @@ public:
     ~CTorvel3DProgram() override;
 
     // TE_OK, or TE_ERR_ARGUMENT when a shader does not compile or the program does not link.
-    int Create(ITorvelGraphicsContext* owner, const CTorvelString& vertexSource,
-               const CTorvelString& fragmentSource);
-    int Rebuild();
+    [[nodiscard]] int Create(ITorvelGraphicsContext* owner, const CTorvelString& vertexSource,
+                             const CTorvelString& fragmentSource);
+    [[nodiscard]] int Rebuild();
     void Release();
     void Unload() { Release(); }
 
@@ -58,7 +58,7 @@ private:
     };
     using Cache = CTorvelSortedArray<Location, ByName>;
 
-    int CompileAndLink();
+    [[nodiscard]] int CompileAndLink();
     int Lookup(Cache& cache, const CTorvelString& name, bool attribute);
 
     ITorvelGraphicsContext* m_owner = nullptr;

@@ -184,7 +184,8 @@ int CTorvelBitmapFont::LoadFromPack(ITorvelGraphicsHost* application, CTorvelMed
     int result;
     {
         CTorvelXMLDataNode root;
-        root.ParseFile(pack->GetFile(), size);
+        // A description that does not parse leaves the root empty, which ReadDescription refuses.
+        (void)root.ParseFile(pack->GetFile(), size);
         result = ReadDescription(&root);
     }
     if (result == TE_OK) {
@@ -234,7 +235,8 @@ int CTorvelBitmapFont::LoadFromFile(ITorvelGraphicsHost* application, const CTor
         result = TE_ERR_OPEN;
     } else {
         CTorvelXMLDataNode root;
-        root.LoadFile(path);
+        // A description that does not load leaves the root empty, which ReadDescription refuses.
+        (void)root.LoadFile(path);
         result = ReadDescription(&root);
     }
     // Pages are looked for by their name, then beside the description, then beside the
@@ -352,7 +354,8 @@ int CTorvelBitmapFont::MakePageTexture(TorvelFontPage* page, int options)
     }
     if (options & TE_FONT_KEEP_COLOR) {
         // A surface's texture has linear filters already.
-        s->CreateTexture(TE_GL_RGBA, TE_GL_UNSIGNED_BYTE, 0);
+        // A page whose upload fails has no texture; loading goes on as before.
+        (void)s->CreateTexture(TE_GL_RGBA, TE_GL_UNSIGNED_BYTE, 0);
         page->texture = s->GetTexture();
     } else {
         page->texture = UploadCoverage(page);
@@ -418,12 +421,13 @@ void CTorvelBitmapFont::RebuildTextures()
     for (int i = 0; i < m_pages.Count(); ++i) {
         TorvelFontPage* page = GetPage(i);
         if (page->surface != nullptr) {
-            MakePageTexture(page, m_options);
+            // A page or cache whose texture cannot be made again stays without one; the others still come back.
+            (void)MakePageTexture(page, m_options);
         }
     }
-    BuildGlyphQuads(m_options);
+    (void)BuildGlyphQuads(m_options);
     if (m_cacheSurface != nullptr) {
-        m_cacheSurface->RecreateTexture();
+        (void)m_cacheSurface->RecreateTexture();
     }
 }
 

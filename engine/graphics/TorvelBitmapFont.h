@@ -95,12 +95,13 @@ public:
 
     // 1; 2 without an application or entry; 8 or 4 for a description it cannot use; 7 out
     // of memory; else the code of the page image that failed. A failed font is unusable.
-    int LoadFromPack(ITorvelGraphicsHost* application, CTorvelMediaPack* pack,
-                     const CTorvelString& entryName, int options);
-    int LoadFromFile(ITorvelGraphicsHost* application, const CTorvelString& path, int options);
-    int LoadDefault(ITorvelGraphicsHost* application);
+    [[nodiscard]] int LoadFromPack(ITorvelGraphicsHost* application, CTorvelMediaPack* pack,
+                                   const CTorvelString& entryName, int options);
+    [[nodiscard]] int LoadFromFile(ITorvelGraphicsHost* application, const CTorvelString& path,
+                                   int options);
+    [[nodiscard]] int LoadDefault(ITorvelGraphicsHost* application);
     // Reads the glyph records and page names from a parsed description.
-    int ReadDescription(CTorvelXMLDataNode* root);
+    [[nodiscard]] int ReadDescription(CTorvelXMLDataNode* root);
 
     void SetScale(float scale) { m_scale = scale; }
     float GetScale() const { return m_scale; }
@@ -113,13 +114,13 @@ public:
 
     void DrawText(const CRect* rect, ITorvelGraphicsContext* context, const CTorvelString& text,
                   uint32_t argb, int flags, TorvelTextLayout* layout);
-    int DrawTextNormalized(float left, float top, float right, float bottom,
-                           ITorvelGraphicsContext* context, const CTorvelString& text,
-                           uint32_t argb, int flags);
-    int DrawTextAt(int x, int y, ITorvelGraphicsContext* context, const CTorvelString& text,
-                   uint32_t argb, int flags);
-    int DrawTextAtNormalized(float x, float y, ITorvelGraphicsContext* context,
-                             const CTorvelString& text, uint32_t argb, int flags);
+    [[nodiscard]] int DrawTextNormalized(float left, float top, float right, float bottom,
+                                         ITorvelGraphicsContext* context, const CTorvelString& text,
+                                         uint32_t argb, int flags);
+    [[nodiscard]] int DrawTextAt(int x, int y, ITorvelGraphicsContext* context,
+                                 const CTorvelString& text, uint32_t argb, int flags);
+    [[nodiscard]] int DrawTextAtNormalized(float x, float y, ITorvelGraphicsContext* context,
+                                           const CTorvelString& text, uint32_t argb, int flags);
     void MeasureText(CRect* rect, const CTorvelString& text) { MeasureText(rect, text, 0); }
     // TE_TEXT_NO_COLOR_CODES measures colour codes as the characters they are.
     void MeasureText(CRect* rect, const CTorvelString& text, int flags);
@@ -133,8 +134,8 @@ public:
     void BuildGlyphTable();
     static int NeedsSystemFont(const CTorvelString& text);
     static int IsBlank(unsigned code) { return code <= 32; }
-    // 1 when the 17 units at i are a colour code; its colour in *argb.
-    static int ReadColorCode(const char16_t* text, int length, int i, uint32_t* argb);
+    // True when the 17 units at i are a colour code; its colour in *argb.
+    static bool ReadColorCode(const char16_t* text, int length, int i, uint32_t* argb);
     static CTorvelString StripColorCodes(const CTorvelString& text);
     // A copy of the text with the line breaks that fit it between left and right.
     CTorvelString WrapText(const CTorvelString& text, int left, int right, int flags);
@@ -147,7 +148,7 @@ public:
     void ClearTextCache();
     // Drops the Pango layout.
     void ReleaseSystemLayout();
-    int RecreateTextCache(int width, int height);
+    [[nodiscard]] int RecreateTextCache(int width, int height);
     int DrawCachedText(ITorvelGraphicsContext* context, CRect* rect, const CTorvelString& text,
                        uint32_t argb, int flags);
     // A copy with each Arabic letter in the presentation form its neighbours call for.
@@ -162,9 +163,9 @@ public:
     int GetLastBatchCount() const { return m_lastBatches; }
 
 private:
-    int LoadPages(CTorvelMediaPack* pack, const CTorvelString& folder, int options);
-    int MakePageTexture(TorvelFontPage* page, int options);
-    int BuildGlyphQuads(int options);
+    [[nodiscard]] int LoadPages(CTorvelMediaPack* pack, const CTorvelString& folder, int options);
+    [[nodiscard]] int MakePageTexture(TorvelFontPage* page, int options);
+    [[nodiscard]] int BuildGlyphQuads(int options);
     int FindOrFail(int result);
     void PlaceLines(const CRect& rect, const CTorvelString& text, int flags, int gl,
                     ITorvelGraphicsContext* context, uint32_t argb, TorvelTextLayout* layout);
@@ -183,12 +184,12 @@ private:
     static CTorvel3DProgram* FontProgramOn(ITorvelGraphicsExt* renderer, int options);
 
     // System font.
-    int SetupSystemFont(const char* fontName, int size);
+    [[nodiscard]] int SetupSystemFont(const char* fontName, int size);
     void MeasureSystemText(CRect* m, const CTorvelString& text, int size, int flags);
     void RenderSystemText(const TorvelTextCacheEntry& entry, const CTorvelString& text);
     void DrawCacheEntry(ITorvelGraphicsContext* context, const CRect& rect,
                         const TorvelTextCacheEntry& entry, uint32_t argb, int flags);
-    int PlaceInCache(int w, int h, int step, CRect* out);
+    bool PlaceInCache(int w, int h, int step, CRect* out);
     void DeleteCacheEntries();
 
     ITorvelGraphicsHost* m_application = nullptr;

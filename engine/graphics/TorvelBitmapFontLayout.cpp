@@ -50,11 +50,11 @@ uint32_t SurfaceWord(uint32_t argb, int format)
 }
 } // namespace
 
-int CTorvelBitmapFont::ReadColorCode(const char16_t* text, int length, int i, uint32_t* argb)
+bool CTorvelBitmapFont::ReadColorCode(const char16_t* text, int length, int i, uint32_t* argb)
 {
     if (text == nullptr || i < 0 || length - i < kColorCodeLength ||
         std::memcmp(text + i, kColorCode, kColorCodePrefix * sizeof(char16_t)) != 0) {
-        return 0;
+        return false;
     }
     // The digits read as far as they are hexadecimal, like "%x" would.
     uint32_t value = 0;
@@ -68,7 +68,7 @@ int CTorvelBitmapFont::ReadColorCode(const char16_t* text, int length, int i, ui
     if (argb) {
         *argb = value;
     }
-    return 1;
+    return true;
 }
 
 CTorvelString CTorvelBitmapFont::StripColorCodes(const CTorvelString& text)
@@ -537,30 +537,30 @@ int CTorvelBitmapFont::DrawTextNormalized(float left, float top, float right, fl
                                           const CTorvelString& text, uint32_t argb, int flags)
 {
     if (text.IsEmpty() || context == nullptr) {
-        return 0;
+        return TE_FAILED;
     }
     CRect r{context->ToPixelX(left), context->ToPixelY(top), context->ToPixelX(right),
             context->ToPixelY(bottom)};
     DrawText(&r, context, text, argb, flags, nullptr);
-    return 1;
+    return TE_OK;
 }
 
 int CTorvelBitmapFont::DrawTextAt(int x, int y, ITorvelGraphicsContext* context,
                                   const CTorvelString& text, uint32_t argb, int flags)
 {
     if (text.IsEmpty() || context == nullptr) {
-        return 0;
+        return TE_FAILED;
     }
     CRect r{x, y, context->GetWidth(), context->GetHeight()};
     DrawText(&r, context, text, argb, flags, nullptr);
-    return 1;
+    return TE_OK;
 }
 
 int CTorvelBitmapFont::DrawTextAtNormalized(float x, float y, ITorvelGraphicsContext* context,
                                             const CTorvelString& text, uint32_t argb, int flags)
 {
     if (text.IsEmpty() || context == nullptr) {
-        return 0;
+        return TE_FAILED;
     }
     return DrawTextAt(context->ToPixelX(x), context->ToPixelY(y), context, text, argb, flags);
 }
@@ -712,7 +712,8 @@ void CTorvelBitmapFont::RenderGL(ITorvelGraphicsContext* context, TorvelTextLayo
         if (b.count == 0) {
             continue;
         }
-        gl->DrawGlyphs(m_program, b, sx, sy);
+        // A draw that fails leaves this frame without it; the next frame draws again.
+        (void)gl->DrawGlyphs(m_program, b, sx, sy);
         ++m_lastBatches;
     }
     context->SetClipRect(&saved);

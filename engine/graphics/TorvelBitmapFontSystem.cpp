@@ -91,7 +91,8 @@ void CTorvelBitmapFont::ClearTextCache()
 {
     DeleteCacheEntries();
     if (m_cacheSurface != nullptr) {
-        m_cacheSurface->Fill(0, nullptr);
+        // A copy that cannot be drawn keeps the pixels it had, as before.
+        (void)m_cacheSurface->Fill(0, nullptr);
     }
 }
 
@@ -99,7 +100,8 @@ int CTorvelBitmapFont::RecreateTextCache(int width, int height)
 {
     DeleteCacheEntries();
     if (m_cacheSurface != nullptr) {
-        m_cacheSurface->Fill(0, nullptr);
+        // A copy that cannot be drawn keeps the pixels it had, as before.
+        (void)m_cacheSurface->Fill(0, nullptr);
         m_cacheSurface->Destroy();
         delete m_cacheSurface;
         m_cacheSurface = nullptr;
@@ -114,7 +116,8 @@ int CTorvelBitmapFont::RecreateTextCache(int width, int height)
         delete s;
         return TE_ERR_MEMORY;
     }
-    s->Fill(0, nullptr);
+    // A copy that cannot be drawn keeps the pixels it had, as before.
+    (void)s->Fill(0, nullptr);
     m_cacheSurface = s;
     return TE_OK;
 }
@@ -124,7 +127,7 @@ int CTorvelBitmapFont::SetupSystemFont(const char* fontName, int size)
     ReleaseSystemLayout();
     PangoContext* pc = gdk_pango_context_get();
     if (pc == nullptr) {
-        return 0;
+        return TE_FAILED;
     }
     PangoLayout* layout = pango_layout_new(pc);
     g_object_unref(pc);
@@ -139,7 +142,7 @@ int CTorvelBitmapFont::SetupSystemFont(const char* fontName, int size)
     pango_font_description_free(fd);
     m_layout = layout;
     m_lastSize = size;
-    return 1;
+    return TE_OK;
 }
 
 void CTorvelBitmapFont::MeasureSystemText(CRect* m, const CTorvelString& text, int size, int flags)
@@ -161,7 +164,7 @@ void CTorvelBitmapFont::MeasureSystemText(CRect* m, const CTorvelString& text, i
     m->right = (flags & TE_TEXT_MULTILINE) ? std::min(w, width) : w;
 }
 
-int CTorvelBitmapFont::PlaceInCache(int w, int h, int step, CRect* out)
+bool CTorvelBitmapFont::PlaceInCache(int w, int h, int step, CRect* out)
 {
     const int cw = m_cacheSurface->GetWidth(), ch = m_cacheSurface->GetHeight();
     step = std::max(step, 1);
@@ -177,11 +180,11 @@ int CTorvelBitmapFont::PlaceInCache(int w, int h, int step, CRect* out)
             }
             if (free) {
                 *out = c;
-                return 1;
+                return true;
             }
         }
     }
-    return 0;
+    return false;
 }
 
 void CTorvelBitmapFont::DrawSystemText(ITorvelGraphicsContext* context, CRect* rect,
@@ -309,7 +312,9 @@ void CTorvelBitmapFont::RenderSystemText(const TorvelTextCacheEntry& entry,
             for (int x = 0; x < w; ++x) {
                 const uint32_t pixel = gdk_image_get_pixel(image, x, y);
                 const uint32_t i = depth <= 23 ? (pixel & 0x1F) << 3 : pixel & 0xFF;
-                cache->PutPixelRaw(entry.left + x, entry.top + y, cache->MakePixel(i, i, i, i));
+                // The entry lies inside the cache, so every pixel is in range.
+                (void)cache->PutPixelRaw(entry.left + x, entry.top + y,
+                                         cache->MakePixel(i, i, i, i));
             }
         }
         g_object_unref(image);
@@ -340,7 +345,8 @@ void CTorvelBitmapFont::DrawCacheEntry(ITorvelGraphicsContext* context, const CR
         EndGLText();
     }
     CRect source{entry.left, entry.top, entry.right, entry.bottom};
-    context->BlitTinted(x, y, m_cacheSurface, &source, argb, TE_BLT_ALPHA);
+    // A draw that fails leaves this frame without it; the next frame draws again.
+    (void)context->BlitTinted(x, y, m_cacheSurface, &source, argb, TE_BLT_ALPHA);
 }
 
 int CTorvelBitmapFont::DrawCachedText(ITorvelGraphicsContext* context, CRect* rect,

@@ -78,43 +78,56 @@ public:
 
     // Colours are 0xAARRGGBB; a null destination rect is the whole target, a null source
     // rect the whole source. A normalised source rect is a fraction of the SOURCE.
-    virtual int Fill(uint32_t argb, const CRect* rect) = 0;
-    virtual int FillNormalized(uint32_t argb, const CRectF* rect) = 0;
-    virtual int FillGradient(uint32_t topLeft, uint32_t topRight, uint32_t bottomRight,
-                             uint32_t bottomLeft, const CRect* rect) = 0;
-    virtual int FillGradientNormalized(uint32_t topLeft, uint32_t topRight, uint32_t bottomRight,
-                                       uint32_t bottomLeft, const CRectF* rect) = 0;
-    virtual int FillBlended(uint32_t argb, const CRect* rect) = 0;
-    virtual int FillBlendedNormalized(uint32_t argb, const CRectF* rect) = 0;
-    virtual int ScaleColors(const CRect* rect, float factor) = 0;
-    virtual int ScaleColorsNormalized(const CRectF* rect, float factor) = 0;
-    virtual int Blit(int x, int y, ITorvelGraphicsContext* source, const CRect* sourceRect,
-                     int flags) = 0;
-    virtual int BlitNormalized(const CTorvelVector2* point, ITorvelGraphicsContext* source,
-                               const CRectF* sourceRect, int flags) = 0;
-    virtual int StretchBlit(const CRect* destRect, ITorvelGraphicsContext* source,
-                            const CRect* sourceRect, int flags) = 0;
-    virtual int StretchBlitNormalized(const CRectF* destRect, ITorvelGraphicsContext* source,
-                                      const CRectF* sourceRect, int flags) = 0;
-    virtual int BlitRotated(int x, int y, ITorvelGraphicsContext* source, float angle, int size,
-                            int flags) = 0;
-    virtual int BlitRotatedNormalized(const CTorvelVector2* point, ITorvelGraphicsContext* source,
-                                      float angle, float size, int flags) = 0;
-    virtual int BlitTinted(int x, int y, ITorvelGraphicsContext* source, const CRect* sourceRect,
-                           uint32_t argb, int flags) = 0;
-    virtual int BlitTintedNormalized(const CTorvelVector2* point, ITorvelGraphicsContext* source,
-                                     const CRectF* sourceRect, uint32_t argb, int flags) = 0;
-    virtual int StretchBlitTinted(const CRect* destRect, ITorvelGraphicsContext* source,
-                                  const CRect* sourceRect, uint32_t argb, int flags) = 0;
-    virtual int StretchBlitTintedNormalized(const CRectF* destRect, ITorvelGraphicsContext* source,
-                                            const CRectF* sourceRect, uint32_t argb, int flags) = 0;
-    virtual int DrawLine(int x1, int y1, int x2, int y2, uint32_t argb1, uint32_t argb2) = 0;
-    virtual int DrawLineNormalized(const CTorvelVector2* p1, const CTorvelVector2* p2,
-                                   uint32_t argb1, uint32_t argb2) = 0;
+    [[nodiscard]] virtual int Fill(uint32_t argb, const CRect* rect) = 0;
+    [[nodiscard]] virtual int FillNormalized(uint32_t argb, const CRectF* rect) = 0;
+    [[nodiscard]] virtual int FillGradient(uint32_t topLeft, uint32_t topRight,
+                                           uint32_t bottomRight, uint32_t bottomLeft,
+                                           const CRect* rect) = 0;
+    [[nodiscard]] virtual int FillGradientNormalized(uint32_t topLeft, uint32_t topRight,
+                                                     uint32_t bottomRight, uint32_t bottomLeft,
+                                                     const CRectF* rect) = 0;
+    [[nodiscard]] virtual int FillBlended(uint32_t argb, const CRect* rect) = 0;
+    [[nodiscard]] virtual int FillBlendedNormalized(uint32_t argb, const CRectF* rect) = 0;
+    [[nodiscard]] virtual int ScaleColors(const CRect* rect, float factor) = 0;
+    [[nodiscard]] virtual int ScaleColorsNormalized(const CRectF* rect, float factor) = 0;
+    [[nodiscard]] virtual int Blit(int x, int y, ITorvelGraphicsContext* source,
+                                   const CRect* sourceRect, int flags) = 0;
+    [[nodiscard]] virtual int BlitNormalized(const CTorvelVector2* point,
+                                             ITorvelGraphicsContext* source,
+                                             const CRectF* sourceRect, int flags) = 0;
+    [[nodiscard]] virtual int StretchBlit(const CRect* destRect, ITorvelGraphicsContext* source,
+                                          const CRect* sourceRect, int flags) = 0;
+    [[nodiscard]] virtual int StretchBlitNormalized(const CRectF* destRect,
+                                                    ITorvelGraphicsContext* source,
+                                                    const CRectF* sourceRect, int flags) = 0;
+    [[nodiscard]] virtual int BlitRotated(int x, int y, ITorvelGraphicsContext* source, float angle,
+                                          int size, int flags) = 0;
+    [[nodiscard]] virtual int BlitRotatedNormalized(const CTorvelVector2* point,
+                                                    ITorvelGraphicsContext* source, float angle,
+                                                    float size, int flags) = 0;
+    [[nodiscard]] virtual int BlitTinted(int x, int y, ITorvelGraphicsContext* source,
+                                         const CRect* sourceRect, uint32_t argb, int flags) = 0;
+    [[nodiscard]] virtual int BlitTintedNormalized(const CTorvelVector2* point,
+                                                   ITorvelGraphicsContext* source,
+                                                   const CRectF* sourceRect, uint32_t argb,
+                                                   int flags) = 0;
+    [[nodiscard]] virtual int StretchBlitTinted(const CRect* destRect,
+                                                ITorvelGraphicsContext* source,
+                                                const CRect* sourceRect, uint32_t argb,
+                                                int flags) = 0;
+    [[nodiscard]] virtual int StretchBlitTintedNormalized(const CRectF* destRect,
+                                                          ITorvelGraphicsContext* source,
+                                                          const CRectF* sourceRect, uint32_t argb,
+                                                          int flags) = 0;
+    [[nodiscard]] virtual int DrawLine(int x1, int y1, int x2, int y2, uint32_t argb1,
+                                       uint32_t argb2) = 0;
+    [[nodiscard]] virtual int DrawLineNormalized(const CTorvelVector2* p1, const CTorvelVector2* p2,
+                                                 uint32_t argb1, uint32_t argb2) = 0;
     // Only the matrix's translation moves the rectangle; rotation and scale are not applied.
-    virtual int StretchBlitTransformed(const CRectF* destRect, const CTorvelMatrix4* matrix,
-                                       ITorvelGraphicsContext* source, const CRectF* sourceRect,
-                                       int flags) = 0;
+    [[nodiscard]] virtual int StretchBlitTransformed(const CRectF* destRect,
+                                                     const CTorvelMatrix4* matrix,
+                                                     ITorvelGraphicsContext* source,
+                                                     const CRectF* sourceRect, int flags) = 0;
     virtual int ToPixelX(float x) = 0;
     virtual int ToPixelY(float y) = 0;
     virtual float ToNormalizedX(int x) = 0;
@@ -124,17 +137,19 @@ public:
 
     // Drawing only a hardware renderer does; the base draws nothing. BlitMatrix is a tinted
     // stretch turned by the angle about the destination's centre (2 here: not drawn).
-    virtual int BlitMatrix(const CRect* destRect, ITorvelGraphicsContext* source,
-                           const CRect* sourceRect, float angle, uint32_t argb, int flags);
-    virtual int BlitMatrixNormalized(const CRectF* destRect, ITorvelGraphicsContext* source,
-                                     const CRectF* sourceRect, float angle, uint32_t argb,
-                                     int flags);
+    [[nodiscard]] virtual int BlitMatrix(const CRect* destRect, ITorvelGraphicsContext* source,
+                                         const CRect* sourceRect, float angle, uint32_t argb,
+                                         int flags);
+    [[nodiscard]] virtual int BlitMatrixNormalized(const CRectF* destRect,
+                                                   ITorvelGraphicsContext* source,
+                                                   const CRectF* sourceRect, float angle,
+                                                   uint32_t argb, int flags);
     // An unblended triangle fan of count vertices {x, y, z, r, g, b, a} in clip space (x to
     // the right and y upward from -1 to 1, colours 0 to 1); answers TE_OK.
-    virtual int DrawColoredFan(const float* vertices, int count);
+    [[nodiscard]] virtual int DrawColoredFan(const float* vertices, int count);
     // TE_OK when drawn; TE_ERR_ARGUMENT (here) when the target cannot draw it and the caller
     // draws otherwise.
-    virtual int DrawNineSlice(const TorvelNineSlice& slice);
+    [[nodiscard]] virtual int DrawNineSlice(const TorvelNineSlice& slice);
 
     // The current clip in target pixels, kept inside the target by SetClipRect.
     int GetClipLeft() const { return m_clipLeft; }

@@ -41,17 +41,17 @@ public:
     float ToNormalizedX(int x) override;
     float ToNormalizedY(int y) override;
 
-    virtual int Initialize(ITorvelGraphicsHost* application) = 0;
+    [[nodiscard]] virtual int Initialize(ITorvelGraphicsHost* application) = 0;
     virtual int Shutdown() = 0;
     virtual int Present() = 0;
-    virtual int Resize(int width, int height);
+    [[nodiscard]] virtual int Resize(int width, int height);
     virtual int Release();
-    virtual int Restore();
+    [[nodiscard]] virtual int Restore();
 
     // Draws what is queued. Reading the framebuffer does it by itself.
     virtual void Flush() = 0;
     // Reads a block of the framebuffer as RGBA bytes, bottom row first, after a flush.
-    virtual int ReadPixels(int x, int y, int width, int height, uint8_t* rgba) = 0;
+    [[nodiscard]] virtual int ReadPixels(int x, int y, int width, int height, uint8_t* rgba) = 0;
     // Forgets the remembered GPU state, for when something else has called GL: every piece
     // of state is set again on its next use.
     virtual void ForgetState() = 0;
@@ -61,8 +61,8 @@ public:
     virtual CTorvel3DProgram* GetBuiltInProgram(TorvelBuiltInProgram which) const = 0;
 
     // Text: one batch of glyphs of one page in one colour, drawn with a font program.
-    virtual int DrawGlyphs(CTorvel3DProgram* program, const TorvelTextBatch& batch, float scaleX,
-                           float scaleY) = 0;
+    [[nodiscard]] virtual int DrawGlyphs(CTorvel3DProgram* program, const TorvelTextBatch& batch,
+                                         float scaleX, float scaleY) = 0;
 
     // Texture objects of surfaces and font pages. NewTexture answers 0 when none is made.
     virtual unsigned NewTexture() = 0;
@@ -76,9 +76,9 @@ public:
 
     // Shader programs: compiled and linked from source, with the attribute locations every
     // program shares; TE_OK, or TE_ERR_ARGUMENT with no object left behind.
-    virtual int BuildProgram(const char* vertexSource, const char* fragmentSource,
-                             unsigned* vertexShader, unsigned* fragmentShader,
-                             unsigned* program) = 0;
+    [[nodiscard]] virtual int BuildProgram(const char* vertexSource, const char* fragmentSource,
+                                           unsigned* vertexShader, unsigned* fragmentShader,
+                                           unsigned* program) = 0;
     virtual void DeleteProgram(unsigned vertexShader, unsigned fragmentShader,
                                unsigned program) = 0;
     virtual int LocationOf(unsigned program, const char* name, bool attribute) = 0;

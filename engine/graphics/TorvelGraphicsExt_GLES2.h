@@ -27,66 +27,73 @@ public:
 
     int GetRenderer() override { return TE_RENDERER_GLES2; }
 
-    int Fill(uint32_t argb, const CRect* rect) override;
-    int FillNormalized(uint32_t argb, const CRectF* rect) override;
-    int FillGradient(uint32_t topLeft, uint32_t topRight, uint32_t bottomRight, uint32_t bottomLeft,
-                     const CRect* rect) override;
-    int FillGradientNormalized(uint32_t topLeft, uint32_t topRight, uint32_t bottomRight,
-                               uint32_t bottomLeft, const CRectF* rect) override;
-    int FillBlended(uint32_t argb, const CRect* rect) override;
-    int FillBlendedNormalized(uint32_t argb, const CRectF* rect) override;
-    int ScaleColors(const CRect* rect, float factor) override;
-    int ScaleColorsNormalized(const CRectF* rect, float factor) override;
-    int Blit(int x, int y, ITorvelGraphicsContext* source, const CRect* sourceRect,
-             int flags) override;
-    int BlitNormalized(const CTorvelVector2* point, ITorvelGraphicsContext* source,
-                       const CRectF* sourceRect, int flags) override;
-    int StretchBlit(const CRect* destRect, ITorvelGraphicsContext* source, const CRect* sourceRect,
-                    int flags) override;
-    int StretchBlitNormalized(const CRectF* destRect, ITorvelGraphicsContext* source,
-                              const CRectF* sourceRect, int flags) override;
-    int BlitRotated(int x, int y, ITorvelGraphicsContext* source, float angle, int size,
-                    int flags) override;
-    int BlitRotatedNormalized(const CTorvelVector2* point, ITorvelGraphicsContext* source,
-                              float angle, float scale, int flags) override;
-    int BlitTinted(int x, int y, ITorvelGraphicsContext* source, const CRect* sourceRect,
-                   uint32_t argb, int flags) override;
-    int BlitTintedNormalized(const CTorvelVector2* point, ITorvelGraphicsContext* source,
-                             const CRectF* sourceRect, uint32_t argb, int flags) override;
-    int StretchBlitTinted(const CRect* destRect, ITorvelGraphicsContext* source,
-                          const CRect* sourceRect, uint32_t argb, int flags) override;
-    int StretchBlitTintedNormalized(const CRectF* destRect, ITorvelGraphicsContext* source,
-                                    const CRectF* sourceRect, uint32_t argb, int flags) override;
-    int DrawLine(int x1, int y1, int x2, int y2, uint32_t argb1, uint32_t argb2) override;
-    int DrawLineNormalized(const CTorvelVector2* p1, const CTorvelVector2* p2, uint32_t argb1,
-                           uint32_t argb2) override;
-    int StretchBlitTransformed(const CRectF* destRect, const CTorvelMatrix4* matrix,
-                               ITorvelGraphicsContext* source, const CRectF* sourceRect,
-                               int flags) override;
+    [[nodiscard]] int Fill(uint32_t argb, const CRect* rect) override;
+    [[nodiscard]] int FillNormalized(uint32_t argb, const CRectF* rect) override;
+    [[nodiscard]] int FillGradient(uint32_t topLeft, uint32_t topRight, uint32_t bottomRight,
+                                   uint32_t bottomLeft, const CRect* rect) override;
+    [[nodiscard]] int FillGradientNormalized(uint32_t topLeft, uint32_t topRight,
+                                             uint32_t bottomRight, uint32_t bottomLeft,
+                                             const CRectF* rect) override;
+    [[nodiscard]] int FillBlended(uint32_t argb, const CRect* rect) override;
+    [[nodiscard]] int FillBlendedNormalized(uint32_t argb, const CRectF* rect) override;
+    [[nodiscard]] int ScaleColors(const CRect* rect, float factor) override;
+    [[nodiscard]] int ScaleColorsNormalized(const CRectF* rect, float factor) override;
+    [[nodiscard]] int Blit(int x, int y, ITorvelGraphicsContext* source, const CRect* sourceRect,
+                           int flags) override;
+    [[nodiscard]] int BlitNormalized(const CTorvelVector2* point, ITorvelGraphicsContext* source,
+                                     const CRectF* sourceRect, int flags) override;
+    [[nodiscard]] int StretchBlit(const CRect* destRect, ITorvelGraphicsContext* source,
+                                  const CRect* sourceRect, int flags) override;
+    [[nodiscard]] int StretchBlitNormalized(const CRectF* destRect, ITorvelGraphicsContext* source,
+                                            const CRectF* sourceRect, int flags) override;
+    [[nodiscard]] int BlitRotated(int x, int y, ITorvelGraphicsContext* source, float angle,
+                                  int size, int flags) override;
+    [[nodiscard]] int BlitRotatedNormalized(const CTorvelVector2* point,
+                                            ITorvelGraphicsContext* source, float angle,
+                                            float scale, int flags) override;
+    [[nodiscard]] int BlitTinted(int x, int y, ITorvelGraphicsContext* source,
+                                 const CRect* sourceRect, uint32_t argb, int flags) override;
+    [[nodiscard]] int BlitTintedNormalized(const CTorvelVector2* point,
+                                           ITorvelGraphicsContext* source, const CRectF* sourceRect,
+                                           uint32_t argb, int flags) override;
+    [[nodiscard]] int StretchBlitTinted(const CRect* destRect, ITorvelGraphicsContext* source,
+                                        const CRect* sourceRect, uint32_t argb, int flags) override;
+    [[nodiscard]] int StretchBlitTintedNormalized(const CRectF* destRect,
+                                                  ITorvelGraphicsContext* source,
+                                                  const CRectF* sourceRect, uint32_t argb,
+                                                  int flags) override;
+    [[nodiscard]] int DrawLine(int x1, int y1, int x2, int y2, uint32_t argb1,
+                               uint32_t argb2) override;
+    [[nodiscard]] int DrawLineNormalized(const CTorvelVector2* p1, const CTorvelVector2* p2,
+                                         uint32_t argb1, uint32_t argb2) override;
+    [[nodiscard]] int StretchBlitTransformed(const CRectF* destRect, const CTorvelMatrix4* matrix,
+                                             ITorvelGraphicsContext* source,
+                                             const CRectF* sourceRect, int flags) override;
     void SetClipRect(const CRect* rect) override;
-    int BlitMatrix(const CRect* destRect, ITorvelGraphicsContext* source, const CRect* sourceRect,
-                   float angle, uint32_t argb, int flags) override;
-    int BlitMatrixNormalized(const CRectF* destRect, ITorvelGraphicsContext* source,
-                             const CRectF* sourceRect, float angle, uint32_t argb,
-                             int flags) override;
-    int DrawColoredFan(const float* vertices, int count) override;
-    int DrawNineSlice(const TorvelNineSlice& slice) override;
+    [[nodiscard]] int BlitMatrix(const CRect* destRect, ITorvelGraphicsContext* source,
+                                 const CRect* sourceRect, float angle, uint32_t argb,
+                                 int flags) override;
+    [[nodiscard]] int BlitMatrixNormalized(const CRectF* destRect, ITorvelGraphicsContext* source,
+                                           const CRectF* sourceRect, float angle, uint32_t argb,
+                                           int flags) override;
+    [[nodiscard]] int DrawColoredFan(const float* vertices, int count) override;
+    [[nodiscard]] int DrawNineSlice(const TorvelNineSlice& slice) override;
 
-    int Initialize(ITorvelGraphicsHost* application) override;
+    [[nodiscard]] int Initialize(ITorvelGraphicsHost* application) override;
     int Shutdown() override;
     int Present() override;
-    int Resize(int width, int height) override;
+    [[nodiscard]] int Resize(int width, int height) override;
     int Release() override;
-    int Restore() override;
+    [[nodiscard]] int Restore() override;
 
     void Flush() override;
-    int ReadPixels(int x, int y, int width, int height, uint8_t* rgba) override;
+    [[nodiscard]] int ReadPixels(int x, int y, int width, int height, uint8_t* rgba) override;
     void ForgetState() override;
     long GetDrawCount() const override { return m_draws; }
     CTorvel3DProgram* GetBuiltInProgram(TorvelBuiltInProgram which) const override;
 
-    int DrawGlyphs(CTorvel3DProgram* program, const TorvelTextBatch& batch, float scaleX,
-                   float scaleY) override;
+    [[nodiscard]] int DrawGlyphs(CTorvel3DProgram* program, const TorvelTextBatch& batch,
+                                 float scaleX, float scaleY) override;
 
     unsigned NewTexture() override;
     void WriteTexture(unsigned texture, int level, int width, int height, unsigned format,
@@ -94,8 +101,9 @@ public:
     void SetTextureSampling(unsigned texture, bool mipmapped, int lastLevel) override;
     void DeleteTexture(unsigned texture) override;
 
-    int BuildProgram(const char* vertexSource, const char* fragmentSource, unsigned* vertexShader,
-                     unsigned* fragmentShader, unsigned* program) override;
+    [[nodiscard]] int BuildProgram(const char* vertexSource, const char* fragmentSource,
+                                   unsigned* vertexShader, unsigned* fragmentShader,
+                                   unsigned* program) override;
     void DeleteProgram(unsigned vertexShader, unsigned fragmentShader, unsigned program) override;
     int LocationOf(unsigned program, const char* name, bool attribute) override;
     void AppendLog(CTorvelString& out, unsigned id, bool program) override;
@@ -159,15 +167,18 @@ private:
     float* QueueQuad(CTorvel3DProgram* program, CTorvelSurface* source, const Blend& blend,
                      float width, float height, float uSpan, float vSpan);
     int FloatsPerVertex(const CTorvel3DProgram* program) const;
-    int DrawTexturedQuad(CTorvelSurface* source, const float* corner, float w, float h,
-                         const CRectF* sourceRect, int flags, bool mirror);
-    int DrawColoredQuad(const CRectF* rect, const uint32_t colours[4], const Blend& blend);
+    [[nodiscard]] int DrawTexturedQuad(CTorvelSurface* source, const float* corner, float w,
+                                       float h, const CRectF* sourceRect, int flags, bool mirror);
+    [[nodiscard]] int DrawColoredQuad(const CRectF* rect, const uint32_t colours[4],
+                                      const Blend& blend);
     // A tinted quad with corners xs, ys in fan order; the colour premultiplied when asked.
-    int QueueTinted(CTorvelSurface* surface, const float* xs, const float* ys, const float uv[4],
-                    uint32_t argb, int flags, const Blend& blend, bool premultiply);
-    int DrawTransformed(CTorvelSurface* source, CTorvel3DProgram* program, const Blend& blend,
-                        float px, float py, float hx, float hy, float angle, const float uv[4],
-                        uint32_t argb, int flags, bool modulated);
+    [[nodiscard]] int QueueTinted(CTorvelSurface* surface, const float* xs, const float* ys,
+                                  const float uv[4], uint32_t argb, int flags, const Blend& blend,
+                                  bool premultiply);
+    [[nodiscard]] int DrawTransformed(CTorvelSurface* source, CTorvel3DProgram* program,
+                                      const Blend& blend, float px, float py, float hx, float hy,
+                                      float angle, const float uv[4], uint32_t argb, int flags,
+                                      bool modulated);
 
     // The cached state setters: each makes its GL call only when the state differs.
     void UseProgram(unsigned id);

@@ -44,9 +44,10 @@ int CTorvelSurface::Create(ITorvelGraphicsHost* application, const TorvelSurface
     m_rows = 1;
     if (m_flags & TE_SURFACE_TEXTURE) {
         if (m_bytesPerPixel * 8 > 24)
-            CreateTexture(TE_GL_RGBA, TE_GL_UNSIGNED_BYTE, 0);
+            // A surface whose upload fails has no texture and still works in memory.
+            (void)CreateTexture(TE_GL_RGBA, TE_GL_UNSIGNED_BYTE, 0);
         else
-            CreateTexture(TE_GL_RGB, TE_GL_UNSIGNED_SHORT_5_6_5, 0);
+            (void)CreateTexture(TE_GL_RGB, TE_GL_UNSIGNED_SHORT_5_6_5, 0);
     }
     return TE_OK;
 }
@@ -105,7 +106,8 @@ void* CTorvelSurface::Lock(TorvelSurfaceDesc* desc, unsigned lockFlags)
 
 void CTorvelSurface::Unlock()
 {
-    if (!(m_lockFlags & TE_LOCK_READONLY) && !m_uploading) UpdateTexture();
+    // The pixels in memory are right; a failed upload is retried by the next change.
+    if (!(m_lockFlags & TE_LOCK_READONLY) && !m_uploading) (void)UpdateTexture();
 }
 
 const uint32_t* CTorvelSurface::Palette()
@@ -249,7 +251,8 @@ void CTorvelSurface::Invert()
     if (!m_pixels || m_format == TE_PIXEL_PALETTE) return;
     const size_t bytes = static_cast<size_t>(m_height) * m_pitch;
     for (size_t i = 0; i + 4 <= bytes; i += 4) Put32(m_pixels + i, ~Get32(m_pixels + i));
-    if (!m_uploading) UpdateTexture();
+    // The pixels in memory are right; a failed upload is retried by the next change.
+    if (!m_uploading) (void)UpdateTexture();
 }
 
 int CTorvelSurface::ToPixelX(float x) { return TruncToInt(static_cast<float>(m_width) * x); }

@@ -82,43 +82,49 @@ public:
     int GetHeight() override { return m_height; }
     int GetPixelFormat() override { return m_format; }
 
-    int Fill(uint32_t argb, const CRect* rect) override;
-    int FillNormalized(uint32_t argb, const CRectF* rect) override;
-    int FillGradient(uint32_t topLeft, uint32_t topRight, uint32_t bottomRight, uint32_t bottomLeft,
-                     const CRect* rect) override;
-    int FillGradientNormalized(uint32_t topLeft, uint32_t topRight, uint32_t bottomRight,
-                               uint32_t bottomLeft, const CRectF* rect) override;
-    int FillBlended(uint32_t argb, const CRect* rect) override;
-    int FillBlendedNormalized(uint32_t argb, const CRectF* rect) override;
-    int ScaleColors(const CRect* rect, float factor) override;
-    int ScaleColorsNormalized(const CRectF* rect, float factor) override;
-    int Blit(int x, int y, ITorvelGraphicsContext* source, const CRect* sourceRect,
-             int flags) override;
-    int BlitNormalized(const CTorvelVector2* point, ITorvelGraphicsContext* source,
-                       const CRectF* sourceRect, int flags) override;
-    int StretchBlit(const CRect* destRect, ITorvelGraphicsContext* source, const CRect* sourceRect,
-                    int flags) override;
-    int StretchBlitNormalized(const CRectF* destRect, ITorvelGraphicsContext* source,
-                              const CRectF* sourceRect, int flags) override;
+    [[nodiscard]] int Fill(uint32_t argb, const CRect* rect) override;
+    [[nodiscard]] int FillNormalized(uint32_t argb, const CRectF* rect) override;
+    [[nodiscard]] int FillGradient(uint32_t topLeft, uint32_t topRight, uint32_t bottomRight,
+                                   uint32_t bottomLeft, const CRect* rect) override;
+    [[nodiscard]] int FillGradientNormalized(uint32_t topLeft, uint32_t topRight,
+                                             uint32_t bottomRight, uint32_t bottomLeft,
+                                             const CRectF* rect) override;
+    [[nodiscard]] int FillBlended(uint32_t argb, const CRect* rect) override;
+    [[nodiscard]] int FillBlendedNormalized(uint32_t argb, const CRectF* rect) override;
+    [[nodiscard]] int ScaleColors(const CRect* rect, float factor) override;
+    [[nodiscard]] int ScaleColorsNormalized(const CRectF* rect, float factor) override;
+    [[nodiscard]] int Blit(int x, int y, ITorvelGraphicsContext* source, const CRect* sourceRect,
+                           int flags) override;
+    [[nodiscard]] int BlitNormalized(const CTorvelVector2* point, ITorvelGraphicsContext* source,
+                                     const CRectF* sourceRect, int flags) override;
+    [[nodiscard]] int StretchBlit(const CRect* destRect, ITorvelGraphicsContext* source,
+                                  const CRect* sourceRect, int flags) override;
+    [[nodiscard]] int StretchBlitNormalized(const CRectF* destRect, ITorvelGraphicsContext* source,
+                                            const CRectF* sourceRect, int flags) override;
     // size is half the side of the square drawn about (x, y).
-    int BlitRotated(int x, int y, ITorvelGraphicsContext* source, float angle, int size,
-                    int flags) override;
-    int BlitRotatedNormalized(const CTorvelVector2* point, ITorvelGraphicsContext* source,
-                              float angle, float size, int flags) override;
-    int BlitTinted(int x, int y, ITorvelGraphicsContext* source, const CRect* sourceRect,
-                   uint32_t argb, int flags) override;
-    int BlitTintedNormalized(const CTorvelVector2* point, ITorvelGraphicsContext* source,
-                             const CRectF* sourceRect, uint32_t argb, int flags) override;
-    int StretchBlitTinted(const CRect* destRect, ITorvelGraphicsContext* source,
-                          const CRect* sourceRect, uint32_t argb, int flags) override;
-    int StretchBlitTintedNormalized(const CRectF* destRect, ITorvelGraphicsContext* source,
-                                    const CRectF* sourceRect, uint32_t argb, int flags) override;
-    int DrawLine(int x1, int y1, int x2, int y2, uint32_t argb1, uint32_t argb2) override;
-    int DrawLineNormalized(const CTorvelVector2* p1, const CTorvelVector2* p2, uint32_t argb1,
-                           uint32_t argb2) override;
-    int StretchBlitTransformed(const CRectF* destRect, const CTorvelMatrix4* matrix,
-                               ITorvelGraphicsContext* source, const CRectF* sourceRect,
-                               int flags) override;
+    [[nodiscard]] int BlitRotated(int x, int y, ITorvelGraphicsContext* source, float angle,
+                                  int size, int flags) override;
+    [[nodiscard]] int BlitRotatedNormalized(const CTorvelVector2* point,
+                                            ITorvelGraphicsContext* source, float angle, float size,
+                                            int flags) override;
+    [[nodiscard]] int BlitTinted(int x, int y, ITorvelGraphicsContext* source,
+                                 const CRect* sourceRect, uint32_t argb, int flags) override;
+    [[nodiscard]] int BlitTintedNormalized(const CTorvelVector2* point,
+                                           ITorvelGraphicsContext* source, const CRectF* sourceRect,
+                                           uint32_t argb, int flags) override;
+    [[nodiscard]] int StretchBlitTinted(const CRect* destRect, ITorvelGraphicsContext* source,
+                                        const CRect* sourceRect, uint32_t argb, int flags) override;
+    [[nodiscard]] int StretchBlitTintedNormalized(const CRectF* destRect,
+                                                  ITorvelGraphicsContext* source,
+                                                  const CRectF* sourceRect, uint32_t argb,
+                                                  int flags) override;
+    [[nodiscard]] int DrawLine(int x1, int y1, int x2, int y2, uint32_t argb1,
+                               uint32_t argb2) override;
+    [[nodiscard]] int DrawLineNormalized(const CTorvelVector2* p1, const CTorvelVector2* p2,
+                                         uint32_t argb1, uint32_t argb2) override;
+    [[nodiscard]] int StretchBlitTransformed(const CRectF* destRect, const CTorvelMatrix4* matrix,
+                                             ITorvelGraphicsContext* source,
+                                             const CRectF* sourceRect, int flags) override;
     int ToPixelX(float x) override;
     int ToPixelY(float y) override;
     float ToNormalizedX(int x) override;
@@ -127,9 +133,10 @@ public:
 
     // --- creation and release ------------------------------------------------------------
     // 1; 2 for a zero size; 11 for a format outside 1..7 (after resolving 0); 7 no memory.
-    int Create(ITorvelGraphicsHost* application, const TorvelSurfaceDesc* desc);
+    [[nodiscard]] int Create(ITorvelGraphicsHost* application, const TorvelSurfaceDesc* desc);
     // Lays the surface over a buffer it does not own; the desc's pitch is kept.
-    int Attach(ITorvelGraphicsHost* application, const TorvelSurfaceDesc* desc, void* pixels);
+    [[nodiscard]] int Attach(ITorvelGraphicsHost* application, const TorvelSurfaceDesc* desc,
+                             void* pixels);
     void Destroy();
     void Free() { Destroy(); }
 
@@ -139,15 +146,15 @@ public:
     uint32_t GetPixel(int x, int y);
     void SetPixel(int x, int y, uint32_t argb);
     int GetPixelRaw(int x, int y) const;
-    int PutPixelRaw(int x, int y, uint32_t value);
+    [[nodiscard]] int PutPixelRaw(int x, int y, uint32_t value);
     uint32_t ColourToPixel(uint32_t argb);
     uint32_t MakePixel(unsigned r, unsigned g, unsigned b, unsigned a);
-    int CreateAlphaPlane();
+    [[nodiscard]] int CreateAlphaPlane();
     uint8_t* GetAlphaPlane() const { return m_alphaPlane; }
     int GetBitsPerPixel() const { return m_bytesPerPixel * 8; }
     void SetColorKey(uint32_t value) { m_colorKey = value & 0xFFFFFF; }
     uint32_t GetColorKey() const { return m_colorKey; }
-    int SetColorKeyFromPixel(int x, int y);
+    [[nodiscard]] int SetColorKeyFromPixel(int x, int y);
     void Invert();
 
     // --- geometry ------------------------------------------------------------------------
@@ -166,48 +173,52 @@ public:
     ITorvelGraphicsHost* GetApplication() const { return m_application; }
 
     // --- fills beyond the interface ------------------------------------------------------
-    int FillRadialGradient(uint32_t outer, uint32_t inner, float factor, const CRect* rect);
-    int FillRadialGradientNormalized(uint32_t outer, uint32_t inner, float factor,
-                                     const CRectF* rect);
-    int PlotThickPixel(int x, int y, uint32_t argb, unsigned neighbours);
+    [[nodiscard]] int FillRadialGradient(uint32_t outer, uint32_t inner, float factor,
+                                         const CRect* rect);
+    [[nodiscard]] int FillRadialGradientNormalized(uint32_t outer, uint32_t inner, float factor,
+                                                   const CRectF* rect);
+    [[nodiscard]] int PlotThickPixel(int x, int y, uint32_t argb, unsigned neighbours);
 
     // --- blit helpers --------------------------------------------------------------------
     // Clips a blit of sourceRect placed at (x, y) against clip (null: the whole surface).
     void ClipBlit(int* x, int* y, const CRect* clip, const CRect* sourceRect, CRect* out,
                   int flags);
-    int StretchNearest(const CRect* destRect, CTorvelSurface* source, const CRect* sourceRect,
-                       uint32_t tint, int flags);
-    int StretchSmooth(const CRect* destRect, CTorvelSurface* source, const CRect* sourceRect);
+    [[nodiscard]] int StretchNearest(const CRect* destRect, CTorvelSurface* source,
+                                     const CRect* sourceRect, uint32_t tint, int flags);
+    [[nodiscard]] int StretchSmooth(const CRect* destRect, CTorvelSurface* source,
+                                    const CRect* sourceRect);
 
     // --- texture (the renderer's side; without a renderer the surface keeps pixels only) --
-    int CreateTexture(unsigned glFormat, unsigned glType, int mipmaps);
-    int CreateTextureAuto(int mipmaps);
-    int RecreateTexture();
+    [[nodiscard]] int CreateTexture(unsigned glFormat, unsigned glType, int mipmaps);
+    [[nodiscard]] int CreateTextureAuto(int mipmaps);
+    [[nodiscard]] int RecreateTexture();
     void DeleteTexture();
-    int UpdateTexture();
+    [[nodiscard]] int UpdateTexture();
     unsigned GetTexture() const { return m_texture; }
     // Whether the texture holds mip levels below its first.
     bool IsMipmapped() const { return m_texture != 0 && m_mipmapped != 0; }
     // A smooth-scaled copy of this surface in `out` (same format, no texture flag), as the
     // mip levels need; it never re-uploads this surface's texture.
-    int MakeScaledCopy(CTorvelSurface* out, int width, int height);
+    [[nodiscard]] int MakeScaledCopy(CTorvelSurface* out, int width, int height);
 
     // --- images --------------------------------------------------------------------------
-    static int LoadFromMemory(CTorvelSurface* surface, ITorvelGraphicsHost* application,
-                              const void* bytes, size_t size,
-                              const TorvelImageLoadOptions* options);
-    static int LoadFromPack(CTorvelSurface* surface, ITorvelGraphicsHost* application,
-                            CTorvelMediaPack* pack, const CTorvelString& entryName, int entryIndex,
-                            const TorvelImageLoadOptions* options);
-    static int LoadFromFile(CTorvelSurface* surface, ITorvelGraphicsHost* application,
-                            const CTorvelString& path, const TorvelImageLoadOptions* options);
-    int Decode(CTorvelFile* stream, size_t size, const TorvelImageLoadOptions* options);
-    int LoadAlphaCompanion(const CTorvelString& imageName, CTorvelMediaPack* pack);
-    int SetAlphaPlane(const TorvelSurfaceDesc* desc, const uint8_t* alpha);
-    int SetAlphaFromSurface(CTorvelSurface* other);
+    [[nodiscard]] static int LoadFromMemory(CTorvelSurface* surface,
+                                            ITorvelGraphicsHost* application, const void* bytes,
+                                            size_t size, const TorvelImageLoadOptions* options);
+    [[nodiscard]] static int LoadFromPack(CTorvelSurface* surface, ITorvelGraphicsHost* application,
+                                          CTorvelMediaPack* pack, const CTorvelString& entryName,
+                                          int entryIndex, const TorvelImageLoadOptions* options);
+    [[nodiscard]] static int LoadFromFile(CTorvelSurface* surface, ITorvelGraphicsHost* application,
+                                          const CTorvelString& path,
+                                          const TorvelImageLoadOptions* options);
+    [[nodiscard]] int Decode(CTorvelFile* stream, size_t size,
+                             const TorvelImageLoadOptions* options);
+    [[nodiscard]] int LoadAlphaCompanion(const CTorvelString& imageName, CTorvelMediaPack* pack);
+    [[nodiscard]] int SetAlphaPlane(const TorvelSurfaceDesc* desc, const uint8_t* alpha);
+    [[nodiscard]] int SetAlphaFromSurface(CTorvelSurface* other);
     // PNG, JPEG or BMP by the name; TE_OK when saved, else 0 (TE_ERR_NOTHING without an
     // application).
-    int SaveImage(const CTorvelString& path);
+    [[nodiscard]] int SaveImage(const CTorvelString& path);
 
 private:
     friend int TorvelConvertImage(ITorvelGraphicsHost*, const uint8_t*, const TorvelDecodedImage*,
@@ -220,8 +231,8 @@ private:
     uint32_t PixelToColour(int x, int y);
     void WholeRect(CRect* out) const;
 
-    int BlitOpaque(int x, int y, CTorvelSurface* src, const CRect& r, int flags);
-    int BlitAlpha(int x, int y, CTorvelSurface* src, const CRect& r, int flags);
+    [[nodiscard]] int BlitOpaque(int x, int y, CTorvelSurface* src, const CRect& r, int flags);
+    [[nodiscard]] int BlitAlpha(int x, int y, CTorvelSurface* src, const CRect& r, int flags);
 
     uint8_t* m_pixels = nullptr;
     int m_width = 0;
@@ -249,9 +260,11 @@ private:
     int m_uploading = 0;
 };
 
-int TorvelDecodeImage(ITorvelGraphicsHost* application, const TorvelImageLoadOptions* options,
-                      CTorvelSurface* surface, CTorvelFile* stream, size_t size);
-int TorvelConvertImage(ITorvelGraphicsHost* application, const uint8_t* pixels,
-                       const TorvelDecodedImage* image, int hasAlpha, int premultiply,
-                       CTorvelSurface* surface, const TorvelImageLoadOptions* options);
+[[nodiscard]] int TorvelDecodeImage(ITorvelGraphicsHost* application,
+                                    const TorvelImageLoadOptions* options, CTorvelSurface* surface,
+                                    CTorvelFile* stream, size_t size);
+[[nodiscard]] int TorvelConvertImage(ITorvelGraphicsHost* application, const uint8_t* pixels,
+                                     const TorvelDecodedImage* image, int hasAlpha, int premultiply,
+                                     CTorvelSurface* surface,
+                                     const TorvelImageLoadOptions* options);
 int TorvelSaveSurface(CTorvelSurface* surface, const CTorvelString& path);

@@ -130,12 +130,14 @@ int CTorvelSurface::LoadFromPack(CTorvelSurface* surface, ITorvelGraphicsHost* a
         std::free(buffer);
     } else {
         CTorvelFile stream;
-        stream.Attach(pack->GetFile());
+        // Attaching to the pack's open file cannot fail.
+        (void)stream.Attach(pack->GetFile());
         result = surface->Decode(&stream, size, options);
         stream.Close();
     }
     if (result == TE_OK) surface->SetName(entryName);
-    if (WantsCompanion(options)) surface->LoadAlphaCompanion(entryName, pack);
+    // The alpha companion is optional: an image without one keeps its own alpha.
+    if (WantsCompanion(options)) (void)surface->LoadAlphaCompanion(entryName, pack);
     return result;
 }
 
@@ -149,7 +151,8 @@ int CTorvelSurface::LoadFromFile(CTorvelSurface* surface, ITorvelGraphicsHost* a
     const int size = stream.GetSize();
     const int result = surface->Decode(&stream, size > 0 ? static_cast<size_t>(size) : 0, options);
     stream.Close();
-    if (WantsCompanion(options)) surface->LoadAlphaCompanion(path, nullptr);
+    // The alpha companion is optional: an image without one keeps its own alpha.
+    if (WantsCompanion(options)) (void)surface->LoadAlphaCompanion(path, nullptr);
     return result;
 }
 
@@ -376,14 +379,14 @@ int CTorvelSurface::SaveImage(const CTorvelString& path)
 {
     if (!m_application || !m_pixels) return TE_ERR_NOTHING;
     std::string name = Narrow(path);
-    if (name.empty() || name.size() > 1023) return 0;
+    if (name.empty() || name.size() > 1023) return TE_FAILED;
     std::string lower = name;
     for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
     const char* type = lower.find(".jpg") != std::string::npos   ? "jpeg"
                        : lower.find(".png") != std::string::npos ? "png"
                                                                  : "bmp";
     GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, m_width, m_height);
-    if (!pixbuf) return 0;
+    if (!pixbuf) return TE_FAILED;
     guchar* out = gdk_pixbuf_get_pixels(pixbuf);
     const int stride = gdk_pixbuf_get_rowstride(pixbuf);
     Lock(nullptr, 0);

@@ -72,9 +72,9 @@ Tint TintOf(uint32_t c)
 
 } // namespace
 
-static int StretchCommon(CTorvelSurface* dst, const CRect* destRect,
-                         ITorvelGraphicsContext* sourceCtx, const CRect* sourceRect, uint32_t tint,
-                         int flags, bool tinted)
+[[nodiscard]] static int StretchCommon(CTorvelSurface* dst, const CRect* destRect,
+                                       ITorvelGraphicsContext* sourceCtx, const CRect* sourceRect,
+                                       uint32_t tint, int flags, bool tinted)
 {
     CTorvelSurface* src = SurfaceOf(sourceCtx);
     if (!src) return TE_ERR_ARGUMENT;

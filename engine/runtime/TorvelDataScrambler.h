@@ -18,8 +18,8 @@ public:
 
     // TE_OK; TE_ERR_ARGUMENT for no bytes or a key shorter than three characters (the
     // buffer is left alone).
-    int Scramble(const CTorvelString& key, void* buffer, int length);
-    int Process(const CTorvelString& key, uint8_t* buffer, int length);
+    [[nodiscard]] int Scramble(const CTorvelString& key, void* buffer, int length);
+    [[nodiscard]] int Process(const CTorvelString& key, uint8_t* buffer, int length);
     // The key followed by its characters in reverse order; a long key stands alone.
     CTorvelString* MakeWorkingKey(const CTorvelString& key, CTorvelString* out);
 };

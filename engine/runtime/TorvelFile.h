@@ -36,12 +36,12 @@ public:
     static int64_t FreeSpace(const CTorvelString& path);
 
     // TE_OK, or TE_ERR_OPEN when the file cannot be opened (the stream stays closed).
-    int Open(const CTorvelString& path, int flags);
+    [[nodiscard]] int Open(const CTorvelString& path, int flags);
     // TE_OK; TE_ERR_ARGUMENT for a null or empty block (nothing changes); TE_ERR_MEMORY when
     // the private copy cannot be made.
-    int OpenMemory(void* block, int size, int flags);
+    [[nodiscard]] int OpenMemory(void* block, int size, int flags);
     // Shares the other stream's file or block, position and size; never closes or frees it.
-    int Attach(CTorvelFile* other);
+    [[nodiscard]] int Attach(CTorvelFile* other);
     void Close();
 
     int Read(void* destination, int count);

@@ -31,7 +31,7 @@ public:
     // a damaged table or an entry outside the file; TE_ERR_ARGUMENT for a key too short to
     // scramble with; TE_ERR_MEMORY. A wrong magic or an unopenable file leave the pack as
     // it was; later failures leave it closed.
-    int Open(const CTorvelString& path, const CTorvelString& key);
+    [[nodiscard]] int Open(const CTorvelString& path, const CTorvelString& key);
     void Close();
 
     // The data size of the entry, with the pack's stream at its first byte; 0 when not

@@ -217,7 +217,7 @@ public:
 
     // Path utilities, defined with the file stream.
     int FileExists() const;
-    int ClearFile() const;
+    [[nodiscard]] int ClearFile() const;
 
 private:
     bool Take(char16_t* data, int count);

@@ -43,7 +43,7 @@ void* ITorvelThread::ThreadBody(void* self)
 
 int ITorvelThread::Start(int priority)
 {
-    if (m_hasThread.load() && Stop() != 0 && m_hasThread.load()) return 0;
+    if (m_hasThread.load() && Stop() != 0 && m_hasThread.load()) return TE_FAILED;
     m_alive.store(-1);
     m_keepRunning.store(1);
     m_hasThread.store(true);
@@ -51,13 +51,13 @@ int ITorvelThread::Start(int priority)
         m_hasThread.store(false);
         m_alive.store(0);
         m_keepRunning.store(0);
-        return 0;
+        return TE_FAILED;
     }
     if (priority != TE_THREAD_PRIORITY_DEFAULT) {
         m_priority = priority;
         ApplyPriority();
     }
-    return 1;
+    return TE_OK;
 }
 
 void ITorvelThread::ApplyPriority()

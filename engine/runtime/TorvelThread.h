@@ -3,6 +3,8 @@
 // POSIX threads. Run executes on the new thread and loops while KeepRunning() is set.
 #include <pthread.h>
 
+#include "engine/runtime/TorvelTypes.h"
+
 #include <atomic>
 
 // A priority code that leaves the thread's scheduling as the system made it.
@@ -20,7 +22,7 @@ public:
 
     // 1 when the thread runs, 0 when it could not be created (or when an earlier thread of
     // this object could not be ended, so a second one would share the object).
-    int Start(int priority);
+    [[nodiscard]] int Start(int priority);
     // Ends the thread: clears the keep-running flag, wakes a suspended Run and joins it.
     // Returns the join result (0 when joined or when there was no thread). Called from the
     // thread itself it only clears the flag and returns EDEADLK; the thread stays joinable.

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 enum : int {
+    TE_FAILED = 0,           // a failure that the call answers as 0, with no reason given
     TE_OK = 1,               // success
     TE_ERR_ARGUMENT = 2,     // a missing or refused argument
     TE_ERR_NOTHING = 3,      // nothing to work on

@@ -423,7 +423,8 @@ CTorvelXMLDataNode::CTorvelXMLDataNode(const char* name) { SetName(name); }
 CTorvelXMLDataNode::CTorvelXMLDataNode(const char* name, CTorvelFile* stream)
 {
     SetName(name);
-    ParseFile(stream, 0);
+    // A stream that does not parse leaves the node with its name and no children.
+    (void)ParseFile(stream, 0);
 }
 
 CTorvelXMLDataNode::~CTorvelXMLDataNode()

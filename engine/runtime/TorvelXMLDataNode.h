@@ -60,10 +60,10 @@ public:
 
     // Parsing: the top-level elements become children of this node. Comments in the text
     // are blanked in place first, so ParseBuffer changes the caller's buffer.
-    int ParseBuffer(char* text, unsigned size);
+    [[nodiscard]] int ParseBuffer(char* text, unsigned size);
     // size 0 reads the stream's whole size; TE_ERR_NOTHING when there is nothing to read.
-    int ParseFile(CTorvelFile* stream, unsigned size);
-    int LoadFile(const CTorvelString& path);
+    [[nodiscard]] int ParseFile(CTorvelFile* stream, unsigned size);
+    [[nodiscard]] int LoadFile(const CTorvelString& path);
 
     // Queries; paths are names separated by '/'.
     CTorvelXMLDataNode* FindChild(const char* name, int deep) const;
@@ -78,7 +78,7 @@ public:
     float GetFloatAt(const char* path, int index, float defaultValue);
 
     // Writing: TE_OK, or TE_ERR_NOTHING for a node without a name.
-    int Write(CTorvelFile* stream, int header, int depth);
+    [[nodiscard]] int Write(CTorvelFile* stream, int header, int depth);
     // One token of the brace form; 0 at a '}' or the end of the stream.
     static int ReadBraceToken(CTorvelFile* stream, char* buffer, int length);
 

@@ -185,7 +185,9 @@ int CTorvelXMLDataNode::Write(CTorvelFile* stream, int header, int depth)
     WriteText(stream, "<");
     WriteText(stream, m_name);
     WriteText(stream, ">\r\n");
-    for (CTorvelXMLDataNode* c = m_firstChild; c; c = c->m_next) c->Write(stream, 0, depth + 1);
+    // A child without a name is skipped; its siblings are still written.
+    for (CTorvelXMLDataNode* c = m_firstChild; c; c = c->m_next)
+        (void)c->Write(stream, 0, depth + 1);
     WriteTabs(stream, depth);
     WriteText(stream, "</");
     WriteText(stream, m_name);

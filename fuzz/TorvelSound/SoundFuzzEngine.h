@@ -29,7 +29,8 @@ inline CTorvelSoundEngine* FuzzEngine()
     static CTorvelSoundEngine* engine = [] {
         auto* e = new CTorvelSoundEngine;
         e->SetDevice(&device);
-        e->Initialize(nullptr, 22050, 16, 2, 0, TE_SOUND_NO_THREAD, 2048);
+        // Inputs are meant to be refused often; only a crash or an over-read counts here.
+        (void)e->Initialize(nullptr, 22050, 16, 2, 0, TE_SOUND_NO_THREAD, 2048);
         return e;
     }();
     return engine;

@@ -9,8 +9,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     CTorvelSoundWave wave;
     if (data && size > 0 && wave.LoadOggVorbis(FuzzEngine(), data, size, 0) == 1) {
-        wave.Play(0, 0, 0);
-        FuzzEngine()->Mix(0);
+        // Inputs are meant to be refused often; only a crash or an over-read counts here.
+        (void)wave.Play(0, 0, 0);
+        // Inputs are meant to be refused often; only a crash or an over-read counts here.
+        (void)FuzzEngine()->Mix(0);
     }
     wave.Release();
     return 0;

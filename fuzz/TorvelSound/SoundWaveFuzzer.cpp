@@ -11,10 +11,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CTorvelSoundEngine* engine = FuzzEngine();
     CTorvelSoundWave wave;
     if (wave.LoadFromMemory(engine, data, static_cast<int>(size), 0, 1) == 1) {
-        wave.Play(1, 0, 0);
+        // Inputs are meant to be refused often; only a crash or an over-read counts here.
+        (void)wave.Play(1, 0, 0);
         wave.SetFrequency(static_cast<int>(size) * 977, 1);
-        wave.Play(0, 1, 0);
-        engine->Mix(0);
+        // Inputs are meant to be refused often; only a crash or an over-read counts here.
+        (void)wave.Play(0, 1, 0);
+        // Inputs are meant to be refused often; only a crash or an over-read counts here.
+        (void)engine->Mix(0);
     }
     wave.Release();
     return 0;

@@ -51,10 +51,12 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     CKibOrderPacket order;
-    CKibPacket::DecodeOrder(data, size, &order);
+    // Inputs are meant to be refused often; only a crash or an over-read counts here.
+    (void)CKibPacket::DecodeOrder(data, size, &order);
     int kind = 0;
     uint32_t time = 0;
-    CKibPacket::DecodeClock(data, size, &kind, &time);
+    // Inputs are meant to be refused often; only a crash or an over-read counts here.
+    (void)CKibPacket::DecodeClock(data, size, &kind, &time);
     if (size == 0) return 0;
 
     FuzzHost host;
@@ -84,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const int argument = int(int8_t(c[6])) * 65536 + c[7];
             host.sim.QueueCommand(int8_t(c[0]), int8_t(c[1]), int8_t(c[2]), when, argument);
         } else {
-            link.GameDataReceived(data + at, take);
+            // Inputs are meant to be refused often; only a crash or an over-read counts here.
+            (void)link.GameDataReceived(data + at, take);
         }
         at += take;
         if (host.lead > kKibClockCatchUpLimitMs || host.broken > 1) __builtin_trap();

@@ -9,7 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     CLobbyCatalogue catalogue;
-    catalogue.Read(std::string(reinterpret_cast<const char*>(data), size));
+    // Inputs are meant to be refused often; only a crash or an over-read counts here.
+    (void)catalogue.Read(std::string(reinterpret_cast<const char*>(data), size));
     for (const CLobbyCatalogue::Item& item : catalogue.Items()) {
         catalogue.FindItem(item.id);
         catalogue.FindGroup(item.groupId);

@@ -61,7 +61,7 @@ int CGameState::Init(IQuorGameImport* platform)
         Platform().SeedRandom(static_cast<int>(m_timer->GetTimeMs()));
         m_unitPicture = Platform().RandomInt(0, KIB_UNIT_PICTURES - 1);
     }
-    return 1;
+    return TE_OK;
 }
 
 void CGameState::Release()
@@ -81,31 +81,28 @@ void CGameState::Release()
 int CGameState::Enter()
 {
     g_TouchPoints.Clear();
-    return 1;
+    return TE_OK;
 }
 
 int CGameState::OnResize(int width, int height)
 {
     if (m_camera) m_camera->SetScreenSize(static_cast<float>(width), static_cast<float>(height));
-    for (int i = 0; i < m_screens.count; ++i)
-        static_cast<CKibState*>(m_screens.items[i])->OnResize(width, height);
-    return 1;
+    for (int i = 0; i < m_screens.Count(); ++i) m_screens.At(i)->OnResize(width, height);
+    return TE_OK;
 }
 
 int CGameState::ReloadResources()
 {
-    for (int i = 0; i < m_screens.count; ++i)
-        static_cast<CKibState*>(m_screens.items[i])->ReloadResources();
-    return 1;
+    for (int i = 0; i < m_screens.Count(); ++i) m_screens.At(i)->ReloadResources();
+    return TE_OK;
 }
 
 int CGameState::UnloadResources()
 {
-    for (int i = 0; i < m_screens.count; ++i)
-        static_cast<CKibState*>(m_screens.items[i])->UnloadResources();
+    for (int i = 0; i < m_screens.Count(); ++i) m_screens.At(i)->UnloadResources();
     ReleaseImages();
     m_loaded = m_imagesPreloaded = m_soundsPreloaded = 0;
-    return 1;
+    return TE_OK;
 }
 
 // Pointer and key events reach the top screen only when there is one: before the game's
@@ -143,9 +140,9 @@ int CGameState::OnKeyDown(int code)
 
 int CGameState::OnLanguageChanged(const CTorvelString& code)
 {
-    if (!m_platform) return 1;
+    if (!m_platform) return TE_OK;
     if (OpenLanguage() == TE_OK) (void)Platform().LoadGameStrings(code);
-    return 1;
+    return TE_OK;
 }
 
 int CGameState::OpenLanguage() { return Platform().OpenGameLanguage(CTorvelString(kLanguageBase)); }
@@ -161,8 +158,7 @@ void CGameState::Resume() { g_TouchPoints.Clear(); }
 
 void CGameState::MatchRequestFailed()
 {
-    for (int i = 0; i < m_screens.count; ++i)
-        static_cast<CKibState*>(m_screens.items[i])->OnMatchRequestFailed();
+    for (int i = 0; i < m_screens.Count(); ++i) m_screens.At(i)->OnMatchRequestFailed();
 }
 
 void CGameState::GameStart(int)
@@ -189,14 +185,12 @@ void CGameState::LeaveRoom(int value)
 void CGameState::SessionEnd()
 {
     m_peer.DropKeptPackets();
-    for (int i = 0; i < m_screens.count; ++i)
-        static_cast<CKibState*>(m_screens.items[i])->OnSessionEnd();
+    for (int i = 0; i < m_screens.Count(); ++i) m_screens.At(i)->OnSessionEnd();
 }
 
 void CGameState::OpponentLeft(int playerId)
 {
-    for (int i = 0; i < m_screens.count; ++i)
-        static_cast<CKibState*>(m_screens.items[i])->OnOpponentLeft(playerId);
+    for (int i = 0; i < m_screens.Count(); ++i) m_screens.At(i)->OnOpponentLeft(playerId);
 }
 
 int CGameState::IsInGame()
@@ -209,14 +203,14 @@ void CGameState::GameDataReceived(const uint8_t* bytes, int length)
     if (!bytes || length <= 0) return;
     // A match against the computer has no peer.
     if (CKibPlayState* play = GetPlayScreen(); play && play->IsSinglePlayer()) return;
-    m_peer.GameDataReceived(bytes, static_cast<size_t>(length));
+    // The link drops a packet it refuses, or breaks itself on one that matters.
+    (void)m_peer.GameDataReceived(bytes, static_cast<size_t>(length));
 }
 
 void CGameState::OnGameDisconnected(int flag)
 {
     m_peer.DropKeptPackets();
-    for (int i = 0; i < m_screens.count; ++i)
-        static_cast<CKibState*>(m_screens.items[i])->OnGameDisconnected(flag);
+    for (int i = 0; i < m_screens.Count(); ++i) m_screens.At(i)->OnGameDisconnected(flag);
 }
 
 void CGameState::ResetMatch()

@@ -138,7 +138,7 @@ public:
     void UpdateTopState(float seconds);
     int DrawTopState();
     void RemoveStatesOfType(int type);
-    int GetStateCount() const { return m_screens.count; }
+    int GetStateCount() const { return m_screens.Count(); }
 
     // For tests and the loading display.
     int IsLoaded() const { return m_loaded; }
@@ -163,7 +163,7 @@ private:
 
     IQuorGameImport* m_platform = nullptr; // the platform's, not owned
     CKibPeerLink m_peer;
-    CTorvelPtrArray m_screens; // of CKibState, owned, the top screen first
+    CTorvelPtrArrayOf<CKibState> m_screens; // of CKibState, owned, the top screen first
     float m_runningAngle = 0.0f;
     CKibCamera* m_camera = nullptr;
     int m_musicStarted = 0;

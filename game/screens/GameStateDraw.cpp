@@ -26,10 +26,12 @@ void CGameState::Render()
     Platform().ResetIdleTimer();
     ITorvelGraphicsContext* gc = GetGraphicsContext();
     if (m_loaded) {
-        if (!DrawTopState() && gc) gc->Fill(kOpaqueBlack, nullptr);
+        // A draw that fails leaves this frame without it; the next frame draws again.
+        if (!DrawTopState() && gc) (void)gc->Fill(kOpaqueBlack, nullptr);
         return;
     }
-    if (gc) gc->Fill(kOpaqueBlack, nullptr);
+    // A draw that fails leaves this frame without it; the next frame draws again.
+    if (gc) (void)gc->Fill(kOpaqueBlack, nullptr);
     DrawLoadingScreen();
 }
 
@@ -38,9 +40,10 @@ void CGameState::DrawLoadingScreen()
     ITorvelGraphicsContext* gc = GetGraphicsContext();
     CTorvelSurface* image = GetImage(KIB_IMAGE_LOADER);
     if (!gc || !image) return;
-    gc->BlitRotated(gc->GetWidth() / 2, gc->GetHeight() / 2, image, kSpinnerTurn * m_runningAngle,
-                    gc->GetHeight() / kSpinnerShare,
-                    TE_BLT_ALPHA | TE_BLT_CENTER_X | TE_BLT_CENTER_Y);
+    // A draw that fails leaves this frame without it; the next frame draws again.
+    (void)gc->BlitRotated(gc->GetWidth() / 2, gc->GetHeight() / 2, image,
+                          kSpinnerTurn * m_runningAngle, gc->GetHeight() / kSpinnerShare,
+                          TE_BLT_ALPHA | TE_BLT_CENTER_X | TE_BLT_CENTER_Y);
 }
 
 void CGameState::DrawBackgroundLayer(int layer)
@@ -79,15 +82,18 @@ void CGameState::DrawBackgroundLayer(int layer)
     // The backdrop is opaque and drawn first over the whole screen: blending it would only
     // read back pixels it covers, the dearest part of a frame under a software rasteriser.
     if (layer == KIB_LAYER_BACK_SLIME) {
-        gc->StretchBlitNormalized(&dest, surface, nullptr, 0);
+        // A draw that fails leaves this frame without it; the next frame draws again.
+        (void)gc->StretchBlitNormalized(&dest, surface, nullptr, 0);
         return;
     }
     // The front slime is clear in its middle: only the strips around it are blended.
     if (layer == KIB_LAYER_FRONT_SLIME) {
-        FrontSlimeCut(surface).StretchBlitTinted(gc, dest, surface, kWhite, TE_BLT_ALPHA);
+        // A layer that cannot be drawn this frame is simply missing from it.
+        (void)FrontSlimeCut(surface).StretchBlitTinted(gc, dest, surface, kWhite, TE_BLT_ALPHA);
         return;
     }
-    gc->StretchBlitTintedNormalized(&dest, surface, nullptr, kWhite, TE_BLT_ALPHA);
+    // A draw that fails leaves this frame without it; the next frame draws again.
+    (void)gc->StretchBlitTintedNormalized(&dest, surface, nullptr, kWhite, TE_BLT_ALPHA);
 }
 
 void CGameState::DrawMenuBackground()

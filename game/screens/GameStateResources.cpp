@@ -48,11 +48,14 @@ void CGameState::PlaySound(int index, int always)
     if (!sound) return;
     if (always) {
         if (g_GameSoundTable[index].multiVoice)
-            sound->Play(0, sound->GetFreeVoice(), 0);
+            // Sound is optional: a voice that does not follow stays as it was.
+            (void)sound->Play(0, sound->GetFreeVoice(), 0);
         else
-            sound->Restart(0, 0, 0);
+            // Sound is optional: a voice that does not follow stays as it was.
+            (void)sound->Restart(0, 0, 0);
     } else if (!sound->IsPlaying(0)) {
-        sound->Play(0, 0, 0);
+        // Sound is optional: a voice that does not follow stays as it was.
+        (void)sound->Play(0, 0, 0);
     }
 }
 
@@ -62,7 +65,8 @@ void CGameState::StopAllSounds()
         ITorvelSoundSource* sound = g_GameSoundCache[i];
         if (!sound) continue;
         const int last = g_GameSoundTable[i].multiVoice ? sound->GetLastVoiceIndex() : 0;
-        for (int v = 0; v <= last; ++v) sound->StopAndRewind(v);
+        // Sound is optional: a voice that does not follow stays as it was.
+        for (int v = 0; v <= last; ++v) (void)sound->StopAndRewind(v);
     }
 }
 

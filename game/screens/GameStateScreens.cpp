@@ -8,8 +8,6 @@
 #include "game/screens/KibState.h"
 
 namespace {
-CKibState* At(const CTorvelPtrArray& list, int i) { return static_cast<CKibState*>(list.items[i]); }
-
 CKibState* MakeState(int type)
 {
     switch (type) {
@@ -29,15 +27,16 @@ CKibState* CGameState::CreateState(int type)
     if (m_camera) m_camera->Reset();
     CKibState* screen = MakeState(type);
     if (!screen) return nullptr;
-    screen->Attach(this);
+    // Attaching a screen cannot fail: each one only builds itself.
+    (void)screen->Attach(this);
     m_screens.InsertAt(0, screen);
     return screen;
 }
 
 void CGameState::RemoveState(CKibState* screen)
 {
-    for (int i = 0; i < m_screens.count; ++i) {
-        if (At(m_screens, i) != screen) continue;
+    for (int i = 0; i < m_screens.Count(); ++i) {
+        if (m_screens.At(i) != screen) continue;
         m_screens.RemoveAt(i);
         screen->Detach();
         delete screen;
@@ -48,22 +47,22 @@ void CGameState::RemoveState(CKibState* screen)
 void CGameState::DeleteAllStates()
 {
     // Emptied first, so that a screen's Detach never sees a list holding deleted screens.
-    CTorvelPtrArray screens = m_screens;
+    CTorvelPtrArrayOf<CKibState> screens = m_screens;
     m_screens.Clear();
-    for (int i = 0; i < screens.count; ++i) {
-        At(screens, i)->Detach();
-        delete At(screens, i);
+    for (int i = 0; i < screens.Count(); ++i) {
+        screens.At(i)->Detach();
+        delete screens.At(i);
     }
 }
 
 CKibState* CGameState::FindState(int type)
 {
-    for (int i = 0; i < m_screens.count; ++i)
-        if (At(m_screens, i)->GetType() == type) return At(m_screens, i);
+    for (int i = 0; i < m_screens.Count(); ++i)
+        if (m_screens.At(i)->GetType() == type) return m_screens.At(i);
     return nullptr;
 }
 
-CKibState* CGameState::GetTopState() { return m_screens.count > 0 ? At(m_screens, 0) : nullptr; }
+CKibState* CGameState::GetTopState() { return m_screens.Count() > 0 ? m_screens.At(0) : nullptr; }
 
 void CGameState::RemoveStatesOfType(int type)
 {
@@ -73,8 +72,8 @@ void CGameState::RemoveStatesOfType(int type)
 void CGameState::SwitchStates()
 {
     CKibState* finished = nullptr;
-    for (int i = 0; i < m_screens.count && !finished; ++i)
-        if (At(m_screens, i)->IsFinished()) finished = At(m_screens, i);
+    for (int i = 0; i < m_screens.Count() && !finished; ++i)
+        if (m_screens.At(i)->IsFinished()) finished = m_screens.At(i);
     if (!finished) return;
     const int next = finished->GetNextType();
     const int fromMenu = finished->GetType() == KIB_STATE_MAIN_MENU;

@@ -7,12 +7,13 @@ CKibButtonScreen::~CKibButtonScreen() { delete m_buttons; }
 
 int CKibButtonScreen::Attach(CGameState* game)
 {
-    CKibState::Attach(game);
+    // Attaching the base only keeps the game.
+    (void)CKibState::Attach(game);
     m_buttons = new CKibButtonManager;
     m_buttons->Attach(game);
     m_buttons->SetListener(this);
     Build();
-    return 1;
+    return TE_OK;
 }
 
 void CKibButtonScreen::Detach()

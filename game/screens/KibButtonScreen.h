@@ -12,7 +12,7 @@ public:
     explicit CKibButtonScreen(int type) : CKibState(type) {}
     ~CKibButtonScreen() override;
 
-    int Attach(CGameState* game) override;
+    [[nodiscard]] int Attach(CGameState* game) override;
     void Detach() override;
     void OnResize(int, int) override { Build(); }
     void ReloadResources() override;

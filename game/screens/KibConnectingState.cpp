@@ -41,7 +41,7 @@ void CKibConnectingState::Detach()
 
 void CKibConnectingState::DeleteRings()
 {
-    for (int i = 0; i < m_rings.count; ++i) delete static_cast<float*>(m_rings.items[i]);
+    for (int i = 0; i < m_rings.Count(); ++i) delete m_rings.At(i);
     m_rings.Clear();
 }
 
@@ -63,8 +63,8 @@ void CKibConnectingState::AddRing() { m_rings.Add(new float(kRingStartPhase)); }
 
 void CKibConnectingState::GrowRings(float seconds)
 {
-    for (int i = m_rings.count - 1; i >= 0; --i) {
-        float* phase = static_cast<float*>(m_rings.items[i]);
+    for (int i = m_rings.Count() - 1; i >= 0; --i) {
+        float* phase = m_rings.At(i);
         *phase += kRingGrowth * seconds;
         if (*phase <= 1.0f) continue;
         m_rings.RemoveAt(i);
@@ -109,14 +109,15 @@ void CKibConnectingState::Render()
         const float w = static_cast<float>(gc->GetWidth());
         const float h = static_cast<float>(gc->GetHeight());
         const CTorvelVector2 c = camera->m_screenCentre;
-        for (int i = 0; i < m_rings.count; ++i) {
+        for (int i = 0; i < m_rings.Count(); ++i) {
             const float t = GetRingPhase(i);
             const float half = kRingShare * std::sin(kPi * t) * h;
             const float alpha = std::max(std::cos(kPi * t), 0.0f) * 255.0f;
             const uint32_t colour = (static_cast<uint32_t>(alpha) << 24) | 0x00FFFFFFu;
             const CRectF dest{(c.x - half) / w, (c.y - half) / h, (c.x + half) / w,
                               (c.y + half) / h};
-            gc->StretchBlitTintedNormalized(&dest, ring, nullptr, colour, TE_BLT_ALPHA);
+            // A draw that fails leaves this frame without it; the next frame draws again.
+            (void)gc->StretchBlitTintedNormalized(&dest, ring, nullptr, colour, TE_BLT_ALPHA);
         }
     }
     if (m_buttons) m_buttons->Render();

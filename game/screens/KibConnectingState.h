@@ -33,8 +33,8 @@ public:
 
     // The exit button and the connecting picture, shown at once.
     void BuildButtons();
-    int GetRingCount() const { return m_rings.count; }
-    float GetRingPhase(int i) const { return *static_cast<float*>(m_rings.items[i]); }
+    int GetRingCount() const { return m_rings.Count(); }
+    float GetRingPhase(int i) const { return *m_rings.At(i); }
 
 protected:
     void Build() override { BuildButtons(); }
@@ -49,7 +49,7 @@ private:
     float m_checkTimer = 0.0f;
     // Above the ring period, so that the first update starts a ring.
     float m_ringTimer = 100.0f;
-    CTorvelPtrArray m_rings; // of float phases, owned
+    CTorvelPtrArrayOf<float> m_rings; // of float phases, owned
     // The match is asked for once the screen is in the game's list, so that a request
     // failing at once reaches it.
     int m_matchRequested = 0;

@@ -48,5 +48,6 @@ void CKibCountdown::Render()
     const float alpha =
         std::clamp(255.0f * std::sin(std::numbers::pi_v<float> * m_elapsed), 0.0f, 255.0f);
     const uint32_t tint = (uint32_t(alpha) << 24) | 0x00FFFFFFu;
-    gc->StretchBlitTinted(&dest, image, &source, tint, TE_BLT_ALPHA);
+    // A draw that fails leaves this frame without it; the next frame draws again.
+    (void)gc->StretchBlitTinted(&dest, image, &source, tint, TE_BLT_ALPHA);
 }

@@ -14,6 +14,7 @@
 #include "game/screens/KibHelpTextBox.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 // Step types of the script.
@@ -82,13 +83,13 @@ CKibHelpState::~CKibHelpState() { Detach(); }
 
 const CKibHelpStep* CKibHelpState::GetStep(int i) const
 {
-    return i >= 0 && i < m_steps.count ? static_cast<const CKibHelpStep*>(m_steps.items[i])
-                                       : nullptr;
+    return i >= 0 && i < m_steps.Count() ? m_steps.At(i) : nullptr;
 }
 
 int CKibHelpState::Attach(CGameState* game)
 {
-    CKibState::Attach(game);
+    // Attaching the base only keeps the game.
+    (void)CKibState::Attach(game);
     Detach();
     m_buttons = new CKibButtonManager();
     m_buttons->Attach(game);
@@ -108,12 +109,12 @@ int CKibHelpState::Attach(CGameState* game)
     m_board->m_effectList = m_effects;
     BuildScript();
     Restart();
-    return 1;
+    return TE_OK;
 }
 
 void CKibHelpState::DeleteSteps()
 {
-    for (int i = 0; i < m_steps.count; i++) delete static_cast<CKibHelpStep*>(m_steps.items[i]);
+    for (int i = 0; i < m_steps.Count(); i++) delete m_steps.At(i);
     m_steps.Clear();
 }
 
@@ -145,9 +146,12 @@ void CKibHelpState::BuildScript()
         m_steps.Add(s);
     }
     // By time; of equal times the earlier created first.
-    std::stable_sort(m_steps.items, m_steps.items + m_steps.count, [](void* a, void* b) {
-        return static_cast<CKibHelpStep*>(a)->m_time < static_cast<CKibHelpStep*>(b)->m_time;
-    });
+    std::vector<CKibHelpStep*> sorted;
+    for (int i = 0; i < m_steps.Count(); i++) sorted.push_back(m_steps.At(i));
+    std::stable_sort(
+        sorted.begin(), sorted.end(),
+        [](const CKibHelpStep* a, const CKibHelpStep* b) { return a->m_time < b->m_time; });
+    for (int i = 0; i < m_steps.Count(); i++) m_steps.SetAt(i, sorted[static_cast<size_t>(i)]);
 }
 
 void CKibHelpState::DeleteBoxes()
@@ -275,7 +279,7 @@ void CKibHelpState::RunStep(const CKibHelpStep& step)
 
 int CKibHelpState::DueStep(int until)
 {
-    for (int i = 0; i < m_steps.count; i++) {
+    for (int i = 0; i < m_steps.Count(); i++) {
         const int t = GetStep(i)->m_time;
         if (t > m_lastStepTime && t <= until) return i;
     }
@@ -327,7 +331,7 @@ int CKibHelpState::Update(float seconds)
 
 void CKibHelpState::Next()
 {
-    const int last = std::max(m_steps.count - 1, 0);
+    const int last = std::max(m_steps.Count() - 1, 0);
     int i = m_currentStep + 1;
     while (i <= last && GetStep(i)->m_text < 0) i++;
     if (i > last) {

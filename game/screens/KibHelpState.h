@@ -23,7 +23,7 @@ public:
     CKibHelpState();
     ~CKibHelpState() override;
 
-    int Attach(CGameState* game) override;
+    [[nodiscard]] int Attach(CGameState* game) override;
     void Detach() override;
     int Update(float seconds) override;
     void Render() override;
@@ -49,7 +49,7 @@ public:
     // Presses a box button as a click on it would.
     void Press(int id);
 
-    int GetStepCount() const { return m_steps.count; }
+    int GetStepCount() const { return m_steps.Count(); }
     const CKibHelpStep* GetStep(int i) const;
     CKibHelpTextBox* GetMainBox() const { return m_mainBox; }
     CKibHelpTextBox* GetPointerBox() const { return m_pointerBox; }
@@ -71,7 +71,7 @@ public:
     CKibMatchSimulator* m_simulator = nullptr;
     CKibButtonManager* m_buttons = nullptr;
     int m_leaving = 0;
-    CTorvelPtrArray m_steps;
+    CTorvelPtrArrayOf<CKibHelpStep> m_steps;
     int m_currentType = 0;
     // Whether the script raises the simulator's confirmed times as it queues its commands, so
     // that an advance re-simulates only from there; off, every advance starts from 0 (the

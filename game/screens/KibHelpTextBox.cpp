@@ -251,7 +251,8 @@ void CKibHelpTextBox::Draw()
             const CRect source{cw * (i % 3), ch * (i / 3), cw * (i % 3 + 1), ch * (i / 3 + 1)};
             if (m_frame[i].right <= m_frame[i].left || m_frame[i].bottom <= m_frame[i].top)
                 continue;
-            gc->StretchBlitTinted(&m_frame[i], image, &source, kWhite, TE_BLT_ALPHA);
+            // A draw that fails leaves this frame without it; the next frame draws again.
+            (void)gc->StretchBlitTinted(&m_frame[i], image, &source, kWhite, TE_BLT_ALPHA);
         }
     }
     if (m_kind == KIB_HELP_BOX_MAIN && m_shown) {

@@ -16,7 +16,7 @@ public:
     int GetOwnPlayerId() override { return -1; }
     int GetPlayerCount() override { return 0; }
     CQuorPlayer* GetPlayer(int) override { return nullptr; }
-    int GetPlayerId(int, int*) override { return TE_ERR_ARGUMENT; }
+    [[nodiscard]] int GetPlayerId(int, int*) override { return TE_ERR_ARGUMENT; }
     int UnlockAchievement(int) override { return 0; }
     int IsAchievementUnlocked(int) override { return 0; }
     void ReturnToMenu(int) override {}
@@ -30,32 +30,32 @@ public:
     void ResetIdleTimer() override {}
     int GetMusicVolume() override { return 0; }
     int GetMusicMute() override { return 1; }
-    int PlayMusic(const CTorvelString&, int) override { return TE_ERR_NOTHING; }
+    [[nodiscard]] int PlayMusic(const CTorvelString&, int) override { return TE_ERR_NOTHING; }
     void StopMusic() override {}
 
     CTorvelSurface* GetSurface(const CTorvelString&) override { return nullptr; }
-    int ReleaseSurface(CTorvelSurface**) override { return TE_ERR_NOTHING; }
+    [[nodiscard]] int ReleaseSurface(CTorvelSurface**) override { return TE_ERR_NOTHING; }
     ITorvelSoundSource* GetSound(const CTorvelString&, int, int) override { return nullptr; }
-    int ReleaseSound(ITorvelSoundSource**) override { return TE_ERR_NOTHING; }
+    [[nodiscard]] int ReleaseSound(ITorvelSoundSource**) override { return TE_ERR_NOTHING; }
     CTorvelBitmapFont* GetFont(const CTorvelString&) override { return nullptr; }
-    int ReleaseFont(CTorvelBitmapFont**) override { return TE_ERR_NOTHING; }
+    [[nodiscard]] int ReleaseFont(CTorvelBitmapFont**) override { return TE_ERR_NOTHING; }
     int ReadFile(const CTorvelString&, uint8_t** bytes) override
     {
         if (bytes) *bytes = nullptr;
         return 0;
     }
-    int OpenPackForScreen(const CTorvelString&) override { return TE_ERR_NOTHING; }
-    int OpenPack(const CTorvelString&) override { return TE_ERR_NOTHING; }
+    [[nodiscard]] int OpenPackForScreen(const CTorvelString&) override { return TE_ERR_NOTHING; }
+    [[nodiscard]] int OpenPack(const CTorvelString&) override { return TE_ERR_NOTHING; }
     int OpenDataPack(int) override { return 0; }
 
-    int ReadStoredInt(const CTorvelString&, int*) override { return TE_ERR_NOTHING; }
-    int StoreInt(const CTorvelString&, int) override { return TE_ERR_NOTHING; }
+    [[nodiscard]] int ReadStoredInt(const CTorvelString&, int*) override { return TE_ERR_NOTHING; }
+    [[nodiscard]] int StoreInt(const CTorvelString&, int) override { return TE_ERR_NOTHING; }
     int FindOwnedItem(int, int*, int*) override { return 0; }
 
-    int OpenGameLanguage(const CTorvelString&) override { return TE_ERR_NOTHING; }
+    [[nodiscard]] int OpenGameLanguage(const CTorvelString&) override { return TE_ERR_NOTHING; }
     void CloseGameLanguage() override {}
     int HasGameLanguage() override { return 0; }
-    int LoadGameStrings(const CTorvelString&) override { return TE_ERR_NOTHING; }
+    [[nodiscard]] int LoadGameStrings(const CTorvelString&) override { return TE_ERR_NOTHING; }
     CTorvelString GetPlatformText(int) override { return CTorvelString(); }
     CTorvelString GetGameText(int) override { return CTorvelString(); }
 };

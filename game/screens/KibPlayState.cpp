@@ -53,7 +53,8 @@ CKibPlayState::~CKibPlayState() { Detach(); }
 
 int CKibPlayState::Attach(CGameState* game)
 {
-    CKibState::Attach(game);
+    // Attaching the base only keeps the game.
+    (void)CKibState::Attach(game);
     Detach();
     ResetClock();
     game->GetPeerLink().ResetGameClock();
@@ -84,7 +85,7 @@ int CKibPlayState::Attach(CGameState* game)
         camera->m_zoomTarget = kZoomPlay;
     }
     ReadPlasmaFillItems();
-    return 1;
+    return TE_OK;
 }
 
 void CKibPlayState::Detach()
@@ -515,5 +516,6 @@ void CKibPlayState::DrawResultBanner()
     const CRect dest =
         camera->ProjectToRect(KibVec(0, 0), KibVec(kBannerHalfX * grow, kBannerHalfY * grow));
     const uint32_t alpha = uint32_t(std::clamp(t * 255.0f, 0.0f, 255.0f));
-    gc->StretchBlitTinted(&dest, image, &source, (alpha << 24) | 0x00FFFFFFu, TE_BLT_ALPHA);
+    // A draw that fails leaves this frame without it; the next frame draws again.
+    (void)gc->StretchBlitTinted(&dest, image, &source, (alpha << 24) | 0x00FFFFFFu, TE_BLT_ALPHA);
 }

@@ -25,7 +25,7 @@ public:
     CKibPlayState();
     ~CKibPlayState() override;
 
-    int Attach(CGameState* game) override;
+    [[nodiscard]] int Attach(CGameState* game) override;
     void Detach() override;
     int Update(float seconds) override;
     void Render() override;

@@ -2,6 +2,7 @@
 // The base of the game's screens. The game object creates a screen by type, updates and
 // draws the top one, forwards input and platform events to it, and replaces it by the type
 // it names as its successor once it has finished.
+#include "engine/runtime/TorvelTypes.h"
 #include "game/KibButtonListener.h"
 
 class CGameState;
@@ -21,10 +22,10 @@ public:
     CKibState(const CKibState&) = delete;
     CKibState& operator=(const CKibState&) = delete;
 
-    virtual int Attach(CGameState* game)
+    [[nodiscard]] virtual int Attach(CGameState* game)
     {
         m_game = game;
-        return 1;
+        return TE_OK;
     }
     virtual void Detach() {}
     virtual int Update(float seconds) = 0;

@@ -139,7 +139,8 @@ void CQuorAdvertisement::LoadImage()
         delete surface;
         return;
     }
-    surface->CreateTexture(TE_GL_RGBA, TE_GL_UNSIGNED_BYTE, 0);
+    // A failed upload leaves the surface without a texture; it is shown as before.
+    (void)surface->CreateTexture(TE_GL_RGBA, TE_GL_UNSIGNED_BYTE, 0);
     const int frames = m_frameTimes.Count() > 0 ? m_frameTimes.Count() : 1;
     surface->SetFrameSize(surface->GetWidth(), surface->GetHeight() / frames);
     m_image = surface;

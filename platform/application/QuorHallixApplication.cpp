@@ -79,7 +79,8 @@ int CQuorHallixApplication::OnCreate()
     const int bits = m_settings.GetInt(Text("AUDIO"), Text("bps"), 16);
     const int channels = m_settings.GetInt(Text("AUDIO"), Text("channels"), 2);
     if (m_soundEngine->Initialize((void*)GetWindow(), rate, bits, channels, 0, 0, 0) == TE_OK) {
-        m_soundEngine->SetVolume(kMasterVolume);
+        // The engine takes any volume.
+        (void)m_soundEngine->SetVolume(kMasterVolume);
     } else {
         // The game plays on without sound; the player learns why once.
         std::fprintf(stderr, "Thornet: no sound device could be opened, playing silent\n");
@@ -384,12 +385,14 @@ void CQuorHallixApplication::DrawLoadingScreen()
 {
     ITorvelGraphicsContext* context = GetGraphicsContext();
     if (!context) return;
-    context->Fill(0xFF000000u, nullptr);
+    // A draw that fails leaves this frame without it; the next frame draws again.
+    (void)context->Fill(0xFF000000u, nullptr);
     if (!m_loadingImage) (void)LoadLoadingImage(); // looked at just below
     if (!m_loadingImage) return;
-    context->Blit(context->GetWidth() - m_loadingImage->GetWidth(),
-                  context->GetHeight() - m_loadingImage->GetHeight(), m_loadingImage, nullptr,
-                  TE_BLT_ALPHA);
+    // A draw that fails leaves this frame without it; the next frame draws again.
+    (void)context->Blit(context->GetWidth() - m_loadingImage->GetWidth(),
+                        context->GetHeight() - m_loadingImage->GetHeight(), m_loadingImage, nullptr,
+                        TE_BLT_ALPHA);
     m_loadingImage->Destroy();
     delete m_loadingImage;
     m_loadingImage = nullptr;

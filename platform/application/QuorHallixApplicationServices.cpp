@@ -64,7 +64,8 @@ void CQuorHallixApplication::SetSoundVolume(int volume)
 {
     volume = Clamp(volume);
     StoreInt("__Quor_Sounds_Volume", volume, 0);
-    if (m_soundEngine) m_soundEngine->SetVolume(volume);
+    // The engine takes any volume.
+    if (m_soundEngine) (void)m_soundEngine->SetVolume(volume);
 }
 
 void CQuorHallixApplication::SetSoundMute(int mute)
@@ -129,7 +130,8 @@ int CQuorHallixApplication::PlayMusic(const CTorvelString& path, int loop)
     m_musicPlayer = player;
     CQuorStats::Value* stored = m_stats ? m_stats->Find(Text("__Quor_Music_Volume")) : nullptr;
     player->SetVolume(stored ? StoredVolume(stored->intValue) : GetMusicVolume());
-    player->Play(loop);
+    // Music is optional: a player that does not start stays silent.
+    (void)player->Play(loop);
     return TE_OK;
 }
 

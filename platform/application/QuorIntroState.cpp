@@ -75,7 +75,8 @@ int CQuorIntroState::Update(float seconds)
     else
         m_time += seconds;
     if (!m_soundPlayed && m_sound) {
-        m_sound->Play(0, 0, 0);
+        // Sound is optional: a voice that does not follow stays as it was.
+        (void)m_sound->Play(0, 0, 0);
         m_soundPlayed = 1;
     }
     // One picture ahead a frame once the first is shown, so that a frame seldom decodes the
@@ -101,7 +102,8 @@ void CQuorIntroState::Render()
     if (!context) return;
     m_rendered = 1;
     const CRectF whole{0.0f, 0.0f, 1.0f, 1.0f};
-    context->FillNormalized(kBlack, &whole);
+    // A draw that fails leaves this frame without it; the next frame draws again.
+    (void)context->FillNormalized(kBlack, &whole);
     float f = m_time * kFramesPerSecond;
     int index;
     if (f > (float)(kPictureCount - 1)) {
@@ -112,7 +114,8 @@ void CQuorIntroState::Render()
     }
     const CTorvelVector2 origin{0.0f, 0.0f};
     if (CTorvelSurface* picture = Picture(index))
-        context->BlitNormalized(&origin, picture, nullptr, kCentred);
+        // A draw that fails leaves this frame without it; the next frame draws again.
+        (void)context->BlitNormalized(&origin, picture, nullptr, kCentred);
     if (f + 1.0f < (float)kPictureCount) {
         const int next = (int)(f + 1.0f);
         // The next picture comes in as the fraction of f grows, so the two blend.
@@ -120,12 +123,14 @@ void CQuorIntroState::Render()
         const uint32_t alpha = (uint32_t)(fraction * 255.0f + 0.5f);
         CTorvelSurface* picture = alpha > 0 ? Picture(next) : nullptr;
         if (picture)
-            context->BlitTintedNormalized(&origin, picture, nullptr, (alpha << 24) | 0x00FFFFFFu,
-                                          kCentred);
+            // A draw that fails leaves this frame without it; the next frame draws again.
+            (void)context->BlitTintedNormalized(&origin, picture, nullptr,
+                                                (alpha << 24) | 0x00FFFFFFu, kCentred);
     }
     if (m_time >= kFadeStart) {
         float factor = (kSeconds - m_time) * 2.0f;
         if (factor < 0.0f) factor = 0.0f;
-        context->ScaleColorsNormalized(&whole, factor);
+        // A draw that fails leaves this frame without it; the next frame draws again.
+        (void)context->ScaleColorsNormalized(&whole, factor);
     }
 }

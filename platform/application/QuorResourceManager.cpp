@@ -119,7 +119,8 @@ void CQuorResourceManager::ReadMeta(Pack* pack, CTorvelMediaPack* media)
     std::vector<char> text(size + 1, 0);
     if (media->GetFile()->Read(text.data(), (int)size) != (int)size) return;
     CTorvelXMLDataNode document;
-    document.ParseBuffer(text.data(), size);
+    // A text that does not parse leaves the document empty, and no root is found below.
+    (void)document.ParseBuffer(text.data(), size);
     CTorvelXMLDataNode* root = XMLFirstChild(&document);
     while (root && root->IsValueNode()) root = XMLNextSibling(root);
     if (!root) return;
@@ -371,9 +372,11 @@ CTorvelSurface* CQuorResourceManager::LoadSurface(const CTorvelString& name)
         desc.format = surface->GetPixelFormat();
         CTorvelSurface* scaled = new CTorvelSurface;
         if (desc.width > 0 && desc.height > 0 && scaled->Create(m_application, &desc) == TE_OK) {
-            if (surface->GetAlphaPlane()) scaled->CreateAlphaPlane();
+            // Without an alpha plane the scaled copy is opaque, as before.
+            if (surface->GetAlphaPlane()) (void)scaled->CreateAlphaPlane();
             CRect whole{0, 0, desc.width, desc.height};
-            scaled->StretchBlit(&whole, surface, nullptr, TE_BLT_SMOOTH);
+            // A copy that cannot be drawn keeps the pixels it had, as before.
+            (void)scaled->StretchBlit(&whole, surface, nullptr, TE_BLT_SMOOTH);
             surface->Destroy();
             delete surface;
             surface = scaled;
@@ -382,7 +385,9 @@ CTorvelSurface* CQuorResourceManager::LoadSurface(const CTorvelString& name)
             delete scaled;
         }
     }
-    surface->CreateTexture(TE_GL_RGBA, TE_GL_UNSIGNED_BYTE, (e->flags & kImageNoMipmaps) ? 0 : 1);
+    // A failed upload leaves the surface without a texture; it is kept as before.
+    (void)surface->CreateTexture(TE_GL_RGBA, TE_GL_UNSIGNED_BYTE,
+                                 (e->flags & kImageNoMipmaps) ? 0 : 1);
     e->object = surface;
     e->count = 1;
     return surface;
@@ -495,7 +500,8 @@ void CQuorResourceManager::Update()
     }
     if (m_loaders.Count() > 0) {
         CAsyncSoundLoader* first = m_loaders.At(0);
-        if (!first->IsDone() && !first->KeepRunning()) first->Start(kThreadDefaultPriority);
+        // A loader whose thread does not start stays queued and is tried again.
+        if (!first->IsDone() && !first->KeepRunning()) (void)first->Start(kThreadDefaultPriority);
     }
 }
 
@@ -666,7 +672,8 @@ int CQuorResourceManager::RestoreGraphics()
     });
     if (result != TE_OK) return result;
     m_fonts.ForEachObject([](CTorvelBitmapFont* f) { f->RebuildTextures(); });
-    m_programs.ForEachObject([](CTorvel3DProgram* p) { p->Rebuild(); });
+    // A program that does not build again stays unusable; the other resources still come back.
+    m_programs.ForEachObject([](CTorvel3DProgram* p) { (void)p->Rebuild(); });
     return TE_OK;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Voices with known samples for the engine's tests.
+#include <gtest/gtest.h>
 #include <cstring>
 #include <vector>
 
@@ -20,7 +21,7 @@ inline CTorvelSoundBuffer* MakeVoice16(CTorvelSoundEngine* engine,
     }
     uint8_t* data = nullptr;
     int length = 0;
-    voice->Lock(0, 0, &data, &length, 1);
+    EXPECT_EQ(voice->Lock(0, 0, &data, &length, 1), TE_OK);
     std::memcpy(data, samples.data(), samples.size() * 2);
     voice->Unlock();
     return voice;

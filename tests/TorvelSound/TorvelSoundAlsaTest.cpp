@@ -46,8 +46,8 @@ TEST(SoundAlsa, FileDeviceReceivesTheMixedSamples)
     for (int i = 0; i < frames; ++i) samples[i] = static_cast<int16_t>(1000 + i);
     CTorvelSoundBuffer* voice = MakeVoice16(&engine, samples, 1, engine.GetOutputFormat()->rate);
     ASSERT_NE(voice, nullptr);
-    voice->SetPan(100);
-    voice->Play(0);
+    EXPECT_EQ(voice->SetPan(100), TE_OK);
+    EXPECT_EQ(voice->Play(0), TE_OK);
     WaitFor(std::chrono::seconds(10), [&] { return !voice->IsPlaying(); });
     EXPECT_FALSE(voice->IsPlaying());
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -119,12 +119,12 @@ TEST_F(SoundEngineTest, VoiceAndMasterGainsShapeTheOutput)
         {0, 0, 100, 0, true, true, -1},
     };
     for (const Case& c : cases) {
-        voice->SetVolume(c.volume);
-        voice->SetPan(c.pan);
-        engine.SetVolume(c.masterVolume);
+        EXPECT_EQ(voice->SetVolume(c.volume), TE_OK);
+        EXPECT_EQ(voice->SetPan(c.pan), TE_OK);
+        EXPECT_EQ(engine.SetVolume(c.masterVolume), TE_OK);
         engine.SetPan(c.masterPan);
-        voice->SetPosition(0);
-        voice->Play(1);
+        EXPECT_EQ(voice->SetPosition(0), TE_OK);
+        EXPECT_EQ(voice->Play(1), TE_OK);
         const std::vector<int16_t> out = NextPeriod();
         ASSERT_EQ(out.size(), 4192u);
         EXPECT_EQ(out[0] == 0, c.leftSilent)
@@ -144,13 +144,13 @@ TEST_F(SoundEngineTest, SeveralVoicesAddUpAndSaturate)
     std::vector<CTorvelSoundBuffer*> voices;
     for (int i = 0; i < 4; ++i) {
         voices.push_back(MakeVoice16(&engine, std::vector<int16_t>(5000, 32767), 1, 44100));
-        voices.back()->Play(0);
+        EXPECT_EQ(voices.back()->Play(0), TE_OK);
     }
     std::vector<int16_t> out = NextPeriod();
     EXPECT_EQ(out[0], 32767);
     EXPECT_EQ(out[1], 32767);
-    for (int i = 1; i < 4; ++i) voices[i]->Stop();
-    voices[0]->SetVolume(50);
+    for (int i = 1; i < 4; ++i) EXPECT_EQ(voices[i]->Stop(), TE_OK);
+    EXPECT_EQ(voices[0]->SetVolume(50), TE_OK);
     out = NextPeriod();
     EXPECT_EQ(out[0], ((((16383 * 32767) >> 15) * 32767) >> 15) * 32766 >> 15);
     for (auto* v : voices) DropVoice(v);
@@ -160,9 +160,9 @@ TEST_F(SoundEngineTest, MutedOutputIsSilentWhileVoicesAdvance)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
     CTorvelSoundBuffer* voice = MakeVoice16(&engine, std::vector<int16_t>(10000, 9000), 1, 44100);
-    voice->Play(0);
+    EXPECT_EQ(voice->Play(0), TE_OK);
     engine.SetMute(1);
-    engine.SetVolume(40);
+    EXPECT_EQ(engine.SetVolume(40), TE_OK);
     EXPECT_EQ(engine.GetVolume(), 40); // kept for later, not applied
     const std::vector<int16_t> out = NextPeriod();
     for (int16_t s : out) ASSERT_EQ(s, 0);
@@ -178,7 +178,7 @@ TEST_F(SoundEngineTest, PauseStopsEveryVoiceAndResumeReopens)
     device.canPause = false;
     ASSERT_NO_FATAL_FAILURE(Start());
     CTorvelSoundBuffer* voice = MakeVoice16(&engine, std::vector<int16_t>(10000, 9000), 2, 22050);
-    voice->Play(1);
+    EXPECT_EQ(voice->Play(1), TE_OK);
     engine.SetPaused(1);
     EXPECT_FALSE(voice->IsPlaying());
     EXPECT_FALSE(device.IsOpen()); // a device that cannot pause is closed
@@ -186,7 +186,7 @@ TEST_F(SoundEngineTest, PauseStopsEveryVoiceAndResumeReopens)
     EXPECT_TRUE(device.IsOpen());
     EXPECT_EQ(device.opens, 2);
     EXPECT_FALSE(voice->IsPlaying()); // nothing resumes by itself
-    voice->Play(1);
+    EXPECT_EQ(voice->Play(1), TE_OK);
     EXPECT_NE(NextPeriod()[0], 0);
     DropVoice(voice);
 }
@@ -212,7 +212,7 @@ TEST_F(SoundEngineTest, VoiceListRefusesDuplicatesAndStrangers)
     EXPECT_EQ(engine.RemoveVoice(voice), 1);
     EXPECT_EQ(engine.RemoveVoice(voice), 8);
     EXPECT_EQ(engine.RemoveNotifyVoice(voice), 8);
-    engine.AddVoice(voice);
+    EXPECT_EQ(engine.AddVoice(voice), TE_OK);
     DropVoice(voice);
     EXPECT_EQ(engine.GetVoiceCount(), 0);
 }
@@ -249,7 +249,7 @@ TEST_F(SoundEngineTest, MarksReportStartPositionStopAndWrap)
     const int reached = voice->AddMark(&engine, &handler, TE_SOUND_MARK_POSITION, 4000, 8);
     const int stopped = voice->AddMark(&engine, &handler, TE_SOUND_MARK_STOPPED, 0, 9);
     EXPECT_NE(started, reached);
-    voice->Play(0);
+    EXPECT_EQ(voice->Play(0), TE_OK);
     engine.Update(); // position 4192
     engine.Update(); // ended: stopped at 0
     engine.Update();
@@ -265,8 +265,8 @@ TEST_F(SoundEngineTest, MarksReportStartPositionStopAndWrap)
     handler.calls.clear();
     voice->RemoveMark(started);
     voice->RemoveMark(stopped);
-    voice->SetPosition(0);
-    voice->Play(1);
+    EXPECT_EQ(voice->SetPosition(0), TE_OK);
+    EXPECT_EQ(voice->Play(1), TE_OK);
     for (int i = 0; i < 12; ++i) engine.Update();
     int fired = 0;
     for (const Recorded& r : handler.calls) fired += r.id == reached;
@@ -305,8 +305,8 @@ TEST_F(SoundEngineTest, PlacedVoicesPanAttenuateAndShift)
         placed.m[13] = c.y;
         placed.m[14] = c.z;
         ASSERT_EQ(voice->Set3D(&c.velocity, &placed, &still, &listener), 1);
-        voice->SetPosition(0);
-        voice->Play(1);
+        EXPECT_EQ(voice->SetPosition(0), TE_OK);
+        EXPECT_EQ(voice->Play(1), TE_OK);
         const std::vector<int16_t> out = NextPeriod();
         EXPECT_EQ(out[0] == 0, c.leftSilent) << c.x << " " << c.z;
         EXPECT_EQ(out[1] == 0, c.rightSilent) << c.x << " " << c.z;
@@ -337,18 +337,18 @@ TEST_F(SoundEngineTest, ChangesMadeDuringAPeriodSurviveItsWriteBack)
         {STOP, false, 6000, false},
     };
     for (const Case& c : cases) {
-        voice->SetPosition(2000);
-        voice->Play(0);
+        EXPECT_EQ(voice->SetPosition(2000), TE_OK);
+        EXPECT_EQ(voice->Play(0), TE_OK);
         const CTorvelSoundBuffer::MixState from = voice->TakeMixState();
         switch (c.change) {
-        case REWIND: voice->SetPosition(0); break;
-        case PLAY: voice->Play(0); break;
+        case REWIND: EXPECT_EQ(voice->SetPosition(0), TE_OK); break;
+        case PLAY: EXPECT_EQ(voice->Play(0), TE_OK); break;
         case RESTART:
-            voice->Stop();
-            voice->SetPosition(0);
-            voice->Play(0);
+            EXPECT_EQ(voice->Stop(), TE_OK);
+            EXPECT_EQ(voice->SetPosition(0), TE_OK);
+            EXPECT_EQ(voice->Play(0), TE_OK);
             break;
-        case STOP: voice->Stop(); break;
+        case STOP: EXPECT_EQ(voice->Stop(), TE_OK); break;
         case NONE: break;
         }
         voice->Advance(from, c.mixerEnds ? 0 : 6000, 0, !c.mixerEnds);

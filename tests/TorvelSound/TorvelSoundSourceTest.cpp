@@ -42,7 +42,7 @@ TEST_F(SoundSourceTest, FreeVoiceAndRestartWhenAllPlay)
     ASSERT_EQ(source.CreateSilent(&engine, &f, 1000, 0, 2), 1);
     EXPECT_EQ(source.GetLastVoiceIndex(), 2);
     EXPECT_EQ(engine.GetVoiceCount(), 3);
-    for (int v = 0; v < 3; ++v) source.Play(0, v, 0);
+    for (int v = 0; v < 3; ++v) EXPECT_EQ(source.Play(0, v, 0), TE_OK);
     source.SetPosition(500, 0);
     EXPECT_EQ(source.GetFreeVoice(), 0);
     EXPECT_EQ(source.Play(1, 2, TE_SOUND_FREE_VOICE), 1);
@@ -89,8 +89,8 @@ TEST_F(SoundSourceTest, SettersClamp)
     };
     for (const Case& c : cases) {
         source.SetPosition(c.in, 0);
-        source.SetVolume(c.in, 0);
-        source.SetPan(c.in, 0);
+        EXPECT_EQ(source.SetVolume(c.in, 0), TE_OK);
+        EXPECT_EQ(source.SetPan(c.in, 0), TE_OK);
         source.SetFrequency(c.in, 0);
         EXPECT_EQ(source.GetPosition(0), c.position) << c.in;
         EXPECT_EQ(source.GetVolume(0), c.volume) << c.in;

@@ -54,8 +54,8 @@ TEST(SoundThreads, VoicesComeAndGoWhileTheMixerRuns)
             CTorvelSoundWave source;
             if (source.LoadFromMemory(&engine, wave.data(), static_cast<int>(wave.size()), 0, 3) ==
                 1) {
-                source.Play(1, 0, TE_SOUND_FREE_VOICE);
-                source.Play(0, 0, TE_SOUND_FREE_VOICE);
+                EXPECT_EQ(source.Play(1, 0, TE_SOUND_FREE_VOICE), TE_OK);
+                EXPECT_EQ(source.Play(0, 0, TE_SOUND_FREE_VOICE), TE_OK);
                 std::this_thread::sleep_for(std::chrono::milliseconds(3));
             }
             source.Release();
@@ -67,15 +67,15 @@ TEST(SoundThreads, VoicesComeAndGoWhileTheMixerRuns)
         CTorvelSoundBuffer* voice =
             MakeVoice16(&engine, std::vector<int16_t>(4000, 3000), 1, 11025);
         ASSERT_NE(voice, nullptr);
-        voice->Play(round & 1);
-        voice->SetVolume(round * 2);
-        voice->SetPan(round - 20);
-        voice->SetFrequency(11025 + 500 * round);
-        engine.SetVolume(100 - round);
+        EXPECT_EQ(voice->Play(round & 1), TE_OK);
+        EXPECT_EQ(voice->SetVolume(round * 2), TE_OK);
+        EXPECT_EQ(voice->SetPan(round - 20), TE_OK);
+        EXPECT_EQ(voice->SetFrequency(11025 + 500 * round), TE_OK);
+        EXPECT_EQ(engine.SetVolume(100 - round), TE_OK);
         engine.SetMute(round % 7 == 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        voice->SetPosition(round * 10);
-        voice->Stop();
+        EXPECT_EQ(voice->SetPosition(round * 10), TE_OK);
+        EXPECT_EQ(voice->Stop(), TE_OK);
         DropVoice(voice);
     }
     WaitForPeriods(device, start + 5);
@@ -129,7 +129,7 @@ TEST(SoundThreads, MarksChangeWhileTheMixerDispatchesThem)
         CTorvelSoundBuffer* voice =
             MakeVoice16(&engine, std::vector<int16_t>(600, 1000), 1, 22050, TE_SOUND_NOTIFY);
         ASSERT_NE(voice, nullptr);
-        voice->Play(1);
+        EXPECT_EQ(voice->Play(1), TE_OK);
         std::vector<int> ids;
         for (int i = 0; i < 8; ++i) {
             ids.push_back(
@@ -139,7 +139,9 @@ TEST(SoundThreads, MarksChangeWhileTheMixerDispatchesThem)
         // Two more periods: the check after the first of them saw the voice play with its marks.
         const int periods = device.Periods();
         WaitForPeriods(device, periods + 2);
-        if (round % 3 == 0) voice->Stop();
+        if (round % 3 == 0) {
+            EXPECT_EQ(voice->Stop(), TE_OK);
+        }
         DropVoice(voice);
     }
     engine.Shutdown();
@@ -159,13 +161,15 @@ TEST(SoundThreads, SharedVoicesChangeAndGoWhileMixed)
         CTorvelSoundWave source;
         ASSERT_EQ(source.LoadFromMemory(&engine, wave.data(), static_cast<int>(wave.size()), 0, 4),
                   1);
-        for (int v = 0; v < source.GetVoiceCount(); ++v) source.Play(v & 1, v, 0);
+        for (int v = 0; v < source.GetVoiceCount(); ++v) EXPECT_EQ(source.Play(v & 1, v, 0), TE_OK);
         WaitForPeriods(device, device.Periods() + 1);
         for (int v = 0; v < source.GetVoiceCount(); ++v) {
-            source.Restart(1, v, 0);
+            EXPECT_EQ(source.Restart(1, v, 0), TE_OK);
             source.SetPosition(round * 37 + v, v);
             source.SetFrequency(8000 + 1000 * v, v);
-            if (v == round % 5) source.StopAndRewind(v);
+            if (v == round % 5) {
+                EXPECT_EQ(source.StopAndRewind(v), TE_OK);
+            }
         }
         if (round & 1) WaitForPeriods(device, device.Periods() + 1);
         source.Release();

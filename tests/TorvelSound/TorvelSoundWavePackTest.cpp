@@ -44,8 +44,9 @@ std::string WritePack(const std::string& file, std::vector<Entry> entries,
         Put32(table, offset);
         if (key) {
             CTorvelDataScrambler scrambler;
-            scrambler.Scramble(CTorvelString(key), e.bytes.data(),
-                               static_cast<int>(e.bytes.size()));
+            EXPECT_EQ(scrambler.Scramble(CTorvelString(key), e.bytes.data(),
+                                         static_cast<int>(e.bytes.size())),
+                      TE_OK);
         }
         Put32(records, 0);
         Put32(records, static_cast<uint32_t>(e.bytes.size()));

@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace thornet_e2e {
 namespace {
@@ -127,7 +129,11 @@ struct SoftwareGame {
         KibSetClockSource(&clock);
         g_TouchPoints.Clear();
         TorvelSurfaceDesc desc{kWidth, kHeight, 0, 6, 0, 4};
-        screen.Create(&host, &desc);
+        if (screen.Create(&host, &desc) != TE_OK) {
+            // Every later reading of the board would be of nothing.
+            std::fprintf(stderr, "e2e board: the screen cannot be made\n");
+            std::abort();
+        }
         app.UseRealPacksAndTexts(std::string(THORNET_BINARY_DIR) + "/bin", &screen);
         app.InitGame(game);
         game.LoadResources();

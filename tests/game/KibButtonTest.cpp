@@ -3,7 +3,7 @@
 #include "game/KibButtonListener.h"
 #include "game/KibButtonManager.h"
 #include "game/KibButtonPage.h"
-#include "game/KibPtrList.h"
+#include "engine/runtime/TorvelPtrArray.h"
 #include "game/KibTouchTable.h"
 #include "tests/game/KibFakeGame.h"
 
@@ -197,14 +197,15 @@ TEST_F(Buttons, AReplacedButtonLeavesEveryPageThatHeldIt)
     mgr.AddToPage(old, 1);
     CKibButton* fresh = mgr.AddButton({100, 100}, {10, 10}, KIB_IMAGE_HELP, 0, 2);
     EXPECT_EQ(mgr.FindButton(0), fresh);
-    EXPECT_EQ(KibCount(mgr.GetButtons()), 3);
+    EXPECT_EQ(mgr.GetButtons().Count(), 3);
     for (int page : {0, 1}) {
         const CKibButtonPage* p = mgr.FindPage(page);
-        for (const CTorvelPtrArray* list : {&p->m_members, &p->m_touchOrder, &p->m_drawOrder})
-            for (int i = 0; i < KibCount(*list); ++i)
-                EXPECT_NE(KibAt<CKibButton>(*list, i)->m_id, 0) << "page " << page;
+        for (const CTorvelPtrArrayOf<CKibButton>* list :
+             {&p->m_members, &p->m_touchOrder, &p->m_drawOrder})
+            for (int i = 0; i < list->Count(); ++i)
+                EXPECT_NE(list->At(i)->m_id, 0) << "page " << page;
     }
-    EXPECT_EQ(KibCount(mgr.FindPage(2)->m_members), 1);
+    EXPECT_EQ(mgr.FindPage(2)->m_members.Count(), 1);
 }
 
 TEST_F(Buttons, APageChangeHidesTheOldPageFirst)

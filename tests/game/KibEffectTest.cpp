@@ -2,7 +2,7 @@
 #include "game/KibBoard.h"
 #include "game/KibEffect.h"
 #include "game/KibEffectList.h"
-#include "game/KibPtrList.h"
+#include "engine/runtime/TorvelPtrArray.h"
 #include "tests/game/KibFakeGame.h"
 
 #include <gtest/gtest.h>
@@ -54,8 +54,8 @@ TEST_F(Effects, AFlightOfTheOpponentFlashesItsBarWithoutASound)
 {
     Flight(1, {0, 1});
     list.Update(0.25f);
-    EXPECT_FLOAT_EQ(KibAt<CKibEffect>(list.m_effects, 0)->m_position.y, 0.5f);
-    EXPECT_EQ(KibAt<CKibEffect>(list.m_effects, 0)->m_frame, 4);
+    EXPECT_FLOAT_EQ(list.m_effects.At(0)->m_position.y, 0.5f);
+    EXPECT_EQ(list.m_effects.At(0)->m_frame, 4);
     list.Update(0.3f);
     EXPECT_EQ(list.GetCount(), 0);
     EXPECT_EQ(board.m_hudColour[1], CKibEffect::kFlashColour);

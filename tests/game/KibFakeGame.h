@@ -2,6 +2,7 @@
 // A game object for the buttons, effects and sound layers: it draws into a recording
 // context, hands out small surfaces for the image ids a test gives, records every sound it
 // is asked to play and keeps fake sounds whose voices a test can inspect.
+#include <gtest/gtest.h>
 #include "TorvelSound/TorvelSoundSource.h"
 #include "engine/graphics/TorvelSurface.h"
 #include "tests/game/KibTestContext.h"
@@ -91,7 +92,7 @@ public:
     {
         Surface s(new CTorvelSurface);
         TorvelSurfaceDesc desc{width, height, 0, 6, 0, 4};
-        s->Create(&host, &desc);
+        EXPECT_EQ(s->Create(&host, &desc), TE_OK);
         CTorvelSurface* raw = s.get();
         surfaces[id] = std::move(s);
         return raw;

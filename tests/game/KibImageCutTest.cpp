@@ -61,7 +61,7 @@ TEST(ImageCut, TheFourStripsCoverTheDestinationBesideTheMiddleAndNothingElse)
     CKibImageCut cut;
     const CRectF dest{-0.5f, -0.25f, 1.5f, 1.25f};
     // Without a cut the whole image is drawn.
-    cut.StretchBlitTinted(&gc, dest, &image, 0xFFFFFFFF, TE_BLT_ALPHA);
+    EXPECT_EQ(cut.StretchBlitTinted(&gc, dest, &image, 0xFFFFFFFF, TE_BLT_ALPHA), TE_OK);
     ASSERT_EQ(gc.calls.size(), 1u);
     EXPECT_EQ(gc.calls[0].rectF, dest);
     gc.calls.clear();

@@ -27,9 +27,9 @@ TEST_F(TouchTable, PressedAndReleasedLastOneUpdateEach)
 TEST_F(TouchTable, IdsOutsideTheTableChangeNothing)
 {
     for (int id : {16, 17, -1}) {
-        EXPECT_EQ(t.PointerDown(id, 5, 5), 0) << id;
-        EXPECT_EQ(t.PointerMove(id, 5, 5), 0) << id;
-        EXPECT_EQ(t.PointerUp(id), 0) << id;
+        EXPECT_FALSE(t.PointerDown(id, 5, 5)) << id;
+        EXPECT_FALSE(t.PointerMove(id, 5, 5)) << id;
+        EXPECT_FALSE(t.PointerUp(id)) << id;
     }
     t.Update();
     for (const CKibTouchPoint& p : t.m_points) {
@@ -37,7 +37,7 @@ TEST_F(TouchTable, IdsOutsideTheTableChangeNothing)
         EXPECT_EQ(p.pressed, 0);
         EXPECT_EQ(p.position.x, 0.0f);
     }
-    EXPECT_EQ(t.PointerDown(15, 5, 5), 1);
+    EXPECT_TRUE(t.PointerDown(15, 5, 5));
 }
 
 TEST_F(TouchTable, DownAndUpBetweenUpdatesArePressedThenReleasedAsAShortTouch)

@@ -45,7 +45,7 @@ const unsigned kCp1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x
 int Fail(const std::string& message)
 {
     std::fprintf(stderr, "fontgen: %s\n", message.c_str());
-    return 1;
+    return EXIT_FAILURE;
 }
 
 bool ParseCodes(const std::string& list, std::vector<int>* out)
@@ -298,5 +298,5 @@ int main(int argc, char** argv)
         c << "extern const int " << o.symbol << "PageSize = " << side << ";\n";
         if (!c) return Fail("cannot write " + o.embed);
     }
-    return 0;
+    return EXIT_SUCCESS;
 }

@@ -36,7 +36,7 @@ struct Drawn {
 int Fail(const std::string& message)
 {
     std::fprintf(stderr, "imagegen: %s\n", message.c_str());
-    return 1;
+    return EXIT_FAILURE;
 }
 
 bool WritePng(cairo_surface_t* surface, const std::string& path)
@@ -244,7 +244,7 @@ int main(int argc, char** argv)
     }
     std::vector<CImageRecipe> recipes(options.recipes.size());
     std::vector<Drawn> drawn;
-    int status = 0;
+    int status = EXIT_SUCCESS;
     for (size_t r = 0; r < recipes.size() && status == 0; ++r) {
         std::string error;
         if (!recipes[r].Load(options.recipes[r], &error)) {

@@ -8,6 +8,7 @@
 #include "tools/langpack/LanguageSource.h"
 #include "tools/tvp/TvpPackWriter.h"
 
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -26,7 +27,7 @@ bool ReadFile(const std::string& path, std::string* out)
 int Fail(const std::string& message)
 {
     std::fprintf(stderr, "langpack: %s\n", message.c_str());
-    return 1;
+    return EXIT_FAILURE;
 }
 
 bool Load(const std::string& path, CLanguageSource* source, std::string* error)
@@ -82,5 +83,5 @@ int main(int argc, char** argv)
     }
     const bool ok = CTvpPackWriter::Write(outPath, {{entry, textPath}}, &error);
     std::remove(textPath.c_str());
-    return ok ? 0 : Fail(error);
+    return ok ? EXIT_SUCCESS : Fail(error);
 }

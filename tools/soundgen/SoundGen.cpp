@@ -2,6 +2,7 @@
 // Makes one sound from its description. The encoding is the description's "encoding" line,
 // else the output's extension: .wav PCM, .ogg Ogg Vorbis, .mp3 MP3. --raw also writes the
 // generated samples as signed 16-bit little-endian PCM, for comparing decoders against.
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -37,14 +38,14 @@ int main(int argc, char** argv)
     std::ifstream in(argv[1], std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "soundgen: cannot read %s\n", argv[1]);
-        return 1;
+        return EXIT_FAILURE;
     }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     SoundDescription d;
     std::string error;
     if (!ParseSoundDescription(text, &d, &error)) {
         std::fprintf(stderr, "soundgen: %s: %s\n", argv[1], error.c_str());
-        return 1;
+        return EXIT_FAILURE;
     }
     const std::string output = argv[2];
     if (d.encoding == SoundEncoding::Default)
@@ -63,15 +64,15 @@ int main(int argc, char** argv)
     }
     if (bytes.empty()) {
         std::fprintf(stderr, "soundgen: %s: %s\n", argv[1], error.c_str());
-        return 1;
+        return EXIT_FAILURE;
     }
     if (!WriteFile(output, bytes.data(), bytes.size())) {
         std::fprintf(stderr, "soundgen: cannot write %s\n", output.c_str());
-        return 1;
+        return EXIT_FAILURE;
     }
     if (argc == 5 && !WriteFile(argv[4], pcm.data(), pcm.size() * sizeof(int16_t))) {
         std::fprintf(stderr, "soundgen: cannot write %s\n", argv[4]);
-        return 1;
+        return EXIT_FAILURE;
     }
-    return 0;
+    return EXIT_SUCCESS;
 }

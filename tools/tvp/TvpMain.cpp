@@ -1,4 +1,5 @@
 // tvp create OUT.tvp DIR [PREFIX] | tvp list PACK | tvp extract PACK NAME
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -42,27 +43,27 @@ int Create(const char* out, const char* dir, const char* prefix)
     if (!CTvpPackWriter::Collect(dir, prefix, &sources, &error) ||
         !CTvpPackWriter::Write(out, sources, &error)) {
         std::fprintf(stderr, "tvp: %s\n", error.c_str());
-        return 1;
+        return EXIT_FAILURE;
     }
-    return 0;
+    return EXIT_SUCCESS;
 }
 
 int List(const char* path)
 {
     CTorvelMediaPack pack;
-    if (OpenPack(pack, path) != TE_OK) return 1;
+    if (OpenPack(pack, path) != TE_OK) return EXIT_FAILURE;
     for (int i = 0; i < pack.GetEntryCount(); ++i) {
         const TorvelMediaPackEntry* entry = pack.GetEntry(i);
         const uint32_t size = pack.Locate(CTorvelString(), static_cast<unsigned>(i));
         std::printf("%s\t%u\t%u\n", Narrow(entry->name).c_str(), entry->offset, size);
     }
-    return 0;
+    return EXIT_SUCCESS;
 }
 
 int Extract(const char* path, const char* name)
 {
     CTorvelMediaPack pack;
-    if (OpenPack(pack, path) != TE_OK) return 1;
+    if (OpenPack(pack, path) != TE_OK) return EXIT_FAILURE;
     const CTorvelString wanted(name); // 8-bit: each byte one character
     for (int i = 0; i < pack.GetEntryCount(); ++i) {
         if (pack.GetEntry(i)->name.Compare(wanted) != 0) continue;
@@ -75,14 +76,14 @@ int Extract(const char* path, const char* name)
             if (got <= 0 || std::fwrite(buffer, 1, static_cast<size_t>(got), stdout) !=
                                 static_cast<size_t>(got)) {
                 std::fprintf(stderr, "tvp: cannot copy entry \"%s\"\n", name);
-                return 1;
+                return EXIT_FAILURE;
             }
             left -= static_cast<uint32_t>(got);
         }
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        return std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
     }
     std::fprintf(stderr, "tvp: pack \"%s\" has no entry \"%s\"\n", path, name);
-    return 1;
+    return EXIT_FAILURE;
 }
 
 } // namespace

@@ -41,7 +41,8 @@ struct Scene {
         if (sprite.Create(&app, &d) != 1) {
             return;
         }
-        sprite.Fill(0xFF3080C0, nullptr);
+        // The bench measures the call, not its answer.
+        (void)sprite.Fill(0xFF3080C0, nullptr);
         ok = gl->GetRenderer() == 1 && sprite.GetTexture() != 0;
     }
     ~Scene() { sprite.Destroy(); }
@@ -106,9 +107,11 @@ void BM_RendererQuads(benchmark::State& state)
     RunFrames(
         state, s,
         [&s] {
-            s.gl->Fill(0xFF000000, nullptr);
+            // The bench measures the call, not its answer.
+            (void)s.gl->Fill(0xFF000000, nullptr);
             for (int i = 0; i < kQuads; ++i) {
-                s.gl->Blit(Scene::X(i), Scene::Y(i), &s.sprite, nullptr, TE_BLT_ALPHA);
+                // The bench measures the call, not its answer.
+                (void)s.gl->Blit(Scene::X(i), Scene::Y(i), &s.sprite, nullptr, TE_BLT_ALPHA);
             }
             s.gl->Flush(); // the frame's queue is drawn as part of the frame
         },

@@ -38,8 +38,10 @@ struct Surfaces {
     {
         TorvelSurfaceDesc sd = {sw, sh, 0, TE_PIXEL_ARGB8888, 0, 0};
         TorvelSurfaceDesc td = {kWidth, kHeight, 0, TE_PIXEL_ARGB8888, 0, 0};
-        source.Create(&host, &sd);
-        target.Create(&host, &td);
+        // Setting up: a step that fails shows in the timings, which are all the bench reports.
+        (void)source.Create(&host, &sd);
+        // Setting up: a step that fails shows in the timings, which are all the bench reports.
+        (void)target.Create(&host, &td);
         Paint(source, 1);
         Paint(target, 77);
     }
@@ -90,7 +92,8 @@ CRect Whole(int inset)
 void BM_Torvel_AlphaBlit800x480(benchmark::State& state)
 {
     Surfaces s(kWidth, kHeight);
-    Run(state, [&] { s.target.Blit(0, 0, &s.source, nullptr, TE_BLT_ALPHA); });
+    // The bench measures the call, not its answer.
+    Run(state, [&] { (void)s.target.Blit(0, 0, &s.source, nullptr, TE_BLT_ALPHA); });
 }
 BENCHMARK(BM_Torvel_AlphaBlit800x480);
 
@@ -104,7 +107,8 @@ BENCHMARK(BM_Pixman_OverComposite800x480);
 void BM_Torvel_NearestStretch2x(benchmark::State& state)
 {
     Surfaces s(kWidth / 2, kHeight / 2);
-    Run(state, [&] { s.target.StretchBlit(nullptr, &s.source, nullptr, 0); });
+    // The bench measures the call, not its answer.
+    Run(state, [&] { (void)s.target.StretchBlit(nullptr, &s.source, nullptr, 0); });
 }
 BENCHMARK(BM_Torvel_NearestStretch2x);
 
@@ -125,7 +129,8 @@ void BM_Torvel_Copy800x480(benchmark::State& state)
     Surfaces s(kWidth, kHeight);
     // A source rect keeps it off the whole-surface memmove: the row copy is what is measured.
     const CRect rect = Whole(0);
-    Run(state, [&] { s.target.Blit(0, 0, &s.source, &rect, 0); });
+    // The bench measures the call, not its answer.
+    Run(state, [&] { (void)s.target.Blit(0, 0, &s.source, &rect, 0); });
 }
 BENCHMARK(BM_Torvel_Copy800x480);
 
@@ -134,7 +139,8 @@ void BM_Torvel_ColourKeyBlit800x480(benchmark::State& state)
     Surfaces s(kWidth, kHeight);
     // Black, the usual key, which the faint pixels of the test image carry.
     s.source.SetColorKey(0);
-    Run(state, [&] { s.target.Blit(0, 0, &s.source, nullptr, TE_BLT_COLORKEY); });
+    // The bench measures the call, not its answer.
+    Run(state, [&] { (void)s.target.Blit(0, 0, &s.source, nullptr, TE_BLT_COLORKEY); });
 }
 BENCHMARK(BM_Torvel_ColourKeyBlit800x480);
 
@@ -149,7 +155,8 @@ void BM_Torvel_Fill800x480(benchmark::State& state)
 {
     Surfaces s(kWidth, kHeight);
     const CRect rect = Whole(1);
-    Run(state, [&] { s.target.Fill(0xFF336699u, &rect); });
+    // The bench measures the call, not its answer.
+    Run(state, [&] { (void)s.target.Fill(0xFF336699u, &rect); });
 }
 BENCHMARK(BM_Torvel_Fill800x480);
 
@@ -166,7 +173,8 @@ BENCHMARK(BM_Pixman_Fill800x480);
 void BM_Torvel_BlendedFill800x480(benchmark::State& state)
 {
     Surfaces s(kWidth, kHeight);
-    Run(state, [&] { s.target.FillBlended(0x80336699u, nullptr); });
+    // The bench measures the call, not its answer.
+    Run(state, [&] { (void)s.target.FillBlended(0x80336699u, nullptr); });
 }
 BENCHMARK(BM_Torvel_BlendedFill800x480);
 

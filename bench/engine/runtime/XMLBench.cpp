@@ -45,7 +45,8 @@ void BM_Torvel(benchmark::State& state)
     for (auto _ : state) {
         buffer.assign(doc.begin(), doc.end());
         CTorvelXMLDataNode root("root");
-        root.ParseBuffer(buffer.data(), static_cast<unsigned>(buffer.size()));
+        // Setting up: a step that fails shows in the timings, which are all the bench reports.
+        (void)root.ParseBuffer(buffer.data(), static_cast<unsigned>(buffer.size()));
         benchmark::DoNotOptimize(root.GetFirstChild());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *

@@ -44,7 +44,8 @@ struct Fixture {
         for (int i = 0; i < kNames; ++i) {
             CTorvelSurface* s = new CTorvelSurface;
             TorvelSurfaceDesc desc{1, 1, 0, 7, 0, 0};
-            s->Create(&host, &desc);
+            // Setting up: a step that fails shows in the timings, which are all the bench reports.
+            (void)s->Create(&host, &desc);
             names.push_back(CTorvelString(NameOf(i, "png").c_str()));
             plainNames.push_back(NameOf(i, "png"));
             manager.AddSurface(names.back(), s);

@@ -129,7 +129,8 @@ int ITorvelApplication::Open(int, TorvelDisplayMode* mode, unsigned long window)
     }
     if (m_runCreate) {
         if (GetGraphicsContext()->GetPixelFormat() == TE_PIXEL_PALETTE) {
-            BuildPalette(nullptr);
+            // A palette that cannot be built leaves the lookup empty, as before.
+            (void)BuildPalette(nullptr);
         }
         result = OnCreate();
         if (result != TE_OK) {
@@ -158,7 +159,8 @@ int ITorvelApplication::CreateGraphicsFullScreen()
     if (m_graphicsExt != nullptr) {
         int result = m_graphicsExt->Initialize(this);
         if (result == TE_OK) {
-            m_graphicsExt->Resize(m_mode.width, m_mode.height);
+            // A resize has no caller to tell.
+            (void)m_graphicsExt->Resize(m_mode.width, m_mode.height);
         }
         return result;
     }
@@ -174,7 +176,8 @@ int ITorvelApplication::CreateGraphicsWindowed()
     if (m_graphicsExt != nullptr) {
         int result = m_graphicsExt->Initialize(this);
         if (result == TE_OK) {
-            m_graphicsExt->Resize(m_mode.width, m_mode.height);
+            // A resize has no caller to tell.
+            (void)m_graphicsExt->Resize(m_mode.width, m_mode.height);
         }
         return result;
     }
@@ -309,7 +312,8 @@ void ITorvelApplication::MeasurePresentWait()
         CTorvelTimer timed;
         timed.Init();
         timed.Start();
-        GetGraphicsContext()->Fill(0, nullptr);
+        // A draw that fails leaves this frame without it; the next frame draws again.
+        (void)GetGraphicsContext()->Fill(0, nullptr);
         if (!PresentFrame()) {
             return;
         }
@@ -435,7 +439,8 @@ void ITorvelApplication::Deactivate()
     if (!m_active) {
         return;
     }
-    GetGraphicsContext()->Fill(0, nullptr);
+    // A draw that fails leaves this frame without it; the next frame draws again.
+    (void)GetGraphicsContext()->Fill(0, nullptr);
     m_active = 0;
     ClearInputTables();
     m_frameTimer.Start();
@@ -447,7 +452,8 @@ void ITorvelApplication::SetActive(int active)
         return;
     }
     if (!active) {
-        GetGraphicsContext()->Fill(0, nullptr);
+        // A draw that fails leaves this frame without it; the next frame draws again.
+        (void)GetGraphicsContext()->Fill(0, nullptr);
     }
     m_active = active;
     ClearInputTables();
@@ -458,12 +464,14 @@ void ITorvelApplication::OnResize(int width, int height)
 {
     UpdateWindowRects();
     if (m_graphicsExt != nullptr) {
-        m_graphicsExt->Resize(width, height);
+        // A resize has no caller to tell.
+        (void)m_graphicsExt->Resize(width, height);
         return;
     }
     m_mode.width = width;
     m_mode.height = height;
-    SetDisplayMode(m_screenSurface.GetPixelFormat());
+    // A resize has no caller to tell.
+    (void)SetDisplayMode(m_screenSurface.GetPixelFormat());
 }
 
 void ITorvelApplication::Close()

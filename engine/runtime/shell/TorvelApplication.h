@@ -58,17 +58,17 @@ public:
     virtual int RecreateGraphics();
     virtual void Render() = 0;
     virtual void UpdateFrameTime();
-    virtual int OnCreate();
+    [[nodiscard]] virtual int OnCreate();
     virtual void OnClose();
     virtual void OnKeyDown(int keyCode);
     virtual void OnChar(int character);
     virtual void OnTimer(int timerId);
-    virtual int SetDisplayMode(int pixelFormat);
+    [[nodiscard]] virtual int SetDisplayMode(int pixelFormat);
 
     // Window, open, run and close.
     void GetDefaultMode(TorvelDisplayMode& mode);
-    int CreateWindow(int passOn, TorvelDisplayMode* mode);
-    int Open(int passOn, TorvelDisplayMode* mode, unsigned long window);
+    [[nodiscard]] int CreateWindow(int passOn, TorvelDisplayMode* mode);
+    [[nodiscard]] int Open(int passOn, TorvelDisplayMode* mode, unsigned long window);
     int Run();
     void Close();
     void Shutdown();
@@ -126,10 +126,10 @@ public:
 
     // Services.
     void GetSettingsPath(CTorvelString& result, const CTorvelString& fileName);
-    static int GetExecutableFolder(CTorvelString& result);
+    [[nodiscard]] static int GetExecutableFolder(CTorvelString& result);
     static void MakeExePath(CTorvelString& result, const CTorvelString& name);
     void SetTitle(const CTorvelString& title);
-    int BuildPalette(const uint32_t* source);
+    [[nodiscard]] int BuildPalette(const uint32_t* source);
     static int NearestPaletteIndex(const uint32_t* palette, uint32_t colour);
     float RandomFloat(float a, float b);
     double RandomDouble(double a, double b);
@@ -141,8 +141,8 @@ public:
 protected:
     struct EngineTimer;
 
-    int CreateGraphicsFullScreen();
-    int CreateGraphicsWindowed();
+    [[nodiscard]] int CreateGraphicsFullScreen();
+    [[nodiscard]] int CreateGraphicsWindowed();
     void Deactivate();
     // The window's close: the application closes, then the run loop ends.
     void CloseAndStop();

@@ -48,7 +48,8 @@ int ITorvelApplication::SetDisplayMode(int pixelFormat)
     if (result != TE_OK) {
         return result;
     }
-    m_screenSurface.Fill(0, nullptr);
+    // Clearing the new screen surface cannot fail.
+    (void)m_screenSurface.Fill(0, nullptr);
     m_presentCallback = &ITorvelApplication::PresentSoftware;
     return TE_OK;
 }

@@ -150,21 +150,22 @@ int ITorvelApplication::GetExecutableFolder(CTorvelString& result)
     ssize_t n = readlink(link, path, sizeof path - 1);
     // A link that fills the buffer may have been cut: no folder rather than a wrong one.
     if (n <= 0 || n >= (ssize_t)sizeof path - 1) {
-        return 0;
+        return TE_FAILED;
     }
     path[n] = 0;
     char* slash = strrchr(path, '/');
     if (slash == nullptr) {
-        return 0;
+        return TE_FAILED;
     }
     slash[1] = 0;
     result.AssignChars(path);
-    return 1;
+    return TE_OK;
 }
 
 void ITorvelApplication::MakeExePath(CTorvelString& result, const CTorvelString& name)
 {
-    GetExecutableFolder(result);
+    // Without the folder the bare name is the path, relative to the working folder.
+    (void)GetExecutableFolder(result);
     const uint16_t* d = (const uint16_t*)name.Data();
     int start = name.Length() > 0 && d[0] == '\\' ? 1 : 0;
     for (int i = start; i < name.Length(); ++i) {
@@ -214,7 +215,8 @@ int ITorvelApplication::BuildPalette(const uint32_t* source)
 const uint8_t* ITorvelApplication::GetColourLookup()
 {
     if (m_colourLookup == nullptr) {
-        BuildPalette(nullptr);
+        // A palette that cannot be built leaves the lookup empty.
+        (void)BuildPalette(nullptr);
     }
     return m_colourLookup;
 }

@@ -181,7 +181,7 @@ int CTorvelInput::Attach(ITorvelApplication* application)
 {
     m_application = application;
     m_window = application != nullptr ? application->GetWindow() : 0;
-    return 1;
+    return TE_OK;
 }
 
 void CTorvelInput::AddKeyboardDevice(CTorvelPtrArrayOf<TorvelInputDevice>* list)

@@ -19,7 +19,7 @@ public:
     // The name of an engine key code; "Unknown key" for one without a name.
     static void GetKeyName(int code, CTorvelString& result);
 
-    int Attach(ITorvelApplication* application);
+    [[nodiscard]] int Attach(ITorvelApplication* application);
     void Detach() { m_window = 0; }
     static void AddKeyboardDevice(CTorvelPtrArrayOf<TorvelInputDevice>* list);
     static void AddPointerDevice(CTorvelPtrArrayOf<TorvelInputDevice>* list);

@@ -15,7 +15,7 @@ int CTorvelTextInput::Begin(ITorvelApplication* owner, const CTorvelString& text
     m_title = title;
     m_owner = owner;
     m_window = owner != nullptr ? owner->GetWindow() : 0;
-    return 1;
+    return TE_OK;
 }
 
 void CTorvelTextInput::SetText(const CTorvelString& text)

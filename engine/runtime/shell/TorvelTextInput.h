@@ -9,8 +9,8 @@ public:
     CTorvelTextInput();
     virtual ~CTorvelTextInput();
 
-    int Begin(ITorvelApplication* owner, const CTorvelString& text, const CTorvelString& title,
-              int maxLength);
+    [[nodiscard]] int Begin(ITorvelApplication* owner, const CTorvelString& text,
+                            const CTorvelString& title, int maxLength);
     void SetPassword(int on) { m_password = on; }
     void ClearDone() { m_done = 0; }
     virtual void Reset() { m_done = 0; }

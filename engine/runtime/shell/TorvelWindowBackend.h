@@ -61,8 +61,8 @@ public:
     // TE_OK with the memory and its row pitch, TE_ERR_DEVICE when it cannot be made. A screen
     // made before is released first.
     virtual bool SupportsScreen() = 0;
-    virtual int CreateScreen(unsigned long window, int width, int height, int bytesPerPixel,
-                             uint8_t** pixels, int* pitch) = 0;
+    [[nodiscard]] virtual int CreateScreen(unsigned long window, int width, int height,
+                                           int bytesPerPixel, uint8_t** pixels, int* pitch) = 0;
     virtual bool HasScreen() const = 0;
     virtual void PresentScreen(unsigned long window, int width, int height) = 0;
     virtual void ReleaseScreen() = 0;

@@ -30,13 +30,17 @@ std::string Folder(ITorvelGraphicsHost* host)
     folder = made ? made : "/tmp";
     CTorvelSurface page;
     TorvelSurfaceDesc d{16, 16, 0, 0, 0, 0};
-    page.Create(host, &d);
-    page.Fill(0, nullptr);
+    // Inputs are meant to be refused often; only a crash or an over-read counts here.
+    (void)page.Create(host, &d);
+    // Inputs are meant to be refused often; only a crash or an over-read counts here.
+    (void)page.Fill(0, nullptr);
     for (int k = 0; k < 4; ++k) {
         CRect r{k * 4, k * 4, k * 4 + 3, k * 4 + 3};
-        page.Fill(0xFFFFFFFF, &r);
+        // Inputs are meant to be refused often; only a crash or an over-read counts here.
+        (void)page.Fill(0xFFFFFFFF, &r);
     }
-    page.SaveImage(CTorvelString((folder + "/page.png").c_str()));
+    // Inputs are meant to be refused often; only a crash or an over-read counts here.
+    (void)page.SaveImage(CTorvelString((folder + "/page.png").c_str()));
     page.Destroy();
     return folder;
 }

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static FakeGraphicsHost host(TE_PIXEL_RGBA8888);
     if (size < 1) {
         CTorvelSurface s;
-        CTorvelSurface::LoadFromMemory(&s, &host, data, size, nullptr);
+        // Inputs are meant to be refused often; only a crash or an over-read counts here.
+        (void)CTorvelSurface::LoadFromMemory(&s, &host, data, size, nullptr);
         return 0;
     }
     const uint8_t mode = data[0];
@@ -31,9 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CTorvelSurface surface;
     if (mode & 0x80) {
         TorvelSurfaceDesc desc = {4, 4, 0, 4, 0, 0};
-        surface.Create(&host, &desc);
+        // Inputs are meant to be refused often; only a crash or an over-read counts here.
+        (void)surface.Create(&host, &desc);
     }
-    CTorvelSurface::LoadFromMemory(&surface, &host, data + 1, size - 1, &options);
+    // Inputs are meant to be refused often; only a crash or an over-read counts here.
+    (void)CTorvelSurface::LoadFromMemory(&surface, &host, data + 1, size - 1, &options);
     if (surface.GetPixels()) {
         // Read the corners and a sparse grid so that a short or misplaced conversion shows.
         const int w = surface.GetWidth(), h = surface.GetHeight();

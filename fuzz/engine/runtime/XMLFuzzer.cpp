@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::vector<char> text(data, data + size);
     CTorvelXMLDataNode root("root");
-    root.ParseBuffer(text.data(), static_cast<unsigned>(text.size()));
+    // Inputs are meant to be refused often; only a crash or an over-read counts here.
+    (void)root.ParseBuffer(text.data(), static_cast<unsigned>(text.size()));
     Walk(&root, 0);
     root.FindChild("page", 1);
     root.FindPath("font/pages/page/$file", 0);
@@ -38,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<char> out(4096);
     CTorvelFile stream;
     if (stream.OpenMemory(out.data(), static_cast<int>(out.size()), TE_FILE_WRITE) == TE_OK)
-        copy->Write(&stream, 1, 0);
+        // Inputs are meant to be refused often; only a crash or an over-read counts here.
+        (void)copy->Write(&stream, 1, 0);
     delete copy;
 
     // The same bytes through a stream: parsed from the middle on, as a reader handed a

@@ -34,9 +34,12 @@ const std::string& Picture()
         const std::string p = Folder() + "/picture.png";
         CTorvelSurface s;
         TorvelSurfaceDesc desc{6, 4, 0, 7, 0, 0};
-        s.Create(&Host(), &desc);
-        s.Fill(0xFF804020u, nullptr);
-        s.SaveImage(CTorvelString(p.c_str()));
+        // Inputs are meant to be refused often; only a crash or an over-read counts here.
+        (void)s.Create(&Host(), &desc);
+        // Inputs are meant to be refused often; only a crash or an over-read counts here.
+        (void)s.Fill(0xFF804020u, nullptr);
+        // Inputs are meant to be refused often; only a crash or an over-read counts here.
+        (void)s.SaveImage(CTorvelString(p.c_str()));
         s.Destroy();
         return p;
     }();

@@ -75,7 +75,8 @@ public:
     CFuzzApplication()
     {
         TorvelSurfaceDesc desc{kWidth, kHeight, 0, 6, 0, 0};
-        m_screen.Create(this, &desc);
+        // Inputs are meant to be refused often; only a crash or an over-read counts here.
+        (void)m_screen.Create(this, &desc);
     }
     ~CFuzzApplication() override { m_screen.Destroy(); }
     ITorvelGraphicsContext* GetGraphicsContext() override { return &m_screen; }

@@ -333,7 +333,8 @@ void CQuorChatRoom::OnChatAvatarsReply(int, int index, int count, const CQuorPla
                 delete surface;
                 return;
             }
-            surface->CreateTexture(TE_GL_RGBA, TE_GL_UNSIGNED_BYTE, 0);
+            // A failed upload leaves the surface without a texture; it is kept as before.
+            (void)surface->CreateTexture(TE_GL_RGBA, TE_GL_UNSIGNED_BYTE, 0);
             if (!App()->GetResourceManager().AddSurface(T(name), surface)) {
                 surface->Destroy();
                 delete surface;

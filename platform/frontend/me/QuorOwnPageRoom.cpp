@@ -76,7 +76,8 @@ CTorvelSurface* CachedImage(CQuorApplication* application, const CTorvelString& 
         delete surface;
         return nullptr;
     }
-    surface->CreateTexture(TE_GL_RGBA, TE_GL_UNSIGNED_BYTE, 0);
+    // A failed upload leaves the surface without a texture; it is kept as before.
+    (void)surface->CreateTexture(TE_GL_RGBA, TE_GL_UNSIGNED_BYTE, 0);
     if (!application->GetResourceManager().AddSurface(name, surface)) {
         surface->Destroy();
         delete surface;

@@ -326,7 +326,8 @@ bool CQuorPlayersRoom::ShowAvatar(CImageWidget* image, int playerId, const char*
             delete surface;
             return false;
         }
-        surface->CreateTexture(TE_GL_RGBA, TE_GL_UNSIGNED_BYTE, 0);
+        // A failed upload leaves the surface without a texture; it is kept as before.
+        (void)surface->CreateTexture(TE_GL_RGBA, TE_GL_UNSIGNED_BYTE, 0);
     }
     if (!surface) return false;
     image->SetImage(surface);

@@ -505,7 +505,8 @@ void CQuorShopRoom::OnShopItemIcon(int itemId, int sizeKind, const char* bytes, 
             delete surface;
             return;
         }
-        surface->CreateTexture(TE_GL_RGBA, TE_GL_UNSIGNED_BYTE, 0);
+        // A failed upload leaves the surface without a texture; it is kept as before.
+        (void)surface->CreateTexture(TE_GL_RGBA, TE_GL_UNSIGNED_BYTE, 0);
         if (!App()->GetResourceManager().AddSurface(name, surface)) {
             surface->Destroy();
             delete surface;

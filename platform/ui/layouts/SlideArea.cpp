@@ -434,9 +434,12 @@ void CSlideArea::UpdateDecorations()
                         delete own;
                         continue;
                     }
-                    own->Fill(colour, nullptr);
+                    // A copy that cannot be drawn keeps the pixels it had, as before.
+                    (void)own->Fill(colour, nullptr);
                     if (surface->GetTexture())
-                        own->CreateTexture(0x1907 /* GL_RGB */, 0x1401 /* GL_UNSIGNED_BYTE */, 0);
+                        // A failed upload leaves the copy without a texture; it is kept as before.
+                        (void)own->CreateTexture(0x1907 /* GL_RGB */, 0x1401 /* GL_UNSIGNED_BYTE */,
+                                                 0);
                     // One the manager does not take stays the widget's.
                     if (resources) (void)resources->AddNamedSurface(name, own);
                 }

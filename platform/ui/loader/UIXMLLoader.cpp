@@ -541,8 +541,10 @@ CTorvelSurface* FramedSurface(IUIResourceManager* resources, const CTorvelString
             delete copy;
             return surface;
         }
-        copy->Blit(0, 0, surface, nullptr, 0);
-        if (surface->GetAlphaPlane()) copy->SetAlphaFromSurface(surface);
+        // A copy that cannot be drawn keeps the pixels it had, as before.
+        (void)copy->Blit(0, 0, surface, nullptr, 0);
+        // Without the alpha plane the copy is opaque, as before.
+        if (surface->GetAlphaPlane()) (void)copy->SetAlphaFromSurface(surface);
         // The texture was made from the empty buffer: it takes the copied pixels now.
         if (copy->GetTexture()) (void)copy->UpdateTexture();
         copy->SetFrameSize(cellWidth, cellHeight);

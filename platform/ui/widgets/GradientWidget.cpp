@@ -67,12 +67,14 @@ int CGradientWidget::DrawRadial(ITorvelGraphicsContext* context)
             delete surface;
             return TE_OK;
         }
-        surface->FillRadialGradient(m_colour2, m_colour1, m_radius, nullptr);
+        // A fresh surface of the widget's own size takes the gradient whole.
+        (void)surface->FillRadialGradient(m_colour2, m_colour1, m_radius, nullptr);
         // The manager holds one reference for this widget's lookup; without it the widget
         // hands its own to the image below.
         const int shared = resources ? resources->AddNamedSurface(name, surface) : 0;
         if (context->GetRenderer() == TE_RENDERER_GLES2)
-            surface->CreateTexture(TE_GL_RGB, TE_GL_UNSIGNED_BYTE, 0);
+            // A failed upload leaves the surface without a texture; the blit below reports it.
+            (void)surface->CreateTexture(TE_GL_RGB, TE_GL_UNSIGNED_BYTE, 0);
         const int status = context->StretchBlit(nullptr, surface, nullptr, 0);
         SetImage(surface);
         // One the manager does not hold stays with the image.
@@ -95,8 +97,9 @@ int CGradientWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& rect
         c2 = Faded(c2, GetFadeColour());
     }
     switch (GetMode()) {
-    case UI_GRADIENT_VERTICAL: context->FillGradient(c1, c1, c2, c2, &rect); break;
-    case UI_GRADIENT_HORIZONTAL: context->FillGradient(c1, c2, c2, c1, &rect); break;
+    // A draw that fails leaves this frame without it; the next frame draws again.
+    case UI_GRADIENT_VERTICAL: (void)context->FillGradient(c1, c1, c2, c2, &rect); break;
+    case UI_GRADIENT_HORIZONTAL: (void)context->FillGradient(c1, c2, c2, c1, &rect); break;
     case UI_GRADIENT_RADIAL: (void)DrawRadial(context); break; // nothing to fall back on
     default: break;
     }

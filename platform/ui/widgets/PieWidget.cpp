@@ -81,6 +81,7 @@ int CPieWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& rect)
     const int count =
         BuildFan(context->ToNormalizedX(rect.left), context->ToNormalizedY(rect.top),
                  context->ToNormalizedX(rect.right), context->ToNormalizedY(rect.bottom));
-    context->DrawColoredFan(m_vertices, count);
+    // A draw that fails leaves this frame without it; the next frame draws again.
+    (void)context->DrawColoredFan(m_vertices, count);
     return TE_OK;
 }

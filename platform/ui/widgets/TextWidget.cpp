@@ -154,8 +154,9 @@ int CTextWidget::OnPointerUp(int button, int x, int y)
         DropEntry();
         m_entry = new CTorvelTextInput;
         IUIApplication* application = GetApplication();
-        m_entry->Begin(application ? application->GetShell() : nullptr, m_text, m_title,
-                       m_maxLength);
+        // Beginning an entry only stores its values.
+        (void)m_entry->Begin(application ? application->GetShell() : nullptr, m_text, m_title,
+                             m_maxLength);
         m_entry->SetPassword(m_password);
         m_entry->Reset();
         m_blink = 0.0f;

@@ -45,7 +45,7 @@ TEST(CopyRedToAlpha, BothThirtyTwoBitOrders)
     for (int format : {6, 7}) {
         SCOPED_TRACE(format);
         TestSurface s(&host, 4, 4, format);
-        s.Fill(0xFF123456, nullptr);
+        EXPECT_EQ(s.Fill(0xFF123456, nullptr), TE_OK);
         CRect r{1, 1, 10, 3};
         s.Lock(nullptr, 0);
         TorvelCopyRedToAlpha(&s, &r);

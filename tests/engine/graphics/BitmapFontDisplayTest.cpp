@@ -79,8 +79,10 @@ struct FontDisplay : ::testing::Test {
         }
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x) copy.SetPixel(x, y, back[(size_t)y * W + x] | 0xFF000000u);
-        copy.SaveImage(CTorvelString((std::string(dir) + "/renderer.png").c_str()));
-        screen.SaveImage(CTorvelString((std::string(dir) + "/software.png").c_str()));
+        EXPECT_EQ(copy.SaveImage(CTorvelString((std::string(dir) + "/renderer.png").c_str())),
+                  TE_OK);
+        EXPECT_EQ(screen.SaveImage(CTorvelString((std::string(dir) + "/software.png").c_str())),
+                  TE_OK);
         copy.Destroy();
     }
 
@@ -141,7 +143,7 @@ TEST_F(FontDisplay, RendererMatchesSoftwareInTheExpectedBatches)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         gl->Fill(0xFF000000, nullptr);
-        screen.Fill(0xFF000000, nullptr);
+        EXPECT_EQ(screen.Fill(0xFF000000, nullptr), TE_OK);
         font.DrawText(&c.rect, gl, CTorvelString(c.text.c_str()), c.colour, c.flags, nullptr);
         EXPECT_EQ(font.GetLastBatchCount(), c.batches);
         if (c.batches > 0) {
@@ -184,7 +186,7 @@ TEST_F(FontDisplay, TheBuiltInAndGeneratedFontsDrawLegibly)
     CTorvelBitmapFont builtIn;
     ASSERT_EQ(builtIn.LoadDefault(&app), 1);
     gl->Fill(0xFF000000, nullptr);
-    screen.Fill(0xFF000000, nullptr);
+    EXPECT_EQ(screen.Fill(0xFF000000, nullptr), TE_OK);
     CRect r{10, 10, 790, 470};
     const CTorvelString text(
         "The quick brown fox jumps over the lazy dog 0123456789 \xe9\xe8\xfc\xdf~");
@@ -195,7 +197,8 @@ TEST_F(FontDisplay, TheBuiltInAndGeneratedFontsDrawLegibly)
     EXPECT_LE(Compare(&lit), 2);
     EXPECT_GT(lit, 200);
     if (const char* dir = std::getenv("THORNET_SCRATCH")) {
-        screen.SaveImage(CTorvelString((std::string(dir) + "/default-font.png").c_str()));
+        EXPECT_EQ(screen.SaveImage(CTorvelString((std::string(dir) + "/default-font.png").c_str())),
+                  TE_OK);
     }
     builtIn.Unload();
 }
@@ -205,7 +208,7 @@ TEST_F(FontDisplay, CharactersBeyond255GoThroughPangoAndItsCache)
     const CTorvelString cyrillic(u"Привет, мир");
     CRect r{20, 20, 400, 200};
     font.SetScale(3.0f); // a system font of 18 pixels
-    screen.Fill(0xFF000000, nullptr);
+    EXPECT_EQ(screen.Fill(0xFF000000, nullptr), TE_OK);
     font.DrawText(&r, &screen, cyrillic, 0xFFFFFFFF, 0, nullptr);
     EXPECT_EQ(font.GetSystemRenderCount(), 1);
     EXPECT_EQ(font.GetTextCacheCount(), 1);
@@ -216,7 +219,8 @@ TEST_F(FontDisplay, CharactersBeyond255GoThroughPangoAndItsCache)
         for (int x = 0; x < W; ++x) lit += (screen.GetPixel(x, y) & 0xFFFFFF) != 0;
     EXPECT_GT(lit, 50);
     if (const char* dir = std::getenv("THORNET_SCRATCH")) {
-        screen.SaveImage(CTorvelString((std::string(dir) + "/cyrillic.png").c_str()));
+        EXPECT_EQ(screen.SaveImage(CTorvelString((std::string(dir) + "/cyrillic.png").c_str())),
+                  TE_OK);
     }
 
     // The same text again, in another colour or with colour codes: drawn from the cache.
@@ -227,7 +231,7 @@ TEST_F(FontDisplay, CharactersBeyond255GoThroughPangoAndItsCache)
     EXPECT_EQ(font.GetTextCacheCount(), 1);
     // Grey text is grey once, not grey times grey: the cache holds white coverage.
     int brightest = 0;
-    screen.Fill(0xFF000000, nullptr);
+    EXPECT_EQ(screen.Fill(0xFF000000, nullptr), TE_OK);
     font.DrawText(&r, &screen, cyrillic, 0xFF808080, 0, nullptr);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
@@ -255,7 +259,7 @@ TEST_F(FontDisplay, CharactersBeyond255GoThroughPangoAndItsCache)
     // On the renderer the cached image is drawn with a tinted blit.
     font.SetScale(3.0f);
     gl->Fill(0xFF000000, nullptr);
-    screen.Fill(0xFF000000, nullptr);
+    EXPECT_EQ(screen.Fill(0xFF000000, nullptr), TE_OK);
     font.DrawText(&r, gl, cyrillic, 0xFFFFFFFF, 0, nullptr);
     font.DrawText(&r, &screen, cyrillic, 0xFFFFFFFF, 0, nullptr);
     EXPECT_EQ(font.GetSystemRenderCount(), 2);

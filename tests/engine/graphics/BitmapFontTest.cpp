@@ -38,7 +38,7 @@ struct Font : ::testing::Test {
     void SetUp() override
     {
         ASSERT_EQ(font.LoadFromFile(&host, Text(WriteFontFixture().c_str()), 0), 1);
-        target.Fill(kBlack, nullptr);
+        EXPECT_EQ(target.Fill(kBlack, nullptr), TE_OK);
         expected.assign((size_t)W * H, kBlack);
     }
 
@@ -112,7 +112,7 @@ TEST_F(Font, AlignmentFlags)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
-        target.Fill(kBlack, nullptr);
+        EXPECT_EQ(target.Fill(kBlack, nullptr), TE_OK);
         expected.assign((size_t)W * H, kBlack);
         Draw("AB", {2, 3, 40, 20}, kBlend | c.flags);
         PaintA(c.pen, c.top, kRed);
@@ -272,7 +272,7 @@ TEST_F(Font, PlainWritesSetTheColourWithItsAlpha)
     PaintA(0, 0, 0x80FF0000);
     ExpectImage();
     TestSurface argb(&host, 8, 8, 6);
-    argb.Fill(kBlack, nullptr);
+    EXPECT_EQ(argb.Fill(kBlack, nullptr), TE_OK);
     CRect r{0, 0, 8, 8};
     font.DrawText(&r, &argb, Text("A"), 0xC00000FF, 0, nullptr);
     EXPECT_EQ(argb.GetPixel(1, 2), 0xC00000FFu);
@@ -289,7 +289,7 @@ TEST_F(Font, BlendingByCoverageAndColourAlpha)
     EXPECT_NEAR((int)(target.GetPixel(10, 1) & 0xFF), 128, 1);
     // Sixteen-bit targets blend each channel.
     TestSurface rgb565(&host, 8, 8, 4);
-    rgb565.Fill(kBlack, nullptr);
+    EXPECT_EQ(rgb565.Fill(kBlack, nullptr), TE_OK);
     CRect r{0, 0, 8, 8};
     font.DrawText(&r, &rgb565, Text("A"), 0xFFFFFFFF, kBlend, nullptr);
     EXPECT_EQ(rgb565.GetPixelRaw(0, 1), 0xFFFF);
@@ -302,7 +302,7 @@ TEST_F(Font, BlendingByCoverageAndColourAlpha)
     for (const auto& c : plain) {
         SCOPED_TRACE(c.format);
         TestSurface s16(&host, 8, 8, c.format);
-        s16.Fill(kBlack, nullptr);
+        EXPECT_EQ(s16.Fill(kBlack, nullptr), TE_OK);
         font.DrawText(&r, &s16, Text("A"), 0xFFFF8000, 0, nullptr);
         EXPECT_EQ(s16.GetPixelRaw(0, 1), c.pixel);
     }
@@ -428,7 +428,7 @@ TEST(FontDescription, BadGlyphRecordsDrawNothingAndKeepTheirAdvance)
         ASSERT_EQ(f.LoadFromFile(&host, Text(WriteFontText("bad.xml", xml).c_str()), 0), 1);
         EXPECT_EQ(f.GetGlyphCount(), 4);
         TestSurface s(&host, 16, 8, 7);
-        s.Fill(kBlack, nullptr);
+        EXPECT_EQ(s.Fill(kBlack, nullptr), TE_OK);
         CRect r{0, 0, 16, 8};
         f.DrawText(&r, &s, Text("AB"), kRed, kBlend, nullptr);
         int red = 0;
@@ -462,7 +462,7 @@ TEST(FontPack, LoadsTheDescriptionAndPagesFromAPack)
     EXPECT_EQ(font.GetName().Compare(Text("fonts/tiny.xml")), 0);
     EXPECT_EQ(font.GetGlyphCount(), (int)FontFixtureGlyphs().size());
     TestSurface s(&host, 16, 8, 7);
-    s.Fill(kBlack, nullptr);
+    EXPECT_EQ(s.Fill(kBlack, nullptr), TE_OK);
     CRect r{0, 0, 16, 8};
     font.DrawText(&r, &s, Text("AB"), kRed, kBlend, nullptr);
     EXPECT_EQ(s.GetPixel(0, 1), kRed);
@@ -498,7 +498,7 @@ TEST(DefaultFont, GlyphSetPageAndLineHeight)
     // It draws: code 126 leaves pixels, 127 none.
     for (const char* text : {"~", "\x7f"}) {
         TestSurface s(&host, 16, 16, 7);
-        s.Fill(kBlack, nullptr);
+        EXPECT_EQ(s.Fill(kBlack, nullptr), TE_OK);
         CRect r{0, 0, 16, 16};
         f.DrawText(&r, &s, Text(text), 0xFFFFFFFF, kBlend, nullptr);
         int lit = 0;
@@ -514,7 +514,7 @@ TEST(FontPalette, PaletteTargetsTakeTheColoursIndex)
     CTorvelBitmapFont f;
     ASSERT_EQ(f.LoadFromFile(&host, Text(WriteFontFixture().c_str()), 0), 1);
     TestSurface s(&host, 8, 8, 1);
-    s.Fill(kBlack, nullptr);
+    EXPECT_EQ(s.Fill(kBlack, nullptr), TE_OK);
     CRect r{0, 0, 8, 8};
     f.DrawText(&r, &s, Text("A"), kRed, kBlend, nullptr);
     EXPECT_EQ(s.GetPixelRaw(0, 1), host.GetColourLookup()[0xF00]);

@@ -34,7 +34,7 @@ TEST(FontGenOutput, LoadsAndDrawsTheGlyphImagesItWrote)
     const char* text = "Hello World";
     const int W = 200, H = 40;
     TestSurface target(&host, W, H, 7);
-    target.Fill(0xFF000000, nullptr);
+    EXPECT_EQ(target.Fill(0xFF000000, nullptr), TE_OK);
     CRect r{10, 5, W, H};
     font.DrawText(&r, &target, CTorvelString(text), 0xFFFFFFFF, TE_BLT_ALPHA, nullptr);
 

@@ -147,7 +147,8 @@ TEST_F(RendererQueue, InterleavedTexturesFillsAndTextMatchTheSoftwareScene)
         }
     }
     if (const char* dir = std::getenv("THORNET_SCRATCH")) {
-        back.SaveImage(CTorvelString((std::string(dir) + "/renderer-queue.png").c_str()));
+        EXPECT_EQ(back.SaveImage(CTorvelString((std::string(dir) + "/renderer-queue.png").c_str())),
+                  TE_OK);
     }
     back.Destroy();
     EXPECT_LE(worst, 2);
@@ -220,7 +221,7 @@ TEST_F(RendererQueue, AWrittenOrDeletedTextureDoesNotChangeWhatWasDrawnBefore)
 {
     gl->Fill(0xFF000000, nullptr);
     gl->Blit(0, 0, &red, nullptr, 0);
-    red.Fill(0xFF20E020, nullptr); // a software fill uploads the texture again
+    EXPECT_EQ(red.Fill(0xFF20E020, nullptr), TE_OK); // a software fill uploads the texture again
     gl->Blit(100, 0, &red, nullptr, 0);
     gl->Blit(200, 0, &blue, nullptr, 0);
     blue.DeleteTexture();

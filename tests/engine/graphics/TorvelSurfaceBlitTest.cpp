@@ -26,7 +26,7 @@ void Pattern(CTorvelSurface& s)
 {
     for (int y = 0; y < s.GetHeight(); ++y)
         for (int x = 0; x < s.GetWidth(); ++x)
-            s.PutPixelRaw(x, y, Value(x, y, s.GetBytesPerPixel()));
+            EXPECT_EQ(s.PutPixelRaw(x, y, Value(x, y, s.GetBytesPerPixel())), TE_OK);
 }
 
 uint32_t Raw(const CTorvelSurface& s, int x, int y) { return uint32_t(s.GetPixelRaw(x, y)); }
@@ -48,7 +48,7 @@ TEST(Blit, CopiesAndMirrorsOnEveryFormat)
             SCOPED_TRACE(testing::Message() << "format " << format << " flags " << c.flags);
             TestSurface src(&host, 4, 3, format), dst(&host, 8, 6, format);
             Pattern(src);
-            dst.Fill(0, nullptr);
+            EXPECT_EQ(dst.Fill(0, nullptr), TE_OK);
             const CRect r = MakeRect(1, 0, 4, 2); // 3 x 2
             EXPECT_EQ(dst.Blit(2, 3, &src, &r, c.flags), TE_OK);
             for (int j = 0; j < 2; ++j)
@@ -70,12 +70,12 @@ TEST(Blit, ColourKeySkipsKeyPixelsOnEveryFormat)
         SCOPED_TRACE(format);
         TestSurface src(&host, 2, 1, format), dst(&host, 2, 1, format);
         const int bpp = src.GetBytesPerPixel();
-        src.PutPixelRaw(0, 0, Value(5, 0, bpp));
-        src.PutPixelRaw(1, 0, Value(6, 0, bpp));
-        src.SetColorKeyFromPixel(1, 0);
-        dst.PutPixelRaw(0, 0, Value(9, 0, bpp));
-        dst.PutPixelRaw(1, 0, Value(9, 0, bpp));
-        dst.Blit(0, 0, &src, nullptr, TE_BLT_COLORKEY);
+        EXPECT_EQ(src.PutPixelRaw(0, 0, Value(5, 0, bpp)), TE_OK);
+        EXPECT_EQ(src.PutPixelRaw(1, 0, Value(6, 0, bpp)), TE_OK);
+        EXPECT_EQ(src.SetColorKeyFromPixel(1, 0), TE_OK);
+        EXPECT_EQ(dst.PutPixelRaw(0, 0, Value(9, 0, bpp)), TE_OK);
+        EXPECT_EQ(dst.PutPixelRaw(1, 0, Value(9, 0, bpp)), TE_OK);
+        EXPECT_EQ(dst.Blit(0, 0, &src, nullptr, TE_BLT_COLORKEY), TE_OK);
         EXPECT_EQ(Raw(dst, 0, 0), Value(5, 0, bpp));
         EXPECT_EQ(Raw(dst, 1, 0), Value(9, 0, bpp));
     }
@@ -100,9 +100,9 @@ TEST(Blit, HalfBlendUsesTheFormatsMask)
     for (const HalfCase& c : cases) {
         SCOPED_TRACE(c.format);
         TestSurface src(&host, 1, 1, c.format), dst(&host, 1, 1, c.format);
-        src.PutPixelRaw(0, 0, c.s);
-        dst.PutPixelRaw(0, 0, c.d);
-        dst.Blit(0, 0, &src, nullptr, TE_BLT_HALF);
+        EXPECT_EQ(src.PutPixelRaw(0, 0, c.s), TE_OK);
+        EXPECT_EQ(dst.PutPixelRaw(0, 0, c.d), TE_OK);
+        EXPECT_EQ(dst.Blit(0, 0, &src, nullptr, TE_BLT_HALF), TE_OK);
         EXPECT_EQ(Raw(dst, 0, 0), c.expected);
     }
 }
@@ -112,8 +112,8 @@ TEST(Blit, PaletteHalfBlendIsACheckerboard)
     FakeGraphicsHost host;
     TestSurface src(&host, 4, 2, 1), dst(&host, 6, 3, 1);
     Pattern(src);
-    dst.Fill(0, nullptr);
-    dst.Blit(1, 1, &src, nullptr, TE_BLT_HALF);
+    EXPECT_EQ(dst.Fill(0, nullptr), TE_OK);
+    EXPECT_EQ(dst.Blit(1, 1, &src, nullptr, TE_BLT_HALF), TE_OK);
     const uint32_t row0[6] = {0, Value(0, 0, 1), 0, Value(2, 0, 1), 0, 0};
     const uint32_t row1[6] = {0, 0, Value(1, 1, 1), 0, Value(3, 1, 1), 0};
     for (int x = 0; x < 6; ++x) {
@@ -147,9 +147,9 @@ TEST(Blit, ClipsAgainstTheClipRectMirrorAware)
         SCOPED_TRACE(testing::Message() << "x " << c.x << " flags " << c.flags);
         TestSurface src(&host, 32, 1, 6), dst(&host, W, 1, 6);
         Pattern(src);
-        dst.Fill(0, nullptr);
+        EXPECT_EQ(dst.Fill(0, nullptr), TE_OK);
         const CRect r = MakeRect(c.sourceLeft, 0, c.sourceLeft + 10, 1);
-        dst.Blit(c.x, 0, &src, &r, c.flags);
+        EXPECT_EQ(dst.Blit(c.x, 0, &src, &r, c.flags), TE_OK);
         EXPECT_EQ(Raw(dst, c.firstDest, 0), Value(c.firstSource, 0, 4));
         EXPECT_EQ(Raw(dst, c.lastDest, 0), Value(c.lastSource, 0, 4));
         if (c.firstDest > 0) {
@@ -165,17 +165,17 @@ TEST(Blit, ClipRectLimitsAndNoClipStillStaysInTheSurface)
 {
     FakeGraphicsHost host;
     TestSurface src(&host, 4, 4, 7), dst(&host, 6, 6, 7);
-    src.Fill(0xFF0000FF, nullptr);
-    dst.Fill(0, nullptr);
+    EXPECT_EQ(src.Fill(0xFF0000FF, nullptr), TE_OK);
+    EXPECT_EQ(dst.Fill(0, nullptr), TE_OK);
     const CRect clip = MakeRect(2, 2, 4, 4);
     dst.SetClipRect(&clip);
-    dst.Blit(0, 0, &src, nullptr, TE_BLT_MIRROR_Y);
+    EXPECT_EQ(dst.Blit(0, 0, &src, nullptr, TE_BLT_MIRROR_Y), TE_OK);
     EXPECT_EQ(dst.GetPixel(1, 1), 0u);
     EXPECT_EQ(dst.GetPixel(2, 2), 0xFF0000FFu);
     EXPECT_EQ(dst.GetPixel(3, 3), 0xFF0000FFu);
     EXPECT_EQ(dst.GetPixel(4, 3), 0u);
     // Unclipped, a placement half outside is cut at the surface, not written past it.
-    dst.Fill(0, nullptr);
+    EXPECT_EQ(dst.Fill(0, nullptr), TE_OK);
     EXPECT_EQ(dst.Blit(4, 4, &src, nullptr, TE_BLT_NOCLIP), TE_OK);
     EXPECT_EQ(dst.GetPixel(1, 1), 0u);
     EXPECT_EQ(dst.GetPixel(5, 5), 0xFF0000FFu);
@@ -187,10 +187,10 @@ TEST(Blit, CentringIgnoresThePassedCoordinate)
 {
     FakeGraphicsHost host;
     TestSurface src(&host, 2, 2, 6), dst(&host, 7, 7, 6);
-    src.Fill(0xFFFFFFFF, nullptr);
+    EXPECT_EQ(src.Fill(0xFFFFFFFF, nullptr), TE_OK);
     for (int x : {-100, 0, 55}) {
-        dst.Fill(0, nullptr);
-        dst.Blit(x, 0, &src, nullptr, TE_BLT_CENTER_X | TE_BLT_CENTER_Y);
+        EXPECT_EQ(dst.Fill(0, nullptr), TE_OK);
+        EXPECT_EQ(dst.Blit(x, 0, &src, nullptr, TE_BLT_CENTER_X | TE_BLT_CENTER_Y), TE_OK);
         EXPECT_EQ(dst.GetPixel(1, 1), 0u);
         EXPECT_EQ(dst.GetPixel(2, 2), 0xFFFFFFFFu);
         EXPECT_EQ(dst.GetPixel(3, 3), 0xFFFFFFFFu);
@@ -203,7 +203,7 @@ TEST(Blit, SourceRectIsKeptInsideTheSource)
     FakeGraphicsHost host;
     TestSurface src(&host, 4, 4, 6), dst(&host, 10, 10, 6);
     Pattern(src);
-    dst.Fill(0, nullptr);
+    EXPECT_EQ(dst.Fill(0, nullptr), TE_OK);
     const CRect beyond = MakeRect(-2, 2, 9, 9);
     EXPECT_EQ(dst.Blit(3, 3, &src, &beyond, 0), TE_OK);
     // Source column 0 lands where it would have without the cut: two columns right.
@@ -220,7 +220,7 @@ TEST(Blit, WholeSurfaceCopyOnlyForMatchingBuffers)
 {
     FakeGraphicsHost host;
     TestSurface src(&host, 4, 2, 7), dst(&host, 4, 2, 7);
-    src.Fill(0x80112233, nullptr);
+    EXPECT_EQ(src.Fill(0x80112233, nullptr), TE_OK);
     EXPECT_EQ(dst.Blit(0, 0, &src, nullptr, 0), TE_OK);
     EXPECT_EQ(dst.GetPixel(3, 1), 0x80112233u);
     // A 16-bit source of the same size is not read as 32-bit pixels.
@@ -249,11 +249,12 @@ TEST(Blit, AlphaBlendOf32BitSources)
     for (int format : {6, 7}) {
         SCOPED_TRACE(format);
         TestSurface src(&host, 3, 1, format), dst(&host, 3, 1, format);
-        src.PutPixelRaw(0, 0, 0x80102030);
-        src.PutPixelRaw(1, 0, 0x00FFFFFF); // transparent: skipped
-        src.PutPixelRaw(2, 0, 0xFF0A0B0C); // opaque: colour copied, alpha byte kept
-        for (int x = 0; x < 3; ++x) dst.PutPixelRaw(x, 0, 0x7F808080);
-        dst.Blit(0, 0, &src, nullptr, TE_BLT_ALPHA);
+        EXPECT_EQ(src.PutPixelRaw(0, 0, 0x80102030), TE_OK);
+        EXPECT_EQ(src.PutPixelRaw(1, 0, 0x00FFFFFF), TE_OK); // transparent: skipped
+        EXPECT_EQ(src.PutPixelRaw(2, 0, 0xFF0A0B0C),
+                  TE_OK); // opaque: colour copied, alpha byte kept
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(dst.PutPixelRaw(x, 0, 0x7F808080), TE_OK);
+        EXPECT_EQ(dst.Blit(0, 0, &src, nullptr, TE_BLT_ALPHA), TE_OK);
         EXPECT_EQ(Raw(dst, 0, 0), 0x7F4F5F6Fu);
         EXPECT_EQ(Raw(dst, 1, 0), 0x7F808080u);
         EXPECT_EQ(Raw(dst, 2, 0), 0x7F0A0B0Cu);
@@ -264,9 +265,9 @@ TEST(Blit, AlphaBlendClampsStraightAlphaSources)
 {
     FakeGraphicsHost host;
     TestSurface src(&host, 1, 1, 6), dst(&host, 1, 1, 6);
-    src.PutPixelRaw(0, 0, 0x40FFFFFF); // not premultiplied
-    dst.PutPixelRaw(0, 0, 0xFFC0C0C0);
-    dst.Blit(0, 0, &src, nullptr, TE_BLT_ALPHA);
+    EXPECT_EQ(src.PutPixelRaw(0, 0, 0x40FFFFFF), TE_OK); // not premultiplied
+    EXPECT_EQ(dst.PutPixelRaw(0, 0, 0xFFC0C0C0), TE_OK);
+    EXPECT_EQ(dst.Blit(0, 0, &src, nullptr, TE_BLT_ALPHA), TE_OK);
     EXPECT_EQ(Raw(dst, 0, 0), 0xFFFFFFFFu) << "no carry into the neighbouring channel";
 }
 
@@ -276,39 +277,40 @@ TEST(Blit, AlphaPathOnPlaneFormats)
     // RGB565 with a plane: half alpha of white over black; the plane is not copied.
     TestSurface src(&host, 2, 1, 4), dst(&host, 2, 1, 4);
     ASSERT_EQ(src.CreateAlphaPlane(), TE_OK);
-    src.PutPixelRaw(0, 0, 0x8410); // premultiplied half grey (R 16, G 32, B 16 -> 128, 128, 128)
-    src.PutPixelRaw(1, 0, 0xFFFF);
+    EXPECT_EQ(src.PutPixelRaw(0, 0, 0x8410),
+              TE_OK); // premultiplied half grey (R 16, G 32, B 16 -> 128, 128, 128)
+    EXPECT_EQ(src.PutPixelRaw(1, 0, 0xFFFF), TE_OK);
     src.GetAlphaPlane()[0] = 128;
     src.GetAlphaPlane()[1] = 0;
-    dst.PutPixelRaw(0, 0, 0xFFFF);
-    dst.PutPixelRaw(1, 0, 0x1234);
-    dst.Blit(0, 0, &src, nullptr, TE_BLT_ALPHA);
+    EXPECT_EQ(dst.PutPixelRaw(0, 0, 0xFFFF), TE_OK);
+    EXPECT_EQ(dst.PutPixelRaw(1, 0, 0x1234), TE_OK);
+    EXPECT_EQ(dst.Blit(0, 0, &src, nullptr, TE_BLT_ALPHA), TE_OK);
     // 128 + (248 x 127 >> 8) = 251 -> R 31; 128 + (252 x 127 >> 8) = 253 -> G 63.
     EXPECT_EQ(Raw(dst, 0, 0), 0xFFFFu);
     EXPECT_EQ(Raw(dst, 1, 0), 0x1234u);
     // Without a plane the alpha flag is dropped: an opaque copy.
     TestSurface bare(&host, 2, 1, 4);
-    bare.PutPixelRaw(0, 0, 0x0001);
-    bare.PutPixelRaw(1, 0, 0x0002);
-    dst.Blit(0, 0, &bare, nullptr, TE_BLT_ALPHA);
+    EXPECT_EQ(bare.PutPixelRaw(0, 0, 0x0001), TE_OK);
+    EXPECT_EQ(bare.PutPixelRaw(1, 0, 0x0002), TE_OK);
+    EXPECT_EQ(dst.Blit(0, 0, &bare, nullptr, TE_BLT_ALPHA), TE_OK);
     EXPECT_EQ(Raw(dst, 0, 0), 1u);
     EXPECT_EQ(Raw(dst, 1, 0), 2u);
     // Palette: a half-covered white index over black blends through the palette.
     TestSurface ps(&host, 1, 1, 1), pd(&host, 1, 1, 1);
     ASSERT_EQ(ps.CreateAlphaPlane(), TE_OK);
-    ps.PutPixelRaw(0, 0, 0x6D); // 0x6D = red 109, green 182? index bits rrrgggbb
+    EXPECT_EQ(ps.PutPixelRaw(0, 0, 0x6D), TE_OK); // 0x6D = red 109, green 182? index bits rrrgggbb
     ps.GetAlphaPlane()[0] = 128;
-    pd.PutPixelRaw(0, 0, 0x00);
-    pd.Blit(0, 0, &ps, nullptr, TE_BLT_ALPHA);
+    EXPECT_EQ(pd.PutPixelRaw(0, 0, 0x00), TE_OK);
+    EXPECT_EQ(pd.Blit(0, 0, &ps, nullptr, TE_BLT_ALPHA), TE_OK);
     EXPECT_EQ(Raw(pd, 0, 0), 0x6Du) << "black destination: the premultiplied source stays";
     // 24-bit: alpha is not used, the key still is.
     TestSurface s24(&host, 2, 1, 5), d24(&host, 2, 1, 5);
     ASSERT_EQ(s24.CreateAlphaPlane(), TE_OK);
-    s24.PutPixelRaw(0, 0, 0x010203);
-    s24.PutPixelRaw(1, 0, 0x040506);
-    s24.SetColorKeyFromPixel(1, 0);
-    d24.Fill(0, nullptr);
-    d24.Blit(0, 0, &s24, nullptr, TE_BLT_ALPHA | TE_BLT_COLORKEY);
+    EXPECT_EQ(s24.PutPixelRaw(0, 0, 0x010203), TE_OK);
+    EXPECT_EQ(s24.PutPixelRaw(1, 0, 0x040506), TE_OK);
+    EXPECT_EQ(s24.SetColorKeyFromPixel(1, 0), TE_OK);
+    EXPECT_EQ(d24.Fill(0, nullptr), TE_OK);
+    EXPECT_EQ(d24.Blit(0, 0, &s24, nullptr, TE_BLT_ALPHA | TE_BLT_COLORKEY), TE_OK);
     EXPECT_EQ(Raw(d24, 0, 0), 0x010203u);
     EXPECT_EQ(Raw(d24, 1, 0), 0u);
 }
@@ -317,31 +319,31 @@ TEST(Blit, AlphaOnlyCopiesAlpha)
 {
     FakeGraphicsHost host;
     TestSurface src(&host, 2, 1, 7), dst(&host, 2, 1, 7);
-    src.PutPixelRaw(0, 0, 0x11AABBCC);
-    src.PutPixelRaw(1, 0, 0x22AABBCC);
-    dst.PutPixelRaw(0, 0, 0xFF010203);
-    dst.PutPixelRaw(1, 0, 0xFF040506);
-    dst.Blit(0, 0, &src, nullptr, TE_BLT_ALPHA_ONLY | TE_BLT_MIRROR_X);
+    EXPECT_EQ(src.PutPixelRaw(0, 0, 0x11AABBCC), TE_OK);
+    EXPECT_EQ(src.PutPixelRaw(1, 0, 0x22AABBCC), TE_OK);
+    EXPECT_EQ(dst.PutPixelRaw(0, 0, 0xFF010203), TE_OK);
+    EXPECT_EQ(dst.PutPixelRaw(1, 0, 0xFF040506), TE_OK);
+    EXPECT_EQ(dst.Blit(0, 0, &src, nullptr, TE_BLT_ALPHA_ONLY | TE_BLT_MIRROR_X), TE_OK);
     EXPECT_EQ(Raw(dst, 0, 0), 0x11010203u) << "mirror X does not apply";
     EXPECT_EQ(Raw(dst, 1, 0), 0x22040506u);
     // With the key the keyed path runs and alpha-only has no effect.
     src.SetColorKey(0x123456);
-    dst.Blit(0, 0, &src, nullptr, TE_BLT_ALPHA_ONLY | TE_BLT_COLORKEY);
+    EXPECT_EQ(dst.Blit(0, 0, &src, nullptr, TE_BLT_ALPHA_ONLY | TE_BLT_COLORKEY), TE_OK);
     EXPECT_EQ(Raw(dst, 0, 0), 0x11AABBCCu);
     // 16-bit surfaces with planes: only the planes are copied.
     TestSurface s16(&host, 1, 1, 4), d16(&host, 1, 1, 4);
     ASSERT_EQ(s16.CreateAlphaPlane(), TE_OK);
     ASSERT_EQ(d16.CreateAlphaPlane(), TE_OK);
-    s16.PutPixelRaw(0, 0, 0xAAAA);
+    EXPECT_EQ(s16.PutPixelRaw(0, 0, 0xAAAA), TE_OK);
     s16.GetAlphaPlane()[0] = 77;
-    d16.PutPixelRaw(0, 0, 0x5555);
+    EXPECT_EQ(d16.PutPixelRaw(0, 0, 0x5555), TE_OK);
     d16.GetAlphaPlane()[0] = 1;
-    d16.Blit(0, 0, &s16, nullptr, TE_BLT_ALPHA_ONLY);
+    EXPECT_EQ(d16.Blit(0, 0, &s16, nullptr, TE_BLT_ALPHA_ONLY), TE_OK);
     EXPECT_EQ(Raw(d16, 0, 0), 0x5555u);
     EXPECT_EQ(d16.GetAlphaPlane()[0], 77);
     // Without the flag both the plane and the pixels come over.
     s16.GetAlphaPlane()[0] = 78;
-    d16.Blit(0, 0, &s16, nullptr, TE_BLT_NOCLIP);
+    EXPECT_EQ(d16.Blit(0, 0, &s16, nullptr, TE_BLT_NOCLIP), TE_OK);
     EXPECT_EQ(Raw(d16, 0, 0), 0xAAAAu);
     EXPECT_EQ(d16.GetAlphaPlane()[0], 78);
 }
@@ -351,7 +353,7 @@ TEST(Blit, NormalizedTakesAFractionOfTheSource)
     FakeGraphicsHost host;
     TestSurface src(&host, 4, 4, 6), dst(&host, 20, 20, 6);
     Pattern(src);
-    dst.Fill(0, nullptr);
+    EXPECT_EQ(dst.Fill(0, nullptr), TE_OK);
     CTorvelVector2 p;
     p.x = 0.5f;
     p.y = 0.25f;
@@ -360,7 +362,7 @@ TEST(Blit, NormalizedTakesAFractionOfTheSource)
     quarter.top = 0;
     quarter.right = 0.5f;
     quarter.bottom = 0.5f;
-    dst.BlitNormalized(&p, &src, &quarter, 0);
+    EXPECT_EQ(dst.BlitNormalized(&p, &src, &quarter, 0), TE_OK);
     EXPECT_EQ(Raw(dst, 10, 5), Value(0, 0, 4));
     EXPECT_EQ(Raw(dst, 11, 6), Value(1, 1, 4));
     EXPECT_EQ(Raw(dst, 12, 5), 0u);
@@ -398,9 +400,9 @@ TEST(Blit, AlphaBlendOfEverySixteenBitFormat)
         SCOPED_TRACE(testing::Message() << "format " << c.format << " alpha " << c.alpha);
         TestSurface src(&host, 1, 1, c.format), dst(&host, 1, 1, c.format);
         ASSERT_EQ(src.CreateAlphaPlane(), TE_OK);
-        src.PutPixelRaw(0, 0, c.source);
+        EXPECT_EQ(src.PutPixelRaw(0, 0, c.source), TE_OK);
         src.GetAlphaPlane()[0] = uint8_t(c.alpha);
-        dst.PutPixelRaw(0, 0, c.dest);
+        EXPECT_EQ(dst.PutPixelRaw(0, 0, c.dest), TE_OK);
         EXPECT_EQ(dst.Blit(0, 0, &src, nullptr, TE_BLT_ALPHA), TE_OK);
         EXPECT_EQ(Raw(dst, 0, 0), c.expected);
     }
@@ -414,7 +416,7 @@ TEST(Blit, OntoItself)
 {
     FakeGraphicsHost host;
     TestSurface s(&host, 4, 1, 6);
-    for (int x = 0; x < 4; ++x) s.PutPixelRaw(x, 0, 0xFF000000u | uint32_t(x));
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(s.PutPixelRaw(x, 0, 0xFF000000u | uint32_t(x)), TE_OK);
     EXPECT_EQ(s.Blit(0, 0, &s, nullptr, 0), TE_OK);
     const CRect left = MakeRect(0, 0, 3, 1);
     EXPECT_EQ(s.Blit(1, 0, &s, &left, 0), TE_OK);

@@ -227,7 +227,7 @@ TEST_F(ImageTest, CompanionProblemsAreNotReported)
 TEST_F(ImageTest, SetAlphaPlaneAnswers)
 {
     TestSurface s(&host, 2, 1, 7);
-    s.Fill(0xFFFFFFFF, nullptr);
+    EXPECT_EQ(s.Fill(0xFFFFFFFF, nullptr), TE_OK);
     const uint8_t bytes[2] = {128, 255};
     TorvelSurfaceDesc desc = {2, 1, 2, 1, 0, 0};
     EXPECT_EQ(s.SetAlphaPlane(&desc, bytes), TE_OK);
@@ -239,7 +239,7 @@ TEST_F(ImageTest, SetAlphaPlaneAnswers)
     desc.width = 3;
     EXPECT_EQ(s.SetAlphaPlane(&desc, bytes), TE_ERR_MALFORMED);
     TestSurface grey(&host, 2, 1, 7), small(&host, 1, 1, 7);
-    grey.Fill(0xFF404040, nullptr);
+    EXPECT_EQ(grey.Fill(0xFF404040, nullptr), TE_OK);
     TestSurface p(&host, 2, 1, 1);
     EXPECT_EQ(p.SetAlphaFromSurface(&grey), TE_OK);
     EXPECT_EQ(p.GetAlphaPlane()[1], 0x40);

@@ -17,7 +17,7 @@ void Columns(CTorvelSurface& s)
 {
     for (int y = 0; y < s.GetHeight(); ++y)
         for (int x = 0; x < s.GetWidth(); ++x)
-            s.PutPixelRaw(x, y, 0xFF000000u | uint32_t(x << 8) | uint32_t(y));
+            EXPECT_EQ(s.PutPixelRaw(x, y, 0xFF000000u | uint32_t(x << 8) | uint32_t(y)), TE_OK);
 }
 int ColumnOf(const CTorvelSurface& s, int x, int y) { return int((Raw(s, x, y) >> 8) & 0xFF); }
 int RowOf(const CTorvelSurface& s, int x, int y) { return int(Raw(s, x, y) & 0xFF); }
@@ -30,7 +30,7 @@ TEST(StretchBlit, NearestDoublesAndMirrors)
     EXPECT_EQ(dst.StretchBlit(nullptr, &src, nullptr, 0), TE_OK);
     for (int x = 0; x < 8; ++x) EXPECT_EQ(ColumnOf(dst, x, 0), x / 2) << x;
     for (int y = 0; y < 4; ++y) EXPECT_EQ(RowOf(dst, 0, y), y / 2) << y;
-    dst.StretchBlit(nullptr, &src, nullptr, TE_BLT_MIRROR_X | TE_BLT_MIRROR_Y);
+    EXPECT_EQ(dst.StretchBlit(nullptr, &src, nullptr, TE_BLT_MIRROR_X | TE_BLT_MIRROR_Y), TE_OK);
     EXPECT_EQ(ColumnOf(dst, 0, 0), 3);
     EXPECT_EQ(ColumnOf(dst, 7, 0), 0);
     EXPECT_EQ(RowOf(dst, 0, 0), 1);
@@ -38,7 +38,7 @@ TEST(StretchBlit, NearestDoublesAndMirrors)
     // 1:1 with mirror X: column 9 first, column 0 last.
     TestSurface ten(&host, 10, 1, 6), out(&host, 10, 1, 6);
     Columns(ten);
-    out.StretchBlit(nullptr, &ten, nullptr, TE_BLT_MIRROR_X);
+    EXPECT_EQ(out.StretchBlit(nullptr, &ten, nullptr, TE_BLT_MIRROR_X), TE_OK);
     EXPECT_EQ(ColumnOf(out, 0, 0), 9);
     EXPECT_EQ(ColumnOf(out, 9, 0), 0);
 }
@@ -48,11 +48,11 @@ TEST(StretchBlit, ClipCutsTheSourceInProportion)
     FakeGraphicsHost host;
     TestSurface src(&host, 10, 10, 6), dst(&host, 30, 30, 6);
     Columns(src);
-    dst.Fill(0, nullptr);
+    EXPECT_EQ(dst.Fill(0, nullptr), TE_OK);
     const CRect clip = MakeRect(5, 0, 30, 30);
     dst.SetClipRect(&clip);
     const CRect d = MakeRect(0, 0, 20, 20);
-    dst.StretchBlit(&d, &src, nullptr, 0);
+    EXPECT_EQ(dst.StretchBlit(&d, &src, nullptr, 0), TE_OK);
     // Five destination columns cut: (int)(5 x 0.5) = 2 source columns gone; the remaining 8
     // spread over 15 destination columns.
     EXPECT_EQ(Raw(dst, 4, 0), 0u);
@@ -60,8 +60,8 @@ TEST(StretchBlit, ClipCutsTheSourceInProportion)
     EXPECT_EQ(ColumnOf(dst, 19, 0), 9);
     EXPECT_EQ(Raw(dst, 20, 0), 0u);
     // Mirrored, the cut on the destination's left takes the source's right columns.
-    dst.Fill(0, nullptr);
-    dst.StretchBlit(&d, &src, nullptr, TE_BLT_MIRROR_X);
+    EXPECT_EQ(dst.Fill(0, nullptr), TE_OK);
+    EXPECT_EQ(dst.StretchBlit(&d, &src, nullptr, TE_BLT_MIRROR_X), TE_OK);
     EXPECT_EQ(ColumnOf(dst, 5, 0), 7);
     EXPECT_EQ(ColumnOf(dst, 19, 0), 0);
 }
@@ -71,36 +71,36 @@ TEST(StretchBlit, PerFormatRoutines)
     FakeGraphicsHost host;
     // 24-bit without smoothing draws nothing.
     TestSurface s24(&host, 2, 2, 5), d24(&host, 4, 4, 5);
-    s24.Fill(0xFFFFFFFF, nullptr);
-    d24.Fill(0, nullptr);
+    EXPECT_EQ(s24.Fill(0xFFFFFFFF, nullptr), TE_OK);
+    EXPECT_EQ(d24.Fill(0, nullptr), TE_OK);
     EXPECT_EQ(d24.StretchBlit(nullptr, &s24, nullptr, 0), TE_OK);
     EXPECT_EQ(Raw(d24, 1, 1), 0u);
     // Keyed copy on 16-bit and palette.
     for (int format : {1, 4}) {
         SCOPED_TRACE(format);
         TestSurface s(&host, 2, 1, format), d(&host, 4, 1, format);
-        s.PutPixelRaw(0, 0, 7);
-        s.PutPixelRaw(1, 0, 9);
-        s.SetColorKeyFromPixel(1, 0);
-        d.Fill(0, nullptr);
-        d.StretchBlit(nullptr, &s, nullptr, TE_BLT_COLORKEY);
+        EXPECT_EQ(s.PutPixelRaw(0, 0, 7), TE_OK);
+        EXPECT_EQ(s.PutPixelRaw(1, 0, 9), TE_OK);
+        EXPECT_EQ(s.SetColorKeyFromPixel(1, 0), TE_OK);
+        EXPECT_EQ(d.Fill(0, nullptr), TE_OK);
+        EXPECT_EQ(d.StretchBlit(nullptr, &s, nullptr, TE_BLT_COLORKEY), TE_OK);
         EXPECT_EQ(Raw(d, 1, 0), 7u);
         EXPECT_EQ(Raw(d, 2, 0), 0u);
     }
     // Alpha only: 32-bit takes the alpha byte; 16-bit with planes copies the plane only.
     TestSurface a(&host, 1, 1, 7), b(&host, 2, 1, 7);
-    a.PutPixelRaw(0, 0, 0x33FFFFFF);
-    b.PutPixelRaw(0, 0, 0xFF010203);
-    b.PutPixelRaw(1, 0, 0xFF010203);
-    b.StretchBlit(nullptr, &a, nullptr, TE_BLT_ALPHA_ONLY);
+    EXPECT_EQ(a.PutPixelRaw(0, 0, 0x33FFFFFF), TE_OK);
+    EXPECT_EQ(b.PutPixelRaw(0, 0, 0xFF010203), TE_OK);
+    EXPECT_EQ(b.PutPixelRaw(1, 0, 0xFF010203), TE_OK);
+    EXPECT_EQ(b.StretchBlit(nullptr, &a, nullptr, TE_BLT_ALPHA_ONLY), TE_OK);
     EXPECT_EQ(Raw(b, 1, 0), 0x33010203u);
     TestSurface p(&host, 1, 1, 4), q(&host, 2, 1, 4);
     ASSERT_EQ(p.CreateAlphaPlane(), TE_OK);
     ASSERT_EQ(q.CreateAlphaPlane(), TE_OK);
-    p.PutPixelRaw(0, 0, 0x1111);
+    EXPECT_EQ(p.PutPixelRaw(0, 0, 0x1111), TE_OK);
     p.GetAlphaPlane()[0] = 99;
-    q.Fill(0, nullptr);
-    q.StretchBlit(nullptr, &p, nullptr, TE_BLT_ALPHA_ONLY);
+    EXPECT_EQ(q.Fill(0, nullptr), TE_OK);
+    EXPECT_EQ(q.StretchBlit(nullptr, &p, nullptr, TE_BLT_ALPHA_ONLY), TE_OK);
     EXPECT_EQ(Raw(q, 1, 0), 0u);
     EXPECT_EQ(q.GetAlphaPlane()[1], 99);
 }
@@ -109,18 +109,18 @@ TEST(StretchBlit, AlphaOn32BitAndRgb565)
 {
     FakeGraphicsHost host;
     TestSurface s(&host, 1, 1, 6), d(&host, 2, 1, 6);
-    s.PutPixelRaw(0, 0, 0x80102030);
-    d.PutPixelRaw(0, 0, 0xFF808080);
-    d.PutPixelRaw(1, 0, 0xFF808080);
-    d.StretchBlit(nullptr, &s, nullptr, TE_BLT_ALPHA);
+    EXPECT_EQ(s.PutPixelRaw(0, 0, 0x80102030), TE_OK);
+    EXPECT_EQ(d.PutPixelRaw(0, 0, 0xFF808080), TE_OK);
+    EXPECT_EQ(d.PutPixelRaw(1, 0, 0xFF808080), TE_OK);
+    EXPECT_EQ(d.StretchBlit(nullptr, &s, nullptr, TE_BLT_ALPHA), TE_OK);
     // 0x80 x 127 >> 8 = 63 plus 255 x s / 256; the pixel takes the source alpha.
     EXPECT_EQ(Raw(d, 1, 0), 0x804E5E6Eu);
     TestSurface s16(&host, 1, 1, 4), d16(&host, 1, 1, 4);
     ASSERT_EQ(s16.CreateAlphaPlane(), TE_OK);
-    s16.PutPixelRaw(0, 0, 0xFFFF);
+    EXPECT_EQ(s16.PutPixelRaw(0, 0, 0xFFFF), TE_OK);
     s16.GetAlphaPlane()[0] = 0;
-    d16.PutPixelRaw(0, 0, 0x1234);
-    d16.StretchBlit(nullptr, &s16, nullptr, TE_BLT_ALPHA);
+    EXPECT_EQ(d16.PutPixelRaw(0, 0, 0x1234), TE_OK);
+    EXPECT_EQ(d16.StretchBlit(nullptr, &s16, nullptr, TE_BLT_ALPHA), TE_OK);
     EXPECT_EQ(Raw(d16, 0, 0), 0x1234u) << "alpha 0 leaves the pixel";
 }
 
@@ -128,11 +128,11 @@ TEST(StretchBlit, SmoothAveragesBoxesAndConvertsFormats)
 {
     FakeGraphicsHost host;
     TestSurface src(&host, 4, 1, 6), dst(&host, 2, 1, 6);
-    src.PutPixelRaw(0, 0, 0xFF000000);
-    src.PutPixelRaw(1, 0, 0xFF0000FF);
-    src.PutPixelRaw(2, 0, 0xFF000000);
-    src.PutPixelRaw(3, 0, 0xFF0000FF);
-    dst.StretchBlit(nullptr, &src, nullptr, TE_BLT_SMOOTH);
+    EXPECT_EQ(src.PutPixelRaw(0, 0, 0xFF000000), TE_OK);
+    EXPECT_EQ(src.PutPixelRaw(1, 0, 0xFF0000FF), TE_OK);
+    EXPECT_EQ(src.PutPixelRaw(2, 0, 0xFF000000), TE_OK);
+    EXPECT_EQ(src.PutPixelRaw(3, 0, 0xFF0000FF), TE_OK);
+    EXPECT_EQ(dst.StretchBlit(nullptr, &src, nullptr, TE_BLT_SMOOTH), TE_OK);
     // Steps (5 << 16) / 2: boxes of 3 columns from 0 and from 2.
     EXPECT_EQ(Raw(dst, 0, 0), 0xFF000055u);
     EXPECT_EQ(Raw(dst, 1, 0), 0xFF00007Fu);
@@ -181,8 +181,8 @@ TEST(BlitTinted, ComposesPerFormat)
     for (const TintCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.format << " tint " << std::hex << c.tint);
         TestSurface s(&host, 1, 1, c.format), d(&host, 1, 1, c.format);
-        s.PutPixelRaw(0, 0, c.source);
-        d.PutPixelRaw(0, 0, c.dest);
+        EXPECT_EQ(s.PutPixelRaw(0, 0, c.source), TE_OK);
+        EXPECT_EQ(d.PutPixelRaw(0, 0, c.dest), TE_OK);
         EXPECT_EQ(d.BlitTinted(0, 0, &s, nullptr, c.tint, 0), TE_OK);
         EXPECT_EQ(Raw(d, 0, 0), c.expected);
     }
@@ -193,22 +193,22 @@ TEST(BlitTinted, ZeroAlphaKeyMirrorAndFormats)
     FakeGraphicsHost host;
     TestSurface s(&host, 3, 1, 6), d(&host, 3, 1, 6);
     Columns(s);
-    d.Fill(0, nullptr);
+    EXPECT_EQ(d.Fill(0, nullptr), TE_OK);
     EXPECT_EQ(d.BlitTinted(0, 0, &s, nullptr, 0x00FFFFFF, 0), TE_OK);
     EXPECT_EQ(Raw(d, 0, 0), 0u);
-    d.BlitTinted(0, 0, &s, nullptr, 0xFFFFFFFF, TE_BLT_MIRROR_X);
+    EXPECT_EQ(d.BlitTinted(0, 0, &s, nullptr, 0xFFFFFFFF, TE_BLT_MIRROR_X), TE_OK);
     EXPECT_EQ(ColumnOf(d, 0, 0), 1) << "column 2 x 255 / 256 = 1";
     EXPECT_EQ(ColumnOf(d, 2, 0), 0);
     s.SetColorKey(0x000000);
-    d.Fill(0x11111111, nullptr);
-    d.BlitTinted(0, 0, &s, nullptr, 0xFFFFFFFF, TE_BLT_COLORKEY);
+    EXPECT_EQ(d.Fill(0x11111111, nullptr), TE_OK);
+    EXPECT_EQ(d.BlitTinted(0, 0, &s, nullptr, 0xFFFFFFFF, TE_BLT_COLORKEY), TE_OK);
     EXPECT_EQ(Raw(d, 0, 0), 0x11111111u) << "key pixel skipped";
     TestSurface s24(&host, 1, 1, 5), d24(&host, 1, 1, 5);
     EXPECT_EQ(d24.BlitTinted(0, 0, &s24, nullptr, 0xFFFFFFFF, 0), TE_ERR_UNSUPPORTED);
     const CRect clip = MakeRect(0, 0, 1, 1);
     d.SetClipRect(&clip);
-    d.Fill(0, nullptr);
-    d.BlitTinted(-1, 0, &s, nullptr, 0xFFFFFFFF, 0);
+    EXPECT_EQ(d.Fill(0, nullptr), TE_OK);
+    EXPECT_EQ(d.BlitTinted(-1, 0, &s, nullptr, 0xFFFFFFFF, 0), TE_OK);
     EXPECT_EQ(ColumnOf(d, 0, 0), 0) << "source column 1 scaled by 255/256 is 0";
     EXPECT_EQ(Raw(d, 1, 0), 0u);
 }
@@ -236,10 +236,10 @@ TEST(BlitTinted, SourceRectIsKeptInsideTheSource)
                      << c.rect.left << "," << c.rect.top << " flags " << c.flags);
         TestSurface s(&host, 4, 2, 6), got(&host, 8, 6, 6), want(&host, 8, 6, 6);
         Columns(s);
-        got.Fill(0, nullptr);
-        want.Fill(0, nullptr);
+        EXPECT_EQ(got.Fill(0, nullptr), TE_OK);
+        EXPECT_EQ(want.Fill(0, nullptr), TE_OK);
         EXPECT_EQ(got.BlitTinted(c.x, c.y, &s, &c.rect, 0xFFFFFFFF, c.flags), TE_OK);
-        want.BlitTinted(c.ix, c.iy, &s, &c.inside, 0xFFFFFFFF, c.flags);
+        EXPECT_EQ(want.BlitTinted(c.ix, c.iy, &s, &c.inside, 0xFFFFFFFF, c.flags), TE_OK);
         for (int y = 0; y < 6; ++y)
             for (int x = 0; x < 8; ++x) EXPECT_EQ(Raw(got, x, y), Raw(want, x, y)) << x << "," << y;
     }
@@ -249,11 +249,11 @@ TEST(StretchBlitTinted, OpaqueWhiteIsAnAlphaStretch)
 {
     FakeGraphicsHost host;
     TestSurface s(&host, 1, 1, 6), a(&host, 2, 2, 6), b(&host, 2, 2, 6);
-    s.PutPixelRaw(0, 0, 0x80402010);
-    a.Fill(0xFF808080, nullptr);
-    b.Fill(0xFF808080, nullptr);
-    a.StretchBlitTinted(nullptr, &s, nullptr, 0xFFFFFFFF, 0);
-    b.StretchBlit(nullptr, &s, nullptr, TE_BLT_ALPHA);
+    EXPECT_EQ(s.PutPixelRaw(0, 0, 0x80402010), TE_OK);
+    EXPECT_EQ(a.Fill(0xFF808080, nullptr), TE_OK);
+    EXPECT_EQ(b.Fill(0xFF808080, nullptr), TE_OK);
+    EXPECT_EQ(a.StretchBlitTinted(nullptr, &s, nullptr, 0xFFFFFFFF, 0), TE_OK);
+    EXPECT_EQ(b.StretchBlit(nullptr, &s, nullptr, TE_BLT_ALPHA), TE_OK);
     EXPECT_EQ(Raw(a, 1, 1), Raw(b, 1, 1));
     EXPECT_EQ(a.StretchBlitTinted(nullptr, &s, nullptr, 0x00FFFFFF, 0), TE_OK);
 }
@@ -263,7 +263,7 @@ TEST(BlitRotated, UnrotatedSquareCoversTheDocumentedSpan)
     FakeGraphicsHost host;
     TestSurface src(&host, 100, 100, 6), dst(&host, 200, 200, 6);
     Columns(src);
-    dst.Fill(0, nullptr);
+    EXPECT_EQ(dst.Fill(0, nullptr), TE_OK);
     EXPECT_EQ(dst.BlitRotated(100, 100, &src, 0.0f, 70, 0), TE_OK);
     EXPECT_EQ(Raw(dst, 49, 100), 0u);
     EXPECT_EQ(ColumnOf(dst, 50, 100), 0);
@@ -275,8 +275,8 @@ TEST(BlitRotated, UnrotatedSquareCoversTheDocumentedSpan)
     EXPECT_EQ(RowOf(dst, 100, 150), 99);
     TestSurface wide(&host, 100, 50, 6);
     Columns(wide);
-    dst.Fill(0, nullptr);
-    dst.BlitRotated(100, 100, &wide, 0.0f, 70, 0);
+    EXPECT_EQ(dst.Fill(0, nullptr), TE_OK);
+    EXPECT_EQ(dst.BlitRotated(100, 100, &wide, 0.0f, 70, 0), TE_OK);
     EXPECT_EQ(Raw(dst, 100, 74), 0u);
     EXPECT_NE(Raw(dst, 100, 75), 0u);
     EXPECT_NE(Raw(dst, 100, 125), 0u);
@@ -288,13 +288,14 @@ TEST(BlitRotated, QuarterTurnAndFlags)
     FakeGraphicsHost host;
     TestSurface src(&host, 20, 20, 6), dst(&host, 40, 40, 6);
     Columns(src);
-    dst.Fill(0, nullptr);
-    dst.BlitRotated(0, 0, &src, float(M_PI / 2), 14, TE_BLT_CENTER_X | TE_BLT_CENTER_Y);
+    EXPECT_EQ(dst.Fill(0, nullptr), TE_OK);
+    EXPECT_EQ(dst.BlitRotated(0, 0, &src, float(M_PI / 2), 14, TE_BLT_CENTER_X | TE_BLT_CENTER_Y),
+              TE_OK);
     // A positive angle turns clockwise on the screen: the source's left column ends on top.
     EXPECT_LE(ColumnOf(dst, 20, 11), 1);
     EXPECT_GE(ColumnOf(dst, 20, 29), 18);
     // Size 0 draws nothing and divides by nothing.
-    dst.Fill(0, nullptr);
+    EXPECT_EQ(dst.Fill(0, nullptr), TE_OK);
     EXPECT_EQ(dst.BlitRotated(20, 20, &src, 1.0f, 0, 0), TE_OK);
     EXPECT_EQ(dst.BlitRotated(20, 20, &src, 1.0f, -5, 0), TE_OK);
     EXPECT_EQ(Raw(dst, 20, 20), 0u);
@@ -302,19 +303,19 @@ TEST(BlitRotated, QuarterTurnAndFlags)
     EXPECT_EQ(dst.BlitRotated(-100, 20, &src, 0.0f, 10, 0), TE_OK);
     // Palette half: only pixels with X + Y even.
     TestSurface ps(&host, 10, 10, 1), pd(&host, 20, 20, 1);
-    ps.Fill(0xFFFFFFFF, nullptr);
-    pd.Fill(0, nullptr);
-    pd.BlitRotated(10, 10, &ps, 0.0f, 7, TE_BLT_HALF);
+    EXPECT_EQ(ps.Fill(0xFFFFFFFF, nullptr), TE_OK);
+    EXPECT_EQ(pd.Fill(0, nullptr), TE_OK);
+    EXPECT_EQ(pd.BlitRotated(10, 10, &ps, 0.0f, 7, TE_BLT_HALF), TE_OK);
     EXPECT_EQ(Raw(pd, 10, 10), 0xFFu);
     EXPECT_EQ(Raw(pd, 11, 10), 0u);
     // 16-bit with planes copies the plane.
     TestSurface s16(&host, 10, 10, 4), d16(&host, 20, 20, 4);
     ASSERT_EQ(s16.CreateAlphaPlane(), TE_OK);
     ASSERT_EQ(d16.CreateAlphaPlane(), TE_OK);
-    s16.Fill(0xFFFFFFFF, nullptr);
+    EXPECT_EQ(s16.Fill(0xFFFFFFFF, nullptr), TE_OK);
     std::memset(s16.GetAlphaPlane(), 66, 100);
     std::memset(d16.GetAlphaPlane(), 0, 400);
-    d16.BlitRotated(10, 10, &s16, 0.0f, 7, 0);
+    EXPECT_EQ(d16.BlitRotated(10, 10, &s16, 0.0f, 7, 0), TE_OK);
     EXPECT_EQ(d16.GetAlphaPlane()[10 * 20 + 10], 66);
     TestSurface other(&host, 10, 10, 4);
     EXPECT_EQ(dst.BlitRotated(10, 10, &other, 0.0f, 7, 0), TE_ERR_UNSUPPORTED);
@@ -326,8 +327,8 @@ TEST(StretchBlitTransformed, UsesOnlyTheTranslation)
     FakeGraphicsHost host;
     TestSurface src(&host, 2, 2, 6), a(&host, 10, 10, 6), b(&host, 10, 10, 6);
     Columns(src);
-    a.Fill(0, nullptr);
-    b.Fill(0, nullptr);
+    EXPECT_EQ(a.Fill(0, nullptr), TE_OK);
+    EXPECT_EQ(b.Fill(0, nullptr), TE_OK);
     CTorvelMatrix4 m;
     m.SetRotationZ(1.0f);
     m.m[3] = 0.2f;
@@ -337,13 +338,13 @@ TEST(StretchBlitTransformed, UsesOnlyTheTranslation)
     d.top = 0.0f;
     d.right = 0.4f;
     d.bottom = 0.4f;
-    a.StretchBlitTransformed(&d, &m, &src, nullptr, 0);
+    EXPECT_EQ(a.StretchBlitTransformed(&d, &m, &src, nullptr, 0), TE_OK);
     const CRect shifted = MakeRect(2, 5, 6, 9);
-    b.StretchBlit(&shifted, &src, nullptr, 0);
+    EXPECT_EQ(b.StretchBlit(&shifted, &src, nullptr, 0), TE_OK);
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 10; ++x) ASSERT_EQ(Raw(a, x, y), Raw(b, x, y)) << x << "," << y;
     // Without a matrix it is the normalised stretch over the whole target.
-    a.StretchBlitTransformed(nullptr, nullptr, &src, nullptr, 0);
+    EXPECT_EQ(a.StretchBlitTransformed(nullptr, nullptr, &src, nullptr, 0), TE_OK);
     EXPECT_EQ(ColumnOf(a, 9, 9), 1);
 }
 
@@ -357,7 +358,7 @@ TEST(MakeScaledCopy, HalvesWithoutTheTextureFlag)
     for (int format : {1, 4, 6, 7}) {
         SCOPED_TRACE(format);
         TestSurface src(&host, 4, 2, format, TE_SURFACE_TEXTURE);
-        src.Fill(0xFFFFFFFF, nullptr);
+        EXPECT_EQ(src.Fill(0xFFFFFFFF, nullptr), TE_OK);
         CTorvelSurface level;
         EXPECT_EQ(src.MakeScaledCopy(&level, 2, 1), TE_OK);
         EXPECT_EQ(level.GetWidth(), 2);
@@ -381,10 +382,10 @@ TEST(StretchBlit, KeyedOnEveryFormat)
         TestSurface s(&host, 2, 1, format), d(&host, 4, 2, format);
         const uint32_t keep = format >= 6 ? 0xFF010203u : 0x21u,
                        key = format >= 6 ? 0x80445566u : 0x42u;
-        s.PutPixelRaw(0, 0, keep);
-        s.PutPixelRaw(1, 0, key);
-        s.SetColorKeyFromPixel(1, 0);
-        d.Fill(0, nullptr);
+        EXPECT_EQ(s.PutPixelRaw(0, 0, keep), TE_OK);
+        EXPECT_EQ(s.PutPixelRaw(1, 0, key), TE_OK);
+        EXPECT_EQ(s.SetColorKeyFromPixel(1, 0), TE_OK);
+        EXPECT_EQ(d.Fill(0, nullptr), TE_OK);
         const uint32_t blank = Raw(d, 0, 0);
         EXPECT_EQ(d.StretchBlit(nullptr, &s, nullptr, TE_BLT_COLORKEY), TE_OK);
         EXPECT_EQ(Raw(d, 1, 1), keep);
@@ -398,15 +399,15 @@ TEST(BlitTinted, PaletteAndRgb444)
 {
     FakeGraphicsHost host;
     TestSurface s(&host, 1, 1, 1), d(&host, 1, 1, 1);
-    s.PutPixelRaw(0, 0, 0xFF); // white
-    d.PutPixelRaw(0, 0, 0x00);
-    d.BlitTinted(0, 0, &s, nullptr, 0xFFFF0000, 0);
+    EXPECT_EQ(s.PutPixelRaw(0, 0, 0xFF), TE_OK); // white
+    EXPECT_EQ(d.PutPixelRaw(0, 0, 0x00), TE_OK);
+    EXPECT_EQ(d.BlitTinted(0, 0, &s, nullptr, 0xFFFF0000, 0), TE_OK);
     EXPECT_EQ(Raw(d, 0, 0), 0xE0u) << "white tinted red is the palette's red";
     TestSurface a(&host, 1, 1, 2), b(&host, 1, 1, 2);
     EXPECT_EQ(b.BlitTinted(0, 0, &a, nullptr, 0xFFFFFFFF, 0), TE_ERR_UNSUPPORTED);
     // Stretching with a tint onto RGB444 has no row routine: nothing is drawn.
-    a.PutPixelRaw(0, 0, 0x0FFF);
-    b.PutPixelRaw(0, 0, 0x0123);
+    EXPECT_EQ(a.PutPixelRaw(0, 0, 0x0FFF), TE_OK);
+    EXPECT_EQ(b.PutPixelRaw(0, 0, 0x0123), TE_OK);
     EXPECT_EQ(b.StretchBlitTinted(nullptr, &a, nullptr, 0x80FFFFFF, 0), TE_OK);
     EXPECT_EQ(Raw(b, 0, 0), 0x0123u);
 }
@@ -422,8 +423,8 @@ TEST(BlitRotated, CopiesOnEveryFormat)
             format >= 6 ? 0xFF123456u
                         : (format == 5 ? 0x123456u : 0x0123u & (format == 1 ? 0xFF : 0xFFFF));
         for (int y = 0; y < 10; ++y)
-            for (int x = 0; x < 10; ++x) s.PutPixelRaw(x, y, v);
-        d.Fill(0, nullptr);
+            for (int x = 0; x < 10; ++x) EXPECT_EQ(s.PutPixelRaw(x, y, v), TE_OK);
+        EXPECT_EQ(d.Fill(0, nullptr), TE_OK);
         const uint32_t blank = Raw(d, 0, 0);
         EXPECT_EQ(d.BlitRotated(10, 10, &s, 0.0f, 7, 0), TE_OK);
         EXPECT_EQ(Raw(d, 10, 10), v);
@@ -454,7 +455,9 @@ TEST(StretchBlit, RepeatedRowsAndDoubledColumnsFollowTheSteps)
         const uint32_t mask = src.GetBytesPerPixel() == 4 ? 0xFFFFFFFFu : 0xFFFFu;
         for (int y = 0; y < c.sh; ++y)
             for (int x = 0; x < c.sw; ++x)
-                src.PutPixelRaw(x, y, (0xFF000000u | uint32_t(x << 8 | y << 1 | 1)) & mask);
+                EXPECT_EQ(
+                    src.PutPixelRaw(x, y, (0xFF000000u | uint32_t(x << 8 | y << 1 | 1)) & mask),
+                    TE_OK);
         ASSERT_EQ(dst.StretchBlit(nullptr, &src, nullptr, c.flags), TE_OK);
         const long long colStep = (static_cast<long long>(c.sw) << 16) / c.dw;
         const long long rowStep = (static_cast<long long>(c.sh) << 16) / c.dh;

@@ -51,7 +51,7 @@ TEST(Surface, AttachBorrowsTheBufferAndDestroyLeavesIt)
     TorvelSurfaceDesc desc = {4, 2, 48, 7, 0, 0};
     EXPECT_EQ(s.Attach(&host, &desc, buffer), TE_OK);
     EXPECT_EQ(s.GetPitch(), 48);
-    s.Fill(0xFF102030, nullptr);
+    EXPECT_EQ(s.Fill(0xFF102030, nullptr), TE_OK);
     EXPECT_EQ(s.GetPixel(3, 1), 0xFF102030u);
     EXPECT_EQ(buffer[48 + 16], 0x5A) << "bytes past the row are not the surface's";
     s.Destroy();
@@ -100,7 +100,7 @@ TEST(Surface, PaletteAndRgb565ReadTheirAlphaPlane)
     ASSERT_EQ(pal.CreateAlphaPlane(), TE_OK);
     rgb.GetAlphaPlane()[0] = 0x40;
     pal.GetAlphaPlane()[1] = 0x41;
-    pal.PutPixelRaw(1, 0, 0xFF);
+    EXPECT_EQ(pal.PutPixelRaw(1, 0, 0xFF), TE_OK);
     EXPECT_EQ(rgb.GetPixel(0, 0), 0x40F8FCF8u);
     EXPECT_EQ(pal.GetPixel(1, 0), 0x41FFFFFFu);
     TestSurface wide(&host, 2, 1, 6);
@@ -123,10 +123,10 @@ TEST(Surface, ColourKeyFromPixelTakesKeyForm)
 {
     FakeGraphicsHost host;
     TestSurface s(&host, 2, 1, 6);
-    s.PutPixelRaw(0, 0, 0xAA112233);
+    EXPECT_EQ(s.PutPixelRaw(0, 0, 0xAA112233), TE_OK);
     EXPECT_EQ(s.SetColorKeyFromPixel(0, 0), TE_OK);
     EXPECT_EQ(s.GetColorKey(), 0x112233u);
-    s.SetColorKeyFromPixel(9, 0);
+    EXPECT_EQ(s.SetColorKeyFromPixel(9, 0), TE_OK);
     EXPECT_EQ(s.GetColorKey(), 0u);
     s.SetColorKey(0xFF445566);
     EXPECT_EQ(s.GetColorKey(), 0x445566u);
@@ -229,7 +229,7 @@ TEST(Surface, InvertComplementsEveryWord)
 {
     FakeGraphicsHost host;
     TestSurface s(&host, 2, 1, 6);
-    s.Fill(0xFF00FF00, nullptr);
+    EXPECT_EQ(s.Fill(0xFF00FF00, nullptr), TE_OK);
     s.Invert();
     EXPECT_EQ(s.GetPixel(1, 0), 0x00FF00FFu);
 }

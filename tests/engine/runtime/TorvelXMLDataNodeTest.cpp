@@ -16,7 +16,7 @@ namespace {
 struct Doc {
     explicit Doc(const std::string& text) : buffer(text)
     {
-        root.ParseBuffer(buffer.data(), static_cast<unsigned>(buffer.size()));
+        EXPECT_EQ(root.ParseBuffer(buffer.data(), static_cast<unsigned>(buffer.size())), TE_OK);
     }
     std::string buffer;
     CTorvelXMLDataNode root;
@@ -362,7 +362,7 @@ void TimeTree(int n, TreeTimes& best)
     std::string buffer = text;
     CTorvelXMLDataNode root("root");
     double start = ThreadSeconds();
-    root.ParseBuffer(buffer.data(), static_cast<unsigned>(buffer.size()));
+    EXPECT_EQ(root.ParseBuffer(buffer.data(), static_cast<unsigned>(buffer.size())), TE_OK);
     best.parse = std::min(best.parse, ThreadSeconds() - start);
     CTorvelXMLDataNode* list = root.GetFirstChild();
     ASSERT_NE(list, nullptr);
@@ -453,7 +453,7 @@ TEST(TorvelXMLDataNode, AppendsLandAtTheEndAfterEveryEdit)
 
     // Parsed children go after the ones there, and appends after the parsed ones.
     std::string text = "<k/><l x=\"1\"/>";
-    root.ParseBuffer(text.data(), static_cast<unsigned>(text.size()));
+    EXPECT_EQ(root.ParseBuffer(text.data(), static_cast<unsigned>(text.size())), TE_OK);
     root.AddChild("m", nullptr);
     EXPECT_EQ(ChildNames(&root), "e f g h j k l m");
     a = root.FindChild("l", 0);

@@ -115,7 +115,7 @@ CTorvelSurface* CKibFakeApplication::GetSurface(const CTorvelString& name)
     if (!s) {
         s.reset(new CTorvelSurface);
         TorvelSurfaceDesc desc{64, 64, 0, 6, 0, 4};
-        s->Create(&m_host, &desc);
+        EXPECT_EQ(s->Create(&m_host, &desc), TE_OK);
     }
     ++m_references[s.get()];
     return s.get();

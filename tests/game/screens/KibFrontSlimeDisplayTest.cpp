@@ -55,7 +55,8 @@ struct FrontSlime : ::testing::TestWithParam<const char*> {
         const CRectF screen{0, 0, 1, 1};
         gl->StretchBlitNormalized(&screen, &backdrop, nullptr, 0);
         if (withCut)
-            cut.StretchBlitTinted(gl, dest, &slime, 0xFFFFFFFF, TE_BLT_ALPHA);
+            // The frames are compared, not the statuses.
+            (void)cut.StretchBlitTinted(gl, dest, &slime, 0xFFFFFFFF, TE_BLT_ALPHA);
         else
             gl->StretchBlitTintedNormalized(&dest, &slime, nullptr, 0xFFFFFFFF, TE_BLT_ALPHA);
         gl->Flush();

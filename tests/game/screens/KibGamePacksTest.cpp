@@ -25,9 +25,9 @@ void WritePng(const std::string& path, uint32_t argb, int side = 32)
     FakeGraphicsHost host;
     CTorvelSurface s;
     TorvelSurfaceDesc desc{side, side, 0, 7, 0, 0};
-    s.Create(&host, &desc);
-    s.Fill(argb, nullptr);
-    s.SaveImage(CTorvelString(path.c_str()));
+    EXPECT_EQ(s.Create(&host, &desc), TE_OK);
+    EXPECT_EQ(s.Fill(argb, nullptr), TE_OK);
+    EXPECT_EQ(s.SaveImage(CTorvelString(path.c_str())), TE_OK);
     s.Destroy();
 }
 

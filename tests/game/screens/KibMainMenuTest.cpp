@@ -2,7 +2,7 @@
 
 #include "game/GameTables.h"
 #include "game/KibButtonPage.h"
-#include "game/KibPtrList.h"
+#include "engine/runtime/TorvelPtrArray.h"
 #include "game/screens/KibMainMenuState.h"
 
 #include <vector>
@@ -25,10 +25,10 @@ struct MainMenu : GameFixture {
         Tap(b->m_centre.x, b->m_centre.y);
         Settle();
     }
-    std::vector<int> Ids(const CTorvelPtrArray& list)
+    std::vector<int> Ids(const CTorvelPtrArrayOf<CKibButton>& list)
     {
         std::vector<int> ids;
-        for (int i = 0; i < KibCount(list); ++i) ids.push_back(KibAt<CKibButton>(list, i)->m_id);
+        for (int i = 0; i < list.Count(); ++i) ids.push_back(list.At(i)->m_id);
         return ids;
     }
 

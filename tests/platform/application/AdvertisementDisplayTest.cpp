@@ -47,7 +47,7 @@ void SavePng(const std::vector<uint32_t>& pixels, const std::string& name)
     if (s.Create(&host, &desc) != 1) return;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) s.SetPixel(x, y, pixels[size_t(y) * W + x]);
-    s.SaveImage(CTorvelString(Scratch(name).c_str()));
+    EXPECT_EQ(s.SaveImage(CTorvelString(Scratch(name).c_str())), TE_OK);
     s.Destroy();
 }
 

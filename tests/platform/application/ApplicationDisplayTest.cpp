@@ -112,13 +112,13 @@ void SavePng(const std::vector<uint32_t>& pixels, const std::string& name)
     static FakeGraphicsHost host;
     CTorvelSurface s;
     TorvelSurfaceDesc desc{W, H, 0, 6, 0, 0};
-    s.Create(&host, &desc);
+    EXPECT_EQ(s.Create(&host, &desc), TE_OK);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             const CRect one{x, y, x + 1, y + 1};
-            s.Fill(pixels[static_cast<size_t>(y) * W + x], &one);
+            EXPECT_EQ(s.Fill(pixels[static_cast<size_t>(y) * W + x], &one), TE_OK);
         }
-    s.SaveImage(CTorvelString(ScratchPath(name).c_str()));
+    EXPECT_EQ(s.SaveImage(CTorvelString(ScratchPath(name).c_str())), TE_OK);
     s.Destroy();
 }
 

@@ -247,7 +247,7 @@ TEST_F(ResourceManagerTest, AddSurfaceSaysWhetherItTookTheSurface)
     FakeGraphicsHost host;
     CTorvelSurface* first = new CTorvelSurface;
     TorvelSurfaceDesc desc{4, 4, 0, 7, 0, 0};
-    first->Create(&host, &desc);
+    EXPECT_EQ(first->Create(&host, &desc), TE_OK);
     CTorvelSurface second;
     EXPECT_EQ(1, manager.AddSurface(Name("made"), first));
     EXPECT_EQ(0, manager.AddSurface(Name("made"), &second));

@@ -2,6 +2,7 @@
 // Packs made for the resource manager's tests with the pack tool's writer, from files
 // written into the test's scratch folder, and a manager whose executable folder and screen
 // are the test's.
+#include <gtest/gtest.h>
 #include "engine/graphics/TorvelSurface.h"
 #include "platform/application/QuorResourceManager.h"
 #include "tests/support/FakeGraphicsHost.h"
@@ -33,9 +34,9 @@ inline void WritePng(const std::string& name, int width, int height, uint32_t ar
     static FakeGraphicsHost host;
     CTorvelSurface s;
     TorvelSurfaceDesc desc{width, height, 0, 7, 0, 0};
-    s.Create(&host, &desc);
-    s.Fill(argb, nullptr);
-    s.SaveImage(CTorvelString(ScratchPath(name).c_str()));
+    EXPECT_EQ(s.Create(&host, &desc), TE_OK);
+    EXPECT_EQ(s.Fill(argb, nullptr), TE_OK);
+    EXPECT_EQ(s.SaveImage(CTorvelString(ScratchPath(name).c_str())), TE_OK);
     s.Destroy();
 }
 

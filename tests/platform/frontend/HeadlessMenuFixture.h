@@ -168,7 +168,7 @@ public:
     explicit CMenuApplication(const std::string& folder) : CTestApplication(folder)
     {
         TorvelSurfaceDesc desc{kWidth, kHeight, 0, TE_PIXEL_ARGB8888, 0, 0};
-        screen.Create(&m_host, &desc);
+        EXPECT_EQ(screen.Create(&m_host, &desc), TE_OK);
     }
     ~CMenuApplication() override { screen.Destroy(); }
     ITorvelGraphicsContext* GetGraphicsContext() override { return &screen; }

@@ -73,7 +73,7 @@ inline std::string SquarePng(uint32_t colour)
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x) s.SetPixel(x, y, colour);
     const std::string path = Scratch() + "/square.png";
-    s.SaveImage(CTorvelString(path.c_str()));
+    EXPECT_EQ(s.SaveImage(CTorvelString(path.c_str())), TE_OK);
     s.Destroy();
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -224,7 +224,7 @@ protected:
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x)
                 s.SetPixel(x, y, pixels[static_cast<size_t>(y) * kWidth + x]);
-        s.SaveImage(CTorvelString((folder / name).string().c_str()));
+        EXPECT_EQ(s.SaveImage(CTorvelString((folder / name).string().c_str())), TE_OK);
         s.Destroy();
     }
 

@@ -164,7 +164,7 @@ TEST_F(MenuPages, EveryPageDrawsTheSameThroughOpenGLESAsInSoftwareAndNoneIsBlank
         ASSERT_EQ(name, Page());
         const Frame gl = Capture();
         // The same tree, untouched since that frame, into a software surface.
-        soft.Fill(0xFF000000u, nullptr);
+        EXPECT_EQ(soft.Fill(0xFF000000u, nullptr), TE_OK);
         menu->GetTree()->Render(&soft);
         Frame sw(gl.size());
         for (int y = 0; y < H_; ++y)

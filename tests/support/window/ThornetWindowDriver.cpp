@@ -598,11 +598,13 @@ void CThornetWindowDriver::SaveTo(const ThornetShot& shot, const std::string& pa
     FakeGraphicsHost host;
     CTorvelSurface surface;
     TorvelSurfaceDesc desc{shot.w, shot.h, 0, 6, 0, 4};
-    if (surface.Create(&host, &desc) != 1) return;
+    if (surface.Create(&host, &desc) != TE_OK) return;
     for (int y = 0; y < shot.h; ++y)
         for (int x = 0; x < shot.w; ++x)
             surface.SetPixel(x, y, 0xFF000000u | shot.px[size_t(y * shot.w + x)]);
-    surface.SaveImage(CTorvelString(path.c_str()));
+    // The picture is kept for whoever reads a failed run; one that cannot be written is not
+    // the run's fault.
+    (void)surface.SaveImage(CTorvelString(path.c_str()));
     surface.Destroy();
 }
 

@@ -33,8 +33,8 @@ public:
     void Translate(void* nativeEvent, TorvelWindowEvent* out) override;
 
     bool SupportsScreen() override;
-    int CreateScreen(unsigned long window, int width, int height, int bytesPerPixel,
-                     uint8_t** pixels, int* pitch) override;
+    [[nodiscard]] int CreateScreen(unsigned long window, int width, int height, int bytesPerPixel,
+                                   uint8_t** pixels, int* pitch) override;
     bool HasScreen() const override { return m_screenImage != nullptr; }
     void PresentScreen(unsigned long window, int width, int height) override;
     void ReleaseScreen() override;

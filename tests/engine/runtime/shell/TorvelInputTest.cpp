@@ -165,7 +165,7 @@ TEST(TextInput, EntryKeepsPrintableCharactersUpToTheLimit)
 TEST(TextInput, PasswordsShowStarsAndSetTextIsCut)
 {
     CTorvelTextInput input;
-    input.Begin(nullptr, CTorvelString("ab"), CTorvelString(""), 3);
+    EXPECT_EQ(input.Begin(nullptr, CTorvelString("ab"), CTorvelString(""), 3), TE_OK);
     EXPECT_EQ(Text(*input.GetDisplayText()), "ab");
     input.SetText(CTorvelString("secret"));
     EXPECT_EQ(Text(input.GetText()), "sec");

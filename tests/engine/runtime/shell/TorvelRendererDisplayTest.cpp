@@ -45,7 +45,7 @@ struct Renderer : ::testing::Test {
         ASSERT_EQ(image.Create(&app, &d), 1);
         for (int b = 0; b < 8; ++b) {
             CRect r{(b % 4) * 16, (b / 4) * 16, (b % 4) * 16 + 16, (b / 4) * 16 + 16};
-            image.Fill(kBlocks[b], &r);
+            EXPECT_EQ(image.Fill(kBlocks[b], &r), TE_OK);
         }
         ASSERT_NE(image.GetTexture(), 0u);
         TorvelSurfaceDesc g{32, 32, 0, 0, TE_SURFACE_TEXTURE, 0};
@@ -54,7 +54,7 @@ struct Renderer : ::testing::Test {
             uint32_t a = 64u * (uint32_t)(x / 8) + 63u;
             uint32_t red = a; // premultiplied full red
             CRect r{x, 0, x + 8, 32};
-            glass.Fill((a << 24) | (red << 16) | ((a / 2) << 8), &r);
+            EXPECT_EQ(glass.Fill((a << 24) | (red << 16) | ((a / 2) << 8), &r), TE_OK);
         }
         TorvelSurfaceDesc s{W, H, 0, 0, 0, 0};
         ASSERT_EQ(screen.Create(&app, &s), 1);
@@ -148,10 +148,10 @@ TEST_F(Renderer, TheSceneMatchesTheSoftwareSurfaces)
     std::vector<uint32_t> got = ReadBack();
 
     DrawScene(&screen, &image, &glass);
-    screen.Blit(100, 400, &image, nullptr, 0);
-    screen.Blit(200, 400, &image, nullptr, TE_BLT_MIRROR_X | TE_BLT_MIRROR_Y);
-    screen.Blit(300, 400, &image, nullptr, 0);
-    screen.Blit(400, 400, &image, nullptr, TE_BLT_MIRROR_X | TE_BLT_MIRROR_Y);
+    EXPECT_EQ(screen.Blit(100, 400, &image, nullptr, 0), TE_OK);
+    EXPECT_EQ(screen.Blit(200, 400, &image, nullptr, TE_BLT_MIRROR_X | TE_BLT_MIRROR_Y), TE_OK);
+    EXPECT_EQ(screen.Blit(300, 400, &image, nullptr, 0), TE_OK);
+    EXPECT_EQ(screen.Blit(400, 400, &image, nullptr, TE_BLT_MIRROR_X | TE_BLT_MIRROR_Y), TE_OK);
 
     int off = 0;
     int worst = 0;
@@ -325,7 +325,7 @@ TEST_F(Renderer, MipLevelsAreMadeOnlyForPowerOfTwoSizes)
     CTorvelSurface pot;
     TorvelSurfaceDesc d{64, 16, 0, 0, 0, 0};
     ASSERT_EQ(pot.Create(&app, &d), 1);
-    pot.Fill(0xFF00FF00, nullptr);
+    EXPECT_EQ(pot.Fill(0xFF00FF00, nullptr), TE_OK);
     ASSERT_EQ(pot.CreateTexture(TE_GL_RGBA, TE_GL_UNSIGNED_BYTE, 1), 1);
     gl->Fill(0xFF000000, nullptr);
     CRect tiny{10, 10, 12, 11}; // 2 x 1: sampled from a small level
@@ -353,7 +353,7 @@ TEST_F(Renderer, APaletteSurfaceBuildsItsMipLevelsWithoutUploadingItself)
     CTorvelSurface pal;
     TorvelSurfaceDesc d{16, 16, 0, TE_PIXEL_PALETTE, 0, 0};
     ASSERT_EQ(pal.Create(&app, &d), 1);
-    pal.Fill(0xFF00FF00, nullptr);
+    EXPECT_EQ(pal.Fill(0xFF00FF00, nullptr), TE_OK);
     ASSERT_EQ(pal.CreateTexture(TE_GL_RGBA, TE_GL_UNSIGNED_BYTE, 1), 1);
     ASSERT_NE(pal.GetTexture(), 0u);
     CRect half{0, 0, 8, 16};

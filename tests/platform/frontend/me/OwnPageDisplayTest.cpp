@@ -68,7 +68,7 @@ TEST_F(OwnPage, ResultsByOutcomeAchievementsAndCoinsFillTheOwnItem)
                            {2, 7, "Dee"},
                            {-5, 9, "Eve"}};
     server.shop.achievements = {"First win", "Ten wins", "Shopper"};
-    server.Store().AddCoins(Menu()->GetSession()->GetOwnPlayerId(), 480);
+    EXPECT_EQ(server.Store().AddCoins(Menu()->GetSession()->GetOwnPlayerId(), 480), TE_OK);
     ASSERT_NO_FATAL_FAILURE(OpenOwnPage());
     struct {
         int row;

@@ -159,7 +159,7 @@ protected:
         Server::ShopItem hat = Item(13, "Hat", 70, 2);
         hat.refillPrice = 25;
         server.shop.shop.items = {speed, fill, hat};
-        server.Store().AddCoins(Menu()->GetSession()->GetOwnPlayerId(), 1234);
+        EXPECT_EQ(server.Store().AddCoins(Menu()->GetSession()->GetOwnPlayerId(), 1234), TE_OK);
     }
 };
 } // namespace

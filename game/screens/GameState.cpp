@@ -112,7 +112,7 @@ int CGameState::OnPointerDown(int id, int x, int y)
     g_TouchPoints.PointerDown(id, static_cast<float>(x), static_cast<float>(y));
     CKibState* top = GetTopState();
     if (id == 0 && top) top->OnPointerDown(id, x, y);
-    return 1;
+    return kHandled;
 }
 
 int CGameState::OnPointerMove(int id, int x, int y)
@@ -120,7 +120,7 @@ int CGameState::OnPointerMove(int id, int x, int y)
     g_TouchPoints.PointerMove(id, static_cast<float>(x), static_cast<float>(y));
     CKibState* top = GetTopState();
     if (id == 0 && top) top->OnPointerMove(id, x, y);
-    return 1;
+    return kHandled;
 }
 
 int CGameState::OnPointerUp(int id, int x, int y)
@@ -128,14 +128,14 @@ int CGameState::OnPointerUp(int id, int x, int y)
     g_TouchPoints.PointerUp(id);
     CKibState* top = GetTopState();
     if (id == 0 && top) top->OnPointerUp(id, x, y);
-    return 1;
+    return kHandled;
 }
 
 int CGameState::OnKeyDown(int code)
 {
     CKibState* top = GetTopState();
     if (top) top->OnKeyDown(code);
-    return 1;
+    return kHandled;
 }
 
 int CGameState::OnLanguageChanged(const CTorvelString& code)
@@ -319,10 +319,10 @@ void CGameState::AdvanceRunningAngle(float seconds)
 int CGameState::Update(float seconds)
 {
     AdvanceRunningAngle(seconds);
-    if (!m_platform) return 1;
+    if (!m_platform) return TE_OK;
     if (!m_loaded && !m_quitRequested) {
         PreloadStep();
-        return 1;
+        return TE_OK;
     }
     g_TouchPoints.Update();
     if (m_screensStarted) {
@@ -346,5 +346,5 @@ int CGameState::Update(float seconds)
         m_loaded = 0;
     }
     if (m_camera) m_camera->Update();
-    return 1;
+    return TE_OK;
 }

@@ -17,10 +17,10 @@ public:
     void OnResize(int, int) override { Build(); }
     void ReloadResources() override;
     void UnloadResources() override;
-    int OnPointerDown(int, int, int) override { return 1; }
-    int OnPointerMove(int, int, int) override { return 1; }
-    int OnPointerUp(int, int, int) override { return 1; }
-    int OnKeyDown(int) override { return 1; }
+    int OnPointerDown(int, int, int) override { return kHandled; }
+    int OnPointerMove(int, int, int) override { return kHandled; }
+    int OnPointerUp(int, int, int) override { return kHandled; }
+    int OnKeyDown(int) override { return kHandled; }
     void OnButtonPressed(CKibButton*) override {}
     void OnButtonHeld(CKibButton*) override {}
 

@@ -95,7 +95,7 @@ int CKibConnectingState::Update(float seconds)
         AddRing();
     }
     GrowRings(seconds);
-    return 1;
+    return TE_OK;
 }
 
 void CKibConnectingState::Render()

@@ -288,7 +288,7 @@ int CKibHelpState::DueStep(int until)
 
 int CKibHelpState::Update(float seconds)
 {
-    if (!m_simulator || !m_board) return 1;
+    if (!m_simulator || !m_board) return TE_OK;
     m_buttons->Update(seconds);
     if (!m_paused) m_time += seconds;
     m_effects->Update(seconds);
@@ -326,7 +326,7 @@ int CKibHelpState::Update(float seconds)
         m_previousRequested = 0;
         Previous();
     }
-    return 1;
+    return TE_OK;
 }
 
 void CKibHelpState::Next()

@@ -102,17 +102,17 @@ void CKibMainMenuState::BuildPages()
 
 int CKibMainMenuState::Update(float seconds)
 {
-    if (!m_buttons) return 1;
+    if (!m_buttons) return TE_OK;
     m_buttons->Update(seconds);
     if (HasLeft()) Finish();
-    if (m_firstPageShown || !m_rendered) return 1;
+    if (m_firstPageShown || !m_rendered) return TE_OK;
     m_pageDelay += seconds;
     if (m_pageDelay > kFirstPageDelay) {
         m_buttons->SwitchPage(KIB_MENU_PAGE_START);
         m_firstPageShown = 1;
         m_pageDelay = 0.0f;
     }
-    return 1;
+    return TE_OK;
 }
 
 void CKibMainMenuState::Render()

@@ -239,7 +239,7 @@ void CKibPlayState::CloseSelector()
 
 int CKibPlayState::Update(float dt)
 {
-    if (!m_simulator || !m_displayBoard || !m_game) return 1;
+    if (!m_simulator || !m_displayBoard || !m_game) return TE_OK;
     m_countdown->Update(dt);
     StepSimulation(dt);
     if (m_displayBoard->m_gameOver) {
@@ -269,7 +269,7 @@ int CKibPlayState::Update(float dt)
     m_effects->Update(dt);
     if (m_countdown->IsDone()) m_plasmaFillTimer += dt;
     UpdateLeaving();
-    return 1;
+    return TE_OK;
 }
 
 void CKibPlayState::WatchPeer()

@@ -32,10 +32,10 @@ public:
     void OnResize(int, int) override;
     void ReloadResources() override;
     void UnloadResources() override;
-    int OnPointerDown(int, int, int) override { return 1; }
-    int OnPointerMove(int, int, int) override { return 1; }
-    int OnPointerUp(int, int, int) override { return 1; }
-    int OnKeyDown(int) override { return 1; }
+    int OnPointerDown(int, int, int) override { return kHandled; }
+    int OnPointerMove(int, int, int) override { return kHandled; }
+    int OnPointerUp(int, int, int) override { return kHandled; }
+    int OnKeyDown(int) override { return kHandled; }
     // The game connection closed: leave, unless it is this side's own link that went (see
     // LoseLink).
     void OnGameDisconnected(int flag) override;

@@ -40,10 +40,13 @@ public:
     virtual void OnResize(int, int) {}
     virtual void ReloadResources() {}
     virtual void UnloadResources() {}
-    virtual int OnPointerDown(int, int, int) { return 0; }
-    virtual int OnPointerMove(int, int, int) { return 0; }
-    virtual int OnPointerUp(int, int, int) { return 0; }
-    virtual int OnKeyDown(int) { return 0; }
+    // What the input operations answer: whether the screen took the event.
+    static constexpr int kNotHandled = 0;
+    static constexpr int kHandled = 1;
+    virtual int OnPointerDown(int, int, int) { return kNotHandled; }
+    virtual int OnPointerMove(int, int, int) { return kNotHandled; }
+    virtual int OnPointerUp(int, int, int) { return kNotHandled; }
+    virtual int OnKeyDown(int) { return kNotHandled; }
     virtual void OnGameDisconnected(int) {}
     virtual void OnMatchRequestFailed() {}
     virtual void OnOpponentLeft(int) {}

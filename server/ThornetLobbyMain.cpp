@@ -3,17 +3,16 @@
 // line per event and per error on its output, each with its time, and stops cleanly on
 // SIGINT and SIGTERM within a pass of its loop, whatever the clients do.
 #include <arpa/inet.h>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <ctime>
 #include <string>
 
 #include "engine/runtime/TorvelTypes.h"
 #include "server/LobbyDataLock.h"
+#include "server/LobbyLogTime.h"
 #include "server/LobbyServer.h"
 
 namespace {
@@ -118,21 +117,7 @@ void Line(FILE* to, const std::string& text)
 }
 
 // An event line, with its time (UTC, to the millisecond) after the program's name.
-void Event(const std::string& text)
-{
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const long millis = static_cast<long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
-        1000);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &utc);
-    char line[48];
-    std::snprintf(line, sizeof line, "%s.%03ldZ ", stamp, millis);
-    Line(stdout, line + text);
-}
+void Event(const std::string& text) { Line(stdout, LobbyLogTime() + " " + text); }
 
 // Whether the address is one of this machine's loopback ones (127.0.0.0/8).
 bool Loopback(const std::string& host)

@@ -1,11 +1,9 @@
 #include "bench/server/ServerChild.h"
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -14,6 +12,7 @@
 #include <unistd.h>
 
 #include "engine/runtime/TorvelTypes.h"
+#include "server/LobbyLogTime.h"
 #include "server/LobbyServer.h"
 
 namespace {
@@ -25,16 +24,7 @@ void OnStop(int) { g_stopServer = 1; }
 // flushed at once.
 void LogLine(FILE* to, const std::string& text)
 {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const long millis = static_cast<long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
-        1000);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &utc);
-    std::fprintf(to, "thornet-lobby: %s.%03ldZ %s\n", stamp, millis, text.c_str());
+    std::fprintf(to, "thornet-lobby: %s %s\n", LobbyLogTime().c_str(), text.c_str());
     std::fflush(to);
 }
 

@@ -14,6 +14,8 @@ using Point = ThornetPoint;
 using Box = ThornetBox;
 using Shot = ThornetShot;
 
+inline Point Centre(Box b) { return {(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2}; }
+
 constexpr int kWidth = 800;
 constexpr int kHeight = 480;
 constexpr int kLanes = 5;

@@ -17,7 +17,6 @@ bool RowShown(const Shot& s, Point row);
 // A box of an element inside a list's item template, where it stands in the list's first
 // item.
 Box InFirstItem(const char* list, const char* element);
-inline Point Centre(Box b) { return {(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2}; }
 
 // A dialog of the shop: its light panel with both buttons on it.
 bool DialogShown(const Shot& s, const char* panel, const char* ok, const char* cancel);

@@ -48,6 +48,19 @@ bool TextChanged(const Shot& before, const Shot& after, const char* label)
     return ThornetChanged(before, after, b) * pixels >= 4;
 }
 
+// The chooser's row at an index: the rows stand one row and the list's spacing apart.
+Box LanguageRow(int index)
+{
+    const Box first = BoxOf("settings_language_chooser/settings_language_list/item_template");
+    const int step =
+        first.y1 - first.y0 +
+        int(std::lround(ThornetLayoutValue("menu_root.xml",
+                                           "settings_language_chooser/settings_language_list",
+                                           "item-spacing", "$vertical") *
+                        kHeight));
+    return {first.x0, first.y0 + index * step, first.x1, first.y1 + index * step};
+}
+
 TEST(ThornetLanguage, ALanguageDownloadedFromTheLobbyChangesEveryTextOfTheSettingsAndStartPage)
 {
     const Layout l = ReadLayout();
@@ -66,19 +79,10 @@ TEST(ThornetLanguage, ALanguageDownloadedFromTheLobbyChangesEveryTextOfTheSettin
         OpenPage(player, "settings_root/settings_language_button", "settings_language_lobby");
     ASSERT_FALSE(chooser.Empty());
     const Box list = BoxOf("settings_language_chooser/settings_language_list");
-    const Box firstRow = BoxOf("settings_language_chooser/settings_language_list/item_template");
-    const int step =
-        firstRow.y1 - firstRow.y0 +
-        int(std::lround(ThornetLayoutValue("menu_root.xml",
-                                           "settings_language_chooser/settings_language_list",
-                                           "item-spacing", "$vertical") *
-                        kHeight));
-    const Point spanish{(firstRow.x0 + firstRow.x1) / 2,
-                        (firstRow.y0 + firstRow.y1) / 2 + kSpanishRow * step};
     // The lobby's languages, fetched at the login, fill the list beside English; a row holds
     // a name then.
-    const Box spanishRow{firstRow.x0, firstRow.y0 + kSpanishRow * step, firstRow.x1,
-                         firstRow.y1 + kSpanishRow * step};
+    const Box spanishRow = LanguageRow(kSpanishRow);
+    const Point spanish = Centre(spanishRow);
     player.Until("", 30s, [&](const Shot& s) { return s.Colours(spanishRow) > 8; });
     ASSERT_TRUE(player.Passed()) << "the lobby's languages were not listed";
     SavePage(WaitStill(player, list), "settings_language_lobby");
@@ -110,13 +114,6 @@ TEST(ThornetLanguage, TheOwnPagesFiguresStandApartInEveryLanguage)
         ServedContent("languages-content", {"languages"}, "# Only the language packs.\n"));
     START_OR_SKIP(player, "language_figures.log");
     ASSERT_FALSE(ReachMenu(player, l, "figures_", nullptr, "fiona").Empty());
-    const Box firstRow = BoxOf("settings_language_chooser/settings_language_list/item_template");
-    const int step =
-        firstRow.y1 - firstRow.y0 +
-        int(std::lround(ThornetLayoutValue("menu_root.xml",
-                                           "settings_language_chooser/settings_language_list",
-                                           "item-spacing", "$vertical") *
-                        kHeight));
     const char* const names[] = {"de", "en", "es", "fr"};
     for (int row = 0; row < 4; ++row) {
         SCOPED_TRACE(names[row]);
@@ -125,12 +122,11 @@ TEST(ThornetLanguage, TheOwnPagesFiguresStandApartInEveryLanguage)
             OpenPage(player, "startscreen_root/startscreen_settings", "figures_settings").Empty());
         ASSERT_FALSE(
             OpenPage(player, "settings_root/settings_language_button", "figures_chooser").Empty());
-        const Box at{firstRow.x0, firstRow.y0 + row * step, firstRow.x1, firstRow.y1 + row * step};
-        const Box last{firstRow.x0, firstRow.y0 + 3 * step, firstRow.x1, firstRow.y1 + 3 * step};
+        const Box last = LanguageRow(3);
         player.Until("", 30s, [&](const Shot& s) { return s.Colours(last) > 8; });
         ASSERT_TRUE(player.Passed()) << "the lobby's languages were not listed";
         WaitStill(player, BoxOf("settings_language_chooser/settings_language_list"));
-        player.Tap({(at.x0 + at.x1) / 2, (at.y0 + at.y1) / 2});
+        player.Tap(Centre(LanguageRow(row)));
         WaitStill(player, BoxOf("settings_language_chooser/settings_language_list"));
         player.Tap(At("settings_language_chooser/settings_language_continue"));
         player.Until("", 60s, FaceOf("settings_root/settings_back"));

@@ -309,7 +309,6 @@ int BoardResult(const MatchEnd& end, const Layout& l, double darkest[2])
     constexpr double kTieSpread = 0.15;
     // Screens far apart may miss the loser's last seconds but still show it the darker by
     // far, where units passing over an end dim it less.
-    constexpr double kDarkened = 0.6;
     constexpr double kFarDarker = 0.2;
     const double spread = darkest[0] - darkest[1];
     bool ownDown = darkest[0] < kNearNoHealth, otherDown = darkest[1] < kNearNoHealth;

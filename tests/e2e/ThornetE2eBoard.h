@@ -108,4 +108,6 @@ int BoardResult(const MatchEnd& end, const Layout& l, double darkest[2]);
 // The darkest share of its start grey a side's lane ends may keep while its base is near no
 // health: on a loaded machine the last screens kept may come while the ends still darken.
 constexpr double kNearNoHealth = 0.4;
+// Below this share a side's ends show that its base took hits.
+constexpr double kDarkened = 0.6;
 } // namespace thornet_e2e

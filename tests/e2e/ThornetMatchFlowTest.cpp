@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -64,7 +66,13 @@ TEST_P(ThornetMatches, AMatchByTapsToItsResultAndBackToTheMenuThenASecondStart)
             // three seconds later, and a tie's last hit may come after the last screen.
             const int brighterWins = darkest[0] > darkest[1] ? 0 : 1;
             const bool bothNearEnd = darkest[0] < kNearNoHealth && darkest[1] < kNearNoHealth;
-            EXPECT_TRUE(shown == read || (read == 2 && shown == brighterWins) || bothNearEnd)
+            // Screens that a slow run keeps well before the end may show the loser only a
+            // shade darker, too little to read; the result must still not name that side the
+            // winner.
+            const bool darkerLost = read == -1 && std::min(darkest[0], darkest[1]) < kDarkened &&
+                                    shown == (darkest[0] < darkest[1] ? 1 : 0);
+            EXPECT_TRUE(shown == read || (read == 2 && shown == brighterWins) || bothNearEnd ||
+                        darkerLost)
                 << "banner row " << shown << ", board " << read << "; darkest lane ends: own "
                 << darkest[0] << ", other " << darkest[1];
             std::printf("%s: banner row %d (0 win, 1 lose, 2 tie), darkest ends %.2f, %.2f\n",

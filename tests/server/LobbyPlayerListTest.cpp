@@ -23,27 +23,35 @@ const double kSlower = 10;
 const double kSlower = 1;
 #endif
 
-// The players of a page answer, by id, with their wins (element 8) and followers (11).
-std::map<int, std::pair<int, int>> Figures(const std::string& answer)
+// The fields of each record in a page answer's list, in the order listed.
+std::vector<std::map<int, std::string>> Records(const std::string& answer)
 {
-    std::map<int, std::pair<int, int>> out;
+    std::vector<std::map<int, std::string>> out;
     const std::string records = StrOf(CLobbyServer::FieldsOf(answer), 3);
     for (size_t at = 0; at + 2 <= records.size();) {
         size_t length = static_cast<unsigned char>(records[at + 1]), head = 2;
         if (length & 0x80) {
-            const size_t count = length & 0x7F;
+            const size_t octets = length & 0x7F;
             length = 0;
-            for (size_t i = 0; i < count; ++i)
+            for (size_t i = 0; i < octets; ++i)
                 length = (length << 8) | static_cast<unsigned char>(records[at + 2 + i]);
-            head += count;
+            head += octets;
         }
         const std::string record = records.substr(at + head, length);
-        auto fields =
-            CLobbyServer::FieldsOf(std::string(1, '\xA0') + Msg::Length(record.size()) + record);
-        out[static_cast<int>(IntOf(fields, 0))] = {static_cast<int>(IntOf(fields, 8)),
-                                                   static_cast<int>(IntOf(fields, 11))};
+        out.push_back(
+            CLobbyServer::FieldsOf(std::string(1, '\xA0') + Msg::Length(record.size()) + record));
         at += head + length;
     }
+    return out;
+}
+
+// The players of a page answer, by id, with their wins (element 8) and followers (11).
+std::map<int, std::pair<int, int>> Figures(const std::string& answer)
+{
+    std::map<int, std::pair<int, int>> out;
+    for (const auto& fields : Records(answer))
+        out[static_cast<int>(IntOf(fields, 0))] = {static_cast<int>(IntOf(fields, 8)),
+                                                   static_cast<int>(IntOf(fields, 11))};
     return out;
 }
 
@@ -139,23 +147,8 @@ std::pair<int, std::vector<int>> Page(Raw& asker)
 {
     const std::string answer = asker.Next(kPlayerList, 3000);
     std::vector<int> ids;
+    for (const auto& record : Records(answer)) ids.push_back(static_cast<int>(IntOf(record, 0)));
     const auto fields = CLobbyServer::FieldsOf(answer);
-    const std::string records = StrOf(fields, 3);
-    for (size_t at = 0; at + 2 <= records.size();) {
-        size_t length = static_cast<unsigned char>(records[at + 1]), head = 2;
-        if (length & 0x80) {
-            const size_t octets = length & 0x7F;
-            length = 0;
-            for (size_t i = 0; i < octets; ++i)
-                length = (length << 8) | static_cast<unsigned char>(records[at + 2 + i]);
-            head += octets;
-        }
-        const std::string record = records.substr(at + head, length);
-        ids.push_back(static_cast<int>(IntOf(
-            CLobbyServer::FieldsOf(std::string(1, '\xA0') + Msg::Length(record.size()) + record),
-            0)));
-        at += head + length;
-    }
     return {static_cast<int>(IntOf(fields, 0, -1)), ids};
 }
 

@@ -34,10 +34,12 @@ struct Fixture {
     std::unordered_map<std::string, std::string> fileMap;
     std::vector<std::string> plainNames, plainFiles;
     std::string folder;
+    // Every setting-up step succeeded; the manager's benchmarks run only then.
+    bool ready = false;
 
     Fixture()
     {
-        manager.Init(&host, nullptr);
+        bool made = manager.Init(&host, nullptr) == TE_OK;
         char dir[] = "/tmp/resource_lookup_bench_XXXXXX";
         folder = mkdtemp(dir) ? dir : "/tmp";
         std::vector<TvpSource> sources;
@@ -48,7 +50,7 @@ struct Fixture {
             (void)s->Create(&host, &desc);
             names.push_back(CTorvelString(NameOf(i, "png").c_str()));
             plainNames.push_back(NameOf(i, "png"));
-            manager.AddSurface(names.back(), s);
+            made = manager.AddSurface(names.back(), s) == TE_OK && made;
             surfaceMap[plainNames.back()] = s;
 
             const std::string file = NameOf(i, "txt");
@@ -60,8 +62,9 @@ struct Fixture {
             fileMap[file] = "entry " + std::to_string(i);
         }
         std::string error;
-        CTvpPackWriter::Write(folder + "/files.tvp", sources, &error);
-        manager.OpenPack(CTorvelString((folder + "/files.tvp").c_str()), 1, 0);
+        made = CTvpPackWriter::Write(folder + "/files.tvp", sources, &error) && made;
+        ready =
+            made && manager.OpenPack(CTorvelString((folder + "/files.tvp").c_str()), 1, 0) == TE_OK;
     }
     ~Fixture()
     {
@@ -79,6 +82,10 @@ Fixture& TheFixture()
 void FindSurface(benchmark::State& state)
 {
     Fixture& f = TheFixture();
+    if (!f.ready) {
+        state.SkipWithError("no resource manager over the names and the pack");
+        return;
+    }
     int i = 0;
     for (auto _ : state) {
         CTorvelSurface* s = f.manager.FindSurface(f.names[i]);
@@ -103,6 +110,10 @@ void UnorderedMapFind(benchmark::State& state)
 void ReadFile(benchmark::State& state)
 {
     Fixture& f = TheFixture();
+    if (!f.ready) {
+        state.SkipWithError("no resource manager over the names and the pack");
+        return;
+    }
     int i = 0;
     for (auto _ : state) {
         uint8_t* bytes = nullptr;

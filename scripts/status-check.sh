@@ -16,13 +16,13 @@ database=$dir/compile_commands.json
 # The commands run from the one folder Ninja gives them all; another generator gives each
 # folder its own, which this does not follow.
 if [ "$(grep -c '^  "directory": ' "$database")" -ne \
-  "$(grep -c "^  \"directory\": \"$PWD/$dir\",\$" "$database")" ]; then
+  "$(grep -c -F -x "  \"directory\": \"$PWD/$dir\"," "$database")" ]; then
   echo "status check: the compile commands of $dir do not all run in $dir (not Ninja?)" >&2
   exit 1
 fi
 # CMake writes each entry's command on a line of its own, JSON-escaped.
 sed -n 's/^  "command": "\(.*\)",$/\1/p' "$database" |
-  grep -E -- " -c $PWD/(tests|fuzz|bench)/" |
+  grep -F -e " -c $PWD/tests/" -e " -c $PWD/fuzz/" -e " -c $PWD/bench/" |
   sed 's/\\"/"/g; s/\\\\/\\/g' >"$dir/status-commands"
 count=$(wc -l <"$dir/status-commands")
 if [ "$count" -eq 0 ]; then

@@ -37,7 +37,7 @@ struct Fixture {
 
     Fixture()
     {
-        manager.Init(&host, nullptr);
+        if (manager.Init(&host, nullptr) != TE_OK) std::fprintf(stderr, "no resource manager\n");
         char dir[] = "/tmp/resource_lookup_bench_XXXXXX";
         folder = mkdtemp(dir) ? dir : "/tmp";
         std::vector<TvpSource> sources;
@@ -48,7 +48,7 @@ struct Fixture {
             (void)s->Create(&host, &desc);
             names.push_back(CTorvelString(NameOf(i, "png").c_str()));
             plainNames.push_back(NameOf(i, "png"));
-            manager.AddSurface(names.back(), s);
+            if (!manager.AddSurface(names.back(), s)) std::fprintf(stderr, "a surface not taken\n");
             surfaceMap[plainNames.back()] = s;
 
             const std::string file = NameOf(i, "txt");
@@ -61,7 +61,8 @@ struct Fixture {
         }
         std::string error;
         CTvpPackWriter::Write(folder + "/files.tvp", sources, &error);
-        manager.OpenPack(CTorvelString((folder + "/files.tvp").c_str()), 1, 0);
+        if (!manager.OpenPack(CTorvelString((folder + "/files.tvp").c_str()), 1, 0))
+            std::fprintf(stderr, "the pack did not open: ReadFile measures misses\n");
     }
     ~Fixture()
     {

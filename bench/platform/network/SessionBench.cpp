@@ -64,22 +64,28 @@ void BM_Reassemble(benchmark::State& state)
     const std::vector<std::string> messages = Traffic();
     const std::string stream = Stream();
     CQuorStreamRecord record;
-    record.Init();
+    if (record.Init() != TE_OK) state.SkipWithError("no stream buffer");
     int handled = 0;
     for (auto _ : state) {
         switch (state.range(0)) {
         case CUT_WHOLE:
-            record.Feed(stream.data(), static_cast<int>(stream.size()), &Count, &handled);
+            if (!record.Feed(stream.data(), static_cast<int>(stream.size()), &Count, &handled))
+                state.SkipWithError("the stream was refused");
             break;
         case CUT_SPLIT:
             for (const std::string& m : messages) {
                 int half = static_cast<int>(m.size() / 2);
-                record.Feed(m.data(), half, &Count, &handled);
-                record.Feed(m.data() + half, static_cast<int>(m.size()) - half, &Count, &handled);
+                if (!record.Feed(m.data(), half, &Count, &handled))
+                    state.SkipWithError("the stream was refused");
+                if (!record.Feed(m.data() + half, static_cast<int>(m.size()) - half, &Count,
+                                 &handled))
+                    state.SkipWithError("the stream was refused");
             }
             break;
         default:
-            for (char c : stream) record.Feed(&c, 1, &Count, &handled);
+            for (char c : stream)
+                if (!record.Feed(&c, 1, &Count, &handled))
+                    state.SkipWithError("the stream was refused");
             break;
         }
     }
@@ -139,7 +145,7 @@ void BM_Dispatch(benchmark::State& state)
     CFakeSessionHost host;
     CRecordingSessionObserver observer;
     CQuorNetworkSession* session = new CQuorNetworkSession;
-    session->Init(&host, &observer);
+    if (session->Init(&host, &observer) != TE_OK) state.SkipWithError("the session did not start");
     observer.Attach(session);
     for (auto _ : state) {
         session->OnData(stream.data(), static_cast<int>(stream.size()));
@@ -173,7 +179,7 @@ void BM_GameRoundTrip(benchmark::State& state)
         return false;
     };
     for (Side* s : sides) {
-        s->session->Init(&s->host, &s->rec);
+        if (s->session->Init(&s->host, &s->rec) != TE_OK) state.SkipWithError("no session");
         s->rec.Attach(s->session);
         Side* self = s;
         s->rec.onEvent = [self](const std::string& line, CQuorNetworkSession*) {
@@ -197,10 +203,12 @@ void BM_GameRoundTrip(benchmark::State& state)
     const std::string packet(20, 'p');
     for (auto _ : state) {
         size_t got = b.rec.gameData.size();
-        a.session->SendRelayData(packet.data(), static_cast<int>(packet.size()));
+        if (!a.session->SendRelayData(packet.data(), static_cast<int>(packet.size())))
+            state.SkipWithError("a packet was not sent");
         pump([&] { return b.rec.gameData.size() > got; }, false);
         got = a.rec.gameData.size();
-        b.session->SendRelayData(packet.data(), static_cast<int>(packet.size()));
+        if (!b.session->SendRelayData(packet.data(), static_cast<int>(packet.size())))
+            state.SkipWithError("a packet was not sent");
         pump([&] { return a.rec.gameData.size() > got; }, false);
     }
     stop.store(true);

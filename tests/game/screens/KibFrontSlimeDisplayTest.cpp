@@ -38,6 +38,11 @@ struct FrontSlime : ::testing::TestWithParam<const char*> {
         ASSERT_EQ(CTorvelSurface::LoadFromPack(&backdrop, &app, &pack,
                                                CTorvelString("gamegfx/slime1.png"), 0, &options),
                   TE_OK);
+        // As the resource manager does after a load: the renderer draws textures only.
+        ASSERT_EQ(slime.CreateTexture(TE_GL_RGBA, TE_GL_UNSIGNED_BYTE, 0), TE_OK);
+        ASSERT_EQ(backdrop.CreateTexture(TE_GL_RGBA, TE_GL_UNSIGNED_BYTE, 0), TE_OK);
+        ASSERT_NE(slime.GetTexture(), 0u);
+        ASSERT_NE(backdrop.GetTexture(), 0u);
         const uint32_t size = pack.Locate(CTorvelString("gamegfx/slime2.cut"), 0);
         ASSERT_GT(size, 0u) << "the content build writes the cut beside the image";
         std::vector<uint8_t> text(size);
@@ -51,14 +56,15 @@ struct FrontSlime : ::testing::TestWithParam<const char*> {
     }
     std::vector<uint32_t> Frame(const CRectF& dest, bool withCut)
     {
-        gl->Fill(0xFF000000, nullptr);
+        EXPECT_EQ(gl->Fill(0xFF000000, nullptr), TE_OK);
         const CRectF screen{0, 0, 1, 1};
-        gl->StretchBlitNormalized(&screen, &backdrop, nullptr, 0);
+        EXPECT_EQ(gl->StretchBlitNormalized(&screen, &backdrop, nullptr, 0), TE_OK);
         if (withCut)
-            // The frames are compared, not the statuses.
-            (void)cut.StretchBlitTinted(gl, dest, &slime, 0xFFFFFFFF, TE_BLT_ALPHA);
+            EXPECT_EQ(cut.StretchBlitTinted(gl, dest, &slime, 0xFFFFFFFF, TE_BLT_ALPHA), TE_OK);
         else
-            gl->StretchBlitTintedNormalized(&dest, &slime, nullptr, 0xFFFFFFFF, TE_BLT_ALPHA);
+            EXPECT_EQ(
+                gl->StretchBlitTintedNormalized(&dest, &slime, nullptr, 0xFFFFFFFF, TE_BLT_ALPHA),
+                TE_OK);
         gl->Flush();
         return ReadBackFrame(W, H);
     }
@@ -80,6 +86,15 @@ TEST_P(FrontSlime, TheStripsAroundTheClearMiddleDrawTheFrameTheWholeImageDraws)
         {-0.41f, -0.2f, 1.02f, 1.37f},
         {0.1f, 0.15f, 0.8f, 0.9f},
     };
+    // Mesa's rasteriser samples the texture slightly differently along the edges where one
+    // quad is cut into several, and at sharp edges of a shrunk texture (the whole image drawn
+    // as two halves shows the same): up to a couple of hundred pixels here. A cut reaching
+    // into the drawn texels, or a strip left out or drawn twice, is off along whole edges and
+    // over areas: thousands.
+    const int kSamplingNoise = W * H / 1000;
+    // Drawn smaller than the screen, the slime shows over the backdrop (stretched beyond
+    // every edge, only its clear middle is on the screen).
+    ASSERT_TRUE(Frame(places[3], false) != Frame({2.0f, 2.0f, 3.0f, 3.0f}, false));
     for (const CRectF& at : places) {
         SCOPED_TRACE(testing::Message()
                      << at.left << "," << at.top << " " << at.right << "," << at.bottom);
@@ -91,7 +106,7 @@ TEST_P(FrontSlime, TheStripsAroundTheClearMiddleDrawTheFrameTheWholeImageDraws)
             worst = d > worst ? d : worst;
             off += d > 2;
         }
-        EXPECT_EQ(off, 0) << "pixels off by more than rounding; worst " << worst;
+        EXPECT_LE(off, kSamplingNoise) << "pixels off by more than rounding; worst " << worst;
     }
 }
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Fails on a status that a test, fuzz target or benchmark drops. GCC does not warn on an
-# ignored [[nodiscard]] result of a call through a pointer to a virtual; clang does. So this
-# configures a clang folder (build/status-check) for its compile commands only and checks the
-# syntax of every source under tests/, fuzz/ and bench/ with that warning made an error:
+# Fails on a status that the code, a test, a fuzz target or a benchmark drops. GCC does not warn
+# on an ignored [[nodiscard]] result of a call through a pointer to a virtual; clang does. So
+# this configures a clang folder (build/status-check) for its compile commands only and checks
+# the syntax of every source of the checkout with that warning made an error:
 # nothing is built, no content is made. Optional argument: the number of compilers at once
 # (default: every core).
 set -euo pipefail
@@ -22,11 +22,11 @@ if [ "$(grep -c '^  "directory": ' "$database")" -ne \
 fi
 # CMake writes each entry's command on a line of its own, JSON-escaped.
 sed -n 's/^  "command": "\(.*\)",$/\1/p' "$database" |
-  grep -F -e " -c $PWD/tests/" -e " -c $PWD/fuzz/" -e " -c $PWD/bench/" |
+  grep -F " -c $PWD/" | grep -v -F " -c $PWD/build/" |
   sed 's/\\"/"/g; s/\\\\/\\/g' >"$dir/status-commands"
 count=$(wc -l <"$dir/status-commands")
 if [ "$count" -eq 0 ]; then
-  echo "status check: no test, fuzz or benchmark source in $database" >&2
+  echo "status check: no source of the checkout in $database" >&2
   exit 1
 fi
 
@@ -39,4 +39,4 @@ if ! xargs -d '\n' -n 1 -P "$jobs" bash -c \
     "check it, or cast it to void with the reason beside it" >&2
   exit 1
 fi
-echo "status check: $count test, fuzz and benchmark sources drop no status"
+echo "status check: $count sources drop no status"

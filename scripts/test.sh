@@ -17,6 +17,8 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # The style first: a drifted file is named at once, before half an hour of builds.
 echo "== format check"
 bash scripts/format-check.sh
+echo "== dropped statuses (clang, syntax only)"
+bash scripts/status-check.sh
 
 mkdir -p build
 fuzz_log=build/fuzz-run.log

@@ -218,7 +218,8 @@ int CQuorMenuState::Update(float seconds)
     m_challenges.UpdateChallengeTimer(seconds);
     if (m_actions) m_actions->AdvanceAll(seconds);
     if (m_game) m_game->Update(seconds);
-    if (m_tree) m_tree->Update(seconds);
+    // A page that fails its step reports it and keeps its last state.
+    if (m_tree) (void)m_tree->Update(seconds);
     m_chat.StepChatBacklog();
     ShakeQuorButton(seconds);
     return QUOR_STATE_CONSUMED;

@@ -256,7 +256,8 @@ int CQuorMenuState::LoadMenuLayout(CWidget* oldTree)
         return TE_ERR_NOT_FOUND;
     }
     if (CWidget* backlog = m_pages->FindByPath(CTorvelString("//chat_root//chat_backlog")))
-        if (CRunningList::Cast(backlog)) backlog->Update(0.0f);
+        // A step of no time lays the lines out again; a widget reports its own failure.
+        if (CRunningList::Cast(backlog)) (void)backlog->Update(0.0f);
     m_players.ForgetPlayerSearch();
     m_playerIdPlaceholder = CTorvelString("PLAYER_ID");
     return TE_OK;

@@ -66,7 +66,8 @@ void SetChildrenShown(CWidget* widget, int shown)
 
 void RemoveChild(CWidget* widget)
 {
-    if (widget && widget->GetParent()) widget->GetParent()->DeleteChild(widget);
+    // Its own parent always holds it, so the delete cannot miss.
+    if (widget && widget->GetParent()) (void)widget->GetParent()->DeleteChild(widget);
 }
 
 void SetToggle(CWidget* widget, int state)

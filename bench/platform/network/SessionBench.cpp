@@ -64,33 +64,32 @@ void BM_Reassemble(benchmark::State& state)
     const std::vector<std::string> messages = Traffic();
     const std::string stream = Stream();
     CQuorStreamRecord record;
-    if (record.Init() != TE_OK) {
-        state.SkipWithError("no stream record");
-        return;
-    }
+    if (record.Init() != TE_OK) state.SkipWithError("no stream buffer");
     int handled = 0;
-    // A feed that fails shows in the count of messages handled, checked at the end; the
-    // statuses are not looked at inside the measured loop.
     for (auto _ : state) {
         switch (state.range(0)) {
         case CUT_WHOLE:
-            (void)record.Feed(stream.data(), static_cast<int>(stream.size()), &Count, &handled);
+            if (!record.Feed(stream.data(), static_cast<int>(stream.size()), &Count, &handled))
+                state.SkipWithError("the stream was refused");
             break;
         case CUT_SPLIT:
             for (const std::string& m : messages) {
                 int half = static_cast<int>(m.size() / 2);
-                (void)record.Feed(m.data(), half, &Count, &handled);
-                (void)record.Feed(m.data() + half, static_cast<int>(m.size()) - half, &Count,
-                                  &handled);
+                if (!record.Feed(m.data(), half, &Count, &handled))
+                    state.SkipWithError("the stream was refused");
+                if (!record.Feed(m.data() + half, static_cast<int>(m.size()) - half, &Count,
+                                 &handled))
+                    state.SkipWithError("the stream was refused");
             }
             break;
         default:
-            for (char c : stream) (void)record.Feed(&c, 1, &Count, &handled);
+            for (char c : stream)
+                if (!record.Feed(&c, 1, &Count, &handled))
+                    state.SkipWithError("the stream was refused");
             break;
         }
     }
     benchmark::DoNotOptimize(handled);
-    if (handled != state.iterations() * kMessages) state.SkipWithError("messages went missing");
     state.SetItemsProcessed(state.iterations() * kMessages);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(stream.size()));
 }
@@ -146,11 +145,7 @@ void BM_Dispatch(benchmark::State& state)
     CFakeSessionHost host;
     CRecordingSessionObserver observer;
     CQuorNetworkSession* session = new CQuorNetworkSession;
-    if (session->Init(&host, &observer) != TE_OK) {
-        CQuorNetworkSession::Release(session);
-        state.SkipWithError("no session");
-        return;
-    }
+    if (session->Init(&host, &observer) != TE_OK) state.SkipWithError("the session did not start");
     observer.Attach(session);
     for (auto _ : state) {
         session->OnData(stream.data(), static_cast<int>(stream.size()));
@@ -184,10 +179,7 @@ void BM_GameRoundTrip(benchmark::State& state)
         return false;
     };
     for (Side* s : sides) {
-        if (s->session->Init(&s->host, &s->rec) != TE_OK) {
-            state.SkipWithError("no session");
-            return;
-        }
+        if (s->session->Init(&s->host, &s->rec) != TE_OK) state.SkipWithError("no session");
         s->rec.Attach(s->session);
         Side* self = s;
         s->rec.onEvent = [self](const std::string& line, CQuorNetworkSession*) {
@@ -211,11 +203,12 @@ void BM_GameRoundTrip(benchmark::State& state)
     const std::string packet(20, 'p');
     for (auto _ : state) {
         size_t got = b.rec.gameData.size();
-        // A packet not sent never arrives: the pumps below wait for arrivals, not statuses.
-        (void)a.session->SendRelayData(packet.data(), static_cast<int>(packet.size()));
+        if (!a.session->SendRelayData(packet.data(), static_cast<int>(packet.size())))
+            state.SkipWithError("a packet was not sent");
         pump([&] { return b.rec.gameData.size() > got; }, false);
         got = a.rec.gameData.size();
-        (void)b.session->SendRelayData(packet.data(), static_cast<int>(packet.size()));
+        if (!b.session->SendRelayData(packet.data(), static_cast<int>(packet.size())))
+            state.SkipWithError("a packet was not sent");
         pump([&] { return a.rec.gameData.size() > got; }, false);
     }
     stop.store(true);

@@ -347,8 +347,9 @@ void CQuorChatRoom::OnChatAvatarsReply(int, int index, int count, const CQuorPla
     }
     if (!list) return;
     list->SetItemCount(count);
-    list->Update(0.0f);
-    list->Update(0.0f);
+    // Steps of no time lay the lines out again; a widget reports its own failure.
+    (void)list->Update(0.0f);
+    (void)list->Update(0.0f);
     if (!player) return;
     // The welcome is for a room still open that nobody has left yet.
     if (!m_welcomeShown && count > 0 && m_menu.IsInRoom()) {

@@ -156,7 +156,8 @@ void CQuorDataPackRoom::ReplaceDataFile(CQuorDataFile& record, const CTorvelStri
     if (App()) {
         if (App()->GetResourceManager().IsPackOpen(path))
             m_reopenPacks.SetAt(m_reopenPacks.Count(), path);
-        App()->GetResourceManager().ClosePack(path, 0);
+        // A pack that was not open has nothing to close.
+        (void)App()->GetResourceManager().ClosePack(path, 0);
     }
     if (path.ClearFile() != TE_OK) {
         CTorvelFile file;
@@ -273,7 +274,9 @@ void CQuorDataPackRoom::CheckDataFiles(float seconds)
     }
     m_dataPackCheck = 0;
     for (int i = 0; i < m_reopenPacks.Count(); ++i)
-        if (App()) App()->GetResourceManager().OpenPack(m_reopenPacks.At(i), 1, 1);
+        // The new file passed its digest; one that still does not open leaves its content
+        // missing, as a pack never downloaded does.
+        if (App()) (void)App()->GetResourceManager().OpenPack(m_reopenPacks.At(i), 1, 1);
     m_reopenPacks.SetSize(0);
     // Ended without the owned items: their list, when it comes, runs the check once more.
     m_checkEnded = !m_ownedItemsComplete;

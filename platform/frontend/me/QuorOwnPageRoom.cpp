@@ -283,7 +283,8 @@ void BuildOwnScores(CWidget* listWidget, const CTorvelStringArray& names,
     for (int i = list->GetChildren().Count() - 1; i >= 0; --i) {
         CWidget* child = list->GetChildren().At(i);
         if (child && child->GetName().Find(T("me_score_")) == 0) {
-            list->DeleteChild(child);
+            // A child of the list, so the delete cannot miss.
+            (void)list->DeleteChild(child);
             built = 1;
         }
     }
@@ -305,7 +306,8 @@ void BuildOwnScores(CWidget* listWidget, const CTorvelStringArray& names,
         r.right = r.left + list->GetWidth();
         r.bottom = r.top + list->GetHeight();
         root->SetRect(r);
-        list->Update(0.0f);
+        // A step of no time lays the rows out again; a widget reports its own failure.
+        (void)list->Update(0.0f);
         r = item->GetRect();
         r.bottom += built ? h - before : h;
         item->SetRect(r);

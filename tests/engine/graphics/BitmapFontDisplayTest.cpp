@@ -142,7 +142,7 @@ TEST_F(FontDisplay, RendererMatchesSoftwareInTheExpectedBatches)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        gl->Fill(0xFF000000, nullptr);
+        EXPECT_EQ(gl->Fill(0xFF000000, nullptr), TE_OK);
         EXPECT_EQ(screen.Fill(0xFF000000, nullptr), TE_OK);
         font.DrawText(&c.rect, gl, CTorvelString(c.text.c_str()), c.colour, c.flags, nullptr);
         EXPECT_EQ(font.GetLastBatchCount(), c.batches);
@@ -162,7 +162,7 @@ TEST_F(FontDisplay, KeepColourFontsKeepTheirPageColours)
     ASSERT_EQ(
         coloured.LoadFromFile(&app, CTorvelString(WriteFontFixture().c_str()), TE_FONT_KEEP_COLOR),
         1);
-    gl->Fill(0xFF000000, nullptr);
+    EXPECT_EQ(gl->Fill(0xFF000000, nullptr), TE_OK);
     CRect r{10, 10, 200, 100};
     coloured.DrawText(&r, gl, CTorvelString("A"), 0xFFFFFFFF, 0, nullptr);
     EXPECT_EQ(coloured.GetLastBatchCount(), 1);
@@ -185,7 +185,7 @@ TEST_F(FontDisplay, TheBuiltInAndGeneratedFontsDrawLegibly)
 {
     CTorvelBitmapFont builtIn;
     ASSERT_EQ(builtIn.LoadDefault(&app), 1);
-    gl->Fill(0xFF000000, nullptr);
+    EXPECT_EQ(gl->Fill(0xFF000000, nullptr), TE_OK);
     EXPECT_EQ(screen.Fill(0xFF000000, nullptr), TE_OK);
     CRect r{10, 10, 790, 470};
     const CTorvelString text(
@@ -258,7 +258,7 @@ TEST_F(FontDisplay, CharactersBeyond255GoThroughPangoAndItsCache)
 
     // On the renderer the cached image is drawn with a tinted blit.
     font.SetScale(3.0f);
-    gl->Fill(0xFF000000, nullptr);
+    EXPECT_EQ(gl->Fill(0xFF000000, nullptr), TE_OK);
     EXPECT_EQ(screen.Fill(0xFF000000, nullptr), TE_OK);
     font.DrawText(&r, gl, cyrillic, 0xFFFFFFFF, 0, nullptr);
     font.DrawText(&r, &screen, cyrillic, 0xFFFFFFFF, 0, nullptr);

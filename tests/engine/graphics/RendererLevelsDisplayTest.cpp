@@ -86,7 +86,7 @@ struct RendererLevels : ::testing::Test {
     }
     std::vector<uint32_t> Frame(const std::function<void()>& draw)
     {
-        gl->Fill(0xFF304050, nullptr);
+        EXPECT_EQ(gl->Fill(0xFF304050, nullptr), TE_OK);
         draw();
         gl->Flush();
         return ReadBackFrame(W, H);
@@ -112,16 +112,18 @@ TEST_F(RendererLevels, EachScaleDrawsTheFrameTheLevelsGive)
         const CRect tinted{150, 300, 150 + across(64), 300 + across(64)};
         auto draw = [&] {
             // 1:1 first, then scaled, through the plain, the white and the tinted paths.
-            gl->Blit(10, 10, &checks, nullptr, TE_BLT_ALPHA);
-            gl->StretchBlit(&scaled, &checks, &source, TE_BLT_ALPHA);
-            gl->StretchBlitTinted(&white, &checks, &corner, 0xFFFFFFFF, TE_BLT_ALPHA);
-            gl->StretchBlitTinted(&tinted, &checks, &beside, 0xC080FF80, TE_BLT_ALPHA);
+            EXPECT_EQ(gl->Blit(10, 10, &checks, nullptr, TE_BLT_ALPHA), TE_OK);
+            EXPECT_EQ(gl->StretchBlit(&scaled, &checks, &source, TE_BLT_ALPHA), TE_OK);
+            EXPECT_EQ(gl->StretchBlitTinted(&white, &checks, &corner, 0xFFFFFFFF, TE_BLT_ALPHA),
+                      TE_OK);
+            EXPECT_EQ(gl->StretchBlitTinted(&tinted, &checks, &beside, 0xC080FF80, TE_BLT_ALPHA),
+                      TE_OK);
         };
         const std::vector<uint32_t> got = Frame(draw);
         EXPECT_EQ(MinFilter(), c.levels ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
         // The same with the levels' filter set behind the renderer while it holds the
         // texture for plainly filtered: it then changes the filter for minified drawings only.
-        gl->Blit(10, 10, &checks, nullptr, 0);
+        EXPECT_EQ(gl->Blit(10, 10, &checks, nullptr, 0), TE_OK);
         ForceFilter(GL_LINEAR_MIPMAP_NEAREST);
         const std::vector<uint32_t> withLevels = Frame(draw);
         EXPECT_EQ(Off(got, withLevels), 0) << "pixels other than the levels draw";
@@ -130,10 +132,12 @@ TEST_F(RendererLevels, EachScaleDrawsTheFrameTheLevelsGive)
         if (c.levels) {
             // The checks tell the levels from the first level alone where it is minified.
             const std::vector<uint32_t> plain = Frame([&] {
-                gl->Blit(10, 10, &flat, nullptr, TE_BLT_ALPHA);
-                gl->StretchBlit(&scaled, &flat, &source, TE_BLT_ALPHA);
-                gl->StretchBlitTinted(&white, &flat, &corner, 0xFFFFFFFF, TE_BLT_ALPHA);
-                gl->StretchBlitTinted(&tinted, &flat, &beside, 0xC080FF80, TE_BLT_ALPHA);
+                EXPECT_EQ(gl->Blit(10, 10, &flat, nullptr, TE_BLT_ALPHA), TE_OK);
+                EXPECT_EQ(gl->StretchBlit(&scaled, &flat, &source, TE_BLT_ALPHA), TE_OK);
+                EXPECT_EQ(gl->StretchBlitTinted(&white, &flat, &corner, 0xFFFFFFFF, TE_BLT_ALPHA),
+                          TE_OK);
+                EXPECT_EQ(gl->StretchBlitTinted(&tinted, &flat, &beside, 0xC080FF80, TE_BLT_ALPHA),
+                          TE_OK);
             });
             EXPECT_GT(Off(plain, withLevels), 1000);
         }
@@ -145,13 +149,13 @@ TEST_F(RendererLevels, ATextureMadeAgainKeepsItsLevels)
     // Drawn plainly, then uploaded again: the upload sets the levels' filter, and a
     // minified drawing after it keeps it.
     const CRect small{10, 10, 74, 74};
-    gl->Blit(10, 10, &checks, nullptr, 0);
+    EXPECT_EQ(gl->Blit(10, 10, &checks, nullptr, 0), TE_OK);
     EXPECT_EQ(MinFilter(), GL_LINEAR);
     ASSERT_EQ(checks.UpdateTexture(), TE_OK);
     EXPECT_EQ(MinFilter(), GL_LINEAR_MIPMAP_NEAREST);
-    gl->StretchBlit(&small, &checks, nullptr, 0);
+    EXPECT_EQ(gl->StretchBlit(&small, &checks, nullptr, 0), TE_OK);
     EXPECT_EQ(MinFilter(), GL_LINEAR_MIPMAP_NEAREST);
-    gl->Blit(10, 10, &checks, nullptr, 0);
+    EXPECT_EQ(gl->Blit(10, 10, &checks, nullptr, 0), TE_OK);
     EXPECT_EQ(MinFilter(), GL_LINEAR);
 }
 } // namespace

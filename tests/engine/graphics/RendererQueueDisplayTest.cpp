@@ -59,7 +59,7 @@ struct RendererQueue : ::testing::Test {
     {
         TorvelSurfaceDesc d{32, 32, 0, 0, TE_SURFACE_TEXTURE, 0};
         ASSERT_EQ(s->Create(&app, &d), 1);
-        s->Fill(argb, nullptr);
+        EXPECT_EQ(s->Fill(argb, nullptr), TE_OK);
         ASSERT_NE(s->GetTexture(), 0u);
     }
 
@@ -86,36 +86,37 @@ struct RendererQueue : ::testing::Test {
 void DrawInterleaved(ITorvelGraphicsContext* t, CTorvelSurface* red, CTorvelSurface* blue,
                      CTorvelSurface* glass, CTorvelBitmapFont* font, int textFlags)
 {
-    t->Fill(0xFF101010, nullptr);
+    EXPECT_EQ(t->Fill(0xFF101010, nullptr), TE_OK);
     for (int i = 0; i < 6; ++i) {
-        t->Blit(20 + i * 16, 20, red, nullptr, 0); // one run, each over the one before
+        EXPECT_EQ(t->Blit(20 + i * 16, 20, red, nullptr, 0),
+                  TE_OK); // one run, each over the one before
     }
-    t->Blit(60, 30, blue, nullptr, 0);             // another texture over the run
-    t->Blit(70, 40, red, nullptr, 0);              // and the first texture over that
-    t->Blit(50, 25, glass, nullptr, TE_BLT_ALPHA); // blended over both
+    EXPECT_EQ(t->Blit(60, 30, blue, nullptr, 0), TE_OK); // another texture over the run
+    EXPECT_EQ(t->Blit(70, 40, red, nullptr, 0), TE_OK);  // and the first texture over that
+    EXPECT_EQ(t->Blit(50, 25, glass, nullptr, TE_BLT_ALPHA), TE_OK); // blended over both
     CRect g{40, 60, 140, 90};
     // flat: the two targets interpolate a slope differently
-    t->FillGradient(0xFF30C060, 0xFF30C060, 0xFF30C060, 0xFF30C060, &g);
-    t->Blit(80, 50, blue, nullptr, 0); // a texture over the fill
+    EXPECT_EQ(t->FillGradient(0xFF30C060, 0xFF30C060, 0xFF30C060, 0xFF30C060, &g), TE_OK);
+    EXPECT_EQ(t->Blit(80, 50, blue, nullptr, 0), TE_OK); // a texture over the fill
     CRect text{30, 70, 300, 120};
     font->DrawText(&text, t, CTorvelString("AB AB BA"), 0xFFFFFF00, textFlags, nullptr);
-    t->Blit(36, 72, red, nullptr, 0); // a quad over the text
+    EXPECT_EQ(t->Blit(36, 72, red, nullptr, 0), TE_OK); // a quad over the text
     CRect cleared{40, 75, 60, 95};
-    t->Fill(0xFF808000, &cleared); // a clear over the queued quad
-    t->Blit(50, 85, glass, nullptr, TE_BLT_ALPHA);
+    EXPECT_EQ(t->Fill(0xFF808000, &cleared), TE_OK); // a clear over the queued quad
+    EXPECT_EQ(t->Blit(50, 85, glass, nullptr, TE_BLT_ALPHA), TE_OK);
     CRect clip{200, 20, 240, 60};
     t->SetClipRect(&clip);
-    t->Blit(190, 10, blue, nullptr, 0);
-    t->Blit(220, 40, red, nullptr, 0);
+    EXPECT_EQ(t->Blit(190, 10, blue, nullptr, 0), TE_OK);
+    EXPECT_EQ(t->Blit(220, 40, red, nullptr, 0), TE_OK);
     t->SetClipRect(nullptr);
-    t->Blit(230, 50, blue, nullptr, 0);
-    t->DrawLine(180, 100, 300, 100, 0xFFFFFFFF, 0xFFFFFFFF);
-    t->Blit(250, 90, red, nullptr, 0); // over the line
+    EXPECT_EQ(t->Blit(230, 50, blue, nullptr, 0), TE_OK);
+    EXPECT_EQ(t->DrawLine(180, 100, 300, 100, 0xFFFFFFFF, 0xFFFFFFFF), TE_OK);
+    EXPECT_EQ(t->Blit(250, 90, red, nullptr, 0), TE_OK); // over the line
     CRect twice{300, 20, 364, 84};
-    t->StretchBlit(&twice, blue, nullptr, 0);
+    EXPECT_EQ(t->StretchBlit(&twice, blue, nullptr, 0), TE_OK);
     CRect dim{320, 40, 400, 70};
-    t->ScaleColors(&dim, 0.5f);
-    t->Blit(340, 50, glass, nullptr, TE_BLT_ALPHA);
+    EXPECT_EQ(t->ScaleColors(&dim, 0.5f), TE_OK);
+    EXPECT_EQ(t->Blit(340, 50, glass, nullptr, TE_BLT_ALPHA), TE_OK);
 }
 } // namespace
 
@@ -166,24 +167,26 @@ TEST_F(RendererQueue, RunsOfOneStateAreOneDraw)
     } cases[] = {
         {"500 quads of one texture",
          [](RendererQueue& t) {
-             for (int i = 0; i < 500; ++i) t.gl->Blit(i % 700, i % 400, &t.red, nullptr, 0);
+             for (int i = 0; i < 500; ++i)
+                 EXPECT_EQ(t.gl->Blit(i % 700, i % 400, &t.red, nullptr, 0), TE_OK);
          },
          1},
         {"more quads than the queue holds",
          [](RendererQueue& t) {
-             for (int i = 0; i < 1500; ++i) t.gl->Blit(i % 700, i % 400, &t.red, nullptr, 0);
+             for (int i = 0; i < 1500; ++i)
+                 EXPECT_EQ(t.gl->Blit(i % 700, i % 400, &t.red, nullptr, 0), TE_OK);
          },
          2},
         {"two textures taking turns",
          [](RendererQueue& t) {
              for (int i = 0; i < 10; ++i)
-                 t.gl->Blit(i * 40, 0, i % 2 ? &t.blue : &t.red, nullptr, 0);
+                 EXPECT_EQ(t.gl->Blit(i * 40, 0, i % 2 ? &t.blue : &t.red, nullptr, 0), TE_OK);
          },
          10},
         {"blending on and off",
          [](RendererQueue& t) {
              for (int i = 0; i < 4; ++i)
-                 t.gl->Blit(i * 40, 0, &t.red, nullptr, i < 2 ? 0 : TE_BLT_ALPHA);
+                 EXPECT_EQ(t.gl->Blit(i * 40, 0, &t.red, nullptr, i < 2 ? 0 : TE_BLT_ALPHA), TE_OK);
          },
          2},
         {"the same clip set again",
@@ -191,7 +194,7 @@ TEST_F(RendererQueue, RunsOfOneStateAreOneDraw)
              CRect clip{0, 0, 400, 400};
              for (int i = 0; i < 4; ++i) {
                  t.gl->SetClipRect(&clip);
-                 t.gl->Blit(i * 40, 0, &t.red, nullptr, 0);
+                 EXPECT_EQ(t.gl->Blit(i * 40, 0, &t.red, nullptr, 0), TE_OK);
              }
          },
          1},
@@ -199,16 +202,18 @@ TEST_F(RendererQueue, RunsOfOneStateAreOneDraw)
          [](RendererQueue& t) {
              for (int i = 0; i < 3; ++i) {
                  CRect r{i * 40, 0, i * 40 + 30, 30};
-                 t.gl->FillGradient(0xFF00FF00, 0xFF00FF00, 0xFF0000FF, 0xFF0000FF, &r);
+                 EXPECT_EQ(t.gl->FillGradient(0xFF00FF00, 0xFF00FF00, 0xFF0000FF, 0xFF0000FF, &r),
+                           TE_OK);
              }
-             for (int i = 0; i < 3; ++i) t.gl->DrawLine(0, 50 + i, 100, 50 + i, ~0u, ~0u);
+             for (int i = 0; i < 3; ++i)
+                 EXPECT_EQ(t.gl->DrawLine(0, 50 + i, 100, 50 + i, ~0u, ~0u), TE_OK);
          },
          2},
         {"nothing drawn", [](RendererQueue&) {}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gl->Fill(0xFF000000, nullptr);
+        EXPECT_EQ(gl->Fill(0xFF000000, nullptr), TE_OK);
         gl->Flush();
         const long before = gl->GetDrawCount();
         c.draw(*this);
@@ -219,11 +224,11 @@ TEST_F(RendererQueue, RunsOfOneStateAreOneDraw)
 
 TEST_F(RendererQueue, AWrittenOrDeletedTextureDoesNotChangeWhatWasDrawnBefore)
 {
-    gl->Fill(0xFF000000, nullptr);
-    gl->Blit(0, 0, &red, nullptr, 0);
+    EXPECT_EQ(gl->Fill(0xFF000000, nullptr), TE_OK);
+    EXPECT_EQ(gl->Blit(0, 0, &red, nullptr, 0), TE_OK);
     EXPECT_EQ(red.Fill(0xFF20E020, nullptr), TE_OK); // a software fill uploads the texture again
-    gl->Blit(100, 0, &red, nullptr, 0);
-    gl->Blit(200, 0, &blue, nullptr, 0);
+    EXPECT_EQ(gl->Blit(100, 0, &red, nullptr, 0), TE_OK);
+    EXPECT_EQ(gl->Blit(200, 0, &blue, nullptr, 0), TE_OK);
     blue.DeleteTexture();
     EXPECT_EQ(At(5, 5), 0xE02020u);
     EXPECT_EQ(At(105, 5), 0x20E020u);
@@ -232,8 +237,8 @@ TEST_F(RendererQueue, AWrittenOrDeletedTextureDoesNotChangeWhatWasDrawnBefore)
 
 TEST_F(RendererQueue, StateSetBehindTheRendererIsSetAgainAfterForgetState)
 {
-    gl->Fill(0xFF000000, nullptr);
-    gl->Blit(0, 0, &glass, nullptr, TE_BLT_ALPHA);
+    EXPECT_EQ(gl->Fill(0xFF000000, nullptr), TE_OK);
+    EXPECT_EQ(gl->Blit(0, 0, &glass, nullptr, TE_BLT_ALPHA), TE_OK);
     gl->Flush();
     // Someone else's GL: another program, no blending, no texture, a scissor box.
     glUseProgram(0);
@@ -242,8 +247,8 @@ TEST_F(RendererQueue, StateSetBehindTheRendererIsSetAgainAfterForgetState)
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, 1, 1);
     gl->ForgetState();
-    gl->Fill(0xFF000080, nullptr);
-    gl->Blit(100, 100, &glass, nullptr, TE_BLT_ALPHA);
+    EXPECT_EQ(gl->Fill(0xFF000080, nullptr), TE_OK);
+    EXPECT_EQ(gl->Blit(100, 100, &glass, nullptr, TE_BLT_ALPHA), TE_OK);
     EXPECT_EQ(At(300, 300), 0x000080u);          // the whole target was cleared
     EXPECT_LE(Diff(At(110, 110), 0x008040u), 2); // blended over it
 }

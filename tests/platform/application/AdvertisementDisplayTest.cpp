@@ -77,7 +77,7 @@ public:
     void Render() override
     {
         if (ITorvelGraphicsContext* gc = m_application->GetGraphicsContext())
-            gc->Fill(kUnder, nullptr);
+            EXPECT_EQ(TE_OK, gc->Fill(kUnder, nullptr));
     }
 
 private:

@@ -276,7 +276,7 @@ protected:
     void TearDown() override
     {
         if (menu && pushedMenu) {
-            app->RemoveState(menu);
+            EXPECT_EQ(TE_OK, app->RemoveState(menu));
         } else if (menu) {
             menu->Leave();
             menu->Release();

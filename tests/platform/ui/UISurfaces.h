@@ -10,6 +10,6 @@ inline CTorvelSurface* NewSurface(int w, int h, uint32_t fill = 0xff000000u)
     CTorvelSurface* s = new CTorvelSurface;
     TorvelSurfaceDesc desc = {w, h, 0, 6, 0, 0};
     EXPECT_EQ(s->Create(&host, &desc), TE_OK);
-    s->Fill(fill, nullptr);
+    EXPECT_EQ(s->Fill(fill, nullptr), TE_OK);
     return s;
 }

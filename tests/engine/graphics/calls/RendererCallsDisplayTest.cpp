@@ -29,7 +29,7 @@ struct RendererCalls : ::testing::Test {
         for (CTorvelSurface* s : {&red, &blue}) {
             TorvelSurfaceDesc d{32, 32, 0, 0, TE_SURFACE_TEXTURE, 0};
             ASSERT_EQ(s->Create(&app, &d), TE_OK);
-            s->Fill(s == &red ? 0xFFE02020 : 0xFF2040E0, nullptr);
+            EXPECT_EQ(s->Fill(s == &red ? 0xFFE02020 : 0xFF2040E0, nullptr), TE_OK);
         }
     }
 
@@ -50,36 +50,37 @@ TEST_F(RendererCalls, AFrameDrawnAgainMakesOnlyTheCallsItsChangesNeed)
     } cases[] = {
         {"500 quads of one texture: the clear and one draw",
          [](RendererCalls& t) {
-             for (int i = 0; i < 500; ++i) t.gl->Blit(i % 700, i % 400, &t.red, nullptr, 0);
+             for (int i = 0; i < 500; ++i)
+                 EXPECT_EQ(t.gl->Blit(i % 700, i % 400, &t.red, nullptr, 0), TE_OK);
          },
          2},
         {"blending on, then off: the switch and a draw each",
          [](RendererCalls& t) {
-             t.gl->Blit(0, 0, &t.red, nullptr, TE_BLT_ALPHA);
-             t.gl->Blit(40, 0, &t.red, nullptr, 0);
+             EXPECT_EQ(t.gl->Blit(0, 0, &t.red, nullptr, TE_BLT_ALPHA), TE_OK);
+             EXPECT_EQ(t.gl->Blit(40, 0, &t.red, nullptr, 0), TE_OK);
          },
          5},
         {"a clip, then none: the scissor test on and off, the box set once",
          [](RendererCalls& t) {
              CRect clip{10, 10, 200, 200};
              t.gl->SetClipRect(&clip);
-             t.gl->Blit(0, 0, &t.red, nullptr, 0);
+             EXPECT_EQ(t.gl->Blit(0, 0, &t.red, nullptr, 0), TE_OK);
              t.gl->SetClipRect(nullptr);
-             t.gl->Blit(40, 0, &t.red, nullptr, 0);
+             EXPECT_EQ(t.gl->Blit(40, 0, &t.red, nullptr, 0), TE_OK);
          },
          5},
         {"two textures taking turns: a bind and a draw each",
          [](RendererCalls& t) {
-             t.gl->Blit(0, 0, &t.red, nullptr, 0);
-             t.gl->Blit(40, 0, &t.blue, nullptr, 0);
-             t.gl->Blit(80, 0, &t.red, nullptr, 0);
+             EXPECT_EQ(t.gl->Blit(0, 0, &t.red, nullptr, 0), TE_OK);
+             EXPECT_EQ(t.gl->Blit(40, 0, &t.blue, nullptr, 0), TE_OK);
+             EXPECT_EQ(t.gl->Blit(80, 0, &t.red, nullptr, 0), TE_OK);
          },
          6},
         {"fills and quads: the program, its attribute arrays and a draw each",
          [](RendererCalls& t) {
              CRect r{0, 100, 50, 150};
-             t.gl->FillGradient(~0u, ~0u, ~0u, ~0u, &r);
-             t.gl->Blit(0, 0, &t.red, nullptr, 0);
+             EXPECT_EQ(t.gl->FillGradient(~0u, ~0u, ~0u, ~0u, &r), TE_OK);
+             EXPECT_EQ(t.gl->Blit(0, 0, &t.red, nullptr, 0), TE_OK);
          },
          // the clear; each run: its program, position aimed at its layout, its other array
          // enabled (GL keeps where it aims), the other run's disabled, the draw
@@ -89,7 +90,7 @@ TEST_F(RendererCalls, AFrameDrawnAgainMakesOnlyTheCallsItsChangesNeed)
         SCOPED_TRACE(c.name);
         for (int frame = 0; frame < 2; ++frame) {
             const long before = GLCallCount();
-            gl->Fill(0xFF000000, nullptr);
+            EXPECT_EQ(gl->Fill(0xFF000000, nullptr), TE_OK);
             c.frame(*this);
             gl->Flush();
             if (frame == 1) {
@@ -105,8 +106,8 @@ TEST_F(RendererCalls, ForgottenStateIsSetOnceAgain)
     long counts[3] = {};
     for (long& count : counts) {
         const long before = GLCallCount();
-        gl->Fill(0xFF000000, nullptr);
-        gl->Blit(0, 0, &red, nullptr, TE_BLT_ALPHA);
+        EXPECT_EQ(gl->Fill(0xFF000000, nullptr), TE_OK);
+        EXPECT_EQ(gl->Blit(0, 0, &red, nullptr, TE_BLT_ALPHA), TE_OK);
         gl->Flush();
         count = GLCallCount() - before;
         if (&count == &counts[0]) {

@@ -97,40 +97,41 @@ struct Renderer : ::testing::Test {
 // Both targets get the same calls.
 void DrawScene(ITorvelGraphicsContext* t, CTorvelSurface* image, CTorvelSurface* glass)
 {
-    t->Fill(0xFF202040, nullptr);
+    EXPECT_EQ(t->Fill(0xFF202040, nullptr), TE_OK);
     CRect box{10, 10, 60, 40};
-    t->Fill(0xFF00C000, &box);
-    t->Blit(100, 10, image, nullptr, 0);
+    EXPECT_EQ(t->Fill(0xFF00C000, &box), TE_OK);
+    EXPECT_EQ(t->Blit(100, 10, image, nullptr, 0), TE_OK);
     CRect part{16, 0, 48, 32};
-    t->Blit(200, 10, image, &part, 0);
-    t->Blit(300, 10, image, nullptr, TE_BLT_MIRROR_X);
-    t->Blit(400, 10, image, nullptr, TE_BLT_MIRROR_Y);
-    t->Blit(500, 10, image, nullptr, TE_BLT_MIRROR_X | TE_BLT_MIRROR_Y);
-    t->Blit(600, 10, glass, nullptr, TE_BLT_ALPHA);
-    t->Blit(650, 10, image, nullptr, TE_BLT_NOCLIP | TE_BLT_COLORKEY | TE_BLT_SMOOTH);
+    EXPECT_EQ(t->Blit(200, 10, image, &part, 0), TE_OK);
+    EXPECT_EQ(t->Blit(300, 10, image, nullptr, TE_BLT_MIRROR_X), TE_OK);
+    EXPECT_EQ(t->Blit(400, 10, image, nullptr, TE_BLT_MIRROR_Y), TE_OK);
+    EXPECT_EQ(t->Blit(500, 10, image, nullptr, TE_BLT_MIRROR_X | TE_BLT_MIRROR_Y), TE_OK);
+    EXPECT_EQ(t->Blit(600, 10, glass, nullptr, TE_BLT_ALPHA), TE_OK);
+    EXPECT_EQ(t->Blit(650, 10, image, nullptr, TE_BLT_NOCLIP | TE_BLT_COLORKEY | TE_BLT_SMOOTH),
+              TE_OK);
     CRect twice{10, 100, 138, 164};
-    t->StretchBlit(&twice, image, nullptr, 0);
+    EXPECT_EQ(t->StretchBlit(&twice, image, nullptr, 0), TE_OK);
     CRect half{700, 100, 732, 116};
-    t->StretchBlit(&half, image, nullptr, TE_BLT_SMOOTH);
-    t->Blit(12345, 200, image, nullptr, TE_BLT_CENTER_X);
+    EXPECT_EQ(t->StretchBlit(&half, image, nullptr, TE_BLT_SMOOTH), TE_OK);
+    EXPECT_EQ(t->Blit(12345, 200, image, nullptr, TE_BLT_CENTER_X), TE_OK);
     CRect clip{150, 100, 190, 130};
     t->SetClipRect(&clip);
-    t->Blit(140, 90, image, nullptr, 0);
+    EXPECT_EQ(t->Blit(140, 90, image, nullptr, 0), TE_OK);
     t->SetClipRect(nullptr);
-    t->BlitTinted(300, 100, image, nullptr, 0xFF808080, 0);
+    EXPECT_EQ(t->BlitTinted(300, 100, image, nullptr, 0xFF808080, 0), TE_OK);
     CRect grad{10, 200, 74, 264};
-    t->FillGradient(0xFF000000, 0xFFFF0000, 0xFFFF00FF, 0xFF0000FF, &grad);
+    EXPECT_EQ(t->FillGradient(0xFF000000, 0xFFFF0000, 0xFFFF00FF, 0xFF0000FF, &grad), TE_OK);
     CRect scaled{400, 100, 464, 132};
-    t->Blit(400, 100, image, nullptr, 0);
-    t->ScaleColors(&scaled, 0.5f);
+    EXPECT_EQ(t->Blit(400, 100, image, nullptr, 0), TE_OK);
+    EXPECT_EQ(t->ScaleColors(&scaled, 0.5f), TE_OK);
     CRectF moved{0.0f, 0.5f, 0.08f, 0.5667f};
     CTorvelMatrix4 m{};
     m.m[0] = m.m[5] = m.m[10] = m.m[15] = 1.0f;
     m.m[3] = 0.25f;
     m.m[7] = 0.25f;
-    t->StretchBlitTransformed(&moved, &m, image, nullptr, 0);
-    t->DrawLine(10, 300, 110, 300, 0xFFFFFFFF, 0xFFFFFFFF);
-    t->DrawLine(120, 300, 120, 350, 0xFFFF8000, 0xFFFF8000);
+    EXPECT_EQ(t->StretchBlitTransformed(&moved, &m, image, nullptr, 0), TE_OK);
+    EXPECT_EQ(t->DrawLine(10, 300, 110, 300, 0xFFFFFFFF, 0xFFFFFFFF), TE_OK);
+    EXPECT_EQ(t->DrawLine(120, 300, 120, 350, 0xFFFF8000, 0xFFFF8000), TE_OK);
 }
 } // namespace
 
@@ -139,12 +140,12 @@ TEST_F(Renderer, TheSceneMatchesTheSoftwareSurfaces)
     DrawScene(gl, &image, &glass);
     // the rotated and matrix blits have no software twin; at angle 0 and pi they equal
     // a plain and a doubly mirrored blit
-    gl->BlitRotated(100, 400, &image, 0.0f, 64, 0);
-    gl->BlitRotated(200, 400, &image, 3.14159265f, 64, 0);
+    EXPECT_EQ(gl->BlitRotated(100, 400, &image, 0.0f, 64, 0), TE_OK);
+    EXPECT_EQ(gl->BlitRotated(200, 400, &image, 3.14159265f, 64, 0), TE_OK);
     CRect m1{300, 400, 364, 432};
-    gl->BlitMatrix(&m1, &image, nullptr, 0.0f, 0xFFFFFFFF, 0);
+    EXPECT_EQ(gl->BlitMatrix(&m1, &image, nullptr, 0.0f, 0xFFFFFFFF, 0), TE_OK);
     CRect m2{400, 400, 464, 432};
-    gl->BlitMatrix(&m2, &image, nullptr, 3.14159265f, 0xFFFFFFFF, 0);
+    EXPECT_EQ(gl->BlitMatrix(&m2, &image, nullptr, 3.14159265f, 0xFFFFFFFF, 0), TE_OK);
     std::vector<uint32_t> got = ReadBack();
 
     DrawScene(&screen, &image, &glass);
@@ -178,14 +179,17 @@ TEST_F(Renderer, TheSceneMatchesTheSoftwareSurfaces)
 
 TEST_F(Renderer, OperationsThatDifferFromSoftwareFollowTheirOwnArithmetic)
 {
-    gl->Fill(0xFF404040, nullptr);
+    EXPECT_EQ(gl->Fill(0xFF404040, nullptr), TE_OK);
     CRect dst{0, 0, 64, 32};
-    gl->FillBlended(0x80FFFFFF, &dst);              // additive: 64 + 255 x 128/255
-    gl->Blit(100, 0, &image, nullptr, TE_BLT_HALF); // multiply with 0x40
-    gl->BlitTinted(200, 0, &image, nullptr, 0xFF0000FF, TE_BLT_ALPHA_ONLY); // alpha 1: the sample
-    gl->BlitTinted(300, 0, &image, nullptr, 0x0100FF00, TE_BLT_ALPHA_ONLY); // ~the colour
+    EXPECT_EQ(gl->FillBlended(0x80FFFFFF, &dst), TE_OK); // additive: 64 + 255 x 128/255
+    EXPECT_EQ(gl->Blit(100, 0, &image, nullptr, TE_BLT_HALF), TE_OK); // multiply with 0x40
+    EXPECT_EQ(gl->BlitTinted(200, 0, &image, nullptr, 0xFF0000FF, TE_BLT_ALPHA_ONLY),
+              TE_OK); // alpha 1: the sample
+    EXPECT_EQ(gl->BlitTinted(300, 0, &image, nullptr, 0x0100FF00, TE_BLT_ALPHA_ONLY),
+              TE_OK); // ~the colour
     CRect wide{400, 0, 464, 32};
-    gl->StretchBlitTinted(&wide, &image, nullptr, 0x80FFFFFF, 0); // premultiplied, over 0x40
+    EXPECT_EQ(gl->StretchBlitTinted(&wide, &image, nullptr, 0x80FFFFFF, 0),
+              TE_OK); // premultiplied, over 0x40
     EXPECT_EQ(gl->BlitTinted(500, 0, &image, nullptr, 0x00FFFFFF, 0), 1); // alpha 0: nothing
     CTorvelSurface bare;
     TorvelSurfaceDesc d{8, 8, 0, 0, 0, 0};
@@ -207,12 +211,12 @@ TEST_F(Renderer, OperationsThatDifferFromSoftwareFollowTheirOwnArithmetic)
 
 TEST_F(Renderer, RotationScalesTheLargerSideAndTurnsAboutTheCentre)
 {
-    gl->Fill(0xFF000000, nullptr);
+    EXPECT_EQ(gl->Fill(0xFF000000, nullptr), TE_OK);
     // 64 x 32 with size 32: 32 x 16 at (100, 100); turned by a quarter: 16 x 32 about the
     // centre (116, 108)
-    gl->BlitRotated(100, 100, &image, 0.0f, 32, 0);
-    gl->BlitRotated(300, 100, &image, 1.5707963f, 32, 0);
-    gl->BlitRotated(0, 0, &image, 0.0f, 64, TE_BLT_CENTER_X | TE_BLT_CENTER_Y);
+    EXPECT_EQ(gl->BlitRotated(100, 100, &image, 0.0f, 32, 0), TE_OK);
+    EXPECT_EQ(gl->BlitRotated(300, 100, &image, 1.5707963f, 32, 0), TE_OK);
+    EXPECT_EQ(gl->BlitRotated(0, 0, &image, 0.0f, 64, TE_BLT_CENTER_X | TE_BLT_CENTER_Y), TE_OK);
     std::vector<uint32_t> got = ReadBack();
     auto lit = [&](int x, int y) { return (got[(size_t)y * W + x] & 0xFFFFFF) != 0; };
     EXPECT_TRUE(lit(101, 101));
@@ -233,10 +237,10 @@ TEST_F(Renderer, FillKeepsTheClipForLaterDrawingAndClipsAreClamped)
 {
     CRect clip{100, 100, 200, 200};
     gl->SetClipRect(&clip);
-    gl->Fill(0xFF000000, nullptr); // only the clip
+    EXPECT_EQ(gl->Fill(0xFF000000, nullptr), TE_OK); // only the clip
     CRect outside{0, 0, 50, 50};
-    gl->Fill(0xFFFF0000, &outside); // exactly the rectangle, clip or not
-    gl->FillGradient(0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00, nullptr);
+    EXPECT_EQ(gl->Fill(0xFFFF0000, &outside), TE_OK); // exactly the rectangle, clip or not
+    EXPECT_EQ(gl->FillGradient(0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00, nullptr), TE_OK);
     std::vector<uint32_t> got = ReadBack();
     auto at = [&](int x, int y) { return got[(size_t)y * W + x] & 0xFFFFFF; };
     EXPECT_EQ(at(10, 10), 0xFF0000u);
@@ -255,10 +259,10 @@ TEST_F(Renderer, FillKeepsTheClipForLaterDrawingAndClipsAreClamped)
 
 TEST_F(Renderer, ALineIsNotBlendedByWhatCameBefore)
 {
-    gl->Fill(0xFF404040, nullptr);
+    EXPECT_EQ(gl->Fill(0xFF404040, nullptr), TE_OK);
     CRect r{0, 0, 10, 10};
-    gl->FillBlended(0x80FFFFFF, &r); // leaves additive blending on
-    gl->DrawLine(0, 100, 50, 100, 0x80FF0000, 0x80FF0000);
+    EXPECT_EQ(gl->FillBlended(0x80FFFFFF, &r), TE_OK); // leaves additive blending on
+    EXPECT_EQ(gl->DrawLine(0, 100, 50, 100, 0x80FF0000, 0x80FF0000), TE_OK);
     std::vector<uint32_t> got = ReadBack();
     EXPECT_LE(Diff(got[(size_t)100 * W + 20], 0xFF0000), 1);
 }
@@ -311,10 +315,10 @@ TEST_F(Renderer, ALostContextIsRestoredWithItsTexturesRecreated)
     ASSERT_EQ(gl->Release(), 1);
     EXPECT_EQ(gl->GetBuiltInProgram(TE_PROGRAM_TEXTURED), nullptr);
     ASSERT_EQ(app.RecreateGraphics(), 1);
-    gl->Resize(W, H);
+    EXPECT_EQ(gl->Resize(W, H), TE_OK);
     ASSERT_EQ(image.RecreateTexture(), 1);
-    gl->Fill(0xFF000000, nullptr);
-    gl->Blit(0, 0, &image, nullptr, 0);
+    EXPECT_EQ(gl->Fill(0xFF000000, nullptr), TE_OK);
+    EXPECT_EQ(gl->Blit(0, 0, &image, nullptr, 0), TE_OK);
     std::vector<uint32_t> got = ReadBack();
     EXPECT_EQ(got[(size_t)2 * W + 2] & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(got[(size_t)20 * W + 60] & 0xFFFFFF, 0xFFFFFFu);
@@ -327,9 +331,9 @@ TEST_F(Renderer, MipLevelsAreMadeOnlyForPowerOfTwoSizes)
     ASSERT_EQ(pot.Create(&app, &d), 1);
     EXPECT_EQ(pot.Fill(0xFF00FF00, nullptr), TE_OK);
     ASSERT_EQ(pot.CreateTexture(TE_GL_RGBA, TE_GL_UNSIGNED_BYTE, 1), 1);
-    gl->Fill(0xFF000000, nullptr);
+    EXPECT_EQ(gl->Fill(0xFF000000, nullptr), TE_OK);
     CRect tiny{10, 10, 12, 11}; // 2 x 1: sampled from a small level
-    gl->StretchBlit(&tiny, &pot, nullptr, 0);
+    EXPECT_EQ(gl->StretchBlit(&tiny, &pot, nullptr, 0), TE_OK);
     std::vector<uint32_t> got = ReadBack();
     EXPECT_LE(Diff(got[(size_t)10 * W + 10], 0x00FF00), 2);
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
@@ -358,9 +362,9 @@ TEST_F(Renderer, APaletteSurfaceBuildsItsMipLevelsWithoutUploadingItself)
     ASSERT_NE(pal.GetTexture(), 0u);
     CRect half{0, 0, 8, 16};
     EXPECT_EQ(pal.Fill(0xFF00FF00, &half), 1) << "drawing re-uploads every level";
-    gl->Fill(0xFF000000, nullptr);
+    EXPECT_EQ(gl->Fill(0xFF000000, nullptr), TE_OK);
     CRect tiny{10, 10, 11, 11}; // 1 x 1: sampled from the smallest level
-    gl->StretchBlit(&tiny, &pal, nullptr, 0);
+    EXPECT_EQ(gl->StretchBlit(&tiny, &pal, nullptr, 0), TE_OK);
     std::vector<uint32_t> got = ReadBack();
     EXPECT_LE(Diff(got[(size_t)10 * W + 10], green), 2);
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
@@ -369,7 +373,7 @@ TEST_F(Renderer, APaletteSurfaceBuildsItsMipLevelsWithoutUploadingItself)
 
 TEST_F(Renderer, DeactivationClearsTheScreenAndAWindowResizeResizesTheRenderer)
 {
-    gl->Fill(0xFFFFFFFF, nullptr);
+    EXPECT_EQ(gl->Fill(0xFFFFFFFF, nullptr), TE_OK);
     app.SetActive(0);
     std::vector<uint32_t> got = ReadBack();
     EXPECT_EQ(got[(size_t)100 * W + 100] & 0xFFFFFF, 0u) << "filled with colour 0";

@@ -41,8 +41,8 @@ TEST(SoftwareScreen, FramesArePresentedThroughSharedMemoryAndFollowResizes)
 
     app.onRender = [](CRecordingShellApplication& a) {
         CRect r{10, 10, 20, 20};
-        a.GetGraphicsContext()->Fill(0xFF000000, nullptr);
-        a.GetGraphicsContext()->Fill(0xFF112233, &r);
+        EXPECT_EQ(a.GetGraphicsContext()->Fill(0xFF000000, nullptr), TE_OK);
+        EXPECT_EQ(a.GetGraphicsContext()->Fill(0xFF112233, &r), TE_OK);
     };
     app.Tick(); // renders and presents
     unsigned long win = app.GetWindow();

@@ -174,7 +174,8 @@ TEST_F(DataPacks, EachAnnouncedPackIsCheckedDownloadedOrRefusedAsItsCaseSays)
                   app->GetResourceManager().IsPackOpen(CTorvelString(path.c_str())) == 1);
         EXPECT_EQ(loadsBefore + 1, game->loads) << "the game loads once the check is done";
         EXPECT_EQ(c.kept && c.trouble == kNone, game->opened == std::vector<int>{id});
-        app->GetResourceManager().ClosePack(CTorvelString(path.c_str()), 0);
+        // Whether it was open is checked above; this only clears the way for the next case.
+        (void)app->GetResourceManager().ClosePack(CTorvelString(path.c_str()), 0);
     }
 }
 
@@ -337,6 +338,6 @@ TEST_F(DataPacks, TheServedDataPackIsFetchedVerifiedAndShadowsTheGamesBackdrop)
         ASSERT_EQ(1, app->GetResourceManager().OpenPack(path, 1, 1));
     }
     EXPECT_GT(redOverGreen(), 0) << "the served one is violet";
-    app->GetResourceManager().ClosePack(path, 0);
+    EXPECT_EQ(1, app->GetResourceManager().ClosePack(path, 0));
     EXPECT_LT(redOverGreen(), 0) << "closed, the installed one is back";
 }

@@ -56,7 +56,7 @@ public:
                 delete s;
                 return nullptr;
             }
-            s->Fill(it->second, nullptr);
+            EXPECT_EQ(TE_OK, s->Fill(it->second, nullptr));
             resources.AddSurface(name, s);
             made[name] = s;
         }
@@ -105,7 +105,7 @@ TEST(UIScreen, PagesGridAndRunningListDrawThroughOpenGLES)
         auto frame = [&](float seconds) {
             EXPECT_EQ(TE_OK, root->Update(seconds));
             gl->SetClipRect(nullptr);
-            gl->Fill(0xff000000u, nullptr);
+            EXPECT_EQ(TE_OK, gl->Fill(0xff000000u, nullptr));
             root->Render(gl);
             return ReadBack();
         };

@@ -55,7 +55,7 @@ TEST(SharedSurfaces, FramesFromALayoutGoOnACopyOfTheSheet)
     CWidgetTestApp app;
     CTorvelSurface* sheet = NewSurface(30, 30, 0x80ff0000u);
     CRect corner = R(0, 0, 10, 10);
-    sheet->Fill(0xff00ff00u, &corner);
+    EXPECT_EQ(TE_OK, sheet->Fill(0xff00ff00u, &corner));
     app.resources.AddSurface("sheet", sheet);
     app.AddText("layout.xml", R"(<layout>
       <element name="whole" type="image"><image path="sheet"/></element>

@@ -69,7 +69,7 @@ struct WidgetsOnScreen : ::testing::Test {
     void Clear()
     {
         gl->SetClipRect(nullptr);
-        gl->Fill(kClear, nullptr);
+        EXPECT_EQ(TE_OK, gl->Fill(kClear, nullptr));
     }
     // A textured surface filled with one colour, held by the resource manager.
     CTorvelSurface* Surface(int w, int h, uint32_t argb)
@@ -77,7 +77,7 @@ struct WidgetsOnScreen : ::testing::Test {
         CTorvelSurface* s = new CTorvelSurface;
         TorvelSurfaceDesc d{w, h, 0, 0, TE_SURFACE_TEXTURE, 0};
         EXPECT_EQ(s->Create(&shell, &d), 1);
-        s->Fill(argb, nullptr);
+        EXPECT_EQ(TE_OK, s->Fill(argb, nullptr));
         resources.AddSurface("surface" + std::to_string(++m_surfaces), s);
         return s;
     }
@@ -189,7 +189,7 @@ TEST_F(WidgetsOnScreen, RotatingImageTurnsItsPicture)
     // Left half red, right half green, turned about the rectangle's centre.
     CTorvelSurface* picture = Surface(64, 64, kRed);
     CRect right{32, 0, 64, 64};
-    picture->Fill(kGreen, &right);
+    EXPECT_EQ(TE_OK, picture->Fill(kGreen, &right));
     CRotatingImageWidget* r = Widget<CRotatingImageWidget>(R(300, 200, 340, 240));
     r->SetImage(picture);
     r->SetSpeed(0.0f);
@@ -231,7 +231,7 @@ TEST_F(WidgetsOnScreen, PieFillsItsSectorFromTwelveOClock)
     Free(pie);
     // The renderer draws as before after the pie.
     CRect box{10, 10, 20, 20};
-    gl->Fill(kRed, &box);
+    EXPECT_EQ(TE_OK, gl->Fill(kRed, &box));
     glFinish();
     Expect({{15, 15, kRed}});
 }
@@ -242,12 +242,12 @@ TEST_F(WidgetsOnScreen, NineSliceFrameSharesItsProgramAndRestoresTheRenderer)
     // Border: cells of 8 x 8; white opaque edges, clear corners and centre.
     CTorvelSurface* border = Surface(24, 24, 0x00000000u);
     const CRect edges[] = {{8, 0, 16, 8}, {0, 8, 8, 16}, {16, 8, 24, 16}, {8, 16, 16, 24}};
-    for (const CRect& e : edges) border->Fill(kWhite, &e);
+    for (const CRect& e : edges) EXPECT_EQ(TE_OK, border->Fill(kWhite, &e));
     border->SetFrameSize(8, 8);
     // Mask: opaque but for the corners.
     CTorvelSurface* mask = Surface(24, 24, 0xff000000u);
     const CRect corners[] = {{0, 0, 8, 8}, {16, 0, 24, 8}, {0, 16, 8, 24}, {16, 16, 24, 24}};
-    for (const CRect& c : corners) mask->Fill(0x00000000u, &c);
+    for (const CRect& c : corners) EXPECT_EQ(TE_OK, mask->Fill(0x00000000u, &c));
     mask->SetFrameSize(8, 8);
 
     CFrameWidget* frame = Widget<CFrameWidget>(R(100, 100, 300, 300));
@@ -273,9 +273,9 @@ TEST_F(WidgetsOnScreen, NineSliceFrameSharesItsProgramAndRestoresTheRenderer)
 
     // The renderer's own drawing still works after the frame.
     CRect box{10, 10, 20, 20};
-    gl->Fill(kGreen, &box);
+    EXPECT_EQ(TE_OK, gl->Fill(kGreen, &box));
     CTorvelSurface* grey = Surface(8, 8, kGrey);
-    gl->Blit(30, 10, grey, nullptr, 0);
+    EXPECT_EQ(TE_OK, gl->Blit(30, 10, grey, nullptr, 0));
     glFinish();
     Expect({{15, 15, kGreen}, {34, 14, kGrey}});
 

@@ -5,6 +5,8 @@
 #include "engine/runtime/TorvelString.h"
 #include "engine/runtime/TorvelTypes.h"
 
+#include <cmath>
+
 namespace {
 constexpr int kMissing = -1;
 
@@ -41,24 +43,42 @@ int CKibImageCut::StretchBlitTinted(ITorvelGraphicsContext* gc, const CRectF& de
 {
     if (gc == nullptr) return TE_ERR_ARGUMENT;
     if (!m_set) return gc->StretchBlitTintedNormalized(&dest, image, nullptr, argb, flags);
-    // The strips meet on edges computed once, so that no pixel is drawn twice or missed.
-    const float x1 = Along(dest.left, dest.right, m_left);
-    const float x2 = Along(dest.left, dest.right, m_right);
-    const float y1 = Along(dest.top, dest.bottom, m_top);
-    const float y2 = Along(dest.top, dest.bottom, m_bottom);
-    struct Strip {
-        CRectF to, from;
-    };
-    const Strip strips[] = {
-        {{dest.left, dest.top, dest.right, y1}, {0.0f, 0.0f, 1.0f, m_top}},
-        {{dest.left, y2, dest.right, dest.bottom}, {0.0f, m_bottom, 1.0f, 1.0f}},
-        {{dest.left, y1, x1, y2}, {0.0f, m_top, m_left, m_bottom}},
-        {{x2, y1, dest.right, y2}, {m_right, m_top, 1.0f, m_bottom}},
+    // Left out are the pixels wholly inside the middle; every pixel the image may touch is
+    // drawn.
+    const float width = static_cast<float>(gc->GetWidth());
+    const float height = static_cast<float>(gc->GetHeight());
+    const int x1 = static_cast<int>(std::ceil(Along(dest.left, dest.right, m_left) * width));
+    const int x2 = static_cast<int>(std::floor(Along(dest.left, dest.right, m_right) * width));
+    const int y1 = static_cast<int>(std::ceil(Along(dest.top, dest.bottom, m_top) * height));
+    const int y2 = static_cast<int>(std::floor(Along(dest.top, dest.bottom, m_bottom) * height));
+    CRect outer{0, 0, 0, 0};
+    gc->GetClipRect(&outer);
+    if (x1 >= x2 || y1 >= y2 || x2 <= outer.left || x1 >= outer.right || y2 <= outer.top ||
+        y1 >= outer.bottom)
+        return gc->StretchBlitTintedNormalized(&dest, image, nullptr, argb, flags);
+    // Each strip draws the whole image under a clip: a part of the image drawn on its own
+    // samples its texels apart from the whole drawing (a rasteriser interpolates and rounds
+    // each quad by itself), while a clip only keeps the whole drawing's pixels or not.
+    auto within = [](int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); };
+    const int left = within(x1, outer.left, outer.right);
+    const int right = within(x2, outer.left, outer.right);
+    const int top = within(y1, outer.top, outer.bottom);
+    const int bottom = within(y2, outer.top, outer.bottom);
+    const CRect strips[] = {
+        {outer.left, outer.top, outer.right, top},
+        {outer.left, bottom, outer.right, outer.bottom},
+        {outer.left, top, left, bottom},
+        {right, top, outer.right, bottom},
     };
     int result = TE_OK;
-    for (const Strip& s : strips) {
-        const int drawn = gc->StretchBlitTintedNormalized(&s.to, image, &s.from, argb, flags);
+    for (const CRect& strip : strips) {
+        if (strip.left >= strip.right || strip.top >= strip.bottom) continue;
+        gc->SetClipRect(&strip);
+        const int drawn = gc->StretchBlitTintedNormalized(&dest, image, nullptr, argb, flags);
         if (drawn != TE_OK) result = drawn;
     }
+    const bool wholeTarget = outer.left == 0 && outer.top == 0 && outer.right == gc->GetWidth() &&
+                             outer.bottom == gc->GetHeight();
+    gc->SetClipRect(wholeTarget ? nullptr : &outer);
     return result;
 }

@@ -18,7 +18,8 @@ public:
     bool IsEmpty() const { return !m_set; }
 
     // The image stretched over the destination (normalised, as StretchBlitTintedNormalized),
-    // the clear middle left out.
+    // the clear middle left out: drawn whole under the clip of each strip around the middle,
+    // within the clip the target had, which is set again afterwards.
     [[nodiscard]] int StretchBlitTinted(ITorvelGraphicsContext* gc, const CRectF& dest,
                                         ITorvelGraphicsContext* image, uint32_t argb,
                                         int flags) const;

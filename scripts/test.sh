@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Sets up, checks every C++ source against .clang-format, builds and runs every test: the
 # AddressSanitizer + UndefinedBehaviorSanitizer build, the same suite optimised as
-# scripts/play.sh builds the game, the thread tests under ThreadSanitizer, and a short run of
-# every fuzz target.
+# scripts/play.sh builds the game, the thread tests under ThreadSanitizer, a short run of
+# every fuzz target and one of every benchmark program (scripts/bench-smoke.sh).
 # The builds come first, one after another with every core, and the fuzz targets build and
 # run beside them, one target at a time on a core of their own. Then the sanitized and the
-# optimised suite run side by side.
+# optimised suite run side by side, and the benchmarks build and run beside them.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -27,7 +27,8 @@ echo "== fuzz targets, a short run each, beside the builds (log: $fuzz_log)"
 # with it, its build or running target included.
 setsid bash scripts/fuzz.sh "${THORNET_FUZZ_SECONDS:-10}" >"$fuzz_log" 2>&1 &
 fuzz_pid=$!
-trap '[ -z "$fuzz_pid" ] || kill -- "-$fuzz_pid" 2>/dev/null || kill "$fuzz_pid" 2>/dev/null || true' EXIT
+bench_pid=""
+trap 'for p in $fuzz_pid $bench_pid; do kill -- "-$p" 2>/dev/null || kill "$p" 2>/dev/null || true; done' EXIT
 
 echo "== sanitized build (build/test)"
 thornet_configure build/test -DCMAKE_BUILD_TYPE=Debug -DTHORNET_SANITIZE=ON
@@ -45,6 +46,13 @@ if [ -n "$(ctest --test-dir build/tsan -N | grep -E '^ *Test *#')" ]; then
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
     ctest --test-dir build/tsan -j "$jobs" --output-on-failure
 fi
+
+# Every benchmark program, built and run once beside the suites at a lower priority, so that one
+# that no longer builds or crashes fails here too.
+bench_log=build/bench-smoke.log
+echo "== benchmark programs (build/bench), each run once beside the suites (log: $bench_log)"
+setsid nice -n 10 bash scripts/bench-smoke.sh "$jobs" >"$bench_log" 2>&1 &
+bench_pid=$!
 
 # The two suites run side by side, each in a ctest of its own, so that the longest end-to-end
 # entries of both start first. Each may fill every core by its tests' PROCESSORS: much of
@@ -73,6 +81,11 @@ else
   echo "== the Release suite (build/release-test)"
   ctest --test-dir build/release-test -j "$jobs" --output-on-failure || status=1
 fi
+
+echo "-- benchmark programs"
+wait "$bench_pid" || status=1
+bench_pid=""
+cat "$bench_log"
 
 echo "-- fuzz targets"
 wait "$fuzz_pid" || status=1

@@ -54,39 +54,76 @@ TEST(ImageCut, OnlyACutOfThisImagesSizeThatLiesInsideItIsTaken)
     EXPECT_TRUE(cut.IsEmpty()) << "a refused text leaves no earlier cut behind";
 }
 
-TEST(ImageCut, TheFourStripsCoverTheDestinationBesideTheMiddleAndNothingElse)
+TEST(ImageCut, TheWholeImageIsDrawnUnderClipsThatLeaveOutOnlyThePixelsInsideTheMiddle)
 {
-    CRecordingContext gc;
     CRecordingContext image(1024, 768);
-    CKibImageCut cut;
-    const CRectF dest{-0.5f, -0.25f, 1.5f, 1.25f};
-    // Without a cut the whole image is drawn.
-    EXPECT_EQ(cut.StretchBlitTinted(&gc, dest, &image, 0xFFFFFFFF, TE_BLT_ALPHA), TE_OK);
-    ASSERT_EQ(gc.calls.size(), 1u);
-    EXPECT_EQ(gc.calls[0].rectF, dest);
-    gc.calls.clear();
-    ASSERT_EQ(ReadText(cut, kCut), TE_OK);
-    ASSERT_EQ(cut.StretchBlitTinted(&gc, dest, &image, 0xFFFFFFFF, TE_BLT_ALPHA), TE_OK);
-    ASSERT_EQ(gc.calls.size(), 4u);
-    // The middle, in destination fractions: 128/1024 .. 896/1024 across, 96/768 .. 672/768 down.
-    const CRectF middle{-0.5f + 2.0f * 0.125f, -0.25f + 1.5f * 0.125f, -0.5f + 2.0f * 0.875f,
-                        -0.25f + 1.5f * 0.875f};
-    // Sample points on a grid: each outside the middle lies in exactly one strip.
-    for (int i = 0; i <= 40; ++i) {
-        for (int j = 0; j <= 40; ++j) {
-            const float x = dest.left + (dest.right - dest.left) * (i + 0.5f) / 41.0f;
-            const float y = dest.top + (dest.bottom - dest.top) * (j + 0.5f) / 41.0f;
-            int in = 0;
-            for (const RecordedCall& c : gc.calls) {
-                EXPECT_EQ(c.image, &image);
-                EXPECT_EQ(c.flags, TE_BLT_ALPHA);
-                in += x >= c.rectF.left && x < c.rectF.right && y >= c.rectF.top &&
-                      y < c.rectF.bottom;
-            }
-            const bool inMiddle =
-                x >= middle.left && x < middle.right && y >= middle.top && y < middle.bottom;
-            EXPECT_EQ(in, inMiddle ? 0 : 1) << x << "," << y;
+    {
+        // Without a cut the whole image is drawn, under the clip as it was.
+        CRecordingContext gc;
+        CKibImageCut cut;
+        const CRectF dest{-0.5f, -0.25f, 1.5f, 1.25f};
+        EXPECT_EQ(cut.StretchBlitTinted(&gc, dest, &image, 0xFFFFFFFF, TE_BLT_ALPHA), TE_OK);
+        ASSERT_EQ(gc.calls.size(), 1u);
+        EXPECT_EQ(gc.calls[0].rectF, dest);
+        EXPECT_TRUE(gc.clips.empty());
+    }
+    struct Case {
+        const char* what;
+        CRectF dest;
+        CRect clip; // the caller's; all zero for none
+    };
+    const Case cases[] = {
+        {"on pixel edges", {0.1f, 0.1f, 0.9f, 0.9f}, {0, 0, 0, 0}},
+        {"between pixel edges", {-0.0517f, -0.1133f, 1.0371f, 1.0459f}, {0, 0, 0, 0}},
+        {"the middle beyond two sides", {-0.2f, 0.05f, 1.35f, 1.6f}, {0, 0, 0, 0}},
+        {"the middle over the whole target", {-0.5f, -0.25f, 1.5f, 1.25f}, {0, 0, 0, 0}},
+        {"within the caller's clip", {0.1f, 0.1f, 0.9f, 0.9f}, {150, 40, 700, 300}},
+    };
+    constexpr int kWidth = 800, kHeight = 480;
+    constexpr double kEdge = 1e-3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRecordingContext gc(kWidth, kHeight);
+        const bool clipped = c.clip.right > 0;
+        if (clipped) gc.SetClipRect(&c.clip);
+        CKibImageCut cut;
+        ASSERT_EQ(ReadText(cut, kCut), TE_OK);
+        ASSERT_EQ(cut.StretchBlitTinted(&gc, c.dest, &image, 0xFFFFFFFF, TE_BLT_ALPHA), TE_OK);
+        ASSERT_LE(gc.calls.size(), 4u);
+        for (const RecordedCall& call : gc.calls) {
+            EXPECT_EQ(call.image, &image);
+            EXPECT_EQ(call.flags, TE_BLT_ALPHA);
+            EXPECT_EQ(call.rectF, c.dest) << "a strip draws the whole image";
         }
+        // The middle in target pixels: 128/1024 .. 896/1024 across, 96/768 .. 672/768 down.
+        const double x1 = (c.dest.left + (c.dest.right - c.dest.left) * 0.125) * kWidth;
+        const double x2 = (c.dest.left + (c.dest.right - c.dest.left) * 0.875) * kWidth;
+        const double y1 = (c.dest.top + (c.dest.bottom - c.dest.top) * 0.125) * kHeight;
+        const double y2 = (c.dest.top + (c.dest.bottom - c.dest.top) * 0.875) * kHeight;
+        const CRect outer = clipped ? c.clip : CRect{0, 0, kWidth, kHeight};
+        int wrong = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                // A pixel whose edge is the middle's, but for float rounding, may go either way.
+                auto inside = [&](double e) {
+                    return x >= x1 - e && x + 1 <= x2 + e && y >= y1 - e && y + 1 <= y2 + e;
+                };
+                const bool shown =
+                    x >= outer.left && x < outer.right && y >= outer.top && y < outer.bottom;
+                int drawn = 0;
+                for (const RecordedCall& call : gc.calls)
+                    drawn += x >= call.clip.left && x < call.clip.right && y >= call.clip.top &&
+                             y < call.clip.bottom;
+                const bool right = !shown || inside(-kEdge) ? drawn == 0
+                                   : inside(kEdge)          ? drawn <= 1
+                                                            : drawn == 1;
+                if (!right && ++wrong <= 5)
+                    ADD_FAILURE() << "pixel " << x << "," << y << " drawn " << drawn << " times";
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        ASSERT_FALSE(gc.clips.empty());
+        EXPECT_EQ(gc.clips.back(), outer) << "the caller's clip is set again";
     }
 }
 } // namespace

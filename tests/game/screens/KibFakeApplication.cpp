@@ -111,14 +111,18 @@ CTorvelSurface* CKibFakeApplication::GetSurface(const CTorvelString& name)
     const std::string n = Narrow(name);
     fetches.push_back("image:" + n);
     if (!available.count(n)) return nullptr;
-    CKibFakeGame::Surface& s = m_surfaces[n];
-    if (!s) {
-        s.reset(new CTorvelSurface);
+    auto it = m_surfaces.find(n);
+    if (it == m_surfaces.end()) {
+        // No test assertion here: benchmarks take this application too. A surface that cannot
+        // be made is missing, as the real manager answers it.
+        CKibFakeGame::Surface made(new CTorvelSurface);
         TorvelSurfaceDesc desc{64, 64, 0, 6, 0, 4};
-        EXPECT_EQ(s->Create(&m_host, &desc), TE_OK);
+        if (made->Create(&m_host, &desc) != TE_OK) return nullptr;
+        it = m_surfaces.emplace(n, std::move(made)).first;
     }
-    ++m_references[s.get()];
-    return s.get();
+    CTorvelSurface* s = it->second.get();
+    ++m_references[s];
+    return s;
 }
 
 int CKibFakeApplication::ReleaseSurface(CTorvelSurface** surface)

@@ -167,9 +167,20 @@ TEST(MenuSlime, TheFrontSlimeIsDrawnAsTheStripsAroundItsClearMiddle)
     game.Render();
     const CTorvelSurface* slime = game.GetImage(KIB_IMAGE_SLIME_FRONT);
     ASSERT_NE(slime, nullptr);
-    int strips = 0;
-    for (const RecordedCall& c : gc.calls) strips += c.image == slime;
-    EXPECT_EQ(strips, 4);
+    // The whole image under the clip of each strip around the middle that the screen shows.
+    std::vector<RecordedCall> strips;
+    for (const RecordedCall& c : gc.calls)
+        if (c.image == slime) strips.push_back(c);
+    ASSERT_FALSE(strips.empty());
+    ASSERT_LE(strips.size(), 4u);
+    long drawn = 0;
+    for (const RecordedCall& c : strips) {
+        EXPECT_EQ(c.rectF, strips[0].rectF);
+        drawn += long(c.clip.right - c.clip.left) * long(c.clip.bottom - c.clip.top);
+    }
+    const long screen = long(gc.GetWidth()) * long(gc.GetHeight());
+    EXPECT_GT(drawn, 0);
+    EXPECT_LT(drawn, screen / 2) << "the clear middle, most of the screen, is left out";
     game.Release();
     g_TouchPoints.Clear();
 }

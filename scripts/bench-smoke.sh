@@ -3,17 +3,19 @@
 # each once, briefly: no figure is judged, but a program that no longer builds, crashes or
 # reports an error fails the script. The display benchmarks run under an Xvfb of their own,
 # the server's load benchmark only its smallest case of each kind (a few seconds each).
-# Usage: scripts/bench-smoke.sh [build jobs]. Where mount namespaces allow (root) the
-# programs run with a /tmp of their own: the executable's single-instance lock there is one
-# per machine, and the suites may be running beside them.
+# Usage: scripts/bench-smoke.sh [build jobs]. Where namespaces allow (root) the programs run
+# with a /tmp and a loopback of their own: the executable's single-instance lock there is one
+# per machine, and the suites beside them must not run short of loopback ports while the
+# server's benchmark holds its 20,000 connections.
 set -euo pipefail
 self="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
 if [ "${1:-}" != --run ]; then
   source "$(dirname "$0")/common.sh"
   thornet_configure build/bench -DCMAKE_BUILD_TYPE=Release -DTHORNET_TESTS=OFF -DTHORNET_BENCH=ON
   cmake --build build/bench -j "${1:-$(nproc)}"
-  if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null && [ "${PWD#/tmp/}" = "$PWD" ]; then
-    exec unshare -m -- sh -c 'mount -t tmpfs tmpfs /tmp && exec bash "$0" --run' "$self"
+  if [ "$(id -u)" = 0 ] && unshare -m -n true 2>/dev/null && [ "${PWD#/tmp/}" = "$PWD" ]; then
+    exec unshare -m -n -- sh -c \
+      'ip link set lo up && mount -t tmpfs tmpfs /tmp && exec bash "$0" --run' "$self"
   fi
   exec bash "$self" --run
 fi

@@ -22,7 +22,7 @@ packages=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly
   # a delayed, jittered and lossy link between network namespaces, for the lockstep's tests
-  vde2 nftables
+  vde2 nftables iproute2
   # peers measured by the benchmarks only
   libssl-dev libtinyxml2-dev libpugixml-dev libpixman-1-dev libtasn1-6-dev libsdl2-dev
 )

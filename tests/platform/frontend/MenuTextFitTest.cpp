@@ -374,6 +374,36 @@ struct Placed {
     CRect box;
 };
 
+// What keeps a placed text from standing inside the face of the picture behind it less the
+// margin beyond the face's rim, by how many pixels on each side; empty when it does. Over no
+// picture the screen is the face.
+std::string OffTheFace(CTextWidget* text, const CRect& box, CPictureTexels& texels)
+{
+    CImageWidget* behind = PictureBehind(text);
+    const CDrawnPicture picture(behind, texels);
+    CRect face{0, 0, kWidth, kHeight};
+    int across = kFaceMargin, up = kFaceMargin;
+    if (picture.IsDrawn()) {
+        face = FaceAround(picture, box);
+        across += picture.RimAcross();
+        up += picture.RimUp();
+    }
+    std::ostringstream where;
+    where << "\"" << Narrow(text->GetDisplayText()) << "\" on " << PictureName(behind) << ": ";
+    if (face.right <= face.left || face.bottom <= face.top)
+        return where.str() + "nothing of the picture under its middle";
+    const int over[4] = {face.left + across - box.left, face.top + up - box.top,
+                         box.right + across - face.right, box.bottom + up - face.bottom};
+    static const char* const kSides[4] = {"left", "top", "right", "bottom"};
+    std::ostringstream sides;
+    for (int i = 0; i < 4; ++i)
+        if (over[i] > 0) sides << " " << kSides[i] << " " << over[i] << " px";
+    if (sides.str().empty()) return std::string();
+    where << (box.right - box.left) << "x" << (box.bottom - box.top) << " on a face of "
+          << (face.right - face.left) << "x" << (face.bottom - face.top) << ", over" << sides.str();
+    return where.str();
+}
+
 // A percent sign stands right against its number: it is read as one with it.
 bool JoinsItsNumber(CTextWidget* widget)
 {
@@ -389,14 +419,13 @@ TEST_F(MenuTextFit, EveryTextStaysOnThePictureBehindItAndApartFromItsNeighbours)
     ASSERT_NO_FATAL_FAILURE(EnterWithLanguages("textfit-face"));
     CQuorLanguage* language = app->GetLanguage();
     const int languageFlags = app->GetUIApplication()->GetLanguageTextFlags();
-    const CRect screen{0, 0, kWidth, kHeight};
     CPictureTexels texels;
     std::set<std::string> faults;
     std::ostringstream report;
     auto fault = [&](const std::string& line) {
         if (faults.insert(line).second) report << line << "\n";
     };
-    int checked = 0, pairs = 0;
+    int checked = 0, onPictures = 0, pairs = 0;
     for (const char* code : {"en", "de", "fr", "es"}) {
         ASSERT_EQ(1, language->LoadStrings(CTorvelString(code))) << code;
         menu->OnLanguageChanged(CTorvelString(code));
@@ -421,33 +450,9 @@ TEST_F(MenuTextFit, EveryTextStaysOnThePictureBehindItAndApartFromItsNeighbours)
                 ++checked;
                 rows[t->GetParent()].push_back(Placed{t, box});
                 CImageWidget* behind = PictureBehind(t);
-                const CDrawnPicture picture(behind, texels);
-                CRect face = screen;
-                int across = kFaceMargin, up = kFaceMargin;
-                if (picture.IsDrawn()) {
-                    face = FaceAround(picture, box);
-                    across += picture.RimAcross();
-                    up += picture.RimUp();
-                }
-                std::ostringstream where;
-                where << code << " " << PathOf(t) << " \"" << Narrow(t->GetDisplayText())
-                      << "\" on " << PictureName(behind) << ": ";
-                if (face.right <= face.left || face.bottom <= face.top) {
-                    fault(where.str() + "nothing of the picture under its middle");
-                    continue;
-                }
-                const int over[4] = {face.left + across - box.left, face.top + up - box.top,
-                                     box.right + across - face.right,
-                                     box.bottom + up - face.bottom};
-                static const char* const kSides[4] = {"left", "top", "right", "bottom"};
-                std::ostringstream sides;
-                for (int i = 0; i < 4; ++i)
-                    if (over[i] > 0) sides << " " << kSides[i] << " " << over[i] << " px";
-                if (sides.str().empty()) continue;
-                where << (box.right - box.left) << "x" << (box.bottom - box.top) << " on a face of "
-                      << (face.right - face.left) << "x" << (face.bottom - face.top) << ", over"
-                      << sides.str();
-                fault(where.str());
+                if (behind) ++onPictures;
+                const std::string off = OffTheFace(t, box, texels);
+                if (!off.empty()) fault(std::string(code) + " " + PathOf(t) + " " + off);
             }
             // Texts of one parent that share a row, in order from the left.
             for (auto& [parent, row] : rows) {
@@ -484,6 +489,56 @@ TEST_F(MenuTextFit, EveryTextStaysOnThePictureBehindItAndApartFromItsNeighbours)
         }
     }
     EXPECT_GT(checked, 400);
+    // Nearly every text stands on a button, a bar or a panel.
+    EXPECT_GT(onPictures, checked * 9 / 10);
     EXPECT_GT(pairs, 20);
     EXPECT_TRUE(faults.empty()) << faults.size() << " texts:\n" << report.str();
+}
+
+// The face check over the real pictures: a text that fits its button's rectangle but runs
+// onto the button's rounded ends is caught, a short one is not; a label over a page's panel
+// finds the panel; a list item's picture stretched taller has a thicker rim at its top.
+TEST_F(MenuTextFit, TheFaceIsThePartOfThePictureAPlayerSees)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterWithLanguages("textfit-fixture"));
+    const int languageFlags = app->GetUIApplication()->GetLanguageTextFlags();
+    CPictureTexels texels;
+    CTextWidget* refresh = CTextWidget::Cast(FindNamed(menu->GetTree(), "me_refresh_text"));
+    ASSERT_NE(nullptr, refresh);
+    ASSERT_NE(nullptr, PictureBehind(refresh));
+    EXPECT_EQ("me_refresh", Narrow(PictureBehind(refresh)->GetName()));
+    // As wide as the rectangle less one letter: the old measure let it through.
+    CTorvelBitmapFont* font = refresh->GetFont()->GetBitmapFont();
+    CTorvelString wide, wider(L"W");
+    while (static_cast<int>(font->MeasureWidth(wider, languageFlags)) <= refresh->GetWidth()) {
+        wide = wider;
+        wider.AppendChar(u'W');
+    }
+    refresh->SetDisplayText(wide);
+    CRect box = PlacedText(refresh, &app->screen, languageFlags);
+    ASSERT_LE(box.right - box.left, refresh->GetWidth());
+    const std::string off = OffTheFace(refresh, box, texels);
+    EXPECT_NE(std::string::npos, off.find("left")) << off;
+    EXPECT_NE(std::string::npos, off.find("right")) << off;
+    refresh->SetDisplayText(CTorvelString("OK"));
+    box = PlacedText(refresh, &app->screen, languageFlags);
+    EXPECT_EQ("", OffTheFace(refresh, box, texels));
+
+    CWidget* label = FindNamed(menu->GetTree(), "label_sound_effects");
+    ASSERT_NE(nullptr, label);
+    ASSERT_NE(nullptr, PictureBehind(label));
+    EXPECT_EQ("settings_panel", Narrow(PictureBehind(label)->GetName()));
+
+    std::vector<CExpandable*> items;
+    CollectExpandables(FindNamed(menu->GetTree(), "players_root"), items);
+    ASSERT_FALSE(items.empty());
+    CImageWidget* back = CImageWidget::Cast(FindNamed(items[0], "item_back"));
+    ASSERT_NE(nullptr, back);
+    ASSERT_GE(items[0]->GetStateCount(), 2);
+    items[0]->SetStateImmediate(0);
+    const int closed = CDrawnPicture(back, texels).RimUp();
+    items[0]->SetStateImmediate(items[0]->GetStateCount() - 1);
+    const int open = CDrawnPicture(back, texels).RimUp();
+    EXPECT_GT(closed, 0);
+    EXPECT_GT(open, 2 * closed);
 }

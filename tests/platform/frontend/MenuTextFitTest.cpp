@@ -295,8 +295,11 @@ TEST_F(MenuTextFit, EveryServerTextFitsTheWidgetThatShowsItInEachLanguage)
 namespace {
 using namespace text_on_picture;
 
-// The room a player sees between a text and the rim of the face it stands on.
-constexpr int kFaceMargin = 3;
+// The room a player sees between a text and the rim of the face it stands on: beside its
+// first and last letters, and above and below its lines (whose height already holds the
+// font's room over the capitals and under the baseline).
+constexpr int kFaceMarginAcross = 5;
+constexpr int kFaceMarginUp = 3;
 
 // What the rooms write into the pages, at its widest: a result's count and share (a share
 // is at most 100, and the counts are laid out for three digits), the longest player name
@@ -382,7 +385,7 @@ std::string OffTheFace(CTextWidget* text, const CRect& box, CPictureTexels& texe
     CImageWidget* behind = PictureBehind(text);
     const CDrawnPicture picture(behind, texels);
     CRect face{0, 0, kWidth, kHeight};
-    int across = kFaceMargin, up = kFaceMargin;
+    int across = kFaceMarginAcross, up = kFaceMarginUp;
     if (picture.IsDrawn()) {
         face = FaceAround(picture, box);
         across += picture.RimAcross();

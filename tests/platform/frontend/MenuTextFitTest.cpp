@@ -10,7 +10,7 @@
 #include "server/LobbyCatalogue.h"
 #include "platform/ui/widgets/Expandable.h"
 #include "tests/platform/frontend/HeadlessMenuFixture.h"
-#include "tests/platform/frontend/TextOnPicture.h"
+#include "tests/platform/frontend/DrawnPicture.h"
 
 #include <gdk/gdk.h>
 
@@ -293,7 +293,7 @@ TEST_F(MenuTextFit, EveryServerTextFitsTheWidgetThatShowsItInEachLanguage)
 }
 
 namespace {
-using namespace text_on_picture;
+using namespace drawn_picture;
 
 // The room a player sees between a text and the rim of the face it stands on: beside its
 // first and last letters, and above and below its lines (whose height already holds the

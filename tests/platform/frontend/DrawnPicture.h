@@ -16,7 +16,7 @@
 #include <map>
 #include <vector>
 
-namespace text_on_picture {
+namespace drawn_picture {
 // A texel at least this opaque is part of the face; the drop shadows stay below it.
 constexpr int kOpaqueAlpha = 128;
 
@@ -241,4 +241,4 @@ inline CRect FaceAround(const CDrawnPicture& picture, const CRect& box)
     }
     return face;
 }
-} // namespace text_on_picture
+} // namespace drawn_picture

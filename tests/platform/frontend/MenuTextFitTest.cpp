@@ -1,18 +1,23 @@
 // Every text of the menu's pages laid out in each language the server hands out: over the
 // real layout, fonts and language packs, without a window, no text widget lays out wider or
-// (in more lines) taller than its rectangle. The texts the server sends (its catalogue in
+// (in more lines) taller than its rectangle, and none leaves the face of the picture drawn
+// behind it or runs into the text beside it. The texts the server sends (its catalogue in
 // each language) are measured in the widgets that show them.
 #include "engine/graphics/TorvelBitmapFont.h"
 #include "platform/application/QuorToastNotification.h"
 #include "platform/application/QuorUIFont.h"
 
 #include "server/LobbyCatalogue.h"
+#include "platform/ui/widgets/Expandable.h"
 #include "tests/platform/frontend/HeadlessMenuFixture.h"
+#include "tests/platform/frontend/DrawnPicture.h"
 
 #include <gdk/gdk.h>
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <set>
 #include <sstream>
 
 using namespace headless_menu;
@@ -285,4 +290,258 @@ TEST_F(MenuTextFit, EveryServerTextFitsTheWidgetThatShowsItInEachLanguage)
     toast.Release();
     EXPECT_GT(checked, 200);
     EXPECT_EQ(0, over) << report.str();
+}
+
+namespace {
+using namespace drawn_picture;
+
+// The room a player sees between a text and the rim of the face it stands on: beside its
+// first and last letters, and above and below its lines (whose height already holds the
+// font's room over the capitals and under the baseline).
+constexpr int kFaceMarginAcross = 5;
+constexpr int kFaceMarginUp = 3;
+
+// What the rooms write into the pages, at its widest: a result's count and share (a share
+// is at most 100, and the counts are laid out for three digits), the longest player name
+// the server takes and the dearest price of the catalogue.
+struct Filled {
+    const char* widget;
+    const char* text;
+};
+const Filled kFilled[] = {
+    {"player_wins", "100"},
+    {"player_wins_percent", "100"},
+    {"my_ties", "100"},
+    {"my_ties_percent", "100"},
+    {"my_losses", "100"},
+    {"my_losses_percent", "100"},
+    {"player_name", "Maximilian_1990"},
+    {"gift_price", "450"},
+    {"item_price", "450"},
+    {"refill_price", "450"},
+};
+
+void Fill(CWidget* widget)
+{
+    if (!widget) return;
+    if (CTextWidget* text = CTextWidget::Cast(widget))
+        for (const Filled& f : kFilled)
+            if (Narrow(text->GetName()) == f.widget) text->SetDisplayText(CTorvelString(f.text));
+    for (int i = 0; i < widget->GetChildren().Count(); ++i) Fill(widget->GetChildren().At(i));
+}
+
+void CollectExpandables(CWidget* widget, std::vector<CExpandable*>& out)
+{
+    if (!widget) return;
+    if (CExpandable* e = CExpandable::Cast(widget))
+        if (e->GetStateCount() > 0) out.push_back(e);
+    for (int i = 0; i < widget->GetChildren().Count(); ++i)
+        CollectExpandables(widget->GetChildren().At(i), out);
+}
+
+// Every text a player reads: not typed in, not empty.
+void CollectReadable(CWidget* widget, std::vector<CTextWidget*>& out)
+{
+    if (!widget) return;
+    if (CTextWidget* text = CTextWidget::Cast(widget))
+        if (!text->IsEditable() && !text->GetDisplayText().IsEmpty()) out.push_back(text);
+    for (int i = 0; i < widget->GetChildren().Count(); ++i)
+        CollectReadable(widget->GetChildren().At(i), out);
+}
+
+CExpandable* ExpandableAbove(CWidget* widget)
+{
+    for (CWidget* w = widget->GetParent(); w; w = w->GetParent())
+        if (CExpandable* e = CExpandable::Cast(w))
+            if (e->GetStateCount() > 0) return e;
+    return nullptr;
+}
+
+// Whether a state of the item holds the text: a list item opens step by step, and a text
+// shows in every state that reaches down to it, over the item's picture stretched to that
+// state.
+bool StateHolds(CExpandable* item, int state, CWidget* text)
+{
+    const int below = ScreenRectOf(text).bottom - ScreenRectOf(item).top;
+    return below <= item->GetStateHeight(state);
+}
+
+std::string PictureName(CImageWidget* picture)
+{
+    return picture ? Narrow(picture->GetName()) : std::string("(the screen)");
+}
+
+// One measured text: where it stands and what it is.
+struct Placed {
+    CTextWidget* widget;
+    CRect box;
+};
+
+// What keeps a placed text from standing inside the face of the picture behind it less the
+// margin beyond the face's rim, by how many pixels on each side; empty when it does. Over no
+// picture the screen is the face.
+std::string OffTheFace(CTextWidget* text, const CRect& box, CPictureTexels& texels)
+{
+    CImageWidget* behind = PictureBehind(text);
+    const CDrawnPicture picture(behind, texels);
+    CRect face{0, 0, kWidth, kHeight};
+    int across = kFaceMarginAcross, up = kFaceMarginUp;
+    if (picture.IsDrawn()) {
+        face = FaceAround(picture, box);
+        across += picture.RimAcross();
+        up += picture.RimUp();
+    }
+    std::ostringstream where;
+    where << "\"" << Narrow(text->GetDisplayText()) << "\" on " << PictureName(behind) << ": ";
+    if (face.right <= face.left || face.bottom <= face.top)
+        return where.str() + "nothing of the picture under its middle";
+    const int over[4] = {face.left + across - box.left, face.top + up - box.top,
+                         box.right + across - face.right, box.bottom + up - face.bottom};
+    static const char* const kSides[4] = {"left", "top", "right", "bottom"};
+    std::ostringstream sides;
+    for (int i = 0; i < 4; ++i)
+        if (over[i] > 0) sides << " " << kSides[i] << " " << over[i] << " px";
+    if (sides.str().empty()) return std::string();
+    where << (box.right - box.left) << "x" << (box.bottom - box.top) << " on a face of "
+          << (face.right - face.left) << "x" << (face.bottom - face.top) << ", over" << sides.str();
+    return where.str();
+}
+
+// A percent sign stands right against its number: it is read as one with it.
+bool JoinsItsNumber(CTextWidget* widget)
+{
+    const CTorvelString& text = widget->GetDisplayText();
+    return text.Length() > 0 && text.Data()[0] == u'%';
+}
+} // namespace
+
+// Each text inside the face of the picture behind it, less a small margin, in every open
+// state of the list items; texts side by side on one row at least a blank apart.
+TEST_F(MenuTextFit, EveryTextStaysOnThePictureBehindItAndApartFromItsNeighbours)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterWithLanguages("textfit-face"));
+    CQuorLanguage* language = app->GetLanguage();
+    const int languageFlags = app->GetUIApplication()->GetLanguageTextFlags();
+    CPictureTexels texels;
+    std::set<std::string> faults;
+    std::ostringstream report;
+    auto fault = [&](const std::string& line) {
+        if (faults.insert(line).second) report << line << "\n";
+    };
+    int checked = 0, onPictures = 0, pairs = 0;
+    for (const char* code : {"en", "de", "fr", "es"}) {
+        ASSERT_EQ(1, language->LoadStrings(CTorvelString(code))) << code;
+        menu->OnLanguageChanged(CTorvelString(code));
+        Fill(menu->GetTree());
+        std::vector<CExpandable*> items;
+        CollectExpandables(menu->GetTree(), items);
+        int states = 1;
+        for (CExpandable* item : items) states = std::max(states, item->GetStateCount());
+        for (int state = 0; state < states; ++state) {
+            for (CExpandable* item : items)
+                item->SetStateImmediate(std::min(state, item->GetStateCount() - 1));
+            std::vector<CTextWidget*> texts;
+            CollectReadable(menu->GetTree(), texts);
+            std::map<CWidget*, std::vector<Placed>> rows;
+            for (CTextWidget* t : texts) {
+                CExpandable* item = ExpandableAbove(t);
+                if (item ? state >= item->GetStateCount() || !StateHolds(item, state, t)
+                         : state > 0)
+                    continue;
+                const CRect box = PlacedText(t, &app->screen, languageFlags);
+                if (box.right <= box.left) continue;
+                ++checked;
+                rows[t->GetParent()].push_back(Placed{t, box});
+                CImageWidget* behind = PictureBehind(t);
+                if (behind) ++onPictures;
+                const std::string off = OffTheFace(t, box, texels);
+                if (!off.empty()) fault(std::string(code) + " " + PathOf(t) + " " + off);
+            }
+            // Texts of one parent that share a row, in order from the left.
+            for (auto& [parent, row] : rows) {
+                std::sort(row.begin(), row.end(),
+                          [](const Placed& a, const Placed& b) { return a.box.left < b.box.left; });
+                for (size_t i = 0; i < row.size(); ++i) {
+                    const Placed& a = row[i];
+                    for (size_t j = i + 1; j < row.size(); ++j) {
+                        const Placed& b = row[j];
+                        if (b.box.top >= a.box.bottom || a.box.top >= b.box.bottom) continue;
+                        // Texts laid out at one place are shown one at a time.
+                        const CRect ra = ScreenRectOf(a.widget), rb = ScreenRectOf(b.widget);
+                        if (ra.left < rb.right && rb.left < ra.right) continue;
+                        ++pairs;
+                        if (!JoinsItsNumber(b.widget)) {
+                            CTorvelBitmapFont* font = a.widget->GetFont()->GetBitmapFont();
+                            const int blank = static_cast<int>(font->MeasureWidth(
+                                CTorvelString(" "), a.widget->GetTextFlags() | languageFlags));
+                            const int gap = b.box.left - a.box.right;
+                            if (gap < blank) {
+                                std::ostringstream line;
+                                line << code << " " << PathOf(a.widget) << " \""
+                                     << Narrow(a.widget->GetDisplayText()) << "\" and "
+                                     << Narrow(b.widget->GetName()) << " \""
+                                     << Narrow(b.widget->GetDisplayText()) << "\": " << gap
+                                     << " px apart, a blank is " << blank;
+                                fault(line.str());
+                            }
+                        }
+                        break; // only the nearest text to its right
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 400);
+    // Nearly every text stands on a button, a bar or a panel.
+    EXPECT_GT(onPictures, checked * 9 / 10);
+    EXPECT_GT(pairs, 20);
+    EXPECT_TRUE(faults.empty()) << faults.size() << " texts:\n" << report.str();
+}
+
+// The face check over the real pictures: a text that fits its button's rectangle but runs
+// onto the button's rounded ends is caught, a short one is not; a label over a page's panel
+// finds the panel; a list item's picture stretched taller has a thicker rim at its top.
+TEST_F(MenuTextFit, TheFaceIsThePartOfThePictureAPlayerSees)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterWithLanguages("textfit-fixture"));
+    const int languageFlags = app->GetUIApplication()->GetLanguageTextFlags();
+    CPictureTexels texels;
+    CTextWidget* refresh = CTextWidget::Cast(FindNamed(menu->GetTree(), "me_refresh_text"));
+    ASSERT_NE(nullptr, refresh);
+    ASSERT_NE(nullptr, PictureBehind(refresh));
+    EXPECT_EQ("me_refresh", Narrow(PictureBehind(refresh)->GetName()));
+    // As wide as the rectangle less one letter: the old measure let it through.
+    CTorvelBitmapFont* font = refresh->GetFont()->GetBitmapFont();
+    CTorvelString wide, wider(L"W");
+    while (static_cast<int>(font->MeasureWidth(wider, languageFlags)) <= refresh->GetWidth()) {
+        wide = wider;
+        wider.AppendChar(u'W');
+    }
+    refresh->SetDisplayText(wide);
+    CRect box = PlacedText(refresh, &app->screen, languageFlags);
+    ASSERT_LE(box.right - box.left, refresh->GetWidth());
+    const std::string off = OffTheFace(refresh, box, texels);
+    EXPECT_NE(std::string::npos, off.find("left")) << off;
+    EXPECT_NE(std::string::npos, off.find("right")) << off;
+    refresh->SetDisplayText(CTorvelString("OK"));
+    box = PlacedText(refresh, &app->screen, languageFlags);
+    EXPECT_EQ("", OffTheFace(refresh, box, texels));
+
+    CWidget* label = FindNamed(menu->GetTree(), "label_sound_effects");
+    ASSERT_NE(nullptr, label);
+    ASSERT_NE(nullptr, PictureBehind(label));
+    EXPECT_EQ("settings_panel", Narrow(PictureBehind(label)->GetName()));
+
+    std::vector<CExpandable*> items;
+    CollectExpandables(FindNamed(menu->GetTree(), "players_root"), items);
+    ASSERT_FALSE(items.empty());
+    CImageWidget* back = CImageWidget::Cast(FindNamed(items[0], "item_back"));
+    ASSERT_NE(nullptr, back);
+    ASSERT_GE(items[0]->GetStateCount(), 2);
+    items[0]->SetStateImmediate(0);
+    const int closed = CDrawnPicture(back, texels).RimUp();
+    items[0]->SetStateImmediate(items[0]->GetStateCount() - 1);
+    const int open = CDrawnPicture(back, texels).RimUp();
+    EXPECT_GT(closed, 0);
+    EXPECT_GT(open, 2 * closed);
 }

@@ -92,8 +92,8 @@ TEST_F(HintStack, DeclineUnderTheJoinHintTakesTheTouchAndTheHintComesBackAfter)
     CWidget* decline = Find("//challenge_received//reject_button");
     ASSERT_NE(nullptr, decline);
     const CRect a = ScreenRectOf(decline), b = ScreenRectOf(join);
-    const CRect both{std::max(a.left, b.left), std::max(a.top, b.top),
-                     std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    const CRect both{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                     std::min(a.bottom, b.bottom)};
     ASSERT_TRUE(both.left < both.right && both.top < both.bottom)
         << "the join hint does not lie over Decline at " << kWidth << " x " << kHeight;
     const int x = (both.left + both.right) / 2, y = (both.top + both.bottom) / 2;

@@ -2,7 +2,7 @@
 // built beside the real lobby program: before the match its rows are empty; after an online
 // match, reached from the room chat, it shows the result, the achievement earned, the
 // tournament's scores and the tournaments button with the lobby's cup picture and label,
-// on a panel that ends inside the window, also after the window was resized and back.
+// on a panel that ends inside the window, also after the window was turned upright and back.
 #include "tests/e2e/ThornetE2eOnline.h"
 
 #include <gtest/gtest.h>
@@ -102,8 +102,9 @@ TEST(ThornetOwnPage, AnOnlineMatchFillsTheResultsAchievementsAndTournamentOfTheO
     EXPECT_FALSE(Labelled(after, "me_root/my_result_2")) << "more results than matches";
     EXPECT_TRUE(Labelled(after, "me_root/label-tournament"));
     EXPECT_TRUE(PanelEndsInside(after)) << "the panel is cut off by the window's foot";
-    // Grown and back, the page is built again at each size and still ends inside.
-    for (const Point size : {Point{1280, 781}, Point{kWidth, kHeight}}) {
+    // Turned upright and back, the page is built again at each size and still ends inside
+    // (upright, the window stays clear of the other player's beside it).
+    for (const Point size : {Point{480, 800}, Point{kWidth, kHeight}}) {
         const std::string name =
             "me_resized_" + std::to_string(size.x) + "x" + std::to_string(size.y);
         a.ResizeWindow(size.x, size.y);

@@ -9,6 +9,7 @@
 #include "platform/application/QuorLanguage.h"
 #include "platform/application/QuorSessionBridge.h"
 #include "platform/application/QuorStats.h"
+#include "platform/frontend/QuorHintStack.h"
 #include "platform/frontend/QuorMenuTexts.h"
 #include "platform/frontend/QuorMenuWidgets.h"
 #include "platform/ui/actions/UIActionList.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/widgets/Widget.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace {
 constexpr int kMaxTimesLoggedInForBubble = 5;
@@ -222,7 +224,17 @@ int CQuorMenuState::Update(float seconds)
     if (m_tree) (void)m_tree->Update(seconds);
     m_chat.StepChatBacklog();
     ShakeQuorButton(seconds);
+    // Last, after this frame's changes to the pages and boxes, since the frame is drawn next.
+    StackHints();
     return QUOR_STATE_CONSUMED;
+}
+
+void CQuorMenuState::StackHints()
+{
+    CWidget* const boxes[] = {m_dialogBox, m_confirmBox};
+    CBubble* const hints[] = {m_bubbleJoin, m_bubbleReturn};
+    CQuorHintStack::Stack(CQuorHintStack::IsDialogUp(m_pages, boxes, std::size(boxes)), hints,
+                          std::size(hints));
 }
 
 bool CQuorMenuState::IsOverlayVisible()

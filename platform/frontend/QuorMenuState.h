@@ -218,6 +218,8 @@ private:
 
     void ClearPage();
     void DropActions();
+    // Holds the hint bubbles back while a dialog is up (CQuorHintStack).
+    void StackHints();
     int Rebuild(int resize, int width, int height);
     // A resized tree takes the cached more-games picture, or asks for the pictures again.
     void RestoreMoreGames();

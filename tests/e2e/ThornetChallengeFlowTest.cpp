@@ -1,10 +1,12 @@
 // Challenges between two instances of the executable as built, beside the real lobby
-// program, that do not become a match: one declined by the challenged guest, and one
-// withdrawn by the challenger, while the toast is up and while its page is open.
+// program, that do not become a match: one declined by the challenged guest, whose hint to
+// make an account was up, and one withdrawn by the challenger, while the toast is up and
+// while its page is open.
 #include "tests/e2e/ThornetE2eOnline.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -18,6 +20,23 @@ bool ReceivedShown(const Shot& s)
     double m[3];
     s.Mean(ThornetBoxAround(At("challenge_received/accept_button"), 4), m);
     return m[1] > 120 && m[1] > m[0] + 40 && m[1] > m[2] + 40;
+}
+
+// A new guest's hint to make an account: its near-white face left of its text.
+const Box kJoinHint = BoxOf("quor_button_root/bubble_join");
+bool JoinHintShown(const Shot& s)
+{
+    double m[3];
+    s.Mean(ThornetBoxAround({kJoinHint.x0 + 13, (kJoinHint.y0 + kJoinHint.y1) / 2}, 1), m);
+    return m[0] > 225 && m[1] > 225 && m[2] > 225;
+}
+
+// The part of Decline where the join hint lies over the game's menu.
+Box DeclineUnderTheHint()
+{
+    const Box d = BoxOf("challenge_received/reject_button");
+    return {std::max(d.x0, kJoinHint.x0), std::max(d.y0, kJoinHint.y0),
+            std::min(d.x1, kJoinHint.x1), std::min(d.y1, kJoinHint.y1)};
 }
 
 // The guest is back at the game's menu from the page it was shown: its play button where it
@@ -38,14 +57,23 @@ TEST(ThornetChallenges, ADeclinedChallengeTellsTheChallengerAndLeavesTheGuestAtT
     OnlinePair pair;
     Shot menus[2];
     ASSERT_TRUE(pair.Start(l, menus, "declined", "chloe"));
+    // The new guest's hint is up at the game's menu, where Decline will be.
+    const Box under = DeclineUnderTheHint();
+    ASSERT_TRUE(under.x0 < under.x1 && under.y0 < under.y1) << "the hint lies beside Decline";
+    pair.b.Until("declined_b_1_hint.png", 20s, JoinHintShown);
+    ASSERT_TRUE(pair.b.Passed()) << "no hint to make an account for the new guest";
     ASSERT_TRUE(pair.OpenPlayers("declined"));
     ASSERT_TRUE(pair.SendChallenge("declined"));
     ASSERT_TRUE(pair.OpenReceived("declined"));
     const Shot waiting = pair.a.Take();
-    const Shot received = pair.b.Take();
+    const Shot received = WaitStill(pair.b, under);
     ASSERT_TRUE(ReceivedShown(received));
     EXPECT_TRUE(Labelled(received, "challenge_received/reject_text")) << "Decline is blank";
-    pair.b.Tap(At("challenge_received/reject_button"));
+    // Decline's blue face where the hint stood, no white of the hint over it.
+    double face[3];
+    received.Mean(under, face);
+    EXPECT_TRUE(face[2] > face[0] + 40 && face[0] < 200) << "the join hint covers Decline";
+    pair.b.Tap({(under.x0 + under.x1) / 2, (under.y0 + under.y1) / 2});
     // The challenger's wait ends with the refusal said in a toast.
     const Shot refused = pair.a.Until("declined_a_6_refused.png", 20s, [&](const Shot& s) {
         return ThornetChanged(waiting, s, kCancel) > 0.5 && ToastSaysSomething(s);

@@ -1,7 +1,8 @@
 // The own page with what a played match gives it, on two instances of the executable as
 // built beside the real lobby program: before the match its rows are empty; after an online
 // match, reached from the room chat, it shows the result, the achievement earned, the
-// tournament's scores and the tournaments button with the lobby's cup picture and label.
+// tournament's scores and the tournaments button with the lobby's cup picture and label,
+// on a panel that ends inside the window, also after the window was turned upright and back.
 #include "tests/e2e/ThornetE2eOnline.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,19 @@ const char* const kFilled[] = {"me_root/my_result_1", "me_root/my_opponent_1",
 // The first tournament score's name, on the lower edge of the item's panel before any
 // score grows the item: it counts as shown once it differs from the page before a match.
 const char* const kScore = "me_root/score_name";
+
+// The panel's foot inside a window of that size: its light face a little above the window's
+// last rows, and the dark page in them.
+bool PanelEndsInside(const Shot& s, int w = kWidth, int h = kHeight)
+{
+    if (s.w != w || s.h != h) return false;
+    const Box list = ThornetLayoutBox("menu_root.xml", "me_root/list_me", w, h);
+    const int inset = (list.x1 - list.x0) / 10, rows = h / 60;
+    double face[3], foot[3];
+    s.Mean({list.x0 + inset, h - 4 * rows, list.x1 - inset, h - 3 * rows}, face);
+    s.Mean({list.x0 + inset, h - rows / 2, list.x1 - inset, h}, foot);
+    return face[0] > 180 && face[1] > 180 && foot[0] < 100 && foot[1] < 100;
+}
 
 TEST(ThornetOwnPage, AnOnlineMatchFillsTheResultsAchievementsAndTournamentOfTheOwnPage)
 {
@@ -87,6 +101,21 @@ TEST(ThornetOwnPage, AnOnlineMatchFillsTheResultsAchievementsAndTournamentOfTheO
     EXPECT_TRUE(Labelled(after, kScore));
     EXPECT_FALSE(Labelled(after, "me_root/my_result_2")) << "more results than matches";
     EXPECT_TRUE(Labelled(after, "me_root/label-tournament"));
+    EXPECT_TRUE(PanelEndsInside(after)) << "the panel is cut off by the window's foot";
+    // Turned upright and back, the page is built again at each size and still ends inside
+    // (upright, the window stays clear of the other player's beside it).
+    for (const Point size : {Point{480, 800}, Point{kWidth, kHeight}}) {
+        const std::string name =
+            "me_resized_" + std::to_string(size.x) + "x" + std::to_string(size.y);
+        a.ResizeWindow(size.x, size.y);
+        a.Until("ownpage_a_9_" + name + ".png", 20s,
+                [&](const Shot& s) { return PanelEndsInside(s, size.x, size.y); });
+        EXPECT_TRUE(a.Passed()) << "the panel is cut off at " << name;
+        // The page as it stays, not a frame on its way to the window.
+        const Shot resized = WaitStill(a, {0, 0, size.x, size.y});
+        EXPECT_TRUE(PanelEndsInside(resized, size.x, size.y)) << name;
+        SavePage(resized, name);
+    }
     EXPECT_TRUE(TapUntil(a, "me_root/me_back", FaceOf("startscreen_ingame/ingame_me")))
         << "Back on the own page did not lead to the room's start page";
     EXPECT_TRUE(a.Running() && pair.b.Running());

@@ -1,6 +1,7 @@
 // The Quor button after the window manager changes the window's size: grown (maximised) and
 // narrow (turned upright), the button is drawn whole where the layout puts it at that size,
-// keeps its round shape and stays clear of the game's X.
+// keeps its round shape and stays clear of the game's X; the page it opens is laid out
+// whole at that size too.
 #include "tests/e2e/ThornetE2eOnline.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,24 @@ bool QuorButtonRound(const Shot& s, int w, int h)
     return across > 0 && down > 0 && std::abs(across - down) * 5 <= std::max(across, down);
 }
 
+// The guest's login page at that size: its panel inside the window, and its light face just
+// inside the middle of each of its four edges.
+bool LoginPanelWhole(const Shot& s, int w, int h)
+{
+    if (s.w != w || s.h != h) return false;
+    const Box p = ThornetLayoutBox("menu_root.xml", "loginscreen_root/login_panel", w, h);
+    if (p.x0 < 0 || p.y0 < 0 || p.x1 > w || p.y1 > h) return false;
+    const int dx = (p.x1 - p.x0) / 20, dy = (p.y1 - p.y0) / 20;
+    const int cx = (p.x0 + p.x1) / 2, cy = (p.y0 + p.y1) / 2;
+    for (const Point c :
+         {Point{cx, p.y0 + dy}, Point{cx, p.y1 - dy}, Point{p.x0 + dx, cy}, Point{p.x1 - dx, cy}}) {
+        double m[3];
+        s.Mean(ThornetBoxAround(c, 1), m);
+        if (!(m[0] > 180 && m[1] > 180 && m[2] > 180)) return false;
+    }
+    return true;
+}
+
 TEST(ThornetResize, TheQuorButtonIsWholeInAGrownAndANarrowWindow)
 {
     const Layout l = ReadLayout();
@@ -63,6 +82,19 @@ TEST(ThornetResize, TheQuorButtonIsWholeInAGrownAndANarrowWindow)
         SavePage(shot, name);
         EXPECT_TRUE(player.Passed()) << "the Quor button is not whole at " << name;
         EXPECT_TRUE(QuorButtonRound(shot, size.x, size.y)) << "a squeezed Quor button at " << name;
+        // The page the button opens, and closes again.
+        const Box quor =
+            ThornetLayoutBox("menu_root.xml", "quor_button_root/quor_button", size.x, size.y);
+        const Point button{(quor.x0 + quor.x1) / 2, (quor.y0 + quor.y1) / 2};
+        player.Tap(button);
+        const Shot page = player.Until(name + "_login.png", 20s, [&](const Shot& s) {
+            return LoginPanelWhole(s, size.x, size.y);
+        });
+        EXPECT_TRUE(player.Passed()) << "the login page is not whole at " << name;
+        SavePage(page, name + "_login");
+        player.Tap(button);
+        player.Until("", 20s, [&](const Shot& s) { return !LoginPanelWhole(s, size.x, size.y); });
+        EXPECT_TRUE(player.Passed()) << "the login page stayed at " << name;
     }
 }
 } // namespace

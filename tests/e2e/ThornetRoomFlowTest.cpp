@@ -1,6 +1,7 @@
 // The game room after an online match of the executable as built: the room chat opens on
-// both screens, a message typed on one shows on the other, and both asking for a rematch
-// start a second match.
+// both screens, a message typed on one shows on the other, both asking for a rematch start a
+// second match, whose chat the Quor button opens with both players' pictures, and the
+// opponent leaving the room is said in the chat that stays.
 #include "tests/e2e/ThornetE2eOnline.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,27 @@ TEST(ThornetRoom, AfterAnOnlineMatchTheRoomChatCarriesAMessageAndARematchStartsA
     // The lobby started the room's match a second time.
     EXPECT_TRUE(WaitLines(pair.lobby, "match in room", 2)) << pair.lobby.Log();
     SavePage(again[0], "rematch_match");
+    // A guest's Quor button in the room opens its chat over the second match: both pictures
+    // in the column.
+    const Box avatars = BoxOf("chat_root/chat_avatars_root");
+    const int itemHeight = (avatars.y1 - avatars.y0) * 20 / 84;
+    for (Player* p : players) {
+        const Box first = {avatars.x0, avatars.y0, avatars.x1, avatars.y0 + itemHeight};
+        const Box second = {avatars.x0, first.y1, avatars.x1, first.y1 + itemHeight};
+        p->Tap(At("quor_button_root/quor_button"));
+        const Shot chat = p->Until("", 20s, [&](const Shot& s) {
+            return ChatShown(s) && s.Colours(first) > 8 && s.Colours(second) > 8;
+        });
+        EXPECT_TRUE(p->Passed()) << "no chat with both pictures over the second match";
+        if (p == &pair.a) SavePage(WaitStill(*p, backlog), "room_chat_second_match");
+    }
+    // B leaves the room; A's chat says so and stays.
+    const Shot before = WaitStill(pair.a, backlog);
+    pair.b.Tap(At("chat_root/chat_exit_button"));
+    EXPECT_TRUE(WaitChange(pair.a, before, backlog, 0.002, 20s)) << "A was not told B left";
+    const Shot left = WaitStill(pair.a, backlog);
+    SavePage(left, "room_chat_opponent_left");
+    EXPECT_TRUE(ChatShown(left)) << "A's chat closed when B left";
     EXPECT_TRUE(pair.a.Running() && pair.b.Running());
 }
 } // namespace

@@ -1,7 +1,9 @@
 #pragma once
 // A clickable speech bubble: a frame of any size built from nine image cells, with an arrow
 // in one of eight places on its border. Its look comes from three template images among its
-// children; a click hides it.
+// children; a click hides it. A bubble held back keeps whether it is shown, but neither draws
+// nor takes a touch until it is let go: its owner holds a hint while something it would
+// cover stands under it.
 #include "platform/ui/widgets/Button.h"
 
 enum : unsigned {
@@ -33,6 +35,10 @@ public:
     [[nodiscard]] int UpdateSelf(float seconds) override;
     void CopyFrom(CWidget* other) override;
     void FireClick() override;
+    bool IsVisible() const override { return CButton::IsVisible() && !m_held; }
+
+    void SetHeld(int held) { m_held = held ? 1 : 0; }
+    int IsHeld() const { return m_held; }
 
     unsigned GetArrow() const { return m_arrow; }
     void SetArrow(unsigned arrow)
@@ -61,6 +67,7 @@ private:
     void DestroyPieces();
 
     int m_setupPending = 1;
+    int m_held = 0;
     unsigned m_arrow = UI_BUBBLE_NO_ARROW;
     CImageWidget* m_pieces[3] = {nullptr, nullptr, nullptr};
 };

@@ -213,6 +213,30 @@ TEST_F(OwnPage, FiveTournamentNamesGiveThreeRowsThatASecondAnswerLeavesAsTheyAre
     EXPECT_EQ(expected, ScoreClones());
 }
 
+// The lobby's two tournament figures make one row of scores, which grows the item: with it
+// the item's panel, its foot and the scores in it still stand inside the list and the window.
+TEST_F(OwnPage, OneRowOfTournamentScoresLeavesTheOwnItemInsideTheWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenOwnPage());
+    CWidget* item = Menu()->OwnPage().GetSelfItem();
+    const int itemHeight = item->GetHeight();
+    server.shop.scoreNames = {"Points", "Wins"};
+    server.shop.scores = {{-1, {3, 1}}};
+    CTorvelIntArray own;
+    own.SetAt(0, Menu()->GetSession()->GetOwnPlayerId());
+    Menu()->GetSession()->RequestTournamentScores(own, 1, 0);
+    ASSERT_TRUE(Run([&] { return ScoreClones().size() == 2; }));
+    Frames(10);
+    ASSERT_GT(item->GetHeight(), itemHeight) << "the scores did not grow the item";
+    const CRect panel = ScreenRectOf(item);
+    const CRect list = ScreenRectOf(Find("//list_me"));
+    const CRect scores = ScreenRectOf(Find("//tournament_scores_root"));
+    EXPECT_LE(panel.bottom, list.bottom) << "the list cuts the panel's foot off";
+    EXPECT_LE(panel.bottom, kHeight) << "the window cuts the panel's foot off";
+    EXPECT_LE(scores.bottom, panel.bottom) << "the scores hang below the panel";
+    Capture("own_page_one_row.png");
+}
+
 TEST_F(OwnPage, TheImageAndLinkButtonsTakeTheirPictureLinkAndLabel)
 {
     const std::string picture = SquarePng(0xFFE0A020u);

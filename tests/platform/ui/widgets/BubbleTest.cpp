@@ -171,3 +171,57 @@ TEST(Bubble, MissingTemplateBuildsNoFrameAndAClickHides)
     EXPECT_FALSE(bubble->IsVisible());
     EXPECT_EQ(clicks, 1);
 }
+
+// A held bubble over a probe: the probe below draws and takes the touch where the bubble
+// stands, and the bubble comes back as it was shown, or stays hidden once hidden meanwhile.
+TEST(Bubble, AHeldBubbleNeitherDrawsNorTakesATouchAndKeepsWhetherItIsShown)
+{
+    CWidget* root = Make<CWidget>(nullptr, "root", R(0, 0, 100, 100));
+    TreeOwner owner{root};
+    std::vector<std::string> log;
+    Make<CProbeWidget>(root, "below", R(0, 0, 100, 100), &log);
+    CBubble* bubble = MakeBubble(root, UI_BUBBLE_NO_ARROW);
+    int clicks = 0;
+    bubble->SetOnClick(UICallback{Clicked, reinterpret_cast<TorvelContext>(&clicks)});
+    CProbeWidget* label = static_cast<CProbeWidget*>(bubble->FindChild(CTorvelString("label"), 0));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(TE_OK, root->Update(0.0f));
+    CTorvelSurface* screen = NewSurface(100, 100);
+    screen->SetClipRect(nullptr);
+    auto tap = [&] {
+        log.clear();
+        root->DispatchPointerDown(0, 20, 15);
+        root->DispatchPointerUp(0, 20, 15);
+        std::vector<std::string> touches;
+        for (const std::string& line : log)
+            if (line.rfind("down ", 0) == 0 || line.rfind("up ", 0) == 0) touches.push_back(line);
+        EXPECT_EQ(TE_OK, root->Update(1.0f));
+        return touches;
+    };
+    auto labelDrawn = [&] {
+        label->drawnAt = R(0, 0, 0, 0);
+        EXPECT_EQ(TE_OK, root->Render(screen));
+        return label->drawnAt.Width() > 0;
+    };
+    ASSERT_TRUE(labelDrawn()) << "the shown bubble draws";
+
+    bubble->SetHeld(1);
+    EXPECT_FALSE(bubble->IsVisible());
+    EXPECT_FALSE(labelDrawn());
+    EXPECT_EQ(tap(), (std::vector<std::string>{"down below", "up below"}))
+        << "the touch did not reach below";
+    EXPECT_EQ(clicks, 0) << "a held bubble took the touch";
+
+    bubble->SetHeld(0);
+    EXPECT_TRUE(bubble->IsVisible()) << "let go, the bubble is shown as before";
+    EXPECT_TRUE(labelDrawn());
+
+    bubble->SetHeld(1);
+    bubble->SetVisible(0);
+    bubble->SetHeld(0);
+    EXPECT_FALSE(bubble->IsVisible()) << "hidden while held, the bubble came back";
+    bubble->SetVisible(1);
+    EXPECT_EQ(tap(), std::vector<std::string>{}) << "the bubble let go let the touch through";
+    screen->Destroy();
+    delete screen;
+}

@@ -273,9 +273,10 @@ TEST(ThornetLanguage, DeutschChosenOnTheFirstStartShowsEveryPageAndTheOwnPagesLi
     ExpectTextsChanged(germanStart, englishStart, kStartTexts, "de", "en");
 
     // The picture links follow the switch without a restart, and still open their links.
+    // On the page at rest, so that only the links' own change counts.
     ASSERT_TRUE(OpenStartPage(player));
-    player.Tap(At("startscreen_root/startscreen_me"));
-    player.Until("", 30s, [&](const Shot& s) {
+    ASSERT_FALSE(OwnPageWithLinks(player, "me_english_after_deutsch").Empty());
+    player.Until("", 15s, [&](const Shot& s) {
         return TextChanged(germanMe, s, "me_root/me_title") &&
                TextChanged(germanMe, s, "me_root/button_moregames") &&
                TextChanged(germanMe, s, "me_root/label-tournament");

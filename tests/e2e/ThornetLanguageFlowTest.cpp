@@ -114,6 +114,13 @@ Box ListRow(const std::string& list, int index)
     return {first.x0, first.y0 + index * step, first.x1, first.y1 + index * step};
 }
 
+// The check box at a row's right end (the item's "selected" and "unselected" marks).
+Box MarkOf(const Box& row)
+{
+    const int w = row.x1 - row.x0, h = row.y1 - row.y0;
+    return {row.x0 + w * 39 / 46, row.y0 + h / 10, row.x0 + w * 44 / 46, row.y1 - h / 10};
+}
+
 Box LanguageRow(int index)
 {
     return ListRow("settings_language_chooser/settings_language_list", index);
@@ -231,7 +238,7 @@ TEST(ThornetLanguage, DeutschChosenOnTheFirstStartShowsEveryPageAndTheOwnPagesLi
         EXPECT_GT(chooser.Colours(ListRow(list, row)), 8) << "row " << row << " names no language";
     player.Tap(Centre(ListRow(list, kDeutschRow)));
     // The check moves to Deutsch's row.
-    EXPECT_TRUE(WaitChange(player, chooser, ListRow(list, kDeutschRow), 0.01));
+    EXPECT_TRUE(WaitChange(player, chooser, MarkOf(ListRow(list, kDeutschRow)), 0.05));
     SavePage(WaitStill(player, BoxOf(list.c_str())), "language_first_start_deutsch");
     player.Tap(kContinue);
     player.Until("first_language_2_login.png", 30s, GuestButtonShown);

@@ -68,9 +68,8 @@ CTorvelString CQuorLanguage::ExePath(const CTorvelString& fileName)
 
 CQuorStats* CQuorLanguage::Stats() { return m_application ? m_application->GetStats() : nullptr; }
 
-void CQuorLanguage::ListUserCodes(CTorvelStringArray& codes)
+void CQuorLanguage::ListFolderCodes(const CTorvelString& probe, CTorvelStringArray& codes)
 {
-    const CTorvelString probe = UserPath(PackFileName(CTorvelString("x")));
     if (probe.IsEmpty()) return;
     std::string folder = Utf8(probe);
     const size_t slash = folder.rfind('/');
@@ -89,9 +88,18 @@ void CQuorLanguage::ListUserCodes(CTorvelStringArray& codes)
         CTorvelString code;
         code.AssignUtf8(
             name.substr(prefix.size(), name.size() - prefix.size() - suffix.size()).c_str());
-        codes.SetAt(codes.Count(), code);
+        bool listed = false;
+        for (int i = 0; i < codes.Count() && !listed; ++i) listed = codes.At(i).Compare(code) == 0;
+        if (!listed) codes.SetAt(codes.Count(), code);
     }
     closedir(dir);
+}
+
+void CQuorLanguage::ListPackCodes(CTorvelStringArray& codes)
+{
+    const CTorvelString probe = PackFileName(CTorvelString("x"));
+    ListFolderCodes(UserPath(probe), codes);
+    ListFolderCodes(ExePath(probe), codes);
     // Directory order is arbitrary; keep starts repeatable.
     for (int i = 1; i < codes.Count(); ++i)
         for (int k = i; k > 0 && codes.At(k).Compare(codes.At(k - 1)) < 0; --k) {
@@ -240,9 +248,10 @@ int CQuorLanguage::Init(CQuorApplication* application, const CTorvelString& base
     m_baseName = baseName;
     // A language whose pack does not read is simply not offered.
     for (const char* code : kProbeCodes) (void)AddPack(CTorvelString(code));
-    // Packs the server sent earlier live only in the per-user folder.
+    // Packs the server sent earlier live only in the per-user folder; the build installs
+    // languages of its own beside the executable.
     CTorvelStringArray extra;
-    ListUserCodes(extra);
+    ListPackCodes(extra);
     for (int i = 0; i < extra.Count(); ++i) {
         bool probed = false;
         for (const char* code : kProbeCodes)

@@ -89,13 +89,16 @@ protected:
     virtual CTorvelString UserPath(const CTorvelString& fileName);
     virtual CTorvelString ExePath(const CTorvelString& fileName);
     virtual class CQuorStats* Stats();
-    // The codes of "<base>_<code>.tvp" files in the per-user folder.
-    virtual void ListUserCodes(CTorvelStringArray& codes);
+    // The codes of "<base>_<code>.tvp" files in the per-user folder and next to the
+    // executable, each once, in code order.
+    void ListPackCodes(CTorvelStringArray& codes);
 
 private:
     [[nodiscard]] int ReadPack(const CTorvelString& path, Pack& pack, CTorvelString* text);
     [[nodiscard]] int FindFile(const CTorvelString& code, CTorvelString& path);
     CTorvelString PackFileName(const CTorvelString& code) const;
+    // Appends the codes of the pack files in the folder of that path not listed yet.
+    void ListFolderCodes(const CTorvelString& probe, CTorvelStringArray& codes);
     CTorvelString StoreKey() const;
 
     CQuorApplication* m_application = nullptr;

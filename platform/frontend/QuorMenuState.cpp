@@ -341,6 +341,7 @@ int CQuorMenuState::OnLanguageChanged(const CTorvelString& code)
 {
     if (!m_tree) return TE_ERR_NOTHING;
     m_tree->ReloadLocalizedTexts();
+    m_ownPage.OnLanguageChanged();
     if (!m_game) return TE_OK;
     m_game->OnLanguageChanged(code);
     return TE_OK;

@@ -344,12 +344,18 @@ struct LanguagePack {
     const char* code;
 };
 
-// Beside the executable the English packs; the others the local server hands out.
+// Every language beside the executable, and again as the local server hands them out.
 std::vector<LanguagePack> LanguagePacks()
 {
     const std::string served = "lobby-content/languages/";
     return {{"quorlanguage_en.tvp", 244, "English", "en"},
+            {"quorlanguage_de.tvp", 244, "Deutsch", "de"},
+            {"quorlanguage_fr.tvp", 244, "Fran?ais", "fr"},
+            {"quorlanguage_es.tvp", 244, "Espa?ol", "es"},
             {"thornetlanguage_en.tvp", 42, "English", "en"},
+            {"thornetlanguage_de.tvp", 42, "Deutsch", "de"},
+            {"thornetlanguage_fr.tvp", 42, "Fran?ais", "fr"},
+            {"thornetlanguage_es.tvp", 42, "Espa?ol", "es"},
             {served + "quorlanguage_en.tvp", 244, "English", "en"},
             {served + "quorlanguage_de.tvp", 244, "Deutsch", "de"},
             {served + "quorlanguage_fr.tvp", 244, "Fran?ais", "fr"},

@@ -394,6 +394,23 @@ void CQuorOwnPageRoom::SetChatAvatarScore(int playerId, int score)
     }
 }
 
+int CQuorOwnPageRoom::LinkBit(const CTorvelString& name)
+{
+    if (name.Compare(T("moregames")) == 0) return kMoreGamesLink;
+    if (name.Compare(T("tournaments")) == 0) return kTournamentsLink;
+    return 0;
+}
+
+void CQuorOwnPageRoom::OnLanguageChanged()
+{
+    CQuorNetworkSession* session = GetSession();
+    if (!session) return;
+    // The session has told the server the new language, so these answers come in it.
+    m_linksToRenew = kMoreGamesLink | kTournamentsLink;
+    session->RequestImageAndLink(T("moregames"), CTorvelString());
+    session->RequestImageAndLink(T("tournaments"), CTorvelString());
+}
+
 void CQuorOwnPageRoom::OnImageAndLink(const CTorvelString& name, int size, const char* bytes,
                                       const CTorvelString& link, const CTorvelString& label,
                                       const CTorvelString&)
@@ -401,6 +418,18 @@ void CQuorOwnPageRoom::OnImageAndLink(const CTorvelString& name, int size, const
     if (!bytes || size <= 0) return;
     CTorvelString key("imageandlink_");
     key.Append(name);
+    // The picture of the language before holds the cache's name while a button shows it;
+    // the button lets it go, so the answer's picture is decoded and cached in its place.
+    const int bit = LinkBit(name);
+    if (m_linksToRenew & bit) {
+        m_linksToRenew &= ~bit;
+        if (bit == kMoreGamesLink) {
+            if (CWebButton* button = CWebButton::Cast(FindInPages("//button_moregames")))
+                button->SetImage(nullptr);
+        } else if (CImageWidget* icon = CImageWidget::Cast(FindInPages("//cl-icon-tournament"))) {
+            icon->SetImage(nullptr);
+        }
+    }
     CTorvelSurface* surface = CachedImage(App(), key, bytes, size);
     if (!surface) return;
     if (name.Compare(T("moregames")) == 0) {

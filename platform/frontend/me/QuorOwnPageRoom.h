@@ -35,6 +35,9 @@ public:
     void OnImageAndLink(const CTorvelString& name, int size, const char* bytes,
                         const CTorvelString& link, const CTorvelString& label,
                         const CTorvelString& text) override;
+    // The picture links carry the lobby's words in the language it was told: after a
+    // language change they are asked for again, and their answers replace the pictures.
+    void OnLanguageChanged();
     // The first score of a player in every item of the global (0) or follow (1) list, and
     // in the record of the player's chat avatar.
     void SetListScores(int follow, int playerId, int score);
@@ -53,6 +56,12 @@ public:
 private:
     static CQuorOwnPageRoom* Room(TorvelContext context);
 
+    // The picture links, as bits of the links whose next answer replaces their picture.
+    static constexpr int kMoreGamesLink = 0x1;
+    static constexpr int kTournamentsLink = 0x2;
+    static int LinkBit(const CTorvelString& name);
+
     IQuorChatAvatars& m_chatAvatars;
     CWidget* m_selfItem = nullptr;
+    int m_linksToRenew = 0;
 };

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -242,4 +244,31 @@ TEST(QuorLanguagePacks, SortPutsRightToLeftFirstThenTheKey)
     for (int i = 0; i < names.Count(); ++i) got.push_back(Narrow(names.At(i)));
     // Both right-to-left packs keep their order (probed, then listed from the per-user folder).
     EXPECT_EQ((std::vector<std::string>{"Arabic", "Zarabic", "English", "Suomi"}), got);
+}
+
+TEST(QuorLanguagePacks, PacksBesideTheExecutableOutsideTheProbeListAreOfferedOnce)
+{
+    CTestLanguage l("installed");
+    ASSERT_NO_FATAL_FAILURE(
+        MakeLanguagePack(l.m_exe, "quorlanguage", "en", Header("English", "en") + "0=Hello\r\n"));
+    ASSERT_NO_FATAL_FAILURE(
+        MakeLanguagePack(l.m_exe, "quorlanguage", "de", Header("Deutsch", "de") + "0=alt\r\n"));
+    ASSERT_NO_FATAL_FAILURE(
+        MakeLanguagePack(l.m_exe, "quorlanguage", "es", Header("Espanol", "es") + "0=Hola\r\n"));
+    // The server's newer German, and a pack of another base name beside it.
+    ASSERT_NO_FATAL_FAILURE(
+        MakeLanguagePack(l.m_user, "quorlanguage", "de", Header("Deutsch", "de") + "0=neu\r\n"));
+    ASSERT_NO_FATAL_FAILURE(
+        MakeLanguagePack(l.m_exe, "thornetlanguage", "it", Header("Italiano", "it") + "0=x\r\n"));
+    l.m_stats.Add(Name("__Quor_Language_quorlanguage"))->SetString(Name("de"));
+    ASSERT_EQ(TE_OK, l.Init(nullptr, Name("quorlanguage")));
+    CTorvelStringArray codes;
+    l.GetPackCodes(codes);
+    std::vector<std::string> got;
+    for (int i = 0; i < codes.Count(); ++i) got.push_back(Narrow(codes.At(i)));
+    // The probed codes first, then the others found in either folder, each once.
+    EXPECT_EQ((std::vector<std::string>{"en", "es", "de"}), got);
+    EXPECT_EQ("neu", Narrow(l.GetString(0)));
+    EXPECT_EQ(ScratchPath(l.m_user + "/quorlanguage_de.tvp"), Narrow(l.GetCurrentPack()->path));
+    EXPECT_EQ(0, l.HasPack(Name("Italiano")));
 }

@@ -113,6 +113,11 @@ inline void AddFixtureLanguages(const std::string& folder)
     }
 }
 
+// The platform packs of the build's languages beside English, which a test whose chooser
+// holds only the fixture's packs and English leaves out of its folder.
+inline const std::vector<std::string> kOtherBuiltLanguages = {
+    "quorlanguage_de.tvp", "quorlanguage_es.tvp", "quorlanguage_fr.tvp"};
+
 // The executable's folder: links to the built packs (those named in `own` are left for the
 // test to write) and the two fixture language packs.
 inline void MakeMenuFolder(const std::string& folder, const std::vector<std::string>& own = {})

@@ -18,6 +18,7 @@
 #include "tests/support/standin/StandInGame.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -101,8 +102,11 @@ Difference Compare(const Frame& a, const Frame& b, const std::vector<CRect>& ski
 class MenuPages : public menu_fixture::MenuFixture {
 protected:
     MenuPages() { m_passLanguageChooser = false; }
-    void PrepareExeFolder(const std::string&) override
+    void PrepareExeFolder(const std::string& folder) override
     {
+        // The chooser's rows are the fixture's packs and English, as the pages were measured.
+        for (const std::string& pack : headless_menu::kOtherBuiltLanguages)
+            std::filesystem::remove(folder + "/" + pack);
         headless_menu::AddFixtureLanguages("exe");
         std::ofstream(ScratchPath("exe/settings.txt"), std::ios::app)
             << "webhost=\"www.thornet.example\"\n";

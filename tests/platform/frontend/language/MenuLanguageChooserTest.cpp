@@ -54,9 +54,11 @@ protected:
         Frames(5); // past the button's click delay
     }
     CWidget* Continue() { return Find("//startup_language_chooser//language_continue"); }
-    void StartFirstLaunch(bool credentials = false)
+    // A first start beside the build's English and the fixture's packs; with `installed`
+    // the build's other languages are there too, as the executable's folder has them.
+    void StartFirstLaunch(bool credentials = false, bool installed = false)
     {
-        MakeMenuFolder("chooser");
+        MakeMenuFolder("chooser", installed ? std::vector<std::string>() : kOtherBuiltLanguages);
         ASSERT_NO_FATAL_FAILURE(MakeApplication("chooser", 1, credentials));
         ASSERT_EQ(1, EnterMenu());
         Frames(3);
@@ -80,6 +82,32 @@ TEST_F(LanguageChooser, TheFirstStartShowsThePacksArSaFirstThenByNameWithTheCurr
     menu->GetPageView()->Navigate(CTorvelString("loginscreen_root"));
     menu->Language().ShowStartupLanguageChooser();
     EXPECT_EQ("loginscreen_root", Page());
+}
+
+TEST_F(LanguageChooser, TheFirstStartListsEveryLanguageTheBuildInstalls)
+{
+    ASSERT_NO_FATAL_FAILURE(StartFirstLaunch(false, true));
+    ASSERT_NE(nullptr, List());
+    const std::vector<std::string> expected = {std::string(kArabicName),
+                                               "Deutsch",
+                                               "English*",
+                                               "Espa\xc3\xb1ol",
+                                               "Fran\xc3\xa7"
+                                               "ais",
+                                               "Suomi"};
+    EXPECT_EQ(static_cast<int>(expected.size()), List()->GetItemCount());
+    // The rows the list has made, from the top.
+    const std::vector<std::string> shown = Shown();
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(expected.begin(), expected.begin() + shown.size()), shown);
+    // Deutsch chosen before any login: the platform's texts are German from then on.
+    ASSERT_NO_FATAL_FAILURE(TapAt(Item(1)->FindChild(CTorvelString("select-button"), -1)));
+    ASSERT_NO_FATAL_FAILURE(Fire("choose_language", Continue()));
+    EXPECT_EQ("de", Narrow(app->GetLanguage()->GetCurrentPack()->code));
+    CTextWidget* label =
+        CTextWidget::Cast(Find("//startup_language_chooser//language_continue_text"));
+    ASSERT_NE(nullptr, label);
+    EXPECT_EQ("Weiter", Narrow(label->GetDisplayText()));
 }
 
 TEST_F(LanguageChooser, TheFirstStartsPageIdlesThoughTheLoadingDialogUnderItKeepsItsFlag)

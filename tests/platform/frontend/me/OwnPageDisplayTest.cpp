@@ -2,6 +2,7 @@
 // results by outcome, achievement rows, the own record and avatar, the own tournament
 // scores, the scores of other views, and the image-and-link buttons.
 #include "engine/graphics/TorvelSurface.h"
+#include "platform/application/QuorLanguage.h"
 #include "platform/frontend/QuorMenuState.h"
 #include "platform/ui/UIFont.h"
 #include "platform/ui/layouts/GridLayout.h"
@@ -269,4 +270,50 @@ TEST_F(OwnPage, TheImageAndLinkButtonsTakeTheirPictureLinkAndLabel)
     EXPECT_EQ(more->GetImage(), cached);
     app->GetResourceManager().ReleaseSurface(&cached);
     EXPECT_EQ(nullptr, app->GetResourceManager().FindSurface(CTorvelString("imageandlink_other")));
+}
+
+// The lobby's words are on the picture links, in the language it was told: after a switch
+// the buttons show the answers in the new language, and still open their links.
+TEST_F(OwnPage, ALanguageChangeBringsThePictureLinksOfTheNewLanguage)
+{
+    const uint32_t english = 0xFFE0A020u, german = 0xFF2060E0u;
+    server.shop.imageLinks["tournaments"] = {SquarePng(english), "https://example.test/cup"};
+    server.shop.imageLinks["moregames"] = {SquarePng(english), "https://example.test/more"};
+    server.shop.imageLinkLabel = "Tournaments";
+    Menu()->ShowPage(CTorvelString("me_root"), 1);
+    for (const char* key : {"tournaments", "moregames"})
+        Menu()->GetSession()->RequestImageAndLink(CTorvelString(key), CTorvelString());
+    CWebButton* more = CWebButton::Cast(Find("//button_moregames"));
+    CImageWidget* cup = CImageWidget::Cast(Find("//cl-icon-tournament"));
+    ASSERT_TRUE(more && cup);
+    auto colour = [](CImageWidget* w) {
+        return w->GetImage() ? w->GetImage()->GetPixel(8, 8) : 0u;
+    };
+    ASSERT_TRUE(
+        Run([&] { return TextAt("//label-tournament") == "Tournaments" && more->GetImage(); }));
+    const uint32_t shownEnglish = colour(more);
+    ASSERT_NE(0u, shownEnglish);
+    EXPECT_EQ(shownEnglish, colour(cup));
+
+    server.shop.imageLinks["tournaments"] = {SquarePng(german), "https://example.test/pokal"};
+    server.shop.imageLinks["moregames"] = {SquarePng(german), "https://example.test/mehr"};
+    server.shop.imageLinkLabel = "Turniere";
+    const int asked = server.Received(51);
+    app->ChangeLanguage(CTorvelString("de"));
+    ASSERT_EQ("de", Narrow(app->GetLanguage()->GetCurrentPack()->code));
+    ASSERT_TRUE(Run([&] { return server.Received(51) >= asked + 2; }))
+        << "the links were not asked for again";
+    EXPECT_TRUE(Run([&] {
+        return TextAt("//label-tournament") == "Turniere" && colour(more) != shownEnglish &&
+               colour(cup) != shownEnglish;
+    })) << "the pictures or the label kept the language before";
+    EXPECT_NE(0u, colour(more));
+    EXPECT_EQ(colour(more), colour(cup));
+    EXPECT_EQ("https://example.test/mehr", Narrow(more->GetURL()));
+    EXPECT_EQ("https://example.test/pokal",
+              Narrow(CWebButton::Cast(Find("//button-tournaments"))->GetURL()));
+    CTorvelSurface* cached =
+        app->GetResourceManager().FindSurface(CTorvelString("imageandlink_moregames"));
+    EXPECT_EQ(more->GetImage(), cached);
+    app->GetResourceManager().ReleaseSurface(&cached);
 }

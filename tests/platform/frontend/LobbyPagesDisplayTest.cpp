@@ -382,7 +382,10 @@ TEST_F(LobbyLanguages, NoWordOfAnyLanguageIsWiderThanItsPlace)
                 const std::string word = shown.substr(start, end - start);
                 start = end + 1;
                 if (word.empty()) continue;
-                EXPECT_LE(font->MeasureWidth(CTorvelString(word.c_str())), text->GetWidth())
+                // The word is UTF-8: read byte by byte, an accented letter would measure as two.
+                CTorvelString measured;
+                measured.AssignUtf8(word.c_str());
+                EXPECT_LE(font->MeasureWidth(measured), text->GetWidth())
                     << "\"" << word << "\" in " << PathOf(text);
             }
         }

@@ -13,9 +13,12 @@ if [ "${1:-}" != --run ]; then
   source "$(dirname "$0")/common.sh"
   thornet_configure build/bench -DCMAKE_BUILD_TYPE=Release -DTHORNET_TESTS=OFF -DTHORNET_BENCH=ON
   cmake --build build/bench -j "${1:-$(nproc)}"
-  if [ "$(id -u)" = 0 ] && unshare -m -n true 2>/dev/null && [ "${PWD#/tmp/}" = "$PWD" ]; then
-    exec unshare -m -n -- sh -c \
-      'ip link set lo up && mount -t tmpfs tmpfs /tmp && exec bash "$0" --run' "$self"
+  if [ "$(id -u)" = 0 ] && unshare -m -n true 2>/dev/null; then
+    # A checkout below /tmp would go out of sight under a /tmp of its own; the suites' tests
+    # have theirs then, so the machine's /tmp and its lock are this run's alone.
+    private_tmp="mount -t tmpfs tmpfs /tmp && "
+    [ "${PWD#/tmp/}" = "$PWD" ] || private_tmp=""
+    exec unshare -m -n -- sh -c "ip link set lo up && ${private_tmp}exec bash \"\$0\" --run" "$self"
   fi
   exec bash "$self" --run
 fi

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -374,6 +375,14 @@ int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
 CThornetWindowDriver::CThornetWindowDriver() : m_display(XOpenDisplay(nullptr))
 {
+    // Whoever reads a slow run's log sees how far its deadlines stretched.
+    static const bool told = [] {
+        std::printf("deadlines stretched by %.2f: how much slower than a free one the machine "
+                    "runs\n",
+                    TestSlowness());
+        return true;
+    }();
+    (void)told;
     XSetErrorHandler(IgnoreXError);
     int errorBase = 0;
     if (m_display && !XDamageQueryExtension(m_display, &m_damageEvents, &errorBase))
@@ -395,13 +404,20 @@ CThornetWindowDriver::~CThornetWindowDriver()
 bool CThornetWindowDriver::CanIsolateTmp()
 {
     static const bool can = [] {
-        // A build below /tmp, the executable with it, would be hidden by a /tmp of its own.
-        std::error_code error;
-        const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
-        return geteuid() == 0 && self.rfind("/tmp/", 0) != 0 &&
-               std::system("unshare -m true >/dev/null 2>&1") == 0;
+        std::string command;
+        for (const std::string& part : PrivateTmp()) command += "'" + part + "' ";
+        return geteuid() == 0 && std::system((command + "true >/dev/null 2>&1").c_str()) == 0;
     }();
     return can;
+}
+
+std::vector<std::string> CThornetWindowDriver::PrivateTmp(const std::vector<std::string>& alsoKeep)
+{
+    std::vector<std::string> argv = {std::string(THORNET_BINARY_DIR) + "/tests/with-private-tmp",
+                                     "--keep", THORNET_SOURCE_DIR, "--keep", THORNET_BINARY_DIR};
+    for (const std::string& path : alsoKeep) argv.insert(argv.end(), {"--keep", path});
+    argv.push_back("--");
+    return argv;
 }
 
 void CThornetWindowDriver::FixFocusOnRoot()
@@ -426,10 +442,10 @@ bool CThornetWindowDriver::Start(const Launch& launch)
     // which a sanitizer build's leak check would turn into the exit status.
     set.push_back("ASAN_OPTIONS=detect_leaks=0");
     std::vector<std::string> argv{launch.program};
-    if (launch.privateTmp)
-        argv = {"/usr/bin/unshare", "-m", "--",
-                "/bin/sh",          "-c", "mount -t tmpfs tmpfs /tmp && exec \"$0\"",
-                launch.program};
+    if (launch.privateTmp) {
+        const std::vector<std::string> own = PrivateTmp();
+        argv.insert(argv.begin(), own.begin(), own.end());
+    }
     argv.insert(argv.begin(), launch.wrapper.begin(), launch.wrapper.end());
     set.insert(set.end(), launch.environment.begin(), launch.environment.end());
     m_log = launch.log;
@@ -561,7 +577,7 @@ void CThornetWindowDriver::AwaitHandled(int frames)
     XEvent event;
     while (XCheckTypedWindowEvent(m_display, m_window, m_damageEvents + XDamageNotify, &event)) {}
     // A program that shows no frames (paused, or gone) is not waited for longer than this.
-    const auto end = std::chrono::steady_clock::now() + 2s;
+    const auto end = std::chrono::steady_clock::now() + Stretched(2s);
     int shown = 0;
     while (shown < frames && Running()) {
         while (shown < frames && XCheckTypedWindowEvent(m_display, m_window,

@@ -41,6 +41,9 @@ using namespace std::chrono_literals;
 // Frames the program shows between two steps of a touch or key: at the display's 60 Hz about
 // the pace of a person's quick tap.
 constexpr int kTouchFrames = 6;
+// The longest a screenshot waits for the program to draw a frame after the one before: a
+// program that shows none (paused, or at rest when it draws only on change) is still looked at.
+constexpr auto kFrameWait = 1s;
 
 // Windows already taken by a driver of this process: two instances share one display.
 std::set<unsigned long>& TakenWindows()
@@ -528,6 +531,7 @@ void CThornetWindowDriver::ResizeWindow(int width, int height)
 ThornetShot CThornetWindowDriver::Take()
 {
     ThornetShot shot;
+    AwaitFrame();
     XWindowAttributes a;
     if (!m_window || !XGetWindowAttributes(m_display, m_window, &a)) return shot;
     XImage* image = XGetImage(m_display, m_window, 0, 0, unsigned(a.width), unsigned(a.height),
@@ -592,6 +596,28 @@ void CThornetWindowDriver::AwaitHandled(int frames)
         pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
         if (XPending(m_display) == 0) poll(&fd, 1, int(std::min<long>(left.count(), 100)));
     }
+}
+
+void CThornetWindowDriver::AwaitFrame()
+{
+    // Two screenshots alike tell that the screen is at rest only when the program drew
+    // between them: a starved one may show no frame for a while, mid-slide or before it laid
+    // itself out again at a new size.
+    if (!m_damage) return;
+    XSetErrorHandler(IgnoreXError);
+    const auto end = std::chrono::steady_clock::now() + Stretched(kFrameWait);
+    XEvent event;
+    while (!XCheckTypedWindowEvent(m_display, m_window, m_damageEvents + XDamageNotify, &event)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !Running()) return;
+        pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
+        if (XPending(m_display) == 0) poll(&fd, 1, int(std::min<long>(left.count(), 50)));
+    }
+    // Drawn since the last screenshot: the next one waits for a frame after this one.
+    while (XCheckTypedWindowEvent(m_display, m_window, m_damageEvents + XDamageNotify, &event)) {}
+    XDamageSubtract(m_display, m_damage, 0, 0);
+    XSync(m_display, False);
 }
 
 void CThornetWindowDriver::Key(const char* name)

@@ -147,6 +147,8 @@ public:
     // As a window manager does when it maximises or turns the window.
     void ResizeWindow(int width, int height);
 
+    // The window as shown once the program has drawn a frame since the last screenshot (or
+    // has drawn none for a while), so that two alike tell of a screen at rest.
     ThornetShot Take();
     // Screenshots until one passes the test, up to the limit (stretched on a loaded machine);
     // the last one is saved.
@@ -187,6 +189,9 @@ private:
     // Returns once the program has taken the input sent so far and shown frames after it (or
     // shows none for a while).
     void AwaitHandled(int frames);
+    // Returns once the program has drawn a frame since the last screenshot (or shows none for
+    // a while).
+    void AwaitFrame();
 
     struct _XDisplay* m_display = nullptr;
     unsigned long m_window = 0;

@@ -34,7 +34,7 @@ inline std::string PrivateTmpTop(const std::string& path)
 // Enters the namespace with the fresh /tmp (tmpfs mount options such as "size=64k", or
 // empty), the folders below /tmp that hold the kept paths and the working folder bound back;
 // false with the reason when a step failed, in which case this process may already be in a
-// namespace of its own but with /tmp as it was.
+// namespace of its own, with a /tmp not fit to use.
 inline bool EnterPrivateTmp(const std::vector<std::string>& keep, const std::string& options,
                             std::string& why)
 {
@@ -67,8 +67,9 @@ inline bool EnterPrivateTmp(const std::vector<std::string>& keep, const std::str
     for (size_t i = 0; i < tops.size(); ++i)
         held[i] = open(tops[i].c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (mount("tmpfs", "/tmp", "tmpfs", 0, options.empty() ? nullptr : options.c_str()) != 0) {
+        failed("mounting a tmpfs on /tmp");
         closeHeld();
-        return failed("mounting a tmpfs on /tmp");
+        return false;
     }
     for (size_t i = 0; i < tops.size(); ++i) {
         if (held[i] < 0) continue; // a folder that is not there needs no keeping

@@ -21,6 +21,8 @@ echo "== dropped statuses (clang, syntax only)"
 bash scripts/status-check.sh
 
 mkdir -p build
+# The suites' logs of an earlier run would count again in the skips told at the end.
+rm -f build/suite-*.log
 fuzz_log=build/fuzz-run.log
 echo "== fuzz targets, a short run each, beside the builds (log: $fuzz_log)"
 # In a process group of its own: a build that fails ends the script, and the fuzz run ends
@@ -44,7 +46,7 @@ thornet_configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DTHORNET_TSAN=ON -DTHORNE
 cmake --build build/tsan -j "$jobs"
 if [ -n "$(ctest --test-dir build/tsan -N | grep -E '^ *Test *#')" ]; then
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
-    ctest --test-dir build/tsan -j "$jobs" --output-on-failure
+    ctest --test-dir build/tsan -j "$jobs" --output-on-failure 2>&1 | tee build/suite-tsan.log
 fi
 
 # Every benchmark program, built and run once beside the suites at a lower priority, so that one
@@ -59,11 +61,12 @@ bench_pid=$!
 # their time they wait on a screen, a server or a timer, so that two suites of half the
 # cores each left the machine half idle. One ctest over both trees would not
 # do: its tests of the same name share properties, so the two trees' runs of a test would
-# share one scratch folder and HOME. Without a /tmp of their own (not root, or a checkout
-# below /tmp) the end-to-end tests of both would meet at the executable's one lock, so the
-# suites then run one after the other.
+# share one scratch folder and HOME. Without a /tmp of their own (not root, or no mount
+# namespaces: the same check as tests/CMakeLists.txt's) the end-to-end tests of both would
+# meet at the executable's one lock, so the suites then run one after the other. Where the
+# checkout lies does not matter: the tests' own /tmp keeps it reachable.
 status=0
-if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null && [ "${PWD#/tmp/}" = "$PWD" ]; then
+if [ "$(id -u)" = 0 ] && unshare -m -- sh -c "mount -t tmpfs tmpfs /tmp" 2>/dev/null; then
   echo "== the sanitized suite (build/test) and the Release suite (build/release-test) side by side"
   ctest --test-dir build/test -j "$jobs" --output-on-failure >build/suite-test.log 2>&1 &
   sanitized_pid=$!
@@ -77,9 +80,11 @@ if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null && [ "${PWD#/tmp/}" = "$PWD
   cat build/suite-release-test.log
 else
   echo "== the sanitized suite (build/test)"
-  ctest --test-dir build/test -j "$jobs" --output-on-failure || status=1
+  ctest --test-dir build/test -j "$jobs" --output-on-failure 2>&1 | tee build/suite-test.log ||
+    status=1
   echo "== the Release suite (build/release-test)"
-  ctest --test-dir build/release-test -j "$jobs" --output-on-failure || status=1
+  ctest --test-dir build/release-test -j "$jobs" --output-on-failure 2>&1 |
+    tee build/suite-release-test.log || status=1
 fi
 
 echo "-- benchmark programs"
@@ -91,4 +96,7 @@ echo "-- fuzz targets"
 wait "$fuzz_pid" || status=1
 fuzz_pid=""
 cat "$fuzz_log"
+# Last, as ctest's "100% tests passed" counts a program whose cases all skipped as passed.
+bash scripts/test-skips.sh build/suite-test.log build/test \
+  build/suite-release-test.log build/release-test build/suite-tsan.log build/tsan
 exit "$status"

@@ -1,5 +1,6 @@
 #include "tests/e2e/ThornetE2eLink.h"
 
+#include "tests/support/WaitUntil.h"
 #include "tests/support/window/ThornetWindowDriver.h"
 
 #include <fcntl.h>
@@ -20,6 +21,8 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 constexpr const char* kTap = "tap0";
+// A namespace of its own cannot reach the X server's abstract socket, only its file.
+constexpr const char* kXSockets = "/tmp/.X11-unix";
 
 bool Quiet(const std::string& command)
 {
@@ -31,16 +34,14 @@ void End(pid_t& pid, bool group)
 {
     if (pid <= 0) return;
     kill(group ? -pid : pid, SIGTERM);
-    for (int i = 0; i < 20; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) {
-            if (group) kill(-pid, SIGKILL);
-            pid = 0;
-            return;
-        }
-        std::this_thread::sleep_for(100ms);
+    const bool ended = WaitFor(
+        2s, [&] { return waitpid(pid, nullptr, WNOHANG) == pid; }, 100ms);
+    if (!ended) {
+        kill(group ? -pid : pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    } else if (group) {
+        kill(-pid, SIGKILL);
     }
-    kill(group ? -pid : pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
     pid = 0;
 }
 
@@ -75,13 +76,9 @@ std::vector<std::string> LinkedNet::In(int side) const
 
 std::vector<std::string> LinkedNet::PlayerIn(int side) const
 {
-    const std::string keep = m_keep + "/" + std::to_string(side);
     std::vector<std::string> argv = In(side);
-    argv.insert(argv.end(),
-                {"/bin/sh", "-c",
-                 "mount --bind /tmp/.X11-unix '" + keep +
-                     "' && mount -t tmpfs tmpfs /tmp && mkdir /tmp/.X11-unix && mount --bind '" +
-                     keep + "' /tmp/.X11-unix && exec \"$0\""});
+    const std::vector<std::string> own = CThornetWindowDriver::PrivateTmp({kXSockets});
+    argv.insert(argv.end(), own.begin(), own.end());
     return argv;
 }
 
@@ -125,12 +122,9 @@ bool LinkedNet::Up(std::string& error)
 {
     const std::string id = std::to_string(getpid());
     m_dir = "/tmp/thl" + id;
-    m_keep = fs::absolute(ThornetScratch()).string() + "/x11-keep";
     std::error_code ignored;
     fs::remove_all(m_dir, ignored);
     fs::create_directories(m_dir);
-    for (int side = 0; side < kSides; ++side)
-        fs::create_directories(m_keep + "/" + std::to_string(side));
     // Namespaces a killed run of this test left behind, whose process is gone.
     for (const auto& entry : fs::directory_iterator("/run/netns", ignored)) {
         const std::string name = entry.path().filename().string();
@@ -151,10 +145,13 @@ bool LinkedNet::Up(std::string& error)
         argv.insert(argv.end(), {"vde_switch", "-t", kTap, "-s", sw});
         m_switches[at] = SpawnKept(argv, m_dir + "/switch" + std::to_string(at) + ".log",
                                    m_switchInput[at], false);
-        const auto end = std::chrono::steady_clock::now() + 10s;
-        while (!(fs::exists(sw + "/ctl") && Quiet("ip -n " + name + " link show " + kTap)) &&
-               Alive(m_switches[at]) && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(50ms);
+        WaitFor(
+            10s,
+            [&] {
+                return !Alive(m_switches[at]) ||
+                       (fs::exists(sw + "/ctl") && Quiet("ip -n " + name + " link show " + kTap));
+            },
+            50ms);
         const std::string address = "10.77.0." + std::to_string(side + 2) + "/24";
         if (!Quiet("ip -n " + name + " addr add " + address + " dev " + kTap) ||
             !Quiet("ip -n " + name + " link set " + kTap + " up") ||

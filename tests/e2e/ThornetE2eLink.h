@@ -48,8 +48,7 @@ private:
     pid_t SpawnKept(const std::vector<std::string>& argv, const std::string& log, int& keep,
                     bool group);
 
-    std::string m_dir;  // the switches' sockets and the programs' logs
-    std::string m_keep; // where a player's X socket folder waits while /tmp is replaced
+    std::string m_dir;               // the switches' sockets and the programs' logs
     std::vector<std::string> m_made; // the namespaces made
     pid_t m_switches[kSides + 1] = {};
     int m_switchInput[kSides + 1] = {-1, -1, -1}; // held open: a switch ends at its end

@@ -520,8 +520,8 @@ std::vector<MatchEnd> PlayByTaps(const std::vector<Player*>& players, const Layo
     };
     // The orders, the boards between them and the result picture's checks keep a person's
     // rhythm: the match's course and how often a board is seen depend on it.
-    for (int round = 0; !done() && std::chrono::steady_clock::now() - start < kMatchLimit;
-         ++round) {
+    for (int round = 0;
+         !done() && std::chrono::steady_clock::now() - start < Stretched(kMatchLimit); ++round) {
         const int lane = round % kLanes;
         for (size_t i = 0; i < players.size(); ++i) {
             if (ends[i].result || round % every[i] != 0) continue;

@@ -199,7 +199,7 @@ public:
         const Box ribbon = Ribbon(l.banner);
         const auto start = Clock::now();
         for (int round = 0;
-             !(ends[0].result && ends[1].result) && Clock::now() - start < kMatchLimit &&
+             !(ends[0].result && ends[1].result) && Clock::now() - start < Stretched(kMatchLimit) &&
              !(watchUntil && Clock::now() > *watchUntil);
              ++round) {
             const bool ordering = during();
@@ -268,7 +268,7 @@ public:
                     all.empty() ? 0.0 : all.back(), delayMs);
         ASSERT_GE(all.size(), 20u) << "too few orders timed";
         EXPECT_GE(Quantile(all, 0.0), double(delayMs) * 0.5) << "shown before the link took it";
-        EXPECT_LE(Quantile(all, 0.5), double(delayMs) + kStepMs + kFramesMs)
+        EXPECT_LE(Quantile(all, 0.5), double(delayMs) + kStepMs + kFramesMs * TestSlowness())
             << "the opponent's orders show late";
     }
 
@@ -353,7 +353,7 @@ TEST(ThornetLink, AMatchThroughAPartitionConfirmsTheSameBoardsAndResumesAtOnce)
                     "%.0f ms after the partition's end\n",
                     name.c_str(), side, lastMs - LogMs(cut), resumedMs);
         EXPECT_LT(lastMs, LogMs(mended) - 1000) << "steps confirmed during the partition";
-        EXPECT_LT(resumedMs, Ms(kResumed)) << "the confirmed point resumed late";
+        EXPECT_LT(resumedMs, Ms(Stretched(kResumed))) << "the confirmed point resumed late";
     }
     m.ExpectSameSteps(name, kFewestSteps);
     // Orders made while the link was down waited for it; the others are timed.
@@ -373,7 +373,7 @@ TEST(ThornetLink, APlayerCutOffForGoodEndsTheMatchOnBothWithOneKeptResult)
         if (cut == Clock::time_point{} && m.StepsSoFar(0) >= kCutAtStep) {
             EXPECT_TRUE(m.net.Cut(0, true));
             cut = Clock::now();
-            m.watchUntil = cut + kCutEnds + 10s;
+            m.watchUntil = cut + Stretched(kCutEnds + 10s);
         }
         if (!kept && cut != Clock::time_point{} && CountLines(m.pair.lobby.Log(), " won by ") > 0)
             kept = Clock::now();
@@ -389,8 +389,8 @@ TEST(ThornetLink, APlayerCutOffForGoodEndsTheMatchOnBothWithOneKeptResult)
     std::printf("%s: the connected side showed its result %.0f ms after the cut, the cut-off "
                 "side %.0f ms after it\n",
                 name.c_str(), Ms(shownAt[1] - cut), Ms(shownAt[0] - cut));
-    EXPECT_LT(shownAt[1] - cut, kCutEnds);
-    EXPECT_LT(shownAt[0] - cut, kCutEnds);
+    EXPECT_LT(shownAt[1] - cut, Stretched(kCutEnds));
+    EXPECT_LT(shownAt[0] - cut, Stretched(kCutEnds));
     // The same outcome on both: the connected player won, the cut-off one lost.
     const int rowA = BannerRow(m.pictures, ends[0].shown, m.l.banner);
     const int rowB = BannerRow(m.pictures, ends[1].shown, m.l.banner);
@@ -407,13 +407,13 @@ TEST(ThornetLink, APlayerCutOffForGoodEndsTheMatchOnBothWithOneKeptResult)
     std::printf("%s: the step logs end the match %.0f ms (cut-off side) and %.0f ms "
                 "(connected side) after the cut\n",
                 name.c_str(), logA.overAt - LogMs(cut), logB.overAt - LogMs(cut));
-    EXPECT_LT(logA.overAt - LogMs(cut), Ms(kCutEnds));
-    EXPECT_LT(logB.overAt - LogMs(cut), Ms(kCutEnds));
+    EXPECT_LT(logA.overAt - LogMs(cut), Ms(Stretched(kCutEnds)));
+    EXPECT_LT(logB.overAt - LogMs(cut), Ms(Stretched(kCutEnds)));
     if (!kept && WaitLines(m.pair.lobby, " won by ", 1, 5s)) kept = Clock::now();
     ASSERT_TRUE(kept.has_value()) << "no result kept\n" << m.pair.lobby.Log();
     std::printf("%s: the lobby kept the result %.0f ms after the cut\n", name.c_str(),
                 Ms(*kept - cut));
-    EXPECT_LT(*kept - cut, kCutEnds);
+    EXPECT_LT(*kept - cut, Stretched(kCutEnds));
     // One result, the connected player's win, kept for both.
     const std::string log = m.pair.lobby.Log();
     const std::vector<std::string> ids = Guests(log);

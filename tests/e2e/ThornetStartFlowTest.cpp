@@ -35,7 +35,7 @@ bool KillAtSave(Player& player, const std::string& log, const std::string& folde
         return false;
     }
     bool killed = false;
-    const auto end = std::chrono::steady_clock::now() + limit;
+    const auto end = std::chrono::steady_clock::now() + Stretched(limit);
     while (!killed && std::chrono::steady_clock::now() < end && player.Running()) {
         pollfd p{watch, POLLIN, 0};
         if (poll(&p, 1, 100) <= 0) continue;

@@ -30,7 +30,8 @@ Xvfb -displayfd 3 -screen 0 "${THORNET_XVFB_SCREEN:-1024x768x24}" -nolisten tcp 
   >"$fifo_dir/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display=""
-read -r -t 20 display <"$fifo_dir/display" || true
+# A loaded machine may take a while to start it; one that never does still ends the test.
+read -r -t 60 display <"$fifo_dir/display" || true
 if [ -z "$display" ]; then
   echo "with-xvfb: Xvfb did not start" >&2
   cat "$fifo_dir/xvfb.log" >&2

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -40,6 +41,9 @@ using namespace std::chrono_literals;
 // Frames the program shows between two steps of a touch or key: at the display's 60 Hz about
 // the pace of a person's quick tap.
 constexpr int kTouchFrames = 6;
+// The longest a screenshot waits for the program to draw a frame after the one before: a
+// program that shows none (paused, or at rest when it draws only on change) is still looked at.
+constexpr auto kFrameWait = 1s;
 
 // Windows already taken by a driver of this process: two instances share one display.
 std::set<unsigned long>& TakenWindows()
@@ -374,6 +378,14 @@ int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
 CThornetWindowDriver::CThornetWindowDriver() : m_display(XOpenDisplay(nullptr))
 {
+    // Whoever reads a slow run's log sees how far its deadlines stretched.
+    static const bool told = [] {
+        std::printf("deadlines stretched by %.2f: how much slower than a free one the machine "
+                    "runs\n",
+                    TestSlowness());
+        return true;
+    }();
+    (void)told;
     XSetErrorHandler(IgnoreXError);
     int errorBase = 0;
     if (m_display && !XDamageQueryExtension(m_display, &m_damageEvents, &errorBase))
@@ -395,13 +407,20 @@ CThornetWindowDriver::~CThornetWindowDriver()
 bool CThornetWindowDriver::CanIsolateTmp()
 {
     static const bool can = [] {
-        // A build below /tmp, the executable with it, would be hidden by a /tmp of its own.
-        std::error_code error;
-        const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
-        return geteuid() == 0 && self.rfind("/tmp/", 0) != 0 &&
-               std::system("unshare -m true >/dev/null 2>&1") == 0;
+        std::string command;
+        for (const std::string& part : PrivateTmp()) command += "'" + part + "' ";
+        return geteuid() == 0 && std::system((command + "true >/dev/null 2>&1").c_str()) == 0;
     }();
     return can;
+}
+
+std::vector<std::string> CThornetWindowDriver::PrivateTmp(const std::vector<std::string>& alsoKeep)
+{
+    std::vector<std::string> argv = {std::string(THORNET_BINARY_DIR) + "/tests/with-private-tmp",
+                                     "--keep", THORNET_SOURCE_DIR, "--keep", THORNET_BINARY_DIR};
+    for (const std::string& path : alsoKeep) argv.insert(argv.end(), {"--keep", path});
+    argv.push_back("--");
+    return argv;
 }
 
 void CThornetWindowDriver::FixFocusOnRoot()
@@ -426,10 +445,10 @@ bool CThornetWindowDriver::Start(const Launch& launch)
     // which a sanitizer build's leak check would turn into the exit status.
     set.push_back("ASAN_OPTIONS=detect_leaks=0");
     std::vector<std::string> argv{launch.program};
-    if (launch.privateTmp)
-        argv = {"/usr/bin/unshare", "-m", "--",
-                "/bin/sh",          "-c", "mount -t tmpfs tmpfs /tmp && exec \"$0\"",
-                launch.program};
+    if (launch.privateTmp) {
+        const std::vector<std::string> own = PrivateTmp();
+        argv.insert(argv.begin(), own.begin(), own.end());
+    }
     argv.insert(argv.begin(), launch.wrapper.begin(), launch.wrapper.end());
     set.insert(set.end(), launch.environment.begin(), launch.environment.end());
     m_log = launch.log;
@@ -512,6 +531,7 @@ void CThornetWindowDriver::ResizeWindow(int width, int height)
 ThornetShot CThornetWindowDriver::Take()
 {
     ThornetShot shot;
+    AwaitFrame();
     XWindowAttributes a;
     if (!m_window || !XGetWindowAttributes(m_display, m_window, &a)) return shot;
     XImage* image = XGetImage(m_display, m_window, 0, 0, unsigned(a.width), unsigned(a.height),
@@ -561,7 +581,7 @@ void CThornetWindowDriver::AwaitHandled(int frames)
     XEvent event;
     while (XCheckTypedWindowEvent(m_display, m_window, m_damageEvents + XDamageNotify, &event)) {}
     // A program that shows no frames (paused, or gone) is not waited for longer than this.
-    const auto end = std::chrono::steady_clock::now() + 2s;
+    const auto end = std::chrono::steady_clock::now() + Stretched(2s);
     int shown = 0;
     while (shown < frames && Running()) {
         while (shown < frames && XCheckTypedWindowEvent(m_display, m_window,
@@ -576,6 +596,28 @@ void CThornetWindowDriver::AwaitHandled(int frames)
         pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
         if (XPending(m_display) == 0) poll(&fd, 1, int(std::min<long>(left.count(), 100)));
     }
+}
+
+void CThornetWindowDriver::AwaitFrame()
+{
+    // Two screenshots alike tell that the screen is at rest only when the program drew
+    // between them: a starved one may show no frame for a while, mid-slide or before it laid
+    // itself out again at a new size.
+    if (!m_damage) return;
+    XSetErrorHandler(IgnoreXError);
+    const auto end = std::chrono::steady_clock::now() + Stretched(kFrameWait);
+    XEvent event;
+    while (!XCheckTypedWindowEvent(m_display, m_window, m_damageEvents + XDamageNotify, &event)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !Running()) return;
+        pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
+        if (XPending(m_display) == 0) poll(&fd, 1, int(std::min<long>(left.count(), 50)));
+    }
+    // Drawn since the last screenshot: the next one waits for a frame after this one.
+    while (XCheckTypedWindowEvent(m_display, m_window, m_damageEvents + XDamageNotify, &event)) {}
+    XDamageSubtract(m_display, m_damage, 0, 0);
+    XSync(m_display, False);
 }
 
 void CThornetWindowDriver::Key(const char* name)

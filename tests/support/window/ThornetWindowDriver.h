@@ -124,6 +124,9 @@ public:
     bool HasDisplay() const { return m_display != nullptr; }
     // Whether instances can get a /tmp of their own (root with mount namespaces).
     static bool CanIsolateTmp();
+    // The command that runs a program (its path and arguments follow) with a /tmp of its own
+    // in which the checkout, the build and the other kept paths are still where they were.
+    static std::vector<std::string> PrivateTmp(const std::vector<std::string>& alsoKeep = {});
     // Keeps keyboard focus on the root window, so that no window is told it lost the focus
     // when the pointer moves to another one; keys still go to the window under the pointer.
     void FixFocusOnRoot();
@@ -144,19 +147,23 @@ public:
     // As a window manager does when it maximises or turns the window.
     void ResizeWindow(int width, int height);
 
+    // The window as shown once the program has drawn a frame since the last screenshot (or
+    // has drawn none for a while), so that two alike tell of a screen at rest.
     ThornetShot Take();
-    // Screenshots until one passes the test, up to the limit; the last one is saved.
+    // Screenshots until one passes the test, up to the limit (stretched on a loaded machine);
+    // the last one is saved.
     template <class Test>
     ThornetShot Until(const std::string& file, std::chrono::milliseconds limit, const Test& test)
     {
         ThornetShot shot;
         m_last = false;
-        const auto end = std::chrono::steady_clock::now() + limit;
+        const auto start = std::chrono::steady_clock::now();
         WaitUntil(
-            end,
+            start + limit,
             [&] {
                 // Not asked again once the time is up: the last screenshot is the one kept.
-                if (!Running() || std::chrono::steady_clock::now() >= end) return true;
+                if (!Running() || std::chrono::steady_clock::now() - start >= Stretched(limit))
+                    return true;
                 shot = Take();
                 m_last = !shot.Empty() && test(shot);
                 return m_last;
@@ -182,6 +189,9 @@ private:
     // Returns once the program has taken the input sent so far and shown frames after it (or
     // shows none for a while).
     void AwaitHandled(int frames);
+    // Returns once the program has drawn a frame since the last screenshot (or shows none for
+    // a while).
+    void AwaitFrame();
 
     struct _XDisplay* m_display = nullptr;
     unsigned long m_window = 0;

@@ -49,24 +49,33 @@ if [ -n "$(ctest --test-dir build/tsan -N | grep -E '^ *Test *#')" ]; then
     ctest --test-dir build/tsan -j "$jobs" --output-on-failure 2>&1 | tee build/suite-tsan.log
 fi
 
-# Every benchmark program, built and run once beside the suites at a lower priority, so that one
-# that no longer builds or crashes fails here too.
+# Without a /tmp of their own (not root, or no mount namespaces: the same check as
+# tests/CMakeLists.txt's) the end-to-end tests would meet at the executable's one lock.
+private_tmp=""
+if [ "$(id -u)" = 0 ] && unshare -m -- sh -c "mount -t tmpfs tmpfs /tmp" 2>/dev/null; then
+  private_tmp=yes
+fi
+
+# Every benchmark program, built and run once at a lower priority, so that one that no longer
+# builds or crashes fails here too: beside the suites where each has a /tmp of its own, else
+# after them, as the programs that start the executable take its lock.
 bench_log=build/bench-smoke.log
-echo "== benchmark programs (build/bench), each run once beside the suites (log: $bench_log)"
-setsid nice -n 10 bash scripts/bench-smoke.sh "$jobs" >"$bench_log" 2>&1 &
-bench_pid=$!
+bench_smoke() { setsid nice -n 10 bash scripts/bench-smoke.sh "$jobs" >"$bench_log" 2>&1 & bench_pid=$!; }
+if [ -n "$private_tmp" ]; then
+  echo "== benchmark programs (build/bench), each run once beside the suites (log: $bench_log)"
+  bench_smoke
+fi
 
 # The two suites run side by side, each in a ctest of its own, so that the longest end-to-end
 # entries of both start first. Each may fill every core by its tests' PROCESSORS: much of
 # their time they wait on a screen, a server or a timer, so that two suites of half the
 # cores each left the machine half idle. One ctest over both trees would not
 # do: its tests of the same name share properties, so the two trees' runs of a test would
-# share one scratch folder and HOME. Without a /tmp of their own (not root, or no mount
-# namespaces: the same check as tests/CMakeLists.txt's) the end-to-end tests of both would
-# meet at the executable's one lock, so the suites then run one after the other. Where the
-# checkout lies does not matter: the tests' own /tmp keeps it reachable.
+# share one scratch folder and HOME. Without a /tmp of their own the end-to-end tests of both
+# would meet at the executable's one lock, so the suites then run one after the other. Where
+# the checkout lies does not matter: the tests' own /tmp keeps it reachable.
 status=0
-if [ "$(id -u)" = 0 ] && unshare -m -- sh -c "mount -t tmpfs tmpfs /tmp" 2>/dev/null; then
+if [ -n "$private_tmp" ]; then
   echo "== the sanitized suite (build/test) and the Release suite (build/release-test) side by side"
   ctest --test-dir build/test -j "$jobs" --output-on-failure >build/suite-test.log 2>&1 &
   sanitized_pid=$!
@@ -87,6 +96,10 @@ else
     tee build/suite-release-test.log || status=1
 fi
 
+if [ -z "$private_tmp" ]; then
+  echo "== benchmark programs (build/bench), each run once (log: $bench_log)"
+  bench_smoke
+fi
 echo "-- benchmark programs"
 wait "$bench_pid" || status=1
 bench_pid=""

@@ -44,6 +44,15 @@ cmake --build build/release-test -j "$jobs"
 echo "== thread tests under ThreadSanitizer (build/tsan)"
 thornet_configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DTHORNET_TSAN=ON -DTHORNET_TESTS=OFF
 cmake --build build/tsan -j "$jobs"
+
+# The tests read what the builds wrote to their bin folders and must never write there: a pack
+# rewritten under a test that reads it fails that test, with no fault of the code behind it.
+# Every file there is taken down by its digest now and compared once all the suites have run.
+bin_digests() {
+  find build/test/bin build/release-test/bin build/tsan/bin -type f -print0 | sort -z |
+    xargs -0 sha256sum
+}
+bin_digests >build/bin-digests.before
 if [ -n "$(ctest --test-dir build/tsan -N | grep -E '^ *Test *#')" ]; then
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
     ctest --test-dir build/tsan -j "$jobs" --output-on-failure 2>&1 | tee build/suite-tsan.log
@@ -109,6 +118,14 @@ echo "-- fuzz targets"
 wait "$fuzz_pid" || status=1
 fuzz_pid=""
 cat "$fuzz_log"
+echo "-- the builds' bin folders after the suites"
+bin_digests >build/bin-digests.after
+if diff build/bin-digests.before build/bin-digests.after; then
+  echo "every file as the builds wrote it"
+else
+  echo "FAILED: the suites changed the files above in the builds' bin folders"
+  status=1
+fi
 # Last, as ctest's "100% tests passed" counts a program whose cases all skipped as passed.
 bash scripts/test-skips.sh build/suite-test.log build/test \
   build/suite-release-test.log build/release-test build/suite-tsan.log build/tsan

@@ -32,6 +32,14 @@ inline void LinkBuiltPacks(const std::string& folder, const std::vector<std::str
     }
 }
 
+// A file of the test's own in place of the folder's link to the built one: copying over the
+// link would write through it into the build's bin, under every other test that reads it.
+inline void CopyInPlaceOfLink(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    std::filesystem::remove(to);
+    std::filesystem::copy_file(from, to);
+}
+
 // The settings of the test's window and of the lobby on 127.0.0.1 at this port; `network`
 // holds further lines of that section.
 inline void WriteTestSettings(const std::string& folder, int port, const std::string& network = "")

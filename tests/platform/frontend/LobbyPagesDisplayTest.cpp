@@ -328,8 +328,7 @@ protected:
             fs::path(THORNET_BINARY_DIR) / "bin" / "lobby-content" / "languages";
         for (const char* code : {"de", "fr", "es"}) {
             const std::string name = std::string("quorlanguage_") + code + ".tvp";
-            fs::copy_file(served / name, fs::path(folder) / name,
-                          fs::copy_options::overwrite_existing);
+            CopyInPlaceOfLink(served / name, fs::path(folder) / name);
         }
     }
 };

@@ -104,8 +104,7 @@ protected:
         for (const char* code : {"en", "de", "fr", "es"}) {
             const std::string name = std::string("quorlanguage_") + code + ".tvp";
             ASSERT_TRUE(fs::exists(languages / name)) << name;
-            fs::copy_file(languages / name, fs::path(ScratchPath(folder)) / name,
-                          fs::copy_options::overwrite_existing);
+            CopyInPlaceOfLink(languages / name, fs::path(ScratchPath(folder)) / name);
         }
         ASSERT_NO_FATAL_FAILURE(MakeApplication(folder, 2));
         ASSERT_EQ(1, EnterMenu());

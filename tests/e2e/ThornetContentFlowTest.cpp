@@ -147,15 +147,26 @@ TEST_F(ThornetContent, AnOpenedItemShowsTheRefillPriceAndAnOwnItemItsDescription
     const Point mine = FirstRow(kOwnList);
     P().Until("", 20s, [&](const Shot& s) { return RowShown(s, mine); });
     ASSERT_TRUE(P().Passed()) << "no own item (the purchase before makes one)";
-    // The list may fill again as the lobby's answers come: the row at rest a while.
-    const Shot closed = WaitSettled(P(), BoxOf(kOwnList));
-    // The row's name, away from its check box.
-    P().Tap({mine.x - 120, mine.y});
-    ASSERT_TRUE(WaitChange(P(), closed, BoxOf(kOwnList), 0.05)) << "the own item did not open";
+    const char* texts[] = {"list_item_big/item_descshort", "list_item_big/info_descfull",
+                           "list_item_big/enable_label"};
+    const auto open = [&](const Shot& s) {
+        for (const char* text : texts)
+            if (s.Colours(InFirstItem(kOwnList, text)) <= 4) return false;
+        return true;
+    };
+    // The list fills again as the lobby's answers come, each time with its items closed, and
+    // on a loaded machine an answer may come after a quiet second: the row's name (away from
+    // its check box) is tapped again while the item shows closed.
+    for (int tap = 0; tap < 3 && !open(P().Take()); ++tap) {
+        WaitSettled(P(), BoxOf(kOwnList));
+        P().Until("", 20s, [&](const Shot& s) { return RowShown(s, mine) || open(s); });
+        if (open(P().Take())) break;
+        P().Tap({mine.x - 120, mine.y});
+        P().Until("", 15s, open);
+    }
     const Shot opened = WaitStill(P(), BoxOf(kOwnList));
     SavePage(opened, "own_item_open");
-    for (const char* text : {"list_item_big/item_descshort", "list_item_big/info_descfull",
-                             "list_item_big/enable_label"})
+    for (const char* text : texts)
         EXPECT_GT(opened.Colours(InFirstItem(kOwnList, text)), 4) << text << " is blank";
     EXPECT_TRUE(
         TapUntil(P(), "shop_my_items_root/my_items_back", FaceOf("shop_root/shop_tab_mine")));

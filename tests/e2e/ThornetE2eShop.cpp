@@ -92,7 +92,8 @@ bool Purchase(Player& p, const CThornetLobby& lobby, const char* button, const s
         const Box tick =
             BoxOf("dialog_list_selection/selection_list_content/item_template/select-button");
         p.Tap(Centre(tick));
-        if (!WaitChange(p, options, tick, 0.1)) {
+        // The mark is thin: it covers some nine in a hundred of the box's pixels.
+        if (!WaitChange(p, options, tick, 0.04)) {
             ADD_FAILURE() << "the option was not ticked";
             p.Save(p.Take(), page + "_not_ticked.png");
         }

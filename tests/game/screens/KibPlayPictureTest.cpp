@@ -118,6 +118,19 @@ struct QuietOpponentPicture : PlayPicture {
         app.session->AddPlayer(200);
         PlayPicture::SetUp();
     }
+    // The choice of language is stored and the packs stay in the player's folder: the tests
+    // after this one start in English again.
+    void TearDown() override
+    {
+        (void)game.OnLanguageChanged(CTorvelString("en"));
+        PlayPicture::TearDown();
+        for (const char* code : {"de", "fr", "es"}) {
+            CTorvelString pack;
+            app.GetSettingsPath(
+                pack, CTorvelString(("thornetlanguage_" + std::string(code) + ".tvp").c_str()));
+            std::filesystem::remove(Narrow(pack));
+        }
+    }
     // The pack beside the English one that the fixture puts in the player's folder.
     void UseLanguage(const char* code)
     {
@@ -154,8 +167,8 @@ void QuietOpponentPicture::CheckNotice(const char* picturePrefix)
     for (const auto& l : languages) {
         SCOPED_TRACE(l.code);
         ASSERT_NO_FATAL_FAILURE(UseLanguage(l.code));
-        const CTorvelString text = game.Platform().GetGameText(42);
-        EXPECT_EQ(Narrow(text), l.text);
+        // The notice's number among the game's texts.
+        EXPECT_EQ(Narrow(game.Platform().GetGameText(42)), l.text);
         game.GameStart(0);
         CKibPlayState* play = game.GetPlayScreen();
         ASSERT_NE(play, nullptr);

@@ -1,6 +1,6 @@
 // The play and help screens drawn in software from the game's own packs, on a stepped
-// clock: pictures of a match under way, of its result and of a help box are left in the
-// scratch folder for review.
+// clock: pictures of a match under way, of its result, of the notice that the opponent is not
+// answering and of a help box are left in the scratch folder for review.
 #include "engine/graphics/TorvelSurface.h"
 #include "game/KibBoard.h"
 #include "game/KibCamera.h"

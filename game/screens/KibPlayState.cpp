@@ -43,8 +43,16 @@ constexpr float kBannerHalfX = 0.05f, kBannerHalfY = 0.025f, kBannerGrow = 6.0f;
 constexpr int kExitPage = 0;
 constexpr int kBannerRows = 3;
 constexpr const char* kPeerQuietFont = "main-b.fnt";
-constexpr const char* kPeerQuietText = "Opponent is not answering";
+// The game's language text that tells the player the opponent has gone quiet.
+constexpr int kPeerQuietText = 42;
 constexpr uint32_t kPeerQuietColour = 0xFFFFFFFFu;
+// An open order column stands over its lane end and is no wider than the end's own circle
+// with the highlight ring around it: the notice keeps this many radii clear of the lanes.
+constexpr float kPeerQuietClearance = 2.0f;
+constexpr int kPeerQuietMargin = 8;
+constexpr int kPeerQuietLines = 4;
+constexpr int kPeerQuietFlags =
+    int(TE_TEXT_MULTILINE) | TE_BLT_CENTER_X | TE_BLT_CENTER_Y | TE_BLT_ALPHA;
 } // namespace
 
 CKibPlayState::CKibPlayState() : CKibState(KIB_STATE_PLAY) {}
@@ -490,13 +498,39 @@ void CKibPlayState::Render()
 void CKibPlayState::DrawPeerQuiet()
 {
     ITorvelGraphicsContext* gc = m_game->GetGraphicsContext();
+    CKibCamera* camera = m_game->GetCamera();
     CTorvelBitmapFont* font =
-        gc ? m_game->Platform().GetFont(CTorvelString(kPeerQuietFont)) : nullptr;
+        gc && camera ? m_game->Platform().GetFont(CTorvelString(kPeerQuietFont)) : nullptr;
     if (!font) return;
-    const int h = gc->GetHeight();
-    const CRect line{0, h / 3, gc->GetWidth(), h / 3 + font->GetScaledLineHeight()};
-    font->DrawText(&line, gc, CTorvelString(kPeerQuietText), kPeerQuietColour,
-                   TE_BLT_CENTER_X | TE_BLT_ALPHA, nullptr);
+    // An order column can open over any own lane end and reaches up most of the screen, so
+    // the notice keeps to the free side left of the lanes, whichever lane is open.
+    int lanesLeft = gc->GetWidth();
+    const int side = m_game->GetLocalSide() == 1 ? 1 : 0;
+    for (int i = 0; i < KIB_LANES; i++) {
+        const CKibTower* end = m_displayBoard->GetLane(i)->GetTower(side);
+        CTorvelVector2 left = end->m_position;
+        left.x -= kPeerQuietClearance * end->m_radius;
+        lanesLeft = std::min(lanesLeft, camera->Project(left, 0.0f).left);
+    }
+    const CTorvelString text = m_game->Platform().GetGameText(kPeerQuietText);
+    const int w = gc->GetWidth(), h = gc->GetHeight();
+    const int lines = kPeerQuietLines * font->GetScaledLineHeight();
+    CRect band{kPeerQuietMargin, (h - lines) / 2, lanesLeft - kPeerQuietMargin, (h + lines) / 2};
+    if (band.right - band.left < int(font->MeasureWidth(text, 0))) {
+        // A screen too narrow beside the lanes (upright): across the top, above the column.
+        int columnTop = h / 2;
+        for (int i = 0; m_selector && i < m_selector->GetEntryCount(); i++) {
+            const CKibSelectorEntry* e = m_selector->GetEntry(i);
+            const CRect button = camera->Project(KibAdd(m_selector->m_anchor, e->m_offset),
+                                                 kPeerQuietClearance * e->m_radius);
+            columnTop = std::min(columnTop, int(button.top));
+        }
+        const int bottom = columnTop - kPeerQuietMargin;
+        band = CRect{kPeerQuietMargin, std::max(kPeerQuietMargin, bottom - lines),
+                     w - kPeerQuietMargin, bottom};
+    }
+    if (band.right > band.left && band.bottom > band.top)
+        font->DrawText(&band, gc, text, kPeerQuietColour, kPeerQuietFlags, nullptr);
     m_game->Platform().ReleaseFont(&font);
 }
 

@@ -352,18 +352,18 @@ std::vector<LanguagePack> LanguagePacks()
             {"quorlanguage_de.tvp", 244, "Deutsch", "de"},
             {"quorlanguage_fr.tvp", 244, "Fran?ais", "fr"},
             {"quorlanguage_es.tvp", 244, "Espa?ol", "es"},
-            {"thornetlanguage_en.tvp", 42, "English", "en"},
-            {"thornetlanguage_de.tvp", 42, "Deutsch", "de"},
-            {"thornetlanguage_fr.tvp", 42, "Fran?ais", "fr"},
-            {"thornetlanguage_es.tvp", 42, "Espa?ol", "es"},
+            {"thornetlanguage_en.tvp", 43, "English", "en"},
+            {"thornetlanguage_de.tvp", 43, "Deutsch", "de"},
+            {"thornetlanguage_fr.tvp", 43, "Fran?ais", "fr"},
+            {"thornetlanguage_es.tvp", 43, "Espa?ol", "es"},
             {served + "quorlanguage_en.tvp", 244, "English", "en"},
             {served + "quorlanguage_de.tvp", 244, "Deutsch", "de"},
             {served + "quorlanguage_fr.tvp", 244, "Fran?ais", "fr"},
-            {served + "thornetlanguage_en.tvp", 42, "English", "en"},
-            {served + "thornetlanguage_de.tvp", 42, "Deutsch", "de"},
-            {served + "thornetlanguage_fr.tvp", 42, "Fran?ais", "fr"},
+            {served + "thornetlanguage_en.tvp", 43, "English", "en"},
+            {served + "thornetlanguage_de.tvp", 43, "Deutsch", "de"},
+            {served + "thornetlanguage_fr.tvp", 43, "Fran?ais", "fr"},
             {served + "quorlanguage_es.tvp", 244, "Espa?ol", "es"},
-            {served + "thornetlanguage_es.tvp", 42, "Espa?ol", "es"}};
+            {served + "thornetlanguage_es.tvp", 43, "Espa?ol", "es"}};
 }
 
 TEST(ContentPacks, LanguagePacksHoldEveryNumberAndNoneIsEmpty)

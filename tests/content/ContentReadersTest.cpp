@@ -104,7 +104,7 @@ TEST(ContentReaders, LanguageTextsParseIntoFullTables)
         const char* pack;
         int count;
     };
-    for (const Case& c : {Case{"quorlanguage_en.tvp", 244}, Case{"thornetlanguage_en.tvp", 42}}) {
+    for (const Case& c : {Case{"quorlanguage_en.tvp", 244}, Case{"thornetlanguage_en.tvp", 43}}) {
         const CTorvelString text = PackText(kBin / c.pack);
         CQuorLanguage::Pack header;
         ASSERT_EQ(CQuorLanguage::ParseHeader(text, header), 1) << c.pack;

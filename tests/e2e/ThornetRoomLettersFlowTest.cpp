@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -181,12 +182,12 @@ struct Utf8Locale {
 TEST(ThornetRoomLetters, LettersBeyondAsciiTypedInTheRoomChatShowOnBothScreens)
 {
     SKIP_WITHOUT_PRIVATE_TMP();
-    Display* own = XOpenDisplay(nullptr);
+    const std::unique_ptr<Display, int (*)(Display*)> own(XOpenDisplay(nullptr), XCloseDisplay);
     ASSERT_NE(own, nullptr);
     const Utf8Locale locale;
     {
         // The keys exist before the programs read the keyboard.
-        CThornetSpareKeys keys(own);
+        CThornetSpareKeys keys(own.get());
         ASSERT_TRUE(keys.Prepare(kMessage)) << "no empty keycodes for the letters";
         const Layout l = ReadLayout();
         OnlinePair pair;
@@ -234,6 +235,5 @@ TEST(ThornetRoomLetters, LettersBeyondAsciiTypedInTheRoomChatShowOnBothScreens)
         }
         EXPECT_TRUE(pair.a.Running() && pair.b.Running());
     }
-    XCloseDisplay(own);
 }
 } // namespace

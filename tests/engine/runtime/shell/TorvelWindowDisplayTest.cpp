@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <clocale>
 #include <csignal>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -133,10 +134,10 @@ TEST(WindowDisplay, KeysBeyondAsciiTypeTheirLatin1LetterUnderAUtf8LocaleToo)
     // window's display makes its first lookup, so the toolkit's own setting comes first.
     TorvelShellInitToolkit();
     const std::string before = setlocale(LC_ALL, nullptr);
-    Display* own = XOpenDisplay(nullptr);
+    const std::unique_ptr<Display, int (*)(Display*)> own(XOpenDisplay(nullptr), XCloseDisplay);
     ASSERT_NE(own, nullptr);
     {
-        CThornetSpareKeys keys(own);
+        CThornetSpareKeys keys(own.get());
         ASSERT_TRUE(keys.Prepare("äüß¡çÿ"));
         const KeyCode euro = keys.Add(XK_EuroSign);
         ASSERT_NE(euro, 0);
@@ -147,8 +148,8 @@ TEST(WindowDisplay, KeysBeyondAsciiTypeTheirLatin1LetterUnderAUtf8LocaleToo)
             ASSERT_EQ(o.result, 1);
             // The euro sign has no Latin-1 code: it types nothing, not the first byte of
             // its UTF-8.
-            XTestFakeKeyEvent(own, euro, True, 0);
-            XTestFakeKeyEvent(own, euro, False, 0);
+            XTestFakeKeyEvent(own.get(), euro, True, 0);
+            XTestFakeKeyEvent(own.get(), euro, False, 0);
             EXPECT_TRUE(keys.Type("äüß¡çÿ a"));
             Log chars;
             const auto typed = [&] {
@@ -162,7 +163,6 @@ TEST(WindowDisplay, KeysBeyondAsciiTypeTheirLatin1LetterUnderAUtf8LocaleToo)
         }
     }
     setlocale(LC_ALL, before.c_str());
-    XCloseDisplay(own);
 }
 
 TEST(WindowDisplay, InjectedPointerEventsReachTheHandlers)

@@ -60,6 +60,13 @@ TEST(LobbyNames, AChatLineIsCappedAtACharacterAndLosesWhatCouldForgeALine)
     while (euros.size() + euro.size() <= CLobbyNames::kMaxChatLine) euros += euro;
     const Case cases[] = {
         {"plain", "hello there", "hello there"},
+        {"letters beyond ASCII",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e, \xC2\xA1Hola! \xC3\xA7"
+         "a va",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e, \xC2\xA1Hola! \xC3\xA7"
+         "a va"},
         {"a newline and a carriage return", "one\r\ntwo", "onetwo"},
         {"a direction override",
          "abc\xE2\x80\xAE"

@@ -80,3 +80,22 @@ int TorvelKeyCodeToKeysym(unsigned code)
     }
     return -1;
 }
+
+int TorvelKeyCharacter(unsigned firstByte, unsigned keysym)
+{
+    // XLookupString writes the locale's encoding, not Latin-1: under a UTF-8 locale (the
+    // toolkit sets the process locale from the environment) "ä" comes as C3 A4, and its
+    // first byte alone would type "Ã". ASCII and the control codes are the same bytes in
+    // every encoding it writes; beyond them the keysym says the letter, whatever the locale.
+    const unsigned kUnicodeKeysym = 0x1000000;
+    if (firstByte < 0x80) {
+        return (int)firstByte;
+    }
+    if (keysym >= 0xA0 && keysym <= 0xFF) {
+        return (int)keysym;
+    }
+    if (keysym >= kUnicodeKeysym + 0xA0 && keysym <= kUnicodeKeysym + 0xFF) {
+        return (int)(keysym - kUnicodeKeysym);
+    }
+    return 0;
+}

@@ -27,3 +27,8 @@ int TorvelKeysymToKeyCode(unsigned keysym);
 
 // The keysym that stands for an engine key code, -1 for a code without one.
 int TorvelKeyCodeToKeysym(unsigned code);
+
+// The character (1 to 255, Latin-1) that a key press types, from the first byte that
+// XLookupString wrote and the keysym it reported; 0 when the key types no Latin-1
+// character.
+int TorvelKeyCharacter(unsigned firstByte, unsigned keysym);

@@ -1,5 +1,6 @@
 #include "engine/runtime/shell/x11/TorvelWindowBackendX11.h"
 
+#include "engine/runtime/shell/TorvelKeys.h"
 #include "engine/runtime/shell/x11/TorvelShellX11.h"
 
 #include <X11/extensions/Xrandr.h>
@@ -235,9 +236,9 @@ void CTorvelWindowBackendX11::Translate(void* nativeEvent, TorvelWindowEvent* ou
         e.keysym = (int)sym;
         char text[10];
         memset(text, 0, sizeof text);
-        KeySym ignored;
-        if (XLookupString(&event->xkey, text, sizeof text, &ignored, nullptr) != 0) {
-            out->character = (unsigned char)text[0];
+        KeySym typed = NoSymbol;
+        if (XLookupString(&event->xkey, text, sizeof text, &typed, nullptr) != 0) {
+            out->character = TorvelKeyCharacter((unsigned char)text[0], (unsigned)typed);
         }
         break;
     }

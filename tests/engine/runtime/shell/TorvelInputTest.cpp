@@ -150,6 +150,7 @@ TEST(TextInput, EntryKeepsPrintableCharactersUpToTheLimit)
         {{'a', 10, 'b'}, "a", 1},
         {{8, 'x'}, "x", 0},
         {{27, 127, 0x85, 7, 31, ' ', 0xE9}, " \xE9", 0}, // ESC, DEL, C1 and C0 controls dropped
+        {{0x9F, 0xA0, 0xA1, 0xFF}, "\xA0\xA1\xFF", 0},   // Latin-1 from its first letter to ÿ
     };
     for (const Case& c : cases) {
         CTorvelTextInput input;

@@ -83,3 +83,35 @@ TEST(TorvelKeys, CodesMapBackToTheirFirstKeysymWithTheReverseTablesOwnEntries)
         EXPECT_EQ(TorvelKeyCodeToKeysym(c.code), c.keysym) << c.code;
     }
 }
+
+TEST(TorvelKeys, APressTypesItsLatin1LetterWhateverEncodingTheLookupWrote)
+{
+    // The first byte as XLookupString writes it under a Latin-1 or C locale, and under a
+    // UTF-8 one, with the keysym it reports.
+    struct Case {
+        unsigned firstByte;
+        unsigned keysym;
+        int character;
+    } cases[] = {
+        {'a', 'a', 'a'},         {'A', 'a', 'A'}, // the keysym of the level the lookup took is not the letter typed
+        {0x01, 'a', 0x01},                        // control and a: the control code stays
+        {0x0D, 0xFF0D, 13},      {0x08, 0xFF08, 8},  {0x1B, 0xFF1B, 27},
+        {0x7F, 0xFFFF, 0x7F},    {0xE4, 0xE4, 0xE4}, // ä, Latin-1 locale
+        {0xC3, 0xE4, 0xE4},                          // ä, UTF-8 locale: C3 A4
+        {0xC2, 0xA1, 0xA1},                          // ¡
+        {0xC3, 0xDF, 0xDF},                          // ß
+        {0xC3, 0xFC, 0xFC},                          // ü
+        {0xC3, 0xE7, 0xE7},                          // ç
+        {0xC3, 0xFF, 0xFF},                          // ÿ, the last one
+        {0xC2, 0xA0, 0xA0},                          // no-break space, the first one
+        {0xC3, 0x10000E4, 0xE4},                     // ä as a Unicode keysym
+        {0x41, 0x1000041, 'A'},  {0xE2, 0x20AC, 0},  // € has no Latin-1 code: it types nothing
+        {0xE2, 0x10020AC, 0},                        // nor as a Unicode keysym
+        {0xA1, 0x1A1, 0},     // Ą under a Latin-2 locale writes A1: no "¡" for it
+        {0xC2, 0x1000085, 0}, // a C1 control as a Unicode keysym is no letter
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TorvelKeyCharacter(c.firstByte, c.keysym), c.character)
+            << std::hex << c.firstByte << " " << c.keysym;
+    }
+}

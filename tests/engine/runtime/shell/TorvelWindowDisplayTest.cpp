@@ -1,4 +1,5 @@
 // The window, its input and its close message on a real X server.
+#include "engine/runtime/shell/TorvelShellHelpers.h"
 #include "engine/runtime/shell/TorvelStopSignals.h"
 #include "tests/engine/runtime/shell/support/XTestDriver.h"
 
@@ -8,8 +9,12 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include "tests/support/window/ThornetSpareKeys.h"
+
 #include <algorithm>
+#include <clocale>
 #include <csignal>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -120,6 +125,44 @@ TEST(WindowDisplay, InjectedKeysReachTheHandlersByTheTables)
     for (int code : {15, 80, 14, 75, 51}) {
         EXPECT_EQ(o.app.GetKeyStates()[code], 0) << code;
     }
+}
+
+TEST(WindowDisplay, KeysBeyondAsciiTypeTheirLatin1LetterUnderAUtf8LocaleToo)
+{
+    // The toolkit sets the process locale from the environment, and under a UTF-8 locale
+    // the X library writes "ä" as two bytes. The locale must be the one in force when the
+    // window's display makes its first lookup, so the toolkit's own setting comes first.
+    TorvelShellInitToolkit();
+    const std::string before = setlocale(LC_ALL, nullptr);
+    const std::unique_ptr<Display, int (*)(Display*)> own(XOpenDisplay(nullptr), XCloseDisplay);
+    ASSERT_NE(own, nullptr);
+    {
+        CThornetSpareKeys keys(own.get());
+        ASSERT_TRUE(keys.Prepare("äüß¡çÿ"));
+        const KeyCode euro = keys.Add(XK_EuroSign);
+        ASSERT_NE(euro, 0);
+        for (const char* locale : {"C.UTF-8", "C"}) {
+            SCOPED_TRACE(locale);
+            ASSERT_NE(setlocale(LC_ALL, locale), nullptr);
+            Opened o;
+            ASSERT_EQ(o.result, 1);
+            // The euro sign has no Latin-1 code: it types nothing, not the first byte of
+            // its UTF-8.
+            XTestFakeKeyEvent(own.get(), euro, True, 0);
+            XTestFakeKeyEvent(own.get(), euro, False, 0);
+            EXPECT_TRUE(keys.Type("äüß¡çÿ a"));
+            Log chars;
+            const auto typed = [&] {
+                chars = o.app.Only("OnChar");
+                return !chars.empty() && chars.back() == "OnChar 97";
+            };
+            PumpEventsUntil(o.app, typed);
+            typed();
+            EXPECT_EQ(chars, (Log{"OnChar 228", "OnChar 252", "OnChar 223", "OnChar 161",
+                                  "OnChar 231", "OnChar 255", "OnChar 32", "OnChar 97"}));
+        }
+    }
+    setlocale(LC_ALL, before.c_str());
 }
 
 TEST(WindowDisplay, InjectedPointerEventsReachTheHandlers)

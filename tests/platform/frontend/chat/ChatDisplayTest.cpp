@@ -297,6 +297,40 @@ TEST_F(ChatDisplay, AnOwnMessageIsShownOnceInTheOwnColour)
     EXPECT_EQ(1, sent->boolValue);
 }
 
+TEST_F(ChatDisplay, LettersBeyondAsciiReachTheLinesAndTheBacklogsFontHasEachOfThem)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterRoom());
+    menu->Chat().ShowRoomChat(0);
+    ASSERT_NE(nullptr, Backlog());
+    // The text as the program holds it: one unit per Latin-1 letter.
+    const char latin1[] = "Gr\xFC\xDF"
+                          "e, \xA1Hola! \xE7"
+                          "a va";
+    const std::string shown = "Grüße, ¡Hola! ça va";
+    CTextWidget* field = CTextWidget::Cast(menu->FindInPages("//chat_root//chat_textfield"));
+    ASSERT_NE(nullptr, field);
+    field->SetText(Wide(latin1));
+    const int before = menu->Chat().GetChatLines().Count();
+    EXPECT_EQ(1, menu->RunAction("chat_send", nullptr));
+    Receive(2, kPeerId, latin1);
+    ASSERT_EQ(before + 2, menu->Chat().GetChatLines().Count());
+    EXPECT_EQ(ownName + ": " + shown, Narrow(menu->Chat().GetChatLines().At(before).text));
+    EXPECT_EQ("Peer: " + shown, Narrow(menu->Chat().GetChatLines().At(before + 1).text));
+    menu->Update(0.0f);
+    menu->Update(0.0f);
+    std::vector<CTextWidget*> items = BacklogItems();
+    ASSERT_GE(items.size(), 2u);
+    EXPECT_EQ("Peer: " + shown, Narrow(items.back()->GetText()));
+    CQuorUIFont* font = dynamic_cast<CQuorUIFont*>(items.back()->GetFont());
+    ASSERT_NE(nullptr, font);
+    // Drawn by the bitmap font itself, letter by letter, not by the system font's fallback.
+    const CTorvelString line = items.back()->GetText();
+    EXPECT_EQ(0, CTorvelBitmapFont::NeedsSystemFont(line));
+    for (int i = 0; i < line.Length(); ++i)
+        EXPECT_NE(nullptr, font->GetFont()->FindGlyph(line.Data()[i]))
+            << std::hex << unsigned(line.Data()[i]);
+}
+
 TEST_F(ChatDisplay, TheBacklogTakesOneLineAFrameAndShowsColourCodesAsTyped)
 {
     ASSERT_NO_FATAL_FAILURE(EnterRoom());

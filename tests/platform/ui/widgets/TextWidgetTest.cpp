@@ -233,3 +233,26 @@ TEST_F(Texts, FontsTheManagerDoesNotHoldBelongToTheWidgets)
     field->SetFont(nullptr);
     EXPECT_EQ(*CFakeFont::s_deleted, before + 1);
 }
+
+// Chat, name, search, e-mail and password fields are all text widgets: the letters that
+// reach one as characters are its value, one unit each, and a password shows one star each.
+TEST_F(Texts, LettersBeyondAsciiBecomeTheValueOfPlainAndPasswordFields)
+{
+    const int typed[] = {'G', 'r', 0xFC, 0xDF, 'e', 0xA1, 0xE7, 0xE4, 0xFF};
+    const std::u16string value = u"Grüße¡çäÿ";
+    for (int password : {0, 1}) {
+        SCOPED_TRACE(password);
+        field->SetText(CTorvelString());
+        field->SetPassword(password);
+        field->SetEditable(1, 64);
+        TapField();
+        ASSERT_TRUE(field->IsEditing());
+        for (int c : typed) EXPECT_EQ(1, root->DispatchChar(c));
+        EXPECT_EQ(TE_OK, root->Update(0.1f));
+        EXPECT_EQ(U(field->GetText()), value);
+        EXPECT_EQ(U(field->GetDisplayText()), password ? std::u16string(9, u'*') : value);
+        root->DispatchChar(13);
+        EXPECT_EQ(TE_OK, root->Update(0.1f));
+        EXPECT_FALSE(field->IsEditing());
+    }
+}

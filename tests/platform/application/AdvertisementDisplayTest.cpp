@@ -76,8 +76,9 @@ public:
     int Update(float) override { return 1; }
     void Render() override
     {
-        if (ITorvelGraphicsContext* gc = m_application->GetGraphicsContext())
+        if (ITorvelGraphicsContext* gc = m_application->GetGraphicsContext()) {
             EXPECT_EQ(TE_OK, gc->Fill(kUnder, nullptr));
+        }
     }
 
 private:

@@ -8,6 +8,37 @@
 #include "platform/ui/widgets/UIOwnedObjects.h"
 #include "platform/ui/UIResourceManager.h"
 
+namespace {
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// The longest end (or start) of the text that the font draws within the width, never
+// splitting a surrogate pair. A field shows its text on one line: wrapped to the width, a long
+// text would run above and below the box.
+CTorvelString FitOnOneLine(IUIFont* font, const CTorvelString& text, int width, bool end)
+{
+    const int n = text.Length();
+    if (font->MeasureWidth(text) <= width) return text;
+    auto part = [&](int count) {
+        return end ? CTorvelString(text, n - count, count) : CTorvelString(text, 0, count);
+    };
+    // Fewer characters never draw wider, so the count that fits is searched by halves: the
+    // system font measures each text through Pango.
+    int fits = 0, over = n;
+    while (over - fits > 1) {
+        const int count = fits + (over - fits) / 2;
+        if (font->MeasureWidth(part(count)) <= width)
+            fits = count;
+        else
+            over = count;
+    }
+    if (fits > 0 &&
+        (end ? IsLowSurrogate(text.Data()[n - fits]) : IsHighSurrogate(text.Data()[fits - 1])))
+        --fits;
+    return part(fits);
+}
+} // namespace
+
 CTextWidget::~CTextWidget() { DropEntry(); }
 
 int CTextWidget::Init(IUIApplication* application, IUIResourceManager* resources, const CRect& rect)
@@ -210,12 +241,19 @@ int CTextWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& r)
         t.right -= cw;
         int flags = m_textFlags;
         if (tw > r.right - r.left && !(flags & TE_TEXT_RIGHT)) flags |= TE_TEXT_RIGHT;
+        // The line at the cursor: the end of a text too long for the box beside the cursor.
+        const int room = t.right - t.left;
+        const CTorvelString shown =
+            tw > room ? FitOnOneLine(m_font, m_displayText, room, true) : m_displayText;
         // A text that does not draw leaves the rest of the frame.
-        (void)m_font->DrawText(context, m_displayText, t, m_colour,
-                               flags | TE_TEXT_NO_COLOR_CODES | TE_BLT_ALPHA);
+        (void)m_font->DrawText(context, shown, t, m_colour,
+                               (flags & ~TE_TEXT_MULTILINE) | TE_TEXT_NO_COLOR_CODES |
+                                   TE_BLT_ALPHA);
         if (m_blink >= 0.0f) {
             CRect c = r;
-            c.left = (flags & TE_TEXT_RIGHT) ? t.right : r.left + tw;
+            c.left = (flags & TE_TEXT_RIGHT)
+                         ? t.right
+                         : r.left + (tw > room ? m_font->MeasureWidth(shown) : tw);
             // A text that does not draw leaves the rest of the frame.
             (void)m_font->DrawText(context, cursor, c, m_colour,
                                    m_textFlags | TE_TEXT_NO_COLOR_CODES | TE_BLT_ALPHA);
@@ -224,9 +262,17 @@ int CTextWidget::DrawSelf(ITorvelGraphicsContext* context, const CRect& r)
     }
     IUIApplication* application = GetApplication();
     const int languageFlags = application ? application->GetLanguageTextFlags() : 0;
+    int flags = m_textFlags | languageFlags;
+    CTorvelString shown = m_displayText;
+    // A field's value stays on one line, from its start; a placeholder is a label and keeps
+    // the layout's lines.
+    if (m_editable && !m_text.IsEmpty()) {
+        shown = FitOnOneLine(m_font, m_displayText, r.right - r.left, false);
+        flags &= ~TE_TEXT_MULTILINE;
+    }
     // A text that does not draw leaves the rest of the frame.
-    (void)m_font->DrawText(context, m_displayText, r, m_text.IsEmpty() ? m_displayColour : m_colour,
-                           m_textFlags | languageFlags | TE_BLT_ALPHA);
+    (void)m_font->DrawText(context, shown, r, m_text.IsEmpty() ? m_displayColour : m_colour,
+                           flags | TE_BLT_ALPHA);
     return TE_OK;
 }
 

@@ -220,6 +220,66 @@ TEST_F(Texts, EditingDrawsTheEndOfALongTextWithTheCursorAtTheRightEdge)
     EXPECT_EQ(font->draws.size(), 1u);
 }
 
+// A field of 100 px holds one line: 11 letters of 8 px beside the 8 px cursor. A longer text
+// shows its end while typed and its start afterwards, never the layout's several lines.
+TEST_F(Texts, AFieldDrawsOneLineOfItsTextAtTheCursorAndItsStartAfterwards)
+{
+    const int multiline = int(TE_TEXT_MULTILINE) | TE_BLT_CENTER_Y;
+    const int typing = int(TE_TEXT_NO_COLOR_CODES) | TE_BLT_ALPHA;
+    struct Case {
+        const char* typed;
+        int password;
+        const char16_t* shown; // while typing
+        int flags;
+        int cursor;                // the cursor's left edge
+        const char16_t* afterward; // once the entry has ended
+    } const cases[] = {
+        // Longer than the field: right-aligned, the letters that fit before the cursor.
+        {"abcdefghijklmn", 0, u"defghijklmn", int(TE_TEXT_RIGHT) | TE_BLT_CENTER_Y | typing, 102,
+         u"abcdefghijkl"},
+        // As wide as the field but not beside the cursor: from the left, the cursor after it.
+        {"abcdefghijkl", 0, u"bcdefghijkl", TE_BLT_CENTER_Y | typing, 98, u"abcdefghijkl"},
+        {"abcdefghijk", 0, u"abcdefghijk", TE_BLT_CENTER_Y | typing, 98, u"abcdefghijk"},
+        {"abcdefghijklmnopqrst", 1, u"***********", int(TE_TEXT_RIGHT) | TE_BLT_CENTER_Y | typing,
+         102, u"************"},
+    };
+    field->SetEditable(1, 64);
+    field->SetTextFlags(multiline);
+    CRecordingContext ctx;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        field->SetPassword(c.password);
+        field->SetText(CTorvelString());
+        TapField();
+        Type(c.typed);
+        EXPECT_EQ(TE_OK, root->Update(0.0f));
+        font->draws.clear();
+        root->Render(&ctx);
+        ASSERT_EQ(font->draws.size(), 2u);
+        EXPECT_EQ(font->draws[0].text, c.shown);
+        EXPECT_EQ(font->draws[0].rect, R(10, 10, 102, 30));
+        EXPECT_EQ(font->draws[0].flags, c.flags);
+        EXPECT_EQ(font->draws[1].rect.left, c.cursor);
+
+        EXPECT_EQ(field->DispatchPointerUp(0, 300, 90), 1);
+        ASSERT_FALSE(field->IsEditing());
+        font->draws.clear();
+        root->Render(&ctx);
+        ASSERT_EQ(font->draws.size(), 1u);
+        EXPECT_EQ(font->draws[0].text, c.afterward);
+        EXPECT_EQ(font->draws[0].flags, TE_BLT_CENTER_Y | TE_BLT_ALPHA);
+    }
+    // A placeholder is a label: it keeps the layout's lines.
+    field->SetPassword(0);
+    field->SetText(CTorvelString());
+    field->SetDisplayText(CTorvelString("a placeholder of many words"));
+    font->draws.clear();
+    root->Render(&ctx);
+    ASSERT_EQ(font->draws.size(), 1u);
+    EXPECT_EQ(font->draws[0].text, u"a placeholder of many words");
+    EXPECT_EQ(font->draws[0].flags, multiline | TE_BLT_ALPHA);
+}
+
 TEST_F(Texts, FontsTheManagerDoesNotHoldBelongToTheWidgets)
 {
     const int before = *CFakeFont::s_deleted;

@@ -593,12 +593,23 @@ CButton* ButtonAround(CWidget* text)
     return nullptr;
 }
 
-// What keeps a box from standing inside the face of a picture less the margin beyond its
-// rim; empty when it does.
 // A panel's rows keep more room to its sides and foot than a label to the rim of its button
 // or bar: a row closer to the panel's border reads as standing on it.
 constexpr int kPanelRoom = 8;
 
+// The button whose face the picture is: a button's own picture or one of the pictures it
+// shows; null for any other widget. An expanding list item is a panel, not a button.
+CWidget* FacedButton(CWidget* widget)
+{
+    CImageWidget* picture = CImageWidget::Cast(widget);
+    if (!picture || !picture->GetImage()) return nullptr;
+    for (CWidget* w : {widget, widget->GetParent()})
+        if (w && CButton::Cast(w)) return CExpandable::Cast(w) ? nullptr : w;
+    return nullptr;
+}
+
+// What keeps a box from standing inside the face of a panel less that room beyond its rim;
+// empty when it does.
 std::string OffThePanel(const std::string& what, const CRect& box, CImageWidget* panel,
                         CPictureTexels& texels)
 {
@@ -872,27 +883,14 @@ TEST_F(FilledPages, EveryTextAndButtonOfTheFilledPagesStaysOnItsPanel)
                     rows[PictureBehind(text)].push_back(Placed{text, box});
                     if (CButton* button = ButtonAround(text))
                         buttonRows[{button->GetParent(), ScreenRectOf(button).top}].push_back(text);
-                } else if (picture && picture->GetImage() && CButton::Cast(w) == nullptr &&
-                           CButton::Cast(w->GetParent()) != nullptr &&
-                           !CExpandable::Cast(w->GetParent())) {
-                    // A button's face: the picture its button shows.
+                } else if (CWidget* button = FacedButton(w)) {
+                    // A button's face: its own picture or the one it shows.
                     const CDrawnPicture drawn(picture, texels);
                     if (!drawn.IsDrawn()) continue;
                     box = FaceAround(drawn, ScreenRectOf(picture));
-                    what = "button " + Narrow(w->GetParent()->GetName());
+                    what = "button " + Narrow(button->GetName());
                     if (box.right <= box.left) continue;
-                    CImageWidget* panel = PictureBehind(w->GetParent());
-                    const std::string off = OffThePanel(what, box, panel, texels);
-                    if (!off.empty()) fault(at + PathOf(w) + " " + off);
-                } else if (picture && picture->GetImage() && CButton::Cast(w) &&
-                           !CExpandable::Cast(w)) {
-                    const CDrawnPicture drawn(picture, texels);
-                    if (!drawn.IsDrawn()) continue;
-                    box = FaceAround(drawn, ScreenRectOf(picture));
-                    what = "button " + Narrow(w->GetName());
-                    if (box.right <= box.left) continue;
-                    CImageWidget* panel = PictureBehind(w);
-                    const std::string off = OffThePanel(what, box, panel, texels);
+                    const std::string off = OffThePanel(what, box, PictureBehind(button), texels);
                     if (!off.empty()) fault(at + PathOf(w) + " " + off);
                 } else if (picture && picture->GetImage() && picture->GetWidth() < kWidth / 4 &&
                            picture->GetHeight() < kHeight / 4) {

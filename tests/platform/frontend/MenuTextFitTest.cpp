@@ -8,9 +8,13 @@
 #include "platform/application/QuorUIFont.h"
 
 #include "server/LobbyCatalogue.h"
+#include "platform/ui/layouts/InfiniteList.h"
+#include "platform/ui/layouts/SlideArea.h"
+#include "platform/ui/widgets/Button.h"
 #include "platform/ui/widgets/Expandable.h"
 #include "tests/platform/frontend/HeadlessMenuFixture.h"
 #include "tests/platform/frontend/DrawnPicture.h"
+#include "tests/platform/frontend/MenuFixture.h"
 
 #include <gdk/gdk.h>
 
@@ -543,4 +547,417 @@ TEST_F(MenuTextFit, TheFaceIsThePartOfThePictureAPlayerSees)
     const int open = CDrawnPicture(back, texels).RimUp();
     EXPECT_GT(closed, 0);
     EXPECT_GT(open, 2 * closed);
+}
+
+namespace {
+// Where a widget stands on the screen as drawn: the lists' scroll positions taken in.
+CRect ShownRectOf(const CWidget* widget)
+{
+    int x = widget->GetRect().left, y = widget->GetRect().top;
+    for (const CWidget* p = widget->GetParent(); p; p = p->GetParent()) p->LocalToParent(x, y);
+    return CRect{x, y, x + widget->GetWidth(), y + widget->GetHeight()};
+}
+
+bool Shown(const CWidget* widget)
+{
+    for (const CWidget* w = widget; w; w = w->GetParent())
+        if (!w->IsVisible()) return false;
+    return true;
+}
+
+// Whether a scrolled list's view shows any of the rectangle.
+bool InListView(const CWidget* widget, const CRect& at)
+{
+    for (const CWidget* p = widget->GetParent(); p; p = p->GetParent())
+        if (CSlideArea::Cast(const_cast<CWidget*>(p))) {
+            const CRect view = ShownRectOf(p);
+            if (at.right <= view.left || at.left >= view.right || at.bottom <= view.top ||
+                at.top >= view.bottom)
+                return false;
+        }
+    return true;
+}
+
+void CollectShownWidgets(CWidget* widget, std::vector<CWidget*>& out)
+{
+    if (!widget || !widget->IsVisible()) return;
+    out.push_back(widget);
+    for (int i = 0; i < widget->GetChildren().Count(); ++i)
+        CollectShownWidgets(widget->GetChildren().At(i), out);
+}
+
+CButton* ButtonAround(CWidget* text)
+{
+    for (CWidget* w = text->GetParent(); w; w = w->GetParent())
+        if (CButton* button = CButton::Cast(w)) return CExpandable::Cast(w) ? nullptr : button;
+    return nullptr;
+}
+
+// A panel's rows keep more room to its sides and foot than a label to the rim of its button
+// or bar: a row closer to the panel's border reads as standing on it.
+constexpr int kPanelRoom = 8;
+
+// The button whose face the picture is: a button's own picture or one of the pictures it
+// shows; null for any other widget. An expanding list item is a panel, not a button.
+CWidget* FacedButton(CWidget* widget)
+{
+    CImageWidget* picture = CImageWidget::Cast(widget);
+    if (!picture || !picture->GetImage()) return nullptr;
+    for (CWidget* w : {widget, widget->GetParent()})
+        if (w && CButton::Cast(w)) return CExpandable::Cast(w) ? nullptr : w;
+    return nullptr;
+}
+
+// What keeps a box from standing inside the face of a panel less that room beyond its rim;
+// empty when it does.
+std::string OffThePanel(const std::string& what, const CRect& box, CImageWidget* panel,
+                        CPictureTexels& texels)
+{
+    const CDrawnPicture picture(panel, texels);
+    if (!picture.IsDrawn()) return std::string();
+    const CRect face = FaceAround(picture, box);
+    std::ostringstream where;
+    where << what << " on " << PictureName(panel) << ": ";
+    if (face.right <= face.left || face.bottom <= face.top)
+        return where.str() + "nothing of the picture under its middle";
+    const int across = kPanelRoom + picture.RimAcross();
+    const int up = picture.RimUp();
+    const int over[4] = {face.left + across - box.left, face.top + kFaceMarginUp + up - box.top,
+                         box.right + across - face.right,
+                         box.bottom + kPanelRoom + up - face.bottom};
+    static const char* const kSides[4] = {"left", "top", "right", "bottom"};
+    std::ostringstream sides;
+    for (int i = 0; i < 4; ++i)
+        if (over[i] > 0) sides << " " << kSides[i] << " " << over[i] << " px";
+    if (sides.str().empty()) return std::string();
+    where << (box.right - box.left) << "x" << (box.bottom - box.top) << " on a face of "
+          << (face.right - face.left) << "x" << (face.bottom - face.top) << ", over" << sides.str();
+    return where.str();
+}
+
+// The menu logged in on the loopback server that serves the platform's content (its
+// catalogue, shop and words in every language) and the language packs it hands out.
+class FilledPages : public menu_fixture::MenuFixture {
+protected:
+    void PrepareExeFolder(const std::string& folder) override
+    {
+        for (const char* code : {"de", "fr", "es"}) {
+            const std::string name = std::string("quorlanguage_") + code + ".tvp";
+            CopyInPlaceOfLink(Served() / "languages" / name, fs::path(folder) / name);
+        }
+    }
+    static fs::path Served() { return fs::path(THORNET_BINARY_DIR) / "bin" / "lobby-content"; }
+    void SetUp() override
+    {
+        if (!std::getenv("THORNET_SCRATCH")) GTEST_SKIP() << "run through ctest";
+        ASSERT_EQ(TE_OK, server.LoadContent(Served().string())) << server.LastError();
+        ASSERT_EQ(TE_OK, catalogue.ReadFile((Served() / "catalogue.txt").string()))
+            << catalogue.Error();
+        // The own page after matches: a result of each outcome against the longest name.
+        server.shop.results = {{1, 100, "Maximilian_1990"},
+                               {0, 12, "Maximilian_1990"},
+                               {-1, 0, "Maximilian_1990"},
+                               {1, 100, "Maximilian_1990"},
+                               {-1, 0, "Maximilian_1990"}};
+        // A followed player, whose card shows both button rows.
+        server.SetPlayerGroups({"Online"});
+        CLobbyServer::ListedPlayer p;
+        p.id = 7001;
+        p.name = "Maximilian_1990";
+        p.location = "Stadt";
+        p.comment = "Hallo";
+        p.flags = 0x1 | 0x10;
+        p.wins = 100;
+        p.ties = 100;
+        p.losses = 100;
+        server.AddListedPlayer(p);
+        MenuFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_NO_FATAL_FAILURE(LogInAsGuest());
+        ASSERT_TRUE(Run([&] { return !app->GetToast() || !app->GetToast()->IsShowing(); }));
+    }
+    CLobbyCatalogue catalogue;
+};
+} // namespace
+
+// The pages as the rooms fill them with the server's data, in each language: a player's
+// card with both button rows, the own page after matches with its results, achievements and
+// tournament figures, the settings, the login and its terms, and the shop's list with an
+// item open at its end. Every text and every button stands inside the panel behind it with
+// room for its descenders, inside every widget around it (which cuts what leaves it), apart
+// from its neighbour on the row; the buttons of a row write in one font; and nothing a
+// player reads or touches lies under the Quor button.
+TEST_F(FilledPages, EveryTextAndButtonOfTheFilledPagesStaysOnItsPanel)
+{
+    CQuorMenuState* menu = Menu();
+    CQuorLanguage* language = app->GetLanguage();
+    ASSERT_NE(nullptr, language);
+    const int languageFlags = app->GetUIApplication()->GetLanguageTextFlags();
+    CPictureTexels texels;
+    std::set<std::string> faults;
+    std::ostringstream report;
+    auto fault = [&](const std::string& line) {
+        if (faults.insert(line).second) report << line << "\n";
+    };
+    CWidget* quor = menu->Find("//quor_button_root//quor_button");
+    ASSERT_NE(nullptr, quor);
+    CTorvelIntArray own;
+    own.SetAt(0, menu->GetSession()->GetOwnPlayerId());
+
+    // Each page brought into its filled state; false when it could not be.
+    struct Case {
+        const char* name;
+        const char* page;
+        std::function<bool()> fill;
+    };
+    const Case cases[] = {
+        {"card", "players_root",
+         [&] {
+             menu->ShowPage(CTorvelString("players_root"), 1);
+             menu->RunAction("show_players_root", nullptr);
+             CQuorItemWidgetMap& items = menu->Players().GetPlayerItems(0);
+             CWidget* item = nullptr;
+             if (!Run([&] {
+                     for (int i = 0; i < items.Size(); ++i) {
+                         CWidget* w = items.GetAt(i).value;
+                         CTextWidget* name =
+                             CTextWidget::Cast(w->FindChild(CTorvelString("player_name"), -1));
+                         if (w->GetUserData() && name &&
+                             Narrow(name->GetText()) == "Maximilian_1990")
+                             item = w;
+                     }
+                     return item != nullptr;
+                 }))
+                 return false;
+             Frames(10);
+             CExpandable* open = CExpandable::Cast(item);
+             if (!open) return false;
+             if (open->GetState() == 0) menu->RunAction("expand_list_item", item);
+             Frames(40);
+             CWidget* nasty = item->FindChild(CTorvelString("playerlist-item-nasty-buttons"), -1);
+             if (nasty && !nasty->IsVisible())
+                 menu->RunAction("expand_nastybuttons",
+                                 item->FindChild(CTorvelString("button_more"), -1));
+             Frames(40);
+             return nasty && nasty->IsVisible();
+         }},
+        {"own page", "me_root",
+         [&] {
+             const CLobbyCatalogue texts =
+                 catalogue.Translated(Narrow(language->GetCurrentPack()->code));
+             server.shop.achievements.clear();
+             for (const CLobbyCatalogue::Achievement& a : texts.Achievements())
+                 server.shop.achievements.push_back(a.title);
+             server.shop.scoreNames = {texts.GetWord(CLobbyCatalogue::kWordPoints),
+                                       texts.GetWord(CLobbyCatalogue::kWordWins)};
+             server.shop.scores = {{-1, {12, 4}}};
+             menu->ShowPage(CTorvelString("me_root"), 1);
+             if (!Run([&] { return menu->OwnPage().GetSelfItem() != nullptr; })) return false;
+             menu->RunAction("refresh_self", nullptr);
+             menu->GetSession()->RequestTournamentScores(own, 1, 0);
+             Frames(60);
+             CWidget* list = menu->FindInPages("//tournament_scores_list");
+             return list && list->GetChildren().Count() > 1;
+         }},
+        {"settings", "settings_root",
+         [&] {
+             menu->ShowPage(CTorvelString("settings_root"), 1);
+             Frames(40);
+             return true;
+         }},
+        {"login", "loginscreen_root",
+         [&] {
+             menu->ShowPage(CTorvelString("loginscreen_root"), 1);
+             Frames(40);
+             return true;
+         }},
+        {"name", "loginscreen_playername",
+         [&] {
+             menu->ShowPage(CTorvelString("loginscreen_playername"), 1);
+             Frames(40);
+             CWidget* terms = menu->FindInPages("//tos_elements");
+             if (terms) terms->SetVisible(1);
+             return terms != nullptr;
+         }},
+        {"terms", "loginscreen_confirm",
+         [&] {
+             menu->ShowPage(CTorvelString("loginscreen_confirm"), 1);
+             Frames(40);
+             return true;
+         }},
+        {"shop list", "shop_root",
+         [&] {
+             menu->ShowPage(CTorvelString("shop_root"), 1);
+             const CQuorItemWidgetMap& map = menu->Shop().GetShopItemWidgets();
+             if (!Run([&] {
+                     int filled = 0;
+                     for (int i = 0; i < map.Size(); ++i)
+                         filled += map.GetAt(i).value->GetUserData() != 0;
+                     return filled >= 2;
+                 }))
+                 return false;
+             Frames(10);
+             CInfiniteList* list = menu->GetShopList();
+             if (!list) return false;
+             // Every item closed, the list at its end.
+             for (int i = 0; i < map.Size(); ++i) {
+                 CExpandable* item = CExpandable::Cast(map.GetAt(i).value);
+                 if (item && item->GetState() != 0) menu->RunAction("expand_shop_item", item);
+             }
+             Frames(40);
+             list->ScrollTo(list->GetScrollX(), list->ClampScrollY(1 << 20), 0.0f);
+             Frames(10);
+             return true;
+         }},
+        {"shop item", "shop_root",
+         [&] {
+             menu->ShowPage(CTorvelString("shop_root"), 1);
+             const CQuorItemWidgetMap& map = menu->Shop().GetShopItemWidgets();
+             if (!Run([&] {
+                     int filled = 0;
+                     for (int i = 0; i < map.Size(); ++i)
+                         filled += map.GetAt(i).value->GetUserData() != 0;
+                     return filled >= 2;
+                 }))
+                 return false;
+             Frames(10);
+             CInfiniteList* list = menu->GetShopList();
+             if (!list) return false;
+             // The last item of the list open, the list at its end.
+             CWidget* last = nullptr;
+             for (int i = 0; i < map.Size(); ++i)
+                 if (map.GetAt(i).value->GetUserData() &&
+                     (!last || map.GetAt(i).value->GetRect().top > last->GetRect().top))
+                     last = map.GetAt(i).value;
+             menu->RunAction("expand_shop_item", last);
+             Frames(40);
+             list->ScrollTo(list->GetScrollX(), list->ClampScrollY(1 << 20), 0.0f);
+             Frames(10);
+             return true;
+         }},
+    };
+
+    for (const char* code : {"en", "de", "fr", "es"}) {
+        SCOPED_TRACE(code);
+        if (!language->IsPackKnown(CTorvelString(code))) {
+            ASSERT_EQ(TE_OK, language->AddPack(CTorvelString(code)));
+        }
+        app->ChangeLanguage(CTorvelString(code));
+        Frames(10);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            ASSERT_TRUE(c.fill()) << "the page could not be filled";
+            ASSERT_EQ(c.page, Page());
+            std::string shot = std::string("textfit_") + code + "_" + c.name + ".png";
+            std::replace(shot.begin(), shot.end(), ' ', '_');
+            Capture(shot);
+            CWidget* page = menu->FindInPages((std::string("//") + c.page).c_str());
+            ASSERT_NE(nullptr, page);
+            const std::string at = std::string(code) + " " + c.name + " ";
+            std::vector<CWidget*> shown;
+            CollectShownWidgets(page, shown);
+            const bool quorShown = Shown(quor);
+            const CRect corner = ScreenRectOf(quor);
+            // The font of each row of buttons: by the buttons' parent and top.
+            std::map<std::pair<CWidget*, int>, std::vector<CTextWidget*>> buttonRows;
+            std::map<CImageWidget*, std::vector<Placed>> rows;
+            for (CWidget* w : shown) {
+                CTextWidget* text = CTextWidget::Cast(w);
+                CImageWidget* picture = CImageWidget::Cast(w);
+                CRect box{0, 0, 0, 0};
+                std::string what;
+                if (text && !text->IsEditable() && !text->GetDisplayText().IsEmpty()) {
+                    box = PlacedText(text, app->GetGraphicsContext(), languageFlags);
+                    what = "\"" + Narrow(text->GetDisplayText()) + "\"";
+                    if (box.right <= box.left) continue;
+                    // On a button or a bar the label's margin, on a panel of rows the
+                    // panel's room.
+                    CImageWidget* behind = PictureBehind(text);
+                    const CDrawnPicture under(behind, texels);
+                    const CRect face = under.IsDrawn() ? FaceAround(under, box) : CRect{};
+                    const bool panel = !ButtonAround(text) && under.IsDrawn() &&
+                                       face.bottom - face.top >= 2 * (box.bottom - box.top);
+                    const std::string off = panel ? OffThePanel(what, box, behind, texels)
+                                                  : OffTheFace(text, box, texels);
+                    if (!off.empty()) fault(at + PathOf(text) + " " + off);
+                    rows[PictureBehind(text)].push_back(Placed{text, box});
+                    if (CButton* button = ButtonAround(text))
+                        buttonRows[{button->GetParent(), ScreenRectOf(button).top}].push_back(text);
+                } else if (CWidget* button = FacedButton(w)) {
+                    // A button's face: its own picture or the one it shows.
+                    const CDrawnPicture drawn(picture, texels);
+                    if (!drawn.IsDrawn()) continue;
+                    box = FaceAround(drawn, ScreenRectOf(picture));
+                    what = "button " + Narrow(button->GetName());
+                    if (box.right <= box.left) continue;
+                    const std::string off = OffThePanel(what, box, PictureBehind(button), texels);
+                    if (!off.empty()) fault(at + PathOf(w) + " " + off);
+                } else if (picture && picture->GetImage() && picture->GetWidth() < kWidth / 4 &&
+                           picture->GetHeight() < kHeight / 4) {
+                    // An icon or a coin beside a price: only the Quor button may not cover it.
+                    box = ScreenRectOf(picture);
+                    what = "picture " + Narrow(w->GetName());
+                } else {
+                    continue;
+                }
+                // Every widget around it cuts what leaves it, up to the list that scrolls.
+                for (CWidget* a = w->GetParent(); a && !CSlideArea::Cast(a); a = a->GetParent()) {
+                    const CRect r = ScreenRectOf(a);
+                    if (box.left < r.left || box.top < r.top || box.right > r.right ||
+                        box.bottom > r.bottom) {
+                        std::ostringstream line;
+                        line << at << PathOf(w) << " " << what << " is cut by "
+                             << Narrow(a->GetName()) << ": " << box.top - r.top
+                             << " px from its top, " << r.bottom - box.bottom
+                             << " px from its bottom, " << box.left - r.left
+                             << " px from its left, " << r.right - box.right
+                             << " px from its right";
+                        fault(line.str());
+                        break;
+                    }
+                }
+                // Nothing shown under the Quor button.
+                const CRect on{box.left + ShownRectOf(w).left - ScreenRectOf(w).left,
+                               box.top + ShownRectOf(w).top - ScreenRectOf(w).top,
+                               box.right + ShownRectOf(w).left - ScreenRectOf(w).left,
+                               box.bottom + ShownRectOf(w).top - ScreenRectOf(w).top};
+                if (quorShown && InListView(w, on) && on.left < corner.right &&
+                    corner.left < on.right && on.top < corner.bottom && corner.top < on.bottom)
+                    fault(at + PathOf(w) + " " + what + " under the Quor button");
+            }
+            for (auto& [row, texts] : buttonRows) {
+                for (CTextWidget* t : texts)
+                    if (t->GetFont() != texts[0]->GetFont())
+                        fault(at + PathOf(t) + " \"" + Narrow(t->GetDisplayText()) +
+                              "\" in another font than \"" + Narrow(texts[0]->GetDisplayText()) +
+                              "\" beside it");
+            }
+            for (auto& [parent, row] : rows) {
+                std::sort(row.begin(), row.end(),
+                          [](const Placed& a, const Placed& b) { return a.box.left < b.box.left; });
+                for (size_t i = 0; i + 1 < row.size(); ++i) {
+                    const Placed& a = row[i];
+                    for (size_t j = i + 1; j < row.size(); ++j) {
+                        const Placed& b = row[j];
+                        if (b.box.top >= a.box.bottom || a.box.top >= b.box.bottom) continue;
+                        if (JoinsItsNumber(b.widget)) break;
+                        CTorvelBitmapFont* font = a.widget->GetFont()->GetBitmapFont();
+                        const int blank = static_cast<int>(font->MeasureWidth(
+                            CTorvelString(" "), a.widget->GetTextFlags() | languageFlags));
+                        const int gap = b.box.left - a.box.right;
+                        if (gap < blank) {
+                            std::ostringstream line;
+                            line << at << PathOf(a.widget) << " \""
+                                 << Narrow(a.widget->GetDisplayText()) << "\" and \""
+                                 << Narrow(b.widget->GetDisplayText()) << "\": " << gap
+                                 << " px apart, a blank is " << blank;
+                            fault(line.str());
+                        }
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << report.str();
 }

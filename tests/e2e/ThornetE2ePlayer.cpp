@@ -439,11 +439,14 @@ Shot ReachMenu(Player& player, const Layout& l, const std::string& n, Shot* intr
     return menu;
 }
 
-// The menu's play button where it was, whatever its size while it grows and bobs.
+// The menu's play button grown where it was, whatever its pulse and bob, and the screen
+// there no longer the one before. Its middle is not what tells: the button's white icon
+// there looks like the light panel of a page before (the own page's).
 bool MenuBack(const Shot& from, const Shot& s, const Layout& l)
 {
-    return ThornetChanged(from, s, ThornetBoxAround(l.play, 15)) > 0.3 &&
-           s.Colours(ThornetBoxAround(l.play, 40)) > 20;
+    const Box button = ThornetBoxAround(l.play, l.playFace.half);
+    return FaceShown(s, l.playFace) && s.Colours(button) > 20 &&
+           ThornetChanged(from, s, button) > 0.1;
 }
 
 bool FaceShown(const Shot& s, const MenuFace& face)

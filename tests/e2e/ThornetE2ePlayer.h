@@ -145,7 +145,8 @@ bool MakeAccount(Player& player, const std::string& name, const std::string& n);
 // failure is recorded).
 Shot ReachMenu(Player& player, const Layout& l, const std::string& n, Shot* intro = nullptr,
                const std::string& account = "");
-// The menu's play button where it was, whatever its size while it grows and bobs.
+// The menu's play button grown where it was, whatever its pulse and bob, the screen there
+// changed from the one before.
 bool MenuBack(const Shot& from, const Shot& s, const Layout& l);
 // The button has grown to its size on the page shown, whatever its pulse and bob: its face's
 // colour on either side of its icon. Only a page at hand draws its buttons, so the button

@@ -44,6 +44,9 @@ constexpr int kTouchFrames = 6;
 // The longest a screenshot waits for the program to draw a frame after the one before: a
 // program that shows none (paused, or at rest when it draws only on change) is still looked at.
 constexpr auto kFrameWait = 1s;
+// Frames further apart than this are of a program that draws on change, at rest between them,
+// not of one that is slow: they tell nothing of the machine's pace.
+constexpr auto kLongestFrame = 250ms;
 
 // Windows already taken by a driver of this process: two instances share one display.
 std::set<unsigned long>& TakenWindows()
@@ -378,7 +381,8 @@ int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
 CThornetWindowDriver::CThornetWindowDriver() : m_display(XOpenDisplay(nullptr))
 {
-    // Whoever reads a slow run's log sees how far its deadlines stretched.
+    // Whoever reads a slow run's log sees how far its deadlines stretched, at the start and
+    // at the most (the game's frames raise the figure as they come).
     static const bool told = [] {
         std::printf("deadlines stretched by %.2f: how much slower than a free one the machine "
                     "runs\n",
@@ -395,6 +399,8 @@ CThornetWindowDriver::CThornetWindowDriver() : m_display(XOpenDisplay(nullptr))
 CThornetWindowDriver::~CThornetWindowDriver()
 {
     Stop();
+    if (m_display)
+        std::printf("deadlines stretched by %.2f at the most so far\n", HighestTestSlowness());
     if (m_damage && m_display) {
         XSetErrorHandler(IgnoreXError);
         XDamageDestroy(m_display, m_damage);
@@ -583,9 +589,15 @@ void CThornetWindowDriver::AwaitHandled(int frames)
     // A program that shows no frames (paused, or gone) is not waited for longer than this.
     const auto end = std::chrono::steady_clock::now() + Stretched(2s);
     int shown = 0;
+    std::chrono::steady_clock::time_point first, last;
+    bool steady = true;
     while (shown < frames && Running()) {
         while (shown < frames && XCheckTypedWindowEvent(m_display, m_window,
                                                         m_damageEvents + XDamageNotify, &event)) {
+            const auto now = std::chrono::steady_clock::now();
+            if (shown == 0) first = now;
+            steady = steady && (shown == 0 || now - last <= kLongestFrame);
+            last = now;
             ++shown;
             XDamageSubtract(m_display, m_damage, 0, 0);
             XFlush(m_display);
@@ -596,6 +608,10 @@ void CThornetWindowDriver::AwaitHandled(int frames)
         pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
         if (XPending(m_display) == 0) poll(&fd, 1, int(std::min<long>(left.count(), 100)));
     }
+    // The frames after an input come one after another as fast as the program can show
+    // them, so their pace tells how slow the machine runs for it, whatever a probe of the
+    // test's own finds.
+    if (shown == frames && steady) NoteSlowness(FramePaceSlowness(last - first, shown));
 }
 
 void CThornetWindowDriver::AwaitFrame()

@@ -204,6 +204,21 @@ bool TapToPage(CThornetWindowDriver& player, Point tap, const std::string& file)
     return true;
 }
 
+bool TapUntilChanged(CThornetWindowDriver& player, Point tap, Box box, double share, Box page,
+                     int taps)
+{
+    // Two screenshots alike, with frames drawn between them, tell a page that has come in.
+    const Shot before = WaitStill(player, page);
+    for (int tapped = 0; tapped < taps; ++tapped) {
+        WaitStill(player, page);
+        // A tap taken late shows late: it is not undone by another.
+        if (ThornetChanged(before, player.Take(), box) > share) return true;
+        player.Tap(tap);
+        if (WaitChange(player, before, box, share, 5s)) return true;
+    }
+    return false;
+}
+
 bool ButtonFace(const Shot& s, const char* path)
 {
     const Box b = BoxOf(path);
@@ -342,10 +357,9 @@ bool MakeAccount(Player& player, const std::string& name, const std::string& n)
     SavePage(named, "account_name");
     if (!TapToPage(player, At("loginscreen_playername/playername_next")))
         return ADD_FAILURE() << "no page of the terms", false;
-    const Shot unticked = player.Take();
-    player.Tap(agree);
     // The tick shows.
-    if (!WaitChange(player, unticked, ThornetBoxAround(agree, 6), 0.2))
+    if (!TapUntilChanged(player, agree, ThornetBoxAround(agree, 6), 0.2,
+                         BoxOf("loginscreen_confirm/confirm_panel")))
         return ADD_FAILURE() << "the terms' check box did not take the tap", false;
     SavePage(player.Take(), "account_terms");
     if (!TapToPage(player, byEmail, n + "2_account_email.png"))

@@ -91,6 +91,11 @@ void OrderSmallUnit(CThornetWindowDriver& player, const Layout& l, int lane);
 // Taps and waits until the screen shows another page and its slide has ended; false when
 // nothing changed.
 bool TapToPage(CThornetWindowDriver& player, Point tap, const std::string& file = "");
+// Taps a control once its page is at rest and waits until the box differs from before the tap
+// by the share; a tap that changed nothing is given again (up to `taps` in all), as a person
+// does where a page still coming in took no touch. Whether the box changed.
+bool TapUntilChanged(CThornetWindowDriver& player, Point tap, Box box, double share, Box page,
+                     int taps = 3);
 // Saves a page's screenshot in the build tree's screens folder, named by the page.
 void SavePage(const Shot& shot, const std::string& page);
 

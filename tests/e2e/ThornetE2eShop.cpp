@@ -92,7 +92,10 @@ bool Purchase(Player& p, const CThornetLobby& lobby, const char* button, const s
         const Box tick =
             BoxOf("dialog_list_selection/selection_list_content/item_template/select-button");
         p.Tap(Centre(tick));
-        if (!WaitChange(p, options, tick, 0.1)) {
+        // The tick's strokes are some nine in a hundred pixels of its box, the frame around
+        // them stays: a tenth was reached only by a frame of the button pressed, which a
+        // loaded machine's screenshots miss.
+        if (!WaitChange(p, options, tick, 0.04)) {
             ADD_FAILURE() << "the option was not ticked";
             p.Save(p.Take(), page + "_not_ticked.png");
         }

@@ -48,6 +48,13 @@ constexpr auto kFrameWait = 1s;
 // not of one that is slow: they tell nothing of the machine's pace.
 constexpr auto kLongestFrame = 250ms;
 
+// The drivers of this process with a display.
+int& LiveDrivers()
+{
+    static int live = 0;
+    return live;
+}
+
 // Windows already taken by a driver of this process: two instances share one display.
 std::set<unsigned long>& TakenWindows()
 {
@@ -394,6 +401,14 @@ CThornetWindowDriver::CThornetWindowDriver() : m_display(XOpenDisplay(nullptr))
     int errorBase = 0;
     if (m_display && !XDamageQueryExtension(m_display, &m_damageEvents, &errorBase))
         m_damageEvents = -1;
+    // A key is let go once the program has shown its frames after the press, which a loaded
+    // machine takes longer for than the server's delay before it repeats a key held: "player"
+    // came as "plaaaa...ayer". The test's keys are strokes, never held; the repeat comes back
+    // with the last driver, for a display that is not the test's own.
+    if (m_display && LiveDrivers()++ == 0) {
+        XAutoRepeatOff(m_display);
+        XSync(m_display, False);
+    }
 }
 
 CThornetWindowDriver::~CThornetWindowDriver()
@@ -407,6 +422,10 @@ CThornetWindowDriver::~CThornetWindowDriver()
         XSync(m_display, False);
     }
     if (m_window) TakenWindows().erase(m_window);
+    if (m_display && --LiveDrivers() == 0) {
+        XAutoRepeatOn(m_display);
+        XSync(m_display, False);
+    }
     if (m_display) XCloseDisplay(m_display);
 }
 

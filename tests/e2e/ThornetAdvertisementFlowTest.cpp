@@ -97,16 +97,7 @@ TEST(ThornetAdvertisement, ItsMoreButtonClosesItAsTheCloseButtonDoes)
     ASSERT_TRUE(player.Passed()) << "no close button after the countdown";
     EXPECT_TRUE(WaitNoToast(player));
     const Box more = AdBox("ad_panel/ad_ok_button");
-    // The More button lies where a toast slides up over everything and takes the touches: one
-    // that comes up as the tap goes leaves the pop-up and the game as they were, and a
-    // person taps again once it has gone.
-    for (int tap = 0; tap < 3 && player.Running(); ++tap) {
-        ASSERT_TRUE(WaitNoToast(player));
-        player.Tap({(more.x0 + more.x1) / 2, (more.y0 + more.y1) / 2});
-        player.Until("advertisement_more_5_tapped.png", 5s,
-                     [](const Shot& s) { return !PanelShown(s); });
-        if (player.Passed()) break;
-    }
+    player.Tap({(more.x0 + more.x1) / 2, (more.y0 + more.y1) / 2});
     EXPECT_EQ(0, player.WaitExit(30s)) << player.Log();
     const std::string lobby = player.Lobby().Log();
     EXPECT_TRUE(CountLines(lobby, "logged out") + CountLines(lobby, "lobby connection closed") > 0)

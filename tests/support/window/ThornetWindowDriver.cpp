@@ -354,11 +354,17 @@ std::string CThornetLobby::BuiltContent()
 
 void CThornetLobby::Stop()
 {
-    EndProcess(m_pid);
+    // A lobby already reaped has no id any more: another process may have it by now.
+    if (Running()) EndProcess(m_pid);
+    m_pid = 0;
     m_port = 0;
 }
 
-bool CThornetLobby::Running() { return m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == 0; }
+bool CThornetLobby::Running()
+{
+    if (m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) != 0) m_pid = 0;
+    return m_pid > 0;
+}
 
 std::string CThornetLobby::Log() const { return ReadText(m_log); }
 
@@ -477,36 +483,49 @@ bool CThornetWindowDriver::Start(const Launch& launch)
     argv.insert(argv.begin(), launch.wrapper.begin(), launch.wrapper.end());
     set.insert(set.end(), launch.environment.begin(), launch.environment.end());
     m_log = launch.log;
+    m_exit = -1;
     m_pid = Spawn(argv, set, m_log, false);
     return m_pid > 0;
 }
 
 int CThornetWindowDriver::WaitExit(std::chrono::seconds limit)
 {
-    int result = -1;
+    if (m_pid <= 0) return -1;
     WaitFor(
-        limit,
-        [&] {
-            int status = 0;
-            if (m_pid <= 0) return true;
-            if (waitpid(m_pid, &status, WNOHANG) != m_pid) return false;
-            m_pid = 0;
-            result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            return true;
-        },
-        100ms);
-    return result;
+        limit, [&] { return Ended(); }, 100ms);
+    if (m_exit < 0) return -1;
+    m_pid = 0;
+    return m_exit;
 }
 
-void CThornetWindowDriver::Stop() { EndProcess(m_pid); }
+bool CThornetWindowDriver::Ended()
+{
+    // The status is taken once, by whichever look comes first: a look whether the program
+    // runs (while a tap waits for its frames) must leave it to the wait on its end.
+    if (m_pid <= 0 || m_exit >= 0) return true;
+    int status = 0;
+    const pid_t got = waitpid(m_pid, &status, WNOHANG);
+    if (got == m_pid) m_exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return got != 0;
+}
+
+void CThornetWindowDriver::Stop()
+{
+    // A process already reaped has no id any more: another may have it by now.
+    if (Ended()) {
+        m_pid = 0;
+        return;
+    }
+    EndProcess(m_pid);
+}
 
 void CThornetWindowDriver::Kill(int signal)
 {
-    if (m_pid <= 0) return;
+    if (Ended()) return;
     kill(m_pid, signal);
 }
 
-bool CThornetWindowDriver::Running() { return m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == 0; }
+bool CThornetWindowDriver::Running() { return !Ended(); }
 
 std::string CThornetWindowDriver::Log() const { return m_log.empty() ? "" : ReadText(m_log); }
 

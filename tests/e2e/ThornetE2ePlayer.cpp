@@ -545,6 +545,9 @@ std::vector<MatchEnd> PlayByTaps(const std::vector<Player*>& players, const Layo
             players[i]->Tap(l.ends[lane]);
             std::this_thread::sleep_for(150ms);
             players[i]->Tap(l.smallUnit[lane]);
+            // A loaded machine's taps wait long for their frames, so that a round may last
+            // longer than the loser's three black seconds: a board after each order too.
+            KeepBoard(ends[i], players[i]->Take(), l);
         }
         // A board between the orders too: the loser's black ends last three seconds, which a
         // loaded machine's few rounds may miss.

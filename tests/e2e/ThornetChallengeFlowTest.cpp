@@ -104,14 +104,18 @@ TEST(ThornetChallenges, AWithdrawnChallengeTakesTheToastAndThePageAwayFromTheCha
     // touch where it was opens no challenge.
     ASSERT_TRUE(pair.SendChallenge("withdrawn"));
     const Shot offered = pair.b.Take();
-    ASSERT_TRUE(TapUntil(pair.a, "challenge_waiting/waiting_cancel", [&](const Shot& s) {
-        return ThornetChanged(offered, s, kCancel) > 0.5;
-    })) << "Cancel did not leave the waiting page";
+    // The withdrawal's toast is up for a few seconds only: it is watched for from the tap on,
+    // and the challenger's page after it, which stays.
+    const Shot waiting = WaitStill(pair.a, kCancel);
+    pair.a.Tap(At("challenge_waiting/waiting_cancel"));
     pair.b.Until("withdrawn_b_5_toast_gone.png", 20s, [&](const Shot& s) {
         return ThornetChanged(offered, s, toast.icon) > 0.3 && ToastSaysSomething(s);
     });
     ASSERT_TRUE(pair.b.Passed()) << "the challenge's toast stayed\n" << pair.lobby.Log();
     SavePage(WaitStill(pair.b, toast.icon), "toast_challenge_withdrawn");
+    pair.a.Until("withdrawn_a_5_cancelled.png", 15s,
+                 [&](const Shot& s) { return ThornetChanged(waiting, s, kCancel) > 0.5; });
+    ASSERT_TRUE(pair.a.Passed()) << "Cancel did not leave the waiting page";
     const Shot said = pair.b.Take();
     pair.b.Tap(toast.centre);
     ASSERT_TRUE(WaitNoToast(pair.b));

@@ -193,7 +193,8 @@ Pictures ReadPictures(const Layout& l)
         board->m_gameOver = 1;
         board->m_result = results[r];
         g.Run(3.0f, true);
-        g.Screen().Mean(Ribbon(l.banner), p.ribbon[r]);
+        p.shown[r] = g.Screen();
+        RibbonHue(p.shown[r], l.banner, p.ribbon[r]);
     }
     g.game.DeleteAllStates();
     auto* help = static_cast<CKibHelpState*>(g.game.CreateState(KIB_STATE_HELP));
@@ -219,11 +220,38 @@ Pictures ReadPictures(const Layout& l)
     return p;
 }
 
-// The result a ribbon shows: the row whose colour is nearest; 0 win, 1 lose, 2 tie.
+void RibbonHue(const Shot& s, const Box& banner, double out[3])
+{
+    // The face's colour is what tells the rows apart. Its letters are white with dark edges,
+    // and a shade that dims the whole screen (a page coming over it, or the picture still
+    // fading in) darkens a face of one row towards that of another: a mean of the box's
+    // colours read a dimmed win as a loss. Each pixel's channels scaled to its brightest one
+    // keep the face's hue however dim; the grey, white and near black ones are left out.
+    const Box b = Ribbon(banner);
+    double sum[3] = {}, all[3] = {};
+    long coloured = 0, n = 0;
+    for (int y = std::max(0, b.y0); y < std::min(s.h, b.y1); ++y)
+        for (int x = std::max(0, b.x0); x < std::min(s.w, b.x1); ++x) {
+            const uint32_t c = s.At({x, y});
+            const double ch[3] = {double((c >> 16) & 0xFF), double((c >> 8) & 0xFF),
+                                  double(c & 0xFF)};
+            const double top = std::max({ch[0], ch[1], ch[2]});
+            const double bottom = std::min({ch[0], ch[1], ch[2]});
+            for (int i = 0; i < 3; ++i) all[i] += top > 0 ? ch[i] / top : 0;
+            ++n;
+            if (top < 40 || top - bottom < 0.2 * top) continue;
+            for (int i = 0; i < 3; ++i) sum[i] += ch[i] / top;
+            ++coloured;
+        }
+    for (int i = 0; i < 3; ++i)
+        out[i] = coloured ? sum[i] / double(coloured) : n ? all[i] / double(n) : 0;
+}
+
+// The result a ribbon shows: the row whose face's hue is nearest; 0 win, 1 lose, 2 tie.
 int BannerRow(const Pictures& p, const Shot& s, const Box& banner)
 {
     double m[3];
-    s.Mean(Ribbon(banner), m);
+    RibbonHue(s, banner, m);
     int best = 0;
     double bestDistance = 1e9;
     for (int r = 0; r < 3; ++r) {

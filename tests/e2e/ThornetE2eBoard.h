@@ -63,15 +63,20 @@ struct HelpBox {
     int sequence = 0;
 };
 
-// What the game draws in software from the build's packs: the mean colour of the result
-// ribbon for each result (win, lose, tie for the player's side) and the help's boxes.
+// What the game draws in software from the build's packs: the hue of the result ribbon's
+// face for each result (win, lose, tie for the player's side) and the help's boxes.
 struct Pictures {
     double ribbon[3][3] = {};
+    Shot shown[3]; // the screen with each result's picture grown
     std::vector<HelpBox> help;
 };
 Pictures ReadPictures(const Layout& l);
 
-// The result a ribbon shows: the row whose colour is nearest; 0 win, 1 lose, 2 tie.
+// The hue of the ribbon's face: the mean of its coloured pixels, each scaled to its
+// brightest channel, so that the white letters, their dark edges and a shade over the
+// whole screen do not move it.
+void RibbonHue(const Shot& s, const Box& banner, double out[3]);
+// The result a ribbon shows: the row whose face's hue is nearest; 0 win, 1 lose, 2 tie.
 int BannerRow(const Pictures& p, const Shot& s, const Box& banner);
 
 // The brightness of a box: a free lane end is drawn greyed by its side's base health, so

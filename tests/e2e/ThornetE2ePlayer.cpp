@@ -204,6 +204,21 @@ bool TapToPage(CThornetWindowDriver& player, Point tap, const std::string& file)
     return true;
 }
 
+bool TapUntilChanged(CThornetWindowDriver& player, Point tap, Box box, double share, Box page,
+                     int taps)
+{
+    // Two screenshots alike, with frames drawn between them, tell a page that has come in.
+    const Shot before = WaitStill(player, page);
+    for (int tapped = 0; tapped < taps; ++tapped) {
+        WaitStill(player, page);
+        // A tap taken late shows late: it is not undone by another.
+        if (ThornetChanged(before, player.Take(), box) > share) return true;
+        player.Tap(tap);
+        if (WaitChange(player, before, box, share, 5s)) return true;
+    }
+    return false;
+}
+
 bool ButtonFace(const Shot& s, const char* path)
 {
     const Box b = BoxOf(path);
@@ -342,10 +357,9 @@ bool MakeAccount(Player& player, const std::string& name, const std::string& n)
     SavePage(named, "account_name");
     if (!TapToPage(player, At("loginscreen_playername/playername_next")))
         return ADD_FAILURE() << "no page of the terms", false;
-    const Shot unticked = player.Take();
-    player.Tap(agree);
     // The tick shows.
-    if (!WaitChange(player, unticked, ThornetBoxAround(agree, 6), 0.2))
+    if (!TapUntilChanged(player, agree, ThornetBoxAround(agree, 6), 0.2,
+                         BoxOf("loginscreen_confirm/confirm_panel")))
         return ADD_FAILURE() << "the terms' check box did not take the tap", false;
     SavePage(player.Take(), "account_terms");
     if (!TapToPage(player, byEmail, n + "2_account_email.png"))
@@ -439,11 +453,14 @@ Shot ReachMenu(Player& player, const Layout& l, const std::string& n, Shot* intr
     return menu;
 }
 
-// The menu's play button where it was, whatever its size while it grows and bobs.
+// The menu's play button grown where it was, whatever its pulse and bob, and the screen
+// there no longer the one before. Its middle is not what tells: the button's white icon
+// there looks like the light panel of a page before (the own page's).
 bool MenuBack(const Shot& from, const Shot& s, const Layout& l)
 {
-    return ThornetChanged(from, s, ThornetBoxAround(l.play, 15)) > 0.3 &&
-           s.Colours(ThornetBoxAround(l.play, 40)) > 20;
+    const Box button = ThornetBoxAround(l.play, l.playFace.half);
+    return FaceShown(s, l.playFace) && s.Colours(button) > 20 &&
+           ThornetChanged(from, s, button) > 0.1;
 }
 
 bool FaceShown(const Shot& s, const MenuFace& face)
@@ -528,6 +545,9 @@ std::vector<MatchEnd> PlayByTaps(const std::vector<Player*>& players, const Layo
             players[i]->Tap(l.ends[lane]);
             std::this_thread::sleep_for(150ms);
             players[i]->Tap(l.smallUnit[lane]);
+            // A loaded machine's taps wait long for their frames, so that a round may last
+            // longer than the loser's three black seconds: a board after each order too.
+            KeepBoard(ends[i], players[i]->Take(), l);
         }
         // A board between the orders too: the loser's black ends last three seconds, which a
         // loaded machine's few rounds may miss.

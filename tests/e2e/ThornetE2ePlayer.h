@@ -91,6 +91,11 @@ void OrderSmallUnit(CThornetWindowDriver& player, const Layout& l, int lane);
 // Taps and waits until the screen shows another page and its slide has ended; false when
 // nothing changed.
 bool TapToPage(CThornetWindowDriver& player, Point tap, const std::string& file = "");
+// Taps a control once its page is at rest and waits until the box differs from before the tap
+// by the share; a tap that changed nothing is given again (up to `taps` in all), as a person
+// does where a page still coming in took no touch. Whether the box changed.
+bool TapUntilChanged(CThornetWindowDriver& player, Point tap, Box box, double share, Box page,
+                     int taps = 3);
 // Saves a page's screenshot in the build tree's screens folder, named by the page.
 void SavePage(const Shot& shot, const std::string& page);
 
@@ -145,7 +150,8 @@ bool MakeAccount(Player& player, const std::string& name, const std::string& n);
 // failure is recorded).
 Shot ReachMenu(Player& player, const Layout& l, const std::string& n, Shot* intro = nullptr,
                const std::string& account = "");
-// The menu's play button where it was, whatever its size while it grows and bobs.
+// The menu's play button grown where it was, whatever its pulse and bob, the screen there
+// changed from the one before.
 bool MenuBack(const Shot& from, const Shot& s, const Layout& l);
 // The button has grown to its size on the page shown, whatever its pulse and bob: its face's
 // colour on either side of its icon. Only a page at hand draws its buttons, so the button

@@ -92,7 +92,9 @@ bool Purchase(Player& p, const CThornetLobby& lobby, const char* button, const s
         const Box tick =
             BoxOf("dialog_list_selection/selection_list_content/item_template/select-button");
         p.Tap(Centre(tick));
-        // The mark is thin: it covers some nine in a hundred of the box's pixels.
+        // The tick's strokes are some nine in a hundred pixels of its box, the frame around
+        // them stays: a tenth was reached only by a frame of the button pressed, which a
+        // loaded machine's screenshots miss.
         if (!WaitChange(p, options, tick, 0.04)) {
             ADD_FAILURE() << "the option was not ticked";
             p.Save(p.Take(), page + "_not_ticked.png");
@@ -116,10 +118,17 @@ bool Purchase(Player& p, const CThornetLobby& lobby, const char* button, const s
 bool Follow(OnlinePair& pair)
 {
     Player& a = pair.a;
-    const Shot closed = WaitStill(a, BoxOf(kGlobalList));
+    WaitStill(a, BoxOf(kGlobalList));
     a.Tap(FirstPlayerRow("player_name"));
-    if (!WaitChange(a, closed, BoxOf(kGlobalList), 0.05))
-        return ADD_FAILURE() << "the other player's card did not open", false;
+    // The card is open once its Follow button's blue face shows: a change of the list alone
+    // may be the row pressed, and a tap then finds no button under it.
+    a.Until("gift_a_card.png", 15s, [](const Shot& s) {
+        const Box b = FirstPlayerBox("button_follow");
+        double m[3];
+        s.Mean(ThornetBoxAround({b.x0 + (b.x1 - b.x0) * 8 / 100, (b.y0 + b.y1) / 2}, 2), m);
+        return m[2] > 140 && m[2] > m[0] + 50;
+    });
+    if (!a.Passed()) return ADD_FAILURE() << "the other player's card did not open", false;
     WaitStill(a, BoxOf(kGlobalList));
     a.Tap(FirstPlayerRow("button_follow"));
     pair.b.Until("gift_b_followed.png", 20s, ToastUp);

@@ -22,6 +22,31 @@ using namespace thornet_e2e;
 
 class ThornetMatches : public testing::TestWithParam<int> {};
 
+// Each result's picture is read as its own row also under a shade that dims the whole
+// screen, as a page coming over it or the picture fading in leaves it: a dimmed win is
+// not a loss, nor a dimmed tie.
+TEST(ThornetBanner, EachResultPictureReadsAsItsRowAlsoDimmed)
+{
+    const Layout l = ReadLayout();
+    ASSERT_GT(l.banner.x1, l.banner.x0) << "the play screen drew no result picture";
+    const Pictures pictures = ReadPictures(l);
+    for (int row = 0; row < 3; ++row) {
+        const Shot& shown = pictures.shown[row];
+        ASSERT_FALSE(shown.Empty()) << row;
+        for (const double shade : {1.0, 0.7, 0.45}) {
+            Shot dimmed = shown;
+            for (uint32_t& c : dimmed.px) {
+                uint32_t out = 0;
+                for (int s = 0; s < 24; s += 8)
+                    out |= uint32_t(double((c >> s) & 0xFF) * shade + 0.5) << s;
+                c = out;
+            }
+            EXPECT_EQ(BannerRow(pictures, dimmed, l.banner), row)
+                << "row " << row << " at " << shade;
+        }
+    }
+}
+
 TEST_P(ThornetMatches, AMatchByTapsToItsResultAndBackToTheMenuThenASecondStart)
 {
     const int level = GetParam();

@@ -45,6 +45,70 @@ TEST(WaitUntilMeasured, ABusyLoopSharingItsCoreMeasuresTheMachineSlower)
     EXPECT_GT(slowest, 1.5);
 }
 
+// The machine's load for each core this process may use, read from /proc/loadavg's text: a
+// busy machine's where a probe of the test's own would find it free.
+TEST(WaitUntilMeasured, TheLoadOfEachCoreIsReadFromTheLoadAverage)
+{
+    const struct {
+        const char* text;
+        int cores;
+        double perCore;
+    } cases[] = {
+        {"30.00 14.50 6.22 31/900 12345\n", 15, 2.0},
+        {"0.60 0.40 0.30 1/200 99\n", 8, 0.075},
+        {"64.77 35.81 15.75 70/1200 4321", 16, 64.77 / 16},
+        {"", 4, 0},
+        {"load", 4, 0},
+        {nullptr, 4, 0},
+        {"-1.0 0 0 1/1 1", 4, 0},
+        {"3.00 1 1 1/1 1", 0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(LoadPerCore(c.text, c.cores), c.perCore)
+            << (c.text ? c.text : "(none)") << " on " << c.cores;
+    EXPECT_GE(MeasureLoadPerCore(), 0.0);
+}
+
+// Frames that follow one another at a display's 60 Hz are a free machine's; at half that
+// pace the machine runs twice as slow for the program.
+TEST(WaitUntilMeasured, AProgramsFramePaceTellsItsSlowness)
+{
+    using std::chrono::nanoseconds;
+    const nanoseconds frame(16'666'667);
+    const struct {
+        nanoseconds span;
+        int frames;
+        double slowness;
+    } cases[] = {
+        {frame * 5, 6, 1.0},  {frame * 10, 6, 2.0}, {frame * 2, 3, 1.0},
+        {frame * 12, 4, 4.0}, {frame, 1, 0.0},      {nanoseconds(0), 6, 0.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(FramePaceSlowness(c.span, c.frames), c.slowness, 0.01)
+            << c.frames << " frames over " << c.span.count() << " ns";
+}
+
+// What a program was seen to do stretches the deadlines at once, whatever the probe finds,
+// and no more than the bound.
+TEST(WaitUntilNoted, AProgramSeenSlowStretchesTheWaitsAtOnce)
+{
+    NoteSlowness(3.0);
+    EXPECT_GE(TestSlowness(), 3.0);
+    const auto start = Clock::now();
+    EXPECT_FALSE(WaitFor(100ms, [] { return false; }));
+    EXPECT_GE(Clock::now() - start, 300ms);
+    EXPECT_GE(HighestTestSlowness(), 3.0);
+    NoteSlowness(50.0);
+    EXPECT_EQ(TestSlowness(), kMostSlowness);
+}
+
+// Run with THORNET_TEST_SLOWNESS=3: what a program is seen to do does not move a figure set.
+TEST(WaitUntilStretched, ASetSlownessStaysWhatAProgramIsSeenToDo)
+{
+    NoteSlowness(3.5);
+    EXPECT_EQ(TestSlowness(), 3.0);
+}
+
 // Run with THORNET_TEST_SLOWNESS=3.
 TEST(WaitUntilStretched, AWaitOnWhatNeverComesTakesItsLimitTimesTheSlowness)
 {

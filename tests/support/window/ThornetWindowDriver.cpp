@@ -44,6 +44,16 @@ constexpr int kTouchFrames = 6;
 // The longest a screenshot waits for the program to draw a frame after the one before: a
 // program that shows none (paused, or at rest when it draws only on change) is still looked at.
 constexpr auto kFrameWait = 1s;
+// Frames further apart than this are of a program that draws on change, at rest between them,
+// not of one that is slow: they tell nothing of the machine's pace.
+constexpr auto kLongestFrame = 250ms;
+
+// The drivers of this process with a display.
+int& LiveDrivers()
+{
+    static int live = 0;
+    return live;
+}
 
 // Windows already taken by a driver of this process: two instances share one display.
 std::set<unsigned long>& TakenWindows()
@@ -344,11 +354,17 @@ std::string CThornetLobby::BuiltContent()
 
 void CThornetLobby::Stop()
 {
-    EndProcess(m_pid);
+    // A lobby already reaped has no id any more: another process may have it by now.
+    if (Running()) EndProcess(m_pid);
+    m_pid = 0;
     m_port = 0;
 }
 
-bool CThornetLobby::Running() { return m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == 0; }
+bool CThornetLobby::Running()
+{
+    if (m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) != 0) m_pid = 0;
+    return m_pid > 0;
+}
 
 std::string CThornetLobby::Log() const { return ReadText(m_log); }
 
@@ -378,7 +394,8 @@ int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
 CThornetWindowDriver::CThornetWindowDriver() : m_display(XOpenDisplay(nullptr))
 {
-    // Whoever reads a slow run's log sees how far its deadlines stretched.
+    // Whoever reads a slow run's log sees how far its deadlines stretched, at the start and
+    // at the most (the game's frames raise the figure as they come).
     static const bool told = [] {
         std::printf("deadlines stretched by %.2f: how much slower than a free one the machine "
                     "runs\n",
@@ -390,17 +407,31 @@ CThornetWindowDriver::CThornetWindowDriver() : m_display(XOpenDisplay(nullptr))
     int errorBase = 0;
     if (m_display && !XDamageQueryExtension(m_display, &m_damageEvents, &errorBase))
         m_damageEvents = -1;
+    // A key is let go once the program has shown its frames after the press, which a loaded
+    // machine takes longer for than the server's delay before it repeats a key held: "player"
+    // came as "plaaaa...ayer". The test's keys are strokes, never held; the repeat comes back
+    // with the last driver, for a display that is not the test's own.
+    if (m_display && LiveDrivers()++ == 0) {
+        XAutoRepeatOff(m_display);
+        XSync(m_display, False);
+    }
 }
 
 CThornetWindowDriver::~CThornetWindowDriver()
 {
     Stop();
+    if (m_display)
+        std::printf("deadlines stretched by %.2f at the most so far\n", HighestTestSlowness());
     if (m_damage && m_display) {
         XSetErrorHandler(IgnoreXError);
         XDamageDestroy(m_display, m_damage);
         XSync(m_display, False);
     }
     if (m_window) TakenWindows().erase(m_window);
+    if (m_display && --LiveDrivers() == 0) {
+        XAutoRepeatOn(m_display);
+        XSync(m_display, False);
+    }
     if (m_display) XCloseDisplay(m_display);
 }
 
@@ -452,36 +483,49 @@ bool CThornetWindowDriver::Start(const Launch& launch)
     argv.insert(argv.begin(), launch.wrapper.begin(), launch.wrapper.end());
     set.insert(set.end(), launch.environment.begin(), launch.environment.end());
     m_log = launch.log;
+    m_exit = -1;
     m_pid = Spawn(argv, set, m_log, false);
     return m_pid > 0;
 }
 
 int CThornetWindowDriver::WaitExit(std::chrono::seconds limit)
 {
-    int result = -1;
+    if (m_pid <= 0) return -1;
     WaitFor(
-        limit,
-        [&] {
-            int status = 0;
-            if (m_pid <= 0) return true;
-            if (waitpid(m_pid, &status, WNOHANG) != m_pid) return false;
-            m_pid = 0;
-            result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            return true;
-        },
-        100ms);
-    return result;
+        limit, [&] { return Ended(); }, 100ms);
+    if (m_exit < 0) return -1;
+    m_pid = 0;
+    return m_exit;
 }
 
-void CThornetWindowDriver::Stop() { EndProcess(m_pid); }
+bool CThornetWindowDriver::Ended()
+{
+    // The status is taken once, by whichever look comes first: a look whether the program
+    // runs (while a tap waits for its frames) must leave it to the wait on its end.
+    if (m_pid <= 0 || m_exit >= 0) return true;
+    int status = 0;
+    const pid_t got = waitpid(m_pid, &status, WNOHANG);
+    if (got == m_pid) m_exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return got != 0;
+}
+
+void CThornetWindowDriver::Stop()
+{
+    // A process already reaped has no id any more: another may have it by now.
+    if (Ended()) {
+        m_pid = 0;
+        return;
+    }
+    EndProcess(m_pid);
+}
 
 void CThornetWindowDriver::Kill(int signal)
 {
-    if (m_pid <= 0) return;
+    if (Ended()) return;
     kill(m_pid, signal);
 }
 
-bool CThornetWindowDriver::Running() { return m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == 0; }
+bool CThornetWindowDriver::Running() { return !Ended(); }
 
 std::string CThornetWindowDriver::Log() const { return m_log.empty() ? "" : ReadText(m_log); }
 
@@ -583,9 +627,15 @@ void CThornetWindowDriver::AwaitHandled(int frames)
     // A program that shows no frames (paused, or gone) is not waited for longer than this.
     const auto end = std::chrono::steady_clock::now() + Stretched(2s);
     int shown = 0;
+    std::chrono::steady_clock::time_point first, last;
+    bool steady = true;
     while (shown < frames && Running()) {
         while (shown < frames && XCheckTypedWindowEvent(m_display, m_window,
                                                         m_damageEvents + XDamageNotify, &event)) {
+            const auto now = std::chrono::steady_clock::now();
+            if (shown == 0) first = now;
+            steady = steady && (shown == 0 || now - last <= kLongestFrame);
+            last = now;
             ++shown;
             XDamageSubtract(m_display, m_damage, 0, 0);
             XFlush(m_display);
@@ -596,6 +646,10 @@ void CThornetWindowDriver::AwaitHandled(int frames)
         pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
         if (XPending(m_display) == 0) poll(&fd, 1, int(std::min<long>(left.count(), 100)));
     }
+    // The frames after an input come one after another as fast as the program can show
+    // them, so their pace tells how slow the machine runs for it, whatever a probe of the
+    // test's own finds.
+    if (shown == frames && steady) NoteSlowness(FramePaceSlowness(last - first, shown));
 }
 
 void CThornetWindowDriver::AwaitFrame()

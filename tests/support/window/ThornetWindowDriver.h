@@ -132,7 +132,8 @@ public:
     void FixFocusOnRoot();
 
     bool Start(const Launch& launch);
-    // The exit status once the process has ended by itself within the time, else -1.
+    // The exit status once the process has ended by itself within the time (also when a
+    // look whether it runs saw the end first), else -1.
     int WaitExit(std::chrono::seconds limit);
     void Stop();
     void Kill(int signal);
@@ -192,12 +193,15 @@ private:
     // Returns once the program has drawn a frame since the last screenshot (or shows none for
     // a while).
     void AwaitFrame();
+    // Whether the process has ended, its exit status kept once it has.
+    bool Ended();
 
     struct _XDisplay* m_display = nullptr;
     unsigned long m_window = 0;
     unsigned long m_damage = 0; // the window's frames as the server reports them
     int m_damageEvents = -1;    // the number of the first damage event, -1 without the extension
     pid_t m_pid = 0;
+    int m_exit = -1; // the exit status once the process has ended
     std::string m_log;
     bool m_last = false;
 };

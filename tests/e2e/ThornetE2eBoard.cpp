@@ -262,6 +262,24 @@ int BannerRow(const Pictures& p, const Shot& s, const Box& banner)
     return best;
 }
 
+bool ResultLettersShown(const Shot& s, const Box& banner)
+{
+    // Measured on the pictures of every result: about four in ten of the ribbon's middle
+    // pixels are the letters' white, against none on a board or a page.
+    constexpr double kLetters = 0.15;
+    constexpr int kWhite = 180;
+    const Box b = Ribbon(banner);
+    long white = 0, n = 0;
+    for (int y = std::max(0, b.y0); y < std::min(s.h, b.y1); ++y)
+        for (int x = std::max(0, b.x0); x < std::min(s.w, b.x1); ++x) {
+            const uint32_t c = s.At({x, y});
+            white += int((c >> 16) & 0xFF) > kWhite && int((c >> 8) & 0xFF) > kWhite &&
+                     int(c & 0xFF) > kWhite;
+            ++n;
+        }
+    return n > 0 && double(white) / double(n) > kLetters;
+}
+
 // The brightness of a box: a free lane end is drawn greyed by its side's base health, so
 // that it goes black once the base has none left.
 double Brightness(const Shot& s, const Box& b)

@@ -78,6 +78,10 @@ Pictures ReadPictures(const Layout& l);
 void RibbonHue(const Shot& s, const Box& banner, double out[3]);
 // The result a ribbon shows: the row whose face's hue is nearest; 0 win, 1 lose, 2 tie.
 int BannerRow(const Pictures& p, const Shot& s, const Box& banner);
+// The result picture stands grown in the banner's place: its white letters fill much of the
+// ribbon's middle. A board crowded with units there, which may stand as still on a starved
+// machine, and the room's page that follows the picture show next to none.
+bool ResultLettersShown(const Shot& s, const Box& banner);
 
 // The brightness of a box: a free lane end is drawn greyed by its side's base health, so
 // that it goes black once the base has none left.

@@ -540,8 +540,12 @@ std::vector<MatchEnd> PlayByTaps(const std::vector<Player*>& players, const Layo
     for (int round = 0;
          !done() && std::chrono::steady_clock::now() - start < Stretched(kMatchLimit); ++round) {
         const int lane = round % kLanes;
+        // Once one player's picture stands, the match is over on both: a tap on the other's
+        // picture, which a loaded machine may not have seen yet, would lead on to the room.
+        bool over = false;
+        for (const MatchEnd& end : ends) over = over || end.result;
         for (size_t i = 0; i < players.size(); ++i) {
-            if (ends[i].result || round % every[i] != 0) continue;
+            if (over || ends[i].result || round % every[i] != 0) continue;
             players[i]->Tap(l.ends[lane]);
             std::this_thread::sleep_for(150ms);
             players[i]->Tap(l.smallUnit[lane]);
@@ -583,7 +587,7 @@ std::vector<MatchEnd> PlayByTaps(const std::vector<Player*>& players, const Layo
                     // still, with the ends in place.
                     end.result = ThornetChanged(previous, later, ribbon) < 0.1 &&
                                  ThornetChanged(boards[i], later, ribbon) > 0.5 &&
-                                 !BoardInPlay(later, l);
+                                 !BoardInPlay(later, l) && ResultLettersShown(later, l.banner);
                     if (end.result)
                         end.shown = later;
                     else

@@ -202,7 +202,10 @@ public:
              !(ends[0].result && ends[1].result) && Clock::now() - start < Stretched(kMatchLimit) &&
              !(watchUntil && Clock::now() > *watchUntil);
              ++round) {
-            const bool ordering = during();
+            // Once one player's picture stands, the match is over on both: a tap on the
+            // other's picture, which a loaded machine may not have seen yet, would lead on
+            // to the room.
+            const bool ordering = during() && !ends[0].result && !ends[1].result;
             for (int i = 0; i < 2 && ordering; ++i) {
                 if (ends[i].result || round % every[i] != 0) continue;
                 const int lane = int(random() % kLanes);
@@ -217,7 +220,8 @@ public:
                 // places as the view widens; units passing through the middle do not stay.
                 // No more taps once it shows: one would lead on to the room's page.
                 const auto over = [&](const Shot& s) {
-                    return ThornetChanged(boards[i], s, ribbon) > 0.5 && !BoardInPlay(s, l);
+                    return ThornetChanged(boards[i], s, ribbon) > 0.5 && !BoardInPlay(s, l) &&
+                           ResultLettersShown(s, l.banner);
                 };
                 Shot previous = players[i]->Take();
                 for (int k = 0; k < 10 && over(previous) && !ends[i].result; ++k) {

@@ -704,6 +704,21 @@ TEST_F(FilledPages, EveryTextAndButtonOfTheFilledPagesStaysOnItsPanel)
     CTorvelIntArray own;
     own.SetAt(0, menu->GetSession()->GetOwnPlayerId());
 
+    // The shop's list once the server's items fill two rows or more; null when they did not.
+    const auto openShop = [&]() -> CInfiniteList* {
+        menu->ShowPage(CTorvelString("shop_root"), 1);
+        const CQuorItemWidgetMap& map = menu->Shop().GetShopItemWidgets();
+        if (!Run([&] {
+                int filled = 0;
+                for (int i = 0; i < map.Size(); ++i)
+                    filled += map.GetAt(i).value->GetUserData() != 0;
+                return filled >= 2;
+            }))
+            return nullptr;
+        Frames(10);
+        return menu->GetShopList();
+    };
+
     // Each page brought into its filled state; false when it could not be.
     struct Case {
         const char* name;
@@ -787,17 +802,8 @@ TEST_F(FilledPages, EveryTextAndButtonOfTheFilledPagesStaysOnItsPanel)
          }},
         {"shop list", "shop_root",
          [&] {
-             menu->ShowPage(CTorvelString("shop_root"), 1);
              const CQuorItemWidgetMap& map = menu->Shop().GetShopItemWidgets();
-             if (!Run([&] {
-                     int filled = 0;
-                     for (int i = 0; i < map.Size(); ++i)
-                         filled += map.GetAt(i).value->GetUserData() != 0;
-                     return filled >= 2;
-                 }))
-                 return false;
-             Frames(10);
-             CInfiniteList* list = menu->GetShopList();
+             CInfiniteList* list = openShop();
              if (!list) return false;
              // Every item closed, the list at its end.
              for (int i = 0; i < map.Size(); ++i) {
@@ -811,17 +817,8 @@ TEST_F(FilledPages, EveryTextAndButtonOfTheFilledPagesStaysOnItsPanel)
          }},
         {"shop item", "shop_root",
          [&] {
-             menu->ShowPage(CTorvelString("shop_root"), 1);
              const CQuorItemWidgetMap& map = menu->Shop().GetShopItemWidgets();
-             if (!Run([&] {
-                     int filled = 0;
-                     for (int i = 0; i < map.Size(); ++i)
-                         filled += map.GetAt(i).value->GetUserData() != 0;
-                     return filled >= 2;
-                 }))
-                 return false;
-             Frames(10);
-             CInfiniteList* list = menu->GetShopList();
+             CInfiniteList* list = openShop();
              if (!list) return false;
              // The last item of the list open, the list at its end.
              CWidget* last = nullptr;

@@ -1,5 +1,7 @@
 #include "tests/e2e/ThornetE2ePlayer.h"
 
+#include "tests/e2e/ThornetE2eResultWatch.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -527,78 +529,37 @@ std::vector<MatchEnd> PlayByTaps(const std::vector<Player*>& players, const Layo
 {
     std::vector<MatchEnd> ends(players.size());
     const auto start = std::chrono::steady_clock::now();
-    const Box ribbon = Ribbon(l.banner);
     bool saved = false;
     for (size_t i = 0; i < players.size(); ++i) ends[i].start = players[i]->Take();
+    ResultWatch watch({players.begin(), players.end()}, boards, l, ends);
     const auto done = [&] {
         for (size_t i = 0; i < players.size(); ++i)
-            if (!ends[i].result && players[i]->Running()) return false;
+            if (!watch.Shown(i) && players[i]->Running()) return false;
         return true;
     };
-    // The orders, the boards between them and the result picture's checks keep a person's
-    // rhythm: the match's course and how often a board is seen depend on it.
+    // The orders keep a person's rhythm: the match's course depends on it.
     for (int round = 0;
          !done() && std::chrono::steady_clock::now() - start < Stretched(kMatchLimit); ++round) {
         const int lane = round % kLanes;
-        // Once one player's picture stands, the match is over on both: a tap on the other's
-        // picture, which a loaded machine may not have seen yet, would lead on to the room.
-        bool over = false;
-        for (const MatchEnd& end : ends) over = over || end.result;
         for (size_t i = 0; i < players.size(); ++i) {
-            if (over || ends[i].result || round % every[i] != 0) continue;
+            // Once one player's picture stands, the match is over on both: a tap on the
+            // other's picture, which may not have been seen yet, would lead on to the room.
+            if (watch.AnyShown() || round % every[i] != 0) continue;
             players[i]->Tap(l.ends[lane]);
             std::this_thread::sleep_for(150ms);
             players[i]->Tap(l.smallUnit[lane]);
-            // A loaded machine's taps wait long for their frames, so that a round may last
-            // longer than the loser's three black seconds: a board after each order too.
-            KeepBoard(ends[i], players[i]->Take(), l);
         }
-        // A board between the orders too: the loser's black ends last three seconds, which a
-        // loaded machine's few rounds may miss.
-        std::this_thread::sleep_for(200ms);
-        for (size_t i = 0; i < players.size(); ++i)
-            if (!ends[i].result) KeepBoard(ends[i], players[i]->Take(), l);
-        std::this_thread::sleep_for(200ms);
-        const bool saveNow = !saved && std::chrono::steady_clock::now() - start > 30s;
+        std::this_thread::sleep_for(400ms);
+        if (saved || std::chrono::steady_clock::now() - start < 30s) continue;
         for (size_t i = 0; i < players.size(); ++i) {
-            MatchEnd& end = ends[i];
-            if (end.result) continue;
+            if (watch.Shown(i)) continue;
             const Shot now = players[i]->Take();
-            if (saveNow) {
-                players[i]->Save(now, names[i] + "6_match.png");
-                EXPECT_GT(now.Colours(now.All()), 30) << "the match looks blank";
-                saved = true;
-            }
-            const auto keep = [&](const Shot& board) { KeepBoard(end, board, l); };
-            // The picture covers the middle of the board and stays there, unlike units that
-            // pass through it.
-            if (ThornetChanged(boards[i], now, ribbon) > 0.5) {
-                // It grows for a second, then rests until the player leaves (online, the room
-                // chat covers it after five seconds). A crowd of units in the middle looks
-                // like it at first; the boards seen meanwhile may be the last ones, when the
-                // losing side's ends stand black.
-                Shot previous = now;
-                keep(now);
-                for (int k = 0; k < 10 && !end.result; ++k) {
-                    std::this_thread::sleep_for(300ms);
-                    const Shot later = players[i]->Take();
-                    // The view widens once the match is over, taking the lane ends from
-                    // their places: a crowd of units fighting in the middle can stand as
-                    // still, with the ends in place.
-                    end.result = ThornetChanged(previous, later, ribbon) < 0.1 &&
-                                 ThornetChanged(boards[i], later, ribbon) > 0.5 &&
-                                 !BoardInPlay(later, l) && ResultLettersShown(later, l.banner);
-                    if (end.result)
-                        end.shown = later;
-                    else
-                        keep(later);
-                    previous = later;
-                }
-            } else {
-                keep(now);
-            }
+            players[i]->Save(now, names[i] + "6_match.png");
+            EXPECT_GT(now.Colours(now.All()), 30) << "the match looks blank";
         }
+        saved = true;
     }
+    ends = watch.Stop();
     for (size_t i = 0; i < players.size(); ++i) {
         if (ends[i].shown.Empty()) ends[i].shown = players[i]->Take();
         players[i]->Save(ends[i].shown, names[i] + "7_result.png");

@@ -7,6 +7,7 @@
 // logs, written with the machine's monotonic clock, which the test reads too.
 #include "tests/e2e/ThornetE2eLink.h"
 #include "tests/e2e/ThornetE2eOnline.h"
+#include "tests/e2e/ThornetE2eResultWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -196,46 +197,29 @@ public:
         Player* players[2] = {&pair.a, &pair.b};
         const int every[2] = {1, kSlowerOrders};
         std::vector<MatchEnd> ends(2);
-        const Box ribbon = Ribbon(l.banner);
+        ResultWatch watch({players[0], players[1]}, {boards[0], boards[1]}, l, ends);
         const auto start = Clock::now();
         for (int round = 0;
-             !(ends[0].result && ends[1].result) && Clock::now() - start < Stretched(kMatchLimit) &&
+             !(watch.Shown(0) && watch.Shown(1)) && Clock::now() - start < Stretched(kMatchLimit) &&
              !(watchUntil && Clock::now() > *watchUntil);
              ++round) {
             // Once one player's picture stands, the match is over on both: a tap on the
-            // other's picture, which a loaded machine may not have seen yet, would lead on
-            // to the room.
-            const bool ordering = during() && !ends[0].result && !ends[1].result;
-            for (int i = 0; i < 2 && ordering; ++i) {
-                if (ends[i].result || round % every[i] != 0) continue;
+            // other's picture, which may not have been seen yet, would lead on to the room.
+            const bool ordering = during();
+            for (int i = 0; i < 2 && ordering && !watch.AnyShown(); ++i) {
+                if (round % every[i] != 0) continue;
                 const int lane = int(random() % kLanes);
                 players[i]->Tap(l.ends[lane]);
                 std::this_thread::sleep_for(150ms);
                 players[i]->Tap(l.smallUnit[lane]);
             }
-            std::this_thread::sleep_for(200ms);
-            for (int i = 0; i < 2; ++i) {
-                if (ends[i].result) continue;
-                // The picture covers the middle and stays, the lane ends gone from their
-                // places as the view widens; units passing through the middle do not stay.
-                // No more taps once it shows: one would lead on to the room's page.
-                const auto over = [&](const Shot& s) {
-                    return ThornetChanged(boards[i], s, ribbon) > 0.5 && !BoardInPlay(s, l) &&
-                           ResultLettersShown(s, l.banner);
-                };
-                Shot previous = players[i]->Take();
-                for (int k = 0; k < 10 && over(previous) && !ends[i].result; ++k) {
-                    std::this_thread::sleep_for(300ms);
-                    const Shot later = players[i]->Take();
-                    if (over(later) && ThornetChanged(previous, later, ribbon) < 0.1) {
-                        ends[i].result = true;
-                        ends[i].shown = later;
-                        shownAt[i] = Clock::now();
-                        players[i]->Save(later, name + "_" + char('a' + i) + "_7_result.png");
-                    }
-                    previous = later;
-                }
-            }
+            std::this_thread::sleep_for(250ms);
+        }
+        ends = watch.Stop();
+        for (int i = 0; i < 2; ++i) {
+            if (!ends[i].result) continue;
+            shownAt[i] = watch.ShownAt(size_t(i));
+            players[i]->Save(ends[i].shown, name + "_" + char('a' + i) + "_7_result.png");
         }
         return ends;
     }

@@ -392,7 +392,16 @@ namespace {
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 } // namespace
 
-CThornetWindowDriver::CThornetWindowDriver() : m_display(XOpenDisplay(nullptr))
+_XDisplay* ThornetOpenDisplay()
+{
+    // A screen can be watched from a thread of its own while another one taps, each through
+    // its own connection; Xlib's shared state wants its locks made before the first one.
+    XInitThreads();
+    XSetErrorHandler(IgnoreXError);
+    return XOpenDisplay(nullptr);
+}
+
+CThornetWindowDriver::CThornetWindowDriver() : m_display(ThornetOpenDisplay())
 {
     // Whoever reads a slow run's log sees how far its deadlines stretched, at the start and
     // at the most (the game's frames raise the figure as they come).
@@ -574,11 +583,16 @@ void CThornetWindowDriver::ResizeWindow(int width, int height)
 
 ThornetShot CThornetWindowDriver::Take()
 {
-    ThornetShot shot;
     AwaitFrame();
+    return ThornetGrabWindow(m_display, m_window);
+}
+
+ThornetShot ThornetGrabWindow(_XDisplay* display, unsigned long window)
+{
+    ThornetShot shot;
     XWindowAttributes a;
-    if (!m_window || !XGetWindowAttributes(m_display, m_window, &a)) return shot;
-    XImage* image = XGetImage(m_display, m_window, 0, 0, unsigned(a.width), unsigned(a.height),
+    if (!window || !XGetWindowAttributes(display, window, &a)) return shot;
+    XImage* image = XGetImage(display, window, 0, 0, unsigned(a.width), unsigned(a.height),
                               AllPlanes, ZPixmap);
     if (!image) return shot;
     shot.w = a.width;
@@ -654,24 +668,30 @@ void CThornetWindowDriver::AwaitHandled(int frames)
 
 void CThornetWindowDriver::AwaitFrame()
 {
+    if (!m_damage) return;
+    XSetErrorHandler(IgnoreXError);
+    ThornetAwaitDrawn(m_display, m_window, m_damage, m_damageEvents, [&] { return Running(); });
+}
+
+void ThornetAwaitDrawn(_XDisplay* display, unsigned long window, unsigned long damage,
+                       int damageEvents, const std::function<bool()>& running)
+{
     // Two screenshots alike tell that the screen is at rest only when the program drew
     // between them: a starved one may show no frame for a while, mid-slide or before it laid
     // itself out again at a new size.
-    if (!m_damage) return;
-    XSetErrorHandler(IgnoreXError);
     const auto end = std::chrono::steady_clock::now() + Stretched(kFrameWait);
     XEvent event;
-    while (!XCheckTypedWindowEvent(m_display, m_window, m_damageEvents + XDamageNotify, &event)) {
+    while (!XCheckTypedWindowEvent(display, window, damageEvents + XDamageNotify, &event)) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             end - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || !Running()) return;
-        pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
-        if (XPending(m_display) == 0) poll(&fd, 1, int(std::min<long>(left.count(), 50)));
+        if (left.count() <= 0 || !running()) return;
+        pollfd fd{ConnectionNumber(display), POLLIN, 0};
+        if (XPending(display) == 0) poll(&fd, 1, int(std::min<long>(left.count(), 50)));
     }
     // Drawn since the last screenshot: the next one waits for a frame after this one.
-    while (XCheckTypedWindowEvent(m_display, m_window, m_damageEvents + XDamageNotify, &event)) {}
-    XDamageSubtract(m_display, m_damage, 0, 0);
-    XSync(m_display, False);
+    while (XCheckTypedWindowEvent(display, window, damageEvents + XDamageNotify, &event)) {}
+    XDamageSubtract(display, damage, 0, 0);
+    XSync(display, False);
 }
 
 void CThornetWindowDriver::Key(const char* name)

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,6 +103,17 @@ private:
 std::string ThornetPrepareFolder(const std::string& folder, int lobbyPort, int width = 800,
                                  int height = 480);
 
+// A connection of the test's own to its display (the error handler set that keeps a test
+// running past a window gone), usable beside those of other threads; null without a display.
+struct _XDisplay* ThornetOpenDisplay();
+// A window's pixels as shown now; empty once the window is gone.
+ThornetShot ThornetGrabWindow(struct _XDisplay* display, unsigned long window);
+// Returns once the program has drawn into the window since the last return (as the damage
+// object made on this connection reports it), after a stretched second without a frame, or
+// once `running` tells that the program has ended.
+void ThornetAwaitDrawn(struct _XDisplay* display, unsigned long window, unsigned long damage,
+                       int damageEvents, const std::function<bool()>& running);
+
 class CThornetWindowDriver {
 public:
     struct Launch {
@@ -122,6 +134,8 @@ public:
     CThornetWindowDriver& operator=(const CThornetWindowDriver&) = delete;
 
     bool HasDisplay() const { return m_display != nullptr; }
+    // The program's window once found, 0 before.
+    unsigned long WindowId() const { return m_window; }
     // Whether instances can get a /tmp of their own (root with mount namespaces).
     static bool CanIsolateTmp();
     // The command that runs a program (its path and arguments follow) with a /tmp of its own

@@ -75,8 +75,7 @@ void ResultWatch::Look(size_t player, const Shot& now)
                       !BoardInPlay(now, m_layout) && ResultLettersShown(now, m_layout.banner);
     Shot& previous = m_previous[player];
     // It grows for a second, then rests until the player leaves.
-    const bool still =
-        over && !previous.Empty() && ThornetChanged(previous, now, ribbon) < 0.1;
+    const bool still = over && !previous.Empty() && ThornetChanged(previous, now, ribbon) < 0.1;
     std::lock_guard<std::mutex> lock(m_mutex);
     MatchEnd& end = m_ends[player];
     if (still) {

@@ -592,8 +592,8 @@ ThornetShot ThornetGrabWindow(_XDisplay* display, unsigned long window)
     ThornetShot shot;
     XWindowAttributes a;
     if (!window || !XGetWindowAttributes(display, window, &a)) return shot;
-    XImage* image = XGetImage(display, window, 0, 0, unsigned(a.width), unsigned(a.height),
-                              AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(display, window, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
     if (!image) return shot;
     shot.w = a.width;
     shot.h = a.height;

@@ -218,18 +218,30 @@ TEST_F(ServerFixture, SilenceClosesBothConnectionsAndAnsweredKeepAlivesPreventIt
 {
     ASSERT_NO_FATAL_FAILURE(LoginGuest(a));
     ASSERT_TRUE(Pump([&] { return server.Received(32) == 1; }));
-    size_t before = server.ReceivedMessages().size();
-    // Every 30 s of idle engines sends a keep-alive, which the server answers.
+    const size_t before = server.ReceivedMessages().size();
+    const int alive = server.Received(44);
+    // Every 30 s of idle engines sends a keep-alive, which the server answers. Any data
+    // delivered restarts the idle time: what the login brought and a loaded machine's
+    // receive thread read late comes in the first 30 s, and the engines idle once more.
     for (int round = 0; round < 4; ++round) {
-        a.host.RunEngines(30.0f);
-        a.session->Update(30.0f);
-        size_t want = before + 2 * (round + 1);
-        ASSERT_TRUE(Pump([&] { return server.ReceivedMessages().size() >= want; })) << round;
+        bool sent = false;
+        for (int idle = 0; idle < 3 && !sent; ++idle) {
+            a.host.RunEngines(30.0f);
+            a.session->Update(30.0f);
+            sent = Pump([&] { return server.Received(44) >= alive + 2 * round + 1; });
+        }
+        ASSERT_TRUE(sent) << round;
+        ASSERT_TRUE(Pump([&] { return server.Received(44) >= alive + 2 * round + 2; })) << round;
         EXPECT_EQ(a.session->GetStatusWord() & 0xFF, S::LOBBY_LOGGED_IN) << round;
     }
     // The keep-alive is BF 2C 03 80 01 FF; the client echoes the server's 0 back.
-    EXPECT_EQ(server.ReceivedMessages()[before], Msg().Int(0, -1).Message(44));
-    EXPECT_EQ(server.ReceivedMessages()[before + 1], Msg().Int(0, 0).Message(44));
+    const std::string keepAlive = Msg().Int(0, -1).Message(44), echo = Msg().Int(0, 0).Message(44);
+    std::vector<std::string> kept;
+    for (size_t i = before; i < server.ReceivedMessages().size(); ++i)
+        if (server.ReceivedMessages()[i] == keepAlive || server.ReceivedMessages()[i] == echo)
+            kept.push_back(server.ReceivedMessages()[i]);
+    ASSERT_EQ(kept.size(), 8u);
+    for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i], i % 2 ? echo : keepAlive) << i;
     server.SetSilent(true);
     a.session->Update(60.5f);
     EXPECT_EQ(a.session->GetStatusWord(), 0);
